@@ -1,0 +1,8 @@
+#pragma once
+
+#include <wx/app.h>
+
+class MainApp : public wxApp {
+public:
+    bool OnInit() override;
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (AddressSanitizer
+# and UndefinedBehaviorSanitizer) and runs every test: the headless ones
+# directly, the window tests under Xvfb.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/deps.sh"
+build="$top/build-test"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Test -DQV_SANITIZE=ON >/dev/null
+cmake --build "$build"
+jobs=$(nproc)
+ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure

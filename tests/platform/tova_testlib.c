@@ -1,0 +1,1 @@
+int tova_testlib_answer(void) { return 42; }
