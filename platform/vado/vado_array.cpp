@@ -1,0 +1,288 @@
+// Library-owned arrays of points and line pairs: allocation with a hidden
+// capacity, appending, dots, translation.
+#include "vado_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vado {
+
+namespace {
+
+constexpr int64_t kMinCapacity = 8;
+
+char *elements(BlockHeader *h)
+{
+    return reinterpret_cast<char *>(h) + sizeof(BlockHeader);
+}
+
+BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity)
+{
+    void *mem = std::malloc(sizeof(BlockHeader) + size_t(capacity) * elemSize);
+    if (!mem)
+        return nullptr;
+    auto *h = static_cast<BlockHeader *>(mem);
+    h->magic = magic;
+    h->elemSize = elemSize;
+    h->capacity = capacity;
+    h->size = 0;
+    h->reserved = 0;
+    return h;
+}
+
+} // namespace
+
+BlockHeader *headerOf(void *data, uint32_t magic)
+{
+    if (!data)
+        return nullptr;
+    auto *h = reinterpret_cast<BlockHeader *>(static_cast<char *>(data) - sizeof(BlockHeader));
+    return h->magic == magic ? h : nullptr;
+}
+
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n)
+{
+    const int64_t limit = maxCount(elemSize);
+    if (n < 0 || n > limit)
+        return nullptr;
+
+    if (!data) {
+        BlockHeader *h = allocate(magic, elemSize, std::max(n, kMinCapacity));
+        if (!h)
+            return nullptr;
+        std::memset(elements(h), 0, size_t(n) * elemSize);
+        h->size = n;
+        return elements(h);
+    }
+
+    BlockHeader *h = headerOf(data, magic);
+    if (!h || h->elemSize != elemSize)
+        return nullptr;
+
+    if (n > h->capacity) {
+        // Geometric growth keeps one-at-a-time growth amortised O(1).
+        int64_t want = std::min(std::max(n, h->capacity * 2), limit);
+        void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
+        if (!mem && want > n) {
+            want = n;
+            mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
+        }
+        if (!mem)
+            return nullptr; // realloc left the old block untouched
+        h = static_cast<BlockHeader *>(mem);
+        h->capacity = want;
+    } else if (n < h->capacity / 4 && h->capacity > 1024) {
+        // Give back most of a block that shrank a lot; failing to is harmless.
+        int64_t want = std::max(n * 2, kMinCapacity);
+        if (void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize)) {
+            h = static_cast<BlockHeader *>(mem);
+            h->capacity = want;
+            h->size = std::min(h->size, want);
+        }
+    }
+
+    if (n > h->size)
+        std::memset(elements(h) + size_t(h->size) * elemSize, 0, size_t(n - h->size) * elemSize);
+    h->size = n;
+    return elements(h);
+}
+
+void noteCount(void *data, uint32_t magic, int64_t n)
+{
+    if (BlockHeader *h = headerOf(data, magic))
+        if (n >= 0 && n <= h->capacity)
+            h->size = n;
+}
+
+void releaseBlock(void *data, uint32_t magic)
+{
+    BlockHeader *h = headerOf(data, magic);
+    if (!h)
+        return;
+    h->magic = 0; // a second release of the same block is then refused
+    std::free(h);
+}
+
+} // namespace vado
+
+using namespace vado;
+
+extern "C" geometryPoint *vado_geom_realloc(geometryPoint *arr, int count)
+{
+    return static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count));
+}
+
+extern "C" void vado_geom_release(geometryPoint *arr)
+{
+    releaseBlock(arr, kPointMagic);
+}
+
+extern "C" geometryPoint *vado_geom_append(geometryPoint *arr, int count,
+                                           const geometryPoint *src, int srcCount,
+                                           double dx, double dy, double dz)
+{
+    if (count < 0 || srcCount < 0 || (srcCount > 0 && !src) || (count > 0 && !arr))
+        return nullptr;
+    if (arr) {
+        BlockHeader *h = headerOf(arr, kPointMagic);
+        if (!h || count > h->capacity)
+            return nullptr;
+    }
+    if (srcCount == 0 && arr)
+        return arr;
+    const int64_t total = int64_t(count) + srcCount;
+    if (total > INT32_MAX)
+        return nullptr;
+
+    // The source may be points of the array itself; growing can move them.
+    int64_t srcOffset = -1;
+    BlockHeader *before = headerOf(arr, kPointMagic);
+    if (before && src) {
+        auto a = reinterpret_cast<uintptr_t>(arr);
+        auto s = reinterpret_cast<uintptr_t>(src);
+        auto bytes = static_cast<uintptr_t>(before->capacity) * sizeof(geometryPoint);
+        if (s >= a && s < a + bytes) {
+            if ((s - a) % sizeof(geometryPoint) != 0)
+                return nullptr;
+            srcOffset = int64_t((s - a) / sizeof(geometryPoint));
+            if (srcOffset + srcCount > count)
+                return nullptr; // only the array's own valid points may be the source
+        }
+    }
+
+    // The caller's count is what is valid now; everything behind it is new.
+    const int64_t oldSize = before ? before->size : 0;
+    if (before)
+        before->size = count;
+    auto *out = static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), total));
+    if (!out) {
+        if (before)
+            before->size = oldSize;
+        return nullptr;
+    }
+    const geometryPoint *from = srcOffset >= 0 ? out + srcOffset : src;
+    for (int i = 0; i < srcCount; ++i) {
+        geometryPoint p = from[i];
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+        out[count + i] = p;
+    }
+    return out;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMinDotEdges = 3;
+constexpr int kMaxDotEdges = 360;
+// A spiral never gets more segments than this, whatever the settings say; a
+// slope too small for it is widened so the spiral still ends at its radius.
+constexpr int kMaxSpiralSegments = 65536;
+
+geometryPoint pointAt(const geometryPoint &c, double r, double angle)
+{
+    geometryPoint q{};
+    q.x = c.x + r * std::cos(angle);
+    q.y = c.y + r * std::sin(angle);
+    q.z = c.z;
+    return q;
+}
+
+} // namespace
+
+extern "C" geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count,
+                                               const geometryPoint *p, int useCustomDot,
+                                               const vado_dot_settings *settings)
+{
+    if (!count || !p || *count < 0 || (*count > 0 && !arr))
+        return nullptr;
+    const int base = *count;
+
+    int edges = 0;        // > 0: a custom dot with this many segments per turn
+    int segments = 0;     // segments in total
+    double rStart = 0, rEnd = 0;
+    if (useCustomDot && settings) {
+        edges = std::clamp(settings->dotEdges, kMinDotEdges, kMaxDotEdges);
+        const double outer = settings->dotOuterRadius / 1000.0; // settings are µm
+        double inner = std::max(settings->dotInnerRadius, 0) / 1000.0;
+        const double slope = settings->dotSlope / 1000.0;
+        if (outer <= 0) {
+            edges = 0; // no radius: the plain dot
+        } else if (settings->dotStyle == 1 && slope > 0 && inner != outer) {
+            double lo = std::min(inner, outer), hi = std::max(inner, outer);
+            double turns = (hi - lo) / slope;
+            double segs = std::ceil(turns * edges - 1e-9);
+            segments = int(std::clamp(segs, 1.0, double(kMaxSpiralSegments)));
+            bool insideOut = (settings->dotFlags & VADO_DOT_INSIDE_OUT) != 0;
+            rStart = insideOut ? lo : hi;
+            rEnd = insideOut ? hi : lo;
+        } else {
+            // The polygon, and a spiral that cannot wind (no slope, or equal
+            // radii): one closed turn at the outer radius.
+            segments = edges;
+            rStart = rEnd = outer;
+        }
+    }
+
+    const int added = edges > 0 ? segments + 1 : 1;
+    if (int64_t(base) + added > INT32_MAX)
+        return nullptr;
+    BlockHeader *h = headerOf(arr, kPointMagic);
+    if (arr && (!h || base > h->capacity))
+        return nullptr;
+    const geometryPoint centre = *p; // p may point into arr
+    const int64_t oldSize = h ? h->size : 0;
+    if (h)
+        h->size = base;
+    auto *out = static_cast<geometryPoint *>(
+        resizeBlock(arr, kPointMagic, sizeof(geometryPoint), int64_t(base) + added));
+    if (!out) {
+        if (h)
+            h->size = oldSize;
+        return nullptr;
+    }
+
+    geometryPoint *d = out + base;
+    if (edges == 0) {
+        d[0] = geometryPoint{};
+        d[0].x = centre.x;
+        d[0].y = centre.y;
+        d[0].z = centre.z;
+    } else {
+        const double dir = (settings->dotFlags & VADO_DOT_CCW) ? 1.0 : -1.0;
+        const double step = dir * 2.0 * kPi / edges;
+        for (int k = 0; k <= segments; ++k) {
+            double r = rStart + (rEnd - rStart) * double(k) / segments;
+            d[k] = pointAt(centre, r, step * (k % edges));
+        }
+        if (rStart == rEnd)
+            d[segments] = d[0]; // a closed polygon ends exactly where it began
+    }
+    d[added - 1].flags = VADO_PT_JUMP;
+    *count = base + added;
+    return out;
+}
+
+extern "C" void vado_geom_translate(geometryPoint *arr, int count, double dx, double dy, double dz)
+{
+    if (!arr || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        arr[i].x += dx;
+        arr[i].y += dy;
+        arr[i].z += dz;
+    }
+}
+
+extern "C" geometryPair *vado_geom_pair_realloc(geometryPair *arr, int count)
+{
+    return static_cast<geometryPair *>(resizeBlock(arr, kPairMagic, sizeof(geometryPair), count));
+}
+
+extern "C" void vado_geom_pair_release(geometryPair *arr)
+{
+    releaseBlock(arr, kPairMagic);
+}

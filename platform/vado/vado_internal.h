@@ -1,0 +1,51 @@
+// Shared internals of libvado: the hidden block header in front of every
+// library-owned array.
+#ifndef VADO_INTERNAL_H
+#define VADO_INTERNAL_H
+
+#include "vado.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vado {
+
+// 32 bytes in front of the first element, so the elements stay 16-aligned.
+struct BlockHeader {
+    uint32_t magic;
+    uint32_t elemSize;
+    int64_t capacity; // elements the block can hold
+    int64_t size;     // count last set through the library
+    int64_t reserved;
+};
+static_assert(sizeof(BlockHeader) == 32, "block header must keep 32-byte steps");
+
+constexpr uint32_t kPointMagic = 0x56504f54u; // "VPOT"
+constexpr uint32_t kPairMagic = 0x56504152u;  // "VPAR"
+
+// No single array may exceed this many bytes (well below what a caller could
+// ever need, and above it a request is treated as a fault, not tried).
+constexpr size_t kMaxArrayBytes = size_t(1) << 32;
+
+inline int64_t maxCount(uint32_t elemSize)
+{
+    return int64_t((kMaxArrayBytes - sizeof(BlockHeader)) / elemSize);
+}
+
+// Header of a library array, or null when data is null or not one of ours.
+BlockHeader *headerOf(void *data, uint32_t magic);
+
+// Resizes a library array (or makes a new one when data is null) so that it
+// holds n usable elements. Elements past the previous size are zeroed.
+// Returns null on failure and leaves data as it was.
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n);
+
+// Records the count the caller now has after an in-place change, so that a
+// later growth zeroes the elements behind it.
+void noteCount(void *data, uint32_t magic, int64_t n);
+
+void releaseBlock(void *data, uint32_t magic);
+
+} // namespace vado
+
+#endif

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "vado_test_util.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+using namespace vadotest;
+
+namespace {
+
+constexpr unsigned char J = VADO_PT_JUMP;
+
+TEST(VadoArrays, PointRecordsHaveTheirFixedSizes)
+{
+    EXPECT_EQ(sizeof(geometryPoint), 32u);
+    EXPECT_EQ(sizeof(geometryPair), 56u);
+    EXPECT_EQ(sizeof(vado_dot_settings), 24u);
+}
+
+TEST(VadoArrays, GrowingOnePointAtATimeKeepsEveryPointAndMovesRarely)
+{
+    geometryPoint *arr = vado_geom_realloc(nullptr, 0);
+    ASSERT_NE(arr, nullptr);
+    // Under the sanitizer build realloc always moves a block, so the number of
+    // moves counts the real reallocations: geometric growth needs few.
+    int moves = 0;
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        geometryPoint *grown = vado_geom_realloc(arr, i + 1);
+        ASSERT_NE(grown, nullptr);
+        if (grown != arr)
+            ++moves;
+        arr = grown;
+        EXPECT_EQ(arr[i].x, 0.0);
+        EXPECT_EQ(arr[i].flags, 0);
+        arr[i] = pt(i, -i, 0.5 * i, (unsigned char)(i & 0x1f));
+    }
+    EXPECT_LE(moves, 40);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(arr[i].x, double(i));
+        ASSERT_EQ(arr[i].y, double(-i));
+        ASSERT_EQ(arr[i].z, 0.5 * i);
+        ASSERT_EQ(arr[i].flags, i & 0x1f);
+    }
+    vado_geom_release(arr);
+}
+
+TEST(VadoArrays, AppendingOnePointAtATimeMovesRarely)
+{
+    geometryPoint *arr = nullptr;
+    int count = 0, moves = 0;
+    for (int i = 0; i < 50000; ++i) {
+        geometryPoint p = pt(i, 1, 2, J);
+        geometryPoint *grown = vado_geom_append(arr, count, &p, 1, 0, 0, 0);
+        ASSERT_NE(grown, nullptr);
+        if (grown != arr)
+            ++moves;
+        arr = grown;
+        ++count;
+    }
+    EXPECT_LE(moves, 40);
+    EXPECT_EQ(arr[49999].x, 49999.0);
+    EXPECT_EQ(arr[49999].flags, J);
+    vado_geom_release(arr);
+}
+
+TEST(VadoArrays, ShrinkThenGrowHandsOutZeroedPoints)
+{
+    Points a{{1, 2, 3, J}, {4, 5, 6, J}, {7, 8, 9, J}};
+    a.arr_ = vado_geom_realloc(a.arr_, 1);
+    ASSERT_NE(a.arr_, nullptr);
+    a.arr_ = vado_geom_realloc(a.arr_, 3);
+    ASSERT_NE(a.arr_, nullptr);
+    EXPECT_EQ(a.arr_[0].x, 1.0);
+    EXPECT_EQ(a.arr_[0].flags, J);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(a.arr_[i].x, 0.0);
+        EXPECT_EQ(a.arr_[i].y, 0.0);
+        EXPECT_EQ(a.arr_[i].z, 0.0);
+        EXPECT_EQ(a.arr_[i].flags, 0);
+    }
+}
+
+TEST(VadoArrays, ReallocFailuresLeaveTheArrayAlone)
+{
+    Points a{{1, 2, 3, J}, {4, 5, 6, 0}};
+    EXPECT_EQ(vado_geom_realloc(a.arr_, -1), nullptr);
+    EXPECT_EQ(vado_geom_realloc(nullptr, -5), nullptr);
+    // Far beyond the library's limit: refused before any allocation.
+    EXPECT_EQ(vado_geom_realloc(a.arr_, INT_MAX), nullptr);
+    EXPECT_EQ(vado_geom_realloc(a.arr_, (1 << 27) + 1), nullptr);
+    // The array is intact and still usable.
+    EXPECT_EQ(a.arr_[0].x, 1.0);
+    EXPECT_EQ(a.arr_[1].z, 6.0);
+    EXPECT_EQ(a.arr_[0].flags, J);
+    geometryPoint *grown = vado_geom_realloc(a.arr_, 3);
+    ASSERT_NE(grown, nullptr);
+    a.arr_ = grown;
+    EXPECT_EQ(a.arr_[1].y, 5.0);
+}
+
+TEST(VadoArrays, EmptyArrayFromNothing)
+{
+    geometryPoint *arr = vado_geom_realloc(nullptr, 0);
+    ASSERT_NE(arr, nullptr);
+    geometryPoint p = pt(1, 1);
+    geometryPoint *grown = vado_geom_append(arr, 0, &p, 1, 0, 0, 0);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown[0].x, 1.0);
+    vado_geom_release(grown);
+    vado_geom_release(nullptr); // harmless
+}
+
+TEST(VadoArrays, AppendShiftsAndCopiesFlags)
+{
+    Points a{{0, 0, 0, 0}, {1, 0, 0, J}};
+    const geometryPoint src[] = {pt(1, 2, 3, VADO_PT_HATCH_START), pt(4, 5, 6, VADO_PT_HATCH_END | J)};
+    geometryPoint *out = vado_geom_append(a.arr_, a.count_, src, 2, 10, 20, 30);
+    ASSERT_NE(out, nullptr);
+    a.arr_ = out;
+    a.count_ += 2;
+    const std::vector<P> want = {{0, 0, 0, 0}, {1, 0, 0, J}, {11, 22, 33, VADO_PT_HATCH_START},
+                                 {14, 25, 36, VADO_PT_HATCH_END | J}};
+    EXPECT_EQ(a.list(), want);
+}
+
+TEST(VadoArrays, AppendToNullArrayMakesOne)
+{
+    const geometryPoint src[] = {pt(1, 2, 3, J)};
+    geometryPoint *out = vado_geom_append(nullptr, 0, src, 1, 0, 0, 1);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out[0].z, 4.0);
+    EXPECT_EQ(out[0].flags, J);
+    vado_geom_release(out);
+}
+
+TEST(VadoArrays, AppendingAnArrayToItselfSurvivesGrowth)
+{
+    Points a{{1, 0, 0, 0}, {2, 0, 0, J}};
+    // Doubling repeatedly forces the block to move while its own points are the source.
+    for (int round = 0; round < 12; ++round) {
+        geometryPoint *out = vado_geom_append(a.arr_, a.count_, a.arr_, a.count_, 0, 1, 0);
+        ASSERT_NE(out, nullptr);
+        a.arr_ = out;
+        a.count_ *= 2;
+    }
+    ASSERT_EQ(a.count_, 2 << 12);
+    for (int i = 0; i < a.count_; ++i) {
+        ASSERT_EQ(a.arr_[i].x, double(1 + (i & 1)));
+        ASSERT_EQ(a.arr_[i].flags, (i & 1) ? J : 0);
+    }
+    // y counts the rounds each copy went through: the last point of all went through every one.
+    EXPECT_EQ(a.arr_[a.count_ - 1].y, 12.0);
+    EXPECT_EQ(a.arr_[1].y, 0.0);
+}
+
+TEST(VadoArrays, AppendFailuresLeaveTheArrayAlone)
+{
+    Points a{{1, 2, 3, J}};
+    const geometryPoint src[] = {pt(9, 9)};
+    struct Case {
+        int count, srcCount;
+        const geometryPoint *src;
+    };
+    const Case cases[] = {
+        {-1, 1, src},             // negative count
+        {1, -1, src},             // negative source count
+        {1, 1, nullptr},          // no source
+        {1000000, 1, src},        // count beyond the array
+        {1, INT_MAX, src},        // the sum overflows an int
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(vado_geom_append(a.arr_, c.count, c.src, c.srcCount, 0, 0, 0), nullptr)
+            << c.count << " " << c.srcCount;
+        EXPECT_EQ(a.arr_[0].x, 1.0);
+        EXPECT_EQ(a.arr_[0].flags, J);
+    }
+    EXPECT_EQ(vado_geom_append(nullptr, 3, src, 1, 0, 0, 0), nullptr); // points claimed, none given
+    // A source inside the array but past its count is refused too.
+    geometryPoint *grown = vado_geom_realloc(a.arr_, 4);
+    ASSERT_NE(grown, nullptr);
+    a.arr_ = grown;
+    EXPECT_EQ(vado_geom_append(a.arr_, 2, a.arr_ + 1, 2, 0, 0, 0), nullptr);
+    EXPECT_EQ(a.arr_[0].x, 1.0);
+}
+
+TEST(VadoArrays, TranslateMovesEveryPointAndIgnoresBadCounts)
+{
+    Points a{{0, 0, 0, J}, {1, 2, 3, 0}};
+    vado_geom_translate(a.arr_, 2, 1, -1, 0.5);
+    const std::vector<P> want = {{1, -1, 0.5, J}, {2, 1, 3.5, 0}};
+    EXPECT_EQ(a.list(), want);
+    vado_geom_translate(a.arr_, -2, 100, 100, 100);
+    vado_geom_translate(nullptr, 5, 100, 100, 100);
+    EXPECT_EQ(a.list(), want);
+}
+
+TEST(VadoArrays, RemoveUnusedDropsMarkedPointsOnly)
+{
+    Points a{{0, 0, 0, 0}, {1, 0, 0, VADO_PT_UNUSED}, {2, 0, 0, J}, {3, 0, 0, VADO_PT_UNUSED | J}, {4, 0, 0, J}};
+    a.arr_ = vado_line_rem_unused_vertices(a.arr_, &a.count_);
+    const std::vector<P> want = {{0, 0, 0, 0}, {2, 0, 0, J}, {4, 0, 0, J}};
+    EXPECT_EQ(a.list(), want);
+    // What was dropped comes back zeroed when the array grows again.
+    geometryPoint *grown = vado_geom_realloc(a.arr_, 5);
+    ASSERT_NE(grown, nullptr);
+    a.arr_ = grown;
+    EXPECT_EQ(a.arr_[3].x, 0.0);
+    EXPECT_EQ(a.arr_[4].flags, 0);
+}
+
+TEST(VadoArrays, PairArraysGrowZeroedAndKeepTheirContents)
+{
+    geometryPair *pairs = vado_geom_pair_realloc(nullptr, 2);
+    ASSERT_NE(pairs, nullptr);
+    pairs[1].x0 = 5;
+    pairs[1].kind = 2;
+    pairs[1].index = 1;
+    for (int n = 3; n < 200; ++n) {
+        geometryPair *grown = vado_geom_pair_realloc(pairs, n);
+        ASSERT_NE(grown, nullptr);
+        pairs = grown;
+        EXPECT_EQ(pairs[n - 1].x1, 0.0);
+        EXPECT_EQ(pairs[n - 1].kind, 0);
+    }
+    EXPECT_EQ(pairs[1].x0, 5.0);
+    EXPECT_EQ(pairs[1].kind, 2);
+    EXPECT_EQ(pairs[1].index, 1);
+    EXPECT_EQ(vado_geom_pair_realloc(pairs, -1), nullptr);
+    EXPECT_EQ(pairs[1].x0, 5.0);
+    // A pair array is not a point array: the library refuses to mix them.
+    EXPECT_EQ(vado_geom_realloc(reinterpret_cast<geometryPoint *>(pairs), 3), nullptr);
+    vado_geom_pair_release(pairs);
+}
+
+/* ---- dots ---------------------------------------------------------------- */
+
+vado_dot_settings dotSettings(unsigned short style, unsigned flags, int edges, int outer, int inner, int slope)
+{
+    vado_dot_settings s{};
+    s.dotStyle = style;
+    s.dotFlags = flags;
+    s.dotEdges = edges;
+    s.dotOuterRadius = outer;
+    s.dotInnerRadius = inner;
+    s.dotSlope = slope;
+    return s;
+}
+
+double radius(const geometryPoint &p, const geometryPoint &c)
+{
+    return std::hypot(p.x - c.x, p.y - c.y);
+}
+
+double angleDeg(const geometryPoint &p, const geometryPoint &c)
+{
+    return std::atan2(p.y - c.y, p.x - c.x) * 180.0 / M_PI;
+}
+
+TEST(VadoDots, PlainDotIsOneJumpPoint)
+{
+    Points a{{0, 0, 0, 0}};
+    const geometryPoint c = pt(3, 4, 5, VADO_PT_HATCH_START | VADO_PT_UNUSED);
+    const vado_dot_settings s = dotSettings(0, 0, 5, 310, 10, 125);
+    // Without the custom flag, and with it but without settings: the plain dot.
+    a.arr_ = vado_geom_append_dot(a.arr_, &a.count_, &c, 0, &s);
+    a.arr_ = vado_geom_append_dot(a.arr_, &a.count_, &c, 1, nullptr);
+    const std::vector<P> want = {{0, 0, 0, 0}, {3, 4, 5, J}, {3, 4, 5, J}};
+    EXPECT_EQ(a.list(), want);
+}
+
+TEST(VadoDots, PolygonIsClosedOnTheOuterRadiusInMillimetres)
+{
+    const geometryPoint c = pt(10, 20, 1);
+    for (unsigned flags : {0u, unsigned(VADO_DOT_CCW)}) {
+        const vado_dot_settings s = dotSettings(0, flags, 5, 310, 10, 125);
+        Points a;
+        a.arr_ = vado_geom_append_dot(nullptr, &a.count_, &c, 1, &s);
+        ASSERT_NE(a.arr_, nullptr);
+        ASSERT_EQ(a.count_, 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(radius(a.arr_[i], c), 0.31, 1e-12);
+            EXPECT_EQ(a.arr_[i].z, 1.0);
+            EXPECT_EQ(a.arr_[i].flags, i == 5 ? J : 0);
+        }
+        EXPECT_EQ(a.arr_[5].x, a.arr_[0].x);
+        EXPECT_EQ(a.arr_[5].y, a.arr_[0].y);
+        EXPECT_NEAR(angleDeg(a.arr_[0], c), 0.0, 1e-9);
+        EXPECT_NEAR(angleDeg(a.arr_[1], c), flags ? 72.0 : -72.0, 1e-9);
+    }
+}
+
+TEST(VadoDots, SpiralRunsBetweenTheRadiiWithTheSlopePerTurn)
+{
+    const geometryPoint c = pt(0, 0, 0);
+    // 300 µm between the radii at 125 µm per turn: 2.4 turns of 5 segments -> 12 segments.
+    struct Case {
+        unsigned flags;
+        double firstR, lastR, secondAngle;
+    };
+    const Case cases[] = {
+        {0, 0.31, 0.01, -72},
+        {VADO_DOT_CCW, 0.31, 0.01, 72},
+        {VADO_DOT_INSIDE_OUT, 0.01, 0.31, -72},
+        {VADO_DOT_INSIDE_OUT | VADO_DOT_CCW, 0.01, 0.31, 72},
+    };
+    for (const Case &k : cases) {
+        const vado_dot_settings s = dotSettings(1, k.flags, 5, 310, 10, 125);
+        Points a;
+        a.arr_ = vado_geom_append_dot(nullptr, &a.count_, &c, 1, &s);
+        ASSERT_NE(a.arr_, nullptr);
+        ASSERT_EQ(a.count_, 13) << k.flags;
+        EXPECT_NEAR(radius(a.arr_[0], c), k.firstR, 1e-12);
+        EXPECT_NEAR(radius(a.arr_[12], c), k.lastR, 1e-12);
+        EXPECT_NEAR(angleDeg(a.arr_[1], c), k.secondAngle, 1e-9);
+        for (int i = 0; i + 5 < 13; ++i) // one turn later the radius moved by at most the slope
+            EXPECT_LE(std::fabs(radius(a.arr_[i + 5], c) - radius(a.arr_[i], c)), 0.125 + 1e-12);
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(a.arr_[i].flags, i == 12 ? J : 0);
+    }
+}
+
+TEST(VadoDots, HostileSettingsStayBounded)
+{
+    const geometryPoint c = pt(0, 0, 0);
+    struct Case {
+        vado_dot_settings s;
+        int points;
+    };
+    const Case cases[] = {
+        {dotSettings(0, 0, 0, 310, 0, 0), 4},               // edges below 3 -> triangle
+        {dotSettings(0, 0, -7, 310, 0, 0), 4},
+        {dotSettings(0, 0, 1000000000, 310, 0, 0), 361},    // edges capped at 360
+        {dotSettings(0, 0, 5, 0, 0, 0), 1},                 // no radius: plain dot
+        {dotSettings(0, 0, 5, -310, 0, 0), 1},
+        {dotSettings(1, 0, 5, 310, 10, 0), 6},              // spiral without slope: polygon
+        {dotSettings(1, 0, 5, 310, 10, -125), 6},
+        {dotSettings(1, 0, 5, 310, 310, 125), 6},           // equal radii: polygon
+        {dotSettings(1, 0, 32, 100000, 0, 1), 65537},       // 100000 turns: capped
+        {dotSettings(7, 0, 5, 310, 10, 125), 6},            // unknown style: polygon
+    };
+    for (const Case &k : cases) {
+        Points a;
+        a.arr_ = vado_geom_append_dot(nullptr, &a.count_, &c, 1, &k.s);
+        ASSERT_NE(a.arr_, nullptr);
+        EXPECT_EQ(a.count_, k.points) << k.s.dotStyle << " " << k.s.dotEdges << " " << k.s.dotOuterRadius;
+        EXPECT_EQ(a.arr_[a.count_ - 1].flags, J);
+    }
+    // A capped spiral still spans both radii.
+    const vado_dot_settings big = dotSettings(1, 0, 32, 100000, 0, 1);
+    Points a;
+    a.arr_ = vado_geom_append_dot(nullptr, &a.count_, &c, 1, &big);
+    EXPECT_NEAR(radius(a.arr_[0], c), 100.0, 1e-9);
+    EXPECT_NEAR(radius(a.arr_[a.count_ - 1], c), 0.0, 1e-9);
+}
+
+TEST(VadoDots, FailureLeavesArrayAndCount)
+{
+    Points a{{1, 1, 1, J}};
+    const geometryPoint c = pt(0, 0, 0);
+    int bad = -1;
+    EXPECT_EQ(vado_geom_append_dot(a.arr_, &bad, &c, 0, nullptr), nullptr);
+    EXPECT_EQ(bad, -1);
+    int count = 1;
+    EXPECT_EQ(vado_geom_append_dot(a.arr_, nullptr, &c, 0, nullptr), nullptr);
+    EXPECT_EQ(vado_geom_append_dot(a.arr_, &count, nullptr, 0, nullptr), nullptr);
+    count = 1000000; // more points than the array has
+    EXPECT_EQ(vado_geom_append_dot(a.arr_, &count, &c, 0, nullptr), nullptr);
+    EXPECT_EQ(count, 1000000);
+    EXPECT_EQ(a.arr_[0].x, 1.0);
+    EXPECT_EQ(a.arr_[0].flags, J);
+}
+
+} // namespace
