@@ -1,0 +1,24 @@
+#pragma once
+
+// Free operations on element geometry: the group-kind test, the image-kind
+// test, the rounding of transformed coordinates and the placement of an
+// element on the working area's centre.
+
+class entityBase;
+class projectData;
+
+// True for the group kinds: 4, 8, 9, 10 and 11 (the tool edition has no 11).
+bool isGroupElement(const entityBase *element);
+// True for the light-table image and the scanner bitmap (types 6 and 7).
+bool isImageElement(const entityBase *element);
+
+// Rounds a coordinate to a multiple of 0.0001 mm, halves away from zero.
+// Works in 64-bit floating point, so no range of coordinates overflows.
+double roundToResolution(double value);
+
+// Moves the element so that the reference point (x, y, z in mm) lands on
+// the centre of the working area in the chosen axes (z on 0): a group with
+// entityGroup::translate, any other element through its matrix (useMatrix)
+// or its source points. Neither clears geometryValid nor updates geometry.
+void moveElementTo(entityBase *element, projectData *project, bool alignX, bool alignY, bool alignZ,
+                   const double *reference, bool useMatrix);

@@ -1,0 +1,171 @@
+#pragma once
+
+// The base of every element of a project: the source geometry and its
+// transformation matrix, the transformed geometry that output, export and
+// the views read, the bounding box and marking statistics, pen, layer, name,
+// reference-copy settings, state flags, the bound element plug-in and the
+// element's kind descriptor.
+//
+// Element plug-ins receive an element's address as the key of their
+// per-element state and read and write `points`, `pointCount`, `page` and
+// `project` directly.
+
+#include "plugins/pluginInterface.h"
+#include "vado.h"
+
+#include <wx/filefn.h>
+#include <wx/string.h>
+#include <wx/treebase.h>
+
+#include <cstdint>
+
+class entityGroup;
+class projectData;
+class vadoExternalIOLib;
+class wxFile;
+class wxWindow;
+struct penData;
+
+// Type codes. The group kinds are 4, 8, 9, 10 and 11 (isGroupElement); the
+// tool edition has no scanner bitmap (7) and no slice group (11).
+enum : uint32_t {
+    ENTITY_TYPE_PLAIN = 0,
+    ENTITY_TYPE_PRIMARY = 1,
+    ENTITY_TYPE_ADDITIONAL = 2,
+    ENTITY_TYPE_POSTPROC = 3,
+    ENTITY_TYPE_GROUP = 4,
+    ENTITY_TYPE_INPUT = 5,
+    ENTITY_TYPE_IMAGE = 6,
+    ENTITY_TYPE_SCANNER_BITMAP = 7,
+    ENTITY_TYPE_SPLIT_GROUP = 8,
+    ENTITY_TYPE_MOVE_GROUP = 9,
+    ENTITY_TYPE_REFERENCE_GROUP = 10,
+    ENTITY_TYPE_SLICE_GROUP = 11
+};
+
+// State bits of `flags`.
+enum : uint32_t {
+    ENTITY_FLAG_NOT_PROCESSED = 0x1,    // "Process geometry" unchecked: output and export skip it
+    ENTITY_FLAG_OUTPUT_BY_GROUP = 0x2,  // output through the split or move group that contains it
+    ENTITY_FLAG_NO_BOUNDS = 0x4,        // left out of its group's box, own lines not drawn
+    ENTITY_FLAG_HIDDEN_IN_TREE = 0x8    // not shown in the element tree
+};
+
+// Transformed coordinates are multiples of this (mm).
+constexpr double GEOMETRY_RESOLUTION = 0.0001;
+
+class entityBase {
+public:
+    // A plain element (type 0). Without a project, or with an empty pen
+    // list, it has no pen; without a project it has no custom-dot settings
+    // until setProject.
+    entityBase(projectData *project, entityBase *parent);
+
+    // Virtual operations, in slot order.
+
+    // Removes the element's tree item first, then releases the matrix, the
+    // transformed points, the points and the line pairs, deletes the
+    // plug-in instance when one was created, and deletes the descriptor
+    // when the element owns it.
+    virtual ~entityBase();
+    // Writes the element as one chunk of the project file with the given
+    // id; returns the file length afterwards. Not available yet: returns
+    // wxInvalidOffset and writes nothing.
+    virtual wxFileOffset save(projectData *project, wxFile *file, const char *chunkId);
+    // A new element of the same kind with copied settings, geometry, matrix,
+    // pen, descriptor, attachments, data-input member, children and plug-in
+    // state; null on failure. Plain elements, reference groups and the
+    // kinds whose classes come later (images, split, move and slice groups)
+    // have no copy yet and give null.
+    virtual entityBase *clone();
+    // Reads what save wrote. Not available yet: sets *ok to false, reads
+    // nothing and returns 0.
+    virtual wxFileOffset load(wxFile *file, bool *ok, projectData *project, entityBase *parent);
+    // Called after the user dragged the line pair with that index.
+    virtual void pairMoved(int pairIndex);
+    // Images rebuild their display image here after a geometry update; the
+    // other kinds have none. Returns a result code.
+    virtual int updateDisplayImage();
+
+    // Replaces the project (and with it the custom-dot settings).
+    void setProject(projectData *newProject);
+
+    // Binds a primary element to the element plug-in library with exactly
+    // this path and creates its instance; RESULT_NOT_FOUND when no library
+    // has the path. Carried out by the plug-in host (pluginServices).
+    int bindPlugin(const wxString &libraryPath);
+
+    // With recompute: transformed points = matrix x points, rounded to
+    // 0.0001 mm (an element without points, or a group other than the slice
+    // group, stays as it is). Then the bounds and statistics, and the
+    // geometry counts as valid. When the transformed points cannot be
+    // allocated the element keeps no points (count 0), RESULT_NO_MEMORY is
+    // reported and returned.
+    int updateGeometry(bool recompute);
+    // Bounding box and marking statistics from the transformed points.
+    void computeBounds();
+
+    // Copies every child of source into destination (addChild without
+    // descriptor and tree) and gives the copies parentForCopies as parent.
+    // A child whose copy fails is left out.
+    static void cloneChildren(entityGroup *destination, entityGroup *source, entityBase *parentForCopies);
+
+    // Removes the element's item from the element tree (which deletes the
+    // items below it too), then forgetTreeItems. Nothing happens while the
+    // element has no item. Every destructor calls it before anything is
+    // freed.
+    void removeTreeItem();
+    // Unsets treeItem of the element and of everything below it
+    // (attachments, data-input member, children), whose items went with the
+    // element's own. Whoever deletes an element's item without
+    // removeTreeItem calls this.
+    void forgetTreeItems();
+
+    geometryPoint centre;        // centre of the bounding box
+    geometryPoint topLeft;       // min x, max y, max z
+    geometryPoint bottomRight;   // max x, min y, min z
+    geometryPoint *points;       // source geometry (libvado array), element coordinates
+    vado_matrix matrix;          // transformation of points
+    geometryPoint *transformedPoints;  // points x matrix, rounded; what output and views read
+    uint32_t pointCount;         // entries of points and of transformedPoints
+    uint8_t geometryValid;       // 0: transformed geometry must be recomputed
+    penData *pen;                // an entry of the project's pen list, or none
+    wxWindow *page;              // parameter page shown when the element is selected
+    vado_dot_settings *dotSettings;  // the project's custom-dot settings
+    entityBase *parent;          // owning group; for attachments and inputs their owner
+    projectData *project;
+    geometryPair *pairs;         // line pairs the canvas lets the user drag
+    uint32_t pairCount;
+
+    // Record fields: the persistent settings stored with the element.
+    uint32_t copiesX, copiesY, copiesZ;               // reference copies per axis
+    int32_t copyDistanceX, copyDistanceY, copyDistanceZ;  // 0.0001 mm
+    int16_t layer;               // 0..9
+    uint32_t sequenceNumber;     // slice index of slice copies, number of imported layers
+    uint8_t sliceCopyId;         // shared by the copies of one element in all slices
+    uint32_t flags;              // ENTITY_FLAG_...
+
+    vadoExternalIOLib *plugin;   // the element plug-in library, none for built-in kinds
+    uint8_t pluginInstanceCreated;  // the library created an instance for this element
+    entityDescriptor *descriptor;   // the library's, an owned one, or a shared one
+
+    double markLength;           // mm
+    double jumpLength;           // mm
+    double jumpToMarkDelaySum;   // us: Laser Off delays at jump-to-mark transitions
+    double markToJumpDelaySum;   // us: Laser On delays at mark-to-jump transitions
+    double cornerDelaySum;       // us: In-Polygon delays between marked moves
+
+    uint8_t treeSelected;        // select the item when the tree re-adds it
+    uint8_t treeExpanded;        // expand the item when the tree adds it
+    wxTreeItemId treeItem;       // the element's tree item; unset while it has none
+    wxString name;
+    uint32_t type;               // ENTITY_TYPE_...; fixed by the constructor
+    uint32_t serial;             // from a program-wide counter starting at 1
+
+    entityBase(const entityBase &) = delete;
+    entityBase &operator=(const entityBase &) = delete;
+
+protected:
+    // The record fields of the source, as one block.
+    void copyRecordFields(const entityBase &source);
+};

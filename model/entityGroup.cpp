@@ -1,0 +1,618 @@
+#include "model/entityGroup.h"
+
+#include "model/elementGeometry.h"
+#include "model/entityAdditional.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/time.h>
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
+namespace {
+
+// The tree icon of groups: three overlapping rectangle outlines in #000099
+// on a transparent background. Made once and kept for the whole run, so
+// every descriptor (and every copy of one) may point to it.
+wxBitmap *groupTreeIcon()
+{
+    static wxBitmap *icon = nullptr;
+    if (icon)
+        return icon;
+    wxImage image(15, 15, true);
+    image.InitAlpha();
+    unsigned char *alpha = image.GetAlpha();
+    std::fill(alpha, alpha + 15 * 15, 0);
+    auto plot = [&](int x, int y) {
+        image.SetRGB(x, y, 0x00, 0x00, 0x99);
+        alpha[y * 15 + x] = 255;
+    };
+    const int boxes[3][4] = {{0, 0, 8, 6}, {3, 4, 11, 10}, {6, 8, 14, 14}};
+    for (const auto &b : boxes) {
+        for (int x = b[0]; x <= b[2]; ++x) {
+            plot(x, b[1]);
+            plot(x, b[3]);
+        }
+        for (int y = b[1]; y <= b[3]; ++y) {
+            plot(b[0], y);
+            plot(b[2], y);
+        }
+    }
+    icon = new wxBitmap(image);
+    return icon;
+}
+
+bool hasAttachments(const entityBase *element)
+{
+    return element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element);
+}
+
+entityGroup *attachmentsOf(entityBase *element)
+{
+    return hasAttachments(element) ? static_cast<entityPrimary *>(element)->attachments : nullptr;
+}
+
+bool isItem(const entityBase *element, const wxTreeItemId &item)
+{
+    return element->treeItem.IsOk() && element->treeItem == item;
+}
+
+// Where an element with a given tree item stands: its list and its place in
+// it, or the primary element whose data-input member it is.
+struct listPlace {
+    entityGroup::childList *list = nullptr;
+    entityGroup::iterator position;
+    entityBase *element = nullptr;
+    bool isInput = false;
+};
+
+// Depth first in list order: the element, its attachments, its data-input
+// member, its children. Reference groups are passed over: their members
+// stand in their owning group's list.
+bool locate(entityGroup::childList &list, const wxTreeItemId &item, listPlace &place)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        entityBase *element = *it;
+        if (isItem(element, item)) {
+            place.list = &list;
+            place.position = it;
+            place.element = element;
+            return true;
+        }
+        if (entityGroup *attachments = attachmentsOf(element))
+            if (locate(attachments->children, item, place))
+                return true;
+        if (element->type == ENTITY_TYPE_PRIMARY) {
+            entityBase *input = static_cast<entityPrimary *>(element)->input;
+            if (input && isItem(input, item)) {
+                place.element = input;
+                place.isInput = true;
+                return true;
+            }
+        }
+        if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+            if (locate(static_cast<entityGroup *>(element)->children, item, place))
+                return true;
+    }
+    return false;
+}
+
+void moveElement(entityBase *element, double dx, double dy, double dz, bool useMatrix)
+{
+    if (useMatrix)
+        vado_matrix_translate(element->matrix, dx, dy, dz);
+    else if (element->points)
+        vado_geom_translate(element->points, static_cast<int>(element->pointCount), dx, dy, dz);
+}
+
+// A post-processing element is moved, turned and scaled through the element
+// it works on.
+entityBase *transformTarget(entityBase *child)
+{
+    return child->type == ENTITY_TYPE_POSTPROC ? child->parent : child;
+}
+
+int64_t nowMillis() { return static_cast<int64_t>(wxGetLocalTimeMillis().GetValue()); }
+
+} // namespace
+
+entityGroup::entityGroup(projectData *project, entityBase *parent)
+    : entityPrimary(project, parent), nameCounter(0), maxSpotSize(0), lastProgressTime(0)
+{
+    type = ENTITY_TYPE_GROUP;
+    resetBounds();
+    if (parent) {
+        descriptor = new entityDescriptor(1);
+        *descriptor->name = host().translate("Group");
+        descriptor->treeIcon = groupTreeIcon();
+    }
+}
+
+entityGroup::~entityGroup()
+{
+    removeTreeItem();
+    entityGroup::removeAll(true);
+}
+
+wxFileOffset entityGroup::save(projectData *, wxFile *, const char *)
+{
+    if (children.empty())
+        return 0;
+    return wxInvalidOffset;
+}
+
+void entityGroup::destroyChild(entityBase *child)
+{
+    // The child's tree item goes first, taking the items below it along.
+    child->removeTreeItem();
+    if (isGroupElement(child))
+        static_cast<entityGroup *>(child)->removeAll(true);
+    if (entityGroup *attachments = attachmentsOf(child))
+        attachments->removeAll(true);
+    delete child;
+}
+
+void entityGroup::removeChild(entityBase *child, bool destroy)
+{
+    if (!child)
+        return;
+    children.remove(child);
+    if (destroy)
+        destroyChild(child);
+    updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entityGroup::insertChild(int position, entityBase *child, entityDescriptor *childDescriptor, bool addToTree,
+                              bool select)
+{
+    if (!child)
+        return;
+    if (position < 0 || static_cast<size_t>(position) >= children.size()) {
+        position = -1;  // the tree appends as well
+        children.push_back(child);
+    } else {
+        auto at = children.begin();
+        std::advance(at, position);
+        children.insert(at, child);
+    }
+    ++nameCounter;
+
+    // Bit 2 is the AND of the children's bit 2.
+    if (children.size() == 1)
+        flags = (flags & ~ENTITY_FLAG_NO_BOUNDS) | (child->flags & ENTITY_FLAG_NO_BOUNDS);
+    else if (!(child->flags & ENTITY_FLAG_NO_BOUNDS))
+        flags &= ~ENTITY_FLAG_NO_BOUNDS;
+
+    updateBoundingBox(child);
+    applyInsertionMatrixRule();
+
+    if (addToTree && childDescriptor) {
+        if (child->name.empty()) {
+            const wxString kind = childDescriptor->name ? *childDescriptor->name : wxString();
+            child->name = wxString::Format("%s %u", host().translate(kind), static_cast<unsigned>(nameCounter));
+        }
+        child->descriptor = childDescriptor;
+        host().addEntity(position, child);
+        if (select)
+            host().selectEntityItem(child->treeItem);
+    }
+}
+
+int entityGroup::addChild(entityBase *child, entityDescriptor *childDescriptor, bool addToTree, bool select)
+{
+    insertChild(-1, child, childDescriptor, addToTree, select);
+    return static_cast<int>(children.size());
+}
+
+void entityGroup::recalculate(bool force)
+{
+    for (entityBase *child : children)
+        if (isGroupElement(child))
+            static_cast<entityGroup *>(child)->recalculate(force);
+}
+
+void entityGroup::removeAll(bool destroy)
+{
+    if (children.empty()) {
+        resetBounds();
+        return;
+    }
+    // One pass over the list: the result is that of removing the first child
+    // until none is left, without rescanning the list per child.
+    childList removed;
+    removed.swap(children);
+    if (destroy) {
+        std::unordered_set<entityBase *> destroyed;
+        destroyed.reserve(removed.size());
+        for (entityBase *child : removed)
+            if (destroyed.insert(child).second)
+                destroyChild(child);
+    }
+    applyRemovalMatrixRule();
+    resetBounds();
+}
+
+void entityGroup::updateBoundingBox(entityBase *onlyChild)
+{
+    if (children.empty() || type == ENTITY_TYPE_REFERENCE_GROUP)
+        return;
+    const bool holdsMesh = type == ENTITY_TYPE_SLICE_GROUP && points != nullptr;
+    if (!onlyChild && !holdsMesh)
+        resetBounds();
+
+    auto takeIn = [&](entityBase *child) {
+        entityBase *source = child;
+        if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
+            source = child->parent;
+        if (!onlyChild && isGroupElement(child))
+            static_cast<entityGroup *>(child)->updateBoundingBox(nullptr);
+        if (!source)
+            return;
+        if (child->plugin) {
+            const entityDescriptor *kind = plugins().libraryDescriptor(child->plugin);
+            if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+                return;
+        }
+        if (child->flags & ENTITY_FLAG_NO_BOUNDS)
+            return;
+        topLeft.x = std::min(topLeft.x, source->topLeft.x);
+        topLeft.y = std::max(topLeft.y, source->topLeft.y);
+        topLeft.z = std::max(topLeft.z, source->topLeft.z);
+        bottomRight.x = std::max(bottomRight.x, source->bottomRight.x);
+        bottomRight.y = std::min(bottomRight.y, source->bottomRight.y);
+        bottomRight.z = std::min(bottomRight.z, source->bottomRight.z);
+        if (source->pen && source->pen->spotSize > maxSpotSize)
+            maxSpotSize = source->pen->spotSize;
+        if (!holdsMesh)
+            pointCount += source->pointCount;
+    };
+    if (onlyChild) {
+        takeIn(onlyChild);
+    } else {
+        for (entityBase *child : children)
+            takeIn(child);
+    }
+
+    centre.x = (topLeft.x + bottomRight.x) / 2;
+    centre.y = (topLeft.y + bottomRight.y) / 2;
+    centre.z = (topLeft.z + bottomRight.z) / 2;
+}
+
+void entityGroup::detachChild(entityBase *child, bool removeTreeItem)
+{
+    if (!child)
+        return;
+    children.remove(child);
+    if (removeTreeItem)
+        child->removeTreeItem();
+    updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entityGroup::rotate(double a1, double a2, double a3)
+{
+    vado_matrix_rotate(matrix, &centre, a1, a2, a3);
+    for (entityBase *child : children) {
+        if (isGroupElement(child)) {
+            static_cast<entityGroup *>(child)->rotate(a1, a2, a3);
+            continue;
+        }
+        entityBase *target = transformTarget(child);
+        if (!target || isImageElement(target))
+            continue;
+        vado_matrix_rotate(target->matrix, &centre, a1, a2, a3);
+        target->geometryValid = 0;
+        invalidateAdditional(target);
+    }
+}
+
+void entityGroup::scale(double sx, double sy, double sz)
+{
+    vado_matrix_scale(matrix, sx, sy, sz);
+    for (entityBase *child : children) {
+        if (isGroupElement(child)) {
+            static_cast<entityGroup *>(child)->scale(sx, sy, sz);
+            continue;
+        }
+        entityBase *target = transformTarget(child);
+        if (!target)
+            continue;
+        vado_matrix_scale(target->matrix, sx, sy, sz);
+        target->geometryValid = 0;
+        invalidateAdditional(target);
+    }
+}
+
+entityBase *entityGroup::getChild(bool first, iterator *it)
+{
+    if (children.empty())
+        return nullptr;
+    if (!it)
+        return children.front();
+    if (first) {
+        *it = children.begin();
+        return **it;
+    }
+    if (*it == children.end())
+        return nullptr;
+    ++*it;
+    return *it == children.end() ? nullptr : **it;
+}
+
+int entityGroup::getChildCount() const { return static_cast<int>(children.size()); }
+
+bool entityGroup::contains(const entityBase *element) const
+{
+    return std::find(children.begin(), children.end(), element) != children.end();
+}
+
+void entityGroup::clearList()
+{
+    children.clear();
+    resetBounds();
+}
+
+void entityGroup::insertChildBefore(entityBase *before, entityBase *child, bool addToTree, bool select)
+{
+    if (!child)
+        return;
+    auto at = std::find(children.begin(), children.end(), before);
+    if (at == children.end())
+        return;
+    children.insert(at, child);
+    updateBoundingBox(child);
+    applyInsertionMatrixRule();
+    if (addToTree)
+        host().addEntity(-1, child);
+    if (select && child->treeItem.IsOk())
+        host().selectEntityItem(child->treeItem);
+}
+
+void entityGroup::translate(double dx, double dy, double dz, bool useMatrix)
+{
+    moveElement(this, dx, dy, dz, useMatrix);
+    for (entityBase *child : children) {
+        if (isGroupElement(child)) {
+            static_cast<entityGroup *>(child)->translate(dx, dy, dz, useMatrix);
+            continue;
+        }
+        entityBase *target = transformTarget(child);
+        if (!target)
+            continue;
+        moveElement(target, dx, dy, dz, useMatrix);
+        target->geometryValid = 0;
+        invalidateAdditional(target);
+    }
+}
+
+void entityGroup::resetBounds()
+{
+    topLeft.x = 1e9;
+    topLeft.y = -1e9;
+    topLeft.z = -1e9;
+    bottomRight.x = -1e9;
+    bottomRight.y = 1e9;
+    bottomRight.z = 1e9;
+    centre.x = centre.y = centre.z = 0;
+    maxSpotSize = 0;
+    pointCount = 0;
+}
+
+void entityGroup::applyInsertionMatrixRule()
+{
+    if (children.size() == 1)
+        vado_matrix_copy(matrix, children.front()->matrix);
+    else
+        vado_matrix_unify(matrix);
+}
+
+void entityGroup::applyRemovalMatrixRule()
+{
+    if (children.empty())
+        vado_matrix_unify(matrix);
+    else if (children.size() == 1)
+        vado_matrix_copy(matrix, children.front()->matrix);
+}
+
+void entityGroup::invalidateGeometry(entityBase *element)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            invalidateGeometry(child);
+    } else if (element->type == ENTITY_TYPE_PRIMARY) {
+        element->geometryValid = 0;
+    }
+}
+
+void entityGroup::invalidateAdditional(entityBase *element)
+{
+    entityGroup *attachments = element ? attachmentsOf(element) : nullptr;
+    if (!attachments)
+        return;
+    for (entityBase *attachment : attachments->children)
+        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
+            static_cast<entityAdditional *>(attachment)->upToDate = 0;
+}
+
+void entityGroup::computeBoundsRecursive(entityBase *element)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element))
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            computeBoundsRecursive(child);
+    if (element->type == ENTITY_TYPE_ADDITIONAL) {
+        element->computeBounds();
+    } else if (hasAttachments(element)) {
+        element->computeBounds();
+        if (entityGroup *attachments = attachmentsOf(element))
+            for (entityBase *attachment : attachments->children)
+                attachment->computeBounds();
+    }
+}
+
+void entityGroup::updateGeometries(projectData *project, entityBase *element, bool skipRecalculate,
+                                   wxProgressDialog *progress)
+{
+    if (!element)
+        return;
+    // Only the element's top-level subtree is recomputed.
+    entityGroup *root = project ? project->rootGroup : nullptr;
+    entityBase *ancestor = element;
+    while (ancestor->parent && ancestor->parent != root)
+        ancestor = ancestor->parent;
+
+    updateGeometryRecursive(ancestor);
+    if (progress) {
+        host().pulseProgress(progress, host().translate("Updating geometries"));
+        lastProgressTime = nowMillis();
+    }
+    processAttachments(ancestor, progress);
+    if (!skipRecalculate)
+        recalculate(false);
+    element->geometryValid = 1;
+    host().fillCoordinateGrid(false);
+    host().refreshCanvas();
+}
+
+void entityGroup::updateGeometriesAndRefresh(projectData *project, entityBase *element, bool skipRecalculate,
+                                             wxProgressDialog *progress)
+{
+    updateGeometries(project, element, skipRecalculate, progress);
+    host().fillCoordinateGrid(false);
+}
+
+void entityGroup::updateGeometryRecursive(entityBase *element)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element)) {
+        if (element->points) {
+            // A slice group's mesh.
+            if (element->transformedPoints)
+                vado_geom_release(element->transformedPoints);
+            element->transformedPoints = nullptr;
+            element->updateGeometry(true);
+        }
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            updateGeometryRecursive(child);
+    } else if (element->type == ENTITY_TYPE_PRIMARY) {
+        entityBase *input = static_cast<entityPrimary *>(element)->input;
+        if (input && input->plugin) {
+            wxString text;
+            plugins().getCharOutput(input, &text);
+            if (element->plugin && plugins().exportsSetCharInput(element)) {
+                plugins().select(element, 0);
+                plugins().setCharInput(element, &text);
+            }
+        }
+        if (element->transformedPoints)
+            vado_geom_release(element->transformedPoints);
+        element->transformedPoints = nullptr;
+        element->updateGeometry(true);
+    } else if (isImageElement(element)) {
+        element->updateGeometry(true);
+    }
+}
+
+void entityGroup::processAttachments(entityBase *element, wxProgressDialog *progress)
+{
+    if (!element)
+        return;
+    if (progress) {
+        // At most one pulse per 50 ms, however many elements pass.
+        const int64_t now = nowMillis();
+        if (now - lastProgressTime > 50) {
+            host().pulseProgress(progress, wxString());
+            lastProgressTime = now;
+        }
+    }
+    if (isGroupElement(element))
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            processAttachments(child, progress);
+
+    if (isImageElement(element))
+        return;
+    entityGroup *attachments = attachmentsOf(element);
+    if (!attachments || attachments->children.empty())
+        return;
+    for (entityBase *attachment : attachments->children) {
+        if (attachment->type == ENTITY_TYPE_ADDITIONAL) {
+            if (attachment->transformedPoints)
+                vado_geom_release(attachment->transformedPoints);
+            attachment->transformedPoints = nullptr;
+            if (attachment->plugin) {
+                plugins().select(attachment, 0);
+                plugins().recalculate(attachment);
+            }
+            attachment->updateGeometry(true);
+        } else if (attachment->type == ENTITY_TYPE_POSTPROC) {
+            if (attachment->plugin) {
+                plugins().select(attachment, 0);
+                plugins().recalculate(attachment);
+            }
+            element->updateGeometry(false);
+            attachment->geometryValid = 1;
+        }
+    }
+}
+
+bool entityGroup::moveUp(const wxTreeItemId &item)
+{
+    listPlace place;
+    if (!locate(children, item, place) || place.isInput || place.position == place.list->begin())
+        return false;
+    std::iter_swap(place.position, std::prev(place.position));
+    return true;
+}
+
+bool entityGroup::moveDown(const wxTreeItemId &item)
+{
+    listPlace place;
+    if (!locate(children, item, place) || place.isInput)
+        return false;
+    auto next = std::next(place.position);
+    if (next == place.list->end())
+        return false;
+    std::iter_swap(place.position, next);
+    return true;
+}
+
+bool entityGroup::moveToEnd(const wxTreeItemId &item, int where)
+{
+    listPlace place;
+    if (!locate(children, item, place) || place.isInput)
+        return false;
+    place.list->splice(where == 1 ? place.list->begin() : place.list->end(), *place.list, place.position);
+    return true;
+}
+
+entityBase *entityGroup::findByTreeItem(const wxTreeItemId &item)
+{
+    listPlace place;
+    return locate(children, item, place) ? place.element : nullptr;
+}
+
+int entityGroup::getListPosition(const wxTreeItemId &item)
+{
+    listPlace place;
+    if (!locate(children, item, place))
+        return LIST_POSITION_NOT_FOUND;
+    if (place.isInput)
+        return LIST_POSITION_FIRST | LIST_POSITION_LAST;
+    int position = 0;
+    if (place.position == place.list->begin())
+        position |= LIST_POSITION_FIRST;
+    if (std::next(place.position) == place.list->end())
+        position |= LIST_POSITION_LAST;
+    return position;
+}

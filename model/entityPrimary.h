@@ -1,0 +1,34 @@
+#pragma once
+
+// A primary element (type 1): geometry of an element plug-in or imported
+// vectors. It owns an attachments group (its additional-geometry and
+// post-processing elements) and can have a data-input member. Every group
+// derives from it, so groups have attachments too.
+
+#include "model/entityBase.h"
+
+class entityPrimary : public entityBase {
+public:
+    entityPrimary(projectData *project, entityBase *parent);
+    // Removes the tree item, then deletes the attachments group (with every
+    // attachment) and the data-input member.
+    ~entityPrimary() override;
+
+    // Writes the ENTY chunk. Not available yet: returns wxInvalidOffset.
+    wxFileOffset save(projectData *project, wxFile *file, const char *chunkId) override;
+    // Writes the attachments as ENTA and ENTO chunks. Not available yet:
+    // writes nothing.
+    virtual void saveAttachments(projectData *project, wxFile *file);
+
+    // The data-input member of a primary element; none for other types.
+    entityBase *getInput() const;
+    // Primary elements only (other types ignore the call): the element
+    // becomes the data-input member, replacing (and destroying) a previous
+    // one. With addToTree an unnamed input takes the descriptor's name as it
+    // is, gets the descriptor and is added to the element tree at the end,
+    // selected with select.
+    void setInput(entityBase *newInput, entityDescriptor *inputDescriptor, bool addToTree, bool select);
+
+    entityGroup *attachments;  // created on first need, without parent; owned
+    entityBase *input;         // the data-input member; owned
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the element model needs of the windows around it: the element tree,
+// message boxes, the translation table, the canvas, progress dialogs and the
+// live pen boxes. The application installs its implementation at start-up;
+// until then (and in headless tests) the silent defaults below answer: no
+// tree, no boxes, texts untranslated.
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+class entityBase;
+class wxProgressDialog;
+class wxTreeItemId;
+
+class hostServices {
+public:
+    virtual ~hostServices();
+
+    // Element tree (EntityPanel::AddEntity, RemoveEntity, UpdateEntity,
+    // SelectEntityItem). addEntity stores the new item in element->treeItem;
+    // removeEntity stores whether the item was expanded in
+    // element->treeExpanded and deletes the item with everything below it.
+    // The model calls removeEntity only through entityBase::removeTreeItem,
+    // which forgets the deleted items afterwards; the element is alive
+    // during the call.
+    virtual void addEntity(int position, entityBase *element);
+    virtual void removeEntity(entityBase *element);
+    virtual void updateEntity(entityBase *element, bool newIcon);
+    virtual void selectEntityItem(const wxTreeItemId &item);
+
+    // showError: one modal box for a result code; code 0 shows nothing.
+    virtual void showError(int code, const wxString &name);
+    // tovaResourceBundle::translate: the translation, or the text itself.
+    virtual wxString translate(const wxString &text);
+
+    // DrawCanvas::FillCoordinateGrid of the main canvas, and
+    // DrawCanvasSwitcher::Refresh (true, no rectangle).
+    virtual void fillCoordinateGrid(bool force);
+    virtual void refreshCanvas();
+
+    // Pulses a progress dialog; an empty message keeps its text.
+    virtual void pulseProgress(wxProgressDialog *progress, const wxString &message);
+
+    // addPen: in every live pen combo box that already holds at least one
+    // entry, insert an entry with the name and a swatch of the colour
+    // (makePenBitmap) at the given index.
+    virtual void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
+};
+
+// The installed services; never null.
+hostServices &host();
+// Installs services (the caller keeps ownership); null restores the defaults.
+void setHostServices(hostServices *services);

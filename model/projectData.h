@@ -1,0 +1,153 @@
+#pragma once
+
+// The project record: the project's persistent settings (the payload of the
+// project chunk of the project file) followed by the runtime part: the root
+// group that owns every element, the pen list and the devices'
+// configuration records and stored configuration blocks.
+//
+// The tool edition's record (another layout, tool pens, no devices) comes
+// with the tool edition; both editions compile this laser layout for now.
+
+#include "plugins/pluginInterface.h"
+#include "vado.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class entityGroup;
+struct penData;
+
+constexpr size_t PROJECT_RECORD_SIZE = 608;
+constexpr size_t DEVICE_PATH_FIELD_SIZE = 150;  // UTF-16BE, zero-terminated
+
+constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
+constexpr uint32_t PROJECT_FLAG_LOG_FREQUENCY = 0x2;   // logarithmic pen-frequency slider
+constexpr uint32_t PROJECT_FLAG_LOG_MARK_SPEED = 0x4;  // logarithmic mark-speed slider
+constexpr uint32_t PROJECT_FLAG_LOG_JUMP_SPEED = 0x8;  // logarithmic jump-speed slider
+
+// The persistent settings, in host byte order. Lengths in micrometres unless
+// said otherwise; colours 0x00BBGGRR.
+struct projectRecord {
+    uint32_t version;            // 2 when written; what was read after a load; 0 after the defaults
+    uint32_t reserved04;
+    int32_t workingAreaWidth;
+    int32_t workingAreaHeight;
+    int32_t reserved10;
+    int32_t workingAreaLeft;     // x of the upper-left corner
+    int32_t workingAreaTop;      // y of the upper-left corner; the area spans top - height .. top
+    int32_t reserved1C;
+    int32_t gridX;
+    int32_t gridY;
+    int32_t reserved28;
+    uint32_t backgroundColour;   // pen off-colours are derived from it
+    uint32_t borderColour;
+    uint32_t projectFlags;       // PROJECT_FLAG_...
+    int32_t windowX;             // pixels, main window position and size
+    int32_t windowY;
+    int32_t windowWidth;
+    int32_t windowHeight;
+    vado_dot_settings customDot; // the custom-dot settings block that libvado reads
+    uint8_t scannerCardPath[DEVICE_PATH_FIELD_SIZE];        // IO plug-in paths; empty = none
+    uint8_t motionController1Path[DEVICE_PATH_FIELD_SIZE];
+    uint8_t motionController2Path[DEVICE_PATH_FIELD_SIZE];
+    uint8_t reserved222[2];
+    uint32_t pilotPort;          // output port id of the pilot laser; 0 = none
+    int32_t pilotBit;            // bit on that port; -1 = none
+    uint32_t pilotInvert;        // 1 = inverted logic
+    int32_t pilotFactorX;        // correction factor x 1,000,000
+    int32_t pilotFactorY;
+    int32_t pilotOffsetX;        // correction offset
+    int32_t pilotOffsetY;
+    int32_t frequencyMin;        // Hz, limits of pen frequencies
+    int32_t frequencyMax;
+    int32_t spareMin;            // kept and saved, used by no operation
+    int32_t spareMax;
+    int32_t jumpSpeedMin;        // mm/s, limits of pen jump speeds
+    int32_t jumpSpeedMax;
+    int32_t markSpeedMin;        // mm/s, limits of pen mark speeds
+    int32_t markSpeedMax;
+};
+
+static_assert(offsetof(projectRecord, workingAreaWidth) == 0x008, "project record layout");
+static_assert(offsetof(projectRecord, workingAreaLeft) == 0x014, "project record layout");
+static_assert(offsetof(projectRecord, workingAreaTop) == 0x018, "project record layout");
+static_assert(offsetof(projectRecord, gridX) == 0x020, "project record layout");
+static_assert(offsetof(projectRecord, gridY) == 0x024, "project record layout");
+static_assert(offsetof(projectRecord, backgroundColour) == 0x02C, "project record layout");
+static_assert(offsetof(projectRecord, borderColour) == 0x030, "project record layout");
+static_assert(offsetof(projectRecord, projectFlags) == 0x034, "project record layout");
+static_assert(offsetof(projectRecord, windowX) == 0x038, "project record layout");
+static_assert(offsetof(projectRecord, windowHeight) == 0x044, "project record layout");
+static_assert(offsetof(projectRecord, customDot) == 0x048, "project record layout");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotStyle) == 0x048, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, reserved) == 0x04A, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotFlags) == 0x04C, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotEdges) == 0x050, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotOuterRadius) == 0x054, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotInnerRadius) == 0x058, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotSlope) == 0x05C, "dot block");
+static_assert(sizeof(vado_dot_settings) == 0x18, "dot block");
+static_assert(offsetof(projectRecord, scannerCardPath) == 0x060, "project record layout");
+static_assert(offsetof(projectRecord, motionController1Path) == 0x0F6, "project record layout");
+static_assert(offsetof(projectRecord, motionController2Path) == 0x18C, "project record layout");
+static_assert(offsetof(projectRecord, reserved222) == 0x222, "project record layout");
+static_assert(offsetof(projectRecord, pilotPort) == 0x224, "project record layout");
+static_assert(offsetof(projectRecord, pilotBit) == 0x228, "project record layout");
+static_assert(offsetof(projectRecord, pilotInvert) == 0x22C, "project record layout");
+static_assert(offsetof(projectRecord, pilotFactorX) == 0x230, "project record layout");
+static_assert(offsetof(projectRecord, pilotOffsetY) == 0x23C, "project record layout");
+static_assert(offsetof(projectRecord, frequencyMin) == 0x240, "project record layout");
+static_assert(offsetof(projectRecord, spareMin) == 0x248, "project record layout");
+static_assert(offsetof(projectRecord, jumpSpeedMin) == 0x250, "project record layout");
+static_assert(offsetof(projectRecord, markSpeedMin) == 0x258, "project record layout");
+static_assert(offsetof(projectRecord, markSpeedMax) == 0x25C, "project record layout");
+static_assert(sizeof(projectRecord) == PROJECT_RECORD_SIZE, "the persistent part is 608 bytes");
+
+// A device's stored configuration block: a length and a copy of the data
+// that the record owns; length 0 and no data when there is none.
+struct storedConfigBlock {
+    uint32_t length = 0;
+    uint8_t *data = nullptr;
+
+    storedConfigBlock() = default;
+    ~storedConfigBlock();
+    storedConfigBlock(const storedConfigBlock &) = delete;
+    storedConfigBlock &operator=(const storedConfigBlock &) = delete;
+
+    // Replaces the block by a copy of the bytes. When the copy cannot be
+    // allocated the device keeps no block and the result is false.
+    bool assign(const void *bytes, uint32_t byteCount);
+    void clear();
+};
+
+class projectData : public projectRecord {
+public:
+    // A zeroed record with an empty pen list and an empty root group.
+    projectData();
+    // Destroys the elements, then the pens and the stored blocks.
+    ~projectData();
+    projectData(const projectData &) = delete;
+    projectData &operator=(const projectData &) = delete;
+
+    entityGroup *rootGroup;         // owns every element of the project
+    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
+    deviceConfigInfo cardConfig;
+    deviceConfigInfo motionConfig1;
+    deviceConfigInfo motionConfig2;
+    storedConfigBlock cardBlock;
+    storedConfigBlock motion1Block;
+    storedConfigBlock motion2Block;
+};
+
+// Puts the record back to the built-in defaults (the device plug-in paths,
+// the rest of the device records and the stored blocks survive), replaces
+// the pens by "Standard Pen" (default) and "Pen 1" (pilot laser) and then, in
+// the laser edition, lets the user default-configuration reader read its
+// file over them. Elements that still refer to the old pens lose their pen.
+void setProjectDefaults(projectData *project);
+
+// The reader of the user default-configuration file that setProjectDefaults
+// calls last; installed by the project file code. None: nothing is read.
+using userDefaultsReader = void (*)(projectData *project);
+void setUserDefaultsReader(userDefaultsReader reader);

@@ -1,0 +1,277 @@
+#include "modelTestSupport.h"
+
+#include "model/elementGeometry.h"
+#include "model/resultCodes.h"
+
+#include <cmath>
+
+namespace {
+
+class geometryTest : public modelTest {};
+
+TEST_F(geometryTest, TransformedCoordinatesAreRoundedToATenthOfAMicrometreHalfAwayFromZero)
+{
+    struct rounding {
+        double in;
+        double out;
+    };
+    const rounding cases[] = {
+        {1.23456, 1.2346}, {-1.23456, -1.2346}, {0.00004, 0.0}, {-0.00004, 0.0},
+        {1.03125, 1.0313}, {-0.03125, -0.0313}, {7.0, 7.0},    {0.12344999, 0.1234},
+    };
+    for (const auto &c : cases) {
+        auto *e = makePrimary(&project, project.rootGroup, "p", {{c.in, -c.in, c.in, 0}});
+        EXPECT_DOUBLE_EQ(e->transformedPoints[0].x, c.out) << c.in;
+        EXPECT_DOUBLE_EQ(e->transformedPoints[0].y, -c.out) << c.in;
+        EXPECT_DOUBLE_EQ(e->transformedPoints[0].z, c.out) << c.in;
+        delete e;
+    }
+}
+
+TEST_F(geometryTest, CoordinatesBeyond214MetresKeepTheirValue)
+{
+    // 300 m and -5 km: far outside what a 32-bit count of 0.0001 mm holds.
+    auto *e = makePrimary(&project, project.rootGroup, "far", {{300000.12344, -5000000.00006, 0, 0}});
+    EXPECT_NEAR(e->transformedPoints[0].x, 300000.1234, 1e-6);
+    EXPECT_NEAR(e->transformedPoints[0].y, -5000000.0001, 1e-6);
+    EXPECT_DOUBLE_EQ(e->topLeft.x, e->transformedPoints[0].x);
+    delete e;
+}
+
+TEST_F(geometryTest, TheMatrixTransformsTheSourcePointsAndTheFlagsAreKept)
+{
+    auto *e = new entityPrimary(&project, project.rootGroup);
+    setPoints(e, {{1, 2, 3, 0}, {-1, 0, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END}});
+    vado_matrix_scale(e->matrix, 2, 2, 2);
+    vado_matrix_translate(e->matrix, 10, -5, 1);
+    EXPECT_EQ(e->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(e->geometryValid, 1);
+    EXPECT_DOUBLE_EQ(e->transformedPoints[0].x, 12);
+    EXPECT_DOUBLE_EQ(e->transformedPoints[0].y, -1);
+    EXPECT_DOUBLE_EQ(e->transformedPoints[0].z, 7);
+    EXPECT_DOUBLE_EQ(e->transformedPoints[1].x, 8);
+    EXPECT_EQ(e->transformedPoints[1].flags, VADO_PT_JUMP | VADO_PT_CONTOUR_END);
+    // The source points stay as they were.
+    EXPECT_DOUBLE_EQ(e->points[0].x, 1);
+    delete e;
+}
+
+struct statisticsCase {
+    const char *what;
+    std::vector<testPoint> path;
+    double mark, jump, jumpToMark, markToJump, corner;
+};
+
+// The standard pen: Laser Off delay 450, Laser On delay 300, In-Polygon 2500.
+TEST_F(geometryTest, MarkingStatisticsFollowTheJumpFlags)
+{
+    const statisticsCase cases[] = {
+        {"three marked points", {{0, 0, 0, 0}, {3, 4, 0, 0}, {3, 8, 0, VADO_PT_JUMP}}, 9, 0, 0, 300, 2500},
+        {"two strokes",
+         {{0, 0, 0, 0}, {10, 0, 0, VADO_PT_JUMP}, {10, 10, 0, 0}, {0, 10, 0, VADO_PT_JUMP}},
+         20, 10, 450, 600, 0},
+        {"open end counts as marked", {{0, 0, 0, 0}, {0, 0, 5, 0}, {0, 0, 10, 0}}, 10, 0, 0, 0, 2500},
+        {"three-dimensional distance", {{0, 0, 0, 0}, {1, 2, 2, VADO_PT_JUMP}}, 3, 0, 0, 300, 0},
+        {"jump into a stroke", {{0, 0, 0, VADO_PT_JUMP}, {6, 8, 0, 0}, {6, 9, 0, 0}}, 1, 10, 450, 0, 0},
+        {"one point", {{4, 5, 6, VADO_PT_JUMP}}, 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        auto *e = new entityPrimary(&project, project.rootGroup);
+        ASSERT_NE(e->pen, nullptr);
+        e->points = vado_geom_realloc(nullptr, static_cast<int>(c.path.size()));
+        for (size_t i = 0; i < c.path.size(); ++i) {
+            e->points[i].x = c.path[i].x;
+            e->points[i].y = c.path[i].y;
+            e->points[i].z = c.path[i].z;
+            e->points[i].flags = c.path[i].flags;
+        }
+        e->pointCount = static_cast<uint32_t>(c.path.size());
+        e->updateGeometry(true);
+        EXPECT_DOUBLE_EQ(e->markLength, c.mark) << c.what;
+        EXPECT_DOUBLE_EQ(e->jumpLength, c.jump) << c.what;
+        EXPECT_DOUBLE_EQ(e->jumpToMarkDelaySum, c.jumpToMark) << c.what;
+        EXPECT_DOUBLE_EQ(e->markToJumpDelaySum, c.markToJump) << c.what;
+        EXPECT_DOUBLE_EQ(e->cornerDelaySum, c.corner) << c.what;
+        delete e;
+    }
+}
+
+TEST_F(geometryTest, BoundsSpanEveryPointJumpsIncluded)
+{
+    auto *e = makePrimary(&project, project.rootGroup, "box",
+                          {{-2, 1, 0.5, VADO_PT_JUMP}, {4, 7, -1, 0}, {1, -3, 2, VADO_PT_JUMP}});
+    EXPECT_DOUBLE_EQ(e->topLeft.x, -2);
+    EXPECT_DOUBLE_EQ(e->topLeft.y, 7);
+    EXPECT_DOUBLE_EQ(e->topLeft.z, 2);
+    EXPECT_DOUBLE_EQ(e->bottomRight.x, 4);
+    EXPECT_DOUBLE_EQ(e->bottomRight.y, -3);
+    EXPECT_DOUBLE_EQ(e->bottomRight.z, -1);
+    EXPECT_DOUBLE_EQ(e->centre.x, 1);
+    EXPECT_DOUBLE_EQ(e->centre.y, 2);
+    EXPECT_DOUBLE_EQ(e->centre.z, 0.5);
+
+    auto *single = makePrimary(&project, project.rootGroup, "dot", {{4, 5, 6, VADO_PT_JUMP}});
+    EXPECT_DOUBLE_EQ(single->topLeft.x, 4);
+    EXPECT_DOUBLE_EQ(single->bottomRight.y, 5);
+    EXPECT_DOUBLE_EQ(single->centre.z, 6);
+    delete e;
+    delete single;
+}
+
+TEST_F(geometryTest, AnEmptyPointArrayGivesTheEmptyBox)
+{
+    auto *e = new entityPrimary(&project, project.rootGroup);
+    e->points = vado_geom_realloc(nullptr, 0);
+    ASSERT_NE(e->points, nullptr);
+    e->updateGeometry(true);
+    EXPECT_DOUBLE_EQ(e->topLeft.x, 1e9);
+    EXPECT_DOUBLE_EQ(e->topLeft.y, -1e9);
+    EXPECT_DOUBLE_EQ(e->topLeft.z, -1e9);
+    EXPECT_DOUBLE_EQ(e->bottomRight.x, -1e9);
+    EXPECT_DOUBLE_EQ(e->bottomRight.y, 1e9);
+    EXPECT_DOUBLE_EQ(e->bottomRight.z, 1e9);
+    EXPECT_DOUBLE_EQ(e->centre.x, 0);
+    EXPECT_DOUBLE_EQ(e->centre.y, 0);
+    EXPECT_DOUBLE_EQ(e->centre.z, 0);
+    delete e;
+}
+
+TEST_F(geometryTest, AnElementWithoutPointsIsLeftAsItIs)
+{
+    auto *e = new entityPrimary(&project, project.rootGroup);
+    e->topLeft.x = 42;
+    e->updateGeometry(true);
+    EXPECT_EQ(e->geometryValid, 0);
+    EXPECT_DOUBLE_EQ(e->topLeft.x, 42);
+    EXPECT_EQ(e->transformedPoints, nullptr);
+    delete e;
+}
+
+TEST_F(geometryTest, AnElementWithoutAPenCountsLengthsButNoDelays)
+{
+    projectData emptyProject;  // no pens at all
+    for (projectData *owner : {static_cast<projectData *>(nullptr), &emptyProject}) {
+        auto *e = new entityPrimary(owner, nullptr);
+        EXPECT_EQ(e->pen, nullptr);
+        setPoints(e, {{0, 0, 0, VADO_PT_JUMP}, {3, 4, 0, 0}, {6, 8, 0, 0}, {6, 9, 0, VADO_PT_JUMP}});
+        e->updateGeometry(true);
+        EXPECT_DOUBLE_EQ(e->jumpLength, 5);
+        EXPECT_DOUBLE_EQ(e->markLength, 6);
+        EXPECT_DOUBLE_EQ(e->jumpToMarkDelaySum, 0);
+        EXPECT_DOUBLE_EQ(e->markToJumpDelaySum, 0);
+        EXPECT_DOUBLE_EQ(e->cornerDelaySum, 0);
+        delete e;
+    }
+}
+
+TEST_F(geometryTest, AFailedGrowthOfTheTransformedPointsLeavesNoCountWithoutArray)
+{
+    auto *e = makePrimary(&project, project.rootGroup, "huge", {{1, 1, 0, 0}, {2, 2, 0, 0}});
+    ASSERT_NE(e->transformedPoints, nullptr);
+    // A count that no array can hold (the library refuses it).
+    e->pointCount = 1u << 28;
+    EXPECT_EQ(e->updateGeometry(true), RESULT_NO_MEMORY);
+    EXPECT_EQ(e->transformedPoints, nullptr);
+    EXPECT_EQ(e->pointCount, 0u);
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    EXPECT_EQ(hostCalls.errors[0], RESULT_NO_MEMORY);
+    // Readers of the element see a consistent, empty geometry.
+    e->computeBounds();
+    EXPECT_DOUBLE_EQ(e->markLength, 0);
+    delete e;
+}
+
+TEST_F(geometryTest, UpdatingAPlainGroupOnlyRecomputesTheBoundsInsideIt)
+{
+    auto *group = new entityGroup(&project, project.rootGroup);
+    auto *a = makePrimary(&project, group, "a", {{0, 0, 0, 0}, {1, 1, 0, VADO_PT_JUMP}});
+    group->addChild(a, nullptr, false, false);
+    const double before = group->topLeft.x;
+
+    // With recompute a plain group stays entirely as it is.
+    group->geometryValid = 0;
+    vado_matrix_translate(a->matrix, 10, 0, 0);
+    a->updateGeometry(true);
+    group->updateGeometry(true);
+    EXPECT_EQ(group->geometryValid, 0);
+    EXPECT_DOUBLE_EQ(group->topLeft.x, before);
+
+    // Without it the bounds of everything inside are taken again.
+    group->updateGeometry(false);
+    EXPECT_EQ(group->geometryValid, 1);
+    EXPECT_DOUBLE_EQ(group->topLeft.x, 10);
+    EXPECT_DOUBLE_EQ(group->bottomRight.x, 11);
+    delete group;
+}
+
+TEST_F(geometryTest, IsGroupElementKnowsTheGroupKinds)
+{
+    entityBase plain(&project, nullptr);
+    for (uint32_t type = 0; type <= 12; ++type) {
+        plain.type = type;
+        const bool expected = type == 4 || type == 8 || type == 9 || type == 10 || type == 11;
+        EXPECT_EQ(isGroupElement(&plain), expected) << type;
+        EXPECT_EQ(isGroupElement(&plain), vado_util_entity_is_group_type(static_cast<int>(type)) != 0) << type;
+    }
+    plain.type = ENTITY_TYPE_PLAIN;
+}
+
+class moveToCentreTest : public geometryTest {
+protected:
+    void SetUp() override
+    {
+        geometryTest::SetUp();
+        // A 200 x 100 mm area whose upper-left corner is at (0, 100) mm:
+        // its centre is (100, 50).
+        project.workingAreaLeft = 0;
+        project.workingAreaTop = 100000;
+        project.workingAreaWidth = 200000;
+        project.workingAreaHeight = 100000;
+    }
+};
+
+TEST_F(moveToCentreTest, OnlyTheChosenAxesMove)
+{
+    const double reference[3] = {10, 20, 30};
+    struct axes {
+        bool x, y, z;
+        double dx, dy, dz;
+    };
+    const axes cases[] = {
+        {false, true, false, 0, 30, 0},
+        {true, false, false, 90, 0, 0},
+        {true, true, true, 90, 30, -30},
+    };
+    for (const auto &c : cases) {
+        for (bool useMatrix : {true, false}) {
+            auto *e = makePrimary(&project, project.rootGroup, "m", {{1, 2, 3, 0}});
+            moveElementTo(e, &project, c.x, c.y, c.z, reference, useMatrix);
+            e->updateGeometry(true);
+            EXPECT_DOUBLE_EQ(e->transformedPoints[0].x, 1 + c.dx);
+            EXPECT_DOUBLE_EQ(e->transformedPoints[0].y, 2 + c.dy);
+            EXPECT_DOUBLE_EQ(e->transformedPoints[0].z, 3 + c.dz);
+            // Through the matrix the source points stay; without it they move.
+            EXPECT_DOUBLE_EQ(e->points[0].x, useMatrix ? 1 : 1 + c.dx);
+            delete e;
+        }
+    }
+}
+
+TEST_F(moveToCentreTest, AGroupMovesWithEverythingInsideIt)
+{
+    auto *group = new entityGroup(&project, project.rootGroup);
+    auto *a = makePrimary(&project, group, "a", {{0, 0, 0, 0}});
+    auto *b = makePrimary(&project, group, "b", {{4, 4, 0, 0}});
+    group->addChild(a, nullptr, false, false);
+    group->addChild(b, nullptr, false, false);
+    const double reference[3] = {2, 2, 0};
+    moveElementTo(group, &project, true, true, false, reference, true);
+    EXPECT_EQ(a->geometryValid, 0);
+    a->updateGeometry(true);
+    b->updateGeometry(true);
+    EXPECT_DOUBLE_EQ(a->transformedPoints[0].x, 98);
+    EXPECT_DOUBLE_EQ(b->transformedPoints[0].y, 52);
+    delete group;
+}
+
+} // namespace
