@@ -13,6 +13,13 @@ bool pluginServices::exportsSetCharInput(const entityBase *) { return false; }
 void pluginServices::setCharInput(entityBase *, wxString *) {}
 void pluginServices::deleteInstance(entityBase *) {}
 int pluginServices::clonePluginState(entityBase *, entityBase *) { return RESULT_NOT_FOUND; }
+const void *pluginServices::getSaveData(entityBase *, uint32_t *length)
+{
+    if (length)
+        *length = 0;
+    return nullptr;
+}
+int pluginServices::setLoadedData(entityBase *, const void *, uint32_t) { return RESULT_NOT_FOUND; }
 
 namespace {
 pluginServices noPlugins;

@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 #include "plugins/pluginInterface.h"
 
 class entityBase;
@@ -50,6 +52,14 @@ public:
     // copy->pluginInstanceCreated when the instance was made. Returns 0, or
     // the failing result code.
     virtual int clonePluginState(entityBase *source, entityBase *copy);
+
+    // vado_get_save_data (element, &length): the instance's data for the
+    // project file, owned by the plug-in (copy it before the next call).
+    // Null with *length 0 when the element has no instance or no data.
+    virtual const void *getSaveData(entityBase *element, uint32_t *length);
+    // vado_set_loaded_data (element, data, length): hands data read from a
+    // project file to the element's instance. Returns 0 or a result code.
+    virtual int setLoadedData(entityBase *element, const void *data, uint32_t length);
 };
 
 // The installed services; never null.
