@@ -1,0 +1,142 @@
+// Reads DXF files with the reader, tessellates every entity (exploding block
+// inserts as the importer does) and prints one line per file with the bytes,
+// the entities by kind, the points produced, the seconds and the MB/s, then a
+// total line.
+//
+//   dxf_read FILE...
+//   dxf_read --generate N OUT   writes a mixed-entity ASCII drawing
+//
+// Exits 1 only when the reader breaks a promise the importer relies on
+// (points that are not finite, face indices outside the vertices); a file
+// that the reader rejects is reported and is not a failure.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dxf/dxfrEntity.h"
+#include "dxf/dxfrInput.h"
+#include "dxf/dxfrModel.h"
+#include "dxf_generate.h"
+
+namespace {
+
+struct Tally {
+    int64_t byKind[64] = {};
+    std::map<std::string, int64_t> rawKinds; // entities the reader keeps raw, by name
+    int64_t entities = 0;
+    int64_t points = 0;
+    int64_t broken = 0;
+    dxfrVec3Array vertices;
+    std::vector<int32_t> indices;
+    std::map<std::string, int64_t> kinds() const
+    {
+        std::map<std::string, int64_t> all = rawKinds;
+        for (int k = 0; k < 64; ++k)
+            if (byKind[k])
+                all[names[k]] += byKind[k];
+        return all;
+    }
+    const char* names[64] = {};
+};
+
+bool tessellateOne(dxfrVisitState&, dxfrEntity& entity, void* data)
+{
+    Tally& t = *static_cast<Tally*>(data);
+    ++t.entities;
+    int32_t kind = entity.kind();
+    if (kind == dxfrKindRawEntity)
+        ++t.rawKinds[entity.dxfName()];
+    else if (kind >= 0 && kind < 64 && t.byKind[kind]++ == 0)
+        t.names[kind] = entity.dxfName();
+    dxfrVec3 extrusion;
+    double thickness = 0;
+    entity.tessellate(t.vertices, t.indices, extrusion, thickness);
+    t.points += static_cast<int64_t>(t.vertices.size());
+    for (const dxfrVec3& p : t.vertices)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            ++t.broken;
+            break;
+        }
+    for (int32_t i : t.indices)
+        if (i < -1 || i >= static_cast<int32_t>(t.vertices.size())) {
+            ++t.broken;
+            break;
+        }
+    return true;
+}
+
+double megabytesPerSecond(int64_t bytes, double seconds)
+{
+    return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
+        char* end = nullptr;
+        long long n = std::strtoll(argv[2], &end, 10);
+        if (!end || *end || n < 0) {
+            std::fprintf(stderr, "dxf_read: bad entity count '%s'\n", argv[2]);
+            return 2;
+        }
+        if (!generateDxf(n, argv[3])) {
+            std::fprintf(stderr, "dxf_read: cannot write '%s'\n", argv[3]);
+            return 2;
+        }
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: dxf_read FILE...\n       dxf_read --generate N OUT\n");
+        return 2;
+    }
+
+    int64_t totalBytes = 0, totalEntities = 0, totalPoints = 0, broken = 0;
+    double totalSeconds = 0;
+    int files = 0;
+    for (int a = 1; a < argc; ++a) {
+        const char* path = argv[a];
+        Tally tally;
+        auto start = std::chrono::steady_clock::now();
+        dxfrInput input;
+        if (!input.open(path)) {
+            std::printf("%s: cannot be opened or is empty\n", path);
+            continue;
+        }
+        dxfrModel model(false);
+        bool parsed = model.parse(input);
+        model.forEachEntity(tessellateOne, &tally, false, true, false);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        int64_t bytes = input.fileSize();
+
+        std::string kinds;
+        for (const auto& k : tally.kinds()) {
+            if (!kinds.empty())
+                kinds += ", ";
+            kinds += k.first + " " + std::to_string(k.second);
+        }
+        std::printf("%s: %lld bytes, %lld entities (%s), %lld points, %.3f s, %.1f MB/s%s\n", path,
+                    static_cast<long long>(bytes), static_cast<long long>(tally.entities), kinds.c_str(),
+                    static_cast<long long>(tally.points), seconds, megabytesPerSecond(bytes, seconds),
+                    parsed ? "" : (", parse failed at " + std::to_string(input.position())).c_str());
+        if (tally.broken)
+            std::printf("%s: %lld entities tessellated into non-finite points or faces outside their vertices\n",
+                        path, static_cast<long long>(tally.broken));
+        ++files;
+        totalBytes += bytes;
+        totalEntities += tally.entities;
+        totalPoints += tally.points;
+        totalSeconds += seconds;
+        broken += tally.broken;
+    }
+    std::printf("total: %d files, %lld bytes, %lld entities, %lld points, %.3f s, %.1f MB/s\n", files,
+                static_cast<long long>(totalBytes), static_cast<long long>(totalEntities),
+                static_cast<long long>(totalPoints), totalSeconds, megabytesPerSecond(totalBytes, totalSeconds));
+    return broken ? 1 : 0;
+}

@@ -1,0 +1,214 @@
+#include "dxf/dxfrEntity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "dxf/dxfrArc.h"
+#include "dxf/dxfrBlock.h"
+#include "dxf/dxfrCircle.h"
+#include "dxf/dxfrEllipse.h"
+#include "dxf/dxfrInput.h"
+#include "dxf/dxfrInsert.h"
+#include "dxf/dxfrLayer.h"
+#include "dxf/dxfrLine.h"
+#include "dxf/dxfrLwPolyline.h"
+#include "dxf/dxfrModel.h"
+#include "dxf/dxfrPoint.h"
+#include "dxf/dxfrPolyline.h"
+#include "dxf/dxfrRawEntity.h"
+#include "dxf/dxfrSpline.h"
+#include "dxf/dxfrText.h"
+#include "dxf/dxfrVertex.h"
+
+dxfrEntity::dxfrEntity() : layer_(dxfrModel::defaultLayer())
+{
+}
+
+dxfrPtr<dxfrEntity> dxfrEntity::create(const char* name, dxfrMemoryPool* pool)
+{
+    if (!name)
+        return nullptr;
+    if (std::strcmp(name, "VERTEX") == 0)
+        return dxfrCreate<dxfrVertex>(pool);
+    if (std::strcmp(name, "POLYLINE") == 0)
+        return dxfrCreate<dxfrPolyline>(pool);
+    if (std::strcmp(name, "LINE") == 0)
+        return dxfrCreate<dxfrLine>(pool);
+    if (std::strcmp(name, "TEXT") == 0)
+        return dxfrCreate<dxfrText>(pool);
+    if (std::strcmp(name, "INSERT") == 0)
+        return dxfrCreate<dxfrInsert>(pool);
+    if (std::strcmp(name, "BLOCK") == 0)
+        return dxfrCreate<dxfrBlock>(pool);
+    if (std::strcmp(name, "POINT") == 0)
+        return dxfrCreate<dxfrPoint>(pool);
+    if (std::strcmp(name, "CIRCLE") == 0)
+        return dxfrCreate<dxfrCircle>(pool);
+    if (std::strcmp(name, "LWPOLYLINE") == 0)
+        return dxfrCreate<dxfrLwPolyline>(pool);
+    if (std::strcmp(name, "SPLINE") == 0)
+        return dxfrCreate<dxfrSpline>(pool);
+    if (std::strcmp(name, "ELLIPSE") == 0)
+        return dxfrCreate<dxfrEllipse>(pool);
+    if (std::strcmp(name, "ARC") == 0)
+        return dxfrCreate<dxfrArc>(pool);
+    return dxfrCreate<dxfrRawEntity>(pool, name);
+}
+
+const char* dxfrEntity::layerName() const
+{
+    return layer_ ? layer_->name : nullptr;
+}
+
+void dxfrEntity::setLayer(dxfrLayer* layer)
+{
+    layer_ = layer ? layer : dxfrModel::defaultLayer();
+}
+
+bool dxfrEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool*)
+{
+    switch (code) {
+    case 8:
+        if (layerTarget_) {
+            const char* text = value.text ? value.text : "";
+            layerTarget_->assign(text, std::min(std::strlen(text), layerNameLimit));
+        }
+        return true;
+    case 62:
+        colour_ = static_cast<int16_t>(value.asInteger());
+        flags_ |= flagColour;
+        return true;
+    case 67:
+        if (value.asInteger() != 0)
+            flags_ |= flagPaperSpace;
+        return true;
+    case 100:
+        flags_ |= flagSubclass;
+        return value.text && std::strcmp(value.text, "AcDbEntity") == 0;
+    case 102:
+        return true;
+    case 5:
+        flags_ |= flagHandle;
+        return false;
+    case 6:
+        flags_ |= flagLinetype;
+        return false;
+    case 330:
+        flags_ |= flagReactors;
+        return false;
+    case 360:
+        flags_ |= flagDictionary;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool dxfrEntity::findValue(int32_t code, dxfrValue& out, int index) const
+{
+    if (code == 8 && index == 0) {
+        out = dxfrValue{};
+        out.type = dxfrTypeString;
+        out.text = layerName();
+        return true;
+    }
+    if (code == 62 && index == 0) {
+        out = dxfrValue{};
+        out.type = dxfrTypeInt16;
+        out.integer = colour_;
+        return true;
+    }
+    return dxfrRecordList::findValue(code, out, index);
+}
+
+bool dxfrEntity::read(dxfrInput& in)
+{
+    std::string layerName;
+    flags_ |= flagReading;
+    layerTarget_ = &layerName;
+    bool ok = dxfrRecordList::read(in);
+    layerTarget_ = nullptr;
+    flags_ &= ~flagReading;
+    dxfrModel* model = in.model();
+    if (ok && !layerName.empty() && model)
+        setLayer(model->addLayer(layerName.c_str(), 7, 0));
+    else
+        setLayer(nullptr);
+    return ok && readTail(in);
+}
+
+int dxfrEntity::tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
+                           double& thickness) const
+{
+    vertices.clear();
+    indices.clear();
+    extrusion = {0, 0, 1};
+    thickness = 0;
+    int result = tessNothing;
+    try {
+        result = tessellateInto(vertices, indices, extrusion, thickness);
+    } catch (const std::bad_alloc&) {
+        result = tessNothing;
+        vertices.clear();
+    }
+    // Coordinates so large that the geometry overflows give no geometry
+    // rather than infinite points.
+    for (const dxfrVec3& p : vertices)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            result = tessNothing;
+            vertices.clear();
+            break;
+        }
+    if (vertices.empty())
+        indices.clear();
+    return result;
+}
+
+int dxfrEntity::tessellateInto(dxfrVec3Array&, std::vector<int32_t>&, dxfrVec3&, double&) const
+{
+    return tessNothing;
+}
+
+bool dxfrEntity::invoke(dxfrVisitState& state, dxfrVisitCallback callback, void* data)
+{
+    if (state.depth() > 0 && !state.spend(estimatedPoints()))
+        return true;
+    return callback(state, *this, data);
+}
+
+bool dxfrEntity::visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data)
+{
+    if (isErased())
+        return true;
+    return invoke(state, callback, data);
+}
+
+bool dxfrEntity::readEntityList(dxfrInput& in, const char* terminator, std::vector<dxfrPtr<dxfrEntity>>& list,
+                                dxfrPtr<dxfrEntity>& terminatorEntity)
+{
+    if (!in.enterNesting())
+        return false;
+    struct Leave {
+        dxfrInput& in;
+        ~Leave() { in.leaveNesting(); }
+    } leave{in};
+    for (;;) {
+        int32_t code = 0;
+        if (!in.nextGroupCode(code) || code != 0)
+            return false;
+        const char* name = in.readString();
+        if (!name)
+            return false;
+        bool last = std::strcmp(name, terminator) == 0;
+        dxfrPtr<dxfrEntity> entity = create(name, in.pool());
+        if (!entity || !entity->read(in))
+            return false;
+        if (last) {
+            terminatorEntity = std::move(entity);
+            return true;
+        }
+        list.push_back(std::move(entity));
+    }
+}

@@ -1,0 +1,125 @@
+// One drawing object of a DXF file. Each kind reads its own group codes,
+// keeps the ones it does not understand as records, answers values by group
+// code, takes part in the entity walk and turns itself into points.
+#ifndef DXFR_ENTITY_H
+#define DXFR_ENTITY_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dxf/dxfrRecordList.h"
+#include "dxf/dxfrVec3.h"
+#include "dxf/dxfrVisitState.h"
+
+class dxfrLayer;
+class dxfrModel;
+
+class dxfrEntity : public dxfrRecordList {
+public:
+    enum Flags : uint16_t {
+        flagErased = 1,
+        flagReading = 2,
+        flagVerticesFollow = 4, // POLYLINE: VERTEX entities follow (66)
+        flagColour = 16,
+        flagSubclass = 32,
+        flagHandle = 64,
+        flagReactors = 128,
+        flagDictionary = 0x100,
+        flagPaperSpace = 0x200,
+        flagLinetype = 0x400,
+    };
+
+    // Result of tessellate.
+    enum Tessellation : int {
+        tessNothing = 0,
+        tessFaces = 1,  // indices describe faces; without indices: a thick entity
+        tessLines = 2,  // one polyline through the vertices in order
+        tessPoint = 3,
+    };
+
+    static constexpr uint16_t defaultSegmentCount = 30;
+    static constexpr size_t layerNameLimit = 1023;
+
+    dxfrEntity();
+
+    // Makes the entity of that DXF name (compared exactly); any name the
+    // reader does not know gives a raw entity. Null when memory runs out.
+    static dxfrPtr<dxfrEntity> create(const char* name, dxfrMemoryPool* pool);
+
+    bool isKindOf(int32_t k) const override { return k == dxfrKindEntity || dxfrRecordList::isKindOf(k); }
+    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    // Reads the entity's pairs after its name, then what belongs to it
+    // (block contents, attributes, vertices).
+    bool read(dxfrInput& in) override;
+    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
+
+    // Null sets the default layer.
+    virtual void setLayer(dxfrLayer* layer);
+    virtual const char* dxfName() const = 0;
+
+    // Turns the entity into points in its own coordinate system (ELLIPSE and
+    // SPLINE: world coordinates, as DXF stores them). Both arrays are emptied
+    // first. The extrusion and thickness are handed out, not applied. Every
+    // point is finite: geometry that overflows gives nothing.
+    int tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
+                   double& thickness) const;
+
+    virtual bool visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data);
+    // Roughly how many points tessellate makes; what an entity inside an
+    // exploded INSERT costs the walk's budget.
+    virtual int64_t estimatedPoints() const { return 1; }
+    virtual void resolveReferences(dxfrModel& model) {}
+
+    dxfrLayer* layer() const { return layer_; }
+    const char* layerName() const;
+    uint16_t flags() const { return flags_; }
+    int16_t colour() const { return colour_; }
+    uint16_t segmentCount() const { return segmentCount_; }
+    void setSegmentCount(uint16_t count) { segmentCount_ = count; }
+    bool isErased() const { return (flags_ & flagErased) != 0; }
+
+protected:
+    virtual int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
+                               double& thickness) const;
+    // findValue answers from fields.
+    static bool answerReal(double v, dxfrValue& out)
+    {
+        out = dxfrValue{};
+        out.type = dxfrTypeDouble;
+        out.real = v;
+        return true;
+    }
+    static bool answerInt(int64_t v, int32_t type, dxfrValue& out)
+    {
+        out = dxfrValue{};
+        out.type = type;
+        out.integer = v;
+        return true;
+    }
+    static bool answerText(const char* text, int32_t type, dxfrValue& out)
+    {
+        out = dxfrValue{};
+        out.type = type;
+        out.text = text;
+        return true;
+    }
+    // What the kind reads after its own pairs.
+    virtual bool readTail(dxfrInput& in) { return true; }
+    // Calls the callback for this entity. Inside exploded INSERTs every call
+    // spends from the walk's budget; once it is spent the entity is skipped.
+    bool invoke(dxfrVisitState& state, dxfrVisitCallback callback, void* data);
+    // Reads entities up to (and including) the one named terminator.
+    static bool readEntityList(dxfrInput& in, const char* terminator, std::vector<dxfrPtr<dxfrEntity>>& list,
+                               dxfrPtr<dxfrEntity>& terminatorEntity);
+
+    dxfrLayer* layer_;
+    uint16_t flags_ = 0;
+    int16_t colour_ = 256;
+    uint16_t segmentCount_ = defaultSegmentCount;
+
+private:
+    std::string* layerTarget_ = nullptr; // group code 8 goes here while reading
+};
+
+#endif

@@ -1,0 +1,21 @@
+// A layer named by an entity. Layers are not read from the TABLES section:
+// one exists as soon as an entity names it.
+#ifndef DXFR_LAYER_H
+#define DXFR_LAYER_H
+
+#include <cstdint>
+
+class dxfrLayer {
+public:
+    dxfrLayer(const char* name, int32_t number, int16_t colour, int16_t flags)
+        : name(name), number(number), colour(colour), flags(flags)
+    {
+    }
+
+    const char* name; // owned by the model's layer table
+    int32_t number;   // 1 for the first layer a model makes; 0 for the default layer
+    int16_t colour;
+    int16_t flags;
+};
+
+#endif

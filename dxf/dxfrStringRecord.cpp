@@ -1,0 +1,34 @@
+#include "dxf/dxfrStringRecord.h"
+
+#include "dxf/dxfrInput.h"
+
+void dxfrStringRecord::setValue(const dxfrValue& value, dxfrMemoryPool*)
+{
+    text_.assign(value.text ? value.text : "");
+}
+
+void dxfrStringRecord::getValue(dxfrValue& out) const
+{
+    out = dxfrValue{};
+    out.type = valueType();
+    out.text = text_.c_str();
+}
+
+bool dxfrStringRecord::endsSection() const
+{
+    return groupCode() == 0 && text_ == "ENDSEC";
+}
+
+bool dxfrStringRecord::endsFile() const
+{
+    return groupCode() == 0 && text_ == "EOF";
+}
+
+bool dxfrStringRecord::read(dxfrInput& in)
+{
+    dxfrValue value;
+    if (!dxfrValueRecord::readValue(in, groupCode(), value))
+        return false;
+    setValue(value, nullptr);
+    return true;
+}

@@ -1,0 +1,135 @@
+#include "dxf/dxfrValueRecord.h"
+
+#include "dxf/dxfrHexRecord.h"
+#include "dxf/dxfrInput.h"
+#include "dxf/dxfrNumberRecord.h"
+#include "dxf/dxfrStringRecord.h"
+
+namespace {
+
+int32_t computeType(int32_t code)
+{
+    struct Range {
+        int32_t first, last, type;
+    };
+    static const Range ranges[] = {
+        {10, 59, dxfrTypeDouble},    {60, 79, dxfrTypeInt16},     {90, 99, dxfrTypeInt32},
+        {110, 149, dxfrTypeDouble},  {160, 169, dxfrTypeInt64},   {170, 179, dxfrTypeInt16},
+        {210, 239, dxfrTypeDouble},  {270, 279, dxfrTypeInt16},   {280, 289, dxfrTypeInt8},
+        {290, 299, dxfrTypeInt8},    {310, 369, dxfrTypeHex},     {370, 389, dxfrTypeInt16},
+        {400, 409, dxfrTypeInt16},   {420, 429, dxfrTypeInt32},   {440, 459, dxfrTypeInt32},
+        {460, 469, dxfrTypeDouble},  {1004, 1004, dxfrTypeHex},   {1010, 1059, dxfrTypeDouble},
+        {1060, 1070, dxfrTypeInt16}, {1071, 1071, dxfrTypeInt32},
+    };
+    for (const Range& r : ranges)
+        if (code >= r.first && code <= r.last)
+            return r.type;
+    return dxfrTypeString;
+}
+
+struct TypeTable {
+    int8_t type[1072];
+    TypeTable()
+    {
+        for (int32_t code = 0; code < 1072; ++code)
+            type[code] = static_cast<int8_t>(computeType(code));
+    }
+};
+
+} // namespace
+
+int32_t dxfrValueRecord::typeForGroupCode(int32_t code)
+{
+    static const TypeTable table;
+    if (code < 0 || code > 1071)
+        return dxfrTypeString;
+    return table.type[code];
+}
+
+bool dxfrValueRecord::readValue(dxfrInput& in, int32_t code, dxfrValue& out)
+{
+    out = dxfrValue{};
+    out.type = typeForGroupCode(code);
+    switch (out.type) {
+    case dxfrTypeDouble:
+        return in.readDouble(out.real);
+    case dxfrTypeFloat: {
+        float f = 0;
+        if (!in.readFloat(f))
+            return false;
+        out.real = f;
+        return true;
+    }
+    case dxfrTypeInt8: {
+        int8_t v = 0;
+        if (!in.readInt8(v))
+            return false;
+        out.integer = v;
+        return true;
+    }
+    case dxfrTypeInt16: {
+        int16_t v = 0;
+        if (!in.readInt16(v))
+            return false;
+        out.integer = v;
+        return true;
+    }
+    case dxfrTypeInt32: {
+        int32_t v = 0;
+        if (!in.readInt32(v))
+            return false;
+        out.integer = v;
+        return true;
+    }
+    case dxfrTypeInt64:
+        return in.readInt64(out.integer);
+    case dxfrTypeHex:
+        out.text = isBinaryChunkCode(code) ? in.readBinaryChunk() : in.readString();
+        return out.text != nullptr;
+    default:
+        out.text = code == 1 ? in.readStringKeepBlanks() : in.readString();
+        return out.text != nullptr;
+    }
+}
+
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryPool* pool)
+{
+    switch (typeForGroupCode(code)) {
+    case dxfrTypeDouble:
+        return dxfrCreate<dxfrDoubleRecord>(pool, code);
+    case dxfrTypeFloat:
+        return dxfrCreate<dxfrFloatRecord>(pool, code);
+    case dxfrTypeInt8:
+        return dxfrCreate<dxfrInt8Record>(pool, code);
+    case dxfrTypeInt16:
+        return dxfrCreate<dxfrInt16Record>(pool, code);
+    case dxfrTypeInt32:
+        return dxfrCreate<dxfrInt32Record>(pool, code);
+    case dxfrTypeInt64:
+        return dxfrCreate<dxfrInt64Record>(pool, code);
+    case dxfrTypeHex:
+        return dxfrCreate<dxfrHexRecord>(pool, code);
+    default:
+        return dxfrCreate<dxfrStringRecord>(pool, code);
+    }
+}
+
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordWithValue(int32_t code, const dxfrValue& value,
+                                                                dxfrMemoryPool* pool)
+{
+    dxfrPtr<dxfrValueRecord> record = createRecord(code, pool);
+    if (record)
+        record->setValue(value, pool);
+    return record;
+}
+
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput& in)
+{
+    int32_t code = 0;
+    if (!in.nextGroupCode(code))
+        return nullptr;
+    dxfrPtr<dxfrValueRecord> record = createRecord(code, in.pool());
+    if (record && !record->read(in))
+        return nullptr;
+    return record;
+}

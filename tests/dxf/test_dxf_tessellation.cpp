@@ -1,0 +1,382 @@
+// Entities turned into points: counts and positions, and no division by zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf/dxfrArc.h"
+#include "dxf/dxfrPolyline.h"
+#include "dxf/dxfrPolylineWalk.h"
+#include "dxf_test_util.h"
+
+namespace {
+
+constexpr double degToRad = 0.017453293005625408;
+
+Tess tessellateOnly(const DxfPairs& entity, int segments = -1)
+{
+    Parsed p(asciiDxf(entitiesSection(entity)));
+    EXPECT_TRUE(p.ok);
+    EXPECT_EQ(p.entities().size(), 1u);
+    if (p.entities().empty())
+        return {};
+    if (segments >= 0)
+        p.first()->setSegmentCount(static_cast<uint16_t>(segments));
+    return tessellate(*p.first());
+}
+
+void expectNear(const dxfrVec3& a, const dxfrVec3& b, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+bool allFinite(const dxfrVec3Array& v)
+{
+    for (const auto& p : v)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(DxfTessellation, LinePointAndText)
+{
+    Tess line = tessellateOnly({{0, "LINE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {39, "2"}});
+    EXPECT_EQ(line.result, 2);
+    ASSERT_EQ(line.v.size(), 2u);
+    EXPECT_EQ(line.v[1], (dxfrVec3{3, 4, 0}));
+    EXPECT_EQ(line.thickness, 2);
+    EXPECT_EQ(line.extrusion, (dxfrVec3{0, 0, 1}));
+
+    Tess point = tessellateOnly({{0, "POINT"}, {10, "1"}, {20, "2"}, {30, "3"}});
+    EXPECT_EQ(point.result, 3);
+    ASSERT_EQ(point.v.size(), 1u);
+
+    Tess text = tessellateOnly({{0, "TEXT"}, {10, "1"}, {20, "2"}, {30, "5"}, {40, "2"}, {1, "ABCD"}, {50, "30"}});
+    EXPECT_EQ(text.result, 2);
+    ASSERT_EQ(text.v.size(), 5u);
+    expectNear(text.v[1], {7.56, 2, 5});
+    expectNear(text.v[2], {7.56, 4, 5});
+    expectNear(text.v[3], {1, 4, 5});
+    EXPECT_EQ(text.v[4], text.v[0]);
+    EXPECT_EQ(tessellateOnly({{0, "TEXT"}, {40, "1"}, {1, "A"}, {39, "1"}}).result, 1);
+}
+
+TEST(DxfTessellation, KindsWithoutGeometry)
+{
+    for (const char* name : {"VERTEX", "MTEXT", "INSERT"}) {
+        Tess t = tessellateOnly({{0, name}});
+        EXPECT_EQ(t.result, 0) << name;
+        EXPECT_TRUE(t.v.empty());
+        EXPECT_EQ(t.extrusion, (dxfrVec3{0, 0, 1}));
+        EXPECT_EQ(t.thickness, 0);
+    }
+}
+
+TEST(DxfTessellation, Circles)
+{
+    Tess c = tessellateOnly({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "2"}});
+    EXPECT_EQ(c.result, 2);
+    ASSERT_EQ(c.v.size(), 31u);
+    EXPECT_EQ(c.v.front(), c.v.back());
+    expectNear(c.v[0], {3, 2, 3});
+    double a = 6.2831854820251465 / 30 * 10;
+    expectNear(c.v[10], {1 + 2 * std::cos(a), 2 + 2 * std::sin(a), 3});
+
+    Tess zero = tessellateOnly({{0, "CIRCLE"}, {10, "1"}, {20, "2"}});
+    ASSERT_EQ(zero.v.size(), 31u);
+    for (const auto& p : zero.v)
+        EXPECT_EQ(p, (dxfrVec3{1, 2, 0}));
+
+    EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}}, 24).v.size(), 25u);
+    EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}, {39, "3"}}).result, 1);
+    Tess none = tessellateOnly({{0, "CIRCLE"}, {40, "1"}}, 0);
+    EXPECT_EQ(none.v.size(), 4u); // a segment count of 0 is taken as 3
+}
+
+TEST(DxfTessellation, ArcStepCounts)
+{
+    struct Case {
+        const char* name;
+        double start, end;
+        int segments;
+        size_t points;
+    } cases[] = {
+        {"quarter: the single-precision sweep is a bit more", 0, 90, 24, 10},
+        {"half", 0, 180, 24, 25},
+        {"across 0 degrees", 350, 10, 30, 3},
+        {"short arc, few segments", 0, 10, 3, 2},
+        {"full turn", 0, 360, 30, 31},
+        {"zero sweep", 45, 45, 30, 2},
+        {"more than a turn counts modulo 360", 0, 370, 30, 2},
+        {"negative angles", -90, 90, 24, 25},
+        {"start far above end", 720, 0, 30, 2},
+        {"segment count 0", 0, 90, 0, 2},
+        {"absurd angles", 1e300, -1e300, 30, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tess t = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, std::to_string(c.start)}, {51, std::to_string(c.end)}},
+                                c.segments);
+        EXPECT_EQ(t.result, 2);
+        EXPECT_EQ(t.v.size(), c.points);
+        EXPECT_TRUE(allFinite(t.v));
+    }
+}
+
+TEST(DxfTessellation, ArcPoints)
+{
+    Tess t = tessellateOnly({{0, "ARC"}, {10, "1"}, {20, "1"}, {40, "2"}, {50, "350"}, {51, "10"}});
+    ASSERT_EQ(t.v.size(), 3u);
+    expectNear(t.v[0], {1 + 2 * std::cos(350 * degToRad), 1 + 2 * std::sin(350 * degToRad), 0});
+    expectNear(t.v[1], {1 + 2 * std::cos(360 * degToRad), 1 + 2 * std::sin(360 * degToRad), 0});
+    expectNear(t.v[2], {1 + 2 * std::cos(370 * degToRad), 1 + 2 * std::sin(370 * degToRad), 0});
+    Tess q = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, "0"}, {51, "90"}}, 24);
+    expectNear(q.v.back(), {std::cos(90 * degToRad), 1, 0});
+}
+
+TEST(DxfTessellation, BulgesDrawHalfCirclesBothWays)
+{
+    for (double b : {1.0, -1.0}) {
+        SCOPED_TRACE(b);
+        Tess t = tessellateOnly(
+            {{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, std::to_string(b)}, {10, "2"}, {20, "0"}});
+        ASSERT_GT(t.v.size(), 10u);
+        // Within the rounding of the single-precision degree factor.
+        expectNear(t.v.front(), {0, 0, 0}, 1e-6);
+        expectNear(t.v.back(), {2, 0, 0}, 1e-6);
+        // Positive bulges run counter-clockwise: below the chord from (0,0) to (2,0).
+        double lowest = 0, highest = 0;
+        for (const auto& p : t.v) {
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
+            EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
+        }
+        if (b > 0)
+            EXPECT_NEAR(lowest, -1, 1e-6);
+        else
+            EXPECT_NEAR(highest, 1, 1e-6);
+        // The arc runs monotonically in x from start to end.
+        for (size_t i = 1; i < t.v.size(); ++i)
+            EXPECT_GE(t.v[i].x, t.v[i - 1].x - 1e-12);
+    }
+}
+
+TEST(DxfTessellation, ShortChordsAgainstTheirRadius)
+{
+    struct Case {
+        const char* name;
+        double distance, bulge;
+        bool arc;
+    } cases[] = {
+        {"flat bulge over 1", 1, 0.001, true},
+        {"flat bulge over 0.04", 0.04, 0.001, false},
+        {"half circle over 0.01", 0.01, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dxfrVec3Array arc;
+        EXPECT_EQ(dxfrPolylineWalk::bulgeArc({0, 0, 0}, {c.distance, 0, 0}, c.bulge, arc), c.arc);
+        EXPECT_EQ(arc.empty(), !c.arc);
+    }
+}
+
+TEST(DxfTessellation, ClosedAndDuplicatedVertices)
+{
+    Tess square = tessellateOnly({{0, "LWPOLYLINE"}, {90, "4"}, {70, "1"}, {38, "2"}, {10, "0"}, {20, "0"},
+                                  {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "0"}, {20, "1"}});
+    ASSERT_EQ(square.v.size(), 5u);
+    EXPECT_EQ(square.v.back(), (dxfrVec3{0, 0, 2}));
+    Tess twice = tessellateOnly(
+        {{0, "LWPOLYLINE"}, {90, "3"}, {10, "0"}, {20, "0"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}});
+    EXPECT_EQ(twice.v.size(), 2u);
+}
+
+TEST(DxfTessellation, ClosingSegmentTakesTheLastBulge)
+{
+    // Two vertices with bulge 1 each, closed: a full circle of two halves.
+    Tess t = tessellateOnly({{0, "LWPOLYLINE"}, {90, "2"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "2"},
+                             {20, "0"}, {42, "1"}});
+    ASSERT_GT(t.v.size(), 40u);
+    double lowest = 0, highest = 0;
+    for (const auto& p : t.v) {
+        EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
+        lowest = std::min(lowest, p.y);
+        highest = std::max(highest, p.y);
+    }
+    EXPECT_NEAR(lowest, -1, 1e-6);
+    EXPECT_NEAR(highest, 1, 1e-6);
+    EXPECT_EQ(t.v.back(), (dxfrVec3{0, 0, 0}));
+}
+
+TEST(DxfTessellation, PolylineBulgesAndClosing)
+{
+    Parsed p(readFile(fixturePath("polylines.dxf")));
+    ASSERT_TRUE(p.ok);
+    auto e = p.entities();
+    ASSERT_EQ(e.size(), 4u);
+    // Square 2 x 2: a half circle on the first edge, a straight third edge
+    // (bulge 0.0005 is below 0.001), and a half circle closing it.
+    Tess outline = tessellate(*e[0]);
+    EXPECT_EQ(outline.result, 2);
+    EXPECT_EQ(outline.v.front(), outline.v.back());
+    double lowest = 0;
+    bool inward = false;
+    for (const auto& q : outline.v) {
+        lowest = std::min(lowest, q.y);
+        inward = inward || (std::fabs(q.x - 1) < 1e-6 && std::fabs(q.y - 1) < 1e-6);
+        EXPECT_GE(q.x, -1e-6);
+    }
+    EXPECT_NEAR(lowest, -1, 1e-6); // the first edge bulges out below
+    EXPECT_TRUE(inward);           // the closing edge, clockwise, bulges in through (1, 1)
+    // Two arcs of 30 steps, the straight corner (2, 2) and the closing point;
+    // the vertex (2, 0) after the first arc's end.
+    EXPECT_GE(outline.v.size(), 31u + 31u + 2u);
+    EXPECT_LE(outline.v.size(), 31u + 31u + 3u);
+
+    Tess threeD = tessellate(*e[1]);
+    EXPECT_EQ(threeD.result, 2);
+    ASSERT_EQ(threeD.v.size(), 3u);
+    EXPECT_EQ(threeD.v[2], (dxfrVec3{2, 0, 2}));
+
+    // An LWPOLYLINE keeps a 0.0005 bulge as an arc.
+    Tess lw = tessellateOnly(
+        {{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, "0.0005"}, {10, "100"}, {20, "0"}});
+    EXPECT_GT(lw.v.size(), 2u);
+}
+
+TEST(DxfTessellation, PolygonMeshQuads)
+{
+    Parsed p(readFile(fixturePath("polylines.dxf")));
+    ASSERT_TRUE(p.ok);
+    Tess mesh = tessellate(*p.entities()[2]);
+    EXPECT_EQ(mesh.result, 1);
+    EXPECT_EQ(mesh.v.size(), 12u);
+    ASSERT_EQ(mesh.idx.size(), 6u * 5u); // 2 x 3 quads, each ended by -1
+    const int32_t first[5] = {0, 1, 5, 4, -1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(mesh.idx[static_cast<size_t>(i)], first[i]);
+
+    auto meshOf = [](const char* flags, const char* m, const char* n, int vertices, DxfPairs extra = {}) {
+        DxfPairs body{{0, "POLYLINE"}, {66, "1"}, {70, flags}, {71, m}, {72, n}};
+        body.insert(body.end(), extra.begin(), extra.end());
+        for (int i = 0; i < vertices; ++i) {
+            body.push_back({0, "VERTEX"});
+            body.push_back({10, std::to_string(i)});
+            body.push_back({70, "64"});
+        }
+        body.push_back({0, "SEQEND"});
+        return tessellateOnly(body);
+    };
+    Tess closedN = meshOf("48", "3", "4", 12);
+    EXPECT_EQ(closedN.idx.size(), 8u * 5u);
+    Tess closedBoth = meshOf("49", "3", "4", 12);
+    EXPECT_EQ(closedBoth.idx.size(), 12u * 5u);
+    Tess oneRowShort = meshOf("16", "4", "4", 12); // M is taken as 3
+    EXPECT_EQ(oneRowShort.idx.size(), 6u * 5u);
+    testing::internal::CaptureStderr();
+    Tess wrong = meshOf("16", "5", "5", 12);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(wrong.result, 0);
+    EXPECT_TRUE(wrong.v.empty());
+    EXPECT_NE(err.find("vertices and faces do no add up: 5 * 5 + 0 * 0 != 12."), std::string::npos);
+    testing::internal::CaptureStderr();
+    Tess negative = meshOf("16", "-3", "-4", 12);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(negative.result, 0);
+    Tess smooth = meshOf("16", "2", "2", 13, {{73, "3"}, {74, "3"}, {75, "6"}});
+    EXPECT_EQ(smooth.result, 1);
+    EXPECT_EQ(smooth.idx.size(), (1u + 4u) * 5u); // control 1 quad, smooth 2 x 2 quads
+    for (int32_t i : smooth.idx)
+        EXPECT_LT(i, 13);
+}
+
+TEST(DxfTessellation, PolyfaceFaces)
+{
+    Parsed p(readFile(fixturePath("polylines.dxf")));
+    ASSERT_TRUE(p.ok);
+    Tess face = tessellate(*p.entities()[3]);
+    EXPECT_EQ(face.result, 1);
+    EXPECT_EQ(face.v.size(), 4u);
+    const std::vector<int32_t> expected{0, 1, 2, -1, 0, 2, 3, -1};
+    EXPECT_EQ(face.idx, expected);
+
+    // Indices outside the vertex list drop their face only.
+    Tess outside = tessellateOnly({{0, "POLYLINE"}, {66, "1"}, {70, "64"}, {0, "VERTEX"}, {70, "192"},
+                                   {0, "VERTEX"}, {70, "192"}, {0, "VERTEX"}, {70, "192"}, {0, "VERTEX"},
+                                   {70, "128"}, {71, "1"}, {72, "2"}, {73, "9"}, {0, "VERTEX"}, {70, "128"},
+                                   {71, "-32768"}, {72, "1"}, {73, "2"}, {0, "VERTEX"}, {70, "128"}, {71, "3"},
+                                   {72, "-2"}, {73, "1"}, {0, "SEQEND"}});
+    EXPECT_EQ(outside.result, 1);
+    EXPECT_EQ(outside.idx, (std::vector<int32_t>{2, 1, 0, -1}));
+
+    Tess noFaces = tessellateOnly({{0, "POLYLINE"}, {66, "1"}, {70, "64"}, {0, "VERTEX"}, {70, "192"}, {0, "SEQEND"}});
+    EXPECT_EQ(noFaces.result, 0);
+    EXPECT_TRUE(noFaces.v.empty());
+}
+
+TEST(DxfTessellation, EllipseAndSplineAreDrawn)
+{
+    Parsed p(readFile(fixturePath("drawing.dxf")));
+    ASSERT_TRUE(p.ok);
+    const dxfrEntity* ellipse = nullptr;
+    const dxfrEntity* spline = nullptr;
+    for (auto* e : p.entities()) {
+        if (e->kind() == dxfrKindEllipse)
+            ellipse = e;
+        if (e->kind() == dxfrKindSpline)
+            spline = e;
+    }
+    ASSERT_NE(ellipse, nullptr);
+    ASSERT_NE(spline, nullptr);
+    // Half an ellipse with axes 4 and 2, from (4,0) over (0,2) to (-4,0).
+    Tess half = tessellate(*ellipse);
+    EXPECT_EQ(half.result, 2);
+    ASSERT_EQ(half.v.size(), 16u);
+    expectNear(half.v.front(), {4, 0, 0});
+    expectNear(half.v.back(), {-4, 0, 0});
+    for (const auto& q : half.v)
+        EXPECT_NEAR(q.x * q.x / 16 + q.y * q.y / 4, 1, 1e-12);
+    // A clamped cubic Bezier from (0,0) to (4,0) through its middle (2, 1.5).
+    Tess curve = tessellate(*spline);
+    EXPECT_EQ(curve.result, 2);
+    ASSERT_EQ(curve.v.size(), 11u);
+    expectNear(curve.v.front(), {0, 0, 0});
+    expectNear(curve.v[5], {2, 1.5, 0});
+    expectNear(curve.v.back(), {4, 0, 0});
+
+    Tess full = tessellateOnly({{0, "ELLIPSE"}, {11, "2"}, {40, "1"}});
+    ASSERT_EQ(full.v.size(), 31u);
+    EXPECT_EQ(full.v.front(), full.v.back());
+    EXPECT_EQ(tessellateOnly({{0, "ELLIPSE"}, {11, "0"}, {21, "0"}, {31, "0"}}).result, 0);
+    // The axis along the extrusion: a flat ellipse, not a division by zero.
+    Tess flat = tessellateOnly({{0, "ELLIPSE"}});
+    EXPECT_TRUE(allFinite(flat.v));
+    Tess tilted = tessellateOnly({{0, "ELLIPSE"}, {11, "1"}, {210, "0"}, {220, "0"}, {230, "0"}});
+    EXPECT_TRUE(allFinite(tilted.v));
+    EXPECT_EQ(tilted.v.size(), 31u);
+}
+
+TEST(DxfTessellation, SplineFallbacks)
+{
+    // Knots that do not fit: a clamped uniform vector; weights that do: rational.
+    Tess noKnots = tessellateOnly({{0, "SPLINE"}, {71, "2"}, {73, "3"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"},
+                                   {20, "1"}, {30, "0"}, {10, "2"}, {20, "0"}, {30, "0"}});
+    EXPECT_EQ(noKnots.result, 2);
+    expectNear(noKnots.v.front(), {0, 0, 0});
+    expectNear(noKnots.v.back(), {2, 0, 0});
+    Tess fitOnly = tessellateOnly({{0, "SPLINE"}, {74, "2"}, {11, "0"}, {21, "0"}, {31, "0"}, {11, "5"}, {21, "5"},
+                                   {31, "0"}});
+    EXPECT_EQ(fitOnly.v.size(), 2u);
+    Tess badDegree = tessellateOnly({{0, "SPLINE"}, {71, "-3"}, {73, "2"}, {10, "0"}, {30, "0"}, {10, "1"}, {30, "0"}});
+    EXPECT_EQ(badDegree.v.size(), 2u);
+    EXPECT_EQ(tessellateOnly({{0, "SPLINE"}}).result, 0);
+    Tess weighted = tessellateOnly({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
+                                    {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"}, {41, "0.7071067811865476"}, {41, "1"},
+                                    {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {10, "0"},
+                                    {20, "1"}, {30, "0"}});
+    for (const auto& q : weighted.v)
+        EXPECT_NEAR(std::hypot(q.x, q.y), 1, 1e-12); // a rational quarter circle
+}
