@@ -1,5 +1,18 @@
 #include "model/hostServices.h"
 
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id programThread = std::this_thread::get_id();
+
+std::mutex pendingMutex;
+std::deque<std::function<void()>> pendingCalls;
+}
+
 hostServices::~hostServices() = default;
 
 void hostServices::addEntity(int, entityBase *) {}
@@ -12,6 +25,39 @@ void hostServices::fillCoordinateGrid(bool) {}
 void hostServices::refreshCanvas() {}
 void hostServices::pulseProgress(wxProgressDialog *, const wxString &) {}
 void hostServices::insertPenInLiveBoxes(int, const wxString &, uint32_t) {}
+void hostServices::showWarning(const wxString &) {}
+wxBookCtrlBase *hostServices::parameterNotebook() { return nullptr; }
+bool hostServices::onGuiThread() { return std::this_thread::get_id() == programThread; }
+
+void hostServices::callOnGuiThread(std::function<void()> call)
+{
+    if (!call)
+        return;
+    if (onGuiThread()) {
+        call();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingCalls.push_back(std::move(call));
+}
+
+size_t runPendingGuiCalls()
+{
+    size_t ran = 0;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(pendingMutex);
+            if (pendingCalls.empty())
+                break;
+            call = std::move(pendingCalls.front());
+            pendingCalls.pop_front();
+        }
+        call();
+        ++ran;
+    }
+    return ran;
+}
 
 namespace {
 hostServices silentServices;

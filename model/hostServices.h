@@ -8,9 +8,12 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class entityBase;
+class wxBookCtrlBase;
 class wxProgressDialog;
 class wxTreeItemId;
 
@@ -47,7 +50,27 @@ public:
     // entry, insert an entry with the name and a swatch of the colour
     // (makePenBitmap) at the given index.
     virtual void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
+
+    // A modal box titled with the translation of "Warning", an OK button and
+    // an exclamation icon, showing the message as it is.
+    virtual void showWarning(const wxString &message);
+
+    // The main window's parameter notebook, the parent of the element
+    // plug-ins' panels; null while there is none (headless).
+    virtual wxBookCtrlBase *parameterNotebook();
+
+    // Whether the caller runs on the GUI thread. The default compares with
+    // the thread that started the program.
+    virtual bool onGuiThread();
+    // Runs the call on the GUI thread: at once when already there, otherwise
+    // later (the application posts it to its event loop). The default
+    // queues calls from other threads until runPendingGuiCalls.
+    virtual void callOnGuiThread(std::function<void()> call);
 };
+
+// Runs the calls that the default callOnGuiThread queued, on the calling
+// (GUI) thread; returns how many ran.
+size_t runPendingGuiCalls();
 
 // The installed services; never null.
 hostServices &host();

@@ -20,6 +20,17 @@ const void *pluginServices::getSaveData(entityBase *, uint32_t *length)
     return nullptr;
 }
 int pluginServices::setLoadedData(entityBase *, const void *, uint32_t) { return RESULT_NOT_FOUND; }
+wxString pluginServices::libraryPath(const vadoExternalIOLib *) { return wxString(); }
+int pluginServices::setMotionParameters(entityBase *, const motionParams &) { return RESULT_NOT_FOUND; }
+void pluginServices::triggerInput(entityBase *, int) {}
+bool pluginServices::exportsTriggerInput(const entityBase *) { return false; }
+bool pluginServices::exportsBinData(const entityBase *) { return false; }
+int pluginServices::getBinValue(entityBase *, uint32_t *, void **) { return RESULT_NOT_FOUND; }
+void pluginServices::releaseBinData(entityBase *, uint32_t) {}
+bool pluginServices::continuousStream(entityBase *) { return false; }
+void pluginServices::doInteraction(entityBase *, int) {}
+void pluginServices::finishInteraction(entityBase *, int) {}
+void pluginServices::notifyDeviceConfig(projectData *, const deviceConfigInfo &, int) {}
 
 namespace {
 pluginServices noPlugins;

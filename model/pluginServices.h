@@ -17,16 +17,27 @@
 #include "plugins/pluginInterface.h"
 
 class entityBase;
+class projectData;
 class vadoExternalIOLib;
 
 class pluginServices {
 public:
     virtual ~pluginServices();
 
-    // entityBase::bindPlugin: binds a primary element to the primary library
-    // with exactly this path, creates its instance and, on success, gives it
-    // the library's descriptor and sets element->pluginInstanceCreated.
-    // RESULT_NOT_FOUND when no library has the path.
+    // entityBase::bindPlugin: binds an element to the library with exactly
+    // this path among the libraries of its kind (primary, additional,
+    // post-processing or data-input elements: "priplugins", "addplugins",
+    // "postplugins", "inputplugins"), creates its instance and, on success,
+    // gives it the library's descriptor and sets
+    // element->pluginInstanceCreated. RESULT_NOT_FOUND when no library of
+    // that kind has the path; the library's code when it refused the
+    // instance. A stored path has a trailing ".dll" (any case) mapped to
+    // ".so" and "\" to "/" before the comparison. Binding also sets `page`
+    // (the library's panel) and registers the refresh callback once the
+    // instance exists. When the instance is refused `plugin` stays set but
+    // no instance exists, and no plug-in call is ever made for the element.
+    // The caller then hands stored data with setLoadedData (which selects
+    // the element with reason 0 itself).
     virtual int bindPlugin(entityBase *element, const wxString &libraryPath);
 
     // The library's own descriptor, or null.
@@ -59,7 +70,44 @@ public:
     virtual const void *getSaveData(entityBase *element, uint32_t *length);
     // vado_set_loaded_data (element, data, length): hands data read from a
     // project file to the element's instance. Returns 0 or a result code.
+    // It calls vado_select (element, capabilities, 0) first, then
+    // vado_set_parameters (element, length, data, 1) (result 0) or
+    // vado_set_loaded_data (element, length, data) (its result).
     virtual int setLoadedData(entityBase *element, const void *data, uint32_t length);
+
+    // The library's relative path (folder, "/", file name) under which the
+    // project file names it; empty for an unknown library.
+    virtual wxString libraryPath(const vadoExternalIOLib *library);
+
+    // vado_set_parameters (element, 40, params, 0): the motion of a motion
+    // element. RESULT_NOT_FOUND when the element has no instance or its
+    // library lacks the entry point; otherwise 0.
+    virtual int setMotionParameters(entityBase *element, const motionParams &params);
+    // vado_trigger_input (input, step), when the library exports it.
+    virtual void triggerInput(entityBase *input, int step);
+    // Whether the element's library exports vado_trigger_input.
+    virtual bool exportsTriggerInput(const entityBase *input);
+    // Whether the element's library exports both vado_get_bin_value and
+    // vado_release_bin_data.
+    virtual bool exportsBinData(const entityBase *element);
+    // vado_get_bin_value (element, output, block); RESULT_NOT_FOUND without
+    // both entry points.
+    virtual int getBinValue(entityBase *element, uint32_t *output, void **block);
+    // vado_release_bin_data (element, output), when both are exported.
+    virtual void releaseBinData(entityBase *element, uint32_t output);
+    // vado_continuous_stream (element); false when not exported.
+    virtual bool continuousStream(entityBase *element);
+    // vado_do_interaction / vado_finish_interaction (element, pair index),
+    // when exported.
+    virtual void doInteraction(entityBase *element, int pairIndex);
+    virtual void finishInteraction(entityBase *element, int pairIndex);
+    // notifyElementPlugins for the four lists in the order primary,
+    // additional, post-processing, data input: every library that exports
+    // vado_set_config_info receives its own copy of the device record. For
+    // the card (callback id 10) the copy carries the project's pilot-laser
+    // port bit and 0 at offset 0x0E; for a motion controller (2 or 3) the id
+    // in callbackId.
+    virtual void notifyDeviceConfig(projectData *project, const deviceConfigInfo &record, int callbackId);
 };
 
 // The installed services; never null.

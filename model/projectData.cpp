@@ -148,3 +148,8 @@ void setProjectDefaults(projectData *project)
         installedReader(project);
 #endif
 }
+
+bool projectSaved = true;
+bool projectEmpty = true;
+
+void markProjectChanged() { projectSaved = false; }

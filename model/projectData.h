@@ -151,3 +151,12 @@ void setProjectDefaults(projectData *project);
 // calls last; installed by the project file code. None: nothing is read.
 using userDefaultsReader = void (*)(projectData *project);
 void setUserDefaultsReader(userDefaultsReader reader);
+
+// The project flags (GUI thread only). projectSaved: unchanged since it was
+// last loaded or saved; projectEmpty: holds no elements worth keeping. Both
+// are set at start. Saving and a successful load set projectSaved; edits,
+// element creation and the element plug-ins' refresh clear it.
+extern bool projectSaved;
+extern bool projectEmpty;
+// An edit happened: the project is no longer saved.
+void markProjectChanged();

@@ -134,8 +134,8 @@ static_assert(sizeof(motionParams) == 40, "motionParams is 40 bytes");
  * (tova_get_config_info_data). The project record keeps one for the scanner
  * card and one for each motion controller; element plug-ins receive copies
  * (vado_set_config_info). Bytes the host does not interpret belong to the
- * plug-ins and are copied unchanged. Some fields are known under two names;
- * both name the same bytes.
+ * plug-ins and are copied unchanged. The IO plug-in interface that fills it
+ * is plugins/ioPluginInterface.h.
  */
 enum {
     DEVICE_KIND_NONE = 0,
@@ -145,15 +145,10 @@ enum {
 
 typedef struct deviceConfigInfo {
     uint8_t plugin00[4];
-    union {
-        uint32_t deviceKind;     /* DEVICE_KIND_...; 0 when the device cannot be used */
-        uint32_t deviceType;
-    };
+    uint32_t deviceKind;         /* DEVICE_KIND_...; 0 when the device cannot be used */
     uint8_t plugin08[4];
-    union {
-        uint8_t dimensions;      /* card: 3 works in three dimensions; controller: bit i axis i offered */
-        uint8_t features;
-    };
+    uint8_t dimensions;          /* card: 3 works in three dimensions; controller: bit i set,
+                                    axis i (A, B, C) is offered and has a speed maximum */
     uint8_t callbackId;          /* copies for element plug-ins: 2 controller 1, 3 controller 2 */
     uint16_t reserved0E;         /* set to 0 by the host in the card's record and its copies */
     uint32_t outputPorts;        /* card: output ports the application may use, one bit (= port id) each */
@@ -161,21 +156,13 @@ typedef struct deviceConfigInfo {
     uint32_t portIds[4];         /* card: ports the card drives itself; 0 = free slot */
     uint32_t portMasks[4];       /* card: bits driven on the port of the same slot */
     uint32_t laserKind;          /* card: low four bits the laser kind 1, 2 or 3 */
-    union {
-        int32_t fieldOriginX;    /* card: mm, upper-left corner of the field */
-        int32_t originX;
-    };
-    union {
-        int32_t fieldOriginY;
-        int32_t originY;
-    };
+    int32_t fieldOriginX;        /* card: mm, upper-left corner of the field */
+    int32_t fieldOriginY;
     uint8_t plugin44[4];
     int32_t fieldSize;           /* card: mm, edge of the square field */
     uint8_t plugin4C[8];
-    union {
-        int32_t maxAxisSpeeds[3];  /* controller: mm/s per axis, where the bit of dimensions is set */
-        int32_t axisResolution[3];
-    };
+    int32_t maxAxisSpeeds[3];    /* controller: highest speed of axes A, B, C in mm/s, valid
+                                    where the axis's bit of dimensions is set */
     uint8_t plugin60[20];
     uint32_t forwardFlags;       /* controller: bit 0 its output 7 to the card, bit 1 the card's output 7 to it */
 } deviceConfigInfo;
@@ -199,6 +186,142 @@ static_assert(offsetof(deviceConfigInfo, maxAxisSpeeds) == 0x54, "deviceConfigIn
 static_assert(offsetof(deviceConfigInfo, forwardFlags) == 0x74, "deviceConfigInfo layout");
 static_assert(sizeof(deviceConfigInfo) == 120, "deviceConfigInfo is 120 bytes");
 static_assert(offsetof(deviceConfigInfo, fieldSize) + 4 == DEVICE_CONFIG_RESET_BYTES, "reset span");
+#endif
+
+/* ---- element plug-in entry points -----------------------------------------------
+ *
+ * An element plug-in is a shared library that exports these names with C
+ * linkage. The host resolves them by name when it loads the library; a
+ * library without one of the required entry points (get_ui_parameters,
+ * create_instance, delete_instance, select, get_save_data, and one of
+ * set_parameters / set_loaded_data) is rejected.
+ *
+ * Every element argument is the host's own element pointer, which the
+ * plug-in uses as the key of its per-element state. A plug-in may read and
+ * write the element's points, pointCount, page and project fields (declared
+ * in the host's element header); everything else it leaves alone.
+ *
+ * Order of calls over an element's life:
+ *  - once per library at load: vado_get_ui_parameters (descriptor, capabilities);
+ *  - creation, loading, copying, motion elements: vado_create_instance, then,
+ *    only when that returned 0, vado_set_refresh_callback; a data-input
+ *    element then gets vado_trigger_input (element, 0);
+ *  - loaded or copied data: vado_select (element, capabilities, 0), then
+ *    vado_set_parameters (element, length, data, 1) or vado_set_loaded_data;
+ *  - motion elements: vado_set_parameters (element, 40, motionParams, 0);
+ *  - before the host hands data or text or asks for a recalculation:
+ *    vado_select (element, capabilities, 0); on selection and after every
+ *    refresh: vado_select (element, capabilities, 1);
+ *  - vado_delete_instance only for an element whose vado_create_instance
+ *    returned 0.
+ * The capability word is 1, or 3 while the 3D features are available; the
+ * tool edition passes 0.
+ *
+ * Result codes: 0 success, 0x1001..0x100B errors, 0x100A cancelled by the
+ * user (not reported), 0x1FFF not found / abandon (not reported).
+ */
+#ifdef __cplusplus
+class entityBase;
+class projectData;
+#else
+typedef struct entityBase entityBase;
+typedef struct projectData projectData;
+#endif
+
+/* Capability word bits. */
+enum {
+    HOST_CAPABILITY_BASE = 0x1, /* laser edition */
+    HOST_CAPABILITY_3D = 0x2    /* the 3D features are available */
+};
+
+/* vado_select reasons. */
+enum {
+    SELECT_REASON_DATA = 0,    /* right before data, text or a recalculation */
+    SELECT_REASON_REFRESH = 1  /* selected, or refreshed after a change */
+};
+
+/* Bits of the vado_mouse_event mask. */
+enum {
+    MOUSE_MASK_MOVE = 0x01,       /* movement without a button down */
+    MOUSE_MASK_LEFT_DOWN = 0x02,
+    MOUSE_MASK_LEFT_UP = 0x04,
+    MOUSE_MASK_DRAG = 0x08,       /* movement with a button down */
+    MOUSE_MASK_RIGHT_DOWN = 0x10,
+    MOUSE_MASK_RIGHT_UP = 0x20,
+    MOUSE_MASK_FRONT_VIEW = 0x100,
+    MOUSE_MASK_RIGHT_VIEW = 0x200
+};
+
+/* vado_mouse_event results besides error codes (bit 0x1000). */
+enum {
+    MOUSE_RESULT_CONTINUE = 0,
+    MOUSE_RESULT_FINISHED = 1,
+    MOUSE_RESULT_ABANDON = 0x1FFF
+};
+
+/* Receivers of a device block delivered by vado_get_bin_value. */
+enum {
+    BIN_OUTPUT_CARD = 0x1000000,
+    BIN_OUTPUT_MOTION1 = 0x4000000,
+    BIN_OUTPUT_MOTION2 = 0x8000000
+};
+
+/* The host's refresh callback (elementChangedCallback): the plug-in calls it
+ * with the element's project record and the element whenever the element's
+ * data changed on its side. */
+typedef void (*vado_refresh_callback)(projectData *project, entityBase *element);
+
+typedef int (*vado_get_ui_parameters_fn)(entityDescriptor *descriptor, uint32_t capabilities);
+typedef int (*vado_create_instance_fn)(entityBase *element);
+typedef void (*vado_delete_instance_fn)(entityBase *element);
+typedef uint32_t (*vado_mouse_event_fn)(entityBase *element, uint32_t mask, double x, double y, double z);
+typedef void (*vado_select_fn)(entityBase *element, uint32_t capabilities, int reason);
+/* The block stays valid until the host's next call for that element. */
+typedef const void *(*vado_get_save_data_fn)(entityBase *element, uint32_t *length);
+typedef int (*vado_set_parameters_fn)(entityBase *element, uint32_t length, const void *data, int fromFile);
+typedef int (*vado_set_loaded_data_fn)(entityBase *element, uint32_t length, const void *data);
+typedef void (*vado_recalculate_fn)(entityBase *element);
+typedef void (*vado_set_refresh_callback_fn)(entityBase *element, vado_refresh_callback callback);
+typedef void (*vado_trigger_input_fn)(entityBase *element, int step);
+typedef void (*vado_get_char_output_fn)(entityBase *element, wxString *text);
+typedef void (*vado_set_char_input_fn)(entityBase *element, wxString *text);
+typedef void (*vado_set_tova_char_input_fn)(entityBase *element, wxString *text); /* resolved, never called */
+/* 0 when a block (a libtova binary data block) was delivered in *block for
+ * the receiver in *output (BIN_OUTPUT_...). */
+typedef int (*vado_get_bin_value_fn)(entityBase *element, uint32_t *output, void **block);
+typedef void (*vado_release_bin_data_fn)(entityBase *element, uint32_t output);
+/* A copy of a device's record; the call concerns the library as a whole. */
+typedef void (*vado_set_config_info_fn)(deviceConfigInfo *info);
+typedef void (*vado_do_interaction_fn)(entityBase *element, int pairIndex);
+typedef void (*vado_finish_interaction_fn)(entityBase *element, int pairIndex);
+typedef int (*vado_continuous_stream_fn)(entityBase *element); /* non-zero: true */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* Prototypes for the plug-ins' own definitions; a plug-in defines the ones it
+ * exports. */
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities);
+int vado_create_instance(entityBase *element);
+void vado_delete_instance(entityBase *element);
+uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z);
+void vado_select(entityBase *element, uint32_t capabilities, int reason);
+const void *vado_get_save_data(entityBase *element, uint32_t *length);
+int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile);
+int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data);
+void vado_recalculate(entityBase *element);
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback);
+void vado_trigger_input(entityBase *element, int step);
+void vado_get_char_output(entityBase *element, wxString *text);
+void vado_set_char_input(entityBase *element, wxString *text);
+int vado_get_bin_value(entityBase *element, uint32_t *output, void **block);
+void vado_release_bin_data(entityBase *element, uint32_t output);
+void vado_set_config_info(deviceConfigInfo *info);
+void vado_do_interaction(entityBase *element, int pairIndex);
+void vado_finish_interaction(entityBase *element, int pairIndex);
+int vado_continuous_stream(entityBase *element);
+#ifdef __cplusplus
+}
 #endif
 
 #endif

@@ -1,0 +1,292 @@
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+std::mutex logMutex;
+std::deque<std::string> transcript;
+// Tests switch recording on before the library is loaded, so that the
+// calls made at load are in the transcript too.
+std::atomic<bool> recording{std::getenv("QV_PLUGIN_CALL_LOG") != nullptr};
+constexpr size_t TRANSCRIPT_LIMIT = 10000;  // oldest lines go first
+
+std::atomic<int> createFailure{0};
+std::atomic<int> loadFailure{0};
+std::atomic<int> mouseFailure{0};
+std::atomic<bool> refreshFromSelect{false};
+
+std::mutex callbackMutex;
+std::map<const entityBase *, vado_refresh_callback> callbacks;
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void qv_plugin_record_calls(int on) { recording = on != 0; }
+
+__attribute__((visibility("default"))) size_t qv_plugin_call_log(char *buffer, size_t size)
+{
+    std::string all;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        for (const std::string &line : transcript) {
+            all += line;
+            all += '\n';
+        }
+    }
+    if (buffer && size) {
+        const size_t n = std::min(size - 1, all.size());
+        std::memcpy(buffer, all.data(), n);
+        buffer[n] = '\0';
+    }
+    return all.size();
+}
+
+__attribute__((visibility("default"))) void qv_plugin_clear_call_log(void)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    transcript.clear();
+}
+
+__attribute__((visibility("default"))) void qv_plugin_fail_next_create(int code) { createFailure = code; }
+__attribute__((visibility("default"))) void qv_plugin_fail_next_load(int code) { loadFailure = code; }
+__attribute__((visibility("default"))) void qv_plugin_fail_next_mouse(int code) { mouseFailure = code; }
+__attribute__((visibility("default"))) void qv_plugin_notify_changed(entityBase *element)
+{
+    qvplugin::notifyChanged(element);
+}
+__attribute__((visibility("default"))) void qv_plugin_refresh_from_select(int on) { refreshFromSelect = on != 0; }
+}
+
+namespace qvplugin {
+
+void logCall(const char *format, ...)
+{
+    if (!recording)
+        return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (transcript.size() >= TRANSCRIPT_LIMIT)
+        transcript.pop_front();
+    transcript.emplace_back(line);
+}
+
+unsigned idOf(const entityBase *element) { return element ? element->serial : 0; }
+
+int takeCreateFailure() { return createFailure.exchange(0); }
+int takeLoadFailure() { return loadFailure.exchange(0); }
+int takeMouseFailure() { return mouseFailure.exchange(0); }
+
+void setRefreshCallback(entityBase *element, vado_refresh_callback callback)
+{
+    std::lock_guard<std::mutex> lock(callbackMutex);
+    callbacks[element] = callback;
+}
+
+void forgetRefreshCallback(entityBase *element)
+{
+    std::lock_guard<std::mutex> lock(callbackMutex);
+    callbacks.erase(element);
+}
+
+void notifyChanged(entityBase *element)
+{
+    vado_refresh_callback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex);
+        auto found = callbacks.find(element);
+        if (found != callbacks.end())
+            callback = found->second;
+    }
+    if (callback)
+        callback(element->project, element);
+}
+
+void selected(entityBase *element, uint32_t capabilities, int reason)
+{
+    logCall("select(%u,%u,%d)", idOf(element), capabilities, reason);
+    if (reason == SELECT_REASON_REFRESH && refreshFromSelect)
+        notifyChanged(element);
+}
+
+dataWriter::dataWriter(const char tag[4], uint32_t version)
+{
+    bytes.assign(tag, tag + 4);
+    u32(version);
+}
+
+void dataWriter::u32(uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void dataWriter::f64(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    u32(static_cast<uint32_t>(bits >> 32));
+    u32(static_cast<uint32_t>(bits));
+}
+
+void dataWriter::text(const wxString &value, size_t maxBytes)
+{
+    const wxScopedCharBuffer utf8 = value.utf8_str();
+    const size_t n = std::min(utf8.length(), maxBytes);
+    u32(static_cast<uint32_t>(n));
+    bytes.insert(bytes.end(), utf8.data(), utf8.data() + n);
+}
+
+dataReader::dataReader(const void *data, uint32_t length, const char tag[4])
+    : bytes(static_cast<const uint8_t *>(data)), size(data ? length : 0)
+{
+    if (size < 8 || std::memcmp(bytes, tag, 4) != 0) {
+        good = false;
+        return;
+    }
+    position = 4;
+    version = u32();
+}
+
+uint32_t dataReader::u32()
+{
+    if (!good || size - position < 4) {
+        good = false;
+        return 0;
+    }
+    const uint8_t *p = bytes + position;
+    position += 4;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+double dataReader::f64()
+{
+    const uint64_t high = u32();
+    const uint64_t bits = (high << 32) | u32();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) {
+        good = false;
+        return 0;
+    }
+    return value;
+}
+
+wxString dataReader::text(size_t maxBytes)
+{
+    const uint32_t n = u32();
+    if (!good || n > maxBytes || size - position < n) {
+        good = false;
+        return wxString();
+    }
+    wxString value = wxString::FromUTF8(reinterpret_cast<const char *>(bytes + position), n);
+    position += n;
+    return value;
+}
+
+void drawLine(wxImage &image, double x0, double y0, double x1, double y1)
+{
+    const int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * t));
+        const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * t));
+        if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight())
+            image.SetRGB(x, y, 0, 0, 0);
+    }
+}
+
+void fillDescriptor(entityDescriptor *descriptor, const char *name, const char *helpText, uint32_t flags,
+                    uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw)
+{
+    *descriptor->name = wxString::FromUTF8(name);
+    *descriptor->helpText = wxString::FromUTF8(helpText);
+    descriptor->flags = flags;
+    descriptor->interfaceBits = interfaceBits;
+    // Bitmaps need the host's running wx application (they are made once per
+    // library and kept for the whole run).
+    if (!wxTheApp || !draw)
+        return;
+    static wxBitmap *toolbar = nullptr;
+    static wxBitmap *tree = nullptr;
+    if (!toolbar) {
+        wxImage big(24, 24);
+        big.SetRGB(wxRect(0, 0, 24, 24), 255, 255, 255);
+        draw(big, 24);
+        toolbar = new wxBitmap(big);
+        wxImage small(15, 15);
+        small.SetRGB(wxRect(0, 0, 15, 15), 255, 255, 255);
+        draw(small, 15);
+        tree = new wxBitmap(small);
+    }
+    descriptor->toolbarImage = toolbar;
+    descriptor->treeIcon = tree;
+}
+
+geometryPoint point(double x, double y, double z, unsigned char flags)
+{
+    geometryPoint p{};
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.flags = flags;
+    return p;
+}
+
+bool setPoints(entityBase *element, const std::vector<geometryPoint> &points)
+{
+    if (points.empty() || points.size() > (1u << 26)) {
+        if (element->points)
+            vado_geom_release(element->points);
+        element->points = nullptr;
+        element->pointCount = 0;
+        return points.empty();
+    }
+    geometryPoint *array = vado_geom_realloc(element->points, static_cast<int>(points.size()));
+    if (!array) {
+        if (element->points)
+            vado_geom_release(element->points);
+        element->points = nullptr;
+        element->pointCount = 0;
+        return false;
+    }
+    std::memcpy(array, points.data(), points.size() * sizeof(geometryPoint));
+    element->points = array;
+    element->pointCount = static_cast<uint32_t>(points.size());
+    return true;
+}
+
+wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, double min,
+                              double max, double increment, unsigned digits, std::function<void(double)> onChange)
+{
+    sizer->Add(new wxStaticText(page, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    auto *field = new wxSpinCtrlDouble(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                       wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, min, max, min, increment, name);
+    field->SetDigits(digits);
+    sizer->Add(field, 1, wxEXPAND | wxALL, 3);
+    auto report = [field, onChange](wxCommandEvent &) { onChange(field->GetValue()); };
+    field->Bind(wxEVT_SPINCTRLDOUBLE, [report](wxSpinDoubleEvent &event) { report(event); });
+    field->Bind(wxEVT_TEXT_ENTER, report);
+    return field;
+}
+
+} // namespace qvplugin

@@ -1,0 +1,280 @@
+// Hatch: additional geometry that fills the closed outlines of its parent
+// (a primary element, or every primary element below a group) with parallel
+// lines at a set spacing and angle. Nested outlines alternate between filled
+// and empty (even-odd rule). The lines run back and forth so that each
+// starts near the end of the one before; every line's first point carries
+// VADO_PT_HATCH_START and its last VADO_PT_HATCH_END and a jump.
+
+#include "model/entityGroup.h"
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qvplugin;
+
+namespace {
+
+constexpr double MIN_SPACING = 0.01;   // mm
+constexpr double MAX_SPACING = 1000;   // mm
+constexpr size_t MAX_POINTS = 1u << 22;  // beyond this the hatch stops adding lines
+constexpr int MAX_DEPTH = 64;          // nesting of groups that is followed
+constexpr double CLOSE_TOLERANCE = 1e-4;
+
+struct hatchState {
+    double spacing = 1;  // mm
+    double angle = 45;   // degrees
+    std::vector<uint8_t> saved;
+};
+
+instanceTable<hatchState> instances;
+
+wxWindow *panelPage = nullptr;
+wxSpinCtrlDouble *spacingField = nullptr;
+wxSpinCtrlDouble *angleField = nullptr;
+entityBase *current = nullptr;
+
+struct edge {
+    double x0, y0, x1, y1;  // in the rotated frame, where hatch lines are horizontal
+};
+
+bool isGroupType(uint32_t type)
+{
+    return type == ENTITY_TYPE_GROUP || type == ENTITY_TYPE_SPLIT_GROUP || type == ENTITY_TYPE_MOVE_GROUP ||
+           type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
+}
+
+// The edges of every closed stroke of the element's transformed points,
+// rotated by -angle.
+void collectEdges(const entityBase *element, double cosA, double sinA, std::vector<edge> &edges, double &z,
+                  bool &haveZ, int depth)
+{
+    if (!element || depth > MAX_DEPTH)
+        return;
+    if (isGroupType(element->type)) {
+        for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+            collectEdges(child, cosA, sinA, edges, z, haveZ, depth + 1);
+        return;
+    }
+    if (element->type != ENTITY_TYPE_PRIMARY || !element->transformedPoints)
+        return;
+    const geometryPoint *p = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool ends = (p[i].flags & (VADO_PT_JUMP | VADO_PT_CONTOUR_END)) || i + 1 == n;
+        if (!ends)
+            continue;
+        const geometryPoint &first = p[start];
+        const geometryPoint &last = p[i];
+        const bool closed = i >= start + 3 && std::fabs(first.x - last.x) <= CLOSE_TOLERANCE &&
+                            std::fabs(first.y - last.y) <= CLOSE_TOLERANCE;
+        if (closed) {
+            if (!haveZ) {
+                z = first.z;
+                haveZ = true;
+            }
+            for (uint32_t k = start; k < i; ++k) {
+                const double ax = p[k].x * cosA + p[k].y * sinA, ay = -p[k].x * sinA + p[k].y * cosA;
+                const double bx = p[k + 1].x * cosA + p[k + 1].y * sinA,
+                             by = -p[k + 1].x * sinA + p[k + 1].y * cosA;
+                edges.push_back({ax, ay, bx, by});
+            }
+        }
+        start = i + 1;
+    }
+}
+
+std::vector<geometryPoint> hatchLines(const entityBase *owner, double spacing, double angle)
+{
+    std::vector<geometryPoint> points;
+    const double radians = angle * M_PI / 180;
+    const double cosA = std::cos(radians), sinA = std::sin(radians);
+    std::vector<edge> edges;
+    double z = 0;
+    bool haveZ = false;
+    collectEdges(owner, cosA, sinA, edges, z, haveZ, 0);
+    if (edges.empty())
+        return points;
+
+    double minY = edges.front().y0, maxY = minY;
+    for (const edge &e : edges) {
+        minY = std::min({minY, e.y0, e.y1});
+        maxY = std::max({maxY, e.y0, e.y1});
+    }
+    const double firstLine = std::ceil(minY / spacing);
+    const double lastLine = std::floor(maxY / spacing);
+    // Every line is tested against every edge; a hatch that would take
+    // longer than this is not made.
+    if (lastLine - firstLine > double(MAX_POINTS) || (lastLine - firstLine + 1) * double(edges.size()) > 2e8)
+        return points;
+
+    std::vector<double> crossings;
+    bool forward = true;
+    for (double k = firstLine; k <= lastLine; k += 1) {
+        const double y = k * spacing;
+        crossings.clear();
+        for (const edge &e : edges) {
+            // Half-open rule: a vertex on the line counts once.
+            if ((e.y0 <= y && y < e.y1) || (e.y1 <= y && y < e.y0))
+                crossings.push_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::vector<std::pair<double, double>> spans;
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            if (crossings[i + 1] - crossings[i] > 1e-9)
+                spans.emplace_back(crossings[i], crossings[i + 1]);
+        if (!forward) {
+            std::reverse(spans.begin(), spans.end());
+            for (auto &span : spans)
+                std::swap(span.first, span.second);
+        }
+        for (const auto &span : spans) {
+            if (points.size() + 2 > MAX_POINTS)
+                return points;
+            // Back into the drawing's frame.
+            points.push_back(point(span.first * cosA - y * sinA, span.first * sinA + y * cosA, z, VADO_PT_HATCH_START));
+            points.push_back(point(span.second * cosA - y * sinA, span.second * sinA + y * cosA, z,
+                                   VADO_PT_HATCH_END | VADO_PT_JUMP));
+        }
+        if (!spans.empty())
+            forward = !forward;
+    }
+    return points;
+}
+
+void rebuild(entityBase *element)
+{
+    hatchState s;
+    if (!instances.with(element, [&](hatchState &state) { s = state; }))
+        return;
+    setPoints(element, hatchLines(element->parent, s.spacing, s.angle));
+}
+
+void edited(double hatchState::*field, double value)
+{
+    if (!current || !instances.with(current, [&](hatchState &s) { s.*field = value; }))
+        return;
+    notifyChanged(current);  // the host recalculates the hatch from its parent
+}
+
+void showValues(entityBase *element)
+{
+    if (!panelPage || element->page != panelPage)
+        return;
+    instances.with(element, [](hatchState &s) {
+        spacingField->SetValue(s.spacing);
+        angleField->SetValue(s.angle);
+    });
+}
+
+void buildPanel(wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return;
+    panelPage = page;
+    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
+    grid->AddGrowableCol(1);
+    spacingField = numberField(page, grid, "spacing", "Line spacing (mm)", MIN_SPACING, MAX_SPACING, 0.1, 3,
+                               [](double v) { edited(&hatchState::spacing, v); });
+    angleField = numberField(page, grid, "angle", "Angle (degrees)", -180, 180, 5, 2,
+                             [](double v) { edited(&hatchState::angle, v); });
+    page->SetSizer(grid);
+}
+
+} // namespace
+
+extern "C" {
+
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, "Hatch", "Fills closed outlines with parallel lines", 0, 0,
+                   [](wxImage &image, int size) {
+                       for (double d = -size; d < size; d += size / 5.0)
+                           drawLine(image, d, size, d + size, 0);
+                   });
+    return 0;
+}
+
+int vado_create_instance(entityBase *element)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    instances.create(element);
+    buildPanel(element->page);
+    current = element;
+    return 0;
+}
+
+void vado_delete_instance(entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+    if (current == element)
+        current = nullptr;
+}
+
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+void vado_select(entityBase *element, uint32_t capabilities, int reason)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    }
+    selected(element, capabilities, reason);
+}
+
+void vado_recalculate(entityBase *element)
+{
+    logCall("recalculate(%u)", idOf(element));
+    rebuild(element);
+}
+
+const void *vado_get_save_data(entityBase *element, uint32_t *length)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](hatchState &s) {
+        dataWriter out("HTCH", 1);
+        out.f64(s.spacing);
+        out.f64(s.angle);
+        s.saved = std::move(out.bytes);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
+{
+    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
+    if (int failure = takeLoadFailure())
+        return failure;
+    dataReader in(data, length, "HTCH");
+    const double spacing = in.f64(), angle = in.f64();
+    if (!in.complete() || in.version != 1 || spacing < MIN_SPACING || spacing > MAX_SPACING || angle < -360 ||
+        angle > 360)
+        return 0x1003;
+    if (!instances.with(element, [&](hatchState &s) {
+            s.spacing = spacing;
+            s.angle = angle;
+        }))
+        return 0x1FFF;
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,251 @@
+// Number: a primary element plug-in that writes digits as strokes. It takes
+// a data input: the text its input delivers replaces its own text. One
+// click on the canvas places the text's lower-left corner; the panel sets
+// the own text and the digit height.
+
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qvplugin;
+
+namespace {
+
+constexpr double MIN_HEIGHT = 0.1;    // mm
+constexpr double MAX_HEIGHT = 1000;   // mm
+constexpr double MAX_COORDINATE = 1e6;
+constexpr size_t MAX_TEXT = 64;       // characters drawn, bytes stored
+
+struct numberState {
+    double x = 0, y = 0;     // lower-left corner of the first character, mm
+    double height = 5;       // mm
+    wxString text = "0";     // own text, drawn while the input delivers none
+    wxString inputText;      // the last text of the data input
+    std::vector<uint8_t> saved;
+};
+
+instanceTable<numberState> instances;
+
+wxWindow *panelPage = nullptr;
+wxTextCtrl *textField = nullptr;
+wxSpinCtrlDouble *heightField = nullptr;
+entityBase *current = nullptr;
+
+// The strokes of one character in a cell 0.6 wide and 1 high: each stroke a
+// polyline of (x, y) pairs ended by (-1, -1); (-2, -2) ends the character.
+const double *glyph(wxUniChar c)
+{
+    static const double zero[] = {0, 0, .6, 0, .6, 1, 0, 1, 0, 0, -1, -1, -2, -2};
+    static const double one[] = {.15, .8, .3, 1, .3, 0, -1, -1, -2, -2};
+    static const double two[] = {0, 1, .6, 1, .6, .5, 0, .5, 0, 0, .6, 0, -1, -1, -2, -2};
+    static const double three[] = {0, 1, .6, 1, .6, 0, 0, 0, -1, -1, 0, .5, .6, .5, -1, -1, -2, -2};
+    static const double four[] = {0, 1, 0, .5, .6, .5, -1, -1, .6, 1, .6, 0, -1, -1, -2, -2};
+    static const double five[] = {.6, 1, 0, 1, 0, .5, .6, .5, .6, 0, 0, 0, -1, -1, -2, -2};
+    static const double six[] = {.6, 1, 0, 1, 0, 0, .6, 0, .6, .5, 0, .5, -1, -1, -2, -2};
+    static const double seven[] = {0, 1, .6, 1, .6, 0, -1, -1, -2, -2};
+    static const double eight[] = {0, 0, .6, 0, .6, 1, 0, 1, 0, 0, -1, -1, 0, .5, .6, .5, -1, -1, -2, -2};
+    static const double nine[] = {.6, .5, 0, .5, 0, 1, .6, 1, .6, 0, 0, 0, -1, -1, -2, -2};
+    static const double minus[] = {.1, .5, .5, .5, -1, -1, -2, -2};
+    static const double *digits[] = {zero, one, two, three, four, five, six, seven, eight, nine};
+    if (c >= '0' && c <= '9')
+        return digits[c - '0'];
+    if (c == '-')
+        return minus;
+    return nullptr;  // a blank, or a character the plug-in does not draw
+}
+
+// Strokes of the text; every stroke ends with a jump.
+std::vector<geometryPoint> strokes(const wxString &text, double x, double y, double height)
+{
+    std::vector<geometryPoint> points;
+    const double advance = 0.85 * height;
+    size_t index = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && index < MAX_TEXT; ++it, ++index) {
+        const double *g = glyph(*it);
+        const double left = x + index * advance;
+        while (g && g[0] != -2) {
+            for (; g[0] >= 0; g += 2)
+                points.push_back(point(left + g[0] * height, y + g[1] * height));
+            points.back().flags = VADO_PT_JUMP;
+            g += 2;  // past the stroke's end pair
+        }
+    }
+    return points;
+}
+
+void rebuild(entityBase *element)
+{
+    numberState s;
+    if (!instances.with(element, [&](numberState &state) { s = state; }))
+        return;
+    setPoints(element, strokes(s.inputText.empty() ? s.text : s.inputText, s.x, s.y, s.height));
+}
+
+void changed()
+{
+    if (!current)
+        return;
+    rebuild(current);
+    notifyChanged(current);
+}
+
+void showValues(entityBase *element)
+{
+    if (!panelPage || element->page != panelPage)
+        return;
+    instances.with(element, [](numberState &s) {
+        textField->ChangeValue(s.text);
+        heightField->SetValue(s.height);
+    });
+}
+
+void buildPanel(wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return;
+    panelPage = page;
+    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(page, wxID_ANY, "Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    textField = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+                               wxDefaultValidator, "text");
+    textField->SetMaxLength(MAX_TEXT);
+    grid->Add(textField, 1, wxEXPAND | wxALL, 3);
+    textField->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent &) {
+        const wxString text = textField->GetValue().Left(MAX_TEXT);
+        if (current && instances.with(current, [&](numberState &s) { s.text = text; }))
+            changed();
+    });
+    heightField = numberField(page, grid, "height", "Height (mm)", MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
+        if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
+            changed();
+    });
+    page->SetSizer(grid);
+}
+
+} // namespace
+
+extern "C" {
+
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, "Number", "Writes a number; takes a data input", 0, DESCRIPTOR_IF_TAKES_INPUT,
+                   [](wxImage &image, int size) {
+                       const std::vector<geometryPoint> s = strokes("12", size * 0.1, size * 0.2, size * 0.6);
+                       for (size_t i = 1; i < s.size(); ++i)
+                           if (!(s[i - 1].flags & VADO_PT_JUMP))
+                               drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
+                   });
+    return 0;
+}
+
+int vado_create_instance(entityBase *element)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    instances.create(element);
+    rebuild(element);
+    buildPanel(element->page);
+    current = element;
+    return 0;
+}
+
+void vado_delete_instance(entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+    if (current == element)
+        current = nullptr;
+}
+
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+void vado_select(entityBase *element, uint32_t capabilities, int reason)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    }
+    selected(element, capabilities, reason);
+}
+
+uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
+{
+    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
+    if (int failure = takeMouseFailure())
+        return static_cast<uint32_t>(failure);
+    if (!(mask & MOUSE_MASK_LEFT_DOWN))
+        return MOUSE_RESULT_CONTINUE;
+    if (!instances.with(element, [&](numberState &s) {
+            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
+            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
+        }))
+        return MOUSE_RESULT_ABANDON;
+    rebuild(element);
+    return MOUSE_RESULT_FINISHED;
+}
+
+void vado_set_char_input(entityBase *element, wxString *text)
+{
+    logCall("set_char_input(%u,%s)", idOf(element), text ? static_cast<const char *>(text->utf8_str()) : "");
+    if (!text || !instances.with(element, [&](numberState &s) { s.inputText = text->Left(MAX_TEXT); }))
+        return;
+    rebuild(element);
+}
+
+const void *vado_get_save_data(entityBase *element, uint32_t *length)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](numberState &s) {
+        dataWriter out("NUMB", 1);
+        out.f64(s.x);
+        out.f64(s.y);
+        out.f64(s.height);
+        out.text(s.text, MAX_TEXT);
+        s.saved = std::move(out.bytes);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
+{
+    logCall("set_loaded_data(%u,%u)", idOf(element), length);
+    if (int failure = takeLoadFailure())
+        return failure;
+    dataReader in(data, length, "NUMB");
+    const double x = in.f64(), y = in.f64(), height = in.f64();
+    const wxString text = in.text(MAX_TEXT);
+    if (!in.complete() || in.version != 1 || std::fabs(x) > MAX_COORDINATE || std::fabs(y) > MAX_COORDINATE ||
+        height < MIN_HEIGHT || height > MAX_HEIGHT)
+        return 0x1003;
+    if (!instances.with(element, [&](numberState &s) {
+            s.x = x;
+            s.y = y;
+            s.height = height;
+            s.text = text;
+        }))
+        return 0x1FFF;
+    rebuild(element);
+    return 0;
+}
+
+} // extern "C"

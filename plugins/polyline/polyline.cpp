@@ -1,0 +1,219 @@
+// Polyline: a primary element plug-in drawn with the mouse. Every left
+// click adds a vertex, the line follows the pointer to the next one, and the
+// right button finishes it (a line needs two vertices; with fewer the
+// element is abandoned). The panel closes or opens the line.
+
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qvplugin;
+
+namespace {
+
+constexpr double MAX_COORDINATE = 1e6;
+constexpr uint32_t MAX_VERTICES = 10000;
+
+struct vertex {
+    double x, y;
+};
+
+struct polylineState {
+    std::vector<vertex> vertices;
+    bool closed = false;
+    bool creating = true;     // until the element is finished
+    bool rubberBand = false;  // the pointer's position follows the last vertex
+    vertex pointer{0, 0};
+    std::vector<uint8_t> saved;
+};
+
+instanceTable<polylineState> instances;
+
+wxWindow *panelPage = nullptr;
+wxCheckBox *closedBox = nullptr;
+entityBase *current = nullptr;
+
+void rebuild(entityBase *element)
+{
+    polylineState s;
+    if (!instances.with(element, [&](polylineState &state) { s = state; }))
+        return;
+    std::vector<geometryPoint> points;
+    for (const vertex &v : s.vertices)
+        points.push_back(point(v.x, v.y));
+    if (s.creating && s.rubberBand && !s.vertices.empty())
+        points.push_back(point(s.pointer.x, s.pointer.y));
+    else if (s.closed && s.vertices.size() > 2)
+        points.push_back(point(s.vertices.front().x, s.vertices.front().y));
+    if (!points.empty())
+        points.back().flags = VADO_PT_JUMP;
+    setPoints(element, points);
+}
+
+void showValues(entityBase *element)
+{
+    if (!panelPage || element->page != panelPage)
+        return;
+    instances.with(element, [](polylineState &s) { closedBox->SetValue(s.closed); });
+}
+
+void buildPanel(wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return;
+    panelPage = page;
+    auto *column = new wxBoxSizer(wxVERTICAL);
+    closedBox = new wxCheckBox(page, wxID_ANY, "Closed", wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "closed");
+    column->Add(closedBox, 0, wxALL, 3);
+    closedBox->Bind(wxEVT_CHECKBOX, [](wxCommandEvent &event) {
+        const bool closed = event.IsChecked();
+        if (!current || !instances.with(current, [&](polylineState &s) { s.closed = closed; }))
+            return;
+        rebuild(current);
+        notifyChanged(current);
+    });
+    page->SetSizer(column);
+}
+
+} // namespace
+
+extern "C" {
+
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, "Polyline", "Draws a polyline: click the vertices, right click to finish", 0, 0,
+                   [](wxImage &image, int size) {
+                       drawLine(image, size * 0.1, size * 0.8, size * 0.35, size * 0.2);
+                       drawLine(image, size * 0.35, size * 0.2, size * 0.6, size * 0.7);
+                       drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
+                   });
+    return 0;
+}
+
+int vado_create_instance(entityBase *element)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    instances.create(element);
+    rebuild(element);
+    buildPanel(element->page);
+    current = element;
+    return 0;
+}
+
+void vado_delete_instance(entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+    if (current == element)
+        current = nullptr;
+}
+
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+void vado_select(entityBase *element, uint32_t capabilities, int reason)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    }
+    selected(element, capabilities, reason);
+}
+
+uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
+{
+    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
+    if (int failure = takeMouseFailure())
+        return static_cast<uint32_t>(failure);
+    const vertex at{std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE), std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE)};
+    uint32_t result = MOUSE_RESULT_CONTINUE;
+    const bool known = instances.with(element, [&](polylineState &s) {
+        if (!s.creating)
+            return;
+        if (mask & MOUSE_MASK_RIGHT_DOWN) {
+            s.creating = false;
+            result = s.vertices.size() >= 2 ? MOUSE_RESULT_FINISHED : MOUSE_RESULT_ABANDON;
+        } else if (mask & MOUSE_MASK_LEFT_DOWN) {
+            s.vertices.push_back(at);
+            s.rubberBand = false;
+            if (s.vertices.size() >= MAX_VERTICES) {
+                s.creating = false;
+                result = MOUSE_RESULT_FINISHED;
+            }
+        } else if (mask & (MOUSE_MASK_MOVE | MOUSE_MASK_DRAG)) {
+            s.pointer = at;
+            s.rubberBand = true;
+        }
+    });
+    if (!known)
+        return MOUSE_RESULT_ABANDON;
+    rebuild(element);
+    return result;
+}
+
+const void *vado_get_save_data(entityBase *element, uint32_t *length)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](polylineState &s) {
+        dataWriter out("PLIN", 1);
+        out.u32(s.closed ? 1 : 0);
+        out.u32(static_cast<uint32_t>(s.vertices.size()));
+        for (const vertex &v : s.vertices) {
+            out.f64(v.x);
+            out.f64(v.y);
+        }
+        s.saved = std::move(out.bytes);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
+{
+    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
+    if (int failure = takeLoadFailure())
+        return failure;
+    dataReader in(data, length, "PLIN");
+    const uint32_t closed = in.u32();
+    const uint32_t count = in.u32();
+    if (!in.ok() || in.version != 1 || closed > 1 || count > MAX_VERTICES)
+        return 0x1003;
+    std::vector<vertex> vertices;
+    vertices.reserve(count);
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        const double vx = in.f64(), vy = in.f64();
+        if (std::fabs(vx) > MAX_COORDINATE || std::fabs(vy) > MAX_COORDINATE)
+            return 0x1003;
+        vertices.push_back({vx, vy});
+    }
+    if (!in.complete())
+        return 0x1003;
+    if (!instances.with(element, [&](polylineState &s) {
+            s.vertices = std::move(vertices);
+            s.closed = closed != 0;
+            s.creating = false;
+            s.rubberBand = false;
+        }))
+        return 0x1FFF;
+    rebuild(element);
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,197 @@
+// Rectangle: a primary element plug-in whose element exists with its
+// geometry as soon as it is created. A single click on the canvas puts its
+// lower-left corner there and finishes it; width and height are set in the
+// panel.
+
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qvplugin;
+
+namespace {
+
+constexpr double MIN_SIZE = 0.01;   // mm
+constexpr double MAX_SIZE = 10000;  // mm
+constexpr double MAX_COORDINATE = 1e6;
+
+struct rectangleState {
+    double x = 0, y = 0;            // lower-left corner, mm
+    double width = 20, height = 10; // mm
+    std::vector<uint8_t> saved;
+};
+
+instanceTable<rectangleState> instances;
+
+// The panel: built once in the library's page, showing the element selected last.
+wxWindow *panelPage = nullptr;
+wxSpinCtrlDouble *widthField = nullptr;
+wxSpinCtrlDouble *heightField = nullptr;
+entityBase *current = nullptr;
+
+void rebuild(entityBase *element)
+{
+    rectangleState s;
+    if (!instances.with(element, [&](rectangleState &state) { s = state; }))
+        return;
+    setPoints(element, {point(s.x, s.y), point(s.x + s.width, s.y), point(s.x + s.width, s.y + s.height),
+                        point(s.x, s.y + s.height), point(s.x, s.y, 0, VADO_PT_JUMP)});
+}
+
+void edited(double rectangleState::*field, double value)
+{
+    if (!current || !instances.with(current, [&](rectangleState &s) { s.*field = value; }))
+        return;
+    rebuild(current);
+    notifyChanged(current);
+}
+
+void showValues(entityBase *element)
+{
+    if (!panelPage || element->page != panelPage)
+        return;
+    instances.with(element, [](rectangleState &s) {
+        widthField->SetValue(s.width);
+        heightField->SetValue(s.height);
+    });
+}
+
+void buildPanel(wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return;
+    panelPage = page;
+    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
+    grid->AddGrowableCol(1);
+    widthField = numberField(page, grid, "width", "Width (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
+                             [](double v) { edited(&rectangleState::width, v); });
+    heightField = numberField(page, grid, "height", "Height (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
+                              [](double v) { edited(&rectangleState::height, v); });
+    page->SetSizer(grid);
+}
+
+bool readState(rectangleState &s, const void *data, uint32_t length)
+{
+    dataReader in(data, length, "RECT");
+    rectangleState read;
+    read.x = in.f64();
+    read.y = in.f64();
+    read.width = in.f64();
+    read.height = in.f64();
+    if (!in.complete() || in.version != 1 || read.width < MIN_SIZE || read.width > MAX_SIZE ||
+        read.height < MIN_SIZE || read.height > MAX_SIZE || std::abs(read.x) > MAX_COORDINATE ||
+        std::abs(read.y) > MAX_COORDINATE)
+        return false;
+    read.saved = std::move(s.saved);
+    s = std::move(read);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, "Rectangle", "Draws a rectangle", 0, 0, [](wxImage &image, int size) {
+        const double a = size * 0.15, b = size * 0.85, c = size * 0.3, d = size * 0.7;
+        drawLine(image, a, c, b, c);
+        drawLine(image, b, c, b, d);
+        drawLine(image, b, d, a, d);
+        drawLine(image, a, d, a, c);
+    });
+    return 0;
+}
+
+int vado_create_instance(entityBase *element)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    instances.create(element);
+    rebuild(element);
+    buildPanel(element->page);
+    current = element;
+    return 0;
+}
+
+void vado_delete_instance(entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+    if (current == element)
+        current = nullptr;
+}
+
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+void vado_select(entityBase *element, uint32_t capabilities, int reason)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    }
+    selected(element, capabilities, reason);
+}
+
+uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
+{
+    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
+    if (int failure = takeMouseFailure())
+        return static_cast<uint32_t>(failure);
+    if (!(mask & MOUSE_MASK_LEFT_DOWN))
+        return MOUSE_RESULT_CONTINUE;
+    if (!instances.with(element, [&](rectangleState &s) {
+            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
+            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
+        }))
+        return MOUSE_RESULT_ABANDON;
+    rebuild(element);
+    return MOUSE_RESULT_FINISHED;
+}
+
+const void *vado_get_save_data(entityBase *element, uint32_t *length)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](rectangleState &s) {
+        dataWriter out("RECT", 1);
+        out.f64(s.x);
+        out.f64(s.y);
+        out.f64(s.width);
+        out.f64(s.height);
+        s.saved = std::move(out.bytes);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
+{
+    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
+    if (int failure = takeLoadFailure())
+        return failure;
+    bool read = false;
+    if (!instances.with(element, [&](rectangleState &s) { read = readState(s, data, length); }))
+        return 0x1FFF;
+    if (!read)
+        return 0x1003;
+    rebuild(element);
+    return 0;
+}
+
+} // extern "C"

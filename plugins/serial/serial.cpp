@@ -1,0 +1,205 @@
+// Serial number: a data input that counts. Its text (vado_get_char_output)
+// is the current value, padded with leading zeros to a set number of
+// digits. vado_trigger_input steps it: +1 adds the increment (every mark
+// pass and Simulate, and Increment), -1 takes it away (Decrement), 0 goes
+// back to the start value (Reset, and when the input is attached). The
+// current value is saved with the element, so numbering goes on where it
+// stopped. Stepping may come from the mark thread; the state is locked.
+
+#include "plugins/common/pluginSupport.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+using namespace qvplugin;
+
+namespace {
+
+constexpr int64_t LIMIT = 999999999999LL;  // |value| stays within twelve digits
+constexpr uint32_t MAX_DIGITS = 12;
+
+struct serialState {
+    int64_t start = 1;
+    int64_t increment = 1;
+    uint32_t digits = 4;
+    int64_t value = 1;
+    std::vector<uint8_t> saved;
+};
+
+instanceTable<serialState> instances;
+
+wxWindow *panelPage = nullptr;
+wxSpinCtrlDouble *startField = nullptr;
+wxSpinCtrlDouble *incrementField = nullptr;
+wxSpinCtrlDouble *digitsField = nullptr;
+entityBase *current = nullptr;
+
+wxString format(int64_t value, uint32_t digits)
+{
+    char text[32];
+    if (value < 0)
+        std::snprintf(text, sizeof text, "-%0*" PRId64, static_cast<int>(digits), -value);
+    else
+        std::snprintf(text, sizeof text, "%0*" PRId64, static_cast<int>(digits), value);
+    return wxString::FromAscii(text);
+}
+
+void edited(int64_t serialState::*field, double value, bool restart)
+{
+    if (!current || !instances.with(current, [&](serialState &s) {
+            s.*field = static_cast<int64_t>(value);
+            if (restart)
+                s.value = s.start;
+        }))
+        return;
+    notifyChanged(current);
+}
+
+void showValues(entityBase *element)
+{
+    if (!panelPage || element->page != panelPage)
+        return;
+    instances.with(element, [](serialState &s) {
+        startField->SetValue(static_cast<double>(s.start));
+        incrementField->SetValue(static_cast<double>(s.increment));
+        digitsField->SetValue(s.digits);
+    });
+}
+
+void buildPanel(wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return;
+    panelPage = page;
+    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
+    grid->AddGrowableCol(1);
+    startField = numberField(page, grid, "start", "Start value", -1e9, 1e9, 1, 0,
+                             [](double v) { edited(&serialState::start, v, true); });
+    incrementField = numberField(page, grid, "increment", "Increment", -1e6, 1e6, 1, 0,
+                                 [](double v) { edited(&serialState::increment, v, false); });
+    digitsField = numberField(page, grid, "digits", "Digits", 0, MAX_DIGITS, 1, 0, [](double v) {
+        if (current && instances.with(current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); }))
+            notifyChanged(current);
+    });
+    page->SetSizer(grid);
+}
+
+} // namespace
+
+extern "C" {
+
+int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, "Serial number", "Counts up with every pass", 0, 0, [](wxImage &image, int size) {
+        drawLine(image, size * 0.3, size * 0.1, size * 0.2, size * 0.9);
+        drawLine(image, size * 0.7, size * 0.1, size * 0.6, size * 0.9);
+        drawLine(image, size * 0.1, size * 0.35, size * 0.9, size * 0.35);
+        drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
+    });
+    return 0;
+}
+
+int vado_create_instance(entityBase *element)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    instances.create(element);
+    buildPanel(element->page);
+    current = element;
+    return 0;
+}
+
+void vado_delete_instance(entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+    if (current == element)
+        current = nullptr;
+}
+
+void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+void vado_select(entityBase *element, uint32_t capabilities, int reason)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    }
+    selected(element, capabilities, reason);
+}
+
+void vado_trigger_input(entityBase *element, int step)
+{
+    logCall("trigger_input(%u,%d)", idOf(element), step);
+    instances.with(element, [step](serialState &s) {
+        if (step == 0)
+            s.value = s.start;
+        else
+            s.value = std::clamp(s.value + (step > 0 ? s.increment : -s.increment), -LIMIT, LIMIT);
+    });
+}
+
+void vado_get_char_output(entityBase *element, wxString *text)
+{
+    logCall("get_char_output(%u)", idOf(element));
+    if (!text)
+        return;
+    instances.with(element, [text](serialState &s) { *text = format(s.value, s.digits); });
+}
+
+const void *vado_get_save_data(entityBase *element, uint32_t *length)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](serialState &s) {
+        dataWriter out("SERN", 1);
+        out.f64(static_cast<double>(s.start));
+        out.f64(static_cast<double>(s.increment));
+        out.u32(s.digits);
+        out.f64(static_cast<double>(s.value));
+        s.saved = std::move(out.bytes);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
+{
+    logCall("set_loaded_data(%u,%u)", idOf(element), length);
+    if (int failure = takeLoadFailure())
+        return failure;
+    dataReader in(data, length, "SERN");
+    const double start = in.f64(), increment = in.f64();
+    const uint32_t digits = in.u32();
+    const double value = in.f64();
+    auto whole = [](double v) { return std::fabs(v) <= double(LIMIT) && v == std::trunc(v); };
+    if (!in.complete() || in.version != 1 || !whole(start) || !whole(increment) || !whole(value) ||
+        digits > MAX_DIGITS)
+        return 0x1003;
+    if (!instances.with(element, [&](serialState &s) {
+            s.start = static_cast<int64_t>(start);
+            s.increment = static_cast<int64_t>(increment);
+            s.digits = digits;
+            s.value = static_cast<int64_t>(value);
+        }))
+        return 0x1FFF;
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,197 @@
+// Element plug-ins with real windows: the libraries' panels in the parameter
+// notebook, edits made in a panel, the descriptors' images, the toolbar
+// tools and the hand-off of a refresh to the GUI thread.
+
+#include "pluginTestSupport.h"
+
+#include "model/entityPrimary.h"
+#include "model/pluginHost.h"
+#include "model/pluginServices.h"
+#include "model/resultCodes.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/toolbar.h>
+
+#include <thread>
+
+namespace {
+
+// The main window's parts the plug-ins meet: a parameter notebook, and a
+// hand-off to the GUI thread through the event loop, as the application
+// does it.
+class windowHost : public pluginTestHost {
+public:
+    wxFrame *frame = nullptr;
+    wxNotebook *notebook = nullptr;
+
+    wxBookCtrlBase *parameterNotebook() override { return notebook; }
+    void callOnGuiThread(std::function<void()> call) override
+    {
+        if (onGuiThread())
+            call();
+        else
+            wxTheApp->CallAfter(call);
+    }
+};
+
+windowHost &theHost()
+{
+    static windowHost *host = [] {
+        auto *h = new windowHost;
+        h->frame = new wxFrame(nullptr, wxID_ANY, "plug-ins");
+        h->notebook = new wxNotebook(h->frame, wxID_ANY);
+        h->frame->Show();
+        return h;
+    }();
+    return *host;
+}
+
+class pluginWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setHostServices(&theHost());
+        loadStagedPlugins();
+        rectangle = stagedLibrary("priplugins/librectangle.so");
+        ASSERT_NE(rectangle, nullptr);
+        clearTranscript(rectangle);
+        projectSaved = true;
+    }
+    void TearDown() override
+    {
+        project.reset();
+        setHostServices(nullptr);
+    }
+
+    std::unique_ptr<entityPrimary> bound(const char *path)
+    {
+        auto element = std::make_unique<entityPrimary>(project.get(), project->rootGroup);
+        EXPECT_EQ(element->bindPlugin(path), RESULT_OK);
+        return element;
+    }
+
+    std::unique_ptr<projectData> project = std::make_unique<projectData>();
+    vadoExternalIOLib *rectangle = nullptr;
+};
+
+int childrenNamed(wxWindow *parent, const char *name)
+{
+    int count = 0;
+    for (wxWindow *child : parent->GetChildren())
+        count += child->GetName() == name;
+    return count;
+}
+
+} // namespace
+
+TEST_F(pluginWindows, elementsOfALibraryShareOnePanel)
+{
+    auto first = bound("priplugins/librectangle.so");
+    auto second = bound("priplugins/librectangle.so");
+    wxWindow *panel = rectangle->panel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetParent(), theHost().notebook);
+    EXPECT_EQ(first->page, panel);
+    EXPECT_EQ(second->page, panel);
+    // The plug-in built its controls in it once; the page left the notebook.
+    EXPECT_EQ(childrenNamed(panel, "width"), 1);
+    EXPECT_EQ(childrenNamed(panel, "height"), 1);
+    EXPECT_EQ(theHost().notebook->FindPage(panel), wxNOT_FOUND);
+
+    // A panel the notebook shows for a selected element stays shown.
+    theHost().notebook->AddPage(panel, "Rectangle");
+    auto third = bound("priplugins/librectangle.so");
+    EXPECT_EQ(theHost().notebook->GetPageCount(), 1u);
+    EXPECT_EQ(theHost().notebook->FindPage(panel), 0);
+    theHost().notebook->RemovePage(0);
+}
+
+TEST_F(pluginWindows, anEditInThePanelReachesTheElementAndTheProject)
+{
+    auto first = bound("priplugins/librectangle.so");
+    auto second = bound("priplugins/librectangle.so");
+    project->rootGroup->addChild(first.get(), nullptr, false, false);
+    auto *width = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("width", rectangle->panel));
+    ASSERT_NE(width, nullptr);
+
+    plugins().select(first.get(), SELECT_REASON_REFRESH);
+    EXPECT_DOUBLE_EQ(width->GetValue(), 20);
+    clearTranscript(rectangle);
+
+    width->SetValue(33);
+    wxSpinDoubleEvent event(wxEVT_SPINCTRLDOUBLE, width->GetId(), 33);
+    event.SetEventObject(width);
+    width->ProcessWindowEvent(event);
+
+    EXPECT_DOUBLE_EQ(first->points[1].x - first->points[0].x, 33);
+    EXPECT_DOUBLE_EQ(first->transformedPoints[1].x - first->transformedPoints[0].x, 33);
+    EXPECT_FALSE(projectSaved);
+    const std::vector<std::string> calls = transcript(rectangle);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), call("select", first.get(), ",3,1"));
+    // The other element keeps its own width, and the panel shows it.
+    EXPECT_DOUBLE_EQ(second->points[1].x - second->points[0].x, 20);
+    plugins().select(second.get(), SELECT_REASON_REFRESH);
+    EXPECT_DOUBLE_EQ(width->GetValue(), 20);
+    project->rootGroup->detachChild(first.get(), false);
+}
+
+TEST_F(pluginWindows, descriptorsCarryTheirImagesAndTools)
+{
+    for (vadoExternalIOLibs *list : {primaryPluginLibs, additionalPluginLibs, postprocPluginLibs, inputPluginLibs}) {
+        for (vadoExternalIOLib *library : list->libs) {
+            ASSERT_NE(library->descriptor.toolbarImage, nullptr) << library->path;
+            ASSERT_NE(library->descriptor.treeIcon, nullptr);
+            EXPECT_TRUE(library->descriptor.toolbarImage->IsOk());
+            EXPECT_EQ(library->descriptor.toolbarImage->GetWidth(), 24);
+            EXPECT_EQ(library->descriptor.treeIcon->GetWidth(), 15);
+            EXPECT_EQ(library->descriptor.treeIcon->GetHeight(), 15);
+        }
+    }
+
+    wxToolBar *toolbar = theHost().frame->CreateToolBar();
+    wxToolBarToolBase *check = rectangle->addCheckTool(toolbar);
+    vadoExternalIOLib *hatch = stagedLibrary("addplugins/libhatch.so");
+    wxToolBarToolBase *normal = hatch->addTool(toolbar);
+    toolbar->Realize();
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(check->GetId(), rectangle->toolId);
+    EXPECT_EQ(check->GetKind(), wxITEM_CHECK);
+    EXPECT_EQ(check->GetLabel(), "Rectangle");
+    EXPECT_EQ(check->GetShortHelp(), "Draws a rectangle");
+    EXPECT_EQ(normal->GetId(), hatch->toolId);
+    EXPECT_EQ(normal->GetKind(), wxITEM_NORMAL);
+    EXPECT_EQ(normal->GetShortHelp(), "Fills closed outlines with parallel lines");
+}
+
+TEST_F(pluginWindows, aRefreshFromAWorkerIsPostedToTheEventLoop)
+{
+    entityBase *shape = rectangle->createElement(nullptr, project.get(), false);
+    ASSERT_NE(shape, nullptr);
+    clearTranscript(rectangle);
+    projectData *record = project.get();
+    std::thread worker([record, shape] { elementChangedCallback(record, shape); });
+    worker.join();
+    EXPECT_TRUE(transcript(rectangle).empty());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(transcript(rectangle), std::vector<std::string>{call("select", shape, ",3,1")});
+    EXPECT_FALSE(projectSaved);
+}
+
+TEST_F(pluginWindows, aDestroyedPanelIsMadeAgain)
+{
+    auto first = bound("priplugins/librectangle.so");
+    wxWindow *old = rectangle->panel;
+    ASSERT_NE(old, nullptr);
+    first.reset();
+    old->Destroy();
+    EXPECT_EQ(rectangle->panel, nullptr);
+    auto second = bound("priplugins/librectangle.so");
+    ASSERT_NE(rectangle->panel, nullptr);
+    EXPECT_EQ(second->page, rectangle->panel);
+    EXPECT_EQ(childrenNamed(rectangle->panel, "width"), 1);
+}
