@@ -1,23 +1,29 @@
 #include "model/entityBase.h"
 
+#include "model/chunkReader.h"
+#include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
+#include "model/entityImage.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/entityReferenceGroup.h"
 #include "model/hostServices.h"
+#include "model/importedDescriptor.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "model/textFields.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,70 @@ void forgetTreeItemsBelow(entityBase *element)
     }
 }
 
+// The element record of the project file: a sub-header {1, 668, 0, 0}
+// and 668 bytes; big-endian integers, UTF-16BE texts.
+constexpr uint32_t ELEMENT_RECORD_VERSION = 1;
+constexpr size_t ELEMENT_RECORD_SIZE = 668;
+constexpr size_t RECORD_NAME = 0x000, RECORD_NAME_SIZE = 256;
+constexpr size_t RECORD_PATH = 0x100, RECORD_PATH_SIZE = 300;
+constexpr size_t RECORD_COPIES_X = 0x22C, RECORD_COPIES_Y = 0x230, RECORD_COPIES_Z = 0x234;
+constexpr size_t RECORD_DISTANCE_X = 0x238, RECORD_DISTANCE_Y = 0x23C, RECORD_DISTANCE_Z = 0x240;
+constexpr size_t RECORD_PEN = 0x244, RECORD_LAYER = 0x246, RECORD_SEQUENCE = 0x248;
+constexpr size_t RECORD_SLICE_COPY_ID = 0x252, RECORD_FLAGS = 0x254, RECORD_MATRIX = 0x258;
+constexpr size_t RECORD_POINT_COUNT = 0x298;
+static_assert(RECORD_POINT_COUNT + 4 == ELEMENT_RECORD_SIZE, "element record layout");
+
+constexpr size_t POINT_RECORD_SIZE = 16;
+constexpr uint32_t POINTS_PER_BATCH = 4096;  // points converted per buffer
+
+constexpr double MATRIX_SCALE = 1000000.0;      // matrix entries are stored x 1,000,000
+constexpr double COORDINATE_SCALE = 10000.0;    // coordinates in 0.0001 mm
+
+// Scales and rounds half away from zero into a 32-bit field; false when the
+// value does not fit (or is not a number), so that it is never wrapped.
+bool toFixed(double value, double scale, int32_t &out)
+{
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return false;
+    const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
+    if (rounded < static_cast<double>(INT32_MIN) || rounded > static_cast<double>(INT32_MAX))
+        return false;
+    out = static_cast<int32_t>(rounded);
+    return true;
+}
+
+void writeSubHeader(chunkWriter *out, uint32_t length)
+{
+    out->putU32(ELEMENT_RECORD_VERSION);
+    out->putU32(length);
+    out->putU32(0);
+    out->putU32(0);
+}
+
+// A stored library path in this build's form: "\" becomes "/", and only a
+// trailing ".dll" (any case) becomes ".so"; nothing inside a name changes.
+wxString nativeLibraryPath(wxString path)
+{
+    path.Replace("\\", "/");
+    if (path.length() >= 4 && path.Right(4).Lower() == ".dll")
+        path = path.Left(path.length() - 4) + ".so";
+    return path;
+}
+
+bool hasPluginKind(const entityBase *element)
+{
+    return element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_ADDITIONAL ||
+           element->type == ENTITY_TYPE_POSTPROC || element->type == ENTITY_TYPE_INPUT;
+}
+
+// Elements that store a point block: all but groups, and the slice group
+// for its mesh.
+bool storesPoints(const entityBase *element)
+{
+    return !isGroupElement(element) || element->type == ENTITY_TYPE_SLICE_GROUP;
+}
+
 } // namespace
 
 entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
@@ -94,16 +164,266 @@ entityBase::~entityBase()
         delete descriptor;
 }
 
-wxFileOffset entityBase::save(projectData *, wxFile *, const char *)
+wxFileOffset entityBase::save(projectData *projectRecord, chunkWriter *out, const char *chunkId)
 {
-    return wxInvalidOffset;
+    if (!out)
+        return wxInvalidOffset;
+    if (!chunkId) {
+        switch (type) {
+        case ENTITY_TYPE_ADDITIONAL: chunkId = "ENTA"; break;
+        case ENTITY_TYPE_POSTPROC: chunkId = "ENTO"; break;
+        case ENTITY_TYPE_INPUT: chunkId = "ENTI"; break;
+        default: chunkId = "ENTP"; break;
+        }
+    }
+    const uint64_t lengthField = out->beginChunk(chunkId);
+    saveElementBody(projectRecord, out);
+    out->endChunk(lengthField);
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }
 
-wxFileOffset entityBase::load(wxFile *, bool *ok, projectData *, entityBase *)
+void entityBase::saveElementBody(projectData *projectRecord, chunkWriter *out)
 {
-    if (ok)
-        *ok = false;
-    return 0;
+    if (!projectRecord)
+        projectRecord = project;
+    uint8_t record[ELEMENT_RECORD_SIZE] = {};
+
+    stringToUtf16be(name, record + RECORD_NAME, RECORD_NAME_SIZE);
+    wxString path;
+    if (plugin && hasPluginKind(this))
+        path = plugins().libraryPath(plugin);
+    // A cut path would name another library, or none: refuse it.
+    if (!path.empty() && !stringToUtf16be(path, record + RECORD_PATH, RECORD_PATH_SIZE)) {
+        out->fail(RESULT_INVALID_DATA, name);
+        return;
+    }
+
+    storeU32(record + RECORD_COPIES_X, copiesX);
+    storeU32(record + RECORD_COPIES_Y, copiesY);
+    storeU32(record + RECORD_COPIES_Z, copiesZ);
+    storeU32(record + RECORD_DISTANCE_X, static_cast<uint32_t>(copyDistanceX));
+    storeU32(record + RECORD_DISTANCE_Y, static_cast<uint32_t>(copyDistanceY));
+    storeU32(record + RECORD_DISTANCE_Z, static_cast<uint32_t>(copyDistanceZ));
+    const int penIndex = pen && projectRecord ? findPen(pen, projectRecord) : -1;
+    storeU16(record + RECORD_PEN, penIndex < 0 || penIndex > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(penIndex));
+    storeU16(record + RECORD_LAYER, static_cast<uint16_t>(layer));
+    storeU32(record + RECORD_SEQUENCE, sequenceNumber);
+    record[RECORD_SLICE_COPY_ID] = sliceCopyId;
+    storeU32(record + RECORD_FLAGS, flags);
+    for (int i = 0; i < 16; ++i) {
+        int32_t entry;
+        if (!toFixed(matrix[i], MATRIX_SCALE, entry)) {
+            out->fail(RESULT_INVALID_DATA, name);
+            return;
+        }
+        storeU32(record + RECORD_MATRIX + 4 * i, static_cast<uint32_t>(entry));
+    }
+    const bool withPoints = storesPoints(this);
+    const uint32_t savedCount = withPoints ? (points ? pointCount : 0) : pointCount;
+    storeU32(record + RECORD_POINT_COUNT, savedCount);
+
+    writeSubHeader(out, ELEMENT_RECORD_SIZE);
+    out->write(record, sizeof(record));
+
+    // Every element that names a library carries a plug-in block, empty when
+    // the plug-in has no data, so that the reader always finds one there.
+    if (!path.empty()) {
+        uint32_t length = 0;
+        const void *data = plugins().getSaveData(this, &length);
+        if (!data)
+            length = 0;
+        writeSubHeader(out, length);
+        out->write(data, length);
+    }
+
+    if (!withPoints)
+        return;
+    if (static_cast<uint64_t>(savedCount) * POINT_RECORD_SIZE > INT32_MAX) {
+        out->fail(RESULT_INVALID_DATA, name);
+        return;
+    }
+    writeSubHeader(out, savedCount * static_cast<uint32_t>(POINT_RECORD_SIZE));
+    uint8_t batch[POINTS_PER_BATCH * POINT_RECORD_SIZE];
+    for (uint32_t first = 0; first < savedCount && !out->failed(); first += POINTS_PER_BATCH) {
+        const uint32_t n = std::min(POINTS_PER_BATCH, savedCount - first);
+        std::memset(batch, 0, n * POINT_RECORD_SIZE);
+        for (uint32_t i = 0; i < n; ++i) {
+            const geometryPoint &p = points[first + i];
+            uint8_t *at = batch + i * POINT_RECORD_SIZE;
+            int32_t x, y, z;
+            if (!toFixed(p.x, COORDINATE_SCALE, x) || !toFixed(p.y, COORDINATE_SCALE, y) ||
+                !toFixed(p.z, COORDINATE_SCALE, z)) {
+                out->fail(RESULT_INVALID_DATA, name);
+                return;
+            }
+            storeU32(at, static_cast<uint32_t>(x));
+            storeU32(at + 4, static_cast<uint32_t>(y));
+            storeU32(at + 8, static_cast<uint32_t>(z));
+            at[12] = p.flags;
+        }
+        out->write(batch, n * POINT_RECORD_SIZE);
+    }
+}
+
+wxFileOffset entityBase::load(chunkReader *in, bool *ok, projectData *projectRecord, entityBase *owner)
+{
+    bool scratch = false;
+    if (!ok)
+        ok = &scratch;
+    *ok = false;
+    if (!in)
+        return 0;
+    const uint64_t start = in->position();
+    if (loadElementBody(in, projectRecord) && attachLoaded(owner))
+        *ok = true;
+    return static_cast<wxFileOffset>(in->position() - start);
+}
+
+bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
+{
+    if (!projectRecord)
+        projectRecord = project;
+    uint8_t header[16];
+    uint8_t record[ELEMENT_RECORD_SIZE];
+    if (!in->read(header, sizeof(header)) || !in->read(record, sizeof(record)))
+        return false;
+    treeSelected = 0;
+
+    name = utf16beToString(record + RECORD_NAME, RECORD_NAME_SIZE);
+    const wxString path = utf16beToString(record + RECORD_PATH, RECORD_PATH_SIZE);
+    copiesX = loadU32(record + RECORD_COPIES_X);
+    copiesY = loadU32(record + RECORD_COPIES_Y);
+    copiesZ = loadU32(record + RECORD_COPIES_Z);
+    copyDistanceX = static_cast<int32_t>(loadU32(record + RECORD_DISTANCE_X));
+    copyDistanceY = static_cast<int32_t>(loadU32(record + RECORD_DISTANCE_Y));
+    copyDistanceZ = static_cast<int32_t>(loadU32(record + RECORD_DISTANCE_Z));
+    flags = loadU32(record + RECORD_FLAGS);
+    const size_t penIndex = loadU16(record + RECORD_PEN);
+    if (projectRecord && !projectRecord->pens.empty())
+        pen = projectRecord->pens[penIndex < projectRecord->pens.size() ? penIndex : 0];
+    else
+        pen = nullptr;
+    const int16_t storedLayer = static_cast<int16_t>(loadU16(record + RECORD_LAYER));
+    layer = static_cast<int16_t>(std::clamp<int>(storedLayer, 0, 9));
+    sequenceNumber = loadU32(record + RECORD_SEQUENCE);
+    sliceCopyId = record[RECORD_SLICE_COPY_ID];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<int32_t>(loadU32(record + RECORD_MATRIX + 4 * i)) / MATRIX_SCALE;
+    const uint32_t storedCount = loadU32(record + RECORD_POINT_COUNT);
+
+    if (!path.empty() && hasPluginKind(this)) {
+        // A library that is not loaded, or that refuses the instance, leaves
+        // the element unread.
+        if (bindPlugin(nativeLibraryPath(path)) != RESULT_OK)
+            return false;
+        uint8_t blockHeader[16];
+        if (!in->read(blockHeader, sizeof(blockHeader)))
+            return false;
+        const uint32_t length = loadU32(blockHeader + 4);
+        if (length > in->remaining())
+            return false;
+        std::vector<uint8_t> data;
+        bool haveData = true;
+        try {
+            data.resize(length);
+        } catch (const std::bad_alloc &) {
+            // Not enough memory for the data: the plug-in gets none.
+            haveData = false;
+            in->skip(length);
+        }
+        if (haveData && length && !in->read(data.data(), length))
+            return false;
+        geometryValid = 0;
+        // The host selects the element for the plug-in before handing the
+        // data over.
+        if (haveData)
+            plugins().setLoadedData(this, data.data(), length);
+        if (type == ENTITY_TYPE_ADDITIONAL || type == ENTITY_TYPE_POSTPROC)
+            plugins().recalculate(this);
+    }
+
+    if (storesPoints(this)) {
+        uint8_t blockHeader[16];
+        if (!in->read(blockHeader, sizeof(blockHeader)))
+            return false;
+        const uint32_t length = loadU32(blockHeader + 4);
+        if (length > in->remaining())
+            return false;
+        // Only the points that the block holds: a count beyond them would
+        // invent points at the origin.
+        const uint32_t count = std::min<uint32_t>(storedCount, length / POINT_RECORD_SIZE);
+        if (count == 0) {
+            if (points)
+                vado_geom_release(points);
+            points = nullptr;
+            pointCount = 0;
+        } else {
+            geometryPoint *array = count <= INT_MAX ? vado_geom_realloc(points, static_cast<int>(count)) : nullptr;
+            if (!array)
+                return false;
+            points = array;
+            pointCount = count;
+            uint8_t batch[POINTS_PER_BATCH * POINT_RECORD_SIZE];
+            for (uint32_t first = 0; first < count; first += POINTS_PER_BATCH) {
+                const uint32_t n = std::min(POINTS_PER_BATCH, count - first);
+                if (!in->read(batch, n * POINT_RECORD_SIZE))
+                    return false;
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint8_t *at = batch + i * POINT_RECORD_SIZE;
+                    geometryPoint &p = points[first + i];
+                    p.x = static_cast<int32_t>(loadU32(at)) / COORDINATE_SCALE;
+                    p.y = static_cast<int32_t>(loadU32(at + 4)) / COORDINATE_SCALE;
+                    p.z = static_cast<int32_t>(loadU32(at + 8)) / COORDINATE_SCALE;
+                    p.flags = at[12];
+                    std::memset(p.reserved, 0, sizeof(p.reserved));
+                }
+            }
+        }
+        in->skip(length - static_cast<uint64_t>(count) * POINT_RECORD_SIZE);
+    }
+
+    return updateGeometry(true) == RESULT_OK;
+}
+
+bool entityBase::attachLoaded(entityBase *owner)
+{
+    if (isGroupElement(this))
+        return true;  // the chunk reader places groups
+    if (!owner)
+        return false;
+    switch (type) {
+    case ENTITY_TYPE_PRIMARY:
+    case ENTITY_TYPE_IMAGE:
+    case ENTITY_TYPE_SCANNER_BITMAP: {
+        if (!isGroupElement(owner))
+            return false;
+        // A bound element has its library's descriptor, an image its own;
+        // everything else shows as imported.
+        entityDescriptor *kind = descriptor ? descriptor : importedDescriptor();
+        static_cast<entityGroup *>(owner)->addChild(this, kind, true, false);
+        return true;
+    }
+    case ENTITY_TYPE_ADDITIONAL:
+    case ENTITY_TYPE_POSTPROC: {
+        if (!plugin || (owner->type != ENTITY_TYPE_PRIMARY && !isGroupElement(owner)))
+            return false;
+        auto *target = static_cast<entityPrimary *>(owner);
+        if (!target->attachments) {
+            target->attachments = new (std::nothrow) entityGroup(project, nullptr);
+            if (!target->attachments)
+                return false;
+        }
+        target->attachments->addChild(this, descriptor, true, false);
+        return true;
+    }
+    case ENTITY_TYPE_INPUT:
+        if (!plugin || owner->type != ENTITY_TYPE_PRIMARY)
+            return false;
+        static_cast<entityPrimary *>(owner)->setInput(this, descriptor, true, false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void entityBase::pairMoved(int) {}
@@ -242,8 +562,14 @@ void entityBase::cloneChildren(entityGroup *destination, entityGroup *source, en
 {
     if (!destination || !source)
         return;
+    // The pieces and repetitions that a split or move group generated carry
+    // its serial; a copy gets its own when it is recalculated.
+    const bool skipGenerated =
+        source->type == ENTITY_TYPE_SPLIT_GROUP || source->type == ENTITY_TYPE_MOVE_GROUP;
     entityGroup::iterator it;
     for (entityBase *child = source->getChild(true, &it); child; child = source->getChild(false, &it)) {
+        if (skipGenerated && child->serial == source->serial)
+            continue;
         entityBase *copy = child->clone();
         if (!copy)
             continue;
@@ -255,11 +581,9 @@ void entityBase::cloneChildren(entityGroup *destination, entityGroup *source, en
 entityBase *entityBase::clone()
 {
     // One new object per kind. The kinds whose classes come with their own
-    // code (light-table image, scanner bitmap, split, move and slice groups)
-    // join this switch together with those classes; until then, and for
-    // plain elements, there is no copy. A reference group's copy needs the
-    // ownership of the copied references settled with the move group that
-    // builds them, so it has none yet either.
+    // code (scanner bitmap, split, move and slice groups) join this switch
+    // together with those classes; until then, and for plain elements,
+    // there is no copy.
     entityBase *copy = nullptr;
     try {
         switch (type) {
@@ -278,18 +602,36 @@ entityBase *entityBase::clone()
         case ENTITY_TYPE_INPUT:
             copy = new entityInput(project, parent);
             break;
+        case ENTITY_TYPE_IMAGE:
+            copy = new entityImage(project, parent);
+            break;
+        case ENTITY_TYPE_REFERENCE_GROUP:
+            copy = new entityReferenceGroup(project, parent);
+            break;
         default:
             return nullptr;
         }
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+    if (isImageElement(this) &&
+        !entityImage::copyImageFrom(static_cast<entityImage *>(copy), static_cast<entityImage *>(this))) {
+        host().showError(RESULT_NO_MEMORY, wxString());
+        delete copy;
+        return nullptr;
+    }
 
     copy->copyRecordFields(*this);
     copy->parent = parent;
 
-    if (isGroupElement(this))
+    if (type == ENTITY_TYPE_REFERENCE_GROUP) {
+        // A reference group owns nothing: its copy refers to the same
+        // elements.
+        for (entityBase *member : static_cast<entityGroup *>(this)->children)
+            static_cast<entityGroup *>(copy)->addChild(member, nullptr, false, false);
+    } else if (isGroupElement(this)) {
         cloneChildren(static_cast<entityGroup *>(copy), static_cast<entityGroup *>(this), copy);
+    }
 
     if (type == ENTITY_TYPE_PRIMARY || isGroupElement(this)) {
         auto *source = static_cast<entityPrimary *>(this);
@@ -349,8 +691,10 @@ entityBase *entityBase::clone()
     }
 
     if (points) {
+        // An image's copy already holds the corners that copyImageFrom made;
+        // they are replaced, not leaked.
         geometryPoint *copied =
-            pointCount <= INT_MAX ? vado_geom_realloc(nullptr, static_cast<int>(pointCount)) : nullptr;
+            pointCount <= INT_MAX ? vado_geom_realloc(copy->points, static_cast<int>(pointCount)) : nullptr;
         if (!copied) {
             delete copy;
             return nullptr;
@@ -359,5 +703,9 @@ entityBase *entityBase::clone()
             std::memcpy(copied, points, sizeof(geometryPoint) * pointCount);
         copy->points = copied;
     }
+    // The copied descriptor still shows the source's tree icon, which goes
+    // with the source: an image makes its own.
+    if (isImageElement(copy) && copy->descriptor && copy->descriptor->owned)
+        static_cast<entityImage *>(copy)->makeTreeIcon();
     return copy;
 }

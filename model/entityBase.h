@@ -19,10 +19,11 @@
 
 #include <cstdint>
 
+class chunkReader;
+class chunkWriter;
 class entityGroup;
 class projectData;
 class vadoExternalIOLib;
-class wxFile;
 class wxWindow;
 struct penData;
 
@@ -69,18 +70,34 @@ public:
     // when the element owns it.
     virtual ~entityBase();
     // Writes the element as one chunk of the project file with the given
-    // id; returns the file length afterwards. Not available yet: returns
-    // wxInvalidOffset and writes nothing.
-    virtual wxFileOffset save(projectData *project, wxFile *file, const char *chunkId);
+    // id: record sub-header and 668-byte record, the plug-in block when the
+    // element has a plug-in, the point block unless it is a group (the slice
+    // group's mesh excepted). Returns the stream length afterwards, or
+    // wxInvalidOffset when the writer failed; a matrix entry or coordinate
+    // that does not fit its 32-bit field, or a library path too long for its
+    // field, fails the writer with RESULT_INVALID_DATA and the element's
+    // name instead of storing a wrong value.
+    virtual wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId);
     // A new element of the same kind with copied settings, geometry, matrix,
     // pen, descriptor, attachments, data-input member, children and plug-in
-    // state; null on failure. Plain elements, reference groups and the
-    // kinds whose classes come later (images, split, move and slice groups)
-    // have no copy yet and give null.
+    // state; null on failure. An active group's copy holds copies of its
+    // own children only, not of the pieces it generated; a reference
+    // group's copy refers to the same elements. Plain elements and the kinds
+    // whose classes come later (scanner bitmap, split, move and slice
+    // groups) have no copy yet and give null.
     virtual entityBase *clone();
-    // Reads what save wrote. Not available yet: sets *ok to false, reads
-    // nothing and returns 0.
-    virtual wxFileOffset load(wxFile *file, bool *ok, projectData *project, entityBase *parent);
+    // Reads what save wrote, from the record sub-header on, never past the
+    // reader's limit (the end of the element's chunk); returns the bytes
+    // read. The element, constructed with the project and its owner, binds
+    // its plug-in (primary, additional, post-processing and data-input
+    // kinds), hands it its data, reads its points and, only when all of that
+    // succeeded, joins its place: primary elements, images and scanner
+    // bitmaps are appended to parent, attachments go to their owner's
+    // attachments group, a data-input member to its primary element; groups
+    // are attached by the chunk reader. *ok tells whether the element was
+    // read and attached; when it is false the element is attached nowhere
+    // and the caller deletes it.
+    virtual wxFileOffset load(chunkReader *in, bool *ok, projectData *project, entityBase *parent);
     // Called after the user dragged the line pair with that index.
     virtual void pairMoved(int pairIndex);
     // Images rebuild their display image here after a geometry update; the
@@ -90,9 +107,12 @@ public:
     // Replaces the project (and with it the custom-dot settings).
     void setProject(projectData *newProject);
 
-    // Binds a primary element to the element plug-in library with exactly
-    // this path and creates its instance; RESULT_NOT_FOUND when no library
-    // has the path. Carried out by the plug-in host (pluginServices).
+    // Binds the element to the element plug-in library of its kind with
+    // exactly this path (a stored ".dll" / "\" path is mapped first), makes
+    // the library's panel its page, creates its instance and registers the
+    // refresh callback; RESULT_NOT_FOUND when no library has the path, the
+    // plug-in's result when it refused the instance. Carried out by the
+    // plug-in host (pluginServices::bindPlugin).
     int bindPlugin(const wxString &libraryPath);
 
     // With recompute: transformed points = matrix x points, rounded to
@@ -168,4 +188,16 @@ public:
 protected:
     // The record fields of the source, as one block.
     void copyRecordFields(const entityBase &source);
+
+    // The body of the element chunk (record, plug-in block, point block),
+    // for save and for the kinds that append blocks of their own.
+    void saveElementBody(projectData *project, chunkWriter *out);
+    // Reads the body that saveElementBody wrote, binds the plug-in and hands
+    // it its data, reads the points and updates the geometry; attaches
+    // nothing. False when the element could not be read completely or its
+    // plug-in could not be bound.
+    bool loadElementBody(chunkReader *in, projectData *project);
+    // Joins the place described at load; false when the element has none
+    // (an attachment without a library of its kind, for instance).
+    bool attachLoaded(entityBase *owner);
 };

@@ -1,5 +1,6 @@
 #include "model/entityGroup.h"
 
+#include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/hostServices.h"
@@ -140,11 +141,20 @@ entityGroup::~entityGroup()
     entityGroup::removeAll(true);
 }
 
-wxFileOffset entityGroup::save(projectData *, wxFile *, const char *)
+wxFileOffset entityGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
 {
+    // An empty group is not stored at all.
     if (children.empty())
         return 0;
-    return wxInvalidOffset;
+    if (!out)
+        return wxInvalidOffset;
+    const uint64_t lengthField = out->beginChunk("ENTG");
+    entityBase::save(projectRecord, out, "DATA");
+    for (entityBase *child : children)
+        child->save(projectRecord, out, nullptr);
+    saveAttachments(projectRecord, out);
+    out->endChunk(lengthField);
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }
 
 void entityGroup::destroyChild(entityBase *child)

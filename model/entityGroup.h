@@ -41,9 +41,10 @@ public:
     // Removes the tree item, then removes and destroys every child.
     ~entityGroup() override;
 
-    // Writes the ENTG chunk; a group without children writes nothing and
-    // returns 0. Not available yet otherwise: returns wxInvalidOffset.
-    wxFileOffset save(projectData *project, wxFile *file, const char *chunkId) override;
+    // Writes the ENTG chunk: the group's record as DATA, each child by its
+    // own save, then the group's attachments. A group without children
+    // writes nothing and returns 0. The chunk id is not used.
+    wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
 
     // Virtual operations of groups, in slot order.
 

@@ -1,5 +1,6 @@
 #include "model/entityPrimary.h"
 
+#include "model/chunkWriter.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
 
@@ -18,12 +19,30 @@ entityPrimary::~entityPrimary()
     input = nullptr;
 }
 
-wxFileOffset entityPrimary::save(projectData *, wxFile *, const char *)
+wxFileOffset entityPrimary::save(projectData *projectRecord, chunkWriter *out, const char *)
 {
-    return wxInvalidOffset;
+    if (!out)
+        return wxInvalidOffset;
+    const uint64_t lengthField = out->beginChunk("ENTY");
+    entityBase::save(projectRecord, out, "ENTP");
+    if (entityBase *member = getInput())
+        member->save(projectRecord, out, "ENTI");
+    saveAttachments(projectRecord, out);
+    out->endChunk(lengthField);
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }
 
-void entityPrimary::saveAttachments(projectData *, wxFile *) {}
+void entityPrimary::saveAttachments(projectData *projectRecord, chunkWriter *out)
+{
+    if (!attachments || !out)
+        return;
+    for (entityBase *attachment : attachments->children) {
+        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
+            attachment->save(projectRecord, out, "ENTA");
+        else if (attachment->type == ENTITY_TYPE_POSTPROC)
+            attachment->save(projectRecord, out, "ENTO");
+    }
+}
 
 entityBase *entityPrimary::getInput() const
 {

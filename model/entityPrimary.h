@@ -14,11 +14,12 @@ public:
     // attachment) and the data-input member.
     ~entityPrimary() override;
 
-    // Writes the ENTY chunk. Not available yet: returns wxInvalidOffset.
-    wxFileOffset save(projectData *project, wxFile *file, const char *chunkId) override;
-    // Writes the attachments as ENTA and ENTO chunks. Not available yet:
-    // writes nothing.
-    virtual void saveAttachments(projectData *project, wxFile *file);
+    // Writes the ENTY chunk: the element as ENTP, its data-input member as
+    // ENTI, then its attachments. The chunk id is not used.
+    wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
+    // Writes the attachments as ENTA (additional geometry) and ENTO
+    // (post-processing) chunks, in list order; other kinds are not written.
+    virtual void saveAttachments(projectData *project, chunkWriter *out);
 
     // The data-input member of a primary element; none for other types.
     entityBase *getInput() const;

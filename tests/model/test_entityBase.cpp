@@ -292,19 +292,6 @@ TEST_F(cloneTest, KindsWithoutACopyGiveNull)
 {
     entityBase plain(&project, nullptr);
     EXPECT_EQ(plain.clone(), nullptr);
-    entityReferenceGroup references(&project, nullptr);
-    EXPECT_EQ(references.clone(), nullptr);
-}
-
-TEST_F(cloneTest, SaveAndLoadAreNotAvailableYet)
-{
-    entityPrimary e(&project, nullptr);
-    EXPECT_EQ(e.save(&project, nullptr, "ENTP"), wxInvalidOffset);
-    bool ok = true;
-    EXPECT_EQ(e.load(nullptr, &ok, &project, nullptr), 0);
-    EXPECT_FALSE(ok);
-    entityGroup empty(&project, nullptr);
-    EXPECT_EQ(empty.save(&project, nullptr, nullptr), 0);
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#pragma once
+
+// Bounded, buffered reader of the project file's big-endian chunks, over an
+// open file or a block of memory. Reads never pass the current limit: the
+// end of the chunk being read, narrowed for each nested chunk and never
+// beyond its parent's end, so no length taken from the file can make a
+// reader run past the data it belongs to. Reading a file goes through one
+// buffer, so reading a point costs no system call.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class wxFile;
+
+class chunkReader {
+public:
+    // Reads the open file from its start to its current length.
+    explicit chunkReader(wxFile *file);
+    // Reads size bytes of memory that the caller keeps alive.
+    chunkReader(const void *data, size_t size);
+    chunkReader(const chunkReader &) = delete;
+    chunkReader &operator=(const chunkReader &) = delete;
+    ~chunkReader();
+
+    // Reads up to size bytes, never past the limit; returns how many.
+    size_t readSome(void *data, size_t size);
+    // All size bytes or false (what could be read is consumed).
+    bool read(void *data, size_t size) { return readSome(data, size) == size; }
+    bool readU32(uint32_t &value);
+    bool readI32(int32_t &value);
+    // Skips up to count bytes, never past the limit; returns how many.
+    uint64_t skip(uint64_t count);
+
+    uint64_t position() const { return pos; }
+    uint64_t remaining() const { return limitPos - pos; }
+    // True when the file could not deliver bytes it claimed to have.
+    bool ioFailed() const { return readError; }
+
+    // Narrows the readable range to at most length bytes from here (never
+    // beyond the current limit); returns the previous limit for
+    // restoreLimit.
+    uint64_t narrow(uint64_t length);
+    void restoreLimit(uint64_t previous);
+
+private:
+    bool fill();
+
+    wxFile *file;
+    const uint8_t *memory;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t bufferStart;  // next unread byte of the buffer
+    size_t bufferEnd;
+    uint64_t pos;        // stream position of the next byte
+    uint64_t limitPos;
+    uint64_t length;     // of the whole stream
+    bool readError;
+};
+
+// The extent of one chunk's payload: narrows the reader to it and, when it
+// ends, skips what its handler left unread and restores the parent's limit.
+class chunkScope {
+public:
+    chunkScope(chunkReader &reader, uint64_t payloadLength)
+        : in(reader), previous(reader.narrow(payloadLength))
+    {
+    }
+    ~chunkScope()
+    {
+        in.skip(in.remaining());
+        in.restoreLimit(previous);
+    }
+    chunkScope(const chunkScope &) = delete;
+    chunkScope &operator=(const chunkScope &) = delete;
+
+private:
+    chunkReader &in;
+    uint64_t previous;
+};
+
+// A chunk header: four id characters and the payload length. The length is
+// already checked: negative and zero lengths give 0, and a length beyond
+// the end of the enclosing chunk is cut to that end.
+struct chunkHeader {
+    char id[5] = {0, 0, 0, 0, 0};
+    uint64_t length = 0;
+    bool is(const char *other) const;
+};
+
+// Reads the next chunk header; false when fewer than 8 bytes remain.
+bool readChunkHeader(chunkReader &in, chunkHeader &header);
+
+// Big-endian helpers for records decoded from a byte buffer.
+inline uint32_t loadU32(const uint8_t *at)
+{
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+inline uint16_t loadU16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+inline void storeU32(uint8_t *at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+inline void storeU16(uint8_t *at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value >> 8);
+    at[1] = static_cast<uint8_t>(value);
+}

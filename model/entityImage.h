@@ -1,0 +1,76 @@
+#pragma once
+
+// A light-table image (type 6): a raster picture placed on the working area,
+// for instance as a template to trace over. It keeps the source picture as
+// loaded or imported and a display copy scaled to the size the element
+// covers; its geometry is the diagonal from the upper-left corner (0, 0, 0)
+// to (width / resolution, -height / resolution, 0), placed by the matrix.
+// The scanner bitmap derives from it.
+//
+// In the project file it is an element chunk (id LTIM, a scanner bitmap's
+// SCBM) followed by an image block: a sub-header, a 32-byte image header and
+// the RGB pixels as a ZIP archive with one entry (or raw when the archive
+// could not be made).
+
+#include "model/entityBase.h"
+
+#include <wx/bitmap.h>
+
+#include <cstdint>
+
+class wxImage;
+
+class entityImage : public entityBase {
+public:
+    entityImage(projectData *project, entityBase *parent);
+    // Removes the tree item, then deletes the pictures and the tree icon.
+    ~entityImage() override;
+
+    // The element chunk with id LTIM (or chunkId when given) and the image
+    // block; the source picture is stored, never the display image.
+    wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
+    // Reads an LTIM or SCBM chunk from the record sub-header on. The picture
+    // must be 24 bits per pixel and its size must agree with the data that
+    // holds it; anything else leaves *ok false.
+    wxFileOffset load(chunkReader *in, bool *ok, projectData *project, entityBase *parent) override;
+    // Brings displayImage to the element's current transformed size at
+    // `resolution` pixels per millimetre (at most MAX_DISPLAY_PIXELS, the
+    // aspect kept). RESULT_NO_MEMORY when it cannot be made.
+    int updateDisplayImage() override;
+
+    // Takes ownership of the picture as sourceImage, drops the display
+    // image, resets the matrix and sets the two corner points from the
+    // picture's size. RESULT_NO_MEMORY when the points cannot be allocated.
+    int setImage(wxImage *image);
+    // A tree icon of at most 15 x 15 pixels from sourceImage, given to the
+    // element's own descriptor (not to a shared one); the element owns it.
+    // RESULT_NOT_FOUND without a picture, RESULT_NO_MEMORY when it cannot
+    // be made.
+    int makeTreeIcon();
+    // Gives destination a copy of the source's picture and image settings
+    // (destination's matrix is reset). False when the copy cannot be made;
+    // destination is unchanged then.
+    static bool copyImageFrom(entityImage *destination, entityImage *source);
+
+    wxImage *sourceImage;    // owned; 3 bytes per pixel, rows from the top
+    wxImage *displayImage;   // owned; sourceImage scaled to the element's size
+    wxBitmap viewBitmap;     // the views' cache of the display image
+    double resolution;       // pixels per millimetre of sourceImage
+    uint32_t bitmapMode;     // scanner bitmap mode and flags; kept for images too
+    int32_t brightness;      // -100..100
+    int32_t contrast;
+    int32_t gamma;
+
+    // Display images larger than this many pixels are made smaller.
+    static constexpr uint64_t MAX_DISPLAY_PIXELS = 1u << 24;
+    // Pictures larger than this many bytes (3 per pixel) are not read.
+    static constexpr uint64_t MAX_PICTURE_BYTES = 1u << 28;
+
+protected:
+    // The image block that follows the element chunk's body.
+    void saveImageBlock(chunkWriter *out);
+    bool loadImageBlock(chunkReader *in);
+
+private:
+    wxBitmap *treeIconBitmap;  // what makeTreeIcon made; owned
+};

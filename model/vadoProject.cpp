@@ -1,0 +1,709 @@
+#include "model/vadoProject.h"
+
+#include "model/chunkReader.h"
+#include "model/chunkWriter.h"
+#include "model/elementGeometry.h"
+#include "model/entityAdditional.h"
+#include "model/entityGroup.h"
+#include "model/entityImage.h"
+#include "model/entityInput.h"
+#include "model/entityPostproc.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "model/textFields.h"
+
+#include <wx/app.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#ifdef __UNIX__
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+// The tool edition's own form (another form type, project record and pen
+// chunk) replaces these when it comes; until then both editions write and
+// read this one.
+const char FORM_TYPE[] = "QUOR";
+const char PRODUCT_TITLE[] = "Quorvex";
+constexpr uint32_t FILE_VERSION = 1;
+constexpr uint32_t PROJECT_RECORD_VERSION = 2;
+constexpr size_t PEN_RECORD_SIZE = sizeof(penData);
+constexpr uint32_t PEN_RECORD_VERSION = 1;
+
+vadoProject::deviceSetupHook setupHook = nullptr;
+
+template <class T> T *makeElement(projectData *project, entityBase *parent)
+{
+    try {
+        return new T(project, parent);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+// ---- project record -------------------------------------------------------
+
+// The 32-bit words of the record; the rest are the custom-dot style (16
+// bits), its reserved half word, the three device paths (UTF-16BE, copied
+// as they are) and two reserved bytes.
+bool isRecordWord(size_t offset)
+{
+    return offset < 0x048 || (offset >= 0x04C && offset < 0x060) || (offset >= 0x224 && offset < 0x260);
+}
+
+void encodeProjectRecord(const projectRecord &record, uint8_t *out)
+{
+    uint8_t host[PROJECT_RECORD_SIZE];
+    std::memcpy(host, &record, sizeof(host));
+    std::memset(out, 0, PROJECT_RECORD_SIZE);
+    for (size_t offset = 0; offset < PROJECT_RECORD_SIZE; offset += 4) {
+        if (!isRecordWord(offset))
+            continue;
+        uint32_t value;
+        std::memcpy(&value, host + offset, 4);
+        storeU32(out + offset, value);
+    }
+    storeU16(out + 0x048, record.customDot.dotStyle);
+    std::memcpy(out + 0x060, host + 0x060, 3 * DEVICE_PATH_FIELD_SIZE);
+    storeU32(out + 0x000, PROJECT_RECORD_VERSION);
+    for (size_t reserved : {0x004, 0x010, 0x01C, 0x028})
+        storeU32(out + reserved, 0);
+}
+
+// Takes over every field that the first `size` bytes hold completely; the
+// others keep their values.
+void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
+{
+    uint8_t host[PROJECT_RECORD_SIZE];
+    std::memcpy(host, &record, sizeof(host));
+    for (size_t offset = 0; offset + 4 <= size && offset < PROJECT_RECORD_SIZE; offset += 4) {
+        if (!isRecordWord(offset))
+            continue;
+        const uint32_t value = loadU32(in + offset);
+        std::memcpy(host + offset, &value, 4);
+    }
+    if (size >= 0x04A) {
+        const uint16_t style = loadU16(in + 0x048);
+        std::memcpy(host + 0x048, &style, 2);
+        std::memset(host + 0x04A, 0, 2);
+    }
+    for (size_t field = 0; field < 3; ++field) {
+        const size_t offset = 0x060 + field * DEVICE_PATH_FIELD_SIZE;
+        if (offset + DEVICE_PATH_FIELD_SIZE <= size)
+            std::memcpy(host + offset, in + offset, DEVICE_PATH_FIELD_SIZE);
+    }
+    std::memset(host + 0x222, 0, 2);
+    std::memcpy(&record, host, sizeof(host));
+    // Records before version 2 had no limits of their own.
+    if (record.version < 2) {
+        record.frequencyMin = 1;
+        record.frequencyMax = 1000000;
+        record.spareMin = 1;
+        record.spareMax = 1000000;
+        record.jumpSpeedMin = 1;
+        record.jumpSpeedMax = 100000;
+        record.markSpeedMin = 1;
+        record.markSpeedMax = 100000;
+    }
+}
+
+// ---- pens -----------------------------------------------------------------
+
+bool isPenWord(size_t offset) { return offset <= 0x028 || (offset >= 0x130 && offset < PEN_RECORD_SIZE); }
+
+void encodePen(const penData &pen, uint8_t *out)
+{
+    std::memcpy(out, &pen, PEN_RECORD_SIZE);
+    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
+        if (!isPenWord(offset))
+            continue;
+        uint32_t value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t *>(&pen) + offset, 4);
+        storeU32(out + offset, value);
+    }
+    storeU32(out + 0x02C, 0);
+    storeU32(out + 0x130, PEN_RECORD_VERSION);
+}
+
+void decodePen(const uint8_t *in, penData &pen)
+{
+    uint8_t host[PEN_RECORD_SIZE];
+    std::memcpy(host, in, PEN_RECORD_SIZE);
+    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
+        if (!isPenWord(offset))
+            continue;
+        const uint32_t value = loadU32(in + offset);
+        std::memcpy(host + offset, &value, 4);
+    }
+    std::memset(host + 0x02C, 0, 4);
+    std::memcpy(&pen, host, PEN_RECORD_SIZE);
+}
+
+// Elements must not keep pointers to pen records that are freed.
+void forgetPens(entityBase *element, const std::vector<penData *> &freed)
+{
+    if (!element)
+        return;
+    if (element->pen && std::find(freed.begin(), freed.end(), element->pen) != freed.end())
+        element->pen = nullptr;
+    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element)) {
+        auto *primary = static_cast<entityPrimary *>(element);
+        forgetPens(primary->attachments, freed);
+        forgetPens(primary->input, freed);
+    }
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            forgetPens(child, freed);
+}
+
+void emptyPenList(projectData *project)
+{
+    forgetPens(project->rootGroup, project->pens);
+    for (penData *pen : project->pens)
+        delete pen;
+    project->pens.clear();
+}
+
+// False only when the record cannot be allocated.
+bool readPenChunk(chunkReader &in, projectData *project, bool merge)
+{
+    penData *pen = new (std::nothrow) penData();
+    if (!pen)
+        return false;
+    uint8_t raw[PEN_RECORD_SIZE] = {};
+    in.readSome(raw, sizeof(raw));  // a short record keeps zeros
+    decodePen(raw, *pen);
+    // Merged pens join as ordinary pens: the current default and pilot pens
+    // stay.
+    if (merge)
+        pen->penFlags &= ~(PEN_FLAG_DEFAULT | PEN_FLAG_PILOT);
+    try {
+        project->pens.push_back(pen);
+    } catch (const std::bad_alloc &) {
+        delete pen;
+        return false;
+    }
+    return true;
+}
+
+#if !QV_EDITION_TOOL
+void readStoredBlock(chunkReader &in, storedConfigBlock &block)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(in.remaining()));
+    } catch (const std::bad_alloc &) {
+        block.clear();
+        return;
+    }
+    bytes.resize(in.readSome(bytes.data(), bytes.size()));
+    if (!block.assign(bytes.data(), static_cast<uint32_t>(bytes.size())))
+        block.clear();
+}
+
+void writeStoredBlock(chunkWriter &out, const char *id, const storedConfigBlock &block)
+{
+    if (block.length == 0 || !block.data)
+        return;
+    const uint64_t lengthField = out.beginChunk(id);
+    out.write(block.data, block.length);
+    out.endChunk(lengthField);
+}
+#endif
+
+// ---- groups ---------------------------------------------------------------
+
+entityGroup *makePlainGroup(projectData *project, entityBase *parent)
+{
+    return makeElement<entityGroup>(project, parent);
+}
+
+// A group chunk: the class it makes, its parameter chunks and how it is
+// recalculated once read.
+struct groupKind {
+    const char *chunkId;
+    entityGroup *(*make)(projectData *project, entityBase *parent);
+    // Reads one parameter chunk: 1 read, 0 not one of the kind's, -1 the
+    // group is unusable.
+    int (*readParams)(entityGroup *group, const chunkHeader &header, chunkReader &in);
+    bool forceRecalculate;
+};
+
+const groupKind groupKinds[] = {
+    {"ENTG", makePlainGroup, nullptr, true},
+    // The split group ("ENSG" with "SPLT" and "SPDS"), the move group
+    // ("ENMG" with "MOVE") and, in the laser edition, the slice group
+    // ("ENSL" with "SLIC", recalculated without force) join this table with
+    // their classes. Until then their chunks are skipped and the groups
+    // counted as left out.
+};
+
+bool isGroupChunk(const chunkHeader &header)
+{
+    return header.is("ENTG") || header.is("ENSG") || header.is("ENSL") || header.is("ENMG");
+}
+
+bool isElementChunk(const chunkHeader &header)
+{
+    return header.is("ENTY") || header.is("LTIM") || header.is("SCBM") || isGroupChunk(header);
+}
+
+const groupKind *findGroupKind(const chunkHeader &header)
+{
+    for (const groupKind &kind : groupKinds)
+        if (header.is(kind.chunkId))
+            return &kind;
+    return nullptr;
+}
+
+// ---- writing --------------------------------------------------------------
+
+void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
+{
+    out.putId("FORM");
+    const uint64_t formLength = out.position();
+    out.putU32(0);
+    out.putId(FORM_TYPE);
+
+    uint64_t field = out.beginChunk("ANNO");
+    out.write(PRODUCT_TITLE, std::strlen(PRODUCT_TITLE));
+    out.endChunk(field);
+
+    field = out.beginChunk("VERS");
+    out.putU32(FILE_VERSION);
+    out.endChunk(field);
+
+    uint8_t record[PROJECT_RECORD_SIZE];
+    encodeProjectRecord(*project, record);
+    field = out.beginChunk("PROJ");
+    out.write(record, sizeof(record));
+    out.endChunk(field);
+
+#if !QV_EDITION_TOOL
+    writeStoredBlock(out, "SCCA", project->cardBlock);
+    writeStoredBlock(out, "MOC2", project->motion1Block);
+    writeStoredBlock(out, "MOC3", project->motion2Block);
+#endif
+
+    for (const penData *pen : project->pens) {
+        uint8_t penRecord[PEN_RECORD_SIZE];
+        encodePen(*pen, penRecord);
+        field = out.beginChunk("LPEN");
+        out.write(penRecord, sizeof(penRecord));
+        out.endChunk(field);
+    }
+
+    if (!settingsOnly && project->rootGroup && !project->rootGroup->children.empty())
+        vadoProject::writeEntities(project, &out);
+
+    out.endChunk(formLength);
+}
+
+#ifdef __UNIX__
+// The temporary file is private; the saved file gets the mode of the file
+// it replaces, or the one a new file would get.
+void applyFileMode(const wxString &tempName, const wxString &target)
+{
+    const std::string targetPath = stringToFileName(target);
+    const std::string tempPath = stringToFileName(tempName);
+    struct stat status;
+    mode_t mode;
+    if (!targetPath.empty() && ::stat(targetPath.c_str(), &status) == 0) {
+        mode = status.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(tempPath.c_str(), mode);
+}
+#endif
+
+} // namespace
+
+vadoProject::vadoProject() : dropped(0), depth(0) {}
+
+vadoProject::~vadoProject() = default;
+
+void vadoProject::setDeviceSetupHook(deviceSetupHook hook) { setupHook = hook; }
+
+void vadoProject::writeEntities(projectData *project, chunkWriter *out)
+{
+    if (!project || !project->rootGroup || !out)
+        return;
+    for (entityBase *child : project->rootGroup->children)
+        child->save(project, out, nullptr);
+}
+
+int vadoProject::save(const wxString &fileName, projectData *project, bool settingsOnly)
+{
+    if (!project)
+        return RESULT_INVALID_DATA;
+    wxLogNull quiet;  // failures are reported below, once
+    int result = RESULT_OK;
+    wxString failedName = fileName;
+    wxFile file;
+    // Beside the target (an absolute prefix keeps it out of the temporary
+    // folder), so that the final rename stays on one file system.
+    wxFileName target(fileName);
+    target.MakeAbsolute();
+    const wxString tempName = wxFileName::CreateTempFileName(target.GetFullPath(), &file);
+    if (tempName.empty() || !file.IsOpened()) {
+        result = RESULT_CREATE_FAILED;
+    } else {
+        {
+            chunkWriter out(&file);
+            writeProject(out, project, settingsOnly);
+            out.flush();
+            if (out.failed()) {
+                result = out.error();
+                if (result == RESULT_INVALID_DATA && !out.failedName().empty())
+                    failedName = out.failedName();
+            }
+        }
+        if (result == RESULT_OK && !file.Flush())
+            result = RESULT_WRITE_FAILED;
+        if (!file.Close() && result == RESULT_OK)
+            result = RESULT_WRITE_FAILED;
+        if (result == RESULT_OK) {
+#ifdef __UNIX__
+            applyFileMode(tempName, fileName);
+#endif
+            const std::string from = stringToFileName(tempName);
+            const std::string to = stringToFileName(fileName);
+            if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0)
+                result = RESULT_WRITE_FAILED;
+        }
+        if (result != RESULT_OK)
+            wxRemoveFile(tempName);
+    }
+    if (result != RESULT_OK) {
+        host().showError(result, failedName);
+        return result;
+    }
+    if (!settingsOnly)
+        projectSaved = true;
+    return RESULT_OK;
+}
+
+int vadoProject::load(const wxString &fileName, projectData *project, bool merge)
+{
+    dropped = 0;
+    wxLogNull quiet;
+    wxFile file;
+    if (!project || !wxFileName::FileExists(fileName) || !file.Open(fileName, wxFile::read))
+        return PROJECT_LOAD_OPEN_FAILED;
+    int result;
+    {
+        chunkReader in(&file);
+        result = load(in, project, merge);
+    }
+    file.Close();
+    if (dropped > 0) {
+        host().showWarning(wxString::Format(
+            host().translate("%u elements of \"%s\" could not be read and were left out."), dropped, fileName));
+        markProjectChanged();
+    }
+    return result;
+}
+
+int vadoProject::load(chunkReader &in, projectData *project, bool merge)
+{
+    dropped = 0;
+    depth = 0;
+    if (!project)
+        return PROJECT_LOAD_OPEN_FAILED;
+    char magic[4];
+    if (!in.read(magic, 4) || std::memcmp(magic, "FORM", 4) != 0)
+        return PROJECT_LOAD_NOT_IFF;
+    in.skip(4);  // the container length is not relied on
+    if (!in.read(magic, 4) || std::memcmp(magic, FORM_TYPE, 4) != 0)
+        return PROJECT_LOAD_WRONG_FORM;
+
+#if !QV_EDITION_TOOL
+    uint8_t pathsBefore[3][DEVICE_PATH_FIELD_SIZE];
+    std::memcpy(pathsBefore[0], project->scannerCardPath, DEVICE_PATH_FIELD_SIZE);
+    std::memcpy(pathsBefore[1], project->motionController1Path, DEVICE_PATH_FIELD_SIZE);
+    std::memcpy(pathsBefore[2], project->motionController2Path, DEVICE_PATH_FIELD_SIZE);
+#endif
+
+    bool pensSeen = false;
+    chunkHeader header;
+    while (readChunkHeader(in, header)) {
+        chunkScope scope(in, header.length);
+        if (header.length == 0)
+            continue;
+        if (header.is("PROJ")) {
+            uint8_t record[PROJECT_RECORD_SIZE];
+            const size_t got = in.readSome(record, sizeof(record));
+            decodeProjectRecord(record, got, *project);
+            continue;
+        }
+#if !QV_EDITION_TOOL
+        if (header.is("SCCA")) {
+            readStoredBlock(in, project->cardBlock);
+            continue;
+        }
+        if (header.is("MOC2")) {
+            readStoredBlock(in, project->motion1Block);
+            continue;
+        }
+        if (header.is("MOC3")) {
+            readStoredBlock(in, project->motion2Block);
+            continue;
+        }
+#endif
+        if (header.is("LPEN")) {
+            // The file's pens replace the list, unless they are merged in.
+            if (!merge && !pensSeen)
+                emptyPenList(project);
+            pensSeen = true;
+            if (!readPenChunk(in, project, merge))
+                return PROJECT_LOAD_NO_MEMORY;
+            continue;
+        }
+        // Element chunks; NAME, ANNO, VERS and unknown chunks are skipped.
+        readElementChunk(header, in, project, project->rootGroup);
+    }
+
+#if !QV_EDITION_TOOL
+    const bool pathsChanged =
+        std::memcmp(pathsBefore[0], project->scannerCardPath, DEVICE_PATH_FIELD_SIZE) != 0 ||
+        std::memcmp(pathsBefore[1], project->motionController1Path, DEVICE_PATH_FIELD_SIZE) != 0 ||
+        std::memcmp(pathsBefore[2], project->motionController2Path, DEVICE_PATH_FIELD_SIZE) != 0;
+    if (setupHook)
+        setupHook(project, pathsChanged);
+#endif
+    return PROJECT_LOAD_OK;
+}
+
+void vadoProject::drop(entityBase *element)
+{
+    delete element;
+    ++dropped;
+}
+
+bool vadoProject::readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project,
+                                   entityGroup *group)
+{
+    if (!group)
+        return false;
+    if (header.is("ENTY")) {
+        readEntity(in, project, group);
+        return true;
+    }
+    if (readImage(header, in, project, group) || readScannerBitmap(header, in, project, group))
+        return true;
+    if (isGroupChunk(header)) {
+        readGroup(header, in, project, group);
+        return true;
+    }
+    return false;
+}
+
+void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup *group)
+{
+    entityPrimary *primary = nullptr;
+    chunkHeader header;
+    while (readChunkHeader(in, header)) {
+        chunkScope scope(in, header.length);
+        if (header.length == 0)
+            continue;
+        if (header.is("ENTP")) {
+            entityPrimary *element = makeElement<entityPrimary>(project, group);
+            if (!element) {
+                ++dropped;
+                return;
+            }
+            bool ok = false;
+            element->load(&in, &ok, project, group);
+            if (!ok) {
+                // Its data input and attachments go with it.
+                drop(element);
+                return;
+            }
+            primary = element;
+            continue;
+        }
+        entityBase *member = nullptr;
+        const bool isMember = header.is("ENTI") || header.is("ENTA") || header.is("ENTO");
+        if (!isMember)
+            continue;
+        if (!primary) {
+            ++dropped;
+            return;
+        }
+        if (header.is("ENTI"))
+            member = makeElement<entityInput>(project, primary);
+        else if (header.is("ENTA"))
+            member = makeElement<entityAdditional>(project, primary);
+        else
+            member = makeElement<entityPostproc>(project, primary);
+        if (!member) {
+            ++dropped;
+            continue;
+        }
+        bool ok = false;
+        member->load(&in, &ok, project, primary);
+        // A member that cannot be read is left out alone; its element and
+        // the other members stay.
+        if (!ok)
+            drop(member);
+    }
+}
+
+bool vadoProject::readImage(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group)
+{
+    if (!header.is("LTIM"))
+        return false;
+    entityImage *image = makeElement<entityImage>(project, group);
+    if (image) {
+        try {
+            image->descriptor = new entityDescriptor(1);
+        } catch (const std::bad_alloc &) {
+            delete image;
+            image = nullptr;
+        }
+    }
+    if (!image) {
+        ++dropped;
+        return true;
+    }
+    bool ok = false;
+    image->load(&in, &ok, project, group);
+    if (!ok) {
+        drop(image);
+        return true;
+    }
+    image->makeTreeIcon();
+    host().updateEntity(image, true);
+    return true;
+}
+
+bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &, projectData *, entityGroup *)
+{
+#if QV_EDITION_TOOL
+    (void)header;
+    return false;
+#else
+    if (!header.is("SCBM"))
+        return false;
+    // The scanner bitmap's class reads its chunk here when it comes; until
+    // then the chunk is skipped and the element counted as left out.
+    ++dropped;
+    return true;
+#endif
+}
+
+void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *parent)
+{
+    const groupKind *kind = findGroupKind(header);
+    if (!kind || depth >= MAX_GROUP_DEPTH) {
+        ++dropped;
+        return;
+    }
+    ++depth;
+    struct depthGuard {
+        int &value;
+        ~depthGuard() { --value; }
+    } guard{depth};
+
+    entityGroup *group = nullptr;
+    chunkHeader sub;
+    while (readChunkHeader(in, sub)) {
+        chunkScope scope(in, sub.length);
+        if (sub.length == 0)
+            continue;
+        if (sub.is("DATA")) {
+            if (group)
+                continue;  // one record per group
+            entityGroup *made = kind->make(project, parent);
+            if (!made) {
+                ++dropped;
+                return;
+            }
+            bool ok = false;
+            made->load(&in, &ok, project, parent);
+            if (!ok) {
+                drop(made);
+                return;
+            }
+            parent->addChild(made, made->descriptor, true, false);
+            group = made;
+            continue;
+        }
+        if (sub.is("ENTA") || sub.is("ENTO")) {
+            if (!group) {
+                ++dropped;
+                return;
+            }
+            entityBase *attachment = sub.is("ENTA") ? static_cast<entityBase *>(makeElement<entityAdditional>(project, group))
+                                                    : makeElement<entityPostproc>(project, group);
+            if (!attachment) {
+                ++dropped;
+                continue;
+            }
+            bool ok = false;
+            attachment->load(&in, &ok, project, group);
+            // Only the attachment is lost, not its group.
+            if (!ok)
+                drop(attachment);
+            continue;
+        }
+        if (isElementChunk(sub)) {
+            // Members need their group's record first.
+            if (!group) {
+                ++dropped;
+                return;
+            }
+            readElementChunk(sub, in, project, group);
+            continue;
+        }
+        if (group && kind->readParams && kind->readParams(group, sub, in) < 0) {
+            parent->removeChild(group, true);
+            ++dropped;
+            return;
+        }
+        // Anything else is skipped.
+    }
+    if (group) {
+        // The box and point count take in everything read below the group.
+        group->updateBoundingBox(nullptr);
+        group->recalculate(kind->forceRecalculate);
+    }
+}
+
+wxString vadoProject::userDefaultsPath()
+{
+    // Without an application object (tools, tests) the standard paths are
+    // not available; the home directory is what they report on Unix.
+    const wxString directory = wxTheApp ? wxStandardPaths::Get().GetUserConfigDir() : wxFileName::GetHomeDir();
+    return directory + wxFILE_SEP_PATH + ".vizeveredad";
+}
+
+void vadoProject::readUserDefaults(projectData *project)
+{
+    vadoProject reader;
+    reader.load(userDefaultsPath(), project, false);
+}
+
+void vadoProject::installUserDefaultsReader()
+{
+#if !QV_EDITION_TOOL
+    setUserDefaultsReader(&vadoProject::readUserDefaults);
+#endif
+}

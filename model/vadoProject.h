@@ -1,0 +1,100 @@
+#pragma once
+
+// The project file (".zizer") and the user default-configuration file
+// (".vizeveredad", a project file with settings and pens only): an
+// IFF-style container "FORM" / "QUOR" of big-endian chunks holding the
+// annotation, the version, the project record, the devices' stored
+// configuration blocks, one chunk per pen and the element tree.
+//
+// Callers make one on the stack, call load or save and destroy it. Saving
+// goes through a temporary file beside the target that replaces the target
+// only when every write and the close succeeded. Reading is bounded: every
+// length is checked against what remains of its enclosing chunk, nesting is
+// capped, and whatever a reader does not understand is skipped.
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+class chunkReader;
+class chunkWriter;
+class entityBase;
+class entityGroup;
+class projectData;
+struct chunkHeader;
+
+// Results of vadoProject::load.
+enum : int {
+    PROJECT_LOAD_OK = 0,            // read to its end (chunks may have been skipped)
+    PROJECT_LOAD_NOT_IFF = 1,       // the first four bytes are not "FORM"
+    PROJECT_LOAD_WRONG_FORM = 2,    // the form type is not "QUOR"
+    PROJECT_LOAD_OPEN_FAILED = 3,   // the file cannot be opened for reading
+    PROJECT_LOAD_NO_MEMORY = 4      // a pen record could not be allocated
+};
+
+class vadoProject {
+public:
+    vadoProject();
+    virtual ~vadoProject();
+
+    // Writes the project, or with settingsOnly its settings and pens only.
+    // 0 on success; RESULT_CREATE_FAILED when the temporary file cannot be
+    // made, RESULT_WRITE_FAILED when a write, the close or the final rename
+    // fails, RESULT_INVALID_DATA when a value does not fit its field (a
+    // matrix entry, a coordinate, a library path). A failure is reported
+    // through showError and leaves the previous file untouched; a
+    // successful full save marks the project saved.
+    int save(const wxString &fileName, projectData *project, bool settingsOnly);
+
+    // Reads the file into the project; PROJECT_LOAD_... With merge, the
+    // file's pens are appended without their default and pilot flags
+    // instead of replacing the pen list. Elements that could not be read
+    // (no such plug-in, a refused instance, damaged data) are left out and
+    // counted: when there were any, the user is told how many and the
+    // project is marked changed, so that callers must not mark it saved
+    // (droppedElements tells them).
+    int load(const wxString &fileName, projectData *project, bool merge);
+    // The same from a reader (a file or memory); reports nothing.
+    int load(chunkReader &in, projectData *project, bool merge);
+    // Elements left out by the last load.
+    unsigned droppedElements() const { return dropped; }
+
+    // Element chunk readers: each reads one chunk's payload into the group,
+    // within the reader's current limit. readImage and readScannerBitmap
+    // answer whether the chunk was theirs.
+    void readEntity(chunkReader &in, projectData *project, entityGroup *group);
+    bool readImage(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group);
+    bool readScannerBitmap(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group);
+    void readGroup(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *parent);
+    // Every child of the root group in list order, by its own save.
+    static void writeEntities(projectData *project, chunkWriter *out);
+
+    // Device setup after a load (laser edition): called at the end of every
+    // successful load with whether the file named other device plug-ins
+    // than the record did before. None installed: nothing runs.
+    using deviceSetupHook = void (*)(projectData *project, bool devicePathsChanged);
+    static void setDeviceSetupHook(deviceSetupHook hook);
+
+    // The user default-configuration file: the user's configuration
+    // directory, the path separator and ".vizeveredad".
+    static wxString userDefaultsPath();
+    // Reads that file into the project with merge off, ignoring the result;
+    // the reader that setProjectDefaults calls.
+    static void readUserDefaults(projectData *project);
+    // Lets setProjectDefaults read the user default-configuration file
+    // (laser edition; the tool edition has none).
+    static void installUserDefaultsReader();
+
+    // Group chunks nested deeper than this are left out.
+    static constexpr int MAX_GROUP_DEPTH = 256;
+
+private:
+    // Dispatches an element chunk (ENTY, LTIM, SCBM and the group chunks);
+    // false when the id is none of them.
+    bool readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group);
+    // Deletes an element that could not be read and counts it.
+    void drop(entityBase *element);
+
+    unsigned dropped;
+    int depth;
+};
