@@ -1,16 +1,120 @@
 #include "app/MainApp.h"
+
 #include "app/MainWin.h"
+#include "app/guiHostServices.h"
+#include "app/oemTexts.h"
+#include "app/splashScreen.h"
+#include "app/tovaResourceBundle.h"
+#include "model/importedDescriptor.h"
+#include "model/projectData.h"
+#include "plugins/pluginInterface.h"
+
+#include <wx/artprov.h>
+#include <wx/cmdline.h>
+#include <wx/colordlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/socket.h>
+
+#include <new>
+
+projectData *mainProject = nullptr;
+wxColourDialog *sharedColourDialog = nullptr;
+
+const char *const safetyWarningTitle = "Security Warning";
+const char *const safetyWarningText =
+    "Attention: This application is designed to control laser equipment which may effect a person's health or may "
+    "otherwise cause damage. Prior to operation compliance with all relevant safety regulations including additional "
+    "hardware-controlled safety measures has to be secured!";
 
 bool MainApp::OnInit()
 {
+    // The base parses the command line (OnInitCmdLine, OnCmdLineParsed) and
+    // reports a rejected one itself.
+    if (!wxApp::OnInit())
+        return false;
+    if (!runStartUp(cmdLineProject))
+        return false;
+    SetTopWindow(mainWindow);
+    return true;
+}
+
+int MainApp::OnExit()
+{
+    delete translationTable;
+    translationTable = nullptr;
+    delete sharedColourDialog;
+    sharedColourDialog = nullptr;
+    return wxApp::OnExit();
+}
+
+void MainApp::OnInitCmdLine(wxCmdLineParser &parser)
+{
+    static const wxCmdLineEntryDesc description[] = {
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "project file", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+    };
+    parser.SetDesc(description);
+    parser.SetSwitchChars("-");
+}
+
+bool MainApp::OnCmdLineParsed(wxCmdLineParser &parser)
+{
+    if (parser.GetParamCount() > 0)
+        cmdLineProject = parser.GetParam(0);
+    return true;
+}
+
+bool runStartUp(const wxString &projectFile)
+{
     wxLog::EnableLogging(false);
-#if QV_EDITION_TOOL
-    const wxString title = "Vardelo";
-#else
-    const wxString title = "Quorvex";
+    wxInitAllImageHandlers();
+    readOemFile();
+    openSplashScreen(splashImagePath());
+
+    if (!sharedColourDialog)
+        sharedColourDialog = new wxColourDialog(nullptr);
+    wxSocketBase::Initialize();
+
+    if (!translationTable) {
+        translationTable = new (std::nothrow) tovaResourceBundle("translations/corvane");
+        if (!translationTable) {
+            closeSplashScreen();
+            return false;
+        }
+        translationTable->load("translations/common");
+    }
+    setHostServices(&guiServices());
+
+    // The record comes with its empty pen list and its root group.
+    if (!mainProject) {
+        mainProject = new (std::nothrow) projectData();
+        if (!mainProject || !mainProject->rootGroup) {
+            closeSplashScreen();
+            return false;
+        }
+    }
+
+    mainWindow = new MainWin();
+
+    // The shared description is named when first made, so only after the
+    // translations are in.
+    if (entityDescriptor *imported = importedDescriptor()) {
+        // The tree shows icons of 15 x 15 pixels.
+        if (!imported->treeIcon)
+            imported->treeIcon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER, wxSize(15, 15)));
+    }
+
+    mainWindow->Show();
+    mainWindow->ResetProjectOnCanvas();
+    if (!projectFile.empty())
+        mainWindow->LoadProjectOnCanvas(projectFile);
+
+    closeSplashScreen();
+#if !QV_EDITION_TOOL
+    wxMessageBox(safetyWarningText, safetyWarningTitle, wxOK | wxICON_EXCLAMATION, mainWindow);
 #endif
-    auto *win = new MainWin(title);
-    win->Show();
-    SetTopWindow(win);
     return true;
 }

@@ -1,8 +1,37 @@
 #pragma once
 
+// The application object of both programs and the objects that start-up
+// creates for the whole run.
+
 #include <wx/app.h>
+
+class projectData;
+class wxColourDialog;
 
 class MainApp : public wxApp {
 public:
     bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser &parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser &parser) override;
+
+    // The project file named first on the command line; empty when none.
+    wxString cmdLineProject;
 };
+
+// Start-up after the command line: logging off, image handlers, OEM texts,
+// splash screen, colour dialog, sockets, translations, the project record,
+// the main window, the shared "Imported" description (importedDescriptor(),
+// given its tree icon here); then the window is shown,
+// the project reset, the named project (if any) loaded, the splash screen
+// closed and, in the laser edition, the safety warning shown. False when
+// the translation table or the project record cannot be created.
+bool runStartUp(const wxString &projectFile);
+
+// The title and text of the laser edition's safety warning.
+extern const char *const safetyWarningTitle;
+extern const char *const safetyWarningText;
+
+// The project record of the run: settings, pens and the root group.
+extern projectData *mainProject;
+extern wxColourDialog *sharedColourDialog;

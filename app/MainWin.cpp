@@ -1,7 +1,511 @@
 #include "app/MainWin.h"
 
-MainWin::MainWin(const wxString &title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(50, 50), wxSize(656, 600))
+#include "app/EntityPanel.h"
+#include "app/MainApp.h"
+#include "app/aboutBox.h"
+#include "app/builtinImages.h"
+#include "app/oemTexts.h"
+#include "app/tovaResourceBundle.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
+#include "model/vadoExternalIOLib.h"
+
+#include <wx/artprov.h>
+#include <wx/display.h>
+#include <wx/filefn.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/stockitem.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+MainWin *mainWindow = nullptr;
+wxStatusBar *mainStatusBar = nullptr;
+wxToolBar *mainToolBar = nullptr;
+wxSplitterWindow *mainSplitter = nullptr;
+wxSplitterWindow *canvasSplitter = nullptr;
+wxNotebook *parameterNotebook = nullptr;
+wxWindow *emptyParameterPage = nullptr;
+
+namespace {
+
+void exitProcess(int code)
 {
-    CreateStatusBar(3);
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void (*processExitHook)(int) = exitProcess;
+
+// The first paint of the process lays out the parameter pages once.
+bool pagesLaidOut = false;
+
+wxString stockLabel(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+
+wxBitmap stockArt(const wxArtID &id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); }
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainWin, wxFrame)
+    EVT_MENU(wxID_EXIT, MainWin::OnMenu)
+    EVT_MENU(wxID_PREFERENCES, MainWin::OnMenu)
+    EVT_MENU(wxID_NEW, MainWin::OnMenu)
+    EVT_MENU(wxID_OPEN, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_IMPORT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_EXPORT_CSV, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_EXPORT_HPGL, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_GROUP, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_UNGROUP, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_GROUP_TO_SPLIT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_GROUP_TO_MOVE, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_DUPLICATE, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_SPLIT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_OPTIMISE, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_REDUCE, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_MERGE, MainWin::OnMenu)
+    EVT_MENU(wxID_SAVE, MainWin::OnMenu)
+    EVT_MENU(wxID_SAVEAS, MainWin::OnMenu)
+    EVT_MENU(wxID_ABOUT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_CREDITS, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_PEN_SETTINGS, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_SIMULATE, MainWin::OnMenu)
+#if !QV_EDITION_TOOL
+    EVT_MENU(ID_MENU_EXPORT_CLI, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_EXTRUDE, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_MARK, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_SAVE_DEFAULTS, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_LOAD_DEFAULTS, MainWin::OnMenu)
+#endif
+    EVT_MENU(ID_MENU_INCREMENT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_DECREMENT, MainWin::OnMenu)
+    EVT_MENU(ID_MENU_RESET, MainWin::OnMenu)
+    EVT_MENU(ID_TOOL_ZOOM_IN, MainWin::OnToolbar)
+    EVT_MENU(ID_TOOL_ZOOM_OUT, MainWin::OnToolbar)
+    EVT_MENU(ID_TOOL_ZOOM_AREA, MainWin::OnToolbar)
+    EVT_MENU(ID_TOOL_ZOOM_SELECTION, MainWin::OnToolbar)
+    EVT_MENU(ID_TOOL_POINT_DRAG, MainWin::OnToolbar)
+    EVT_SPLITTER_SASH_POS_CHANGED(wxID_ANY, MainWin::OnSplitterSashPosChanged)
+    EVT_PAINT(MainWin::OnPaint)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+int canvasCommandForMenu(int menuId)
+{
+    switch (menuId) {
+    case ID_MENU_GROUP:
+        return 1002;
+    case ID_MENU_UNGROUP:
+        return 1003;
+    case ID_MENU_MERGE:
+        return 1004;
+    case ID_MENU_SPLIT:
+        return 1005;
+    case ID_MENU_OPTIMISE:
+        return 1006;
+    case ID_MENU_REDUCE:
+        return 1007;
+    case ID_MENU_DUPLICATE:
+        return 1008;
+    case ID_MENU_GROUP_TO_SPLIT:
+        return 1014;
+    case ID_MENU_GROUP_TO_MOVE:
+        return 1015;
+#if !QV_EDITION_TOOL
+    case ID_MENU_EXTRUDE:
+        return 1016;
+#endif
+    default:
+        return 0;
+    }
+}
+
+MainWin::MainWin()
+    : wxFrame(nullptr, wxID_ANY, wxString(), wxPoint(20, 10), wxSize(1000, 600), wxDEFAULT_FRAME_STYLE),
+      menuBar(nullptr), canvasArea(nullptr)
+{
+    SetTitle(productName());
+
+    const wxString iconPath = windowIconPath();
+    wxImage iconImage;
+    if (wxFileExists(iconPath) && iconImage.LoadFile(iconPath, wxBITMAP_TYPE_PNG)) {
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(iconImage));
+        SetIcon(icon);
+    }
+
+    mainStatusBar = CreateStatusBar(3, wxST_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0);
+
+    CreateMenus();
+
+    // The element plug-in libraries are loaded here, once for the run.
+    loadElementPlugins(mainProject);
+
+    CreateTools();
+    CreateSplitters();
+
+    setProjectDefaults(mainProject);
+}
+
+void MainWin::CreateMenus()
+{
+    wxMenu *project = new wxMenu;
+    project->AppendSeparator();
+    project->Append(wxID_NEW, stockLabel(wxID_NEW));
+    project->Append(wxID_OPEN, stockLabel(wxID_OPEN) + "\tCtrl-L");
+    project->Append(ID_MENU_IMPORT, translate("Import") + "...");
+    project->Append(wxID_SAVE, stockLabel(wxID_SAVE) + "\tCtrl-S");
+    project->Append(wxID_SAVEAS, stockLabel(wxID_SAVEAS) + "\tCtrl-A");
+    wxMenu *exportAs = new wxMenu;
+    exportAs->Append(ID_MENU_EXPORT_CSV, "CSV");
+    exportAs->Append(ID_MENU_EXPORT_HPGL, "HPGL");
+#if !QV_EDITION_TOOL
+    exportAs->Append(ID_MENU_EXPORT_CLI, "CLI");
+#endif
+    project->AppendSubMenu(exportAs, translate("Export as"));
+    project->AppendSeparator();
+    project->Append(wxID_PREFERENCES, translate("Project settings") + "...");
+    project->Append(ID_MENU_PEN_SETTINGS, translate("Pen settings") + "...");
+#if !QV_EDITION_TOOL
+    project->Append(ID_MENU_SAVE_DEFAULTS, translate("Save as default configuration"));
+    project->Append(ID_MENU_LOAD_DEFAULTS, translate("Load default configuration"));
+#endif
+    project->AppendSeparator();
+    project->Append(wxID_EXIT, stockLabel(wxID_EXIT), translate("Quits the application"));
+
+    wxMenu *edit = new wxMenu;
+    wxMenu *keeping = new wxMenu;
+    keeping->Append(ID_MENU_GROUP, translate("Group"));
+    keeping->Append(ID_MENU_GROUP_TO_SPLIT, translate("Group to Active Split"));
+    keeping->Append(ID_MENU_GROUP_TO_MOVE, translate("Group to Active Move"));
+    keeping->Append(ID_MENU_UNGROUP, translate("UnGroup"));
+    keeping->AppendSeparator();
+    keeping->Append(ID_MENU_DUPLICATE, translate("Duplicate"));
+    edit->AppendSubMenu(keeping, translate("Non-Desctructive"));
+    wxMenu *replacing = new wxMenu;
+    replacing->Append(ID_MENU_MERGE, translate("Merge"));
+    replacing->Append(ID_MENU_SPLIT, translate("Split"));
+    replacing->Append(ID_MENU_OPTIMISE, translate("Optimise"));
+    replacing->Append(ID_MENU_REDUCE, translate("Reduce Geometry"));
+#if !QV_EDITION_TOOL
+    replacing->Append(ID_MENU_EXTRUDE, translate("Extrude"));
+#endif
+    edit->AppendSubMenu(replacing, translate("Desctructive"));
+
+    wxMenu *process = new wxMenu;
+    process->Append(ID_MENU_SIMULATE, translate("Simulate"));
+#if !QV_EDITION_TOOL
+    process->Append(ID_MENU_MARK, translate("Mark") + "\tF2");
+#endif
+    process->Append(ID_MENU_INCREMENT, translate("Increment"));
+    process->Append(ID_MENU_DECREMENT, translate("Decrement"));
+    process->Append(ID_MENU_RESET, translate("Reset"));
+
+    wxMenu *help = new wxMenu;
+    help->Append(wxID_ABOUT, translate("About"), translate("Displays the program information"));
+    help->Append(ID_MENU_CREDITS, translate("Credits"));
+
+    menuBar = new wxMenuBar;
+    menuBar->Append(project, translate("&Project"));
+#if !QV_EDITION_TOOL
+    menuBar->Enable(ID_MENU_EXPORT_CLI, false);
+#endif
+    menuBar->Append(edit, translate("Edit"));
+    for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_DUPLICATE,
+                   ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
+#if !QV_EDITION_TOOL
+                   ,
+                   ID_MENU_EXTRUDE
+#endif
+         })
+        menuBar->Enable(id, false);
+    menuBar->Append(process, translate("Process"));
+    menuBar->Append(help, translate("Help"));
+    SetMenuBar(menuBar);
+}
+
+void MainWin::CreateTools()
+{
+    wxToolBar *toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_DEFAULT_STYLE);
+    mainToolBar = toolbar;
+    toolbar->AddTool(wxID_NEW, wxString(), stockArt(wxART_NEW), translate("New project"));
+    toolbar->AddTool(wxID_OPEN, wxString(), stockArt(wxART_FILE_OPEN), translate("Load project"));
+    toolbar->AddTool(wxID_SAVE, wxString(), stockArt(wxART_FILE_SAVE), translate("Save project"));
+    toolbar->AddTool(wxID_SAVEAS, wxString(), stockArt(wxART_FILE_SAVE_AS), translate("Save project as"));
+    toolbar->AddTool(wxID_EXIT, wxString(), stockArt(wxART_QUIT), translate("Quit application"));
+    toolbar->AddSeparator();
+    toolbar->AddTool(ID_TOOL_ZOOM_IN, wxString(), builtinBitmap(IMAGE_ZOOM_IN), translate("Zoom into view"));
+    toolbar->AddTool(ID_TOOL_ZOOM_OUT, wxString(), builtinBitmap(IMAGE_ZOOM_OUT), translate("Zoom out of view"));
+    toolbar->AddTool(ID_TOOL_ZOOM_AREA, wxString(), builtinBitmap(IMAGE_ZOOM_AREA),
+                     translate("Show full working area"));
+    toolbar->AddTool(ID_TOOL_ZOOM_SELECTION, wxString(), builtinBitmap(IMAGE_ZOOM_SELECTION),
+                     translate("Zoom selected entity"));
+    toolbar->AddCheckTool(ID_TOOL_POINT_DRAG, translate("Point drag mode"), builtinBitmap(IMAGE_POINT_DRAG));
+    AddPluginTools(toolbar);
+    toolbar->Realize();
+    SetToolBar(toolbar);
+    toolbar->EnableTool(ID_TOOL_ZOOM_SELECTION, false);
+}
+
+void MainWin::AddPluginTools(wxToolBar *toolbar)
+{
+    vadoExternalIOLibs *lists[] = {primaryPluginLibs, additionalPluginLibs, postprocPluginLibs, inputPluginLibs};
+    for (vadoExternalIOLibs *list : lists) {
+        toolbar->AddSeparator();
+        if (!list)
+            continue;
+        const bool primary = list == primaryPluginLibs;
+        for (vadoExternalIOLib *library : list->libs) {
+            if (!library)
+                continue;
+            wxToolBarToolBase *tool = nullptr;
+            if (primary && !(library->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+                tool = library->addCheckTool(toolbar);
+            else
+                tool = library->addTool(toolbar);
+            if (!tool)
+                continue;
+            Bind(wxEVT_MENU, &MainWin::OnToolbar, this, tool->GetId());
+            if (!primary)
+                tool->Enable(false);
+            pluginTools.push_back(tool);
+        }
+    }
+}
+
+void MainWin::CreateSplitters()
+{
+    mainSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+    mainSplitter->SetSashGravity(0.0);
+    mainSplitter->SetMinimumPaneSize(10);
+    canvasSplitter =
+        new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+    canvasSplitter->SetSashGravity(1.0);
+    canvasSplitter->SetMinimumPaneSize(10);
+
+    parameterNotebook = new wxNotebook(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_MULTILINE);
+    wxPanel *empty = new wxPanel(parameterNotebook, wxID_ANY);
+    wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(empty, wxID_ANY, wxString()), 1, wxALL | wxEXPAND, 20);
+    sizer->Add(new wxStaticText(empty, wxID_ANY, translate("No element parameters"), wxDefaultPosition,
+                                wxDefaultSize, wxALIGN_CENTRE),
+               1, wxALL | wxEXPAND, 20);
+    empty->SetSizer(sizer);
+    emptyParameterPage = empty;
+    parameterNotebook->AddPage(empty, translate("None"), false, -1);
+
+    canvasArea = CreateCanvasSwitcher(canvasSplitter);
+    elementTree = new EntityPanel(canvasSplitter, mainProject);
+
+    mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
+    canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
+}
+
+MainWin::~MainWin()
+{
+    // The devices are closed here once the job output exists.
+    processExitHook(0);
+
+    // Only reached when the hook returns (tests): the windows go with the
+    // frame, so nothing may point to them any more.
+    if (mainWindow == this)
+        mainWindow = nullptr;
+    mainStatusBar = nullptr;
+    mainToolBar = nullptr;
+    mainSplitter = nullptr;
+    canvasSplitter = nullptr;
+    parameterNotebook = nullptr;
+    emptyParameterPage = nullptr;
+    elementTree = nullptr;
+}
+
+void MainWin::SetProcessExitHook(void (*hook)(int)) { processExitHook = hook ? hook : exitProcess; }
+
+bool MainWin::Destroy()
+{
+    if (!projectEmpty && !projectSaved) {
+        const int answer = wxMessageBox(translate("Current changes have not been saved!\nSave project before exiting?"),
+                                        translate("Question"), wxYES_NO | wxICON_QUESTION, this);
+        if (answer == wxYES) {
+            wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+            OnMenu(save);
+        }
+    }
+    return wxFrame::Destroy();
+}
+
+void MainWin::EnableMenuItem(int id, bool enable)
+{
+    if (menuBar && menuBar->FindItem(id))
+        menuBar->Enable(id, enable);
+}
+
+void MainWin::OnMenu(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    if (const int canvasCommand = canvasCommandForMenu(id)) {
+        ForwardElementCommand(canvasCommand);
+        return;
+    }
+    switch (id) {
+    case wxID_EXIT:
+        Close(false);
+        break;
+    case wxID_ABOUT:
+        showAboutBox();
+        break;
+    case ID_MENU_CREDITS:
+        showCredits();
+        break;
+    case wxID_SAVE:
+    case wxID_SAVEAS:
+        StoreWindowGeometry();
+        break;
+    default:
+        // New, Open, Import, Export, the settings, the default
+        // configuration and the processing commands come with the canvas,
+        // the settings dialogs and the job output.
+        break;
+    }
+}
+
+void MainWin::OnToolbar(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    if (mainToolBar) {
+        if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
+            setStatusText(tool->GetLabel(), false);
+    }
+    if (!HandToolToCanvas(event) || !mainToolBar)
+        return;
+    // The element plug-in tools behave like one radio group.
+    for (wxToolBarToolBase *tool : pluginTools)
+        if (tool->GetId() != id)
+            mainToolBar->ToggleTool(tool->GetId(), false);
+    if (event.IsChecked())
+        mainToolBar->ToggleTool(id, true);
+}
+
+void MainWin::OnPaint(wxPaintEvent &event)
+{
+    if (!pagesLaidOut) {
+        wxSplitterEvent none;
+        OnSplitterSashPosChanged(none);
+        OnSplitterSashPosChanged(none);
+        pagesLaidOut = true;
+    }
+    event.Skip();
+}
+
+void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)
+{
+    if (!mainSplitter || !parameterNotebook)
+        return;
+    const int width = std::max(1, mainSplitter->GetSashPosition() - 7);
+    const int height = std::max(1, mainSplitter->GetClientSize().GetHeight() - 20);
+    for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i) {
+        wxWindow *page = parameterNotebook->GetPage(i);
+        page->SetSize(width, height);
+        page->Layout();
+    }
+    LayoutCanvasCoordinateGrid();
+}
+
+void MainWin::StoreWindowGeometry()
+{
+    if (!mainProject)
+        return;
+    const wxPoint position = GetPosition();
+    const wxSize size = GetSize();
+    mainProject->windowX = position.x;
+    mainProject->windowY = position.y;
+    mainProject->windowWidth = size.GetWidth();
+    mainProject->windowHeight = size.GetHeight();
+}
+
+wxRect MainWin::ClampToDisplay(const wxRect &stored)
+{
+    constexpr int minWidth = 200;
+    constexpr int minHeight = 150;
+    // 64-bit arithmetic: the stored values come from a file.
+    const long long cx = static_cast<long long>(stored.x) + stored.width / 2;
+    const long long cy = static_cast<long long>(stored.y) + stored.height / 2;
+    int index = wxNOT_FOUND;
+    if (cx >= INT32_MIN && cx <= INT32_MAX && cy >= INT32_MIN && cy <= INT32_MAX)
+        index = wxDisplay::GetFromPoint(wxPoint(static_cast<int>(cx), static_cast<int>(cy)));
+    if (index == wxNOT_FOUND)
+        index = 0;
+    wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+    if (area.IsEmpty())
+        area = wxRect(0, 0, 1024, 768);
+
+    wxRect result;
+    result.width = std::clamp(stored.width, std::min(minWidth, area.width), area.width);
+    result.height = std::clamp(stored.height, std::min(minHeight, area.height), area.height);
+    result.x = std::clamp(stored.x, area.x, area.x + area.width - result.width);
+    result.y = std::clamp(stored.y, area.y, area.y + area.height - result.height);
+    return result;
+}
+
+void MainWin::ApplyWindowGeometry()
+{
+    if (!mainProject)
+        return;
+    const wxRect rect = ClampToDisplay(
+        wxRect(mainProject->windowX, mainProject->windowY, mainProject->windowWidth, mainProject->windowHeight));
+    Move(rect.GetPosition());
+    SetSize(rect.GetSize());
+}
+
+wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
+{
+    wxPanel *area = new wxPanel(parent, wxID_ANY);
+    area->SetBackgroundColour(*wxWHITE);
+    return area;
+}
+
+void MainWin::FillCanvasCoordinateGrid(bool) {}
+
+void MainWin::RefreshCanvas()
+{
+    if (canvasArea)
+        canvasArea->Refresh(true);
+}
+
+void MainWin::LayoutCanvasCoordinateGrid() {}
+
+void MainWin::ForwardElementCommand(int) {}
+
+bool MainWin::HandToolToCanvas(wxCommandEvent &) { return false; }
+
+void MainWin::ResetProjectOnCanvas()
+{
+    if (elementTree)
+        elementTree->Clear();
+    projectEmpty = true;
+}
+
+bool MainWin::LoadProjectOnCanvas(const wxString &) { return false; }
+
+void setStatusText(const wxString &text, bool temporary)
+{
+    static wxString defaultText;
+    wxString shown = text;
+    if (!temporary)
+        defaultText = text;
+    else if (text.empty())
+        shown = defaultText;
+    if (mainStatusBar)
+        mainStatusBar->SetStatusText(shown, 1);
 }

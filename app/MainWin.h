@@ -1,9 +1,142 @@
 #pragma once
 
+// The program's one top-level window: title and icon, a three-field status
+// bar, the menu bar, the toolbar with one tool per element plug-in, and two
+// nested splitters holding the parameter notebook, the canvas and the
+// element tree. Start-up creates it once and keeps it in mainWindow.
+
 #include <wx/frame.h>
 
-// The program's main window.
+#include <vector>
+
+class EntityPanel;
+class wxMenuBar;
+class wxNotebook;
+class wxSplitterEvent;
+class wxSplitterWindow;
+class wxStatusBar;
+class wxToolBar;
+class wxToolBarToolBase;
+
+// Menu and tool ids of the main window. The stock ids (wxID_NEW 5002,
+// wxID_OPEN 5000, wxID_SAVE 5003, wxID_SAVEAS 5004, wxID_EXIT 5006,
+// wxID_PREFERENCES 5022, wxID_ABOUT 5014) serve New, Open, Save, Save As,
+// Exit, Project settings and About.
+enum : int {
+    ID_TOOL_ZOOM_IN = 1,
+    ID_TOOL_ZOOM_OUT = 2,
+    ID_TOOL_ZOOM_AREA = 3,
+    ID_TOOL_ZOOM_SELECTION = 4,
+    ID_TOOL_POINT_DRAG = 5,
+
+    ID_MENU_CREDITS = 1000,
+    ID_MENU_PEN_SETTINGS = 1001,
+    ID_MENU_IMPORT = 1002,
+    ID_MENU_EXPORT_CSV = 1003,
+    ID_MENU_EXPORT_HPGL = 1004,
+    ID_MENU_GROUP = 1005,
+    ID_MENU_UNGROUP = 1006,
+    ID_MENU_MERGE = 1007,
+    ID_MENU_DUPLICATE = 1008,
+    ID_MENU_SPLIT = 1009,
+    ID_MENU_OPTIMISE = 1010,
+    ID_MENU_SIMULATE = 1011,
+    ID_MENU_INCREMENT = 1012,
+    ID_MENU_DECREMENT = 1013,
+    ID_MENU_RESET = 1014,
+    ID_MENU_REDUCE = 1015,
+    ID_MENU_GROUP_TO_SPLIT = 1018,
+    ID_MENU_GROUP_TO_MOVE = 1019,
+    ID_MENU_MARK = 1020,               // laser edition
+    ID_MENU_SAVE_DEFAULTS = 1021,      // laser edition
+    ID_MENU_LOAD_DEFAULTS = 1022,      // laser edition
+    ID_MENU_EXPORT_CLI = 1023,         // laser edition
+    ID_MENU_EXTRUDE = 1024             // laser edition
+};
+
+// The canvas command for an element command of the Edit menu (Group 1002,
+// UnGroup 1003, Merge 1004, Split 1005, Optimise 1006, Reduce 1007,
+// Duplicate 1008, to Active Split 1014, to Active Move 1015, Extrude 1016);
+// 0 for any other id.
+int canvasCommandForMenu(int menuId);
+
 class MainWin : public wxFrame {
 public:
-    explicit MainWin(const wxString &title);
+    MainWin();
+    // Closes the devices and ends the process with exit code 0 (through the
+    // process-exit hook, which tests replace).
+    ~MainWin() override;
+    // Asks whether to save unsaved changes, then destroys the window.
+    bool Destroy() override;
+
+    // Enables or disables the menu-bar item with that id; ids the menu does
+    // not have (another edition's items) are ignored.
+    void EnableMenuItem(int id, bool enable);
+
+    void OnMenu(wxCommandEvent &event);
+    void OnToolbar(wxCommandEvent &event);
+    void OnSplitterSashPosChanged(wxSplitterEvent &event);
+    void OnPaint(wxPaintEvent &event);
+
+    // Window geometry and the project record: Save stores the position and
+    // outer size; opening a project applies them, kept on the display.
+    void StoreWindowGeometry();
+    void ApplyWindowGeometry();
+    // The rectangle ApplyWindowGeometry uses for a stored one: at least
+    // 200 x 150 pixels, no larger than the display's client area, and moved
+    // inside it (the display under the stored rectangle's centre, else the
+    // first).
+    static wxRect ClampToDisplay(const wxRect &stored);
+
+    // The canvas seam: what the main window asks of the main canvas and the
+    // canvas switcher. Until the canvas exists the area is a plain window
+    // and these do what can be done without it.
+    wxWindow *CreateCanvasSwitcher(wxWindow *parent);
+    void FillCanvasCoordinateGrid(bool force);
+    void RefreshCanvas();
+    void LayoutCanvasCoordinateGrid();
+    // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
+    void ForwardElementCommand(int canvasCommand);
+    // DrawCanvas::AddElement: whether the tool stays selected.
+    bool HandToolToCanvas(wxCommandEvent &event);
+    // DrawCanvas::ResetProject and DrawCanvas::LoadProject.
+    void ResetProjectOnCanvas();
+    bool LoadProjectOnCanvas(const wxString &path);
+
+    // Replaces how the destructor ends the process (std::exit by default);
+    // null restores the default.
+    static void SetProcessExitHook(void (*hook)(int code));
+
+    std::vector<wxToolBarToolBase *> pluginTools;
+    wxString projectFileName;
+    wxString projectDir;
+    wxString importFileName;
+    wxString importDir;
+    wxString exportFileName;
+    wxString exportDir;
+    wxMenuBar *menuBar;
+    wxWindow *canvasArea;
+
+private:
+    void CreateMenus();
+    void CreateTools();
+    // One tool per element plug-in library of the four lists, each list
+    // after a separator.
+    void AddPluginTools(wxToolBar *toolbar);
+    void CreateSplitters();
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+// Writes status field 1: temporary false makes the text the field's
+// default; temporary true shows the text, or the default again when the text
+// is empty.
+void setStatusText(const wxString &text, bool temporary);
+
+extern MainWin *mainWindow;
+extern wxStatusBar *mainStatusBar;
+extern wxToolBar *mainToolBar;
+extern wxSplitterWindow *mainSplitter;
+extern wxSplitterWindow *canvasSplitter;
+extern wxNotebook *parameterNotebook;
+extern wxWindow *emptyParameterPage;

@@ -1,0 +1,58 @@
+#include "app/aboutBox.h"
+
+#include "app/oemTexts.h"
+
+#include <wx/filefn.h>
+#include <wx/generic/aboutdlgg.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+#if QV_EDITION_TOOL
+const char *const builtinDescription = "CAD/CAM editor for jobs on tool-guided machines";
+#else
+const char *const builtinDescription = "CAD/CAM editor for laser marking jobs";
+#endif
+const char *const builtinRights = "(c) The Quorvex and Vardelo authors";
+const char *const builtinWebAddress = "https://quorvex.example.org";
+const char *const versionText = "1.0";
+
+} // namespace
+
+wxAboutDialogInfo makeAboutInfo()
+{
+    wxAboutDialogInfo info;
+    info.SetName(productName());
+    info.SetVersion(versionText);
+    if (!oemRightsNotice.empty()) {
+        info.SetCopyright(oemRightsNotice + "\r\n" + builtinRights);
+    } else {
+        info.SetCopyright(builtinRights);
+        info.SetDescription(builtinDescription);
+    }
+    const wxString web = oemWebAddress.empty() ? wxString(builtinWebAddress) : oemWebAddress;
+    info.SetWebSite(web, web);
+    const wxString imagePath = splashImagePath();
+    wxImage image;
+    if (wxFileExists(imagePath) && image.LoadFile(imagePath, wxBITMAP_TYPE_PNG)) {
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        info.SetIcon(icon);
+    }
+    return info;
+}
+
+// The generic box is modal on every platform; the native one of GTK is not.
+void showAboutBox() { wxGenericAboutBox(makeAboutInfo()); }
+
+wxString creditsText()
+{
+    return "Credits go to:\n"
+           "* The wxWidgets development team for their excellent toolkit\n"
+           "* The FreeType Project for portions of this software, copyright (c) 2011 The FreeType Project "
+           "(www.freetype.org). All rights reserved.";
+}
+
+void showCredits() { wxMessageBox(creditsText(), "Credits", wxOK | wxICON_INFORMATION, nullptr); }

@@ -1,0 +1,14 @@
+#pragma once
+
+// Help > About and Help > Credits.
+
+#include <wx/aboutdlg.h>
+
+// The about information: the OEM texts with the built-in fall-backs.
+wxAboutDialogInfo makeAboutInfo();
+// The modal about box; returns when the user closes it.
+void showAboutBox();
+// The text of the credits box.
+wxString creditsText();
+// The modal credits box.
+void showCredits();

@@ -1,0 +1,97 @@
+#include "app/guiHostServices.h"
+
+#include "app/EntityPanel.h"
+#include "app/MainWin.h"
+#include "app/resultMessages.h"
+#include "app/tovaResourceBundle.h"
+#include "app/vadoPenComboBox.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/thread.h>
+
+#include <utility>
+
+guiHostServices &guiServices()
+{
+    static guiHostServices services;
+    return services;
+}
+
+void guiHostServices::addEntity(int position, entityBase *element)
+{
+    if (elementTree)
+        elementTree->AddEntity(position, element);
+}
+
+void guiHostServices::removeEntity(entityBase *element)
+{
+    if (elementTree)
+        elementTree->RemoveEntity(element);
+}
+
+void guiHostServices::updateEntity(entityBase *element, bool newIcon)
+{
+    if (elementTree)
+        elementTree->UpdateEntity(element, newIcon);
+}
+
+void guiHostServices::selectEntityItem(const wxTreeItemId &item)
+{
+    if (elementTree)
+        elementTree->SelectEntityItem(item);
+}
+
+void guiHostServices::showError(int code, const wxString &name) { ::showError(code, name); }
+
+wxString guiHostServices::translate(const wxString &text) { return ::translate(text); }
+
+void guiHostServices::fillCoordinateGrid(bool force)
+{
+    if (mainWindow)
+        mainWindow->FillCanvasCoordinateGrid(force);
+}
+
+void guiHostServices::refreshCanvas()
+{
+    if (mainWindow)
+        mainWindow->RefreshCanvas();
+}
+
+void guiHostServices::pulseProgress(wxProgressDialog *progress, const wxString &message)
+{
+    if (progress)
+        progress->Pulse(message);
+}
+
+void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
+{
+    vadoPenComboBox::InsertPenInLiveBoxes(index, name, colour);
+}
+
+void guiHostServices::showWarning(const wxString &message)
+{
+    wxMessageBox(message, ::translate("Warning"), wxOK | wxICON_EXCLAMATION, mainWindow);
+}
+
+wxBookCtrlBase *guiHostServices::parameterNotebook() { return ::parameterNotebook; }
+
+bool guiHostServices::onGuiThread() { return wxIsMainThread(); }
+
+void guiHostServices::callOnGuiThread(std::function<void()> call)
+{
+    if (!call)
+        return;
+    if (wxIsMainThread()) {
+        call();
+        return;
+    }
+    if (wxTheApp) {
+        wxTheApp->CallAfter(std::move(call));
+        return;
+    }
+    // No event loop yet (or any more): the model's own queue keeps it.
+    hostServices::callOnGuiThread(std::move(call));
+}

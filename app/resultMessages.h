@@ -1,0 +1,18 @@
+#pragma once
+
+// Result codes as messages for the user.
+
+#include <wx/string.h>
+
+// The English text of a result code (the general text for unknown codes);
+// empty for success.
+wxString resultCodeText(int code);
+// Whether the message names the file or object first.
+bool resultCodeNamesFile(int code);
+// The translated message showError shows: for the file-related codes the
+// name, ":\n" and the text; otherwise the text alone.
+wxString resultMessage(int code, const wxString &name);
+
+// One modal message box titled "Error" (translated) for a result code.
+// Success and a cancel by the user show nothing.
+void showError(int code, wxString name);

@@ -1,0 +1,104 @@
+#include "app/vadoPenComboBox.h"
+
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/textFields.h"
+
+#include <wx/bitmap.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::vector<vadoPenComboBox *> &liveBoxes()
+{
+    static std::vector<vadoPenComboBox *> boxes;
+    return boxes;
+}
+
+// The box keeps its own copy of the swatch; the temporary goes.
+wxBitmap swatch(uint32_t colour)
+{
+    std::unique_ptr<wxBitmap> bitmap(makePenBitmap(colour));
+    return bitmap ? *bitmap : wxBitmap();
+}
+
+} // namespace
+
+vadoPenComboBox::vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *penProject)
+    : wxBitmapComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(70, -1), 0, nullptr, style),
+      project(penProject)
+{
+    Enable(true);
+    liveBoxes().push_back(this);
+}
+
+vadoPenComboBox::~vadoPenComboBox()
+{
+    auto &boxes = liveBoxes();
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
+}
+
+const std::vector<vadoPenComboBox *> &vadoPenComboBox::LiveBoxes() { return liveBoxes(); }
+
+bool vadoPenComboBox::Enable(bool enable)
+{
+    Clear();
+    if (enable && project) {
+        for (const penData *pen : project->pens)
+            AppendPen(utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE), pen->onColour, false);
+    }
+    return wxBitmapComboBox::Enable(enable);
+}
+
+int vadoPenComboBox::AppendPen(const wxString &name, uint32_t colour, bool allBoxes)
+{
+    if (!allBoxes)
+        return wxBitmapComboBox::Append(name, swatch(colour));
+    int index = 0;
+    // A copy: appending may not change the list, but a box must not be
+    // visited twice should it ever do.
+    const std::vector<vadoPenComboBox *> boxes = liveBoxes();
+    for (vadoPenComboBox *box : boxes)
+        index = box->AppendPen(name, colour, false);
+    return index;
+}
+
+void vadoPenComboBox::SetPenColourInAll(unsigned int index, uint32_t colour)
+{
+    const wxBitmap bitmap = swatch(colour);
+    for (vadoPenComboBox *box : liveBoxes())
+        if (index < box->GetCount())
+            box->SetItemBitmap(index, bitmap);
+}
+
+void vadoPenComboBox::RenamePen(unsigned int index, const wxString &name)
+{
+    if (index >= GetCount())
+        return;
+    wxBitmapComboBox::SetString(index, name);
+    Refresh(true);
+}
+
+void vadoPenComboBox::RenamePenInAll(unsigned int index, const wxString &name)
+{
+    for (vadoPenComboBox *box : liveBoxes())
+        box->RenamePen(index, name);
+}
+
+void vadoPenComboBox::SetString(unsigned int index, const wxString &name) { RenamePenInAll(index, name); }
+
+void vadoPenComboBox::InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
+{
+    if (index < 0)
+        return;
+    const wxBitmap bitmap = swatch(colour);
+    for (vadoPenComboBox *box : liveBoxes()) {
+        const unsigned int count = box->GetCount();
+        if (count == 0)
+            continue;
+        const unsigned int position = std::min(static_cast<unsigned int>(index), count);
+        box->Insert(name, bitmap, position);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The pen chooser: lists the project's pens in pen-list order, item n being
+// pen n, each with its name and a 20 x 15 swatch of its on-colour. Every
+// box enters itself into one process-wide list of live boxes, so that adding,
+// recolouring or renaming a pen reaches every box at once.
+
+#include <wx/bmpcbox.h>
+
+#include <cstdint>
+#include <vector>
+
+class projectData;
+
+class vadoPenComboBox : public wxBitmapComboBox {
+public:
+    vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *project);
+    ~vadoPenComboBox() override;
+
+    // Empties the box; enabling refills it from the project's pens (no item
+    // selected afterwards). Returns the base class's result.
+    bool Enable(bool enable = true) override;
+    // Renames item index in every live box (the pen dialog reaches the
+    // rename by setting the text of an item of its own box).
+    void SetString(unsigned int index, const wxString &name) override;
+
+    // Appends an item to this box, or to every live box; returns the new
+    // item's index (in the last box of the list; 0 when there is none).
+    virtual int AppendPen(const wxString &name, uint32_t colour, bool allBoxes);
+    // Gives item index a swatch of the colour in every live box that has it.
+    virtual void SetPenColourInAll(unsigned int index, uint32_t colour);
+
+    // Renames item index of this box and repaints it; nothing when the box
+    // has fewer items.
+    void RenamePen(unsigned int index, const wxString &name);
+    // RenamePen on every live box.
+    void RenamePenInAll(unsigned int index, const wxString &name);
+
+    // Inserts an item at the index (at the end when the box is shorter) into
+    // every live box that already holds at least one item: how a new pen
+    // reaches the boxes.
+    static void InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
+    // The live boxes, in order of construction.
+    static const std::vector<vadoPenComboBox *> &LiveBoxes();
+
+    projectData *project;
+};

@@ -1,0 +1,501 @@
+// The main window, start-up and the shell's dialogs under Xvfb (laser
+// edition).
+#include "guiEnvironment.h"
+
+#include "app/EntityPanel.h"
+#include "app/aboutBox.h"
+#include "app/builtinImages.h"
+#include "app/resultMessages.h"
+#include "app/splashScreen.h"
+#include "model/entityGroup.h"
+#include "model/importedDescriptor.h"
+#include "model/resultCodes.h"
+#include "model/vadoExternalIOLib.h"
+#include "plugins/pluginInterface.h"
+
+#include <wx/dir.h>
+#include <wx/display.h>
+#include <wx/generic/aboutdlgg.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/splash.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/stockitem.h>
+#include <wx/toolbar.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+wxString stock(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+
+// Filled while the safety warning is open.
+bool splashGoneAtWarning = false;
+bool windowShownAtWarning = false;
+
+void noteStartUpStateAtWarning()
+{
+    splashGoneAtWarning = currentSplashScreen() == nullptr;
+    windowShownAtWarning = mainWindow && mainWindow->IsShown();
+}
+
+bool splashGoneAtBox = false;
+void noteSplashAtBox() { splashGoneAtBox = currentSplashScreen() == nullptr; }
+
+} // namespace
+
+class StartUp : public guiTest {};
+
+TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
+{
+    messageRecord warning;
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString())),
+                  recordedMessageBox(wxID_OK, &warning, noteStartUpStateAtWarning));
+    EXPECT_EQ(warning.shown, 1);
+    EXPECT_EQ(warning.caption, safetyWarningTitle);
+    EXPECT_EQ(warning.message, safetyWarningText);
+    EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
+    EXPECT_TRUE(splashGoneAtWarning);
+    EXPECT_TRUE(windowShownAtWarning);
+
+    ASSERT_NE(mainWindow, nullptr);
+    // The staged "quor.oem" brands the window.
+    EXPECT_EQ(mainWindow->GetTitle(), "Quorvex Laser Marking");
+    EXPECT_NE(translationTable, nullptr);
+    EXPECT_NE(sharedColourDialog, nullptr);
+    ASSERT_NE(importedDescriptor(), nullptr);
+    EXPECT_EQ(*importedDescriptor()->name, "Imported");
+    ASSERT_NE(importedDescriptor()->treeIcon, nullptr);
+    EXPECT_EQ(importedDescriptor()->treeIcon->GetSize(), wxSize(15, 15));
+    EXPECT_TRUE(projectEmpty);
+    // The project record holds the defaults with the two built-in pens.
+    EXPECT_EQ(mainProject->pens.size(), 2u);
+    EXPECT_EQ(mainProject->workingAreaWidth, 100000);
+}
+
+TEST_F(StartUp, SplashScreenClosesBeforeAnyModalBox)
+{
+    EXPECT_EQ(openSplashScreen("icons/no-such-image.png"), nullptr);
+    EXPECT_EQ(currentSplashScreen(), nullptr);
+
+    messageRecord box;
+    splashGoneAtBox = false;
+    bool opened = false;
+    auto run = [&opened] {
+        opened = openSplashScreen("icons/splash.png") != nullptr;
+        wxMessageBox("Something went wrong", "Error", wxOK | wxICON_ERROR);
+    };
+    wxTEST_DIALOG(run(), recordedMessageBox(wxID_OK, &box, noteSplashAtBox));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_TRUE(splashGoneAtBox);
+    EXPECT_EQ(currentSplashScreen(), nullptr);
+    flushPendingDeletes();
+}
+
+class MainWindow : public guiTest {};
+
+TEST_F(MainWindow, TitleIconAndStatusBar)
+{
+    MainWin *win = openMainWindow();
+    EXPECT_EQ(win->GetTitle(), "Quorvex ");
+    EXPECT_EQ(win->GetIcons().GetIconCount(), 1u);  // "icons/quorvx_icon.png" is staged
+    ASSERT_EQ(win->GetStatusBar(), mainStatusBar);
+    EXPECT_EQ(mainStatusBar->GetFieldsCount(), 3);
+    EXPECT_EQ(win->GetSize(), wxSize(1000, 600));
+}
+
+TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
+{
+    MainWin *win = openMainWindow();
+    wxMenuBar *bar = win->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Project");
+    EXPECT_EQ(bar->GetMenuLabel(1), "Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "Process");
+    EXPECT_EQ(bar->GetMenuLabel(3), "Help");
+
+    wxMenu *project = bar->GetMenu(0);
+    ASSERT_GE(project->GetMenuItemCount(), 2u);
+    EXPECT_TRUE(project->FindItemByPosition(0)->IsSeparator());
+    EXPECT_EQ(project->FindItemByPosition(1)->GetId(), wxID_NEW);
+
+    struct item {
+        int id;
+        wxString label;  // with accelerator or "..."
+        bool enabled;
+    };
+    const std::vector<item> items = {
+        {wxID_NEW, stock(wxID_NEW), true},
+        {wxID_OPEN, stock(wxID_OPEN) + "\tCtrl-L", true},
+        {ID_MENU_IMPORT, "Import...", true},
+        {wxID_SAVE, stock(wxID_SAVE) + "\tCtrl-S", true},
+        {wxID_SAVEAS, stock(wxID_SAVEAS) + "\tCtrl-A", true},
+        {ID_MENU_EXPORT_CSV, "CSV", true},
+        {ID_MENU_EXPORT_HPGL, "HPGL", true},
+        {ID_MENU_EXPORT_CLI, "CLI", false},
+        {wxID_PREFERENCES, "Project settings...", true},
+        {ID_MENU_PEN_SETTINGS, "Pen settings...", true},
+        {ID_MENU_SAVE_DEFAULTS, "Save as default configuration", true},
+        {ID_MENU_LOAD_DEFAULTS, "Load default configuration", true},
+        {wxID_EXIT, stock(wxID_EXIT), true},
+        {ID_MENU_GROUP, "Group", false},
+        {ID_MENU_GROUP_TO_SPLIT, "Group to Active Split", false},
+        {ID_MENU_GROUP_TO_MOVE, "Group to Active Move", false},
+        {ID_MENU_UNGROUP, "UnGroup", false},
+        {ID_MENU_DUPLICATE, "Duplicate", false},
+        {ID_MENU_MERGE, "Merge", false},
+        {ID_MENU_SPLIT, "Split", false},
+        {ID_MENU_OPTIMISE, "Optimise", false},
+        {ID_MENU_REDUCE, "Reduce Geometry", false},
+        {ID_MENU_EXTRUDE, "Extrude", false},
+        {ID_MENU_SIMULATE, "Simulate", true},
+        {ID_MENU_MARK, "Mark\tF2", true},
+        {ID_MENU_INCREMENT, "Increment", true},
+        {ID_MENU_DECREMENT, "Decrement", true},
+        {ID_MENU_RESET, "Reset", true},
+        {wxID_ABOUT, "About", true},
+        {ID_MENU_CREDITS, "Credits", true},
+    };
+    for (const item &i : items) {
+        SCOPED_TRACE(i.id);
+        wxMenuItem *menuItem = bar->FindItem(i.id);
+        ASSERT_NE(menuItem, nullptr);
+        EXPECT_EQ(menuItem->GetItemLabel(), i.label);
+        EXPECT_EQ(bar->IsEnabled(i.id), i.enabled);
+    }
+    EXPECT_EQ(bar->GetHelpString(wxID_EXIT), "Quits the application");
+    EXPECT_EQ(bar->GetHelpString(wxID_ABOUT), "Displays the program information");
+
+    // The submenus and their spelling.
+    wxMenu *edit = bar->GetMenu(1);
+    ASSERT_EQ(edit->GetMenuItemCount(), 2u);
+    EXPECT_EQ(edit->FindItemByPosition(0)->GetItemLabel(), "Non-Desctructive");
+    EXPECT_EQ(edit->FindItemByPosition(1)->GetItemLabel(), "Desctructive");
+    wxMenuItem *exportAs = project->FindItemByPosition(6);
+    ASSERT_TRUE(exportAs->IsSubMenu());
+    EXPECT_EQ(exportAs->GetItemLabel(), "Export as");
+
+    // The tree and the canvas switch the Edit items; other ids are ignored.
+    win->EnableMenuItem(ID_MENU_GROUP, true);
+    EXPECT_TRUE(bar->IsEnabled(ID_MENU_GROUP));
+    win->EnableMenuItem(4711, true);
+}
+
+TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
+{
+    tovaResourceBundle *saved = translationTable;
+    tovaResourceBundle table("no/such/base");
+    table.loadForLocale("translations/corvane", "de_DE");
+    table.loadForLocale("translations/common", "de_DE");
+    translationTable = &table;
+    MainWin *win = openMainWindow();
+    wxMenuBar *bar = win->GetMenuBar();
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Projekt");
+    EXPECT_EQ(bar->FindItem(ID_MENU_IMPORT)->GetItemLabel(), "Importieren...");
+    EXPECT_EQ(bar->FindItem(ID_MENU_MARK)->GetItemLabel(), "Markieren\tF2");
+    EXPECT_EQ(bar->FindItem(ID_MENU_EXPORT_CSV)->GetItemLabel(), "CSV");  // not translated
+    EXPECT_EQ(win->GetToolBar()->GetToolShortHelp(wxID_NEW), "Neues Projekt");
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
+    // The pens of the defaults carry translated names.
+    EXPECT_EQ(wxString::FromUTF8("Standardstift"), translate("Standard Pen"));
+    translationTable = saved;
+}
+
+TEST_F(MainWindow, ToolbarToolsInOrder)
+{
+    MainWin *win = openMainWindow();
+    wxToolBar *bar = win->GetToolBar();
+    ASSERT_EQ(bar, mainToolBar);
+
+    // The expected ids; 0 stands for a separator.
+    std::vector<int> expected = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, 0, 1, 2, 3, 4, 5};
+    std::vector<vadoExternalIOLib *> libraries;
+    for (vadoExternalIOLibs *list : {primaryPluginLibs, additionalPluginLibs, postprocPluginLibs, inputPluginLibs}) {
+        expected.push_back(0);
+        if (!list)
+            continue;
+        for (vadoExternalIOLib *library : list->libs) {
+            expected.push_back(library->toolId);
+            libraries.push_back(library);
+        }
+    }
+    // The element plug-ins staged beside the tests do appear.
+    if (wxDir::Exists("priplugins") && wxDir("priplugins").HasFiles("*.so")) {
+        ASSERT_NE(primaryPluginLibs, nullptr);
+        EXPECT_FALSE(primaryPluginLibs->libs.empty());
+    }
+    ASSERT_EQ(bar->GetToolsCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const wxToolBarToolBase *tool = bar->GetToolByPos(static_cast<int>(i));
+        if (expected[i] == 0)
+            EXPECT_TRUE(tool->IsSeparator());
+        else
+            EXPECT_EQ(tool->GetId(), expected[i]);
+    }
+
+    const std::vector<std::pair<int, const char *>> tips = {
+        {wxID_NEW, "New project"},           {wxID_OPEN, "Load project"},
+        {wxID_SAVE, "Save project"},         {wxID_SAVEAS, "Save project as"},
+        {wxID_EXIT, "Quit application"},     {1, "Zoom into view"},
+        {2, "Zoom out of view"},             {3, "Show full working area"},
+        {4, "Zoom selected entity"},
+    };
+    for (const auto &tip : tips) {
+        EXPECT_EQ(bar->GetToolShortHelp(tip.first), tip.second);
+        EXPECT_TRUE(bar->FindById(tip.first)->GetLabel().empty());
+    }
+    EXPECT_FALSE(bar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_TRUE(bar->GetToolEnabled(ID_TOOL_ZOOM_IN));
+    const wxToolBarToolBase *drag = bar->FindById(ID_TOOL_POINT_DRAG);
+    EXPECT_EQ(drag->GetKind(), wxITEM_CHECK);
+    EXPECT_EQ(drag->GetLabel(), "Point drag mode");
+    EXPECT_EQ(bar->FindById(ID_TOOL_ZOOM_IN)->GetNormalBitmap().GetSize(), wxSize(23, 23));
+    EXPECT_EQ(drag->GetNormalBitmap().GetSize(), wxSize(25, 25));
+
+    // One tool per element plug-in: primary tools enabled (a push tool for a
+    // library without geometry of its own), the others disabled.
+    ASSERT_EQ(win->pluginTools.size(), libraries.size());
+    for (vadoExternalIOLib *library : libraries) {
+        SCOPED_TRACE(library->path.utf8_string());
+        const wxToolBarToolBase *tool = bar->FindById(library->toolId);
+        ASSERT_NE(tool, nullptr);
+        const bool primary = library->kind == PLUGIN_KIND_PRIMARY;
+        EXPECT_EQ(bar->GetToolEnabled(library->toolId), primary);
+        const bool push = !primary || (library->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY);
+        EXPECT_EQ(tool->GetKind(), push ? wxITEM_NORMAL : wxITEM_CHECK);
+        EXPECT_EQ(tool->GetLabel(), translate(*library->descriptor.name));
+    }
+}
+
+TEST_F(MainWindow, ToolClickSetsTheStatusText)
+{
+    MainWin *win = openMainWindow();
+    wxCommandEvent click(wxEVT_MENU, ID_TOOL_POINT_DRAG);
+    click.SetInt(1);
+    win->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Point drag mode");
+    for (wxToolBarToolBase *tool : win->pluginTools) {
+        wxCommandEvent pluginClick(wxEVT_MENU, tool->GetId());
+        win->GetEventHandler()->ProcessEvent(pluginClick);
+        EXPECT_EQ(mainStatusBar->GetStatusText(1), tool->GetLabel());
+    }
+}
+
+TEST_F(MainWindow, StatusTextKeepsItsDefault)
+{
+    openMainWindow();
+    setStatusText("Circle", false);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Circle");
+    setStatusText("Drag to resize", true);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Drag to resize");
+    setStatusText("", true);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Circle");
+    setStatusText("", false);
+    setStatusText("", true);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
+}
+
+TEST_F(MainWindow, SplittersNotebookAndPageLayout)
+{
+    MainWin *win = openMainWindow();
+    ASSERT_NE(mainSplitter, nullptr);
+    EXPECT_EQ(mainSplitter->GetWindow1(), parameterNotebook);
+    EXPECT_EQ(mainSplitter->GetWindow2(), canvasSplitter);
+    EXPECT_EQ(canvasSplitter->GetWindow2(), elementTree);
+    EXPECT_EQ(mainSplitter->GetSashGravity(), 0.0);
+    EXPECT_EQ(canvasSplitter->GetSashGravity(), 1.0);
+    ASSERT_EQ(parameterNotebook->GetPageCount(), 1u);
+    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "None");
+
+    mainSplitter->SetSashPosition(300);
+    wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, canvasSplitter);
+    win->OnSplitterSashPosChanged(moved);
+    EXPECT_EQ(emptyParameterPage->GetSize(),
+              wxSize(mainSplitter->GetSashPosition() - 7, mainSplitter->GetClientSize().GetHeight() - 20));
+}
+
+TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    struct testCase {
+        const char *what;
+        wxRect stored;
+    };
+    const std::vector<testCase> cases = {
+        {"inside", wxRect(area.x + 10, area.y + 20, 400, 300)},
+        {"far right and below", wxRect(area.x + 50000, area.y + 40000, 400, 300)},
+        {"far left and above", wxRect(area.x - 50000, area.y - 40000, 400, 300)},
+        {"larger than the display", wxRect(area.x, area.y, area.width * 3, area.height * 3)},
+        {"zero and negative size", wxRect(area.x, area.y, 0, -5)},
+        {"extreme values", wxRect(INT_MIN, INT_MAX, INT_MAX, INT_MIN)},
+    };
+    for (const testCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxRect r = MainWin::ClampToDisplay(c.stored);
+        EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_GE(r.width, 200);
+        EXPECT_GE(r.height, 150);
+    }
+    EXPECT_EQ(MainWin::ClampToDisplay(cases[0].stored), cases[0].stored);
+
+    MainWin *win = openMainWindow();
+    mainProject->windowX = -100000;
+    mainProject->windowY = 100000;
+    mainProject->windowWidth = 640;
+    mainProject->windowHeight = 480;
+    win->ApplyWindowGeometry();
+    EXPECT_EQ(win->GetSize(), wxSize(640, 480));
+    win->StoreWindowGeometry();
+    EXPECT_EQ(mainProject->windowWidth, 640);
+    EXPECT_EQ(mainProject->windowHeight, 480);
+}
+
+TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
+{
+    // Saved: no question, and the destructor ends the process.
+    openMainWindow();
+    mainWindow->Close();  // any dialog fails the test
+    flushPendingDeletes();
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(recordedExit().calls, 1);
+    EXPECT_EQ(recordedExit().code, 0);
+
+    // Changed and not empty: the question, and No still closes.
+    openMainWindow();
+    projectEmpty = false;
+    markProjectChanged();
+    messageRecord question;
+    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_NO, &question));
+    EXPECT_EQ(question.shown, 1);
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
+    EXPECT_TRUE(question.style & wxYES_NO);
+    flushPendingDeletes();
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(recordedExit().calls, 2);
+}
+
+TEST_F(MainWindow, HelpCommands)
+{
+    MainWin *win = openMainWindow();
+    messageRecord credits;
+    wxCommandEvent creditsCommand(wxEVT_MENU, ID_MENU_CREDITS);
+    wxTEST_DIALOG(win->OnMenu(creditsCommand), recordedMessageBox(wxID_OK, &credits));
+    EXPECT_EQ(credits.caption, "Credits");
+    EXPECT_EQ(credits.message, creditsText());
+    EXPECT_TRUE(credits.message.StartsWith("Credits go to:\n* The wxWidgets development team"));
+    EXPECT_TRUE(credits.style & wxICON_INFORMATION);
+
+    // The about box of GTK is not modal: it stays beside the window.
+    wxCommandEvent aboutCommand(wxEVT_MENU, wxID_ABOUT);
+    win->OnMenu(aboutCommand);
+    wxDialog *about = nullptr;
+    for (wxWindow *window : wxTopLevelWindows)
+        if (auto *dialog = dynamic_cast<wxGenericAboutDialog *>(window))
+            about = dialog;
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->GetTitle().Contains("Quorvex"));
+    about->Destroy();
+    flushPendingDeletes();
+}
+
+TEST(AboutBox, OemTextsAndFallBacks)
+{
+    clearOemTexts();
+    wxAboutDialogInfo plain = makeAboutInfo();
+    EXPECT_EQ(plain.GetName(), "Quorvex ");
+    EXPECT_FALSE(plain.GetDescription().empty());
+    EXPECT_FALSE(plain.GetCopyright().empty());
+    EXPECT_FALSE(plain.GetWebSiteURL().empty());
+    EXPECT_EQ(plain.GetWebSiteURL(), plain.GetWebSiteDescription());
+    EXPECT_TRUE(plain.GetIcon().IsOk());  // the staged "icons/splash.png"
+
+    oemProductName = "Acme Marker";
+    oemWebAddress = "https://acme.test";
+    oemSplashImage = "icons/missing.png";
+    oemRightsNotice = "Sold by Acme";
+    wxAboutDialogInfo branded = makeAboutInfo();
+    EXPECT_EQ(branded.GetName(), "Acme Marker");
+    EXPECT_EQ(branded.GetWebSiteURL(), "https://acme.test");
+    EXPECT_TRUE(branded.GetCopyright().StartsWith("Sold by Acme\r\n"));
+    EXPECT_EQ(branded.GetCopyright(), "Sold by Acme\r\n" + plain.GetCopyright());
+    EXPECT_TRUE(branded.GetDescription().empty());
+    EXPECT_FALSE(branded.GetIcon().IsOk());
+    clearOemTexts();
+}
+
+class ErrorBox : public guiTest {};
+
+TEST_F(ErrorBox, ShowsOneTranslatedBoxPerCode)
+{
+    // Success and a cancel show nothing (any dialog fails the test).
+    showError(RESULT_OK, "x");
+    showError(RESULT_CANCELLED, "x");
+
+    messageRecord box;
+    wxTEST_DIALOG(showError(RESULT_UNKNOWN_FORMAT, "/jobs/plate.dxf"), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.message, "/jobs/plate.dxf:\nCould not recognize file format, loading failed!");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_TRUE(box.style & wxOK);
+
+    tovaResourceBundle *saved = translationTable;
+    tovaResourceBundle table("no/such/base");
+    table.loadForLocale("translations/common", "de_DE");
+    translationTable = &table;
+    wxTEST_DIALOG(showError(RESULT_NO_MEMORY, "ignored"), recordedMessageBox(wxID_OK, &box));
+    translationTable = saved;
+    tovaResourceBundle::clearTable();
+    EXPECT_EQ(box.caption, "Fehler");
+    EXPECT_EQ(box.message, wxString::FromUTF8("Nicht genügend Speicher für den Vorgang!"));
+
+    // Through the model's services as well.
+    wxTEST_DIALOG(host().showError(RESULT_NOT_FOUND, "n"), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.message, "An undefined error occurred, operation could not be finished!");
+}
+
+TEST(GuiThread, CallsFromOtherThreadsRunOnTheGuiThread)
+{
+    bool ran = false;
+    bool onGui = false;
+    std::thread worker([&] {
+        EXPECT_FALSE(guiServices().onGuiThread());
+        guiServices().callOnGuiThread([&] {
+            ran = true;
+            onGui = wxIsMainThread();
+        });
+    });
+    worker.join();
+    EXPECT_FALSE(ran);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(onGui);
+
+    bool direct = false;
+    guiServices().callOnGuiThread([&] { direct = true; });
+    EXPECT_TRUE(direct);
+}
+
+TEST(BuiltinImages, SizesAndTransparentFrameCorners)
+{
+    for (builtinImageId id : {IMAGE_ZOOM_IN, IMAGE_ZOOM_OUT, IMAGE_ZOOM_AREA, IMAGE_ZOOM_SELECTION})
+        EXPECT_EQ(builtinBitmap(id).GetSize(), wxSize(23, 23));
+    EXPECT_EQ(builtinBitmap(IMAGE_POINT_DRAG).GetSize(), wxSize(25, 25));
+    for (builtinImageId id : {IMAGE_VIEW_TOP, IMAGE_VIEW_RIGHT, IMAGE_VIEW_FRONT, IMAGE_VIEW_3D, IMAGE_VIEW_SPLIT}) {
+        const wxImage image = builtinBitmap(id).ConvertToImage();
+        ASSERT_EQ(image.GetSize(), wxSize(27, 27));
+        EXPECT_TRUE(image.IsTransparent(0, 0));
+        EXPECT_TRUE(image.IsTransparent(26, 26));
+        EXPECT_FALSE(image.IsTransparent(1, 0));
+        EXPECT_EQ(wxColour(image.GetRed(1, 0), image.GetGreen(1, 0), image.GetBlue(1, 0)), wxColour(0xA0, 0xA0, 0xF0));
+    }
+}
