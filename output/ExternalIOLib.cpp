@@ -1,0 +1,227 @@
+#include "output/ExternalIOLib.h"
+
+#include "model/hostServices.h"
+#include "model/vadoExternalIOLib.h"
+#include "output/deviceMessages.h"
+
+#include <wx/dir.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+ExternalIOLibs *cardLibs = nullptr;
+ExternalIOLibs *motionLibs = nullptr;
+const char *const IO_PLUGIN_FOLDER = "flowplugins";
+
+namespace {
+
+// The cursor of getLib, shared by all collections.
+const ExternalIOLibs *cursorCollection = nullptr;
+size_t cursorIndex = 0;
+
+template <typename T>
+T resolve(tova_dlib handle, const char *name)
+{
+    return reinterpret_cast<T>(tova_dlib_get_symbol(handle, name));
+}
+
+// A plug-in's UTF-8 text as a wide string of at most 400 characters.
+wxString pluginText(const char *utf8)
+{
+    if (!utf8 || !*utf8)
+        return wxString();
+    return wxString::FromUTF8(utf8, strnlen(utf8, 4 * 400)).Left(400);
+}
+
+} // namespace
+
+ExternalIOLib::ExternalIOLib(const wxString &path, int kind)
+    : valid(false), libraryPath(path), handle(nullptr), capabilities(IO_CAP_NOT_ASKED), tova_get_save_data(nullptr),
+      tova_set_loaded_data(nullptr), tova_get_config_data(nullptr), tova_set_config_data(nullptr),
+      tova_get_name(nullptr), tova_get_capabilities(nullptr), tova_get_input_flags(nullptr),
+      tova_get_output_flags(nullptr), tova_create_instance(nullptr), tova_create_instance2(nullptr),
+      tova_delete_instance(nullptr), tova_init(nullptr), tova_exit(nullptr), tova_read_pvalue(nullptr),
+      tova_set_io_callback(nullptr), tova_set_digi_value(nullptr), tova_get_digi_value(nullptr),
+      tova_set_num_value(nullptr), tova_get_num_value(nullptr), tova_set_char_value(nullptr),
+      tova_get_char_value(nullptr), tova_set_bin_value(nullptr), tova_get_bin_value(nullptr),
+      tova_release_bin_data(nullptr), tova_get_config_info_data(nullptr)
+{
+    load(kind);
+}
+
+ExternalIOLib::~ExternalIOLib()
+{
+    if (handle)
+        tova_dlib_release(handle);
+}
+
+void ExternalIOLib::load(int kind)
+{
+    // The file name in the file system's encoding, not cut to a fixed
+    // field: a long or non-ASCII path loads as it is.
+    const wxScopedCharBuffer fileName = libraryPath.fn_str();
+    handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
+    if (!handle) {
+        deviceMessageSink().show(deviceMessageKind::warning,
+                                 libraryPath + ":\n" + host().translate("Could not load external Plug-In!"), nullptr);
+        return;
+    }
+
+    tova_get_save_data = resolve<tova_get_save_data_fn>(handle, "tova_get_save_data");
+    tova_set_loaded_data = resolve<tova_set_loaded_data_fn>(handle, "tova_set_loaded_data");
+    tova_get_config_data = resolve<tova_get_config_data_fn>(handle, "tova_get_config_data");
+    tova_set_config_data = resolve<tova_set_config_data_fn>(handle, "tova_set_config_data");
+    tova_get_name = resolve<tova_get_name_fn>(handle, "tova_get_name");
+    tova_get_capabilities = resolve<tova_get_capabilities_fn>(handle, "tova_get_capabilities");
+    tova_get_input_flags = resolve<tova_get_input_flags_fn>(handle, "tova_get_input_flags");
+    tova_get_output_flags = resolve<tova_get_output_flags_fn>(handle, "tova_get_output_flags");
+    tova_create_instance = resolve<tova_create_instance_fn>(handle, "tova_create_instance");
+    tova_create_instance2 = resolve<tova_create_instance2_fn>(handle, "tova_create_instance2");
+    tova_delete_instance = resolve<tova_delete_instance_fn>(handle, "tova_delete_instance");
+    tova_init = resolve<tova_init_fn>(handle, "tova_init");
+    tova_exit = resolve<tova_exit_fn>(handle, "tova_exit");
+    tova_read_pvalue = resolve<tova_read_pvalue_fn>(handle, "tova_read_pvalue");
+
+    const wxString corrupt =
+        libraryPath + ":\n" + host().translate("Could not load required symbols, plugin seems to be corrupt!");
+    if (!tova_create_instance2 || !tova_delete_instance) {
+        deviceMessageSink().show(deviceMessageKind::warning, corrupt, nullptr);
+        return;
+    }
+    if (tova_get_capabilities && (tova_get_capabilities() & IO_CAP_CALLBACK)) {
+        tova_set_io_callback = resolve<tova_set_io_callback_fn>(handle, "tova_set_io_callback");
+        if (!tova_set_io_callback) {
+            deviceMessageSink().show(deviceMessageKind::warning, corrupt, nullptr);
+            return;
+        }
+    }
+
+    tova_set_digi_value = resolve<tova_set_digi_value_fn>(handle, "tova_set_digi_value");
+    tova_get_digi_value = resolve<tova_get_digi_value_fn>(handle, "tova_get_digi_value");
+    tova_set_num_value = resolve<tova_set_num_value_fn>(handle, "tova_set_num_value");
+    tova_get_num_value = resolve<tova_get_num_value_fn>(handle, "tova_get_num_value");
+    tova_set_char_value = resolve<tova_set_char_value_fn>(handle, "tova_set_char_value");
+    tova_get_char_value = resolve<tova_get_char_value_fn>(handle, "tova_get_char_value");
+    tova_set_bin_value = resolve<tova_set_bin_value_fn>(handle, "tova_set_bin_value");
+    tova_get_bin_value = resolve<tova_get_bin_value_fn>(handle, "tova_get_bin_value");
+    tova_release_bin_data = resolve<tova_release_bin_data_fn>(handle, "tova_release_bin_data");
+    tova_get_config_info_data = resolve<tova_get_config_info_data_fn>(handle, "tova_get_config_info_data");
+
+    // Libraries that cannot describe their device, make no instance or
+    // describe another kind of device are dropped without a message.
+    if (!tova_get_config_info_data)
+        return;
+    void *instance = tova_create_instance2(IO_INSTANCE_CONFIG);
+    if (!instance)
+        return;
+    deviceConfigInfo record;
+    std::memset(&record, 0, sizeof record);
+    const int result = tova_get_config_info_data(instance, &record);
+    tova_delete_instance(instance);
+    if (result != IO_OK || record.deviceKind != static_cast<uint32_t>(kind))
+        return;
+
+    if (tova_get_name && tova_get_capabilities) {
+        const wxString name = pluginText(tova_get_name());
+        if (!name.empty())
+            displayName = host().translate(name);
+    }
+    valid = true;
+}
+
+uint32_t ExternalIOLib::getCapabilities()
+{
+    if (capabilities == IO_CAP_NOT_ASKED)
+        capabilities = tova_get_capabilities ? tova_get_capabilities() : 0;
+    // A plug-in answering all ones would be asked again each time; that is
+    // harmless, and its answer (every bit, hidden too) stands.
+    return capabilities;
+}
+
+ExternalIOLibs::ExternalIOLibs(const wxString &folder, int kind) : subdirectory(folder)
+{
+    wxLogNull quiet;
+    if (!wxDir::Exists(subdirectory))
+        return;
+    wxDir dir(subdirectory);
+    if (!dir.IsOpened())
+        return;
+    std::vector<wxString> names;
+    wxString name;
+    // Plain files only; hidden ones are left out.
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
+        const wxString lower = name.Lower();
+        if (lower.length() > 3 && lower.EndsWith(".so"))
+            names.push_back(name);
+    }
+    // The directory listing has no order of its own on this platform; name
+    // order keeps the collections (and the first match) the same from run
+    // to run.
+    std::sort(names.begin(), names.end());
+    for (const wxString &fileName : names)
+        addLib(fileName, kind);
+}
+
+ExternalIOLibs::~ExternalIOLibs()
+{
+    if (cursorCollection == this)
+        cursorCollection = nullptr;
+    for (ExternalIOLib *library : libs)
+        delete library;
+}
+
+void ExternalIOLibs::addLib(const wxString &fileName, int kind)
+{
+    const wxString path = subdirectory.empty() ? fileName : subdirectory + "/" + fileName;
+    ExternalIOLib *library = new (std::nothrow) ExternalIOLib(path, kind);
+    if (!library)
+        return;
+    if (!library->valid) {
+        delete library;
+        return;
+    }
+    try {
+        libs.push_back(library);
+    } catch (const std::bad_alloc &) {
+        delete library;
+    }
+}
+
+ExternalIOLib *ExternalIOLibs::getLib(bool first)
+{
+    if (libs.empty())
+        return nullptr;
+    if (first) {
+        cursorCollection = this;
+        cursorIndex = 0;
+        return libs[0];
+    }
+    if (cursorCollection != this)
+        return nullptr;
+    if (cursorIndex + 1 >= libs.size()) {
+        cursorIndex = libs.size();
+        return nullptr;
+    }
+    return libs[++cursorIndex];
+}
+
+ExternalIOLib *ExternalIOLibs::findConfigured(const wxString &storedPath) const
+{
+    if (storedPath.length() < 3)
+        return nullptr;
+    const wxString path = nativeLibraryPath(storedPath);
+    for (ExternalIOLib *library : libs)
+        if (!library->isHidden() && library->libraryPath == path)
+            return library;
+    return nullptr;
+}
+
+void createIOPluginCollections()
+{
+    if (!cardLibs)
+        cardLibs = new (std::nothrow) ExternalIOLibs(IO_PLUGIN_FOLDER, DEVICE_KIND_SCANNER_CARD);
+    if (!motionLibs)
+        motionLibs = new (std::nothrow) ExternalIOLibs(IO_PLUGIN_FOLDER, DEVICE_KIND_MOTION_CONTROLLER);
+}

@@ -1,0 +1,554 @@
+#include "output/dataProcessing.h"
+
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "model/textFields.h"
+#include "output/ExternalIOLib.h"
+#include "output/deviceMessages.h"
+#include "output/ioPluginErrors.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
+
+dataProcessing *deviceDriver = nullptr;
+
+namespace {
+
+// The gate between the plug-ins' callbacks and the driver's life: callbacks
+// hold it shared while they work on the driver, open and close hold it
+// exclusively while they change the device slots. Only the driver that
+// was opened last receives callbacks.
+std::shared_mutex callbackGate;
+dataProcessing *callbackTarget = nullptr;
+
+int deviceForCallbackId(uint32_t id)
+{
+    switch (id) {
+    case IO_CALLBACK_CARD:
+        return DEVICE_CARD;
+    case IO_CALLBACK_MOTION1:
+        return DEVICE_MOTION1;
+    case IO_CALLBACK_MOTION2:
+        return DEVICE_MOTION2;
+    default:
+        return -1;
+    }
+}
+
+void pulse(wxProgressDialog *progress)
+{
+    if (progress)
+        host().pulseProgress(progress, wxString());
+}
+
+// Whether a library can take part in a job: it takes blocks and reports
+// its busy state through the callback.
+bool reportsState(ExternalIOLib *library)
+{
+    return (library->getCapabilities() & IO_CAP_CALLBACK) && library->tova_set_io_callback &&
+           library->tova_get_digi_value;
+}
+
+} // namespace
+
+dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
+    : cardLib(nullptr), cardInstance(nullptr), motionLib{nullptr, nullptr}, motionInstance{nullptr, nullptr},
+      lastPosition{0, 0, 0}, currentPen(projectRecord ? defaultPenIndex(projectRecord) : 0), estimatedTime(0),
+      project(projectRecord), parent(parentWindow), stopRequested(false), lastPenSent(-1),
+      queueMutex(tova_thread_mutex_create()), forwardFlags{0, 0}, card3D(false), firstError(0),
+      errorReported(false)
+{
+}
+
+dataProcessing::~dataProcessing()
+{
+    close();
+    {
+        // A callback may still be on its way out of the gate.
+        std::unique_lock<std::shared_mutex> lock(callbackGate);
+        if (callbackTarget == this)
+            callbackTarget = nullptr;
+    }
+    tova_thread_mutex_release(queueMutex);
+}
+
+ExternalIOLib *dataProcessing::libOf(int device) const
+{
+    switch (device) {
+    case DEVICE_CARD:
+        return cardLib;
+    case DEVICE_MOTION1:
+        return motionLib[0];
+    case DEVICE_MOTION2:
+        return motionLib[1];
+    default:
+        return nullptr;
+    }
+}
+
+void *dataProcessing::instanceOf(int device) const
+{
+    switch (device) {
+    case DEVICE_CARD:
+        return cardInstance;
+    case DEVICE_MOTION1:
+        return motionInstance[0];
+    case DEVICE_MOTION2:
+        return motionInstance[1];
+    default:
+        return nullptr;
+    }
+}
+
+bool dataProcessing::isOpen(int device) const { return libOf(device) && instanceOf(device); }
+
+void dataProcessing::setSlot(int device, ExternalIOLib *library, void *instance)
+{
+    std::unique_lock<std::shared_mutex> lock(callbackGate);
+    if (device == DEVICE_CARD) {
+        cardLib = library;
+        cardInstance = instance;
+    } else {
+        motionLib[device - 1] = library;
+        motionInstance[device - 1] = instance;
+    }
+    if (instance)
+        callbackTarget = this;
+}
+
+// ---- opening and closing ----------------------------------------------------
+
+bool dataProcessing::open(wxProgressDialog *progress)
+{
+    close();  // opening again starts from closed devices, never leaks them
+    if (!project)
+        return false;
+    auto error = [this](const char *text) {
+        deviceMessageSink().show(deviceMessageKind::error, host().translate(text), parent);
+        return false;
+    };
+    if (project->cardConfig.deviceKind != DEVICE_KIND_SCANNER_CARD)
+        return error("No scanner controller card configured, laser marking not possible!");
+    ExternalIOLib *library =
+        cardLibs ? cardLibs->findConfigured(utf16beToString(project->scannerCardPath, DEVICE_PATH_FIELD_SIZE))
+                 : nullptr;
+    if (!library)
+        return error("Configured scanner controller card could not be found, laser marking not possible!");
+    // A card that cannot tell when it is busy would keep every job waiting.
+    if (!reportsState(library))
+        return error("Scanner controller card does not report its state, laser marking not possible!");
+    if (!library->tova_set_bin_value)
+        return error("Scanner controller card could not be accessed, laser marking not possible!");
+    void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
+    if (!instance)
+        return error("Scanner controller card could not be accessed, laser marking not possible!");
+
+    forwardFlags[0] = project->motionConfig1.forwardFlags;
+    forwardFlags[1] = project->motionConfig2.forwardFlags;
+    card3D = project->cardConfig.dimensions == 3;
+    setSlot(DEVICE_CARD, library, instance);
+    if (library->tova_set_io_callback(instance, &dataProcessing::ioCallback, IO_CALLBACK_CARD) != IO_OK) {
+        close();
+        return error("Scanner controller card does not report its state, laser marking not possible!");
+    }
+    if (project->cardBlock.length && library->tova_set_loaded_data)
+        library->tova_set_loaded_data(instance, project->cardBlock.length, project->cardBlock.data);
+    pulse(progress);
+    if (library->tova_init) {
+        const int result = library->tova_init(instance);
+        if (result != IO_OK) {
+            showPluginError(result, library, instance, parent);
+            close();
+            return false;
+        }
+    }
+
+    for (int slot = 0; slot < 2; ++slot)
+        openMotionController(slot, progress);
+    return true;
+}
+
+bool dataProcessing::openMotionController(int slot, wxProgressDialog *progress)
+{
+    const deviceConfigInfo &record = slot == 0 ? project->motionConfig1 : project->motionConfig2;
+    if (record.deviceKind == DEVICE_KIND_NONE)
+        return false;
+    pulse(progress);
+    const uint8_t *path = slot == 0 ? project->motionController1Path : project->motionController2Path;
+    ExternalIOLib *library =
+        motionLibs ? motionLibs->findConfigured(utf16beToString(path, DEVICE_PATH_FIELD_SIZE)) : nullptr;
+    if (!library)
+        return false;  // a missing library is passed over without a message
+    auto warn = [this](const char *text) {
+        deviceMessageSink().show(deviceMessageKind::warning, host().translate(text), parent);
+        return false;
+    };
+    // A controller that cannot report when its move ended would keep the
+    // job waiting after every move.
+    if (!reportsState(library))
+        return warn("Motion controller does not report its state, additional motions not possible!");
+    if (!library->tova_set_bin_value)
+        return warn("Motion controller could not be accessed, additional motions not possible!");
+    void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
+    if (!instance)
+        return warn("Motion controller could not be accessed, additional motions not possible!");
+    const int device = DEVICE_MOTION1 + slot;
+    setSlot(device, library, instance);
+    auto remove = [&] {
+        setSlot(device, nullptr, nullptr);
+        if (library->tova_exit)
+            library->tova_exit(instance);
+        library->tova_delete_instance(instance);
+    };
+    if (library->tova_set_io_callback(instance, &dataProcessing::ioCallback,
+                                      slot == 0 ? IO_CALLBACK_MOTION1 : IO_CALLBACK_MOTION2) != IO_OK) {
+        remove();
+        return warn("Motion controller does not report its state, additional motions not possible!");
+    }
+    const storedConfigBlock &block = slot == 0 ? project->motion1Block : project->motion2Block;
+    if (block.length && library->tova_set_loaded_data)
+        library->tova_set_loaded_data(instance, block.length, block.data);
+    if (library->tova_init) {
+        const int result = library->tova_init(instance);
+        if (result != IO_OK) {
+            // Reported, then closed and removed: a controller that failed to
+            // start is not used as if it were open.
+            showPluginError(result, library, instance, parent);
+            remove();
+            return false;
+        }
+    }
+    return true;
+}
+
+void dataProcessing::close()
+{
+    ExternalIOLib *libraries[DEVICE_COUNT];
+    void *instances[DEVICE_COUNT];
+    {
+        // After this block no callback works on this driver any more; the
+        // plug-ins are ended outside the gate, since ending one may wait for
+        // its own thread, which may be on its way into the callback.
+        std::unique_lock<std::shared_mutex> lock(callbackGate);
+        for (int device = 0; device < DEVICE_COUNT; ++device) {
+            libraries[device] = libOf(device);
+            instances[device] = instanceOf(device);
+        }
+        cardLib = nullptr;
+        cardInstance = nullptr;
+        motionLib[0] = motionLib[1] = nullptr;
+        motionInstance[0] = motionInstance[1] = nullptr;
+        if (callbackTarget == this)
+            callbackTarget = nullptr;
+    }
+    for (int device = 0; device < DEVICE_COUNT; ++device) {
+        ExternalIOLib *library = libraries[device];
+        if (!library || !instances[device])
+            continue;
+        if (library->tova_exit)
+            library->tova_exit(instances[device]);
+        library->tova_delete_instance(instances[device]);
+    }
+}
+
+void closeDeviceDriver()
+{
+    if (!deviceDriver)
+        return;
+    deviceDriver->close();
+    delete deviceDriver;
+    deviceDriver = nullptr;
+}
+
+// ---- the IO callback ------------------------------------------------------------
+
+void dataProcessing::ioCallback(uint32_t outputs, uint32_t callbackId)
+{
+    const int source = deviceForCallbackId(callbackId);
+    if (source < 0)
+        return;
+    std::shared_lock<std::shared_mutex> lock(callbackGate);
+    if (callbackTarget)
+        callbackTarget->handleOutputs(source, outputs);
+}
+
+void dataProcessing::handleOutputs(int source, uint32_t outputs)
+{
+    ExternalIOLib *library = libOf(source);
+    void *instance = instanceOf(source);
+    if (!library || !instance)
+        return;
+    // Every bit on its own: a word that announces a block and a new busy
+    // state at once loses neither.
+    for (uint32_t output = 0; output < 8; ++output)
+        if (outputs & IO_OUTPUT_BINARY(output))
+            passOn(source, output);
+    if ((outputs & IO_OUTPUT_DIGITAL(IO_DIGITAL_BUSY)) && library->tova_get_digi_value) {
+        uint8_t value = 0;
+        if (library->tova_get_digi_value(instance, IO_DIGITAL_BUSY, &value) == IO_OK)
+            pushState(source, value != 0 ? 1 : 0);
+    }
+}
+
+void dataProcessing::passOn(int source, uint32_t output)
+{
+    ExternalIOLib *library = libOf(source);
+    void *instance = instanceOf(source);
+    if (!library->tova_get_bin_value || !library->tova_release_bin_data)
+        return;
+    std::lock_guard<std::recursive_mutex> announcing(announceMutex[source]);
+    void *block = nullptr;
+    if (library->tova_get_bin_value(instance, output, &block) != IO_OK)
+        return;
+    if (output == IO_BINARY_BLOCKS && block) {
+        int targets[2];
+        int count = 0;
+        if (source == DEVICE_CARD) {
+            for (int slot = 0; slot < 2; ++slot)
+                if (forwardFlags[slot] & FORWARD_FROM_CARD)
+                    targets[count++] = DEVICE_MOTION1 + slot;
+        } else if (forwardFlags[source - 1] & FORWARD_TO_CARD) {
+            targets[count++] = DEVICE_CARD;
+        }
+        for (int i = 0; i < count; ++i) {
+            ExternalIOLib *target = libOf(targets[i]);
+            void *targetInstance = instanceOf(targets[i]);
+            if (!target || !targetInstance || !target->tova_set_bin_value)
+                continue;
+            const int result = target->tova_set_bin_value(targetInstance, IO_BINARY_BLOCKS, block);
+            if (result != IO_OK)
+                refused(targets[i], result);
+        }
+    }
+    // Fetched blocks go back to their plug-in, forwarded or not; a block on
+    // another output is thereby dropped.
+    library->tova_release_bin_data(instance, output);
+}
+
+// ---- the state queue and the waits ----------------------------------------------
+
+void dataProcessing::pushState(int device, uint8_t busy)
+{
+    tova_thread_mutex_lock(queueMutex);
+    try {
+        stateQueue[device].push_back(busy);
+    } catch (const std::bad_alloc &) {
+        // A lost report: the waits still end on a stop.
+    }
+    tova_thread_mutex_unlock(queueMutex);
+}
+
+int dataProcessing::takeState(int device)
+{
+    int state = -1;
+    tova_thread_mutex_lock(queueMutex);
+    if (!stateQueue[device].empty()) {
+        state = stateQueue[device].front();
+        stateQueue[device].pop_front();
+    }
+    tova_thread_mutex_unlock(queueMutex);
+    return state;
+}
+
+void dataProcessing::clearStates(int device)
+{
+    tova_thread_mutex_lock(queueMutex);
+    stateQueue[device].clear();
+    tova_thread_mutex_unlock(queueMutex);
+}
+
+int dataProcessing::waitBusy(int device)
+{
+    for (;;) {
+        const int state = takeState(device);
+        if (state == 1)
+            return WAIT_BUSY;
+        if (stopRequested.load())
+            return WAIT_STOPPED;
+        if (state < 0)
+            tova_util_sleep(10);
+    }
+}
+
+int dataProcessing::waitNotBusy(int device)
+{
+    for (;;) {
+        const int state = takeState(device);
+        if (state == 0)
+            return WAIT_IDLE;
+        if (stopRequested.load())
+            return WAIT_STOPPED;
+        if (state < 0)
+            tova_util_sleep(10);
+    }
+}
+
+void dataProcessing::beginJob()
+{
+    lastPenSent = -1;
+    stopRequested.store(false);
+    firstError.store(0);
+    errorReported.store(false);
+    tova_thread_mutex_lock(queueMutex);
+    for (std::deque<uint8_t> &queue : stateQueue)
+        queue.clear();
+    tova_thread_mutex_unlock(queueMutex);
+}
+
+void dataProcessing::stop()
+{
+    stopRequested.store(true);
+    if (cardLib && cardInstance && cardLib->tova_set_num_value)
+        cardLib->tova_set_num_value(cardInstance, IO_NUMERIC_STOP, 0.0);
+}
+
+// ---- sending ------------------------------------------------------------------------
+
+void dataProcessing::refused(int device, int code)
+{
+    int none = 0;
+    firstError.compare_exchange_strong(none, code);
+    stop();
+    // One box per job: the blocks after the first refusal are not sent, but
+    // a forwarded block may be refused on a plug-in thread meanwhile.
+    if (!errorReported.exchange(true))
+        showPluginErrorLater(code, libOf(device), instanceOf(device));
+}
+
+void dataProcessing::invalidData()
+{
+    stop();
+    if (!errorReported.exchange(true))
+        host().callOnGuiThread([] { host().showError(RESULT_INVALID_DATA, wxString()); });
+}
+
+int dataProcessing::sendBlock(int device, const void *block)
+{
+    ExternalIOLib *library = libOf(device);
+    void *instance = instanceOf(device);
+    if (!library || !instance || !library->tova_set_bin_value || !block)
+        return JOB_STOPPED;
+    const int result = library->tova_set_bin_value(instance, IO_BINARY_BLOCKS, block);
+    if (result != IO_OK) {
+        refused(device, result);
+        return JOB_STOPPED;
+    }
+    return RESULT_OK;
+}
+
+int dataProcessing::sendToMotionAndWait(int device, const void *block)
+{
+    if (device != DEVICE_MOTION1 && device != DEVICE_MOTION2)
+        return JOB_STOPPED;
+    clearStates(device);
+    const int result = sendBlock(device, block);
+    if (result != RESULT_OK)
+        return result;
+    // A stopped device reports idle too: the job is done only when no stop
+    // came first.
+    if (waitBusy(device) != WAIT_BUSY || waitNotBusy(device) != WAIT_IDLE || stopRequested.load())
+        return JOB_STOPPED;
+    return RESULT_OK;
+}
+
+int dataProcessing::executeAndWait()
+{
+    if (!isOpen(DEVICE_CARD))
+        return JOB_STOPPED;
+    void *block = buildExecuteBlock();
+    if (!block)
+        return RESULT_NO_MEMORY;
+    // Reports from earlier work of the card (a stream an element plug-in
+    // sent, a stopped job) must not end this wait.
+    clearStates(DEVICE_CARD);
+    const int result = sendBlock(DEVICE_CARD, block);
+    std::free(block);
+    if (result != RESULT_OK)
+        return result;
+    if (waitBusy(DEVICE_CARD) != WAIT_BUSY || waitNotBusy(DEVICE_CARD) != WAIT_IDLE || stopRequested.load())
+        return JOB_STOPPED;
+    return RESULT_OK;
+}
+
+int dataProcessing::sendVectorRun(const vectorRun &run)
+{
+    std::vector<void *> blocks;
+    const int built = buildVectorBlocks(run, blocks);
+    if (built == RESULT_INVALID_DATA) {
+        invalidData();
+        return JOB_STOPPED;
+    }
+    if (built != RESULT_OK)
+        return built;
+    int result = RESULT_OK;
+    for (void *block : blocks) {
+        if (result == RESULT_OK && stopRequested.load())
+            result = JOB_STOPPED;
+        if (result == RESULT_OK)
+            result = sendBlock(DEVICE_CARD, block);
+        tova_util_release_bin_data(block);
+    }
+    return result;
+}
+
+int dataProcessing::sendLaserExtras(const penData *pen)
+{
+    if (!pen)
+        return RESULT_INVALID_DATA;
+    void *block = nullptr;
+    const int built = buildLaserExtrasBlock(*pen, &block);
+    if (built != RESULT_OK)
+        return built;
+    const int result = sendBlock(DEVICE_CARD, block);
+    tova_util_release_bin_data(block);
+    return result;
+}
+
+bool dataProcessing::sendOutputState(bool on)
+{
+    if (!project)
+        return false;
+    void *block = nullptr;
+    if (buildOutputPortBlock(project->pilotPort, project->pilotBit, project->pilotInvert, on, &block) != RESULT_OK)
+        return false;
+    const int result = sendBlock(DEVICE_CARD, block);
+    tova_util_release_bin_data(block);
+    return result == RESULT_OK;
+}
+
+int dataProcessing::sendBitmap(double left, double top, const penData *pen, uint32_t modeFlags, const uint8_t *rgb,
+                               uint32_t width, uint32_t height)
+{
+    if (!pen)
+        return RESULT_INVALID_DATA;
+    void *params = nullptr;
+    int built = buildBitmapParamsBlock(left, top, pen->spotSize, modeFlags, &params);
+    if (built == RESULT_OK) {
+        void *image = nullptr;
+        built = buildImageBlock(rgb, width, height, &image);
+        if (built == RESULT_OK) {
+            int result = sendBlock(DEVICE_CARD, params);
+            if (result == RESULT_OK)
+                result = sendBlock(DEVICE_CARD, image);
+            tova_util_release_bin_data(params);
+            tova_util_release_bin_data(image);
+            return result;
+        }
+        tova_util_release_bin_data(params);
+    }
+    if (built == RESULT_INVALID_DATA) {
+        invalidData();
+        return JOB_STOPPED;
+    }
+    return built;
+}
+
+void dataProcessing::fillPenFields(void *vectorBlock, const penData *pen)
+{
+    if (vectorBlock && pen)
+        ::fillPenFields(vectorBlock, *pen);
+}

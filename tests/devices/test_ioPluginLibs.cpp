@@ -1,0 +1,221 @@
+// The IO plug-in libraries: which files the two collections take, the
+// warnings for files that are no plug-ins, iteration and matching of a
+// configured path, and the texts of the plug-ins' error numbers.
+
+#include "devicesTestSupport.h"
+
+#include "output/ioPluginErrors.h"
+
+#include <map>
+
+namespace {
+
+class translatingHost : public recordingDeviceHost {
+public:
+    std::map<std::string, std::string> table;
+    wxString translate(const wxString &text) override
+    {
+        auto found = table.find(text.ToStdString());
+        return found == table.end() ? text : wxString(found->second);
+    }
+};
+
+std::vector<std::string> pathsOf(ExternalIOLibs *collection)
+{
+    std::vector<std::string> out;
+    for (ExternalIOLib *library : collection->libs)
+        out.push_back(library->libraryPath.ToStdString());
+    return out;
+}
+
+class ioPluginLibs : public deviceTest {};
+
+} // namespace
+
+TEST_F(ioPluginLibs, eachFileJoinsTheCollectionOfItsKind)
+{
+    collectionsFrom loaded(DEVICES_FOLDER);
+    EXPECT_EQ(pathsOf(cardLibs),
+              (std::vector<std::string>{DEVICES_FOLDER "/libhidden.so", DEVICES_FOLDER "/libnocallback.so",
+                                        DEVICES_FOLDER "/libnoname.so", DEVICES_FOLDER "/librefuse.so",
+                                        DEVICES_FOLDER "/libsimcard.so"}));
+    EXPECT_EQ(pathsOf(motionLibs),
+              (std::vector<std::string>{DEVICES_FOLDER "/libmotionb.so", DEVICES_FOLDER "/libnocallbackmotion.so",
+                                        DEVICES_FOLDER "/librefusemotion.so", DEVICES_FOLDER "/libsimmotion.so"}));
+    EXPECT_EQ(cardLibs->count(), 5u);
+    EXPECT_TRUE(messages.take().empty());
+
+    ExternalIOLib *card = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->displayName, "Simulated scanner card");
+    EXPECT_EQ(card->getCapabilities(), IO_CAP_CONFIG_WRITEBACK | IO_CAP_CALLBACK);
+    EXPECT_NE(card->tova_set_io_callback, nullptr);
+    EXPECT_EQ(libraryIn(motionLibs, DEVICES_FOLDER "/libmotionb.so")->displayName, "Simulated motion controller B");
+    // A plug-in without a name joins with an empty display name.
+    EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libnoname.so")->displayName, "");
+    EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libhidden.so")->getCapabilities() & IO_CAP_HIDDEN, IO_CAP_HIDDEN);
+    // Validation made and deleted its instances.
+    EXPECT_EQ(liveInstances(card), 0);
+}
+
+TEST_F(ioPluginLibs, filesThatAreNoPluginsAreReportedOncePerCollection)
+{
+    collectionsFrom loaded(BROKEN_FOLDER);
+    // Capitals in the suffix are taken; ".so.bak", hidden files and a folder
+    // named like a library are not; a record of another kind joins nothing.
+    EXPECT_EQ(pathsOf(cardLibs), (std::vector<std::string>{BROKEN_FOLDER "/UPPERCARD.SO"}));
+    EXPECT_TRUE(motionLibs->libs.empty());
+    const std::string notLoaded = BROKEN_FOLDER "/garbage.so:\nCould not load external Plug-In!";
+    const std::string corrupt =
+        BROKEN_FOLDER "/libcorrupt.so:\nCould not load required symbols, plugin seems to be corrupt!";
+    const std::vector<recordingMessages::message> shown = messages.take();
+    std::vector<std::string> texts;
+    for (const auto &m : shown) {
+        EXPECT_EQ(m.kind, deviceMessageKind::warning);
+        texts.push_back(m.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{notLoaded, corrupt, notLoaded, corrupt}));
+}
+
+TEST_F(ioPluginLibs, aMissingFolderGivesEmptyCollectionsWithoutAMessage)
+{
+    ExternalIOLibs none("no-such-folder", DEVICE_KIND_SCANNER_CARD);
+    EXPECT_TRUE(none.libs.empty());
+    EXPECT_EQ(none.getLib(true), nullptr);
+    EXPECT_EQ(none.getLib(false), nullptr);
+    EXPECT_TRUE(messages.take().empty());
+}
+
+TEST_F(ioPluginLibs, iterationWalksTheListWithOneSharedCursor)
+{
+    collectionsFrom loaded(DEVICES_FOLDER);
+    std::vector<ExternalIOLib *> walked;
+    for (ExternalIOLib *library = cardLibs->getLib(true); library; library = cardLibs->getLib(false))
+        walked.push_back(library);
+    EXPECT_EQ(walked, cardLibs->libs);
+    EXPECT_EQ(cardLibs->getLib(false), nullptr);  // still at the end
+    // Starting a walk of the other collection moves the one cursor there.
+    EXPECT_EQ(cardLibs->getLib(true), cardLibs->libs[0]);
+    EXPECT_EQ(motionLibs->getLib(true), motionLibs->libs[0]);
+    EXPECT_EQ(cardLibs->getLib(false), nullptr);
+}
+
+TEST_F(ioPluginLibs, aConfiguredPathMatchesExactlyAndNeverAHiddenLibrary)
+{
+    collectionsFrom loaded(DEVICES_FOLDER);
+    ExternalIOLib *card = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+    struct row {
+        std::string stored;
+        ExternalIOLib *found;
+    };
+    const row rows[] = {
+        {DEVICES_FOLDER "/libsimcard.so", card},
+        {DEVICES_FOLDER "/libsimcard.dll", card},         // a path stored by another platform
+        {"..\\tests\\ioplugins\\devices\\libsimcard.dll", card},
+        {DEVICES_FOLDER "/LIBSIMCARD.so", nullptr},       // the comparison is exact
+        {DEVICES_FOLDER "/libsimcard.so ", nullptr},
+        {DEVICES_FOLDER "/libhidden.so", nullptr},        // loaded, but never used as a device
+        {"ab", nullptr},
+        {"", nullptr},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(cardLibs->findConfigured(r.stored), r.found) << r.stored;
+    EXPECT_NE(libraryIn(cardLibs, DEVICES_FOLDER "/libhidden.so"), nullptr);
+}
+
+TEST_F(ioPluginLibs, theStagedFolderHoldsTheSimulatedDevices)
+{
+    ASSERT_EQ(cardLibs, nullptr);
+    createIOPluginCollections();
+    ASSERT_NE(cardLibs, nullptr);
+    ASSERT_NE(motionLibs, nullptr);
+    ExternalIOLibs *first = cardLibs;
+    createIOPluginCollections();  // only while they do not exist
+    EXPECT_EQ(cardLibs, first);
+    EXPECT_NE(cardLibs->findConfigured("flowplugins/libsimcard.so"), nullptr);
+    EXPECT_EQ(cardLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
+    EXPECT_NE(motionLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
+    delete cardLibs;
+    delete motionLibs;
+    cardLibs = motionLibs = nullptr;
+}
+
+TEST_F(ioPluginLibs, everyErrorNumberHasItsText)
+{
+    const std::map<int, std::string> texts = {
+        {2, "Could not access required connection!"},
+        {3, "Could not access required device!"},
+        {4, "Requested feature is not supported by plug-in!"},
+        {6, "Requested IO is not supported by plug-in!"},
+        {7, "Could not allocate required resources!"},
+        {8, "Authentication failed, username/password did not match!"},
+        {10, "Conversion error, the given data have an illegal format and can't be converted!"},
+        {11, "Could not allocate enough memory!"},
+        {12, "Operation is still in progress, can't accept new data!"},
+        {13, "Could not receive data, transfer was interrupted or timeout occured!"},
+        {14, "Could not transmit data, transfer was interrupted or timeout occured!"},
+        {15, "Protocol error, invalid data could not be handled"},
+        {16, "Invalid input data or invalid input data format could not be handled by Plug-In"},
+        {18, "Could not create file, saving of data failed!"},
+        {19, "Could not open file, reading of data failed!"},
+        {20, "Could not write data into file, complete saving of data failed!"},
+        {21, "Could not read from file completely, loading of data failed!"},
+    };
+    for (int code : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 99}) {
+        auto found = texts.find(code);
+        const std::string want =
+            found != texts.end() ? found->second : "An unknown error occured (" + std::to_string(code) + ")";
+        EXPECT_EQ(getPluginErrorText(code).ToStdString(), want) << code;
+    }
+
+    translatingHost translating;
+    translating.table["Could not access required device!"] = "Geraet nicht erreichbar!";
+    translating.table["An unknown error occured (%d)"] = "Unbekannter Fehler (%d)";
+    setHostServices(&translating);
+    EXPECT_EQ(getPluginErrorText(3), "Geraet nicht erreichbar!");
+    EXPECT_EQ(getPluginErrorText(9), "Unbekannter Fehler (9)");
+    setHostServices(&hostRecorder);
+}
+
+TEST_F(ioPluginLibs, theErrorBoxNamesThePluginAndAsksItForItsOwnMessage)
+{
+    collectionsFrom loaded(DEVICES_FOLDER);
+    ExternalIOLib *card = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+    ExternalIOLib *noName = libraryIn(cardLibs, DEVICES_FOLDER "/libnoname.so");
+    ASSERT_TRUE(card && noName);
+    void *instance = card->tova_create_instance2(IO_INSTANCE_CONFIG);
+    ASSERT_NE(instance, nullptr);
+    auto refuse = simSymbol<void (*)(int, int, const char *)>(card, "qv_simdev_refuse_block");
+    ASSERT_NE(refuse, nullptr);
+    void *block = buildExecuteBlock();
+
+    showPluginError(3, card, instance, nullptr);
+    showPluginError(99, card, instance, nullptr);
+    showPluginError(3, noName, nullptr, nullptr);
+    // Code 17: the plug-in's own message, shown as it is.
+    refuse(0, IO_ERR_PLUGIN_OWN, "Laser interlock open");
+    EXPECT_EQ(card->tova_set_bin_value(instance, 7, block), IO_ERR_PLUGIN_OWN);
+    showPluginError(17, card, instance, nullptr);
+    // Code 17 without a message: the undefined-error text, never silence.
+    refuse(0, IO_ERR_PLUGIN_OWN, nullptr);
+    EXPECT_EQ(card->tova_set_bin_value(instance, 7, block), IO_ERR_PLUGIN_OWN);
+    showPluginError(17, card, instance, nullptr);
+    showPluginError(17, noName, nullptr, nullptr);  // no tova_get_error_message call without an instance
+    std::free(block);
+    card->tova_delete_instance(instance);
+
+    const std::vector<recordingMessages::message> shown = messages.take();
+    std::vector<std::string> texts;
+    for (const auto &m : shown) {
+        EXPECT_EQ(m.kind, deviceMessageKind::error);
+        texts.push_back(m.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Simulated scanner card:\nCould not access required device!",
+                         "Simulated scanner card:\nAn unknown error occured (99)",
+                         DEVICES_FOLDER "/libnoname.so:\nCould not access required device!",
+                         "Simulated scanner card:\nLaser interlock open",
+                         "Simulated scanner card:\nAn undefined error occurred",
+                         DEVICES_FOLDER "/libnoname.so:\nAn undefined error occurred",
+                     }));
+}
