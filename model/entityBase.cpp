@@ -518,8 +518,8 @@ void entityBase::computeBounds()
     }
 
     // Without a pen the path still has its lengths but no delays.
-    const double offDelay = pen ? pen->laserOffDelay : 0.0;
-    const double onDelay = pen ? pen->laserOnDelay : 0.0;
+    const double offDelay = pen ? penOffDelay(*pen) : 0.0;
+    const double onDelay = pen ? penOnDelay(*pen) : 0.0;
     const double polygonDelay = pen ? pen->inPolygonDelay : 0.0;
     for (uint32_t i = 1; i < pointCount; ++i) {
         const bool incomingJump = p[i - 1].flags & VADO_PT_JUMP;

@@ -278,8 +278,8 @@ void entityGroup::updateBoundingBox(entityBase *onlyChild)
         bottomRight.x = std::max(bottomRight.x, source->bottomRight.x);
         bottomRight.y = std::min(bottomRight.y, source->bottomRight.y);
         bottomRight.z = std::min(bottomRight.z, source->bottomRight.z);
-        if (source->pen && source->pen->spotSize > maxSpotSize)
-            maxSpotSize = source->pen->spotSize;
+        if (source->pen && penSize(*source->pen) > maxSpotSize)
+            maxSpotSize = penSize(*source->pen);
         if (!holdsMesh)
             pointCount += source->pointCount;
     };

@@ -10,6 +10,27 @@
 
 #include <new>
 
+#if QV_EDITION_TOOL
+
+void setBuiltinPen(penData *pen, builtinPen which)
+{
+    *pen = penData{};
+    const bool standard = which == BUILTIN_STANDARD_PEN;
+    pen->power = 75000;
+    pen->frequency = standard ? 50000 : 75000;
+    pen->jumpSpeed = standard ? 50000000 : 60000000;
+    pen->markSpeed = 2500000;
+    pen->toolOffDelay = 450000;
+    pen->toolOnDelay = 300000;
+    pen->inPolygonDelay = 250000;
+    pen->toolSize = 5000;
+    pen->onColour = standard ? penColour(229, 0, 0) : penColour(229, 0, 229);
+    pen->offColour = standard ? penColour(255, 208, 208) : penColour(255, 208, 255);
+    pen->penFlags = standard ? PEN_FLAG_DEFAULT : 0;
+}
+
+#else
+
 void setBuiltinPen(penData *pen, builtinPen which)
 {
     *pen = penData{};
@@ -34,7 +55,16 @@ void setBuiltinPen(penData *pen, builtinPen which)
     pen->standbyFrequency = 50000;
 }
 
+#endif // QV_EDITION_TOOL
+
 namespace {
+
+// The flags of a new or copied pen lose what makes a pen unique in its list.
+#if QV_EDITION_TOOL
+constexpr uint32_t UNIQUE_PEN_FLAGS = PEN_FLAG_DEFAULT;
+#else
+constexpr uint32_t UNIQUE_PEN_FLAGS = PEN_FLAG_DEFAULT | PEN_FLAG_PILOT;
+#endif
 
 int firstPenWithFlag(const projectData *project, uint32_t flag)
 {
@@ -46,13 +76,21 @@ int firstPenWithFlag(const projectData *project, uint32_t flag)
     return -1;
 }
 
-bool sameLaserValues(const penData &a, const penData &b)
+// Bits 0 (default) and 2 (the laser edition's pilot laser) take no part in
+// a comparison, in either edition.
+constexpr uint32_t IGNORED_PEN_FLAGS = 0x1 | 0x4;
+
+bool sameProcessValues(const penData &a, const penData &b)
 {
-    const uint32_t ignored = PEN_FLAG_DEFAULT | PEN_FLAG_PILOT;
+#if QV_EDITION_TOOL
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        if (a.customParams[i] != b.customParams[i])
+            return false;
+#endif
     return a.power == b.power && a.frequency == b.frequency && a.jumpSpeed == b.jumpSpeed &&
-           a.markSpeed == b.markSpeed && a.laserOffDelay == b.laserOffDelay &&
-           a.laserOnDelay == b.laserOnDelay && a.inPolygonDelay == b.inPolygonDelay &&
-           a.spotSize == b.spotSize && (a.penFlags & ~ignored) == (b.penFlags & ~ignored);
+           a.markSpeed == b.markSpeed && penOffDelay(a) == penOffDelay(b) && penOnDelay(a) == penOnDelay(b) &&
+           a.inPolygonDelay == b.inPolygonDelay && penSize(a) == penSize(b) &&
+           (a.penFlags & ~IGNORED_PEN_FLAGS) == (b.penFlags & ~IGNORED_PEN_FLAGS);
 }
 
 uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>(colour >> shift); }
@@ -88,11 +126,13 @@ int defaultPenIndex(const projectData *project)
     return index < 0 ? 0 : index;
 }
 
+#if !QV_EDITION_TOOL
 int pilotPenIndex(const projectData *project)
 {
     const int index = firstPenWithFlag(project, PEN_FLAG_PILOT);
     return index < 0 ? defaultPenIndex(project) : index;
 }
+#endif
 
 int findPen(const penData *pen, const projectData *project)
 {
@@ -103,7 +143,7 @@ int findPen(const penData *pen, const projectData *project)
         if (pens[i] == pen)
             return static_cast<int>(i);
     for (size_t i = 0; i < pens.size(); ++i)
-        if (sameLaserValues(*pens[i], *pen))
+        if (sameProcessValues(*pens[i], *pen))
             return static_cast<int>(i);
     return -1;
 }
@@ -125,11 +165,19 @@ void copyPenParams(penData *target, const penData *source)
     target->frequency = source->frequency;
     target->jumpSpeed = source->jumpSpeed;
     target->markSpeed = source->markSpeed;
+#if QV_EDITION_TOOL
+    target->toolOffDelay = source->toolOffDelay;
+    target->toolOnDelay = source->toolOnDelay;
+    target->toolSize = source->toolSize;
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        target->customParams[i] = source->customParams[i];
+#else
     target->laserOffDelay = source->laserOffDelay;
     target->laserOnDelay = source->laserOnDelay;
-    target->inPolygonDelay = source->inPolygonDelay;
     target->spotSize = source->spotSize;
-    target->penFlags = source->penFlags & ~(PEN_FLAG_DEFAULT | PEN_FLAG_PILOT);
+#endif
+    target->inPolygonDelay = source->inPolygonDelay;
+    target->penFlags = source->penFlags & ~UNIQUE_PEN_FLAGS;
 }
 
 void setPenColour(int index, uint32_t colour, projectData *project)
@@ -175,7 +223,7 @@ bool addPen(wxString &name, projectData *project)
 
     name = wxString::Format("Pen %d", n);
     stringToUtf16be(name, pen->penName, PEN_NAME_TEXT_SIZE);
-    pen->penFlags &= ~(PEN_FLAG_DEFAULT | PEN_FLAG_PILOT);
+    pen->penFlags &= ~UNIQUE_PEN_FLAGS;
     setPenColour(n, colourForPen(n), project);
 
     host().insertPenInLiveBoxes(n, name, pen->onColour);

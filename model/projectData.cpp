@@ -12,7 +12,9 @@
 
 namespace {
 
+#if !QV_EDITION_TOOL
 userDefaultsReader installedReader = nullptr;
+#endif
 
 // Elements must not keep pointers to pen records that are about to be
 // freed; they go without a pen until they are given one again.
@@ -46,7 +48,67 @@ void appendBuiltinPen(projectData *project, builtinPen which, const char *name)
     }
 }
 
+// Frees the pen records and empties the list; elements lose their pens.
+void discardPens(projectData *project)
+{
+    forgetPens(project->rootGroup, project->pens);
+    for (penData *pen : project->pens)
+        delete pen;
+    project->pens.clear();
+}
+
 } // namespace
+
+#if QV_EDITION_TOOL
+
+projectData::projectData() : projectRecord(), rootGroup(nullptr)
+{
+    rootGroup = new entityGroup(this, nullptr);
+}
+
+projectData::~projectData()
+{
+    delete rootGroup;
+    rootGroup = nullptr;
+    for (penData *pen : pens)
+        delete pen;
+    pens.clear();
+}
+
+void setProjectDefaults(projectData *project)
+{
+    if (!project)
+        return;
+
+    static_cast<projectRecord &>(*project) = projectRecord();
+    project->workingAreaWidth = 100000;
+    project->workingAreaHeight = 100000;
+    project->workingAreaLeft = -50000;
+    project->workingAreaTop = 50000;
+    project->gridX = 2000;
+    project->gridY = 2000;
+    project->backgroundColour = penColour(255, 255, 255);
+    project->borderColour = penColour(0x70, 0x70, 0x70);
+    project->windowX = 50;
+    project->windowY = 50;
+    project->windowWidth = 656;
+    project->windowHeight = 600;
+    project->customDot.dotEdges = 5;
+    project->customDot.dotOuterRadius = 310;
+    project->customDot.dotInnerRadius = 10;
+    project->customDot.dotSlope = 125;
+    // The names follow the translation in use; the units start empty (the
+    // record was zeroed above).
+    const wxString name = host().translate("Custom Parameter");
+    for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i)
+        stringToUtf16be(name, project->customParamNames[i], CUSTOM_NAME_TEXT_SIZE);
+
+    discardPens(project);
+    appendBuiltinPen(project, BUILTIN_STANDARD_PEN, "Standard Pen");
+    appendBuiltinPen(project, BUILTIN_PEN_1, "Pen 1");
+}
+
+#else
 
 storedConfigBlock::~storedConfigBlock() { clear(); }
 
@@ -135,19 +197,16 @@ void setProjectDefaults(projectData *project)
     project->markSpeedMin = 1;
     project->markSpeedMax = 100000;
 
-    forgetPens(project->rootGroup, project->pens);
-    for (penData *pen : project->pens)
-        delete pen;
-    project->pens.clear();
+    discardPens(project);
     appendBuiltinPen(project, BUILTIN_STANDARD_PEN, "Standard Pen");
     appendBuiltinPen(project, BUILTIN_PEN_1, "Pen 1");
 
-#if !QV_EDITION_TOOL
     // The user's own default settings and pens win over the built-in ones.
     if (installedReader)
         installedReader(project);
-#endif
 }
+
+#endif // QV_EDITION_TOOL
 
 bool projectSaved = true;
 bool projectEmpty = true;

@@ -2,11 +2,14 @@
 
 // The project record: the project's persistent settings (the payload of the
 // project chunk of the project file) followed by the runtime part: the root
-// group that owns every element, the pen list and the devices'
-// configuration records and stored configuration blocks.
+// group that owns every element, the pen list and, in the laser edition,
+// the devices' configuration records and stored configuration blocks.
 //
-// The tool edition's record (another layout, tool pens, no devices) comes
-// with the tool edition; both editions compile this laser layout for now.
+// Each edition has its own persistent layout: the laser edition's 608 bytes
+// with device plug-in paths, pilot laser and pen limits, the tool edition's
+// 924 bytes with a square working area and the names and units of five
+// custom pen parameters. Fields that both editions hold carry the same
+// names, so code shared by the editions reads them alike.
 
 #include "plugins/pluginInterface.h"
 #include "vado.h"
@@ -18,10 +21,92 @@
 class entityGroup;
 struct penData;
 
+constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
+
+#if QV_EDITION_TOOL
+
+constexpr size_t PROJECT_RECORD_SIZE = 924;
+
+// The custom pen parameters: five integers per pen whose names and units the
+// project defines. Each text is UTF-16BE ended by a zero unit within the
+// text part of its field; the bytes behind the zero unit carry no meaning.
+constexpr int CUSTOM_PARAM_COUNT = 5;
+constexpr size_t CUSTOM_NAME_FIELD_SIZE = 132;  // the last 4 bytes are always 0 in a file
+constexpr size_t CUSTOM_NAME_TEXT_SIZE = 64;    // at most 31 characters and the zero unit
+constexpr size_t CUSTOM_UNIT_FIELD_SIZE = 36;   // the last 4 bytes are always 0 in a file
+constexpr size_t CUSTOM_UNIT_TEXT_SIZE = 16;    // at most 7 characters and the zero unit
+
+// The persistent settings of the tool edition, in host byte order. Lengths
+// in micrometres; colours 0x00BBGGRR. The working area is a square: its side
+// is workingAreaWidth and it spans x from workingAreaLeft to left + side and
+// y from workingAreaTop - side to workingAreaTop. workingAreaHeight is the
+// second extent that the file carries (written as the side); the split and
+// move group pages take it as the upper limit of their y distances.
+struct projectRecord {
+    uint32_t version;            // 2 when written; what was read after a load; 0 after the defaults
+    uint32_t reserved04;
+    int32_t workingAreaWidth;    // the side of the square working area
+    int32_t workingAreaHeight;   // the second extent (y)
+    int32_t workingAreaLeft;     // x of the upper-left corner
+    int32_t workingAreaTop;      // y of the upper-left corner
+    int32_t gridX;
+    int32_t gridY;
+    uint32_t backgroundColour;   // pen off-colours are derived from it
+    uint32_t borderColour;
+    uint32_t projectFlags;       // PROJECT_FLAG_SNAP_TO_GRID; other bits 0
+    int32_t windowX;             // pixels, main window position and size
+    int32_t windowY;
+    int32_t windowWidth;
+    int32_t windowHeight;
+    vado_dot_settings customDot; // the custom-dot settings block that libvado reads
+    uint8_t customParamNames[CUSTOM_PARAM_COUNT][CUSTOM_NAME_FIELD_SIZE];
+    uint8_t customParamUnits[CUSTOM_PARAM_COUNT][CUSTOM_UNIT_FIELD_SIZE];
+};
+
+static_assert(offsetof(projectRecord, workingAreaWidth) == 8, "project record layout");
+static_assert(offsetof(projectRecord, workingAreaHeight) == 12, "project record layout");
+static_assert(offsetof(projectRecord, workingAreaLeft) == 16, "project record layout");
+static_assert(offsetof(projectRecord, workingAreaTop) == 20, "project record layout");
+static_assert(offsetof(projectRecord, gridX) == 24, "project record layout");
+static_assert(offsetof(projectRecord, gridY) == 28, "project record layout");
+static_assert(offsetof(projectRecord, backgroundColour) == 32, "project record layout");
+static_assert(offsetof(projectRecord, borderColour) == 36, "project record layout");
+static_assert(offsetof(projectRecord, projectFlags) == 40, "project record layout");
+static_assert(offsetof(projectRecord, windowX) == 44, "project record layout");
+static_assert(offsetof(projectRecord, windowHeight) == 56, "project record layout");
+static_assert(offsetof(projectRecord, customDot) == 60, "project record layout");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotFlags) == 64, "dot block");
+static_assert(offsetof(projectRecord, customDot) + offsetof(vado_dot_settings, dotSlope) == 80, "dot block");
+static_assert(sizeof(vado_dot_settings) == 24, "dot block");
+static_assert(offsetof(projectRecord, customParamNames) == 84, "project record layout");
+static_assert(offsetof(projectRecord, customParamUnits) == 744, "project record layout");
+static_assert(sizeof(projectRecord) == PROJECT_RECORD_SIZE, "the persistent part is 924 bytes");
+
+class projectData : public projectRecord {
+public:
+    // A zeroed record with an empty pen list and an empty root group.
+    projectData();
+    // Destroys the elements, then the pens.
+    ~projectData();
+    projectData(const projectData &) = delete;
+    projectData &operator=(const projectData &) = delete;
+
+    entityGroup *rootGroup;         // owns every element of the project
+    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
+};
+
+// Puts the whole record back to the built-in defaults, names the five custom
+// parameters with the translation of "Custom Parameter" and no unit, and
+// replaces the pens by "Standard Pen" (default) and "Pen 1". Elements that
+// still refer to the old pens lose their pen. Nothing else is read: the
+// tool edition has no user default-configuration file.
+void setProjectDefaults(projectData *project);
+
+#else
+
 constexpr size_t PROJECT_RECORD_SIZE = 608;
 constexpr size_t DEVICE_PATH_FIELD_SIZE = 150;  // UTF-16BE, zero-terminated
 
-constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
 constexpr uint32_t PROJECT_FLAG_LOG_FREQUENCY = 0x2;   // logarithmic pen-frequency slider
 constexpr uint32_t PROJECT_FLAG_LOG_MARK_SPEED = 0x4;  // logarithmic mark-speed slider
 constexpr uint32_t PROJECT_FLAG_LOG_JUMP_SPEED = 0x8;  // logarithmic jump-speed slider
@@ -151,6 +236,8 @@ void setProjectDefaults(projectData *project);
 // calls last; installed by the project file code. None: nothing is read.
 using userDefaultsReader = void (*)(projectData *project);
 void setUserDefaultsReader(userDefaultsReader reader);
+
+#endif // QV_EDITION_TOOL
 
 // The project flags (GUI thread only). projectSaved: unchanged since it was
 // last loaded or saved; projectEmpty: holds no elements worth keeping. Both

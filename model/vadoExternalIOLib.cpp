@@ -468,6 +468,7 @@ void notifyElementPlugins(vadoExternalIOLibs *list, const deviceConfigInfo &reco
             continue;
         deviceConfigInfo copy = record;
         if (callbackId == 10) {
+#if !QV_EDITION_TOOL
             // Every element plug-in learns which port bit the pilot laser
             // occupies, as if the card used it itself.
             if (project && project->pilotPort != 0 && project->pilotBit >= 0 && project->pilotBit < 32) {
@@ -479,6 +480,7 @@ void notifyElementPlugins(vadoExternalIOLibs *list, const deviceConfigInfo &reco
                     }
                 }
             }
+#endif
             copy.reserved0E = 0;
         } else if (callbackId == 2 || callbackId == 3) {
             copy.callbackId = static_cast<uint8_t>(callbackId);

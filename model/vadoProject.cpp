@@ -12,6 +12,7 @@
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "model/projectForm.h"
 #include "model/resultCodes.h"
 #include "model/textFields.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #ifdef __UNIX__
@@ -34,17 +36,11 @@
 
 namespace {
 
-// The tool edition's own form (another form type, project record and pen
-// chunk) replaces these when it comes; until then both editions write and
-// read this one.
-const char FORM_TYPE[] = "QUOR";
-const char PRODUCT_TITLE[] = "Quorvex";
 constexpr uint32_t FILE_VERSION = 1;
-constexpr uint32_t PROJECT_RECORD_VERSION = 2;
-constexpr size_t PEN_RECORD_SIZE = sizeof(penData);
-constexpr uint32_t PEN_RECORD_VERSION = 1;
 
+#if !QV_EDITION_TOOL
 vadoProject::deviceSetupHook setupHook = nullptr;
+#endif
 
 template <class T> T *makeElement(projectData *project, entityBase *parent)
 {
@@ -55,103 +51,7 @@ template <class T> T *makeElement(projectData *project, entityBase *parent)
     }
 }
 
-// ---- project record -------------------------------------------------------
-
-// The 32-bit words of the record; the rest are the custom-dot style (16
-// bits), its reserved half word, the three device paths (UTF-16BE, copied
-// as they are) and two reserved bytes.
-bool isRecordWord(size_t offset)
-{
-    return offset < 0x048 || (offset >= 0x04C && offset < 0x060) || (offset >= 0x224 && offset < 0x260);
-}
-
-void encodeProjectRecord(const projectRecord &record, uint8_t *out)
-{
-    uint8_t host[PROJECT_RECORD_SIZE];
-    std::memcpy(host, &record, sizeof(host));
-    std::memset(out, 0, PROJECT_RECORD_SIZE);
-    for (size_t offset = 0; offset < PROJECT_RECORD_SIZE; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        uint32_t value;
-        std::memcpy(&value, host + offset, 4);
-        storeU32(out + offset, value);
-    }
-    storeU16(out + 0x048, record.customDot.dotStyle);
-    std::memcpy(out + 0x060, host + 0x060, 3 * DEVICE_PATH_FIELD_SIZE);
-    storeU32(out + 0x000, PROJECT_RECORD_VERSION);
-    for (size_t reserved : {0x004, 0x010, 0x01C, 0x028})
-        storeU32(out + reserved, 0);
-}
-
-// Takes over every field that the first `size` bytes hold completely; the
-// others keep their values.
-void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
-{
-    uint8_t host[PROJECT_RECORD_SIZE];
-    std::memcpy(host, &record, sizeof(host));
-    for (size_t offset = 0; offset + 4 <= size && offset < PROJECT_RECORD_SIZE; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
-    if (size >= 0x04A) {
-        const uint16_t style = loadU16(in + 0x048);
-        std::memcpy(host + 0x048, &style, 2);
-        std::memset(host + 0x04A, 0, 2);
-    }
-    for (size_t field = 0; field < 3; ++field) {
-        const size_t offset = 0x060 + field * DEVICE_PATH_FIELD_SIZE;
-        if (offset + DEVICE_PATH_FIELD_SIZE <= size)
-            std::memcpy(host + offset, in + offset, DEVICE_PATH_FIELD_SIZE);
-    }
-    std::memset(host + 0x222, 0, 2);
-    std::memcpy(&record, host, sizeof(host));
-    // Records before version 2 had no limits of their own.
-    if (record.version < 2) {
-        record.frequencyMin = 1;
-        record.frequencyMax = 1000000;
-        record.spareMin = 1;
-        record.spareMax = 1000000;
-        record.jumpSpeedMin = 1;
-        record.jumpSpeedMax = 100000;
-        record.markSpeedMin = 1;
-        record.markSpeedMax = 100000;
-    }
-}
-
 // ---- pens -----------------------------------------------------------------
-
-bool isPenWord(size_t offset) { return offset <= 0x028 || (offset >= 0x130 && offset < PEN_RECORD_SIZE); }
-
-void encodePen(const penData &pen, uint8_t *out)
-{
-    std::memcpy(out, &pen, PEN_RECORD_SIZE);
-    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
-        if (!isPenWord(offset))
-            continue;
-        uint32_t value;
-        std::memcpy(&value, reinterpret_cast<const uint8_t *>(&pen) + offset, 4);
-        storeU32(out + offset, value);
-    }
-    storeU32(out + 0x02C, 0);
-    storeU32(out + 0x130, PEN_RECORD_VERSION);
-}
-
-void decodePen(const uint8_t *in, penData &pen)
-{
-    uint8_t host[PEN_RECORD_SIZE];
-    std::memcpy(host, in, PEN_RECORD_SIZE);
-    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
-        if (!isPenWord(offset))
-            continue;
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
-    std::memset(host + 0x02C, 0, 4);
-    std::memcpy(&pen, host, PEN_RECORD_SIZE);
-}
 
 // Elements must not keep pointers to pen records that are freed.
 void forgetPens(entityBase *element, const std::vector<penData *> &freed)
@@ -184,13 +84,13 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     penData *pen = new (std::nothrow) penData();
     if (!pen)
         return false;
-    uint8_t raw[PEN_RECORD_SIZE] = {};
+    uint8_t raw[sizeof(penData)] = {};
     in.readSome(raw, sizeof(raw));  // a short record keeps zeros
-    decodePen(raw, *pen);
-    // Merged pens join as ordinary pens: the current default and pilot pens
-    // stay.
+    projectForm::decodePen(raw, *pen);
+    // Merged pens join as ordinary pens: the current default (and pilot)
+    // pens stay.
     if (merge)
-        pen->penFlags &= ~(PEN_FLAG_DEFAULT | PEN_FLAG_PILOT);
+        pen->penFlags &= ~projectForm::flagsClearedOnMerge();
     try {
         project->pens.push_back(pen);
     } catch (const std::bad_alloc &) {
@@ -252,14 +152,24 @@ const groupKind groupKinds[] = {
     // counted as left out.
 };
 
+// The tool edition has neither slice groups nor scanner bitmaps: their
+// chunks are unknown chunks there and skipped like any other.
 bool isGroupChunk(const chunkHeader &header)
 {
-    return header.is("ENTG") || header.is("ENSG") || header.is("ENSL") || header.is("ENMG");
+#if !QV_EDITION_TOOL
+    if (header.is("ENSL"))
+        return true;
+#endif
+    return header.is("ENTG") || header.is("ENSG") || header.is("ENMG");
 }
 
 bool isElementChunk(const chunkHeader &header)
 {
-    return header.is("ENTY") || header.is("LTIM") || header.is("SCBM") || isGroupChunk(header);
+#if !QV_EDITION_TOOL
+    if (header.is("SCBM"))
+        return true;
+#endif
+    return header.is("ENTY") || header.is("LTIM") || isGroupChunk(header);
 }
 
 const groupKind *findGroupKind(const chunkHeader &header)
@@ -277,10 +187,11 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
     out.putId("FORM");
     const uint64_t formLength = out.position();
     out.putU32(0);
-    out.putId(FORM_TYPE);
+    out.putId(projectForm::formType());
 
+    const std::string title = projectForm::annotation();
     uint64_t field = out.beginChunk("ANNO");
-    out.write(PRODUCT_TITLE, std::strlen(PRODUCT_TITLE));
+    out.write(title.data(), title.size());
     out.endChunk(field);
 
     field = out.beginChunk("VERS");
@@ -288,7 +199,7 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
     out.endChunk(field);
 
     uint8_t record[PROJECT_RECORD_SIZE];
-    encodeProjectRecord(*project, record);
+    projectForm::encodeProjectRecord(*project, record);
     field = out.beginChunk("PROJ");
     out.write(record, sizeof(record));
     out.endChunk(field);
@@ -300,9 +211,9 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
 #endif
 
     for (const penData *pen : project->pens) {
-        uint8_t penRecord[PEN_RECORD_SIZE];
-        encodePen(*pen, penRecord);
-        field = out.beginChunk("LPEN");
+        uint8_t penRecord[sizeof(penData)];
+        projectForm::encodePen(*pen, penRecord);
+        field = out.beginChunk(projectForm::penChunkId());
         out.write(penRecord, sizeof(penRecord));
         out.endChunk(field);
     }
@@ -339,7 +250,25 @@ vadoProject::vadoProject() : dropped(0), depth(0) {}
 
 vadoProject::~vadoProject() = default;
 
+#if !QV_EDITION_TOOL
 void vadoProject::setDeviceSetupHook(deviceSetupHook hook) { setupHook = hook; }
+#endif
+
+const char *vadoProject::loadResultMessage(int result)
+{
+    switch (result) {
+    case PROJECT_LOAD_NOT_IFF:
+        return "No valid IFF file!";
+    case PROJECT_LOAD_WRONG_FORM:
+        return projectForm::wrongFormMessage();
+    case PROJECT_LOAD_OPEN_FAILED:
+        return "Could not open file!";
+    case PROJECT_LOAD_NO_MEMORY:
+        return "Out of memory!";
+    default:
+        return "Loading failed!";
+    }
+}
 
 void vadoProject::writeEntities(projectData *project, chunkWriter *out)
 {
@@ -431,7 +360,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     if (!in.read(magic, 4) || std::memcmp(magic, "FORM", 4) != 0)
         return PROJECT_LOAD_NOT_IFF;
     in.skip(4);  // the container length is not relied on
-    if (!in.read(magic, 4) || std::memcmp(magic, FORM_TYPE, 4) != 0)
+    if (!in.read(magic, 4) || std::memcmp(magic, projectForm::formType(), 4) != 0)
         return PROJECT_LOAD_WRONG_FORM;
 
 #if !QV_EDITION_TOOL
@@ -450,7 +379,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         if (header.is("PROJ")) {
             uint8_t record[PROJECT_RECORD_SIZE];
             const size_t got = in.readSome(record, sizeof(record));
-            decodeProjectRecord(record, got, *project);
+            projectForm::decodeProjectRecord(record, got, *project);
             continue;
         }
 #if !QV_EDITION_TOOL
@@ -467,7 +396,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             continue;
         }
 #endif
-        if (header.is("LPEN")) {
+        if (header.is(projectForm::penChunkId())) {
             // The file's pens replace the list, unless they are merged in.
             if (!merge && !pensSeen)
                 emptyPenList(project);
@@ -695,15 +624,14 @@ wxString vadoProject::userDefaultsPath()
     return directory + wxFILE_SEP_PATH + ".vizeveredad";
 }
 
+#if !QV_EDITION_TOOL
 void vadoProject::readUserDefaults(projectData *project)
 {
     vadoProject reader;
     reader.load(userDefaultsPath(), project, false);
 }
 
-void vadoProject::installUserDefaultsReader()
-{
-#if !QV_EDITION_TOOL
-    setUserDefaultsReader(&vadoProject::readUserDefaults);
+void vadoProject::installUserDefaultsReader() { setUserDefaultsReader(&vadoProject::readUserDefaults); }
+#else
+void vadoProject::installUserDefaultsReader() {}
 #endif
-}

@@ -1,10 +1,15 @@
 #pragma once
 
-// The project file (".zizer") and the user default-configuration file
-// (".vizeveredad", a project file with settings and pens only): an
-// IFF-style container "FORM" / "QUOR" of big-endian chunks holding the
-// annotation, the version, the project record, the devices' stored
-// configuration blocks, one chunk per pen and the element tree.
+// The project file: an IFF-style container of big-endian chunks holding the
+// annotation, the version, the project record, (laser edition) the devices'
+// stored configuration blocks, one chunk per pen and the element tree.
+// The laser edition writes ".zizer" files of form "QUOR" with laser pens
+// ("LPEN") and reads the user default-configuration file (".vizeveredad", a
+// project file with settings and pens only); the tool edition writes
+// ".dare" files of form "DARE" with tool pens ("TPEN") and a larger record,
+// and has no devices, scanner bitmaps, slice groups or default
+// configuration. Each reader refuses the other edition's form. The
+// edition's own chunks are encoded by its projectForm (model/projectForm.h).
 //
 // Callers make one on the stack, call load or save and destroy it. Saving
 // goes through a temporary file beside the target that replaces the target
@@ -27,7 +32,7 @@ struct chunkHeader;
 enum : int {
     PROJECT_LOAD_OK = 0,            // read to its end (chunks may have been skipped)
     PROJECT_LOAD_NOT_IFF = 1,       // the first four bytes are not "FORM"
-    PROJECT_LOAD_WRONG_FORM = 2,    // the form type is not "QUOR"
+    PROJECT_LOAD_WRONG_FORM = 2,    // the form type is not the edition's ("QUOR" or "DARE")
     PROJECT_LOAD_OPEN_FAILED = 3,   // the file cannot be opened for reading
     PROJECT_LOAD_NO_MEMORY = 4      // a pen record could not be allocated
 };
@@ -58,6 +63,9 @@ public:
     int load(chunkReader &in, projectData *project, bool merge);
     // Elements left out by the last load.
     unsigned droppedElements() const { return dropped; }
+    // The message (untranslated) that a project load shows for a result
+    // other than PROJECT_LOAD_OK, after the file name and ":\n".
+    static const char *loadResultMessage(int result);
 
     // Element chunk readers: each reads one chunk's payload into the group,
     // within the reader's current limit. readImage and readScannerBitmap
@@ -69,20 +77,28 @@ public:
     // Every child of the root group in list order, by its own save.
     static void writeEntities(projectData *project, chunkWriter *out);
 
-    // Device setup after a load (laser edition): called at the end of every
-    // successful load with whether the file named other device plug-ins
-    // than the record did before. None installed: nothing runs.
+#if QV_EDITION_TOOL
+    // The title that the annotation chunk carries: the first line of the
+    // OEM file when that is not empty. Empty (the start): "Vardelo ".
+    static void setProductTitle(const wxString &title);
+#else
+    // Device setup after a load: called at the end of every successful
+    // load with whether the file named other device plug-ins than the
+    // record did before. None installed: nothing runs.
     using deviceSetupHook = void (*)(projectData *project, bool devicePathsChanged);
     static void setDeviceSetupHook(deviceSetupHook hook);
 
-    // The user default-configuration file: the user's configuration
-    // directory, the path separator and ".vizeveredad".
-    static wxString userDefaultsPath();
-    // Reads that file into the project with merge off, ignoring the result;
-    // the reader that setProjectDefaults calls.
+    // Reads the user default-configuration file into the project with
+    // merge off, ignoring the result; the reader that setProjectDefaults
+    // calls.
     static void readUserDefaults(projectData *project);
+#endif
+    // The user default-configuration file: the user's configuration
+    // directory, the path separator and ".vizeveredad". The tool edition
+    // reads and writes no such file.
+    static wxString userDefaultsPath();
     // Lets setProjectDefaults read the user default-configuration file
-    // (laser edition; the tool edition has none).
+    // (laser edition; the tool edition has none and this does nothing).
     static void installUserDefaultsReader();
 
     // Group chunks nested deeper than this are left out.
