@@ -6,6 +6,10 @@
 #include "app/splashScreen.h"
 #include "app/tovaResourceBundle.h"
 #include "model/importedDescriptor.h"
+#include "model/vadoProject.h"
+#if !QV_EDITION_TOOL
+#include "model/deviceSetup.h"
+#endif
 #include "model/projectData.h"
 #include "plugins/pluginInterface.h"
 
@@ -72,6 +76,11 @@ bool runStartUp(const wxString &projectFile)
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
     readOemFile();
+#if QV_EDITION_TOOL
+    // Every project file written from now on names the product that wrote
+    // it: the OEM title, or "Vardelo " without one.
+    vadoProject::setProductTitle(oemProductName);
+#endif
     openSplashScreen(splashImagePath());
 
     if (!sharedColourDialog)
@@ -96,6 +105,13 @@ bool runStartUp(const wxString &projectFile)
             return false;
         }
     }
+
+#if !QV_EDITION_TOOL
+    // The user's default configuration and the device setup at the end of a
+    // project load are part of every later setProjectDefaults and load.
+    vadoProject::installUserDefaultsReader();
+    installDeviceSetup();
+#endif
 
     mainWindow = new MainWin();
 

@@ -19,8 +19,9 @@ public:
     wxString cmdLineProject;
 };
 
-// Start-up after the command line: logging off, image handlers, OEM texts,
-// splash screen, colour dialog, sockets, translations, the project record,
+// Start-up after the command line: logging off, image handlers, OEM texts
+// (in the tool edition the OEM title also becomes the title that project
+// files carry in their annotation), splash screen, colour dialog, sockets, translations, the project record,
 // the main window, the shared "Imported" description (importedDescriptor(),
 // given its tree icon here); then the window is shown,
 // the project reset, the named project (if any) loaded, the splash screen

@@ -6,13 +6,23 @@
 #include "app/builtinImages.h"
 #include "app/oemTexts.h"
 #include "app/tovaResourceBundle.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#include "model/vadoProject.h"
+
+#if !QV_EDITION_TOOL
+#include "output/dataProcessing.h"
+#endif
 
 #include <wx/artprov.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -37,6 +47,7 @@ wxSplitterWindow *mainSplitter = nullptr;
 wxSplitterWindow *canvasSplitter = nullptr;
 wxNotebook *parameterNotebook = nullptr;
 wxWindow *emptyParameterPage = nullptr;
+wxDialog *penSettingsDialog = nullptr;
 
 namespace {
 
@@ -161,7 +172,11 @@ MainWin::MainWin()
 void MainWin::CreateMenus()
 {
     wxMenu *project = new wxMenu;
+#if !QV_EDITION_TOOL
+    // The laser edition's menu opens with a separator; the tool edition's
+    // starts with New.
     project->AppendSeparator();
+#endif
     project->Append(wxID_NEW, stockLabel(wxID_NEW));
     project->Append(wxID_OPEN, stockLabel(wxID_OPEN) + "\tCtrl-L");
     project->Append(ID_MENU_IMPORT, translate("Import") + "...");
@@ -232,7 +247,23 @@ void MainWin::CreateMenus()
         menuBar->Enable(id, false);
     menuBar->Append(process, translate("Process"));
     menuBar->Append(help, translate("Help"));
+    for (int id : PendingCommands())
+        if (menuBar->FindItem(id))
+            menuBar->Enable(id, false);
     SetMenuBar(menuBar);
+}
+
+const std::vector<int> &MainWin::PendingCommands()
+{
+    // Each id leaves this list when the subsystem behind it is built in.
+    static const std::vector<int> ids = {
+        ID_MENU_IMPORT,   ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
+        ID_MENU_SIMULATE, ID_MENU_INCREMENT,  ID_MENU_DECREMENT,   ID_MENU_RESET,
+#if !QV_EDITION_TOOL
+        ID_MENU_EXPORT_CLI, ID_MENU_MARK,
+#endif
+    };
+    return ids;
 }
 
 void MainWin::CreateTools()
@@ -314,7 +345,9 @@ void MainWin::CreateSplitters()
 
 MainWin::~MainWin()
 {
-    // The devices are closed here once the job output exists.
+#if !QV_EDITION_TOOL
+    closeDeviceDriver();
+#endif
     processExitHook(0);
 
     // Only reached when the hook returns (tests): the windows go with the
@@ -328,6 +361,8 @@ MainWin::~MainWin()
     parameterNotebook = nullptr;
     emptyParameterPage = nullptr;
     elementTree = nullptr;
+    canvasSwitcher = nullptr;
+    penSettingsDialog = nullptr;
 }
 
 void MainWin::SetProcessExitHook(void (*hook)(int)) { processExitHook = hook ? hook : exitProcess; }
@@ -337,10 +372,10 @@ bool MainWin::Destroy()
     if (!projectEmpty && !projectSaved) {
         const int answer = wxMessageBox(translate("Current changes have not been saved!\nSave project before exiting?"),
                                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
-        if (answer == wxYES) {
-            wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
-            OnMenu(save);
-        }
+        // Unsaved work is never lost on the way out: when the save was
+        // cancelled or failed, the window stays.
+        if (answer == wxYES && !SaveProjectFile())
+            return false;
     }
     return wxFrame::Destroy();
 }
@@ -359,6 +394,18 @@ void MainWin::OnMenu(wxCommandEvent &event)
         return;
     }
     switch (id) {
+    case wxID_NEW:
+        NewProject();
+        break;
+    case wxID_OPEN:
+        OpenProject();
+        break;
+    case wxID_SAVE:
+        SaveProjectFile();
+        break;
+    case wxID_SAVEAS:
+        SaveProjectAs();
+        break;
     case wxID_EXIT:
         Close(false);
         break;
@@ -368,16 +415,193 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_CREDITS:
         showCredits();
         break;
-    case wxID_SAVE:
-    case wxID_SAVEAS:
-        StoreWindowGeometry();
+    case ID_MENU_PEN_SETTINGS:
+        // The item toggles the dialog; opening it comes with the settings
+        // dialogs.
+        ClosePenSettingsDialog();
         break;
+#if !QV_EDITION_TOOL
+    case ID_MENU_SAVE_DEFAULTS:
+        SaveDefaultConfiguration();
+        break;
+    case ID_MENU_LOAD_DEFAULTS:
+        LoadDefaultConfiguration();
+        break;
+#endif
     default:
-        // New, Open, Import, Export, the settings, the default
-        // configuration and the processing commands come with the canvas,
-        // the settings dialogs and the job output.
+        // Import, export, the settings dialogs, simulation, the data-input
+        // steps and Mark come with their subsystems (PendingCommands).
         break;
     }
+}
+
+const char *MainWin::ProjectExtension()
+{
+#if QV_EDITION_TOOL
+    return ".dare";
+#else
+    return ".zizer";
+#endif
+}
+
+const char *MainWin::ProjectWildcard()
+{
+#if QV_EDITION_TOOL
+    return "Project files|*.dare;*.DARE|All files|*";
+#else
+    return "Project files|*.zizer;*.ZIZER|All files|*";
+#endif
+}
+
+wxString MainWin::JoinPath(const wxString &directory, const wxString &fileName)
+{
+    if (directory.empty())
+        return fileName;
+    return directory + wxFILE_SEP_PATH + fileName;
+}
+
+wxString MainWin::ProjectTitle(const wxString &fileName) const
+{
+    if (oemProductName.empty())
+        return productName() + fileName;
+    return oemProductName + " " + fileName;
+}
+
+DrawCanvas *MainWin::MainCanvas() const { return canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr; }
+
+void MainWin::ClosePenSettingsDialog()
+{
+    if (penSettingsDialog) {
+        penSettingsDialog->Destroy();
+        penSettingsDialog = nullptr;
+    }
+}
+
+bool MainWin::NewProject()
+{
+    if (projectEmpty)
+        return false;
+    if (!projectSaved) {
+        const int answer =
+            wxMessageBox(translate("Really create a new project?\nThis will delete all the existing data!"),
+                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
+        if (answer != wxYES)
+            return false;
+    }
+    SetTitle(productName());
+#if !QV_EDITION_TOOL
+    closeDeviceDriver();
+#endif
+    ClosePenSettingsDialog();
+    // The elements go before the settings and pens they refer to.
+    ResetProjectOnCanvas();
+    setProjectDefaults(mainProject);
+    projectFileName.clear();
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->UpdateLayerChoice();
+    if (canvasSwitcher)
+        canvasSwitcher->ZoomToWorkingArea();
+    return true;
+}
+
+bool MainWin::OpenProject()
+{
+    ClosePenSettingsDialog();
+    DrawCanvas *canvas = MainCanvas();
+    if (!canvas)
+        return false;
+    wxString directory;
+    wxString fileName;
+    switch (canvas->OpenProjectDialog(&directory, &fileName)) {
+    case loadOutcome::declined:
+        return false;
+    case loadOutcome::failed:
+        // The previous project is gone and the file was not read: what is
+        // left is a new project without a name, which the next Save must
+        // not write over either file.
+        projectFileName.clear();
+        SetTitle(productName());
+        canvas->UpdateLayerChoice();
+        if (canvasSwitcher)
+            canvasSwitcher->ZoomToWorkingArea();
+        return false;
+    case loadOutcome::loaded:
+        break;
+    }
+    projectDir = directory;
+    projectFileName = fileName;
+    SetTitle(ProjectTitle(projectFileName));
+    ApplyWindowGeometry();
+    canvas->UpdateLayerChoice();
+    if (canvasSwitcher)
+        canvasSwitcher->ZoomToWorkingArea();
+    return true;
+}
+
+bool MainWin::SaveProjectFile()
+{
+    StoreWindowGeometry();
+    if (projectFileName.empty())
+        return SaveProjectAs();
+    DrawCanvas *canvas = MainCanvas();
+    return canvas && canvas->SaveProject(JoinPath(projectDir, projectFileName), mainProject, false);
+}
+
+bool MainWin::SaveProjectAs()
+{
+    DrawCanvas *canvas = MainCanvas();
+    if (!canvas)
+        return false;
+    // The overwrite question is asked below, for the name that is really
+    // written (the dialog would ask for the name as typed).
+    wxFileDialog dialog(this, translate("Save project as") + "...", projectDir, projectFileName, ProjectWildcard(),
+                        wxFD_SAVE);
+    StoreWindowGeometry();
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const wxString directory = dialog.GetDirectory();
+    wxString fileName = dialog.GetFilename();
+    if (fileName.empty())
+        return false;
+    if (!fileName.EndsWith(ProjectExtension()))
+        fileName += ProjectExtension();
+    const wxString path = JoinPath(directory, fileName);
+    if (wxFileName::Exists(path)) {
+        const int answer = wxMessageBox(
+            wxString::Format(translate("The file \"%s\" already exists.\nDo you want to replace it?"), path),
+            translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+        if (answer != wxYES)
+            return false;
+    }
+    if (!canvas->SaveProject(path, mainProject, false))
+        return false;
+    // A file that was not written does not become the project file.
+    projectDir = directory;
+    projectFileName = fileName;
+    SetTitle(ProjectTitle(projectFileName));
+    return true;
+}
+
+bool MainWin::SaveDefaultConfiguration()
+{
+    DrawCanvas *canvas = MainCanvas();
+    return canvas && canvas->SaveProject(vadoProject::userDefaultsPath(), mainProject, true);
+}
+
+bool MainWin::LoadDefaultConfiguration()
+{
+    const int answer = wxMessageBox(translate("This operation overwrites the current settings and appends new "
+                                              "pens!\nDo you really want to proceed with it?"),
+                                    translate("Warning"), wxYES_NO | wxICON_EXCLAMATION, this);
+    if (answer != wxYES || !mainProject)
+        return false;
+    vadoProject reader;
+    if (reader.load(vadoProject::userDefaultsPath(), mainProject, true) != PROJECT_LOAD_OK)
+        return false;
+    // New settings and pens are a change of the project.
+    markProjectChanged();
+    RefreshCanvas();
+    return true;
 }
 
 void MainWin::OnToolbar(wxCommandEvent &event)
@@ -470,33 +694,73 @@ void MainWin::ApplyWindowGeometry()
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
-    wxPanel *area = new wxPanel(parent, wxID_ANY);
-    area->SetBackgroundColour(*wxWHITE);
-    return area;
+    canvasSwitcher = new DrawCanvasSwitcher(parent, mainProject);
+    return canvasSwitcher;
 }
 
-void MainWin::FillCanvasCoordinateGrid(bool) {}
+void MainWin::FillCanvasCoordinateGrid(bool force)
+{
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->FillCoordinateGrid(force);
+}
 
 void MainWin::RefreshCanvas()
 {
-    if (canvasArea)
-        canvasArea->Refresh(true);
+    if (canvasSwitcher)
+        canvasSwitcher->Refresh(true, nullptr);
 }
 
-void MainWin::LayoutCanvasCoordinateGrid() {}
+void MainWin::LayoutCanvasCoordinateGrid() { DrawCanvasBase::LayoutCoordinateGrid(); }
 
-void MainWin::ForwardElementCommand(int) {}
+void MainWin::ForwardElementCommand(int canvasCommand)
+{
+    DrawCanvas *canvas = MainCanvas();
+    if (!canvas)
+        return;
+    // Handed over directly, not posted: an event of no type with the
+    // canvas command's id.
+    wxCommandEvent command(wxEVT_NULL, canvasCommand);
+    canvas->OnMenuCommand(command);
+}
 
-bool MainWin::HandToolToCanvas(wxCommandEvent &) { return false; }
+bool MainWin::HandToolToCanvas(wxCommandEvent &event)
+{
+    DrawCanvas *canvas = MainCanvas();
+    return canvas && canvas->AddElement(event);
+}
 
 void MainWin::ResetProjectOnCanvas()
 {
+    if (DrawCanvas *canvas = MainCanvas()) {
+        canvas->ResetProject(mainProject);
+        return;
+    }
     if (elementTree)
         elementTree->Clear();
     projectEmpty = true;
 }
 
-bool MainWin::LoadProjectOnCanvas(const wxString &) { return false; }
+bool MainWin::LoadProjectOnCanvas(const wxString &path)
+{
+    DrawCanvas *canvas = MainCanvas();
+    if (!canvas || !canvas->LoadProject(path, mainProject)) {
+        if (canvas) {
+            canvas->UpdateLayerChoice();
+            if (canvasSwitcher)
+                canvasSwitcher->ZoomToWorkingArea();
+        }
+        return false;
+    }
+    // As after Open: the next Save writes back to this file.
+    projectDir = wxPathOnly(path);
+    projectFileName = wxFileNameFromPath(path);
+    SetTitle(ProjectTitle(projectFileName));
+    ApplyWindowGeometry();
+    canvas->UpdateLayerChoice();
+    if (canvasSwitcher)
+        canvasSwitcher->ZoomToWorkingArea();
+    return true;
+}
 
 void setStatusText(const wxString &text, bool temporary)
 {

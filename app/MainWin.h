@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class DrawCanvas;
 class EntityPanel;
+class wxDialog;
 class wxMenuBar;
 class wxNotebook;
 class wxSplitterEvent;
@@ -66,7 +68,10 @@ public:
     // Closes the devices and ends the process with exit code 0 (through the
     // process-exit hook, which tests replace).
     ~MainWin() override;
-    // Asks whether to save unsaved changes, then destroys the window.
+    // Asks whether to save unsaved changes, then destroys the window. When
+    // the answer is Yes and the project is not saved after all (Save As
+    // cancelled, the save failed), the window stays open and the result is
+    // false.
     bool Destroy() override;
 
     // Enables or disables the menu-bar item with that id; ids the menu does
@@ -99,9 +104,43 @@ public:
     void ForwardElementCommand(int canvasCommand);
     // DrawCanvas::AddElement: whether the tool stays selected.
     bool HandToolToCanvas(wxCommandEvent &event);
-    // DrawCanvas::ResetProject and DrawCanvas::LoadProject.
+    // DrawCanvas::ResetProject and DrawCanvas::LoadProject; a loaded file
+    // becomes the window's project file as after Open.
     void ResetProjectOnCanvas();
     bool LoadProjectOnCanvas(const wxString &path);
+    // The main canvas of the switcher; null before it exists.
+    DrawCanvas *MainCanvas() const;
+
+    // Project commands. Each returns whether it did its work.
+    // New: asks before discarding unsaved work, then starts over.
+    bool NewProject();
+    // Open: the canvas asks and loads; the window takes the file name, the
+    // title and the stored window geometry.
+    bool OpenProject();
+    // Save: to the project file, or through Save As without one. True when
+    // the project is saved.
+    bool SaveProjectFile();
+    // Save As: asks for the name (appending the edition's extension) and
+    // whether to replace an existing file of that name. True when saved.
+    bool SaveProjectAs();
+    // The two default-configuration commands (laser edition).
+    bool SaveDefaultConfiguration();
+    bool LoadDefaultConfiguration();
+    // Destroys the modeless pen settings dialog when it is open.
+    static void ClosePenSettingsDialog();
+    // The commands whose subsystems are not built in yet (import, export,
+    // settings, processing, mark): disabled in the menu bar.
+    static const std::vector<int> &PendingCommands();
+
+    // The title with a project file name: the OEM product name, a blank
+    // and the name, or "Quorvex " and the name without an OEM name.
+    wxString ProjectTitle(const wxString &fileName) const;
+    // The directory, the path separator and the file name; the name alone
+    // without a directory.
+    static wxString JoinPath(const wxString &directory, const wxString &fileName);
+    // The project file extension and the file dialogs' wildcard.
+    static const char *ProjectExtension();
+    static const char *ProjectWildcard();
 
     // Replaces how the destructor ends the process (std::exit by default);
     // null restores the default.
@@ -140,3 +179,6 @@ extern wxSplitterWindow *mainSplitter;
 extern wxSplitterWindow *canvasSplitter;
 extern wxNotebook *parameterNotebook;
 extern wxWindow *emptyParameterPage;
+// The modeless pen settings dialog while it is open; null otherwise. Its
+// close handler destroys it and clears this pointer.
+extern wxDialog *penSettingsDialog;

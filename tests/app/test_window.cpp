@@ -7,6 +7,7 @@
 #include "app/builtinImages.h"
 #include "app/resultMessages.h"
 #include "app/splashScreen.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
 #include "model/resultCodes.h"
@@ -131,17 +132,19 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
         wxString label;  // with accelerator or "..."
         bool enabled;
     };
+    // Import, export, the settings dialogs, processing and Mark stay
+    // disabled until their subsystems are built in.
     const std::vector<item> items = {
         {wxID_NEW, stock(wxID_NEW), true},
         {wxID_OPEN, stock(wxID_OPEN) + "\tCtrl-L", true},
-        {ID_MENU_IMPORT, "Import...", true},
+        {ID_MENU_IMPORT, "Import...", false},
         {wxID_SAVE, stock(wxID_SAVE) + "\tCtrl-S", true},
         {wxID_SAVEAS, stock(wxID_SAVEAS) + "\tCtrl-A", true},
-        {ID_MENU_EXPORT_CSV, "CSV", true},
-        {ID_MENU_EXPORT_HPGL, "HPGL", true},
+        {ID_MENU_EXPORT_CSV, "CSV", false},
+        {ID_MENU_EXPORT_HPGL, "HPGL", false},
         {ID_MENU_EXPORT_CLI, "CLI", false},
-        {wxID_PREFERENCES, "Project settings...", true},
-        {ID_MENU_PEN_SETTINGS, "Pen settings...", true},
+        {wxID_PREFERENCES, "Project settings...", false},
+        {ID_MENU_PEN_SETTINGS, "Pen settings...", false},
         {ID_MENU_SAVE_DEFAULTS, "Save as default configuration", true},
         {ID_MENU_LOAD_DEFAULTS, "Load default configuration", true},
         {wxID_EXIT, stock(wxID_EXIT), true},
@@ -155,11 +158,11 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
         {ID_MENU_OPTIMISE, "Optimise", false},
         {ID_MENU_REDUCE, "Reduce Geometry", false},
         {ID_MENU_EXTRUDE, "Extrude", false},
-        {ID_MENU_SIMULATE, "Simulate", true},
-        {ID_MENU_MARK, "Mark\tF2", true},
-        {ID_MENU_INCREMENT, "Increment", true},
-        {ID_MENU_DECREMENT, "Decrement", true},
-        {ID_MENU_RESET, "Reset", true},
+        {ID_MENU_SIMULATE, "Simulate", false},
+        {ID_MENU_MARK, "Mark\tF2", false},
+        {ID_MENU_INCREMENT, "Increment", false},
+        {ID_MENU_DECREMENT, "Decrement", false},
+        {ID_MENU_RESET, "Reset", false},
         {wxID_ABOUT, "About", true},
         {ID_MENU_CREDITS, "Credits", true},
     };
@@ -312,9 +315,11 @@ TEST_F(MainWindow, SplittersNotebookAndPageLayout)
     EXPECT_EQ(canvasSplitter->GetWindow2(), elementTree);
     EXPECT_EQ(mainSplitter->GetSashGravity(), 0.0);
     EXPECT_EQ(canvasSplitter->GetSashGravity(), 1.0);
-    ASSERT_EQ(parameterNotebook->GetPageCount(), 1u);
+    // The "None" page, then the main canvas's property pages.
+    ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
     EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "None");
+    EXPECT_EQ(canvasSplitter->GetWindow1(), canvasSwitcher);
 
     mainSplitter->SetSashPosition(300);
     wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, canvasSplitter);

@@ -1,0 +1,253 @@
+// Painting speed of the 2D canvas: a project of 10^6 segments (as one
+// element and as 10^4 elements of 100 segments) drawn into a 1000 x 1000
+// memory bitmap at several zooms, in milliseconds per frame, against the
+// floor of drawing the same segments straight onto the same DC (window
+// coordinates computed beforehand, one pen): once as one DrawLine call per
+// segment and once as one DrawLines call per stroke.
+//
+// The canvas frame is what the paint handler does: PreparePaintDC (which
+// also switches smoothing off, for the floors as well since they share the
+// DC) and Draw, with grid, axes and working area. "walk ms" is the part of
+// it spent walking, projecting and clipping the elements without drawing.
+//
+// Needs a display: run under xvfb-run. Usage: paint [frames]
+
+#include "canvas/DrawCanvasBase.h"
+#include "canvas/elementPainter.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class benchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+constexpr int SIZE = 1000;
+constexpr int SEGMENTS = 1000000;
+
+using clockType = std::chrono::steady_clock;
+
+double msSince(clockType::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(clockType::now() - start).count();
+}
+
+// The points of a shape of SEGMENTS segments inside the 100 mm area.
+std::vector<geometryPoint> makeShape(bool meander)
+{
+    std::vector<geometryPoint> points(SEGMENTS + 1);
+    for (int i = 0; i <= SEGMENTS; ++i) {
+        geometryPoint &p = points[i];
+        p = geometryPoint{};
+        if (meander) {
+            // 1000 rows of 1000 segments of 0.1 mm, joined end to end.
+            const int row = std::min(i / 1000, 999);
+            const int col = i - row * 1000;
+            const double x = (row % 2 == 0 ? col : 1000 - col) * 0.1 - 50.0;
+            p.x = x;
+            p.y = 50.0 - row * 0.1;
+        } else {
+            // A Lissajous figure: long crossing segments all over the area.
+            const double t = 2 * M_PI * i / SEGMENTS;
+            p.x = 49.0 * std::sin(1001 * t);
+            p.y = 49.0 * std::sin(1000 * t + 0.3);
+        }
+    }
+    return points;
+}
+
+entityPrimary *makeElement(projectData *project, const geometryPoint *points, int count)
+{
+    auto *element = new entityPrimary(project, project->rootGroup);
+    element->transformedPoints = vado_geom_realloc(nullptr, count);
+    element->points = vado_geom_realloc(nullptr, count);
+    std::copy(points, points + count, element->transformedPoints);
+    std::copy(points, points + count, element->points);
+    element->pointCount = count;
+    element->pen = project->pens[0];
+    element->computeBounds();
+    element->geometryValid = 1;
+    project->rootGroup->addChild(element, nullptr, false, false);
+    return element;
+}
+
+// A painter that draws nothing: what the walk, projection and clipping of
+// the element passes cost on their own.
+class nullPainter : public canvasPainter {
+public:
+    void setPen(uint32_t, int) override {}
+    void setSolidBrush(uint32_t) override {}
+    void setTransparentBrush() override {}
+    void line(int u1, int, int u2, int) override { sink += u1 ^ u2; }
+    void disc(int, int, int) override {}
+    void pixel(int, int) override {}
+    void rectangle(int, int, int, int) override {}
+    void bitmap(const wxBitmap &, int, int, bool) override {}
+    long sink = 0;
+};
+
+struct caseResult {
+    double walkMs;
+    double canvasMs;
+    double floorLineMs;
+    double floorLinesMs;
+    uint64_t drawn;
+    uint64_t calls;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc, int frames)
+{
+    // The window points of every element, as the canvas computes them.
+    std::vector<std::vector<wxPoint>> strokes;
+    int penWidth = 1;
+    for (entityBase *e : project->rootGroup->children) {
+        std::vector<wxPoint> stroke;
+        stroke.reserve(e->pointCount);
+        for (uint32_t i = 0; i < e->pointCount; ++i) {
+            const geometryPoint &p = e->transformedPoints[i];
+            stroke.push_back(canvas->ProjectToWindow(canvas->MmToPixelX(p.x), canvas->MmToPixelY(p.y), 0));
+        }
+        strokes.push_back(std::move(stroke));
+        double r = e->pen->spotSize * 0.00005 * canvas->zoom;
+        penWidth = static_cast<int>(2 * std::max(r, 0.5));
+    }
+    const wxColour on = colourFromRGB(project->pens[0]->onColour);
+
+    std::vector<double> canvasTimes, lineTimes, linesTimes, walkTimes;
+    uint64_t drawn = 0;
+    uint64_t calls = 0;
+    for (int f = 0; f < frames; ++f) {
+        auto start = clockType::now();
+        canvas->PreparePaintDC(dc);
+        canvas->Draw(dc);
+        canvasTimes.push_back(msSince(start));
+
+        nullPainter none;
+        none.visible = wxRect(0, 0, SIZE, SIZE);
+        start = clockType::now();
+        canvas->DrawElements(none);
+        walkTimes.push_back(msSince(start));
+
+        dc.Clear();
+        start = clockType::now();
+        dc.SetPen(wxPen(on, penWidth));
+        for (const auto &stroke : strokes)
+            for (size_t i = 1; i < stroke.size(); ++i)
+                dc.DrawLine(stroke[i - 1], stroke[i]);
+        lineTimes.push_back(msSince(start));
+
+        dc.Clear();
+        start = clockType::now();
+        dc.SetPen(wxPen(on, penWidth));
+        for (const auto &stroke : strokes) {
+            for (size_t first = 0; first + 1 < stroke.size(); first += 4095) {
+                const size_t n = std::min<size_t>(4096, stroke.size() - first);
+                dc.DrawLines(static_cast<int>(n), &stroke[first]);
+            }
+        }
+        linesTimes.push_back(msSince(start));
+    }
+    // Segments that reached the DC in one canvas frame.
+    {
+        canvasDCPainter counter(dc);
+        canvas->DrawElements(counter);
+        counter.flush();
+        drawn = counter.segmentsDrawn;
+        calls = counter.lineCalls;
+    }
+    return {median(walkTimes), median(canvasTimes), median(lineTimes), median(linesTimes), drawn, calls};
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(benchApp);
+
+int main(int argc, char **argv)
+{
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    wxApp::SetInstance(new benchApp);
+    int wxArgc = 1;
+    char *wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "paint: cannot initialise wxWidgets (no display? run under xvfb-run)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    wxLog::EnableLogging(false);
+    initialFitPending = false;
+
+    auto *frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(SIZE + 50, SIZE + 50));
+    std::printf("layout         geometry   zoom    canvas ms  (walk ms)  floor DrawLine ms  ratio  floor DrawLines ms  "
+                "ratio  segments drawn  DC line calls\n");
+    for (int geometry = 0; geometry < 2; ++geometry) {
+        const bool meander = geometry == 0;
+        const std::vector<geometryPoint> shape = makeShape(meander);
+        for (int layout = 0; layout < 2; ++layout) {
+            auto *project = new projectData();
+            setProjectDefaults(project);
+            if (layout == 0) {
+                makeElement(project, shape.data(), SEGMENTS + 1);
+            } else {
+                // 10^4 elements of 100 segments; each starts where the one
+                // before ended.
+                for (int e = 0; e < 10000; ++e)
+                    makeElement(project, shape.data() + e * 100, 101);
+            }
+            project->rootGroup->updateBoundingBox(nullptr);
+            auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+            canvas->SetSize(0, 0, SIZE, SIZE);
+            canvas->parentHeight = SIZE;
+            wxBitmap target(SIZE, SIZE);
+            wxMemoryDC dc(target);
+            const double fit = 0.975 * SIZE / 100.0;
+            for (double factor : {1.0, 4.0, 32.0}) {
+                canvasViewState state = canvas->GetViewState();
+                state.zoom = fit * factor;
+                // The area's centre in the window's centre.
+                state.offsetX = SIZE / 2;
+                state.offsetY = SIZE / 2;
+                canvas->SetViewState(state);
+                const caseResult r = runCase(canvas, project, dc, frames);
+                std::printf("%-13s  %-9s  %4.0fx  %9.1f  %9.1f  %17.1f  %5.2f  %18.1f  %5.2f  %14llu  %13llu\n",
+                            layout == 0 ? "1 element" : "10^4 elements", meander ? "meander" : "lissajous", factor,
+                            r.canvasMs, r.walkMs, r.floorLineMs, r.canvasMs / r.floorLineMs, r.floorLinesMs,
+                            r.canvasMs / r.floorLinesMs, static_cast<unsigned long long>(r.drawn),
+                            static_cast<unsigned long long>(r.calls));
+                std::fflush(stdout);
+            }
+            dc.SelectObject(wxNullBitmap);
+            canvas->Destroy();
+            selectionGroup.clearList();
+            delete project;
+        }
+    }
+    frame->Destroy();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

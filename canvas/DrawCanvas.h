@@ -1,0 +1,136 @@
+#pragma once
+
+// The main canvas: the top view that the canvas switcher creates first and
+// keeps for the whole run. Besides everything a DrawCanvasBase does it owns
+// the element property panel (the pages "Geometry", "Element" and "Layer"
+// of the main window's parameter notebook) and the user-facing side of
+// project new, load and save: it asks before discarding unsaved work,
+// reports load failures and keeps the project flags (projectSaved,
+// projectEmpty) up to date. The main window's project, edit and toolbar
+// commands land here.
+//
+// Everything here runs on the GUI thread.
+
+#include "canvas/DrawCanvasBase.h"
+#include "canvas/propertyPanel.h"
+
+#include <wx/string.h>
+
+class projectData;
+class wxCommandEvent;
+class wxFocusEvent;
+class wxGridEvent;
+class wxSpinEvent;
+
+// Canvas command ids: one id space for the Edit menu, the element tree's
+// popup menu and the canvas context menu.
+enum : int {
+    CANVAS_CMD_DELETE_POINTS = 1001,
+    CANVAS_CMD_GROUP = 1002,
+    CANVAS_CMD_UNGROUP = 1003,
+    CANVAS_CMD_MERGE = 1004,
+    CANVAS_CMD_SPLIT = 1005,
+    CANVAS_CMD_OPTIMISE = 1006,
+    CANVAS_CMD_REDUCE = 1007,
+    CANVAS_CMD_DUPLICATE = 1008,
+    CANVAS_CMD_INSERT_POINT_BEFORE = 1009,
+    CANVAS_CMD_INSERT_POINT_AFTER = 1010,
+    CANVAS_CMD_DELETE_LINES = 1011,
+    CANVAS_CMD_DELETE_ELEMENTS = 1012,
+    CANVAS_CMD_EDIT_COORDINATES = 1013,
+    CANVAS_CMD_GROUP_TO_SPLIT = 1014,
+    CANVAS_CMD_GROUP_TO_MOVE = 1015,
+    CANVAS_CMD_EXTRUDE = 1016  // laser edition
+};
+
+// What LoadNewProject did.
+enum class loadOutcome {
+    declined,  // the question was not answered Yes or the dialog was cancelled: nothing changed
+    loaded,    // the chosen file was loaded
+    failed     // the project was reset but the file could not be loaded (reported)
+};
+
+class DrawCanvas : public DrawCanvasBase {
+public:
+    // The base with the same arguments, then the property panel's three
+    // pages appended to parameterNotebook (when it exists) and, in the
+    // laser edition, the IO plug-in collections.
+    DrawCanvas(wxWindow *parent, projectData *project, int viewKind);
+    ~DrawCanvas() override;
+
+    // The element command handler (canvas command ids above); the canvas's
+    // event table sends every menu event to it.
+    virtual void OnMenuCommand(wxCommandEvent &event);
+
+    // Project commands.
+
+    // Writes the project file (settingsOnly: settings and pens only, the
+    // user default-configuration file). True when it was written. Only a
+    // successful full save marks the project saved; a failure has been
+    // reported and leaves the previous file and the flags as they were.
+    bool SaveProject(wxString fileName, projectData *project, bool settingsOnly);
+    // Starts over (ResetProject, the built-in defaults with the user's
+    // default configuration) and reads the file. True when it was read; the
+    // project is then not empty and saved (unless elements had to be left
+    // out). A failure is reported in a box titled "Error" and leaves a clean
+    // default project.
+    bool LoadProject(wxString path, projectData *project);
+    // Asks before discarding unsaved work, lets the user choose a project
+    // file and loads it. The chosen directory and file name reach the two
+    // strings only when the file was loaded. True when it was loaded.
+    bool LoadNewProject(wxString *directory, wxString *fileName);
+    // The same, telling a declined command from a failed load.
+    loadOutcome OpenProjectDialog(wxString *directory, wxString *fileName);
+    // Selection, element tree, pending creation and edit state, elements and
+    // layer names start over; projectEmpty is set. Settings and pens are
+    // not touched.
+    void ResetProject(projectData *project);
+    // The Layer choice lists the ten layer names as typed; all views are
+    // refreshed.
+    void UpdateLayerChoice();
+
+    // Drops a pending interactive element creation (interactivePlugin,
+    // creationPending).
+    void CancelElementCreation();
+    // Drops every reference to elements that the mouse editing and the
+    // creation keep: before the elements go (new project, load).
+    void ResetEditState();
+
+    // Property panel.
+
+    // Fills and enables the panel for the current selection.
+    void UpdateElementPanel();
+    // vado_select of the single selected element's plug-in, reason refresh.
+    void NotifySelectionPlugin();
+    // Refills the coordinates grid and the geometry values.
+    void FillCoordinateGrid(bool force);
+    // Recomputes the selected elements (after a pen change).
+    void InvalidateSelection();
+    // A toolbar tool: zoom tools and the element plug-in tools. True when
+    // the main window is to treat the plug-in tools as a radio group.
+    bool AddElement(wxCommandEvent &event);
+
+    // Event handlers of the property panel's controls.
+    void OnPanelCommand(wxCommandEvent &event);
+    void OnPanelKillFocus(wxFocusEvent &event);
+    void OnPanelSpinCtrl(wxSpinEvent &event);
+    void OnGridCellChange(wxGridEvent &event);
+    void OnGridCellLeftClick(wxGridEvent &event);
+    void OnGridCellRightClick(wxGridEvent &event);
+
+    // The layer names as the layer page shows them.
+    wxString GetLayerName(int layer) const;
+    // The name layer n gets on every reset (translated).
+    static wxString DefaultLayerName(int layer);
+
+    propertyPanel panel;
+    wxString loadDirectory;  // last choice of the "Load new project" dialog
+    wxString loadFileName;
+    bool threeD;             // is3DAvailable, as last seen by the panel
+
+private:
+    // The event table's entry: every menu event to OnMenuCommand.
+    void OnMenuEvent(wxCommandEvent &event);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,928 @@
+#include "canvas/DrawCanvasBase.h"
+
+#include "app/EntityPanel.h"
+#include "app/MainWin.h"
+#include "app/builtinImages.h"
+#include "app/tovaResourceBundle.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/elementPainter.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/hostCapabilities.h"
+#include "model/penData.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+
+#include <wx/checkbox.h>
+#include <wx/dcbuffer.h>
+#include <wx/graphics.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+entityGroup selectionGroup(nullptr, nullptr);
+
+namespace {
+
+// The selection group never owns its members: whatever is still selected
+// when the program ends is unlinked before the group goes. Constructed after
+// selectionGroup in this file, so destroyed before it.
+struct selectionGroupRelease {
+    ~selectionGroupRelease() { selectionGroup.clearList(); }
+} releaseSelectionAtExit;
+
+// The parent's client size at the last size event, shared by all canvases.
+int lastParentW = 0;
+int lastParentH = 0;
+
+// The view kind of the canvas that saw the latest mouse event.
+int lastMouseView = 0;
+
+struct viewIconInfo {
+    int code;
+    int top;
+    int highlightTop;
+    builtinImageId image;
+    const char *status;
+};
+
+// In hit-test order.
+constexpr viewIconInfo VIEW_ICONS[VIEW_ICON_COUNT] = {
+    {VIEW_TOP, 3, 1, IMAGE_VIEW_TOP, "Switch to top view (standard)"},
+    {VIEW_RIGHT, 63, 61, IMAGE_VIEW_RIGHT, "Switch to view from right"},
+    {VIEW_FRONT, 33, 31, IMAGE_VIEW_FRONT, "Switch to front view"},
+    {VIEW_3D, 93, 91, IMAGE_VIEW_3D, "Switch to 3D view"},
+    {VIEW_SPLIT, 123, 121, IMAGE_VIEW_SPLIT, "Switch to splitted view"},
+};
+
+constexpr int ICON_LEFT = 3;
+constexpr int ICON_SIZE = 27;
+
+uint32_t rgbOf(const wxColour &colour)
+{
+    return penColour(colour.Red(), colour.Green(), colour.Blue());
+}
+
+constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
+
+bool splitLayoutShown()
+{
+    return canvasSwitcher && canvasSwitcher->IsSplitLayout();
+}
+
+void appendFixed(wxString &text, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    text.append(buffer, result.ec == std::errc() ? result.ptr - buffer : 0);
+}
+
+}  // namespace
+
+bool pointDragMode = false;
+wxWindow *shownParameterPage = nullptr;
+wxWindow *scannerBitmapPage = nullptr;
+vadoExternalIOLib *interactivePlugin = nullptr;
+bool creationPending = false;
+entityBase *interactiveElement = nullptr;
+bool initialFitPending = true;
+wxWindow *geometryPage = nullptr;
+wxGrid *coordinatesGrid = nullptr;
+wxCheckBox *layerVisibleBoxes[10] = {};
+
+bool isLayerVisible(int layer)
+{
+    if (layer < 0 || layer > 9)
+        return true;
+    const wxCheckBox *box = layerVisibleBoxes[layer];
+    return !box || box->GetValue();
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DrawCanvasBase, wxPanel)
+    EVT_PAINT(DrawCanvasBase::OnPaint)
+    EVT_LEFT_DOWN(DrawCanvasBase::OnMouseEvent)
+    EVT_LEFT_UP(DrawCanvasBase::OnMouseEvent)
+    EVT_MIDDLE_DOWN(DrawCanvasBase::OnMouseEvent)
+    EVT_MIDDLE_UP(DrawCanvasBase::OnMouseEvent)
+    EVT_RIGHT_DOWN(DrawCanvasBase::OnMouseEvent)
+    EVT_RIGHT_UP(DrawCanvasBase::OnMouseEvent)
+    EVT_MOTION(DrawCanvasBase::OnMouseEvent)
+    EVT_LEFT_DCLICK(DrawCanvasBase::OnMouseEvent)
+    EVT_MIDDLE_DCLICK(DrawCanvasBase::OnMouseEvent)
+    EVT_RIGHT_DCLICK(DrawCanvasBase::OnMouseEvent)
+    EVT_LEAVE_WINDOW(DrawCanvasBase::OnMouseEvent)
+    EVT_ENTER_WINDOW(DrawCanvasBase::OnMouseEvent)
+    EVT_MOUSEWHEEL(DrawCanvasBase::OnMouseEvent)
+    EVT_SIZE(DrawCanvasBase::OnSize)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int viewKind)
+    : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      project(projectRecord), pointerMm{0, 0, 0}, lastPointerMm{0, 0, 0}, pointerPx{0, 0}, lastPointerPx{0, 0},
+      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
+      selectionLock(nullptr), parentHeight(0), hoveredViewIcon(0), zoom(4.0), offsetX(250), offsetY(0),
+      offsetZ(250), viewIcons{}, view(viewKind)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    selectionGroup.setProject(project);
+#if !QV_EDITION_TOOL
+    for (int i = 0; i < VIEW_ICON_COUNT; ++i)
+        viewIcons[i] = new wxBitmap(builtinBitmap(VIEW_ICONS[i].image));
+#endif
+    selectionLock = tova_thread_mutex_create();
+}
+
+DrawCanvasBase::~DrawCanvasBase()
+{
+    for (wxBitmap *&icon : viewIcons) {
+        delete icon;
+        icon = nullptr;
+    }
+    selectionGroup.clearList();
+    if (selectionLock)
+        tova_thread_mutex_release(selectionLock);
+    selectionLock = nullptr;
+}
+
+canvasViewState DrawCanvasBase::GetViewState() const
+{
+    canvasViewState state;
+    state.zoom = zoom;
+    state.offsetX = offsetX;
+    state.offsetY = offsetY;
+    state.offsetZ = offsetZ;
+    state.view = view;
+    return state;
+}
+
+void DrawCanvasBase::SetViewState(const canvasViewState &state)
+{
+    zoom = canvasClampZoom(state.zoom);
+    offsetX = state.offsetX;
+    offsetY = state.offsetY;
+    offsetZ = state.offsetZ;
+}
+
+void DrawCanvasBase::GetViewSize(int &w, int &h) const
+{
+    GetClientSize(&w, &h);
+}
+
+void DrawCanvasBase::ResetSizeMemory()
+{
+    lastParentW = 0;
+    lastParentH = 0;
+}
+
+// ---------------------------------------------------------------------------
+// View operations
+
+void DrawCanvasBase::Zoom(float factor)
+{
+    int w = 0, h = 0;
+    GetViewSize(w, h);
+    canvasViewState state = GetViewState();
+    if (canvasZoom(state, factor, w, h))
+        SetViewState(state);
+    Refresh(true, nullptr);
+}
+
+void DrawCanvasBase::ZoomToWorkingArea()
+{
+    if (project && canvasIs2DView(view)) {
+        int w = 0, h = 0;
+        GetViewSize(w, h);
+        const canvasArea area{project->workingAreaWidth * 0.001, project->workingAreaHeight * 0.001,
+                              project->workingAreaLeft * 0.001, project->workingAreaTop * 0.001};
+        canvasViewState state = GetViewState();
+        if (canvasFitWorkingArea(state, area, w, h, splitLayoutShown()))
+            SetViewState(state);
+    }
+    Refresh(true, nullptr);
+}
+
+bool DrawCanvasBase::ZoomToSelection()
+{
+    if (selectionGroup.getChildCount() == 0)
+        return true;
+    int w = 0, h = 0;
+    DrawCanvasBase *current = canvasSwitcher ? canvasSwitcher->GetCurrentCanvas() : nullptr;
+    if (current)
+        current->GetViewSize(w, h);
+    else
+        GetViewSize(w, h);
+    const double margin = selectionGroup.maxSpotSize * 0.0002;
+    const canvasBox box{selectionGroup.topLeft.x,     selectionGroup.topLeft.y,     selectionGroup.topLeft.z,
+                        selectionGroup.bottomRight.x, selectionGroup.bottomRight.y, selectionGroup.bottomRight.z};
+    canvasViewState state = GetViewState();
+    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown()))
+        return true;
+    SetViewState(state);
+    Refresh(true, nullptr);
+    return false;
+}
+
+void DrawCanvasBase::OnSize(wxSizeEvent &)
+{
+    wxWindow *parent = GetParent();
+    if (!parent || !IsShown())
+        return;
+    int w = 0, h = 0;
+    parent->GetClientSize(&w, &h);
+    if (lastParentW > 20 && lastParentH > 20) {
+        canvasViewState state = GetViewState();
+        canvasApplySizeChange(state, lastParentW, lastParentH, w, h);
+        SetViewState(state);
+        if (view != VIEW_TOP && view != VIEW_RIGHT && view != VIEW_FRONT && view != VIEW_3D)
+            return;
+        lastParentW = w;
+        lastParentH = h;
+        LayoutCoordinateGrid();
+        if (canvasSwitcher)
+            canvasSwitcher->Refresh(true, nullptr);
+        else
+            Refresh(true, nullptr);
+    } else {
+        lastParentW = w;
+        lastParentH = h;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Projections
+
+wxPoint DrawCanvasBase::ProjectToWindow(int x, int y, int z) const
+{
+    const int f = parentHeight;
+    switch (view) {
+    case VIEW_RIGHT:
+        return wxPoint(y, f - z);
+    case VIEW_FRONT:
+        return wxPoint(x, f - z);
+    default:
+        return wxPoint(x, f - y);
+    }
+}
+
+namespace {
+
+// Lines and rectangles handed straight to a DC: clipped first when they
+// reach far outside it, as the painter does.
+void dcLine(wxDC &dc, wxPoint a, wxPoint b)
+{
+    const wxSize size = dc.GetSize();
+    const wxRect guard = wxRect(0, 0, size.GetWidth(), size.GetHeight()).Inflate(4096);
+    if (guard.Contains(a) && guard.Contains(b)) {
+        dc.DrawLine(a, b);
+        return;
+    }
+    double u1 = a.x, v1 = a.y, u2 = b.x, v2 = b.y;
+    if (clipSegment(guard, u1, v1, u2, v2))
+        dc.DrawLine(static_cast<int>(std::lround(u1)), static_cast<int>(std::lround(v1)),
+                    static_cast<int>(std::lround(u2)), static_cast<int>(std::lround(v2)));
+}
+
+void dcRectangle(wxDC &dc, int u, int v, int w, int h)
+{
+    const wxSize size = dc.GetSize();
+    const wxRect guard = wxRect(0, 0, size.GetWidth(), size.GetHeight()).Inflate(4096);
+    const wxRect box(u, v, std::max(0, w), std::max(0, h));
+    if (guard.Contains(box)) {
+        dc.DrawRectangle(box);
+        return;
+    }
+    const wxRect part = box.Intersect(guard);
+    if (!part.IsEmpty())
+        dc.DrawRectangle(part);
+}
+
+}  // namespace
+
+void DrawCanvasBase::DrawProjectedLine(wxDC &dc, int x1, int y1, int z1, int x2, int y2, int z2)
+{
+    if (!canvasIs2DView(view))
+        return;
+    dcLine(dc, ProjectToWindow(x1, y1, z1), ProjectToWindow(x2, y2, z2));
+}
+
+void DrawCanvasBase::DrawProjectedRectangle(wxDC &dc, int x, int y, int z, int w, int h, int d)
+{
+    const int f = parentHeight;
+    switch (view) {
+    case VIEW_TOP:
+        dcRectangle(dc, x, f - y, w, h);
+        break;
+    case VIEW_RIGHT:
+        dcRectangle(dc, y, f - z, h, d);
+        break;
+    case VIEW_FRONT:
+        dcRectangle(dc, x, f - z, w, d);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawCanvasBase::DrawProjectedPoint(wxDC &dc, int x, int y, int z)
+{
+    if (!canvasIs2DView(view))
+        return;
+    dc.DrawPoint(ProjectToWindow(x, y, z));
+}
+
+void DrawCanvasBase::DrawProjectedCircle(wxDC &dc, int x, int y, int z, int r)
+{
+    if (!canvasIs2DView(view))
+        return;
+    const wxPoint p = ProjectToWindow(x, y, z);
+    dc.DrawEllipse(p.x - r, p.y - r, 2 * r, 2 * r);
+}
+
+void DrawCanvasBase::DrawProjectedBitmap(wxDC &dc, const wxBitmap &bitmap, int x, int y, int z, int x2, int y2,
+                                         bool useMask)
+{
+    switch (view) {
+    case VIEW_TOP:
+        if (bitmap.IsOk())
+            dc.DrawBitmap(bitmap, x, parentHeight - y, useMask);
+        break;
+    case VIEW_RIGHT:
+    case VIEW_FRONT:
+        dc.SetPen(*wxBLACK_PEN);
+        DrawProjectedLine(dc, x, y, z, x2, y2, z);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawCanvasBase::DrawProjectedLine(canvasPainter &painter, int x1, int y1, int z1, int x2, int y2, int z2)
+{
+    if (!canvasIs2DView(view))
+        return;
+    const wxPoint a = ProjectToWindow(x1, y1, z1);
+    const wxPoint b = ProjectToWindow(x2, y2, z2);
+    painter.line(a.x, a.y, b.x, b.y);
+}
+
+void DrawCanvasBase::DrawProjectedRectangle(canvasPainter &painter, int x, int y, int z, int w, int h, int d)
+{
+    const int f = parentHeight;
+    switch (view) {
+    case VIEW_TOP:
+        painter.rectangle(x, f - y, w, h);
+        break;
+    case VIEW_RIGHT:
+        painter.rectangle(y, f - z, h, d);
+        break;
+    case VIEW_FRONT:
+        painter.rectangle(x, f - z, w, d);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawCanvasBase::DrawProjectedPoint(canvasPainter &painter, int x, int y, int z)
+{
+    if (!canvasIs2DView(view))
+        return;
+    const wxPoint p = ProjectToWindow(x, y, z);
+    painter.pixel(p.x, p.y);
+}
+
+void DrawCanvasBase::DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r)
+{
+    if (!canvasIs2DView(view))
+        return;
+    const wxPoint p = ProjectToWindow(x, y, z);
+    painter.disc(p.x, p.y, r);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void DrawCanvasBase::OnPaint(wxPaintEvent &)
+{
+    wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
+    wxWindow *parent = GetParent();
+    if (!parent || !IsShown())
+        return;
+    int parentW = 0;
+    parent->GetClientSize(&parentW, &parentHeight);
+    PreparePaintDC(dc);
+    Draw(dc);
+    DrawViewIcons(dc);
+}
+
+void DrawCanvasBase::PreparePaintDC(wxDC &dc)
+{
+    // Everything is drawn on whole pixels; smoothing would only blur the
+    // one-pixel lines and costs the rasteriser most of its time.
+    if (wxGraphicsContext *context = dc.GetGraphicsContext())
+        context->SetAntialiasMode(wxANTIALIAS_NONE);
+    const uint32_t background = project ? project->backgroundColour : 0xFFFFFF;
+    dc.SetBackground(wxBrush(colourFromRGB(background), wxBRUSHSTYLE_SOLID));
+    dc.Clear();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+}
+
+void DrawCanvasBase::DrawGrid(canvasPainter &painter, int x0, int y0, int side)
+{
+    if (!project)
+        return;
+    const int gx = canvasTruncate(project->gridX * zoom * 0.001);
+    const int gy = canvasTruncate(project->gridY * zoom * 0.001);
+    if (gx <= 1 || gy <= 1 || side <= 0)
+        return;
+    // Dots at (x0 + i gx, y0 - j gy), i, j >= 1, strictly inside the area;
+    // only those inside the window are made. Window row of the view pixel
+    // y is F - y.
+    const wxRect &visible = painter.visible;
+    if (visible.IsEmpty())
+        return;
+    const int64_t f = parentHeight;
+    const int64_t uMin = visible.GetLeft();
+    const int64_t uMax = visible.GetRight();
+    const int64_t vMin = visible.GetTop();
+    const int64_t vMax = visible.GetBottom();
+    // i range: x0 + i gx in [uMin, uMax] and i gx < side.
+    auto ceilDiv = [](int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int64_t iFirst = std::max<int64_t>(1, ceilDiv(uMin - x0, gx));
+    const int64_t iLast = std::min<int64_t>((static_cast<int64_t>(side) - 1) / gx, floorDiv(uMax - x0, gx));
+    // j range: v = F - (y0 - j gy) = F - y0 + j gy in [vMin, vMax], j gy < side.
+    const int64_t jFirst = std::max<int64_t>(1, ceilDiv(vMin - (f - y0), gy));
+    const int64_t jLast = std::min<int64_t>((static_cast<int64_t>(side) - 1) / gy, floorDiv(vMax - (f - y0), gy));
+    if (iFirst > iLast || jFirst > jLast)
+        return;
+    // One masked row of dots, drawn once per grid row: the toolkit then
+    // makes a few hundred calls instead of one per dot.
+    const int64_t uStart = x0 + iFirst * gx;
+    const int width = static_cast<int>(x0 + iLast * gx - uStart + 1);
+    wxImage row(width, 1, true);
+    row.InitAlpha();
+    unsigned char *alpha = row.GetAlpha();
+    unsigned char *rgb = row.GetData();
+    std::fill(alpha, alpha + width, 0);
+    const wxColour grey = wxLIGHT_GREY_PEN->GetColour();
+    for (int64_t u = 0; u < width; u += gx) {
+        alpha[u] = 255;
+        rgb[3 * u] = grey.Red();
+        rgb[3 * u + 1] = grey.Green();
+        rgb[3 * u + 2] = grey.Blue();
+    }
+    const wxBitmap rowBitmap(row);
+    for (int64_t j = jFirst; j <= jLast; ++j)
+        painter.bitmap(rowBitmap, static_cast<int>(uStart), static_cast<int>(f - y0 + j * gy), false);
+}
+
+void DrawCanvasBase::Draw(wxDC &dc)
+{
+    if (!canvasIs2DView(view) || !project)
+        return;
+    canvasDCPainter painter(dc);
+    const int side = canvasTruncate(project->workingAreaWidth * zoom * 0.001);
+    const int x0 = MmToPixelX(project->workingAreaLeft * 0.001);
+    const int y0 = MmToPixelY(project->workingAreaTop * 0.001);
+
+    if (view == VIEW_TOP)
+        DrawGrid(painter, x0, y0, side);
+
+#if !QV_EDITION_TOOL
+    if (is3DAvailable(project)) {
+        const uint32_t grey = rgbOf(wxLIGHT_GREY_PEN->GetColour());
+        painter.setPen(grey, 1);
+        const int ox = MmToPixelX(0), oy = MmToPixelY(0), oz = MmToPixelZ(0);
+        DrawProjectedLine(painter, MmToPixelX(-200), oy, oz, MmToPixelX(200), oy, oz);
+        DrawProjectedLine(painter, ox, MmToPixelY(-200), oz, ox, MmToPixelY(200), oz);
+        DrawProjectedLine(painter, ox, oy, MmToPixelZ(-200), ox, oy, MmToPixelZ(200));
+        painter.flush();
+        static const char *const LEGEND[3][3] = {{"Z", "Y", "X"}, {"X", "Z", "Y"}, {"Y", "Z", "X"}};
+        const int row = view == VIEW_TOP ? 0 : view == VIEW_RIGHT ? 1 : 2;
+        const int f = parentHeight;
+        dc.SetTextBackground(*wxWHITE);
+        dc.SetTextForeground(colourFromRGB(project->borderColour));
+        dc.DrawText(LEGEND[row][0], 2, f - 20);
+        dc.DrawText(LEGEND[row][1], 2, f - 34);
+        dc.DrawText(LEGEND[row][2], 18, f - 20);
+    }
+#endif
+
+    painter.setPen(project->borderColour, 1);
+    painter.setTransparentBrush();
+    DrawProjectedRectangle(painter, x0, view == VIEW_RIGHT ? y0 - side : y0, MmToPixelZ(0), side, side, 1);
+
+    DrawElements(painter);
+    DrawSelection(painter);
+    painter.flush();
+
+    if (initialFitPending && GetClientSize().GetWidth() > 50) {
+        initialFitPending = false;
+        if (canvasSwitcher)
+            canvasSwitcher->ZoomToWorkingArea();
+        else
+            ZoomToWorkingArea();
+    }
+}
+
+void DrawCanvasBase::DrawSelection(wxDC &dc)
+{
+    canvasDCPainter painter(dc);
+    DrawSelection(painter);
+}
+
+void DrawCanvasBase::DrawSelection(canvasPainter &painter)
+{
+    if (selectionGroup.getChildCount() == 0 || pointDragMode || !canvasIs2DView(view) ||
+        (selectionGroup.flags & ENTITY_FLAG_NO_BOUNDS))
+        return;
+    selectionGroup.updateBoundingBox(nullptr);
+    tova_thread_mutex_lock(selectionLock);
+    entityBase *single = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
+    double r = selectionGroup.maxSpotSize * 0.00005 * zoom;
+    if (r < 0.5)
+        r = 0.5;
+    const geometryPoint &tl = selectionGroup.topLeft;
+    const geometryPoint &br = selectionGroup.bottomRight;
+    const int f = parentHeight;
+    const int sx = MmToPixelX(tl.x);
+    const int sy = MmToPixelY(tl.y);
+    const int sz = MmToPixelZ(tl.z);
+    int w = 0, h = 0, d = 0;
+    if (view == VIEW_TOP || view == VIEW_FRONT)
+        w = MmToPixelX(br.x) - sx;
+    if (view == VIEW_TOP || view == VIEW_RIGHT)
+        h = sy - MmToPixelY(br.y);
+    if (view == VIEW_RIGHT || view == VIEW_FRONT)
+        d = sz - MmToPixelZ(br.z);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (view == VIEW_RIGHT) {
+        left = sy - h;
+        right = sy;
+    } else {
+        left = sx;
+        right = sx + w;
+    }
+    if (view == VIEW_TOP) {
+        top = f - sy;
+        bottom = f - sy + h;
+    } else {
+        top = f - sz;
+        bottom = f - sz + d;
+    }
+    const int boxW = right - left;
+    const int boxH = bottom - top;
+
+    const bool noOwnGeometry = single && single->descriptor && (single->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY);
+    const bool emptyAcross = view == VIEW_TOP ? (w == 0 && h == 0) : view == VIEW_RIGHT ? h == 0 : w == 0;
+    if (noOwnGeometry && emptyAcross) {
+        tova_thread_mutex_unlock(selectionLock);
+        return;
+    }
+
+    painter.setPen(BLUE, 1);
+    painter.setTransparentBrush();
+
+    if (single && coordinatesGrid && coordinatesGrid->IsSelection() && single->type != ENTITY_TYPE_SCANNER_BITMAP &&
+        single->transformedPoints) {
+        const int m = canvasTruncate(2 * r + 3);
+        dotTolerance = m;
+        const int rows = coordinatesGrid->GetNumberRows();
+        for (int i = 0; i < rows && static_cast<uint32_t>(i) < single->pointCount; ++i) {
+            if (!coordinatesGrid->IsInSelection(i, 0))
+                continue;
+            const geometryPoint &p = single->transformedPoints[i];
+            const wxPoint at = ProjectToWindow(MmToPixelX(p.x), MmToPixelY(p.y), MmToPixelZ(p.z));
+            painter.rectangle(at.x - m, at.y - m, 2 * m, 2 * m);
+        }
+    }
+
+    painter.rectangle(left - 9, top - 9, boxW + 19, boxH + 19);
+    if (single && (single->type == ENTITY_TYPE_POSTPROC || single->type == ENTITY_TYPE_INPUT)) {
+        tova_thread_mutex_unlock(selectionLock);
+        return;
+    }
+    painter.rectangle(left, top, boxW + 1, boxH + 1);
+
+    auto handle = [&](const wxColour &colour, int u, int v) {
+        painter.setSolidBrush(rgbOf(colour));
+        painter.rectangle(u, v, 10, 10);
+    };
+    if (selectionGroup.pointCount > 1) {
+        const bool singleNonImage =
+            single && single->type != ENTITY_TYPE_IMAGE && single->type != ENTITY_TYPE_SCANNER_BITMAP;
+        if (singleNonImage || currentViewMode() == VIEW_TOP) {
+            if (singleNonImage)
+                handle(wxRED_BRUSH->GetColour(), left - 9, top - 9);
+            handle(wxMEDIUM_GREY_BRUSH->GetColour(), right, bottom);
+            handle(wxLIGHT_GREY_BRUSH->GetColour(), right, top - 9);
+            handle(wxLIGHT_GREY_BRUSH->GetColour(), left - 9, bottom);
+            handle(wxGREY_BRUSH->GetColour(), right, top + boxH / 2 - 5);
+            handle(wxGREY_BRUSH->GetColour(), left + boxW / 2 - 5, bottom);
+        }
+    }
+    if (single && !isGroupElement(single) && single->pointCount > 2) {
+        handle(wxCYAN_BRUSH->GetColour(), left - 9, top + boxH / 2 - 5);
+        handle(wxCYAN_BRUSH->GetColour(), left + boxW / 2 - 5, top - 9);
+    }
+    painter.setTransparentBrush();
+    tova_thread_mutex_unlock(selectionLock);
+}
+
+// ---------------------------------------------------------------------------
+// View icons and mouse dispatch
+
+bool DrawCanvasBase::IsIconStripShown() const
+{
+#if QV_EDITION_TOOL
+    return false;
+#else
+    if (!project || !is3DAvailable(project))
+        return false;
+    return view == VIEW_TOP || currentViewMode() != VIEW_SPLIT;
+#endif
+}
+
+bool DrawCanvasBase::IsViewIconShown(int code) const
+{
+    if (!IsIconStripShown())
+        return false;
+    switch (code) {
+    case VIEW_TOP:
+        return currentViewMode() != VIEW_TOP;
+    case VIEW_SPLIT:
+        return currentViewMode() != VIEW_SPLIT;
+    case VIEW_RIGHT:
+    case VIEW_FRONT:
+    case VIEW_3D:
+        return view != code;
+    default:
+        return false;
+    }
+}
+
+int DrawCanvasBase::ViewIconAt(int x, int y) const
+{
+    if (!IsIconStripShown())
+        return 0;
+    for (const viewIconInfo &icon : VIEW_ICONS) {
+        if (!IsViewIconShown(icon.code))
+            continue;
+        if (x >= ICON_LEFT && x <= ICON_LEFT + ICON_SIZE && y >= icon.top && y <= icon.top + ICON_SIZE)
+            return icon.code;
+    }
+    return 0;
+}
+
+void DrawCanvasBase::DrawViewIcons(wxDC &dc)
+{
+    if (!IsIconStripShown())
+        return;
+    for (int i = 0; i < VIEW_ICON_COUNT; ++i) {
+        if (viewIcons[i] && viewIcons[i]->IsOk() && IsViewIconShown(VIEW_ICONS[i].code))
+            dc.DrawBitmap(*viewIcons[i], ICON_LEFT, VIEW_ICONS[i].top, true);
+    }
+    for (const viewIconInfo &icon : VIEW_ICONS) {
+        // An icon that went away with the view switch keeps no highlight.
+        if (icon.code != hoveredViewIcon || !IsViewIconShown(icon.code))
+            continue;
+        dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_SOLID));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(1, icon.highlightTop, 31, 31);
+    }
+}
+
+wxString DrawCanvasBase::FormatPositionText(double x, double y, double z)
+{
+    wxString text = "Pos: ";
+    appendFixed(text, x);
+    text += " x ";
+    appendFixed(text, y);
+    text += " x ";
+    appendFixed(text, z);
+    text += " mm";
+    return text;
+}
+
+int DrawCanvasBase::GetLastMouseView()
+{
+    return lastMouseView;
+}
+
+void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
+{
+    lastMouseView = view;
+    const int ex = event.GetX();
+    const int ey = event.GetY();
+    const int f = parentHeight;
+    pointerPx[0] = ex;
+    pointerPx[1] = f - ey;
+
+    if (mainStatusBar && mainStatusBar->GetFieldsCount() > 2) {
+        if (view == VIEW_3D)
+            mainStatusBar->SetStatusText(wxString(), 2);
+        else
+            mainStatusBar->SetStatusText(FormatPositionText(pointerMm[0], pointerMm[1], pointerMm[2]), 2);
+    }
+
+    switch (view) {
+    case VIEW_TOP:
+        pointerMm[0] = PixelToMmX(ex);
+        pointerMm[1] = PixelToMmY(f - ey);
+        pointerMm[2] = 0;
+        break;
+    case VIEW_RIGHT:
+        pointerMm[0] = 0;
+        pointerMm[1] = PixelToMmY(ex);
+        pointerMm[2] = PixelToMmZ(f - ey);
+        break;
+    case VIEW_FRONT:
+        pointerMm[0] = PixelToMmX(ex);
+        pointerMm[1] = 0;
+        pointerMm[2] = PixelToMmZ(f - ey);
+        break;
+    default:
+        break;
+    }
+
+#if !QV_EDITION_TOOL
+    if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        const int before = hoveredViewIcon;
+        if (IsIconStripShown()) {
+            const int code = ViewIconAt(ex, ey);
+            if (code) {
+                for (const viewIconInfo &icon : VIEW_ICONS) {
+                    if (icon.code == code)
+                        setStatusText(translate(icon.status), true);
+                }
+                hoveredViewIcon = code;
+                // Only a change of the highlight needs a new picture.
+                if (code != before)
+                    Refresh(true, nullptr);
+                return;
+            }
+            setStatusText(wxString(), true);
+            hoveredViewIcon = 0;
+            if (before != 0)
+                Refresh(true, nullptr);
+        } else {
+            hoveredViewIcon = 0;
+            setStatusText(wxString(), true);
+        }
+    } else if (event.GetEventType() == wxEVT_LEFT_UP && hoveredViewIcon != 0) {
+        const int mode = hoveredViewIcon;
+        if (canvasSwitcher)
+            canvasSwitcher->SetViewMode(mode);
+        return;
+    }
+#endif
+
+    OnMouse(event);
+}
+
+void DrawCanvasBase::OnMouse(wxMouseEvent &event)
+{
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+entityBase *DrawCanvasBase::GetSelectedSliceGroup()
+{
+    if (selectionGroup.getChildCount() == 0)
+        return nullptr;
+    for (entityBase *child : selectionGroup.children) {
+        if (child->type == ENTITY_TYPE_SLICE_GROUP)
+            return child;
+    }
+    return nullptr;
+}
+
+void DrawCanvasBase::LayoutCoordinateGrid()
+{
+    if (!coordinatesGrid || !coordinatesGrid->GetParent())
+        return;
+    int parentW = 0, parentH = 0;
+    coordinatesGrid->GetParent()->GetClientSize(&parentW, &parentH);
+    const wxPoint at = coordinatesGrid->GetPosition();
+    const int width = coordinatesGrid->GetSize().GetWidth();
+    const int h = parentH - at.y - 14;
+    if (h > 0)
+        coordinatesGrid->SetSize(at.x, at.y, width, h);
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void DrawCanvasBase::ClearSelection()
+{
+    tova_thread_mutex_lock(selectionLock);
+    selectionGroup.clearList();
+    tova_thread_mutex_unlock(selectionLock);
+}
+
+void DrawCanvasBase::SelectOnly(entityBase *element)
+{
+    ClearSelection();
+    if (element)
+        selectionGroup.addChild(element, element->descriptor, false, false);
+    Refresh(true, nullptr);
+}
+
+void DrawCanvasBase::EndPointEdit()
+{
+    if (!pointDragMode)
+        return;
+    if (entityBase *first = selectionGroup.getChild(true))
+        first->computeBounds();
+    pointDragMode = false;
+    if (mainToolBar)
+        mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, false);
+}
+
+void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
+{
+    EndPointEdit();
+    if (!element) {
+        if (mainWindow)
+            mainWindow->EnableMenuItem(ID_MENU_EXPORT_CLI, false);
+        ClearSelection();
+        if (elementTree)
+            elementTree->UnselectAll();
+        if (mainToolBar) {
+            mainToolBar->EnableTool(ID_TOOL_ZOOM_SELECTION, false);
+            mainToolBar->EnableTool(ID_TOOL_POINT_DRAG, false);
+        }
+    } else {
+        if (mainWindow)
+            mainWindow->EnableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
+        if (element->treeItem.IsOk() && selectionGroup.findByTreeItem(element->treeItem))
+            return;
+        if (selectionGroup.contains(element))
+            return;
+        tova_thread_mutex_lock(selectionLock);
+        selectionGroup.addChild(element, nullptr, false, false);
+        tova_thread_mutex_unlock(selectionLock);
+        if (mainToolBar) {
+            const uint32_t t = element->type;
+            mainToolBar->EnableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
+                                                                t == ENTITY_TYPE_IMAGE ||
+                                                                t == ENTITY_TYPE_SCANNER_BITMAP);
+            mainToolBar->EnableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
+        }
+    }
+    if (coordinatesGrid)
+        coordinatesGrid->ClearSelection();
+
+    // The element's parameter page in front, or the "None" page. The pages
+    // shared by all split, move and slice groups and by all scanner bitmaps
+    // (which are handed the element) come with those element kinds.
+    if (parameterNotebook) {
+        const bool onePage = element && selectionGroup.getChildCount() == 1 && element->page;
+        if (onePage) {
+            wxWindow *page = element->page;
+            bool inserted = false;
+            if (page != shownParameterPage) {
+                const wxString title = element->descriptor && element->descriptor->name
+                                           ? translate(*element->descriptor->name)
+                                           : wxString();
+                parameterNotebook->InsertPage(0, page, title, parameterNotebook->GetSelection() == 0);
+                shownParameterPage = page;
+                inserted = true;
+            }
+            const wxSize size = page->GetSize();
+            if (element->plugin)
+                plugins().select(element, 1);
+            if (mainSplitter)
+                page->SetSize(mainSplitter->GetSashPosition() - 7, size.GetHeight());
+            page->Layout();
+            if (inserted && parameterNotebook->GetPageCount() > 1)
+                parameterNotebook->RemovePage(1);
+        } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
+            parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"),
+                                          parameterNotebook->GetSelection() == 0);
+            shownParameterPage = emptyParameterPage;
+            if (parameterNotebook->GetPageCount() > 1)
+                parameterNotebook->RemovePage(1);
+        }
+    }
+
+    if (element && selectInTree && elementTree)
+        elementTree->SelectEntityItem(element->treeItem);
+    if (canvasSwitcher) {
+        canvasSwitcher->UpdateMainPanel();
+        canvasSwitcher->Refresh(true, nullptr);
+    } else {
+        Refresh(true, nullptr);
+    }
+}

@@ -1,0 +1,236 @@
+#pragma once
+
+// The 2D drawing canvas: a panel that shows the project's working area and
+// elements in one of three orthographic views (top, from the right, front)
+// and lets the user edit them with the mouse. The main canvas (DrawCanvas),
+// the side views and the 3D canvas all derive from it; the canvas switcher
+// creates them and shows one of them or all four in a 2 x 2 split.
+//
+// Coordinates: a model millimetre becomes a view pixel as
+// trunc(mm x zoom + offset), one offset per model axis; the window's
+// vertical coordinate is parentHeight minus the view pixel, so the model
+// axes grow to the right and upwards on screen. The conversions saturate at
+// the 32-bit range instead of overflowing, and the zoom stays within
+// [CANVAS_MIN_ZOOM, CANVAS_MAX_ZOOM] (canvas/canvasView.h).
+//
+// Everything here runs on the GUI thread.
+
+#include "canvas/canvasView.h"
+#include "tova.h"
+
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+
+#include <cstdint>
+
+class canvasPainter;
+class entityBase;
+class entityGroup;
+class projectData;
+class vadoExternalIOLib;
+class wxCheckBox;
+class wxDC;
+class wxGrid;
+class wxMouseEvent;
+class wxPaintEvent;
+class wxSizeEvent;
+
+// View kinds of a canvas and view modes of the switcher share one code
+// space; VIEW_SPLIT is a switcher mode only.
+enum : int {
+    VIEW_TOP = 1,     // x right, y up
+    VIEW_RIGHT = 2,   // y right, z up
+    VIEW_FRONT = 4,   // x right, z up
+    VIEW_3D = 8,
+    VIEW_SPLIT = 15   // all four views in a 2 x 2 grid
+};
+
+// Number of view icons in the strip of the top-left corner.
+constexpr int VIEW_ICON_COUNT = 5;
+
+class DrawCanvasBase : public wxPanel {
+public:
+    // A canvas of the given view kind as a child of parent, showing the
+    // project. Gives selectionGroup the project and creates selectionLock.
+    DrawCanvasBase(wxWindow *parent, projectData *project, int view);
+    // Deletes the view icons, unlinks (never deletes) every member of
+    // selectionGroup and releases selectionLock.
+    ~DrawCanvasBase() override;
+
+    // Virtual operations, in slot order.
+
+    // Scales the view by factor about the centre of the window; a result
+    // strictly between 0.9 and 1.1 snaps to 1.0. Only the two offsets of
+    // the view's window axes change.
+    virtual void Zoom(float factor);
+    // Fits the working area into the view (the side views fit the width).
+    // An empty working area changes nothing but the refresh.
+    virtual void ZoomToWorkingArea();
+    // Fits the selection's box; true when it changed nothing (empty
+    // selection, no geometry, or a zero-sized extent in both view axes).
+    virtual bool ZoomToSelection();
+    // The mouse editing (selection, handles, dragging, panning). Called by
+    // OnMouseEvent for every mouse event that the view icons did not take.
+    // The base does nothing; the editing fills it in.
+    virtual void OnMouse(wxMouseEvent &event);
+    // Paints grid, axes, working area, elements and the selection.
+    virtual void Draw(wxDC &dc);
+
+    // What the paint handler does to its buffer before Draw: no smoothing,
+    // cleared to the project's background colour, transparent brush.
+    void PreparePaintDC(wxDC &dc);
+
+    // Event handlers (static event table).
+    void OnPaint(wxPaintEvent &event);
+    void OnMouseEvent(wxMouseEvent &event);
+    void OnSize(wxSizeEvent &event);
+
+    // Model millimetres <-> view pixels on this canvas's zoom and offsets.
+    int MmToPixelX(double x) const { return canvasMmToPixel(x, zoom, offsetX); }
+    int MmToPixelY(double y) const { return canvasMmToPixel(y, zoom, offsetY); }
+    int MmToPixelZ(double z) const { return canvasMmToPixel(z, zoom, offsetZ); }
+    double PixelToMmX(int p) const { return canvasPixelToMm(p, zoom, offsetX); }
+    double PixelToMmY(int p) const { return canvasPixelToMm(p, zoom, offsetY); }
+    double PixelToMmZ(int p) const { return canvasPixelToMm(p, zoom, offsetZ); }
+
+    // Window position (u right, v down) of a view pixel triple.
+    wxPoint ProjectToWindow(int x, int y, int z) const;
+
+    // Projections of view pixel values onto the window with the DC's
+    // current pen and brush; the 3D view kind draws nothing. A box given by
+    // its corner with the largest y and z and its pixel extents is drawn
+    // with its top-left window corner at that corner in all three views.
+    void DrawProjectedLine(wxDC &dc, int x1, int y1, int z1, int x2, int y2, int z2);
+    void DrawProjectedRectangle(wxDC &dc, int x, int y, int z, int w, int h, int d);
+    void DrawProjectedPoint(wxDC &dc, int x, int y, int z);
+    void DrawProjectedCircle(wxDC &dc, int x, int y, int z, int r);
+    // Top view: the bitmap with its top-left corner at (x, y); side views:
+    // a black line from (x, y, z) to (x2, y2, z).
+    void DrawProjectedBitmap(wxDC &dc, const wxBitmap &bitmap, int x, int y, int z, int x2, int y2, bool useMask);
+    // The same through a painter (its current pen and brush).
+    void DrawProjectedLine(canvasPainter &painter, int x1, int y1, int z1, int x2, int y2, int z2);
+    void DrawProjectedRectangle(canvasPainter &painter, int x, int y, int z, int w, int h, int d);
+    void DrawProjectedPoint(canvasPainter &painter, int x, int y, int z);
+    void DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r);
+
+    // Element drawing: three passes over the element tree, each started at
+    // the root group with a zero offset. dx, dy, dz: accumulated copy
+    // offset in mm; r: spot radius in pixels. The painter forms draw
+    // through a canvasPainter (canvas/elementPainter.h); the wxDC forms wrap
+    // the DC in one.
+    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz);
+    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
+    void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
+    void DrawOffMovements(canvasPainter &painter, entityBase *element, bool first, double dx, double dy, double dz);
+    void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
+    void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
+                             double r);
+    // The three passes in drawing order (images, jumps, geometry) from the
+    // project's root group.
+    void DrawElements(canvasPainter &painter);
+
+    // The view-icon strip in the top-left corner, after Draw.
+    void DrawViewIcons(wxDC &dc);
+    // Whether the icon strip is shown on this canvas, and whether the icon
+    // with that code is shown (and can be hit).
+    bool IsIconStripShown() const;
+    bool IsViewIconShown(int code) const;
+    // Code of the shown icon at that window position, 0 when none.
+    int ViewIconAt(int x, int y) const;
+    // The status-bar position text, "Pos: %f x %f x %f mm".
+    static wxString FormatPositionText(double x, double y, double z);
+
+    // The view kind of the canvas that saw the most recent mouse event
+    // (0 before the first one).
+    static int GetLastMouseView();
+    // The first member of selectionGroup that is a slice group, or null.
+    entityBase *GetSelectedSliceGroup();
+    // Sizes the coordinates grid to the height of the panel that holds it.
+    static void LayoutCoordinateGrid();
+
+    // Selection (shared selectionGroup, guarded by this canvas's lock).
+    // Empties selectionGroup under the lock; nothing else is updated.
+    void ClearSelection();
+    // ClearSelection, then the element alone, then refreshes this canvas.
+    void SelectOnly(entityBase *element);
+    // Ends point drag mode: recomputes the first selected element's bounds,
+    // clears pointDragMode and untoggles toolbar tool 5.
+    void EndPointEdit();
+    // Null clears the selection; otherwise adds the element unless it is
+    // already selected (also as a member of a selected group).
+    void SelectElement(entityBase *element, bool selectInTree);
+
+    // Remembered parent client size shared by all canvases (OnSize); tests
+    // reset it.
+    static void ResetSizeMemory();
+
+    projectData *project;
+    double pointerMm[3];        // pointer in model mm at the last mouse event
+    double lastPointerMm[3];    // the one before
+    int pointerPx[2];           // window x, parentHeight - window y
+    int lastPointerPx[2];
+    bool dragging;              // an edit drag or plug-in interaction runs
+    entityBase *dragElement;    // point drag mode: the point being dragged
+    int dragIndex;
+    int dotTolerance;           // half size of point markers, pick tolerance (px)
+    int editMode;
+    int pairIndex;              // -1: none
+    tova_mutex selectionLock;   // taken around changes and walks of selectionGroup
+    int parentHeight;           // parent's client height at the last paint
+    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
+    double zoom;                // pixels per millimetre
+    int offsetX, offsetY, offsetZ;
+    wxBitmap *viewIcons[VIEW_ICON_COUNT];  // owned; null in the tool edition
+    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
+
+    // The view fields as one value for the view maths.
+    canvasViewState GetViewState() const;
+    void SetViewState(const canvasViewState &state);
+
+    // The selection frame, box, point markers and handles (step of Draw).
+    void DrawSelection(wxDC &dc);
+    void DrawSelection(canvasPainter &painter);
+    // Grid dots of the top view inside the area of side `side` pixels whose
+    // top-left view pixel is (x0, y0); only the visible ones are made.
+    void DrawGrid(canvasPainter &painter, int x0, int y0, int side);
+
+protected:
+    // The window size used for fits and zooms.
+    void GetViewSize(int &w, int &h) const;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Globals of the canvas. Defined in DrawCanvasBase.cpp unless said
+// otherwise.
+
+// The selected elements (never owned); shared by all canvases.
+extern entityGroup selectionGroup;
+// The "Point drag mode" tool is on.
+extern bool pointDragMode;
+// The element parameter page last put at position 0 of the notebook.
+extern wxWindow *shownParameterPage;
+// The parameter page shared by all scanner bitmaps (laser edition).
+extern wxWindow *scannerBitmapPage;
+// Interactive element creation by an element plug-in.
+extern vadoExternalIOLib *interactivePlugin;
+extern bool creationPending;
+extern entityBase *interactiveElement;
+// The first 2D paint fits all views to the working area once per run.
+extern bool initialFitPending;
+
+// The main canvas (DrawCanvas) creates these windows and stores them here;
+// null until then (defined in DrawCanvasBase.cpp like the others, so that
+// every canvas links on its own). The drawing reads layer visibility and
+// the grid rows.
+extern wxWindow *geometryPage;
+extern wxGrid *coordinatesGrid;
+extern wxCheckBox *layerVisibleBoxes[10];
+
+// Whether an element on that layer is drawn: layers 0 to 9 follow their
+// visibility box (visible while the boxes do not exist), any other value
+// counts as visible.
+bool isLayerVisible(int layer);

@@ -1,0 +1,94 @@
+#pragma once
+
+// The panel in the main window that holds the drawing canvases and decides
+// which of them the user sees: the main top-view canvas alone, the view
+// from the right, the front view, the 3D view, or all four in a 2 x 2
+// split. The rest of the program reaches the canvases only through the
+// global canvasSwitcher: element commands and the property panel go to
+// GetMainCanvas, view requests to GetCurrentCanvas, every redraw to Refresh.
+//
+// The side views and the 3D view exist only while 3D is available for the
+// project; they are created when first needed and then only hidden. The
+// tool edition holds the main canvas alone (view mode always 1).
+//
+// Until the 3D canvas is built in (set3DCanvasFactory), the 3D and split
+// modes show the three 2D views in the split layout with an empty
+// bottom-right quadrant.
+
+#include "canvas/DrawCanvasBase.h"
+
+#include <wx/panel.h>
+
+class DrawCanvas;
+class projectData;
+class wxSizeEvent;
+
+class DrawCanvasSwitcher : public wxPanel {
+public:
+    // Creates the panel (black background) and the main canvas (view 1);
+    // view mode 1.
+    DrawCanvasSwitcher(wxWindow *parent, projectData *project);
+    ~DrawCanvasSwitcher() override;
+
+    // Lays the canvases out: the shown canvas fills the panel; in the split
+    // layout four quadrants of (W/2) x (H/2) at x 0 and W/2 + 1, y 0 and
+    // H/2 + 1.
+    void OnSize(wxSizeEvent &event);
+    // Refreshes the visible canvases (all four in split view), never the
+    // panel itself.
+    void Refresh(bool eraseBackground = true, const wxRect *rect = nullptr) override;
+
+    // Forwarded to the shown canvas, or to every canvas in split view.
+    void ZoomToWorkingArea();
+    // The result of the last canvas called: true when it found nothing to
+    // zoom to.
+    bool ZoomToSelection();
+    void Zoom(float factor);
+
+    // Switches to view mode 1, 2, 4, 8 or 15. Without 3D (is3DAvailable)
+    // every mode but 1 is ignored. Creating a canvas fits the views to the
+    // working area (not for mode 8).
+    void SetViewMode(int mode);
+    int GetViewMode() const;
+    // The canvas view commands address: the shown one, or in split view
+    // the one the mouse was last over (the main canvas before any).
+    DrawCanvasBase *GetCurrentCanvas();
+    DrawCanvas *GetMainCanvas();
+    // The canvases of the other views; null until first needed.
+    DrawCanvasBase *GetRightCanvas();
+    DrawCanvasBase *GetFrontCanvas();
+    DrawCanvasBase *Get3DCanvas();
+    // Whether the panel currently shows the split layout (mode 15, or mode
+    // 8 while there is no 3D canvas).
+    bool IsSplitLayout() const;
+    // DrawCanvas::UpdateElementPanel of the main canvas.
+    void UpdateMainPanel();
+
+    // How the 3D canvas is made once it exists (DrawCanvas3D); null (the
+    // default) leaves the 3D quadrant empty.
+    using canvas3DFactory = DrawCanvasBase *(*)(wxWindow *parent, projectData *project);
+    static void set3DCanvasFactory(canvas3DFactory factory);
+
+    projectData *project;
+    DrawCanvasBase *shownCanvas;  // null in the split layout
+    DrawCanvasBase *rightCanvas;
+    DrawCanvasBase *frontCanvas;
+    DrawCanvasBase *canvas3D;
+    DrawCanvas *mainCanvas;
+    int viewMode;
+
+private:
+    // Positions and sizes of the split layout.
+    void LayoutSplit();
+    // The canvas of a view kind, made when it does not exist yet; sets
+    // created when it made one.
+    DrawCanvasBase *EnsureCanvas(int view, bool &created);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The program's one switcher (set by the main window); null before.
+extern DrawCanvasSwitcher *canvasSwitcher;
+
+// The switcher's view mode, 1 while there is no switcher.
+int currentViewMode();

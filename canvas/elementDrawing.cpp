@@ -1,0 +1,555 @@
+// The element passes of the 2D canvases: images, off-movements (jumps) and
+// marked geometry, each walking the element tree with the reference copies
+// of every element and the additional geometry of primary elements and
+// groups.
+
+#include "canvas/DrawCanvasBase.h"
+
+#include "canvas/elementPainter.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityImage.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+
+#include <wx/dc.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+// Off-movement state shared by all canvases: the off colour of the element
+// drawn last by the pass, the window position of its last point and
+// whether its pen draws off-movements.
+uint32_t lastJumpColour = 0;
+wxPoint lastJumpPoint(0, 0);
+bool jumpPenDown = false;
+
+// Elements with more points than this are shown by their box (or not at
+// all) while an edit drag runs.
+constexpr uint32_t DRAG_DETAIL_LIMIT = 10000;
+
+// Reference copies drawn per axis and per element at most: a stored count
+// can be anything, and the drawing must end.
+constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
+constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
+
+// Widths and radii beyond this many pixels look the same on any screen.
+constexpr double MAX_PEN_PIXELS = 1 << 15;
+
+constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t BLACK = 0x000000;
+
+// The spot (laser) or tool diameter of a pen, 0.0001 mm.
+double spotSizeOf(const penData *pen)
+{
+#if QV_EDITION_TOOL
+    return pen->toolSize;
+#else
+    return pen->spotSize;
+#endif
+}
+
+bool hasJump(const geometryPoint &p)
+{
+    return (p.flags & VADO_PT_JUMP) != 0;
+}
+
+uint32_t copiesOf(uint32_t count)
+{
+    return std::clamp<uint32_t>(count, 1, MAX_COPIES_PER_AXIS);
+}
+
+// Calls visit(dx, dy, dz) for every reference copy of the element (z
+// outermost, y innermost), the enclosing offset included. With
+// skipCoinciding a copy whose index along an axis is above 0 while the
+// distance along that axis is 0 is left out (it would lie on copy 0).
+template <typename Visit>
+void forEachCopy(const entityBase *element, double dx, double dy, double dz, bool skipCoinciding, Visit visit)
+{
+    const uint32_t cx = copiesOf(element->copiesX);
+    const uint32_t cy = copiesOf(element->copiesY);
+    const uint32_t cz = copiesOf(element->copiesZ);
+    const double sx = element->copyDistanceX * 0.0001;
+    const double sy = element->copyDistanceY * 0.0001;
+    const double sz = element->copyDistanceZ * 0.0001;
+    uint64_t drawn = 0;
+    for (uint32_t iz = 0; iz < cz; ++iz) {
+        if (skipCoinciding && iz > 0 && element->copyDistanceZ == 0)
+            break;
+        for (uint32_t ix = 0; ix < cx; ++ix) {
+            if (skipCoinciding && ix > 0 && element->copyDistanceX == 0)
+                break;
+            for (uint32_t iy = 0; iy < cy; ++iy) {
+                if (skipCoinciding && iy > 0 && element->copyDistanceY == 0)
+                    break;
+                if (++drawn > MAX_COPIES_PER_ELEMENT)
+                    return;
+                visit(dx + sx * ix, dy + sy * iy, dz + sz * iz);
+            }
+        }
+    }
+}
+
+// The additional-geometry attachments of a primary element or group.
+template <typename Visit>
+void forEachAdditional(entityBase *element, Visit visit)
+{
+    if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
+        return;
+    const entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments;
+    if (!attachments)
+        return;
+    for (entityBase *attachment : attachments->children) {
+        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
+            visit(attachment);
+    }
+}
+
+// Model millimetres to window positions of one canvas, with a copy offset.
+struct projector {
+    int view;
+    double zoom;
+    double offsetX, offsetY, offsetZ;
+    int f;
+    double dx, dy, dz;
+
+    projector(const DrawCanvasBase &canvas, double copyX, double copyY, double copyZ)
+        : view(canvas.view), zoom(canvas.zoom), offsetX(canvas.offsetX), offsetY(canvas.offsetY),
+          offsetZ(canvas.offsetZ), f(canvas.parentHeight), dx(copyX), dy(copyY), dz(copyZ)
+    {
+    }
+
+    int px(double x) const { return canvasTruncate((x + dx) * zoom + offsetX); }
+    int py(double y) const { return canvasTruncate((y + dy) * zoom + offsetY); }
+    int pz(double z) const { return canvasTruncate((z + dz) * zoom + offsetZ); }
+
+    wxPoint operator()(const geometryPoint &p) const
+    {
+        switch (view) {
+        case VIEW_RIGHT:
+            return wxPoint(py(p.y), f - pz(p.z));
+        case VIEW_FRONT:
+            return wxPoint(px(p.x), f - pz(p.z));
+        default:
+            return wxPoint(px(p.x), f - py(p.y));
+        }
+    }
+
+    // Whether the box (bounding-box convention) grown by margin pixels
+    // lies wholly outside the rectangle.
+    bool boxOutside(const geometryPoint &tl, const geometryPoint &br, int margin, const wxRect &visible) const
+    {
+        int u1, u2, v1, v2;
+        switch (view) {
+        case VIEW_RIGHT:
+            u1 = py(br.y);
+            u2 = py(tl.y);
+            v1 = f - pz(tl.z);
+            v2 = f - pz(br.z);
+            break;
+        case VIEW_FRONT:
+            u1 = px(tl.x);
+            u2 = px(br.x);
+            v1 = f - pz(tl.z);
+            v2 = f - pz(br.z);
+            break;
+        default:
+            u1 = px(tl.x);
+            u2 = px(br.x);
+            v1 = f - py(tl.y);
+            v2 = f - py(br.y);
+            break;
+        }
+        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() ||
+               v2 + margin < visible.GetTop() || v1 - margin > visible.GetBottom();
+    }
+};
+
+bool boxValid(const entityBase *element)
+{
+    return element->geometryValid && element->topLeft.x <= element->bottomRight.x &&
+           element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
+}
+
+// What an image's view bitmap was made for: the display image, the full
+// size it is drawn at and the part of that which the bitmap holds.
+struct imageCacheKey {
+    const wxImage *display = nullptr;
+    int displayW = 0, displayH = 0;
+    int fullW = 0, fullH = 0;
+    wxRect part;
+
+    bool operator==(const imageCacheKey &o) const
+    {
+        return display == o.display && displayW == o.displayW && displayH == o.displayH && fullW == o.fullW &&
+               fullH == o.fullH && part == o.part;
+    }
+};
+std::unordered_map<const entityBase *, imageCacheKey> imageCache;
+
+// Up to this many pixels an image is scaled whole once per zoom, so that
+// panning reuses it; larger ones are scaled only for their visible part.
+constexpr int64_t WHOLE_IMAGE_PIXELS = 4 << 20;
+
+// The part (x, y, w, h) of an image shown at fullW x fullH, made from the
+// display image by nearest neighbour, as scaling the whole image would.
+wxImage scalePart(const wxImage &display, int fullW, int fullH, const wxRect &part)
+{
+    const int sw = display.GetWidth();
+    const int sh = display.GetHeight();
+    if (part.x == 0 && part.y == 0 && part.width == fullW && part.height == fullH)
+        return display.Scale(fullW, fullH, wxIMAGE_QUALITY_NORMAL);
+    wxImage out(part.width, part.height, false);
+    if (!out.IsOk())
+        return out;
+    const unsigned char *src = display.GetData();
+    unsigned char *dst = out.GetData();
+    std::vector<int> columns(part.width);
+    for (int x = 0; x < part.width; ++x)
+        columns[x] = static_cast<int>(std::min<int64_t>(sw - 1, (int64_t(part.x) + x) * sw / fullW));
+    for (int y = 0; y < part.height; ++y) {
+        const int64_t sy = std::min<int64_t>(sh - 1, (int64_t(part.y) + y) * sh / fullH);
+        const unsigned char *row = src + sy * sw * 3;
+        for (int x = 0; x < part.width; ++x) {
+            const unsigned char *s = row + columns[x] * 3;
+            *dst++ = s[0];
+            *dst++ = s[1];
+            *dst++ = s[2];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void DrawCanvasBase::DrawElements(canvasPainter &painter)
+{
+    if (!project || !project->rootGroup)
+        return;
+    DrawImages(painter, project->rootGroup, 0, 0, 0);
+    DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
+    DrawGeometry(painter, project->rootGroup, 0, 0, 0);
+}
+
+void DrawCanvasBase::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)
+{
+    canvasDCPainter painter(dc);
+    DrawImages(painter, element, dx, dy, dz);
+}
+
+void DrawCanvasBase::DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz)
+{
+    canvasDCPainter painter(dc);
+    DrawOffMovements(painter, element, first, dx, dy, dz);
+}
+
+void DrawCanvasBase::DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz)
+{
+    canvasDCPainter painter(dc);
+    DrawGeometry(painter, element, dx, dy, dz);
+}
+
+void DrawCanvasBase::DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r)
+{
+    canvasDCPainter painter(dc);
+    DrawElementGeometry(painter, element, dx, dy, dz, r);
+}
+
+void DrawCanvasBase::DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            forEachCopy(child, dx, dy, dz, false,
+                        [&](double cx, double cy, double cz) { DrawImages(painter, child, cx, cy, cz); });
+        return;
+    }
+    if (!isLayerVisible(element->layer) ||
+        (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
+        return;
+    if (!element->geometryValid && project && project->rootGroup)
+        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+    auto *image = static_cast<entityImage *>(element);
+    const wxImage *display = image->displayImage;
+    if (!display || !display->IsOk() || !element->transformedPoints || element->pointCount < 2)
+        return;
+    const geometryPoint &p0 = element->transformedPoints[0];
+    const geometryPoint &p1 = element->transformedPoints[1];
+    const projector at(*this, dx, dy, dz);
+    if (view == VIEW_RIGHT || view == VIEW_FRONT) {
+        // Edge-on: a black line from the first to the second corner, at the
+        // first corner's height.
+        geometryPoint q1 = p1;
+        q1.z = p0.z;
+        painter.setPen(BLACK, 1);
+        const wxPoint a = at(p0);
+        const wxPoint b = at(q1);
+        painter.line(a.x, a.y, b.x, b.y);
+        return;
+    }
+    if (view != VIEW_TOP)
+        return;
+
+    // Display-image pixels per millimetre: the image's resolution, unless
+    // the display image had to be made smaller.
+    const int dw = display->GetWidth();
+    const int dh = display->GetHeight();
+    const double widthMm = std::fabs(p1.x - p0.x);
+    double scale = image->resolution;
+    if (!(scale > 0) || std::trunc(widthMm * scale) != dw)
+        scale = widthMm > 0 ? dw / widthMm : 0;
+    if (!(scale > 0))
+        return;
+    const int bw = canvasTruncate(dw / scale * zoom);
+    const int bh = canvasTruncate(dh / scale * zoom);
+    if (bw <= 0 || bh <= 0)
+        return;
+    const wxPoint corner = at(p0);
+    const wxRect full(corner.x, corner.y, bw, bh);
+    const wxRect shown = full.Intersect(painter.visible);
+    if (shown.IsEmpty())
+        return;
+    imageCacheKey key;
+    key.display = display;
+    key.displayW = dw;
+    key.displayH = dh;
+    key.fullW = bw;
+    key.fullH = bh;
+    if (int64_t(bw) * bh <= WHOLE_IMAGE_PIXELS)
+        key.part = wxRect(0, 0, bw, bh);
+    else
+        key.part = wxRect(shown.x - corner.x, shown.y - corner.y, shown.width, shown.height);
+    auto cached = imageCache.find(element);
+    if (!image->viewBitmap.IsOk() || cached == imageCache.end() || !(cached->second == key)) {
+        const wxImage scaled = scalePart(*display, bw, bh, key.part);
+        if (!scaled.IsOk())
+            return;
+        image->viewBitmap = wxBitmap(scaled);
+        imageCache[element] = key;
+        element->topLeft.x = p0.x;
+        element->topLeft.y = p0.y;
+        element->bottomRight.x = p1.x;
+        element->bottomRight.y = p1.y;
+    }
+    painter.bitmap(image->viewBitmap, corner.x + key.part.x, corner.y + key.part.y, false);
+}
+
+void DrawCanvasBase::DrawOffMovements(canvasPainter &painter, entityBase *element, bool first, double dx, double dy,
+                                      double dz)
+{
+    if (!element)
+        return;
+    if (first)
+        jumpPenDown = false;
+    if (!element->geometryValid && project && project->rootGroup) {
+        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+        if (selectionGroup.contains(element))
+            selectionGroup.updateBoundingBox(nullptr);
+    }
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            forEachCopy(child, dx, dy, dz, false, [&](double cx, double cy, double cz) {
+                DrawOffMovements(painter, child, false, cx, cy, cz);
+                forEachAdditional(child, [&](entityBase *attachment) {
+                    forEachCopy(attachment, cx, cy, cz, false, [&](double ax, double ay, double az) {
+                        DrawOffMovements(painter, attachment, false, ax, ay, az);
+                    });
+                });
+            });
+        }
+        return;
+    }
+    if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
+        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
+        !element->transformedPoints || element->pointCount == 0 ||
+        (element->pointCount > DRAG_DETAIL_LIMIT && dragging))
+        return;
+
+    const geometryPoint *points = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    const projector at(*this, dx, dy, dz);
+    const uint32_t offColour = element->pen ? element->pen->offColour : 0;
+    const bool drawsJumps = element->pen && (element->pen->penFlags & PEN_FLAG_OFF_MOVES);
+
+    // The jump from the element drawn before into this one.
+    const wxPoint start = at(points[0]);
+    if (jumpPenDown) {
+        painter.setPen(lastJumpColour, 1);
+        painter.line(lastJumpPoint.x, lastJumpPoint.y, start.x, start.y);
+    }
+    lastJumpColour = offColour;
+    lastJumpPoint = start;
+    jumpPenDown = drawsJumps;
+
+    // The jumps inside the element follow every point with the jump flag;
+    // they lie within its box, so an element out of sight has none to show.
+    const bool hidden = !pointDragMode && boxValid(element) &&
+                        at.boxOutside(element->topLeft, element->bottomRight, 2, painter.visible);
+    if (!drawsJumps || hidden) {
+        lastJumpPoint = n > 1 ? at(points[n - 1]) : start;
+        return;
+    }
+    painter.setPen(offColour, 1);
+    wxPoint previous = start;
+    for (uint32_t i = 1; i < n; ++i) {
+        const wxPoint p = at(points[i]);
+        if (hasJump(points[i - 1]))
+            painter.line(previous.x, previous.y, p.x, p.y);
+        previous = p;
+    }
+    lastJumpPoint = previous;
+}
+
+void DrawCanvasBase::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+{
+    if (!element)
+        return;
+    double r = 1.0;
+    if (element->pen) {
+        r = std::min(spotSizeOf(element->pen) * 0.00005 * zoom, MAX_PEN_PIXELS);
+        if (!(r >= 0.5))
+            r = 0.5;
+        dotTolerance = canvasTruncate(2 * r + 3);
+    }
+
+    // The line pairs of the one selected element, without copy offset.
+    if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(view) && element->pairCount > 0 &&
+        element->pairs && selectionGroup.getChild(true) == element) {
+        painter.setPen(BLUE, 1);
+        painter.setTransparentBrush();
+        for (uint32_t i = 0; i < element->pairCount; ++i) {
+            const geometryPair &pair = element->pairs[i];
+            switch (pair.kind) {
+            case 1:
+                DrawProjectedLine(painter, MmToPixelX(pair.x0), MmToPixelY(pair.y0), MmToPixelZ(pair.z0),
+                                  MmToPixelX(pair.x1), MmToPixelY(pair.y1), MmToPixelZ(pair.z1));
+                break;
+            case 2:
+            case 3: {
+                const int x = MmToPixelX(pair.x0), y = MmToPixelY(pair.y0), z = MmToPixelZ(pair.z0);
+                DrawProjectedRectangle(painter, x, y, z, MmToPixelX(pair.x1) - x, y - MmToPixelY(pair.y1),
+                                       z - MmToPixelZ(pair.z1));
+                break;
+            }
+            case 4: {
+                geometryPoint c{};
+                c.x = pair.x0;
+                c.y = pair.y0;
+                c.z = pair.z0;
+                if ((pair.index & 0x10) && element->matrix) {
+                    geometryPoint t{};
+                    vado_matrix_multiply_point(element->matrix, &c, &t);
+                    c = t;
+                }
+                const int m = dotTolerance;
+                const int x = MmToPixelX(c.x), y = MmToPixelY(c.y), z = MmToPixelZ(c.z);
+                DrawProjectedLine(painter, x - m, y - m, z - m, x + m + 1, y + m + 1, z + m + 1);
+                DrawProjectedLine(painter, x - m, y + m, z + m, x + m + 1, y - m - 1, z - m - 1);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    if (!isGroupElement(element)) {
+        DrawElementGeometry(painter, element, dx, dy, dz, r);
+        return;
+    }
+    if (element->type == ENTITY_TYPE_SLICE_GROUP)
+        DrawElementGeometry(painter, element, dx, dy, dz, r);
+    for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+        forEachCopy(child, dx, dy, dz, true, [&](double cx, double cy, double cz) {
+            DrawGeometry(painter, child, cx, cy, cz);
+            forEachAdditional(child, [&](entityBase *attachment) {
+                forEachCopy(attachment, cx, cy, cz, true,
+                            [&](double ax, double ay, double az) { DrawGeometry(painter, attachment, ax, ay, az); });
+            });
+        });
+    }
+}
+
+void DrawCanvasBase::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy,
+                                         double dz, double r)
+{
+    if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
+        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
+        return;
+    const bool large = element->pointCount > DRAG_DETAIL_LIMIT && dragging;
+    if (large && selectionGroup.contains(element))
+        return;
+    if (!(r >= 0.5))
+        r = 0.5;
+    r = std::min(r, MAX_PEN_PIXELS);
+    const projector at(*this, dx, dy, dz);
+    const geometryPoint *points = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    const uint32_t onColour = element->pen ? element->pen->onColour : 0;
+
+    if (points && n > 0) {
+        const geometryPoint &tl = element->topLeft;
+        const geometryPoint &br = element->bottomRight;
+        painter.setPen(onColour, 1);
+        if (large) {
+            const int w = MmToPixelX(br.x) - MmToPixelX(tl.x);
+            const int h = canvasTruncate(std::fabs(br.y - tl.y) * zoom);
+            const int d = canvasTruncate(std::fabs(br.z - tl.z) * zoom);
+            painter.setTransparentBrush();
+            int y = at.py(tl.y);
+            if (view == VIEW_RIGHT)
+                y -= h;
+            DrawProjectedRectangle(painter, at.px(tl.x), y, at.pz(tl.z), w + 1, h + 1, d + 1);
+            return;
+        }
+        const int radius = static_cast<int>(r);
+        const int strokeWidth = static_cast<int>(2 * r);
+        // An element wholly out of sight draws nothing; while points are
+        // dragged its box may be stale, so it is drawn then.
+        const bool hidden = !pointDragMode && boxValid(element) &&
+                            at.boxOutside(tl, br, radius + strokeWidth + 2, painter.visible);
+        if (!hidden) {
+            painter.setSolidBrush(onColour);
+            auto dot = [&](const wxPoint &p) {
+                if (r >= 1) {
+                    painter.setPen(onColour, 1);
+                    painter.disc(p.x, p.y, radius);
+                } else {
+                    painter.pixel(p.x, p.y);
+                }
+            };
+            if (n == 1) {
+                dot(at(points[0]));
+            } else {
+                wxPoint p = at(points[0]);
+                for (uint32_t i = 0; i + 1 < n; ++i) {
+                    const wxPoint q = at(points[i + 1]);
+                    if (!hasJump(points[i])) {
+                        painter.setPen(onColour, strokeWidth);
+                        painter.line(p.x, p.y, q.x, q.y);
+                    } else if (i == 0 || hasJump(points[i - 1])) {
+                        dot(p);
+                        if (i + 2 == n)
+                            dot(q);
+                    }
+                    p = q;
+                }
+            }
+        }
+    }
+
+    if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
+        const int m = dotTolerance;
+        painter.setPen(BLUE, 1);
+        painter.setTransparentBrush();
+        for (uint32_t i = 0; i < n; ++i) {
+            const wxPoint p = at(points[i]);
+            painter.rectangle(p.x - m, p.y - m, 2 * m, 2 * m);
+        }
+    }
+}

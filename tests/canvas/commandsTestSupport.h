@@ -1,0 +1,187 @@
+#pragma once
+
+// The set-up of the main window command and property panel tests: the real
+// main window with its canvas switcher, a scratch directory that also
+// serves as the user's home (the default configuration goes there), and
+// element builders.
+//
+// The program shares its process with other canvas tests that may register
+// their own global environment; everything here is therefore set up lazily
+// and only when nobody did it before.
+
+#include "app/appTestSupport.h"
+#include "app/guiEnvironment.h"
+
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/vadoProject.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+// The shared process state of the window tests, made once.
+inline void ensureWindowTestProcess()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    wxSetAssertHandler(reportAssertion);
+    setenv("LC_ALL", "C", 1);
+    wxInitAllImageHandlers();
+    static unexpectedDialogHook lastResort;
+    lastResort.Register();
+    MainWin::SetProcessExitHook(recordExit);
+    setHostServices(&guiServices());
+    if (!mainProject)
+        mainProject = new projectData();
+}
+
+inline std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a file dialog proposed when it opened.
+struct fileDialogRecord {
+    wxString message;
+    wxString directory;
+    wxString fileName;
+    wxString wildcard;
+    long style = 0;
+    int shown = 0;
+};
+
+// A file dialog expectation that records the dialog and then answers like
+// wxExpectModal<wxFileDialog>: the path is chosen and OK returned, or the
+// dialog is cancelled.
+class recordedFileDialog : public wxExpectModalBase<wxFileDialog> {
+public:
+    recordedFileDialog(fileDialogRecord *record, const wxString &path, int answer = wxID_OK)
+        : record(record), path(path), answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog *dialog) const override
+    {
+        record->message = dialog->GetMessage();
+        record->directory = dialog->GetDirectory();
+        record->fileName = dialog->GetFilename();
+        record->wildcard = dialog->GetWildcard();
+        record->style = dialog->GetWindowStyle();
+        ++record->shown;
+        if (answer == wxID_OK)
+            dialog->SetPath(path);
+        return answer;
+    }
+
+private:
+    fileDialogRecord *record;
+    wxString path;
+    int answer;
+};
+
+// One test: a fresh, shown main window on an empty, saved project; HOME is
+// a scratch directory of its own for the duration.
+class windowCommandsTest : public ::testing::Test {
+protected:
+    windowCommandsTest()
+        : dir(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+          home((std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-home").c_str())
+    {
+    }
+
+    void SetUp() override
+    {
+        ensureWindowTestProcess();
+        const char *userHome = std::getenv("HOME");
+        savedHome = userHome ? userHome : "";
+        hadHome = userHome != nullptr;
+        setenv("HOME", home.path.c_str(), 1);
+        projectSaved = true;
+        projectEmpty = true;
+        tovaResourceBundle::clearTable();
+        clearOemTexts();
+        recordedExit() = exitRecord();
+        mainWindow = new MainWin();
+        mainWindow->Show();
+        mainWindow->ResetProjectOnCanvas();
+        ASSERT_NE(canvasSwitcher, nullptr);
+        canvas = canvasSwitcher->GetMainCanvas();
+        ASSERT_NE(canvas, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (mainWindow) {
+            projectSaved = true;
+            mainWindow->Destroy();
+            flushPendingDeletes();
+        }
+#if !QV_EDITION_TOOL
+        setUserDefaultsReader(nullptr);
+#endif
+        tovaResourceBundle::clearTable();
+        if (hadHome)
+            setenv("HOME", savedHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+    void runMenu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        mainWindow->OnMenu(command);
+    }
+
+    // A primary element of two points in the root group with a tree item;
+    // the project is then changed and not empty, as after drawing it.
+    entityPrimary *addLine(const char *name, double x0, double y0, double x1, double y1)
+    {
+        static entityDescriptor lineKind(0);
+        *lineKind.name = "Line";
+        auto *element = new entityPrimary(mainProject, mainProject->rootGroup);
+        element->name = name;
+        element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+        element->points = vado_geom_realloc(nullptr, 2);
+        element->points[0] = geometryPoint{};
+        element->points[1] = geometryPoint{};
+        element->points[0].x = x0;
+        element->points[0].y = y0;
+        element->points[1].x = x1;
+        element->points[1].y = y1;
+        element->pointCount = 2;
+        element->updateGeometry(true);
+        mainProject->rootGroup->addChild(element, &lineKind, true, false);
+        projectEmpty = false;
+        markProjectChanged();
+        return element;
+    }
+
+    int elementCount() const { return mainProject->rootGroup->getChildCount(); }
+
+    // The project files; no other files appear here.
+    scratchDir dir;
+    // The user's home during the test (the default configuration, and
+    // whatever the toolkit keeps there).
+    scratchDir home;
+    // The project folder without a trailing separator.
+    wxString folder() const { return wxString::FromUTF8(dir.path.string()); }
+    DrawCanvas *canvas = nullptr;
+
+private:
+    std::string savedHome;
+    bool hadHome = false;
+};

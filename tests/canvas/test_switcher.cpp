@@ -1,0 +1,447 @@
+// The canvas switcher's view modes and layout, and the mouse dispatch of
+// the canvases (position text, view icons), under Xvfb.
+
+#include "test_paint_support.h"
+
+#include "app/MainWin.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+
+#include <wx/statusbr.h>
+
+namespace {
+
+// A canvas that counts what the dispatcher and the switcher ask of it.
+class countingCanvas : public DrawCanvasBase {
+public:
+    countingCanvas(wxWindow *parent, projectData *project, int view) : DrawCanvasBase(parent, project, view) {}
+    void OnMouse(wxMouseEvent &) override { ++mouseCalls; }
+    void ZoomToWorkingArea() override
+    {
+        ++fits;
+        DrawCanvasBase::ZoomToWorkingArea();
+    }
+    void Refresh(bool eraseBackground, const wxRect *rect) override
+    {
+        ++refreshes;
+        DrawCanvasBase::Refresh(eraseBackground, rect);
+    }
+    int mouseCalls = 0;
+    int fits = 0;
+    int refreshes = 0;
+};
+
+countingCanvas *made3D = nullptr;
+DrawCanvasBase *make3D(wxWindow *parent, projectData *project)
+{
+    made3D = new countingCanvas(parent, project, VIEW_3D);
+    return made3D;
+}
+
+class switcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wxInitAllImageHandlers();
+        initialFitPending = false;
+        savedSwitcher = canvasSwitcher;
+        savedStatusBar = mainStatusBar;
+        DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
+        made3D = nullptr;
+        frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
+        project = new projectData();
+        setProjectDefaults(project);
+        switcher = new DrawCanvasSwitcher(frame, project);
+        canvasSwitcher = switcher;
+        resize(801, 600);
+    }
+
+    void TearDown() override
+    {
+        DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
+        selectionGroup.clearList();
+        canvasSwitcher = savedSwitcher;
+        mainStatusBar = savedStatusBar;
+        frame->Destroy();
+        for (int i = 0; i < 3; ++i)
+            wxTheApp->ProcessIdle();
+        delete project;
+    }
+
+    void resize(int w, int h)
+    {
+        switcher->SetSize(0, 0, w, h);
+        wxSizeEvent event(wxSize(w, h));
+        switcher->OnSize(event);
+    }
+
+    // A mouse event of that type at a window position, through the
+    // canvas's dispatcher.
+    static void mouse(DrawCanvasBase *canvas, wxEventType type, int x, int y, bool leftDown = false)
+    {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.m_leftDown = leftDown;
+        event.SetEventObject(canvas);
+        canvas->OnMouseEvent(event);
+    }
+
+    wxFrame *frame = nullptr;
+    projectData *project = nullptr;
+    DrawCanvasSwitcher *switcher = nullptr;
+    DrawCanvasSwitcher *savedSwitcher = nullptr;
+    wxStatusBar *savedStatusBar = nullptr;
+};
+
+TEST_F(switcherTest, StartsWithTheMainCanvasAlone)
+{
+    EXPECT_EQ(switcher->GetViewMode(), VIEW_TOP);
+    ASSERT_NE(switcher->GetMainCanvas(), nullptr);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
+    EXPECT_EQ(switcher->GetRightCanvas(), nullptr);
+    EXPECT_EQ(switcher->GetFrontCanvas(), nullptr);
+    EXPECT_EQ(switcher->Get3DCanvas(), nullptr);
+    EXPECT_EQ(switcher->GetMainCanvas()->view, VIEW_TOP);
+    EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(801, 600));
+    EXPECT_EQ(switcher->GetBackgroundColour(), *wxBLACK);
+}
+
+TEST_F(switcherTest, ASideViewIsMadeAndFittedOnceAndThenKept)
+{
+    switcher->SetViewMode(VIEW_RIGHT);
+    DrawCanvasBase *right = switcher->GetRightCanvas();
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->view, VIEW_RIGHT);
+    EXPECT_EQ(switcher->GetViewMode(), VIEW_RIGHT);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), right);
+    EXPECT_TRUE(right->IsShown());
+    EXPECT_FALSE(switcher->GetMainCanvas()->IsShown());
+    EXPECT_EQ(right->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(right->GetSize(), wxSize(801, 600));
+    // Fitted to the width of the 100 mm area.
+    EXPECT_DOUBLE_EQ(right->zoom, 0.975 * 801 / 100);
+    EXPECT_EQ(right->offsetZ, 300);
+
+    right->zoom = 7.0;
+    switcher->SetViewMode(VIEW_TOP);
+    EXPECT_TRUE(switcher->GetMainCanvas()->IsShown());
+    EXPECT_FALSE(right->IsShown());
+    switcher->SetViewMode(VIEW_RIGHT);
+    EXPECT_EQ(switcher->GetRightCanvas(), right);
+    EXPECT_EQ(right->zoom, 7.0);
+}
+
+TEST_F(switcherTest, SplitViewLaysOutFourQuadrants)
+{
+    DrawCanvasSwitcher::set3DCanvasFactory(make3D);
+    switcher->SetViewMode(VIEW_SPLIT);
+    ASSERT_NE(switcher->GetRightCanvas(), nullptr);
+    ASSERT_NE(switcher->GetFrontCanvas(), nullptr);
+    ASSERT_NE(switcher->Get3DCanvas(), nullptr);
+    EXPECT_EQ(switcher->Get3DCanvas(), made3D);
+    EXPECT_TRUE(switcher->IsSplitLayout());
+    // 801 x 600: quadrants of 400 x 300 at x 0 and 401, y 0 and 301.
+    EXPECT_EQ(switcher->GetMainCanvas()->GetRect(), wxRect(0, 0, 400, 300));
+    EXPECT_EQ(switcher->GetRightCanvas()->GetRect(), wxRect(401, 0, 400, 300));
+    EXPECT_EQ(switcher->GetFrontCanvas()->GetRect(), wxRect(0, 301, 400, 300));
+    EXPECT_EQ(made3D->GetRect(), wxRect(401, 301, 400, 300));
+    for (DrawCanvasBase *c : {static_cast<DrawCanvasBase *>(switcher->GetMainCanvas()), switcher->GetRightCanvas(),
+                              switcher->GetFrontCanvas(), switcher->Get3DCanvas()})
+        EXPECT_TRUE(c->IsShown());
+    // All four fitted once; the split fit moves the flip down by the
+    // canvas height.
+    EXPECT_EQ(made3D->fits, 1);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 300 / 100);
+    EXPECT_EQ(switcher->GetFrontCanvas()->offsetZ, 150 + 300);
+
+    // Again, with everything made: no new fit.
+    switcher->GetMainCanvas()->zoom = 9.0;
+    switcher->SetViewMode(VIEW_TOP);
+    switcher->SetViewMode(VIEW_SPLIT);
+    EXPECT_EQ(made3D->fits, 1);
+    EXPECT_EQ(switcher->GetMainCanvas()->zoom, 9.0);
+
+    // Zoom and zoom to the working area reach all four.
+    const double right = switcher->GetRightCanvas()->zoom;
+    const double front = switcher->GetFrontCanvas()->zoom;
+    switcher->Zoom(2.0f);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 18.0);
+    EXPECT_DOUBLE_EQ(switcher->GetRightCanvas()->zoom, right * 2);
+    EXPECT_DOUBLE_EQ(switcher->GetFrontCanvas()->zoom, front * 2);
+    switcher->ZoomToWorkingArea();
+    EXPECT_EQ(made3D->fits, 2);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 3);
+
+    // A refresh reaches every view.
+    made3D->refreshes = 0;
+    switcher->Refresh(true, nullptr);
+    EXPECT_EQ(made3D->refreshes, 1);
+}
+
+TEST_F(switcherTest, SplitLayoutFollowsTheSize)
+{
+    switcher->SetViewMode(VIEW_SPLIT);
+    resize(600, 401);
+    EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(300, 200));
+    EXPECT_EQ(switcher->GetRightCanvas()->GetRect(), wxRect(301, 0, 300, 200));
+    EXPECT_EQ(switcher->GetFrontCanvas()->GetRect(), wxRect(0, 201, 300, 200));
+    switcher->SetViewMode(VIEW_FRONT);
+    resize(500, 300);
+    EXPECT_EQ(switcher->GetFrontCanvas()->GetRect(), wxRect(0, 0, 500, 300));
+}
+
+TEST_F(switcherTest, The3DViewIsMadeWithoutAFit)
+{
+    DrawCanvasSwitcher::set3DCanvasFactory(make3D);
+    switcher->SetViewMode(VIEW_3D);
+    ASSERT_NE(made3D, nullptr);
+    EXPECT_EQ(made3D->fits, 0);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), made3D);
+    EXPECT_EQ(made3D->GetRect(), wxRect(0, 0, 801, 600));
+    EXPECT_EQ(switcher->GetRightCanvas(), nullptr);
+}
+
+TEST_F(switcherTest, WithoutA3DCanvasThe3DModeShowsTheThree2DViews)
+{
+    switcher->SetViewMode(VIEW_3D);
+    EXPECT_EQ(switcher->GetViewMode(), VIEW_3D);
+    EXPECT_TRUE(switcher->IsSplitLayout());
+    ASSERT_NE(switcher->GetRightCanvas(), nullptr);
+    ASSERT_NE(switcher->GetFrontCanvas(), nullptr);
+    EXPECT_EQ(switcher->Get3DCanvas(), nullptr);
+    EXPECT_TRUE(switcher->GetRightCanvas()->IsShown());
+    EXPECT_EQ(switcher->GetFrontCanvas()->GetRect(), wxRect(0, 301, 400, 300));
+    // Zooming the split without a 3D canvas reaches the three that exist.
+    switcher->Zoom(1.5f);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 3 * 1.5);
+}
+
+TEST_F(switcherTest, TheCurrentCanvasOfTheSplitFollowsTheMouse)
+{
+    switcher->SetViewMode(VIEW_SPLIT);
+    mouse(switcher->GetMainCanvas(), wxEVT_MOTION, 200, 200);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
+    mouse(switcher->GetFrontCanvas(), wxEVT_MOTION, 100, 100);
+    EXPECT_EQ(DrawCanvasBase::GetLastMouseView(), VIEW_FRONT);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetFrontCanvas());
+    mouse(switcher->GetRightCanvas(), wxEVT_MOTION, 100, 100);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetRightCanvas());
+    // A single view ignores the mouse.
+    switcher->SetViewMode(VIEW_TOP);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
+}
+
+TEST_F(switcherTest, ZoomToSelectionInSplitFitsEveryView)
+{
+    switcher->SetViewMode(VIEW_SPLIT);
+    auto *e = new entityPrimary(project, project->rootGroup);
+    e->transformedPoints = vado_geom_realloc(nullptr, 2);
+    e->points = vado_geom_realloc(nullptr, 2);
+    geometryPoint a{}, b{};
+    a.x = 0;
+    a.y = 0;
+    a.z = 0;
+    b.x = 10;
+    b.y = 20;
+    b.z = 5;
+    e->transformedPoints[0] = e->points[0] = a;
+    e->transformedPoints[1] = e->points[1] = b;
+    e->pointCount = 2;
+    e->computeBounds();
+    e->geometryValid = 1;
+    project->rootGroup->addChild(e, nullptr, false, false);
+    EXPECT_TRUE(switcher->ZoomToSelection());  // nothing selected
+    selectionGroup.addChild(e, nullptr, false, false);
+    const double before[3] = {switcher->GetMainCanvas()->zoom, switcher->GetRightCanvas()->zoom,
+                              switcher->GetFrontCanvas()->zoom};
+    EXPECT_FALSE(switcher->ZoomToSelection());
+    EXPECT_NE(switcher->GetMainCanvas()->zoom, before[0]);
+    EXPECT_NE(switcher->GetRightCanvas()->zoom, before[1]);
+    EXPECT_NE(switcher->GetFrontCanvas()->zoom, before[2]);
+    selectionGroup.clearList();
+}
+
+TEST_F(switcherTest, OtherViewsNeed3D)
+{
+    project->cardConfig.deviceKind = DEVICE_KIND_NONE + 1;
+    project->cardConfig.dimensions = 2;
+    switcher->SetViewMode(VIEW_RIGHT);
+    switcher->SetViewMode(VIEW_SPLIT);
+    switcher->SetViewMode(VIEW_3D);
+    EXPECT_EQ(switcher->GetViewMode(), VIEW_TOP);
+    EXPECT_EQ(switcher->GetRightCanvas(), nullptr);
+    EXPECT_TRUE(switcher->GetMainCanvas()->IsShown());
+    // Without 3D no canvas shows the icons.
+    EXPECT_FALSE(switcher->GetMainCanvas()->IsIconStripShown());
+}
+
+class dispatchTest : public switcherTest {
+protected:
+    void SetUp() override
+    {
+        switcherTest::SetUp();
+        statusFrame = new wxFrame(nullptr, wxID_ANY, "status");
+        mainStatusBar = statusFrame->CreateStatusBar(3);
+        canvas = new countingCanvas(frame, project, VIEW_TOP);
+        canvas->SetSize(0, 0, 400, 300);
+        canvas->parentHeight = 600;
+        canvas->zoom = 2.0;
+        canvas->offsetX = 100;
+        canvas->offsetY = 50;
+    }
+    void TearDown() override
+    {
+        setStatusText(wxString(), false);
+        mainStatusBar = nullptr;
+        statusFrame->Destroy();
+        switcherTest::TearDown();
+    }
+    wxString positionText() const { return mainStatusBar->GetStatusText(2); }
+
+    wxFrame *statusFrame = nullptr;
+    countingCanvas *canvas = nullptr;
+};
+
+TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
+{
+    mouse(canvas, wxEVT_LEFT_DOWN, 300, 200);
+    EXPECT_EQ(positionText(), "Pos: 0.000000 x 0.000000 x 0.000000 mm");
+    // (300 - 100) / 2 = 100; (600 - 200 - 50) / 2 = 175.
+    EXPECT_DOUBLE_EQ(canvas->pointerMm[0], 100.0);
+    EXPECT_DOUBLE_EQ(canvas->pointerMm[1], 175.0);
+    EXPECT_EQ(canvas->pointerPx[0], 300);
+    EXPECT_EQ(canvas->pointerPx[1], 400);
+    mouse(canvas, wxEVT_LEFT_UP, 301, 201);
+    EXPECT_EQ(positionText(), "Pos: 100.000000 x 175.000000 x 0.000000 mm");
+    EXPECT_EQ(canvas->mouseCalls, 2);
+
+    // The side views: the coordinate across the view is 0.
+    countingCanvas front(frame, project, VIEW_FRONT);
+    front.parentHeight = 600;
+    front.zoom = 4;
+    front.offsetX = 0;
+    front.offsetZ = 0;
+    mouse(&front, wxEVT_RIGHT_DOWN, 40, 560);
+    EXPECT_DOUBLE_EQ(front.pointerMm[0], 10.0);
+    EXPECT_DOUBLE_EQ(front.pointerMm[1], 0.0);
+    EXPECT_DOUBLE_EQ(front.pointerMm[2], 10.0);
+    mouse(&front, wxEVT_RIGHT_UP, 40, 560);
+    EXPECT_EQ(positionText(), "Pos: 10.000000 x 0.000000 x 10.000000 mm");
+}
+
+TEST_F(dispatchTest, ViewIconsTakeHoverAndClick)
+{
+    // The top-view icon is not shown while the switcher shows the top view:
+    // the motion goes to the mouse editing.
+    mouse(canvas, wxEVT_MOTION, 10, 10);
+    EXPECT_EQ(canvas->hoveredViewIcon, 0);
+    EXPECT_EQ(canvas->mouseCalls, 1);
+    // Over the front-view icon (y 33..60).
+    mouse(canvas, wxEVT_MOTION, 10, 40);
+    EXPECT_EQ(canvas->hoveredViewIcon, VIEW_FRONT);
+    EXPECT_EQ(canvas->mouseCalls, 1);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Switch to front view");
+    // A press goes to the editing; the release switches the view.
+    mouse(canvas, wxEVT_LEFT_DOWN, 10, 40);
+    EXPECT_EQ(canvas->mouseCalls, 2);
+    mouse(canvas, wxEVT_LEFT_UP, 10, 40);
+    EXPECT_EQ(canvas->mouseCalls, 2);
+    EXPECT_EQ(switcher->GetViewMode(), VIEW_FRONT);
+    // Icons at the edges of their square (inclusive) and just outside.
+    EXPECT_EQ(canvas->ViewIconAt(3, 123), VIEW_SPLIT);
+    EXPECT_EQ(canvas->ViewIconAt(30, 150), VIEW_SPLIT);
+    EXPECT_EQ(canvas->ViewIconAt(31, 150), 0);
+    EXPECT_EQ(canvas->ViewIconAt(10, 62), 0);
+    EXPECT_EQ(canvas->ViewIconAt(10, 63), VIEW_RIGHT);
+    EXPECT_EQ(canvas->ViewIconAt(10, 93), VIEW_3D);
+    // Now the top-view icon is there.
+    EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
+}
+
+TEST_F(dispatchTest, MovesThatChangeNothingRepaintNothing)
+{
+    canvas->refreshes = 0;
+    mouse(canvas, wxEVT_MOTION, 200, 200);
+    mouse(canvas, wxEVT_MOTION, 201, 200);
+    EXPECT_EQ(canvas->refreshes, 0);
+    mouse(canvas, wxEVT_MOTION, 10, 70);  // onto the right-view icon
+    EXPECT_EQ(canvas->refreshes, 1);
+    mouse(canvas, wxEVT_MOTION, 11, 71);  // still on it
+    EXPECT_EQ(canvas->refreshes, 1);
+    mouse(canvas, wxEVT_MOTION, 200, 200);  // off again
+    EXPECT_EQ(canvas->refreshes, 2);
+    mouse(canvas, wxEVT_MOTION, 202, 200);
+    EXPECT_EQ(canvas->refreshes, 2);
+    // Leaving the icon put the stored status text back.
+    setStatusText("Stored", false);
+    mouse(canvas, wxEVT_MOTION, 10, 70);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Switch to view from right");
+    mouse(canvas, wxEVT_MOTION, 200, 200);
+    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Stored");
+}
+
+TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
+{
+    switcher->SetViewMode(VIEW_SPLIT);
+    EXPECT_TRUE(canvas->IsIconStripShown());
+    EXPECT_FALSE(switcher->GetRightCanvas()->IsIconStripShown());
+    EXPECT_FALSE(switcher->GetFrontCanvas()->IsIconStripShown());
+    EXPECT_EQ(canvas->ViewIconAt(10, 130), 0);  // split icon hidden in split mode
+    EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
+    countingCanvas right(frame, project, VIEW_RIGHT);
+    mouse(&right, wxEVT_MOTION, 10, 40);
+    EXPECT_EQ(right.hoveredViewIcon, 0);
+    EXPECT_EQ(right.mouseCalls, 1);
+}
+
+TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
+{
+    canvas->hoveredViewIcon = VIEW_FRONT;
+    wxBitmap target(400, 300);
+    {
+        wxMemoryDC dc(target);
+        canvas->PreparePaintDC(dc);
+        canvas->DrawViewIcons(dc);
+    }
+    const wxImage picture = target.ConvertToImage();
+    // The highlight of the front icon: blue at (1, 31).
+    EXPECT_EQ(picture.GetBlue(1, 31), 255);
+    EXPECT_EQ(picture.GetRed(1, 31), 0);
+    // The icon frame (light blue, #A0A0F0) at the front icon's edge.
+    EXPECT_EQ(picture.GetRed(3 + 13, 33), 0xA0);
+    EXPECT_EQ(picture.GetBlue(3 + 13, 33), 0xF0);
+    // No top-view icon in top-view mode, and no highlight for it.
+    EXPECT_EQ(picture.GetRed(3 + 13, 3), 255);
+    canvas->hoveredViewIcon = VIEW_TOP;
+    {
+        wxMemoryDC dc(target);
+        canvas->PreparePaintDC(dc);
+        canvas->DrawViewIcons(dc);
+    }
+    EXPECT_EQ(target.ConvertToImage().GetRed(1, 1), 255);
+}
+
+TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
+{
+    auto *panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 400));
+    countingCanvas *c = new countingCanvas(panel, project, VIEW_TOP);
+    c->offsetX = 250;
+    c->offsetY = 100;
+    DrawCanvasBase::ResetSizeMemory();
+    wxSizeEvent event;
+    c->OnSize(event);  // the first one only records the size
+    EXPECT_EQ(c->offsetX, 250);
+    panel->SetClientSize(601, 400);
+    c->OnSize(event);
+    EXPECT_EQ(c->offsetX, 250);  // trunc(250.5)
+    panel->SetClientSize(600, 400);
+    c->OnSize(event);
+    EXPECT_EQ(c->offsetX, 249);  // trunc(249.5)
+    panel->SetClientSize(600, 500);
+    c->OnSize(event);
+    EXPECT_EQ(c->offsetY, 150);
+    DrawCanvasBase::ResetSizeMemory();
+}
+
+}  // namespace
