@@ -4,9 +4,19 @@
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/hostCapabilities.h"
 #include "model/projectData.h"
 
+#include "app/MainWin.h"
+#include "app/tovaResourceBundle.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/popupMenu.h"
+
 #include <wx/imaglist.h>
+#include <wx/menu.h>
+
+#include <memory>
 
 EntityPanel *elementTree = nullptr;
 
@@ -17,12 +27,50 @@ bool showsInTree(const entityBase *element)
 {
     return element && element->descriptor && !(element->flags & ENTITY_FLAG_HIDDEN_IN_TREE);
 }
+
+// The element an item stands for.
+class entityItemData : public wxTreeItemData {
+public:
+    explicit entityItemData(entityBase *element) : element(element) {}
+    entityBase *element;
+};
+
+bool isPrimaryOrGroup(const entityBase *element)
+{
+    return element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element);
+}
+
+// Elements that may not go into an active split or move group: those groups
+// themselves and sliced meshes with their slices.
+bool blocksActiveGroup(const entityBase *element)
+{
+    const uint32_t t = element->type;
+    return t == ENTITY_TYPE_SPLIT_GROUP || t == ENTITY_TYPE_MOVE_GROUP || t == ENTITY_TYPE_SLICE_GROUP ||
+           (element->parent && element->parent->type == ENTITY_TYPE_SLICE_GROUP);
+}
+
+void sendToMainCanvas(int canvasCommand)
+{
+    DrawCanvas *canvas = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr;
+    if (!canvas)
+        return;
+    wxCommandEvent command(wxEVT_NULL, canvasCommand);
+    canvas->OnMenuCommand(command);
+}
 } // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(EntityPanel, wxTreeCtrl)
+    EVT_TREE_SEL_CHANGED(wxID_ANY, EntityPanel::OnSelChanged)
+    EVT_CONTEXT_MENU(EntityPanel::OnContextMenu)
+    EVT_MENU(wxID_ANY, EntityPanel::OnMenu)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT),
-      iconCount(0), project(treeProject), deletingItem(false)
+      iconCount(0), project(treeProject), selectionPauses(0)
 {
     AssignImageList(new wxImageList(ICON_SIZE, ICON_SIZE, true, 1));
     rootItem = AddRoot(wxString());
@@ -30,6 +78,11 @@ EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject)
 
 void EntityPanel::Clear()
 {
+    selectionHandlingPause pause(*this);
+    // Elements that outlive their items must not hand the old ids back.
+    if (project && project->rootGroup)
+        for (entityBase *child : project->rootGroup->children)
+            child->forgetTreeItems();
     DeleteAllItems();
     rootItem = AddRoot(wxString());
     if (wxImageList *images = GetImageList())
@@ -68,11 +121,12 @@ void EntityPanel::AddEntity(int position, entityBase *element)
     const int image = AppendIcon(element);
     wxTreeItemId item;
     if (element->type == ENTITY_TYPE_INPUT)
-        item = PrependItem(parentItem, element->name, image);
+        item = PrependItem(parentItem, element->name, image, -1, new entityItemData(element));
     else if (position < 1 || static_cast<size_t>(position) >= GetChildrenCount(parentItem, false))
-        item = AppendItem(parentItem, element->name, image);
+        item = AppendItem(parentItem, element->name, image, -1, new entityItemData(element));
     else
-        item = InsertItem(parentItem, static_cast<size_t>(position), element->name, image);
+        item = InsertItem(parentItem, static_cast<size_t>(position), element->name, image, -1,
+                          new entityItemData(element));
     element->treeItem = item;
 
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
@@ -105,7 +159,7 @@ void EntityPanel::RemoveEntity(entityBase *element)
 {
     if (!element || !element->treeItem.IsOk())
         return;
-    deletingItem = true;
+    selectionHandlingPause pause(*this);
     element->treeExpanded = IsExpanded(element->treeItem) ? 1 : 0;
     Delete(element->treeItem);
 }
@@ -124,6 +178,300 @@ void EntityPanel::UpdateEntity(entityBase *element, bool newIcon)
 
 void EntityPanel::SelectEntityItem(const wxTreeItemId &item)
 {
-    if (item.IsOk())
+    if (!item.IsOk())
+        return;
+    {
+        // The tree reports the change itself; the one run below is enough.
+        selectionHandlingPause pause(*this);
         SelectItem(item, true);
+    }
+    wxTreeEvent none;
+    OnSelChanged(none);
+}
+
+void EntityPanel::UnselectEntityItem(const wxTreeItemId &item)
+{
+    if (item.IsOk()) {
+        selectionHandlingPause pause(*this);
+        UnselectItem(item);
+    }
+    UpdateEditMenu();
+}
+
+void EntityPanel::CollectSelected(const wxTreeItemId &parent, std::vector<wxTreeItemId> &out) const
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        if (IsSelected(child))
+            out.push_back(child);
+        if (ItemHasChildren(child))
+            CollectSelected(child, out);
+    }
+}
+
+std::vector<wxTreeItemId> EntityPanel::SelectedItemsInOrder() const
+{
+    std::vector<wxTreeItemId> items;
+    if (rootItem.IsOk())
+        CollectSelected(rootItem, items);
+    return items;
+}
+
+entityBase *EntityPanel::ElementOfItem(const wxTreeItemId &item) const
+{
+    if (!item.IsOk())
+        return nullptr;
+    if (auto *data = dynamic_cast<entityItemData *>(GetItemData(item)))
+        return data->element;
+    return nullptr;
+}
+
+void EntityPanel::GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDuplicate)
+{
+    canGroup = canUngroup = canDuplicate = false;
+    const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
+    auto groupable = [](const entityBase *element) {
+        return isPrimaryOrGroup(element)
+#if !QV_EDITION_TOOL
+               || element->type == ENTITY_TYPE_SCANNER_BITMAP
+#endif
+            ;
+    };
+    if (items.size() == 1) {
+        const entityBase *element = ElementOfItem(items[0]);
+        if (!element)
+            return;
+        canGroup = groupable(element);
+        canDuplicate = isPrimaryOrGroup(element);
+        canUngroup = isGroupElement(element);
+    } else if (items.size() > 1) {
+        for (const wxTreeItemId &item : items) {
+            const entityBase *element = ElementOfItem(item);
+            if (element && groupable(element)) {
+                canGroup = true;
+                break;
+            }
+        }
+    }
+}
+
+void EntityPanel::UpdateEditMenu()
+{
+    const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
+    bool singlePrimary = false;
+    bool reduceOk = true;
+    bool activeGroupOk = true;
+    if (items.size() == 1) {
+        if (const entityBase *element = ElementOfItem(items[0])) {
+            singlePrimary = element->type == ENTITY_TYPE_PRIMARY;
+            if (blocksActiveGroup(element))
+                activeGroupOk = false;
+            if (!isPrimaryOrGroup(element))
+                reduceOk = false;
+        }
+    } else if (items.empty()) {
+        reduceOk = false;
+    } else {
+        for (const wxTreeItemId &item : items) {
+            const entityBase *element = ElementOfItem(item);
+            if (!element)
+                continue;
+            if (blocksActiveGroup(element))
+                activeGroupOk = false;
+            if (!isPrimaryOrGroup(element)) {
+                reduceOk = false;
+                break;
+            }
+        }
+    }
+    bool canGroup = false, canUngroup = false, canDuplicate = false;
+    GetGroupEnables(canGroup, canUngroup, canDuplicate);
+    if (!mainWindow)
+        return;
+    mainWindow->EnableMenuItem(ID_MENU_GROUP, canGroup);
+    mainWindow->EnableMenuItem(ID_MENU_UNGROUP, canUngroup);
+    mainWindow->EnableMenuItem(ID_MENU_GROUP_TO_SPLIT, activeGroupOk);
+    mainWindow->EnableMenuItem(ID_MENU_GROUP_TO_MOVE, activeGroupOk);
+    mainWindow->EnableMenuItem(ID_MENU_DUPLICATE, canDuplicate);
+    mainWindow->EnableMenuItem(ID_MENU_MERGE, canGroup);
+    mainWindow->EnableMenuItem(ID_MENU_SPLIT, singlePrimary);
+    mainWindow->EnableMenuItem(ID_MENU_OPTIMISE, singlePrimary);
+    mainWindow->EnableMenuItem(ID_MENU_REDUCE, reduceOk);
+#if !QV_EDITION_TOOL
+    mainWindow->EnableMenuItem(ID_MENU_EXTRUDE, canGroup && project && is3DAvailable(project));
+#endif
+}
+
+void EntityPanel::OnSelChanged(wxTreeEvent &)
+{
+    UpdateEditMenu();
+    if (selectionPauses > 0)
+        return;
+    const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
+    if (items.empty() || !canvasSwitcher)
+        return;
+    DrawCanvasBase *canvas = canvasSwitcher->GetCurrentCanvas();
+    if (!canvas)
+        return;
+    // The canvas's own selection calls come back here through
+    // SelectEntityItem only with selectInTree, which is false below.
+    std::vector<entityBase *> elements;
+    for (const wxTreeItemId &item : items)
+        if (entityBase *element = ElementOfItem(item))
+            elements.push_back(element);
+    canvas->ClearSelection();
+    for (entityBase *element : elements)
+        canvas->SelectElement(element, false);
+}
+
+wxMenu *EntityPanel::BuildContextMenu()
+{
+    bool canGroup = false, canUngroup = false, canDuplicate = false;
+    GetGroupEnables(canGroup, canUngroup, canDuplicate);
+    const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
+    int position = LIST_POSITION_FIRST | LIST_POSITION_LAST;
+    if (items.size() == 1 && project && project->rootGroup) {
+        position = project->rootGroup->getListPosition(items[0]);
+        if (position & LIST_POSITION_NOT_FOUND)
+            position = LIST_POSITION_FIRST | LIST_POSITION_LAST;
+    }
+    const bool any = !items.empty();
+    const bool several = items.size() > 1;
+    const bool first = several || (position & LIST_POSITION_FIRST);
+    const bool last = several || (position & LIST_POSITION_LAST);
+
+    auto *menu = new wxMenu();
+    auto add = [menu, any](int id, const char *label, bool disabled) {
+        menu->Append(id, translate(label));
+        menu->Enable(id, !(any && disabled));
+    };
+    add(TREE_CMD_GROUP, "Group Elements", !canGroup);
+    add(TREE_CMD_UNGROUP, "UnGroup Elements", !canUngroup);
+    add(TREE_CMD_DELETE, "Delete Element(s)", false);
+    add(TREE_CMD_DUPLICATE, "Duplicate", !canDuplicate);
+    add(TREE_CMD_MOVE_TO_TOP, "Move To Top", first);
+    add(TREE_CMD_MOVE_UP, "Move Up", first);
+    add(TREE_CMD_MOVE_DOWN, "Move Down", last);
+    add(TREE_CMD_MOVE_TO_BOTTOM, "Move To Bottom", last);
+    return menu;
+}
+
+void EntityPanel::OnContextMenu(wxContextMenuEvent &)
+{
+    std::unique_ptr<wxMenu> menu(BuildContextMenu());
+    const int id = choosePopupEntry(this, *menu);
+    menu.reset();
+    if (id != wxID_NONE)
+        RunMenuCommand(id);
+}
+
+void EntityPanel::OnMenu(wxCommandEvent &event)
+{
+    RunMenuCommand(event.GetId());
+}
+
+void EntityPanel::Reorder(entityBase *element, int id)
+{
+    entityGroup *root = project ? project->rootGroup : nullptr;
+    if (!root || !element || !element->treeItem.IsOk())
+        return;
+    const wxTreeItemId item = element->treeItem;
+    bool moved = false;
+    switch (id) {
+    case TREE_CMD_MOVE_TO_TOP:
+        moved = root->moveToEnd(item, 1);
+        break;
+    case TREE_CMD_MOVE_UP:
+        moved = root->moveUp(item);
+        break;
+    case TREE_CMD_MOVE_DOWN:
+        moved = root->moveDown(item);
+        break;
+    case TREE_CMD_MOVE_TO_BOTTOM:
+        moved = root->moveToEnd(item, 2);
+        break;
+    default:
+        return;
+    }
+    if (!moved)
+        return;
+    markProjectChanged();
+    SaveItemStates(rootItem);
+    {
+        selectionHandlingPause pause(*this);
+        DeleteChildren(rootItem);
+    }
+    // The items went without the element code: their ids must not be used
+    // again.
+    for (entityBase *child : root->children)
+        child->forgetTreeItems();
+    Rebuild(root->children);
+}
+
+void EntityPanel::RunMenuCommand(int id)
+{
+    if (id < TREE_CMD_MOVE_UP || id > TREE_CMD_DUPLICATE)
+        return;
+    // The elements are taken first: reordering rebuilds every item.
+    std::vector<entityBase *> elements;
+    for (const wxTreeItemId &item : SelectedItemsInOrder())
+        if (entityBase *element = ElementOfItem(item))
+            elements.push_back(element);
+    if (elements.empty())
+        return;
+    switch (id) {
+    case TREE_CMD_MOVE_UP:
+    case TREE_CMD_MOVE_DOWN:
+    case TREE_CMD_MOVE_TO_TOP:
+    case TREE_CMD_MOVE_TO_BOTTOM:
+        for (entityBase *element : elements)
+            Reorder(element, id);
+        break;
+    case TREE_CMD_DELETE:
+        sendToMainCanvas(CANVAS_CMD_DELETE_ELEMENTS);
+        UnselectAll();
+        UpdateEditMenu();
+        break;
+    case TREE_CMD_GROUP:
+        sendToMainCanvas(CANVAS_CMD_GROUP);
+        break;
+    // These act on the whole canvas selection, which follows the tree's:
+    // once is what the user asked for, however many items are selected.
+    case TREE_CMD_UNGROUP:
+        sendToMainCanvas(CANVAS_CMD_UNGROUP);
+        break;
+    case TREE_CMD_DUPLICATE:
+        sendToMainCanvas(CANVAS_CMD_DUPLICATE);
+        break;
+    default:
+        break;
+    }
+}
+
+void EntityPanel::SaveItemStates(const wxTreeItemId &item)
+{
+    if (!item.IsOk())
+        return;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie)) {
+        entityBase *element = ElementOfItem(child);
+        if (!element)
+            continue;
+        element->treeExpanded = IsExpanded(child) ? 1 : 0;
+        element->treeSelected = IsSelected(child) ? 1 : 0;
+        if (isPrimaryOrGroup(element))
+            SaveItemStates(child);
+    }
+}
+
+void EntityPanel::Rebuild(const std::list<entityBase *> &elements)
+{
+    // Every AddEntity clears the tree's selection, so the items are selected
+    // again once all of them are back.
+    for (entityBase *element : elements)
+        if (showsInTree(element))
+            AddEntity(-1, element);
+    for (entityBase *element : elements)
+        if (showsInTree(element) && element->treeSelected)
+            SelectEntityItem(element->treeItem);
 }

@@ -6,12 +6,36 @@
 // attachments. The tree neither owns nor creates elements; the element code
 // adds, removes and renames items through it, and each element remembers in
 // treeItem, treeExpanded and treeSelected its item and that item's state.
+// Every item carries its element as item data.
+//
+// Selecting items selects the same elements on the canvas in front and sets
+// the Edit menu's element commands; the popup menu reorders an element
+// within its list and hands delete, group, ungroup and duplicate to the main
+// canvas.
 
 #include <wx/treectrl.h>
 
+#include <list>
+#include <vector>
+
 class entityBase;
 class projectData;
+class wxContextMenuEvent;
 class wxImageList;
+class wxMenu;
+
+// Ids of the tree's popup menu (its own id space; translated into canvas
+// commands before they reach the canvas).
+enum : int {
+    TREE_CMD_MOVE_UP = 1001,
+    TREE_CMD_MOVE_DOWN = 1002,
+    TREE_CMD_MOVE_TO_TOP = 1003,
+    TREE_CMD_MOVE_TO_BOTTOM = 1004,
+    TREE_CMD_DELETE = 1005,
+    TREE_CMD_GROUP = 1006,
+    TREE_CMD_UNGROUP = 1007,
+    TREE_CMD_DUPLICATE = 1008
+};
 
 class EntityPanel : public wxTreeCtrl {
 public:
@@ -25,22 +49,69 @@ public:
     // below 1 it goes last; a data-input element always goes first.
     void AddEntity(int position, entityBase *element);
     // Remembers whether the element's item was expanded and deletes it with
-    // everything below it. An element without an item is left alone.
+    // everything below it, leaving the canvas selection alone. An element
+    // without an item is left alone.
     void RemoveEntity(entityBase *element);
     // The item shows the element's current name; with newIcon also the
     // descriptor's tree icon.
     void UpdateEntity(entityBase *element, bool newIcon);
-    // Adds the item to the tree's selection.
+    // Adds the item to the tree's selection, then lets the menus and the
+    // canvas selection follow (OnSelChanged).
     void SelectEntityItem(const wxTreeItemId &item);
+    // Takes the item out of the tree's selection and sets the menus for
+    // what is left; the canvas selection is the caller's business.
+    void UnselectEntityItem(const wxTreeItemId &item);
+    // Records, for every element below the item, whether its item is
+    // expanded and selected.
+    void SaveItemStates(const wxTreeItemId &item);
+    // Adds every element of the list (in order), then reselects those that
+    // were selected (all of them, also the top-level ones added first).
+    void Rebuild(const std::list<entityBase *> &elements);
+    // What the tree's selection allows: grouping, ungrouping, duplicating.
+    void GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDuplicate);
+
+    // The element of an item (its item data), null for none.
+    entityBase *ElementOfItem(const wxTreeItemId &item) const;
+    // The selected items in tree order (depth first, top to bottom).
+    std::vector<wxTreeItemId> SelectedItemsInOrder() const;
+    // The Edit menu's element commands for the tree's selection.
+    void UpdateEditMenu();
+    // The popup menu for the current selection (the caller owns it).
+    wxMenu *BuildContextMenu();
+    // Carries out a popup menu id on the selected items.
+    void RunMenuCommand(int id);
+
+    // Event handlers.
+    void OnSelChanged(wxTreeEvent &event);
+    void OnContextMenu(wxContextMenuEvent &event);
+    void OnMenu(wxCommandEvent &event);
+
+    // While one exists, selection changes of the tree (the program deleting
+    // or rebuilding items) leave the canvas selection alone.
+    class selectionHandlingPause {
+    public:
+        explicit selectionHandlingPause(EntityPanel &tree) : tree(tree) { ++tree.selectionPauses; }
+        ~selectionHandlingPause() { --tree.selectionPauses; }
+        selectionHandlingPause(const selectionHandlingPause &) = delete;
+        selectionHandlingPause &operator=(const selectionHandlingPause &) = delete;
+
+    private:
+        EntityPanel &tree;
+    };
 
     wxTreeItemId rootItem;
     int iconCount;
     projectData *project;
-    bool deletingItem;
+    int selectionPauses;  // live selectionHandlingPause objects
 
 private:
     // Appends a copy of the element's tree icon; its image index, or -1.
     int AppendIcon(entityBase *element);
+    void CollectSelected(const wxTreeItemId &parent, std::vector<wxTreeItemId> &out) const;
+    // Moves the element within its list and rebuilds the tree.
+    void Reorder(entityBase *element, int id);
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 // The main window's tree.

@@ -26,11 +26,13 @@
 projectData *mainProject = nullptr;
 wxColourDialog *sharedColourDialog = nullptr;
 
+#if !QV_EDITION_TOOL
 const char *const safetyWarningTitle = "Security Warning";
 const char *const safetyWarningText =
     "Attention: This application is designed to control laser equipment which may effect a person's health or may "
     "otherwise cause damage. Prior to operation compliance with all relevant safety regulations including additional "
     "hardware-controlled safety measures has to be secured!";
+#endif
 
 bool MainApp::OnInit()
 {

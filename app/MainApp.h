@@ -29,9 +29,11 @@ public:
 // the translation table or the project record cannot be created.
 bool runStartUp(const wxString &projectFile);
 
+#if !QV_EDITION_TOOL
 // The title and text of the laser edition's safety warning.
 extern const char *const safetyWarningTitle;
 extern const char *const safetyWarningText;
+#endif
 
 // The project record of the run: settings, pens and the root group.
 extern projectData *mainProject;

@@ -6,8 +6,14 @@
 #include "app/builtinImages.h"
 #include "app/oemTexts.h"
 #include "app/tovaResourceBundle.h"
+#include "app/resultMessages.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "exchange/DlgImportCSV.h"
+#include "exchange/DlgImportHPGL.h"
+#include "exchange/exportCSV.h"
+#include "exchange/exportHPGL.h"
+#include "exchange/guiImport.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
@@ -257,7 +263,7 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-        ID_MENU_IMPORT,   ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
+        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
         ID_MENU_SIMULATE, ID_MENU_INCREMENT,  ID_MENU_DECREMENT,   ID_MENU_RESET,
 #if !QV_EDITION_TOOL
         ID_MENU_EXPORT_CLI, ID_MENU_MARK,
@@ -428,11 +434,56 @@ void MainWin::OnMenu(wxCommandEvent &event)
         LoadDefaultConfiguration();
         break;
 #endif
+    case ID_MENU_IMPORT:
+        ImportFile();
+        break;
+    case ID_MENU_EXPORT_CSV:
+    case ID_MENU_EXPORT_HPGL:
+        ExportFile(id);
+        break;
     default:
-        // Import, export, the settings dialogs, simulation, the data-input
-        // steps and Mark come with their subsystems (PendingCommands).
+        // The settings dialogs, simulation, the data-input steps and Mark
+        // come with their subsystems (PendingCommands).
         break;
     }
+}
+
+void MainWin::ImportFile()
+{
+    wxFileDialog dialog(this, translate("Import vector data"), importDir, importFileName, ImportWildcard(),
+                        wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    importDir = dialog.GetDirectory();
+    importFileName = dialog.GetFilename();
+    // The driver adds the elements, marks the project changed and reports
+    // its own failures.
+    importFile(importFileName, wxFileName(importDir, importFileName).GetFullPath(), mainProject);
+}
+
+void MainWin::ExportFile(int id)
+{
+    const bool csv = id == ID_MENU_EXPORT_CSV;
+    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir, exportFileName,
+                        csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    exportDir = dialog.GetDirectory();
+    exportFileName = dialog.GetFilename();
+    const wxString path = wxFileName(exportDir, exportFileName).GetFullPath();
+    int result;
+    if (csv) {
+        DlgImportCSV parameters(this, translate("CSV Export Parameters"), false, false);
+        parameters.ShowModal();
+        result = exportCSV(path.utf8_string().c_str(), parameters.format, parameters.separator, mainProject);
+    } else {
+        DlgImportHPGL parameters(this, translate("HPGL Export Parameters"), false);
+        parameters.ShowModal();
+        result = exportHPGL(path.utf8_string().c_str(), static_cast<float>(parameters.unitSize), mainProject);
+    }
+    if (result != 0)
+        showError(result, path);
 }
 
 const char *MainWin::ProjectExtension()
@@ -450,6 +501,23 @@ const char *MainWin::ProjectWildcard()
     return "Project files|*.dare;*.DARE|All files|*";
 #else
     return "Project files|*.zizer;*.ZIZER|All files|*";
+#endif
+}
+
+const char *MainWin::ImportWildcard()
+{
+#if QV_EDITION_TOOL
+    return "All files|*|Comma Separated Values CSV|*.csv;*.CSV|DXF|*.dxf;*.DXF|HPGL|*.plt;*.PLT;*.hpgl;*.HPGL|"
+           "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
+           "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM|"
+           "Scalable Vector Graphics (SVG)|*.svg;*.SVG|XYZ|*.xyz;*.XYZ";
+#else
+    return "All files|*|Comma Separated Values CSV|*.csv;*.CSV|Common Layer Interface CLI|*.cli;*.CLI|"
+           "DXF|*.dxf;*.DXF|HPGL|*.plt;*.PLT;*.hpgl;*.HPGL|"
+           "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
+           "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM|"
+           "RenderWare(tm) RWX|*.rwx;*.RWX|Scalable Vector Graphics (SVG)|*.svg;*.SVG|"
+           "Surface Tesselation Language (STL)|*.stl;*.STL|XYZ|*.xyz;*.XYZ";
 #endif
 }
 
@@ -582,6 +650,7 @@ bool MainWin::SaveProjectAs()
     return true;
 }
 
+#if !QV_EDITION_TOOL
 bool MainWin::SaveDefaultConfiguration()
 {
     DrawCanvas *canvas = MainCanvas();
@@ -603,6 +672,7 @@ bool MainWin::LoadDefaultConfiguration()
     RefreshCanvas();
     return true;
 }
+#endif
 
 void MainWin::OnToolbar(wxCommandEvent &event)
 {

@@ -123,9 +123,15 @@ public:
     // Save As: asks for the name (appending the edition's extension) and
     // whether to replace an existing file of that name. True when saved.
     bool SaveProjectAs();
-    // The two default-configuration commands (laser edition).
+    // Project > Import and the CSV and HPGL exports.
+    void ImportFile();
+    void ExportFile(int id);
+#if !QV_EDITION_TOOL
+    // The two default-configuration commands. The tool edition has no user
+    // default-configuration file.
     bool SaveDefaultConfiguration();
     bool LoadDefaultConfiguration();
+#endif
     // Destroys the modeless pen settings dialog when it is open.
     static void ClosePenSettingsDialog();
     // The commands whose subsystems are not built in yet (import, export,
@@ -133,7 +139,8 @@ public:
     static const std::vector<int> &PendingCommands();
 
     // The title with a project file name: the OEM product name, a blank
-    // and the name, or "Quorvex " and the name without an OEM name.
+    // and the name, or "Quorvex " ("Vardelo ") and the name without an OEM
+    // name.
     wxString ProjectTitle(const wxString &fileName) const;
     // The directory, the path separator and the file name; the name alone
     // without a directory.
@@ -141,6 +148,9 @@ public:
     // The project file extension and the file dialogs' wildcard.
     static const char *ProjectExtension();
     static const char *ProjectWildcard();
+    // The Import dialog's wildcard: the edition's readable formats (the
+    // tool edition reads no CLI, RWX or STL files).
+    static const char *ImportWildcard();
 
     // Replaces how the destructor ends the process (std::exit by default);
     // null restores the default.

@@ -295,33 +295,8 @@ void DrawCanvas::ResetEditState()
 // ---------------------------------------------------------------------------
 // Property panel
 
-void DrawCanvas::UpdateElementPanel()
-{
-    threeD = is3DAvailable(project);
-    if (!panel.built())
-        return;
-    // Which controls an element allows, and the values it shows, come with
-    // the selection work; until something is selected the panel shows its
-    // reset values with every control of the two pages disabled.
-    if (selectionGroup.getChildCount() != 0)
-        return;
-    for (wxWindow *control : panel.geometryAndElementControls())
-        control->Enable(false);
-    for (int axis = 0; axis < 3; ++axis) {
-        if (panel.scaleFields[axis])
-            panel.scaleFields[axis]->SetValue(1.0);
-        if (panel.sizeFields[axis])
-            panel.sizeFields[axis]->SetValue(0.0);
-        if (panel.rotationFields[axis])
-            panel.rotationFields[axis]->SetValue(0.0);
-    }
-    panel.typeText->ChangeValue(wxString());
-    panel.nameText->ChangeValue(wxString());
-    panel.processGeometryBox->SetValue(true);
-    panel.vectorsText->ChangeValue("0");
-    panel.lineLengthField->SetValue(0.0);
-    panel.processTimeField->SetValue(0.0);
-}
+// UpdateElementPanel, the values, the grid and the panel edits are in
+// DrawCanvasPanel.cpp.
 
 void DrawCanvas::NotifySelectionPlugin()
 {
@@ -335,18 +310,6 @@ void DrawCanvas::NotifySelectionPlugin()
     entityBase *element = selectionGroup.getChild(true);
     if (element && element->plugin && element->pluginInstanceCreated && element->plugin->vado_select)
         element->plugin->vado_select(element, capabilities, SELECT_REASON_REFRESH);
-}
-
-void DrawCanvas::FillCoordinateGrid(bool)
-{
-    // The grid rows, the geometry values and the statistics of the
-    // selection come with the selection work.
-}
-
-void DrawCanvas::InvalidateSelection()
-{
-    // Recomputing the selected elements after a pen change comes with the
-    // selection work.
 }
 
 bool DrawCanvas::AddElement(wxCommandEvent &event)
@@ -385,11 +348,6 @@ bool DrawCanvas::AddElement(wxCommandEvent &event)
     return false;
 }
 
-// Panel edits come with the selection work; until then the controls change
-// nothing, and focus and grid events take their default course.
-void DrawCanvas::OnPanelCommand(wxCommandEvent &) {}
-void DrawCanvas::OnPanelKillFocus(wxFocusEvent &event) { event.Skip(); }
-void DrawCanvas::OnPanelSpinCtrl(wxSpinEvent &) {}
-void DrawCanvas::OnGridCellChange(wxGridEvent &event) { event.Skip(); }
-void DrawCanvas::OnGridCellLeftClick(wxGridEvent &event) { event.Skip(); }
-void DrawCanvas::OnGridCellRightClick(wxGridEvent &event) { event.Skip(); }
+// The point commands for the rows selected in the grid; the grid keeps its
+// selection (the event is not passed on).
+void DrawCanvas::OnGridCellRightClick(wxGridEvent &) { ShowContextMenu(true); }

@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 class projectData;
+struct penData;
 class wxCommandEvent;
 class wxFocusEvent;
 class wxGridEvent;
@@ -118,6 +119,28 @@ public:
     void OnGridCellLeftClick(wxGridEvent &event);
     void OnGridCellRightClick(wxGridEvent &event);
 
+    // The element page of the one selected element: type, name, copies,
+    // processing, layer (forced into 0 ... 9) and pen.
+    void FillElementPage();
+    // The translation key of an element type's name ("unknown" for others).
+    static const char *TypeName(uint32_t type);
+    // The estimated processing time of an element in seconds: its jumps and
+    // marks at its pen's speeds plus its delays, times its X and Y copies.
+    // A speed of 0 contributes nothing.
+    static double EstimateProcessTime(const entityBase *element);
+    // Whether two values differ in their first four decimals.
+    static bool ValuesDiffer(double a, double b);
+    // The pen or layer of the element, of everything in a plain group and
+    // of the direct attachments of primary elements and plain groups.
+    void SetPenRecursive(entityBase *element, penData *pen);
+    void SetLayerRecursive(entityBase *element, short layer);
+
+    // Whether point `index` of the element may be edited now ("Edit
+    // Coordinates", the grid): the element is one of the selected elements
+    // (compared by address, never read otherwise) and the index is below its
+    // current point count.
+    static bool PointEditable(const entityBase *element, int index);
+
     // The layer names as the layer page shows them.
     wxString GetLayerName(int layer) const;
     // The name layer n gets on every reset (translated).
@@ -129,6 +152,20 @@ public:
     bool threeD;             // is3DAvailable, as last seen by the panel
 
 private:
+    // The panel's pages exist and the canvas is not going.
+    bool PanelAlive() const;
+    // The enabling of the element plug-in tools and tools 4 and 5.
+    void UpdateToolbarTools(entityBase *subject, bool single, bool editable, int viewMode);
+    // A geometry-page control: applies it to selectionGroup when it changed
+    // anything; false when the id is none of the page's.
+    bool ApplyGeometryField(int id);
+    // An element-page or layer-page control on the one selected element;
+    // true when the project changed.
+    bool ApplyElementControl(int id, entityBase *element);
+    // After a geometry-page edit: geometry, active groups, flags, values.
+    void ApplySelectionChange();
+    void RefreshAllViews();
+
     // The event table's entry: every menu event to OnMenuCommand.
     void OnMenuEvent(wxCommandEvent &event);
 

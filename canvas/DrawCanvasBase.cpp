@@ -4,8 +4,11 @@
 #include "app/MainWin.h"
 #include "app/builtinImages.h"
 #include "app/tovaResourceBundle.h"
+#include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
+#include "canvas/hitTest.h"
+#include "canvas/popupMenu.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
@@ -17,6 +20,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/graphics.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -25,6 +29,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 entityGroup selectionGroup(nullptr, nullptr);
 
@@ -791,6 +797,19 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 
 void DrawCanvasBase::OnMouse(wxMouseEvent &event)
 {
+    // What is left to a click once the drag editing (handles, point
+    // dragging, panning, plug-in interaction) has passed on it: the
+    // selecting left press and the context menu.
+    const wxEventType type = event.GetEventType();
+    if (canvasIs2DView(view)) {
+        if (type == wxEVT_LEFT_DOWN) {
+            // A press on a view icon belongs to the icon (switched on release).
+            if (editMode == 0 && !interactivePlugin && !creationPending && hoveredViewIcon == 0)
+                SelectAtPointer(event.ShiftDown() || event.ControlDown());
+        } else if (type == wxEVT_RIGHT_UP) {
+            ShowContextMenu(false);
+        }
+    }
     event.Skip();
 }
 
@@ -925,4 +944,155 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
     } else {
         Refresh(true, nullptr);
     }
+}
+
+void DrawCanvasBase::DeselectElement(entityBase *element)
+{
+    if (!element || !selectionGroup.contains(element))
+        return;
+    tova_thread_mutex_lock(selectionLock);
+    selectionGroup.removeChild(element, false);
+    tova_thread_mutex_unlock(selectionLock);
+    const std::vector<entityBase *> rest(selectionGroup.children.begin(), selectionGroup.children.end());
+
+    // The tree drops the item without rebuilding the canvas selection from
+    // its own (which still held the element) and sets the Edit menu for
+    // what it has left; the canvas then selects the rest again, which sets
+    // the page, the tools and the export item.
+    if (elementTree)
+        elementTree->UnselectEntityItem(element->treeItem);
+    if (rest.empty()) {
+        SelectElement(nullptr, false);
+        return;
+    }
+    ClearSelection();
+    for (entityBase *remaining : rest)
+        SelectElement(remaining, false);
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests
+
+bool DrawCanvasBase::IsElementHit(entityBase *element, const double p[3], double tolerance, int axisMask)
+{
+    return hitTestElement(element, p, tolerance, axisMask);
+}
+
+entityBase *DrawCanvasBase::FindElementAt(double x, double y, double z, double tolerance, bool includeBitmaps)
+{
+    if (!project)
+        return nullptr;
+    const double p[3] = {x, y, z};
+    return findElementIn(project->rootGroup, p, tolerance, hitAxisMaskForView(view), includeBitmaps,
+                         isLayerVisible);
+}
+
+void DrawCanvasBase::SelectAtPointer(bool additive)
+{
+    if (!additive) {
+        SelectElement(nullptr, false);
+        if (elementTree)
+            elementTree->UnselectAll();
+    }
+    const double z = zoom > 0 ? zoom : 1.0;
+    entityBase *hit = FindElementAt(pointerMm[0], pointerMm[1], pointerMm[2], 2 / z, false);
+    if (!hit)
+        hit = FindElementAt(pointerMm[0], pointerMm[1], pointerMm[2], 5 / z, false);
+    if (!hit)
+        hit = FindElementAt(pointerMm[0], pointerMm[1], pointerMm[2], 10 / z, true);
+
+    if (!additive) {
+        SelectElement(hit, true);
+        if (!hit && mainWindow) {
+            for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
+                           ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
+#if !QV_EDITION_TOOL
+                           ,
+                           ID_MENU_EXTRUDE
+#endif
+                 })
+                mainWindow->EnableMenuItem(id, false);
+        }
+        return;
+    }
+    if (hit && selectionGroup.contains(hit))
+        DeselectElement(hit);
+    else
+        SelectElement(hit, true);
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+
+int DrawCanvasBase::CountSelectedGridRows()
+{
+    if (!coordinatesGrid || !coordinatesGrid->IsSelection())
+        return 0;
+    int count = 0;
+    const int rows = coordinatesGrid->GetNumberRows();
+    for (int row = 0; row < rows; ++row)
+        if (coordinatesGrid->IsInSelection(row, 0))
+            ++count;
+    return count;
+}
+
+wxMenu *DrawCanvasBase::BuildContextMenu(bool fromGrid)
+{
+    auto *menu = new wxMenu();
+    const int count = selectionGroup.getChildCount();
+    entityBase *single = count == 1 ? selectionGroup.getChild(true) : nullptr;
+    auto add = [menu](int id, const char *label, bool enable) {
+        menu->Append(id, translate(label), wxString(), wxITEM_NORMAL);
+        menu->Enable(id, enable);
+    };
+    if (!fromGrid) {
+        add(CANVAS_CMD_GROUP, "Group Elements", count > 1);
+        add(CANVAS_CMD_UNGROUP, "UnGroup Elements", single && single->type == ENTITY_TYPE_GROUP);
+        add(CANVAS_CMD_DUPLICATE, "Duplicate",
+            single && (single->type == ENTITY_TYPE_PRIMARY || isGroupElement(single)) && !pointDragMode);
+        add(CANVAS_CMD_DELETE_ELEMENTS, "Delete Element(s)", count > 0);
+    }
+    const bool gridSelection = coordinatesGrid && coordinatesGrid->IsSelection();
+    const int rows = gridSelection ? CountSelectedGridRows() : 0;
+    const int lastRow = coordinatesGrid ? coordinatesGrid->GetNumberRows() - 1 : -1;
+    const bool pointsEditable = gridSelection && !pointDragMode;
+    add(CANVAS_CMD_DELETE_POINTS, "Delete Selected Point(s)", pointsEditable);
+    add(CANVAS_CMD_DELETE_LINES, "Delete Selected Line(s)", pointsEditable && rows >= 2);
+    add(CANVAS_CMD_INSERT_POINT_BEFORE, "Insert Point Before",
+        pointsEditable && (rows >= 2 || !coordinatesGrid->IsInSelection(0, 0)));
+    add(CANVAS_CMD_INSERT_POINT_AFTER, "Insert Point After",
+        pointsEditable && (rows >= 2 || lastRow < 0 || !coordinatesGrid->IsInSelection(lastRow, 0)));
+    add(CANVAS_CMD_EDIT_COORDINATES, "Edit Coordinates",
+        pointDragMode && !(count != 1 && selectionGroup.pointCount == 0));
+    return menu;
+}
+
+bool DrawCanvasBase::RunCanvasCommand(int id)
+{
+    if (id < CANVAS_CMD_DELETE_POINTS || id > CANVAS_CMD_EXTRUDE)
+        return false;
+    DrawCanvas *target = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : dynamic_cast<DrawCanvas *>(this);
+    if (!target)
+        return false;
+    // Point edits from a side view act on the point that view found under
+    // the pointer.
+    if (target != this && id == CANVAS_CMD_EDIT_COORDINATES) {
+        target->dragElement = dragElement;
+        target->dragIndex = dragIndex;
+    }
+    wxCommandEvent command(wxEVT_NULL, id);
+    command.SetEventObject(this);
+    target->OnMenuCommand(command);
+    return true;
+}
+
+void DrawCanvasBase::ShowContextMenu(bool fromGrid)
+{
+    if (interactivePlugin)
+        return;
+    std::unique_ptr<wxMenu> menu(BuildContextMenu(fromGrid));
+    const int id = choosePopupEntry(this, *menu);
+    menu.reset();
+    if (id != wxID_NONE)
+        RunCanvasCommand(id);
 }

@@ -31,6 +31,7 @@ class vadoExternalIOLib;
 class wxCheckBox;
 class wxDC;
 class wxGrid;
+class wxMenu;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxSizeEvent;
@@ -161,6 +162,37 @@ public:
     // Null clears the selection; otherwise adds the element unless it is
     // already selected (also as a member of a selected group).
     void SelectElement(entityBase *element, bool selectInTree);
+    // Takes the element out of the selection (Shift/Ctrl click on a
+    // selected element) and brings the tree, the parameter page, the tools
+    // and the menus in line with what is left.
+    void DeselectElement(entityBase *element);
+
+    // Hit tests in model millimetres (canvas/hitTest.h). axisMask: bit 0
+    // x, bit 1 y, bit 2 z; FindElementAt uses this canvas's view axes and
+    // the layer visibility boxes and returns top-level elements only.
+    bool IsElementHit(entityBase *element, const double p[3], double tolerance, int axisMask);
+    entityBase *FindElementAt(double x, double y, double z, double tolerance, bool includeBitmaps);
+    // The selecting left click at the current pointer position (no edit
+    // mode, no interactive creation): a plain click selects the element
+    // under the pointer alone or clears the selection; additive (Shift or
+    // Ctrl) toggles it. Tolerances of 2, 5 and 10 pixels, bitmaps last.
+    void SelectAtPointer(bool additive);
+
+    // The element and point commands at the pointer (right button released
+    // over a canvas, or from the coordinates grid: only the point
+    // entries). Nothing while an element plug-in creates its element. The
+    // chosen command goes to the main canvas's OnMenuCommand, whichever
+    // view showed the menu.
+    void ShowContextMenu(bool fromGrid);
+    // The menu ShowContextMenu shows, built from the current selection, the
+    // grid's selection and point drag mode.
+    wxMenu *BuildContextMenu(bool fromGrid);
+    // Carries out a canvas command id on the main canvas (this canvas when
+    // there is no switcher and it is the main canvas kind); other ids are
+    // ignored. True when a canvas took it.
+    bool RunCanvasCommand(int id);
+    // Rows of the coordinates grid whose first cell is selected.
+    static int CountSelectedGridRows();
 
     // Remembered parent client size shared by all canvases (OnSize); tests
     // reset it.

@@ -4,6 +4,7 @@
 #include "app/tovaResourceBundle.h"
 #include "app/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
+#include "canvas/coordinateGridTable.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -81,7 +82,7 @@ propertyPanel::propertyPanel()
     : mirrorLabel(nullptr), mirrorButtons(), centerLabel(nullptr), centerButtons(), scaleLabel(nullptr),
       scaleFields(), topLeftLabel(nullptr), topLeftFields(), topLeftUnit(nullptr), bottomRightLabel(nullptr),
       bottomRightFields(), bottomRightUnit(nullptr), sizeLabel(nullptr), sizeFields(), sizeUnit(nullptr),
-      rotationLabel(nullptr), rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr), grid(nullptr),
+      rotationLabel(nullptr), rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr), grid(nullptr), gridTable(nullptr),
       elementPage(nullptr), typeLabel(nullptr), typeText(nullptr), nameLabel(nullptr), nameText(nullptr),
       layerLabel(nullptr), layerChoice(nullptr), penLabel(nullptr), penChoice(nullptr), editButton(nullptr),
       processGeometryBox(nullptr), referenceCopiesLabel(nullptr), copyColumnLabels(), countLabel(nullptr),
@@ -156,7 +157,10 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     coordinatesLabel = addLabel(page, sizer, translate("Coordinates"), 8, 0, 1, 0);
     grid = new wxGrid(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     coordinatesGrid = grid;
-    grid->CreateGrid(1, AXES, wxGrid::wxGridSelectRows);
+    // The rows come from the selected element on demand (the table is
+    // owned by the grid).
+    gridTable = new coordinateGridTable(AXES);
+    grid->SetTable(gridTable, true, wxGrid::wxGridSelectRows);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetDefaultEditor(new wxGridCellFloatEditor(-1, DECIMALS));

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DrawCanvas;
+class coordinateGridTable;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -67,6 +68,7 @@ public:
     wxStaticText *rotationUnit;
     wxStaticText *coordinatesLabel;
     wxGrid *grid;  // the global coordinatesGrid of this panel
+    coordinateGridTable *gridTable;  // the grid's rows; owned by the grid
 
     // Element page ("Element").
     wxWindow *elementPage;

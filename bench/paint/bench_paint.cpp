@@ -10,6 +10,11 @@
 // DC) and Draw, with grid, axes and working area. "walk ms" is the part of
 // it spent walking, projecting and clipping the elements without drawing.
 //
+// A second table times selecting: SelectElement of the 10^6-point element
+// (or of the last of the 10^4), a frame without and with the selection, and
+// FindElementAt for a click that misses everything (the three passes of the
+// selecting click) and for one on the far end of the geometry.
+//
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
 #include "canvas/DrawCanvasBase.h"
@@ -246,6 +251,81 @@ int main(int argc, char **argv)
             delete project;
         }
     }
+    // Selection: selecting the element of 10^6 points, a frame with it
+    // selected, and the hit test of a click (a miss, which walks every
+    // segment, and a hit on the far end of the geometry) at the three
+    // tolerances of the selecting click, at the fitted zoom.
+    std::printf("\nlayout         select ms  frame ms  frame selected ms  hit miss ms (2/5/10 px)  hit far end ms\n");
+    {
+        const std::vector<geometryPoint> shape = makeShape(true);
+        for (int layout = 0; layout < 2; ++layout) {
+            auto *project = new projectData();
+            setProjectDefaults(project);
+            entityBase *target = nullptr;
+            if (layout == 0) {
+                target = makeElement(project, shape.data(), SEGMENTS + 1);
+            } else {
+                for (int e = 0; e < 10000; ++e)
+                    target = makeElement(project, shape.data() + e * 100, 101);
+            }
+            project->rootGroup->updateBoundingBox(nullptr);
+            auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+            canvas->SetSize(0, 0, SIZE, SIZE);
+            canvas->parentHeight = SIZE;
+            canvasViewState state = canvas->GetViewState();
+            state.zoom = 0.975 * SIZE / 100.0;
+            state.offsetX = SIZE / 2;
+            state.offsetY = SIZE / 2;
+            canvas->SetViewState(state);
+            wxBitmap bitmap(SIZE, SIZE);
+            wxMemoryDC dc(bitmap);
+
+            std::vector<double> select, plain, selected, miss, far;
+            const geometryPoint &last = shape[SEGMENTS];
+            for (int f = 0; f < frames; ++f) {
+                canvas->SelectElement(nullptr, false);
+                auto t0 = clockType::now();
+                canvas->PreparePaintDC(dc);
+                canvas->Draw(dc);
+                plain.push_back(msSince(t0));
+
+                t0 = clockType::now();
+                canvas->SelectElement(target, false);
+                select.push_back(msSince(t0));
+
+                t0 = clockType::now();
+                canvas->PreparePaintDC(dc);
+                canvas->Draw(dc);
+                selected.push_back(msSince(t0));
+
+                // Outside the geometry (below the meander's last row) but
+                // inside the working area: every pass walks everything.
+                t0 = clockType::now();
+                entityBase *none = nullptr;
+                for (double px : {2.0, 5.0, 10.0})
+                    none = none ? none : canvas->FindElementAt(0, -49.9 - 1 - px / state.zoom, 0, px / state.zoom,
+                                                               px == 10.0);
+                miss.push_back(msSince(t0));
+                if (none)
+                    std::fprintf(stderr, "paint: unexpected hit\n");
+
+                t0 = clockType::now();
+                entityBase *hit = canvas->FindElementAt(last.x, last.y, 0, 2 / state.zoom, false);
+                far.push_back(msSince(t0));
+                if (!hit)
+                    std::fprintf(stderr, "paint: the far end was not hit\n");
+            }
+            std::printf("%-13s  %9.1f  %8.1f  %17.1f  %23.1f  %14.1f\n", layout == 0 ? "1 element" : "10^4 elements",
+                        median(select), median(plain), median(selected), median(miss), median(far));
+            std::fflush(stdout);
+            dc.SelectObject(wxNullBitmap);
+            canvas->SelectElement(nullptr, false);
+            canvas->Destroy();
+            selectionGroup.clearList();
+            delete project;
+        }
+    }
+
     frame->Destroy();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,14 +1,43 @@
-// The tool edition's shell: its own title, icon and OEM file, no laser-only
-// commands and no safety warning.
+// The tool edition's shell: its own title, icon and OEM file, its own menus
+// and toolbar without the laser-only commands, and no safety warning.
 #include "guiEnvironment.h"
 
 #include "app/aboutBox.h"
 
 #include <wx/menu.h>
+#include <wx/stockitem.h>
+#include <wx/toolbar.h>
+
+#include <string>
+#include <vector>
 
 namespace {
+
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+wxString stock(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+
+// A menu written out entry by entry: "-" for a separator, the label of an
+// item with its id in brackets, and a submenu as its label followed by its
+// entries in braces.
+std::string describe(const wxMenu *menu)
+{
+    std::string out;
+    for (const wxMenuItem *item : menu->GetMenuItems()) {
+        if (!out.empty())
+            out += " | ";
+        if (item->IsSeparator()) {
+            out += "-";
+        } else if (item->IsSubMenu()) {
+            out += item->GetItemLabel().utf8_string() + " { " + describe(item->GetSubMenu()) + " }";
+        } else {
+            out += item->GetItemLabel().utf8_string() + " [" + std::to_string(item->GetId()) + "]";
+        }
+    }
+    return out;
 }
+
+} // namespace
 
 class ToolEdition : public guiTest {};
 
@@ -17,9 +46,13 @@ TEST_F(ToolEdition, StartsWithoutSafetyWarning)
     // Any dialog (a warning) would fail the test through the last-resort hook.
     EXPECT_TRUE(runStartUp(wxString()));
     ASSERT_NE(mainWindow, nullptr);
+    EXPECT_TRUE(mainWindow->IsShown());
     EXPECT_EQ(oemFileName(), "vrd.oem");
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
     EXPECT_EQ(oemSplashImage, "icons/vardelo_splash.png");
+    EXPECT_EQ(makeAboutInfo().GetName(), "Vardelo Tool Jobs");
+    EXPECT_EQ(makeAboutInfo().GetWebSiteURL(), "https://vardelo.example.org");
+    EXPECT_TRUE(projectEmpty);
 }
 
 TEST_F(ToolEdition, MenusLackTheLaserCommands)
@@ -31,10 +64,117 @@ TEST_F(ToolEdition, MenusLackTheLaserCommands)
     wxMenuBar *bar = win->GetMenuBar();
     for (int id : {ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXTRUDE, ID_MENU_MARK})
         EXPECT_EQ(bar->FindItem(id), nullptr) << id;
-    for (int id : {ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, ID_MENU_SIMULATE, ID_MENU_GROUP})
-        EXPECT_NE(bar->FindItem(id), nullptr) << id;
     // The tree enables Extrude in the laser edition only; here it is ignored.
     win->EnableMenuItem(ID_MENU_EXTRUDE, true);
     EXPECT_EQ(canvasCommandForMenu(ID_MENU_EXTRUDE), 0);
     EXPECT_EQ(makeAboutInfo().GetName(), "Vardelo ");
+    // No 3D or layer formats among the files to import.
+    const wxString imports = MainWin::ImportWildcard();
+    EXPECT_TRUE(imports.StartsWith("All files|*|Comma Separated Values CSV|*.csv;*.CSV|DXF|*.dxf;*.DXF|HPGL|"));
+    EXPECT_TRUE(imports.EndsWith("|Scalable Vector Graphics (SVG)|*.svg;*.SVG|XYZ|*.xyz;*.XYZ"));
+    for (const char *absent : {"cli", "CLI", "rwx", "RWX", "stl", "STL"})
+        EXPECT_FALSE(imports.Contains(absent)) << absent;
+    EXPECT_EQ(wxString(MainWin::ProjectExtension()), ".dare");
+}
+
+TEST_F(ToolEdition, MenusInOrderWithIdsAndLabels)
+{
+    MainWin *win = openMainWindow();
+    wxMenuBar *bar = win->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Project");
+    EXPECT_EQ(bar->GetMenuLabel(1), "Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "Process");
+    EXPECT_EQ(bar->GetMenuLabel(3), "Help");
+
+    // The Project menu starts with New (the laser edition's opens with a
+    // separator) and has no default-configuration entries.
+    const std::string project = stock(wxID_NEW).utf8_string() + " [5002] | " + stock(wxID_OPEN).utf8_string() +
+                                "\tCtrl-L [5000] | Import... [1002] | " + stock(wxID_SAVE).utf8_string() +
+                                "\tCtrl-S [5003] | " + stock(wxID_SAVEAS).utf8_string() +
+                                "\tCtrl-A [5004] | Export as { CSV [1003] | HPGL [1004] } | - | "
+                                "Project settings... [5022] | Pen settings... [1001] | - | " +
+                                stock(wxID_EXIT).utf8_string() + " [5006]";
+    EXPECT_EQ(describe(bar->GetMenu(0)), project);
+    EXPECT_EQ(describe(bar->GetMenu(1)),
+              "Non-Desctructive { Group [1005] | Group to Active Split [1018] | Group to Active Move [1019] | "
+              "UnGroup [1006] | - | Duplicate [1008] } | "
+              "Desctructive { Merge [1007] | Split [1009] | Optimise [1010] | Reduce Geometry [1015] }");
+    EXPECT_EQ(describe(bar->GetMenu(2)), "Simulate [1011] | Increment [1012] | Decrement [1013] | Reset [1014]");
+    EXPECT_EQ(describe(bar->GetMenu(3)), "About [5014] | Credits [1000]");
+    EXPECT_EQ(bar->GetHelpString(wxID_EXIT), "Quits the application");
+    EXPECT_EQ(bar->GetHelpString(wxID_ABOUT), "Displays the program information");
+}
+
+TEST_F(ToolEdition, MenuStatesAtStart)
+{
+    MainWin *win = openMainWindow();
+    wxMenuBar *bar = win->GetMenuBar();
+    // The project commands and Help work; the nine Edit commands wait for a
+    // selection; import, export, the settings dialogs and the process
+    // commands wait for their subsystems.
+    const std::vector<int> enabled = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, wxID_ABOUT,
+                                      ID_MENU_CREDITS};
+    const std::vector<int> selectionCommands = {ID_MENU_GROUP,     ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
+                                                ID_MENU_UNGROUP,   ID_MENU_DUPLICATE,      ID_MENU_MERGE,
+                                                ID_MENU_SPLIT,     ID_MENU_OPTIMISE,       ID_MENU_REDUCE};
+    for (int id : enabled)
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : selectionCommands)
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+    for (int id : MainWin::PendingCommands()) {
+        ASSERT_NE(bar->FindItem(id), nullptr) << id;
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+    }
+
+    // The tree and the canvas switch the Edit commands.
+    for (int id : selectionCommands) {
+        win->EnableMenuItem(id, true);
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+        EXPECT_NE(canvasCommandForMenu(id), 0) << id;
+    }
+}
+
+TEST_F(ToolEdition, LaserCommandIdsAreNotHandled)
+{
+    MainWin *win = openMainWindow();
+    // Mark, the default configuration, CLI export and Extrude are not in the
+    // tool edition's event table: such an event finds no handler.
+    for (int id : {ID_MENU_MARK, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXPORT_CLI, ID_MENU_EXTRUDE}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        EXPECT_FALSE(win->ProcessWindowEvent(command)) << id;
+    }
+    // Credits is, and shows its box.
+    messageRecord credits;
+    wxCommandEvent command(wxEVT_MENU, ID_MENU_CREDITS);
+    wxTEST_DIALOG(EXPECT_TRUE(win->ProcessWindowEvent(command)), recordedMessageBox(wxID_OK, &credits));
+    EXPECT_EQ(credits.caption, "Credits");
+}
+
+TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
+{
+    MainWin *win = openMainWindow();
+    wxToolBar *bar = win->GetToolBar();
+    ASSERT_EQ(bar, mainToolBar);
+    const int expected[] = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, 0, 1, 2, 3, 4, 5};
+    ASSERT_GE(bar->GetToolsCount(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const wxToolBarToolBase *tool = bar->GetToolByPos(static_cast<int>(i));
+        if (expected[i] == 0)
+            EXPECT_TRUE(tool->IsSeparator());
+        else
+            EXPECT_EQ(tool->GetId(), expected[i]);
+    }
+    const std::pair<int, const char *> tips[] = {
+        {wxID_NEW, "New project"},   {wxID_OPEN, "Load project"}, {wxID_SAVE, "Save project"},
+        {wxID_SAVEAS, "Save project as"}, {wxID_EXIT, "Quit application"}, {1, "Zoom into view"},
+        {2, "Zoom out of view"},     {3, "Show full working area"}, {4, "Zoom selected entity"},
+    };
+    for (const auto &tip : tips)
+        EXPECT_EQ(bar->GetToolShortHelp(tip.first), tip.second) << tip.first;
+    EXPECT_EQ(bar->FindById(ID_TOOL_POINT_DRAG)->GetKind(), wxITEM_CHECK);
+    EXPECT_EQ(bar->FindById(ID_TOOL_POINT_DRAG)->GetLabel(), "Point drag mode");
+    // Then the four plug-in lists, each after a separator.
+    EXPECT_TRUE(bar->GetToolByPos(static_cast<int>(std::size(expected)))->IsSeparator());
 }

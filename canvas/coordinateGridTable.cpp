@@ -1,0 +1,105 @@
+#include "canvas/coordinateGridTable.h"
+
+#include "canvas/DrawCanvasBase.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
+
+#include <climits>
+
+coordinateGridTable::coordinateGridTable(int columns) : columns(columns), rows(1), withZ(false), element(nullptr) {}
+
+void coordinateGridTable::show(entityBase *shown, bool z)
+{
+    element = shown;
+    withZ = z;
+    typed.clear();
+}
+
+entityBase *coordinateGridTable::liveElement() const
+{
+    if (!element || selectionGroup.getChildCount() != 1 || selectionGroup.getChild(true) != element)
+        return nullptr;
+    return element;
+}
+
+bool coordinateGridTable::takeTypedValue(int row, int col, wxString *text)
+{
+    auto found = typed.find(std::make_pair(row, col));
+    if (found == typed.end())
+        return false;
+    if (text)
+        *text = found->second;
+    typed.erase(found);
+    return true;
+}
+
+wxString coordinateGridTable::GetValue(int row, int col)
+{
+    auto found = typed.find(std::make_pair(row, col));
+    if (found != typed.end())
+        return found->second;
+    const entityBase *shown = liveElement();
+    if (!shown || row < 0 || col < 0 || col >= columns || !shown->transformedPoints ||
+        static_cast<uint32_t>(row) >= shown->pointCount)
+        return wxString();
+    const geometryPoint &point = shown->transformedPoints[row];
+    switch (col) {
+    case 0:
+        return wxString::Format("%f", point.x);
+    case 1:
+        return wxString::Format("%f", point.y);
+    default:
+        return withZ ? wxString::Format("%f", point.z) : wxString();
+    }
+}
+
+void coordinateGridTable::SetValue(int row, int col, const wxString &value)
+{
+    if (row < 0 || row >= rows || col < 0 || col >= columns)
+        return;
+    typed[std::make_pair(row, col)] = value;
+}
+
+void coordinateGridTable::Clear() { typed.clear(); }
+
+bool coordinateGridTable::AppendRows(size_t count)
+{
+    if (count > static_cast<size_t>(INT_MAX - rows))
+        return false;
+    rows += static_cast<int>(count);
+    if (GetView()) {
+        wxGridTableMessage message(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(count));
+        GetView()->ProcessTableMessage(message);
+    }
+    return true;
+}
+
+bool coordinateGridTable::InsertRows(size_t pos, size_t count)
+{
+    if (pos > static_cast<size_t>(rows) || count > static_cast<size_t>(INT_MAX - rows))
+        return false;
+    rows += static_cast<int>(count);
+    typed.clear();
+    if (GetView()) {
+        wxGridTableMessage message(this, wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos),
+                                   static_cast<int>(count));
+        GetView()->ProcessTableMessage(message);
+    }
+    return true;
+}
+
+bool coordinateGridTable::DeleteRows(size_t pos, size_t count)
+{
+    if (pos >= static_cast<size_t>(rows))
+        return false;
+    if (count > static_cast<size_t>(rows) - pos)
+        count = static_cast<size_t>(rows) - pos;
+    rows -= static_cast<int>(count);
+    typed.clear();
+    if (GetView()) {
+        wxGridTableMessage message(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos),
+                                   static_cast<int>(count));
+        GetView()->ProcessTableMessage(message);
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The rows of the coordinates grid, produced on demand: the grid asks for
+// the cells it paints, so an element of a million points costs no more to
+// show than one of ten. Row i is transformed point i of the element the
+// table shows, columns x, y and (laser edition, when 3D is available) z,
+// each formatted with "%f".
+//
+// The table never trusts its element on its own: a cell is read only while
+// that element is still the single member of selectionGroup and the row is
+// below its current point count, so a deleted or shrunk element shows empty
+// cells instead of being read. A typed cell is kept as typed until the
+// canvas has applied it (takeTypedValue).
+//
+// GUI thread only.
+
+#include <wx/grid.h>
+
+#include <map>
+#include <utility>
+
+class entityBase;
+
+class coordinateGridTable : public wxGridTableBase {
+public:
+    // columns: 3 in the laser edition, 2 in the tool edition. One empty row.
+    explicit coordinateGridTable(int columns);
+
+    // Shows the element's points (null: none) with or without the z column
+    // text. Row count and grid selection are not touched here.
+    void show(entityBase *element, bool withZ);
+    entityBase *shownElement() const { return element; }
+
+    // The element whose points a cell may read now: the shown element while
+    // it is the one selected element; null otherwise.
+    entityBase *liveElement() const;
+
+    // The text the user typed into the cell, removed from the table; false
+    // when the cell holds no typed text.
+    bool takeTypedValue(int row, int col, wxString *text);
+
+    int GetNumberRows() override { return rows; }
+    int GetNumberCols() override { return columns; }
+    wxString GetValue(int row, int col) override;
+    void SetValue(int row, int col, const wxString &value) override;
+    bool IsEmptyCell(int row, int col) override { return GetValue(row, col).empty(); }
+    void Clear() override;
+    bool AppendRows(size_t count = 1) override;
+    bool DeleteRows(size_t pos = 0, size_t count = 1) override;
+    bool InsertRows(size_t pos = 0, size_t count = 1) override;
+
+private:
+    int columns;
+    int rows;
+    bool withZ;
+    entityBase *element;
+    std::map<std::pair<int, int>, wxString> typed;
+};

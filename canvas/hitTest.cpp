@@ -1,0 +1,141 @@
+#include "canvas/hitTest.h"
+
+#include "canvas/DrawCanvasBase.h"
+#include "model/elementGeometry.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "vado.h"
+
+#include <cmath>
+
+namespace {
+
+// Groups nest only as deep as files and users make them; this keeps a
+// hostile or corrupted nesting from exhausting the stack.
+constexpr int MAX_GROUP_DEPTH = 256;
+
+bool nearInMask(const geometryPoint &q, const double p[3], double tolerance, int axisMask)
+{
+    if ((axisMask & HIT_AXIS_X) && !(std::fabs(q.x - p[0]) <= tolerance))
+        return false;
+    if ((axisMask & HIT_AXIS_Y) && !(std::fabs(q.y - p[1]) <= tolerance))
+        return false;
+    if ((axisMask & HIT_AXIS_Z) && !(std::fabs(q.z - p[2]) <= tolerance))
+        return false;
+    return (axisMask & (HIT_AXIS_X | HIT_AXIS_Y | HIT_AXIS_Z)) != 0;
+}
+
+// Whether both ends of the segment lie beyond tolerance on the same side
+// of p in one of the masked axes; then no point of it is within tolerance,
+// and the exact distance need not be computed.
+inline bool segmentClearlyAway(const geometryPoint &a, const geometryPoint &b, const double p[3], double tolerance,
+                               int axisMask)
+{
+    if (axisMask & HIT_AXIS_X) {
+        const double lo = p[0] - tolerance, hi = p[0] + tolerance;
+        if ((a.x < lo && b.x < lo) || (a.x > hi && b.x > hi))
+            return true;
+    }
+    if (axisMask & HIT_AXIS_Y) {
+        const double lo = p[1] - tolerance, hi = p[1] + tolerance;
+        if ((a.y < lo && b.y < lo) || (a.y > hi && b.y > hi))
+            return true;
+    }
+    if (axisMask & HIT_AXIS_Z) {
+        const double lo = p[2] - tolerance, hi = p[2] + tolerance;
+        if ((a.z < lo && b.z < lo) || (a.z > hi && b.z > hi))
+            return true;
+    }
+    return false;
+}
+
+bool hitRecursive(const entityBase *element, const double p[3], double tolerance, int axisMask, int depth)
+{
+    if (!element)
+        return false;
+    if (isGroupElement(element)) {
+        if (depth >= MAX_GROUP_DEPTH)
+            return false;
+        for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+            if (hitRecursive(child, p, tolerance, axisMask, depth + 1))
+                return true;
+    }
+    const uint32_t n = element->pointCount;
+    const geometryPoint *points = element->transformedPoints;
+    if (n == 0 || !points)
+        return false;
+    geometryPoint at{};
+    at.x = p[0];
+    at.y = p[1];
+    at.z = p[2];
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        if (!(points[i].flags & VADO_PT_JUMP)) {
+            if (!segmentClearlyAway(points[i], points[i + 1], p, tolerance, axisMask) &&
+                vado_vec_line_to_dot_is_dist(&points[i], &points[i + 1], &at, tolerance, axisMask))
+                return true;
+        } else if (i == 0 || (points[i - 1].flags & VADO_PT_JUMP)) {
+            if (nearInMask(points[i], p, tolerance, axisMask))
+                return true;
+        }
+    }
+    return nearInMask(points[n - 1], p, tolerance, axisMask);
+}
+
+} // namespace
+
+int hitAxisMaskForView(int view)
+{
+    switch (view) {
+    case VIEW_TOP:
+        return HIT_AXIS_X | HIT_AXIS_Y;
+    case VIEW_RIGHT:
+        return HIT_AXIS_Y | HIT_AXIS_Z;
+    case VIEW_FRONT:
+        return HIT_AXIS_X | HIT_AXIS_Z;
+    default:
+        return 0;
+    }
+}
+
+bool hitTestElement(const entityBase *element, const double p[3], double tolerance, int axisMask)
+{
+    if (tolerance < 0 || !(axisMask & (HIT_AXIS_X | HIT_AXIS_Y | HIT_AXIS_Z)))
+        return false;
+    return hitRecursive(element, p, tolerance, axisMask, 0);
+}
+
+entityBase *findElementIn(entityGroup *root, const double p[3], double tolerance, int axisMask, bool includeBitmaps,
+                          hitLayerFilter layerVisible)
+{
+    if (!root || !(axisMask & (HIT_AXIS_X | HIT_AXIS_Y | HIT_AXIS_Z)))
+        return nullptr;
+    for (entityBase *child : root->children) {
+        const bool visible = !layerVisible || layerVisible(child->layer);
+        // The points of images and scanner bitmaps are their corners, not
+        // drawn lines: a bitmap is found by its box in the last pass only.
+        if (visible && child->type != ENTITY_TYPE_IMAGE && child->type != ENTITY_TYPE_SCANNER_BITMAP &&
+            hitTestElement(child, p, tolerance, axisMask))
+            return child;
+        if (child->type == ENTITY_TYPE_PRIMARY && visible) {
+            const entityGroup *attachments = static_cast<entityPrimary *>(child)->attachments;
+            if (!attachments)
+                continue;
+            for (const entityBase *attachment : attachments->children)
+                if (attachment->type == ENTITY_TYPE_ADDITIONAL &&
+                    hitTestElement(attachment, p, tolerance, axisMask))
+                    return child;
+        }
+    }
+#if !QV_EDITION_TOOL
+    if (includeBitmaps) {
+        for (entityBase *child : root->children)
+            if (child->type == ENTITY_TYPE_SCANNER_BITMAP && child->topLeft.x <= p[0] &&
+                p[0] <= child->bottomRight.x && child->bottomRight.y <= p[1] && p[1] <= child->topLeft.y)
+                return child;
+    }
+#else
+    (void)includeBitmaps;
+#endif
+    return nullptr;
+}

@@ -1,0 +1,206 @@
+#include "exchange/importDXF.h"
+
+#include "dxf/dxfrArc.h"
+#include "dxf/dxfrEntity.h"
+#include "dxf/dxfrInput.h"
+#include "dxf/dxfrInsert.h"
+#include "dxf/dxfrLayer.h"
+#include "dxf/dxfrModel.h"
+#include "dxf/dxfrPoint.h"
+#include "dxf/dxfrPolyline.h"
+#include "exchange/importUi.h"
+#include "model/entityBase.h"
+#include "model/hostServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Parse failures this early mean the file is no DXF worth reading.
+constexpr int64_t DXF_EARLY_FAILURE = 100;
+constexpr int DXF_MAX_PEN_INDEX = 255;
+
+struct dxfImportRun {
+    projectData *project;
+    importList *list;
+    dxfImportSettings settings;
+    entityBase *current;
+    int penIndex = -1;          // the pen of `current`; -1 before the first entity
+    bool noMemory = false;
+    dxfrVec3Array vertices;
+    std::vector<int32_t> indices;
+};
+
+// Whether the entity's coordinates are in its own coordinate system, given
+// by its extrusion direction (the rest are in world coordinates already).
+bool inObjectCoordinates(const dxfrEntity &entity)
+{
+    switch (entity.kind()) {
+    case dxfrKindCircle:
+    case dxfrKindArc:
+    case dxfrKindText:
+    case dxfrKindLwPolyline:
+        return true;
+    case dxfrKindPolyline: {
+        const int16_t flags = static_cast<const dxfrPolyline &>(entity).polylineFlags();
+        return (flags & (dxfrPolyline::polyline3D | dxfrPolyline::polygonMesh | dxfrPolyline::polyfaceMesh)) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool isIdentity(const dxfrMatrix4 &m)
+{
+    const dxfrMatrix4 id = dxfrMatrix4::identity();
+    for (int i = 0; i < 16; ++i)
+        if (m.m[i] != id.m[i])
+            return false;
+    return true;
+}
+
+bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
+{
+    dxfImportRun &run = *static_cast<dxfImportRun *>(data);
+    if (entity.isErased())
+        return true;
+
+    // The pen is the colour number of the entity's layer.
+    const dxfrLayer *layer = entity.layer();
+    int index = layer ? std::abs(static_cast<int>(layer->colour)) : 7;
+    if (index > DXF_MAX_PEN_INDEX)
+        index = DXF_MAX_PEN_INDEX;
+    if (index != run.penIndex) {
+        entityBase *element = entityForPen(*run.list, index, run.project);
+        if (!element) {
+            run.noMemory = true;
+            return false;
+        }
+        run.current = element;
+        run.penIndex = index;
+    }
+
+    const int segments = run.settings.segmentCount;
+    const int32_t kind = entity.kind();
+    if (kind == dxfrKindCircle) {
+        entity.setSegmentCount(static_cast<uint16_t>(segments));
+    } else if (kind == dxfrKindArc) {
+        const dxfrArc &arc = static_cast<const dxfrArc &>(entity);
+        double count = std::fabs(arc.endAngle() - arc.startAngle()) * (1.0 / 360.0) * segments;
+        // An arc gets at least 3 segments and never more than a full circle.
+        if (!(count >= 3))
+            count = 3;
+        if (count > segments)
+            count = segments;
+        entity.setSegmentCount(static_cast<uint16_t>(count));
+    }
+
+    const dxfrMatrix4 &placement = state.transformation();
+    if (kind == dxfrKindPoint) {
+        const dxfrVec3 at = placement.apply(static_cast<const dxfrPoint &>(entity).location());
+        appendDot(run.current, at.x, at.y, at.z, run.settings.useCustomDot, run.project);
+        return true;
+    }
+
+    dxfrVec3 extrusion{0, 0, 1};
+    double thickness = 0;
+    if (entity.tessellate(run.vertices, run.indices, extrusion, thickness) == dxfrEntity::tessNothing)
+        return true;
+    if (run.vertices.empty())
+        return true;
+
+    dxfrMatrix4 m = placement;
+    if (inObjectCoordinates(entity) && !(extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1)) {
+        dxfrVec3 normal = extrusion;
+        normal.normalise();
+        if (normal.length() > 0.5 && std::isfinite(normal.length()))
+            m.multiply(dxfrInsert::arbitraryAxis(normal));
+    }
+    const bool transform = !isIdentity(m);
+    for (const dxfrVec3 &v : run.vertices) {
+        const dxfrVec3 p = transform ? m.apply(v) : v;
+        if (!appendPoint(run.current, p.x, p.y, p.z, true)) {
+            run.noMemory = true;
+            return false;
+        }
+    }
+    endStroke(run.current);
+    return true;
+}
+
+int importOpened(projectData *project, dxfrInput &in, importList &list, const dxfImportSettings &settings,
+                 int64_t *parseErrorPosition)
+{
+    if (parseErrorPosition)
+        *parseErrorPosition = -1;
+    if (!project || list.empty())
+        return RESULT_NO_MEMORY;
+    dxfrModel model(false);
+    if (!model.parse(in)) {
+        const int64_t position = in.position();
+        if (parseErrorPosition)
+            *parseErrorPosition = position;
+        if (position < DXF_EARLY_FAILURE)
+            return RESULT_READ_FAILED;
+    }
+    dxfImportRun run;
+    run.project = project;
+    run.list = &list;
+    run.settings = settings;
+    run.settings.segmentCount =
+        settings.segmentCount < 3 ? 3 : (settings.segmentCount > 100 ? 100 : settings.segmentCount);
+    run.current = list.front();
+    if (!model.forEachEntity(&entityToGeometry, &run, false, true, true))
+        return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
+    return RESULT_OK;
+}
+
+} // namespace
+
+int isDXFContent(const char *text, size_t length)
+{
+    if (!text)
+        return RESULT_READ_FAILED;
+    return containsText(text, length, "section") && containsText(text, length, "header") ? RESULT_OK
+                                                                                         : RESULT_UNKNOWN_FORMAT;
+}
+
+int importDXFFile(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
+                  int64_t *parseErrorPosition)
+{
+    if (parseErrorPosition)
+        *parseErrorPosition = -1;
+    dxfrInput in;
+    if (!path || !in.open(path))
+        return RESULT_READ_FAILED;
+    return importOpened(project, in, list, settings, parseErrorPosition);
+}
+
+int importDXFData(projectData *project, const void *data, size_t size, importList &list,
+                  const dxfImportSettings &settings, int64_t *parseErrorPosition)
+{
+    if (parseErrorPosition)
+        *parseErrorPosition = -1;
+    dxfrInput in;
+    if (!data || !in.openMemory(data, size))
+        return RESULT_READ_FAILED;
+    return importOpened(project, in, list, settings, parseErrorPosition);
+}
+
+int importDXF(projectData *project, const char *path, importList &list, importUi &ui)
+{
+    dxfImportSettings settings;
+    ui.askDXFImport(settings);
+    int64_t errorPosition = -1;
+    const int result = importDXFFile(project, path, list, settings, &errorPosition);
+    if (errorPosition >= 0) {
+        const wxString text = host().translate("Unknown specifier or corrupt data found in line %d!");
+        ui.showErrorText(wxString::Format(text, static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX
+                                                                                           : errorPosition)));
+    }
+    return result;
+}

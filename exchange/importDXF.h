@@ -1,0 +1,39 @@
+#pragma once
+
+// The DXF import: parses the file with the DXF reader, walks its entities
+// with block inserts exploded and appends their points to the output
+// element of each entity's pen: the colour number of the entity's layer.
+// Every entity becomes a stroke of its own, POINT entities become dots.
+// Points are placed in world coordinates: entities that lie in their own
+// coordinate system are turned by their extrusion direction, and the
+// contents of inserted blocks are moved, turned and scaled by each insert.
+
+#include "exchange/importHelpers.h"
+#include "exchange/importSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class importUi;
+class projectData;
+
+// The content check: RESULT_OK when the text contains "section" and
+// "header" (the driver passes the file lower-cased), RESULT_UNKNOWN_FORMAT
+// when it does not, RESULT_READ_FAILED for no text.
+int isDXFContent(const char *text, size_t length);
+
+// The cores. RESULT_OK; RESULT_READ_FAILED when the file cannot be opened
+// or is empty, or when the parse fails within the first 100 lines (binary
+// files: bytes); RESULT_NO_MEMORY when a pen, element or point cannot be
+// added (what was built stays in the list). A parse that fails later keeps
+// the entities read before. *parseErrorPosition (when given) is the line
+// (binary: byte offset) at which the parse failed, -1 when it did not.
+int importDXFFile(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
+                  int64_t *parseErrorPosition = nullptr);
+int importDXFData(projectData *project, const void *data, size_t size, importList &list,
+                  const dxfImportSettings &settings, int64_t *parseErrorPosition = nullptr);
+
+// The import as the driver calls it: asks for the settings through the ui
+// (DlgImportDXF in the program), reads the file, and shows a failed parse
+// as "Unknown specifier or corrupt data found in line %d!".
+int importDXF(projectData *project, const char *path, importList &list, importUi &ui);

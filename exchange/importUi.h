@@ -1,0 +1,48 @@
+#pragma once
+
+// What the import driver and the readers need of the windows: the readers'
+// parameter dialogs, an error box, the canvas and tree selection, the live
+// pen boxes and the image loader of the raster attempt. The program passes
+// guiImportUi (exchange/guiImport.h); this base answers without a display:
+// every dialog keeps the settings it is given (the dialogs' start values),
+// messages go to the standard error stream and the windows are left alone.
+// Tests derive from it to record what was asked.
+
+#include "exchange/importSettings.h"
+
+#include <wx/string.h>
+
+class wxBitmap;
+class wxImage;
+
+class importUi {
+public:
+    virtual ~importUi();
+
+    // The parameter dialogs. They have an OK button only, so they never
+    // cancel: the settings hold what the user confirmed.
+    virtual void askHPGLImport(hpglImportSettings &settings);
+    virtual void askCSVImport(csvImportSettings &settings, bool xyz);
+    virtual void askDXFImport(dxfImportSettings &settings);
+
+    // A modal box titled "Error" (translated) showing the message as it is.
+    virtual void showErrorText(const wxString &message);
+
+    // Nothing selected on the canvas in front (before the new elements are
+    // added), and nothing selected in the element tree (after).
+    virtual void clearCanvasSelection();
+    virtual void clearTreeSelection();
+
+    // The pens at and after firstIndex were removed from the project: the
+    // live pen boxes drop their entries.
+    virtual void pensRemoved(int firstIndex);
+
+    // The tree icon of the "Imported %d" members of an import group; shared,
+    // never deleted by an element. Null: no icon.
+    virtual wxBitmap *importedTreeIcon();
+
+    // The raster attempt: true when the file loads as a valid image with
+    // one of the registered image handlers (the image is filled then). The
+    // base asks the handlers that are registered, quietly.
+    virtual bool loadRasterImage(const wxString &path, wxImage &image);
+};

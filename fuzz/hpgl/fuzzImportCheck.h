@@ -1,0 +1,50 @@
+#pragma once
+
+// Shared by the import fuzz targets: what every import must leave behind,
+// and the exports of it.
+
+#include "exchange/exportCSV.h"
+#include "exchange/exportHPGL.h"
+#include "exchange/importHelpers.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+// Every point finite, every element on one of the project's pens, no more
+// pens than the import may make; then the elements join the project and are
+// exported (to nowhere), which must not fail.
+inline void checkImported(projectData &project, importList &list)
+{
+    if (project.pens.size() > static_cast<size_t>(IMPORT_PEN_INDEX_LIMIT) + 2)
+        std::abort();
+    for (entityBase *element : list) {
+        if (!element)
+            continue;
+        for (uint32_t i = 0; i < element->pointCount; ++i) {
+            const geometryPoint &p = element->points[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                std::abort();
+        }
+        bool penFound = false;
+        for (penData *pen : project.pens)
+            penFound = penFound || pen == element->pen;
+        if (!penFound)
+            std::abort();
+    }
+    for (entityBase *&element : list) {
+        element->parent = project.rootGroup;
+        element->updateGeometry(true);
+        project.rootGroup->addChild(element, nullptr, false, false);
+        element = nullptr;
+    }
+    list.clear();
+    static std::FILE *nowhere = std::fopen("/dev/null", "w");
+    if (nowhere && (writeCSV(nowhere, 1, ';', &project) != RESULT_OK ||
+                    writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
+        std::abort();
+}

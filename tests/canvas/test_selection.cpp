@@ -1,0 +1,305 @@
+// Selecting elements with the mouse on the real main window under Xvfb: the
+// selecting click and its Ctrl/Shift forms, the tree, the tools and the Edit
+// menu following the canvas, the side views, and the canvas context menu.
+
+#include "test_selection_support.h"
+
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+#include <memory>
+
+namespace {
+
+TEST_F(selectionTest, APlainClickSelectsTheElementAndItsTreeItem)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+
+    click(canvas, 10, 0.2, 0);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
+    EXPECT_TRUE(treeSelected(a));
+    EXPECT_FALSE(treeSelected(b));
+    EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
+    EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
+    EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
+    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
+
+    // A plain click on the other element replaces the selection.
+    click(canvas, 5, 30, 0);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
+    EXPECT_FALSE(treeSelected(a));
+    EXPECT_TRUE(treeSelected(b));
+
+    // On empty canvas: nothing is selected anywhere.
+    click(canvas, 10, 15, 0);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_FALSE(treeSelected(b));
+    for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE,
+                   ID_MENU_REDUCE, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_EXTRUDE})
+        EXPECT_FALSE(menuEnabled(id)) << id;
+    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
+}
+
+TEST_F(selectionTest, APressOnAViewIconKeepsTheSelection)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    click(canvas, 10, 0, 0);
+    canvas->hoveredViewIcon = VIEW_RIGHT;
+    click(canvas, 10, 15, 0);
+    canvas->hoveredViewIcon = 0;
+    EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
+}
+
+TEST_F(selectionTest, TheToleranceGrowsToTenPixels)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    click(canvas, 10, 9.0 / 4, 0);  // 9 pixels off at 4 pixels per mm
+    EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
+    click(canvas, 10, 12.0 / 4, 0);
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(selectionTest, CtrlAndShiftClicksAddAndRemoveWithTreeAndMenusFollowing)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift" : "Ctrl");
+        click(canvas, 10, 0, 0);
+        click(canvas, 10, 30, 0, !shift, shift);
+        EXPECT_EQ(selected(), std::vector<entityBase *>({a, b}));
+        EXPECT_TRUE(treeSelected(a));
+        EXPECT_TRUE(treeSelected(b));
+        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));  // two elements
+
+        // Taking one out again: the tree item goes, and the menus and tools
+        // are those of the one that is left.
+        click(canvas, 10, 0, 0, !shift, shift);
+        EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
+        EXPECT_FALSE(treeSelected(a));
+        EXPECT_TRUE(treeSelected(b));
+        EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
+        EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
+
+        // Adding it again: the canvas selection follows the tree's, in
+        // tree order.
+        click(canvas, 10, 0, 0, !shift, shift);
+        EXPECT_EQ(selected(), std::vector<entityBase *>({a, b}));
+
+        // Taking out the last ones empties everything.
+        click(canvas, 10, 0, 0, !shift, shift);
+        click(canvas, 10, 30, 0, !shift, shift);
+        EXPECT_TRUE(selected().empty());
+        EXPECT_FALSE(treeSelected(a));
+        EXPECT_FALSE(treeSelected(b));
+        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
+        EXPECT_FALSE(menuEnabled(ID_MENU_GROUP));
+        EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    }
+}
+
+TEST_F(selectionTest, TakingOneOutShowsThePageOfTheOneLeft)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    // Pages of the notebook's, destroyed with it; the elements only show them.
+    a->page = new wxPanel(parameterNotebook);
+    a->page->Hide();
+    click(canvas, 10, 0, 0);
+    EXPECT_EQ(parameterNotebook->GetPage(0), a->page);
+    click(canvas, 10, 30, 0, true);
+    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
+    click(canvas, 10, 30, 0, true);
+    EXPECT_EQ(parameterNotebook->GetPage(0), a->page);
+    click(canvas, 10, 0, 0, true);
+    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
+    EXPECT_EQ(parameterNotebook->GetPageCount(), 4u);
+    a->page = nullptr;
+    (void)b;
+}
+
+TEST_F(selectionTest, CtrlClickOnEmptyCanvasClears)
+{
+    addLine("a", 0, 0, 20, 0);
+    click(canvas, 10, 0, 0);
+    click(canvas, 10, 15, 0, true);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_TRUE(elementTree->SelectedItemsInOrder().empty());
+}
+
+TEST_F(selectionTest, AClickOnAMemberSelectsItsTopLevelGroup)
+{
+    static entityDescriptor groupKind(0);
+    *groupKind.name = "Group";
+    auto *group = new entityGroup(mainProject, mainProject->rootGroup);
+    auto *member = new entityPrimary(mainProject, group);
+    member->pen = mainProject->pens[0];
+    member->points = vado_geom_realloc(nullptr, 2);
+    member->points[0] = geometryPoint{};
+    member->points[1] = geometryPoint{};
+    member->points[1].x = 10;
+    member->pointCount = 2;
+    member->updateGeometry(true);
+    group->addChild(member, nullptr, false, false);
+    member->parent = group;
+    mainProject->rootGroup->addChild(group, group->descriptor, true, false);
+
+    click(canvas, 5, 0, 0);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({group}));
+    EXPECT_TRUE(treeSelected(group));
+    EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
+}
+
+TEST_F(selectionTest, PointDragModeEndsWithAnySelectionChange)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    click(canvas, 10, 0, 0);
+    pointDragMode = true;
+    mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, true);
+    canvas->SelectElement(a, false);  // already selected: still ends it
+    EXPECT_FALSE(pointDragMode);
+    EXPECT_FALSE(mainToolBar->GetToolState(ID_TOOL_POINT_DRAG));
+}
+
+// Side views find single points and dots by their own axes.
+TEST_F(selectionTest, SideViewsHitDotsByTheirOwnAxes)
+{
+    ASSERT_TRUE(is3DAvailable(mainProject));
+    entityPrimary *dot = addDot("dot", 3, 4, 5);
+    struct sideCase {
+        int mode;
+        double x, y, z;
+    };
+    for (const sideCase &c : {sideCase{VIEW_RIGHT, 0, 4, 5}, sideCase{VIEW_FRONT, 3, 0, 5}}) {
+        canvasSwitcher->SetViewMode(c.mode);
+        DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
+        ASSERT_EQ(view->view, c.mode);
+        placeView(view);
+        click(view, c.x, c.y, c.z);
+        EXPECT_EQ(selected(), std::vector<entityBase *>({dot})) << c.mode;
+        EXPECT_TRUE(treeSelected(dot));
+        click(view, c.x, c.y, c.z + 20);
+        EXPECT_TRUE(selected().empty()) << c.mode;
+    }
+    canvasSwitcher->SetViewMode(VIEW_TOP);
+}
+
+// The canvas context menu.
+
+TEST_F(selectionTest, ContextMenuEntriesFollowTheSelection)
+{
+    rightClick(canvas);
+    ASSERT_EQ(popups().shown, 1);
+    EXPECT_EQ(popups().ids, std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE,
+                                              CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_DELETE_POINTS,
+                                              CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,
+                                              CANVAS_CMD_INSERT_POINT_AFTER, CANVAS_CMD_EDIT_COORDINATES}));
+    EXPECT_EQ(popups().enabled, std::vector<bool>(9, false));
+    EXPECT_EQ(popups().labels[0], "Group Elements");
+    EXPECT_EQ(popups().labels[8], "Edit Coordinates");
+
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    canvas->SelectElement(a, true);
+    rightClick(canvas);
+    // Group off (one element), UnGroup off (not a group), Duplicate and
+    // Delete on.
+    EXPECT_EQ(std::vector<bool>(popups().enabled.begin(), popups().enabled.begin() + 4),
+              std::vector<bool>({false, false, true, true}));
+
+    canvas->SelectElement(b, true);
+    rightClick(canvas);
+    EXPECT_EQ(std::vector<bool>(popups().enabled.begin(), popups().enabled.begin() + 4),
+              std::vector<bool>({true, false, false, true}));
+
+    // Point drag mode: Duplicate off, Edit Coordinates on.
+    canvas->ClearSelection();
+    canvas->SelectElement(a, false);
+    pointDragMode = true;
+    rightClick(canvas);
+    EXPECT_FALSE(popups().enabled[2]);
+    EXPECT_TRUE(popups().enabled[8]);
+    pointDragMode = false;
+}
+
+TEST_F(selectionTest, FromTheGridOnlyThePointEntries)
+{
+    std::unique_ptr<wxMenu> menu(canvas->BuildContextMenu(true));
+    std::vector<int> ids;
+    for (wxMenuItem *item : menu->GetMenuItems())
+        ids.push_back(item->GetId());
+    EXPECT_EQ(ids, std::vector<int>({CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,
+                                     CANVAS_CMD_INSERT_POINT_AFTER, CANVAS_CMD_EDIT_COORDINATES}));
+}
+
+TEST_F(selectionTest, PointEntriesFollowTheGridRows)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    canvas->SelectElement(a, true);
+    ASSERT_NE(coordinatesGrid, nullptr);
+    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 2);
+    struct rowCase {
+        std::vector<int> rows;
+        // delete points, delete lines, insert before, insert after
+        std::vector<bool> enabled;
+    };
+    const std::vector<rowCase> table = {
+        {{}, {false, false, false, false}},
+        {{0}, {true, false, false, true}},
+        {{1}, {true, false, true, false}},
+        {{0, 1}, {true, true, true, true}},
+    };
+    for (const rowCase &c : table) {
+        coordinatesGrid->ClearSelection();
+        for (int row : c.rows)
+            coordinatesGrid->SelectRow(row, true);
+        EXPECT_EQ(DrawCanvasBase::CountSelectedGridRows(), static_cast<int>(c.rows.size()));
+        std::unique_ptr<wxMenu> menu(canvas->BuildContextMenu(true));
+        std::vector<bool> enabled;
+        for (int id : {CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,
+                       CANVAS_CMD_INSERT_POINT_AFTER})
+            enabled.push_back(menu->IsEnabled(id));
+        EXPECT_EQ(enabled, c.enabled) << c.rows.size();
+    }
+    // In point drag mode no point entry is enabled.
+    pointDragMode = true;
+    std::unique_ptr<wxMenu> menu(canvas->BuildContextMenu(true));
+    EXPECT_FALSE(menu->IsEnabled(CANVAS_CMD_DELETE_POINTS));
+    EXPECT_FALSE(menu->IsEnabled(CANVAS_CMD_INSERT_POINT_AFTER));
+    pointDragMode = false;
+}
+
+TEST_F(selectionTest, NoMenuWhileAPluginCreatesItsElement)
+{
+    interactivePlugin = reinterpret_cast<vadoExternalIOLib *>(&popups());  // only compared with null
+    rightClick(canvas);
+    interactivePlugin = nullptr;
+    EXPECT_EQ(popups().shown, 0);
+}
+
+TEST_F(selectionTest, EveryViewsMenuReachesTheMainCanvasNotTheWindow)
+{
+    recordingMainCanvas *main = recordMainCanvas();
+    // 1001 is also the main window's "Pen settings": opening that dialog
+    // here would be an unexpected modal dialog and fail the test.
+    popups().answer = CANVAS_CMD_DELETE_POINTS;
+    rightClick(canvas);
+    canvasSwitcher->SetViewMode(VIEW_RIGHT);
+    rightClick(canvasSwitcher->GetCurrentCanvas());
+    popups().answer = CANVAS_CMD_DELETE_ELEMENTS;
+    canvasSwitcher->SetViewMode(VIEW_FRONT);
+    rightClick(canvasSwitcher->GetCurrentCanvas());
+    EXPECT_EQ(main->commands,
+              std::vector<int>({CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_ELEMENTS}));
+
+    // A dismissed menu does nothing.
+    popups().answer = wxID_NONE;
+    rightClick(canvas);
+    EXPECT_EQ(main->commands.size(), 3u);
+}
+
+} // namespace

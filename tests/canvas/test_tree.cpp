@@ -1,0 +1,235 @@
+// The element tree of the real main window under Xvfb: the items mirror the
+// model, tree and canvas selections follow each other, the Edit menu follows
+// the tree, and the popup menu reorders elements and hands its commands to
+// the main canvas.
+
+#include "test_selection_support.h"
+
+namespace {
+
+class treeTest : public selectionTest {
+protected:
+    entityGroup *addGroup(const char *name, std::initializer_list<entityPrimary *> members)
+    {
+        static entityDescriptor groupKind(0);
+        *groupKind.name = "Group";
+        auto *group = new entityGroup(mainProject, mainProject->rootGroup);
+        group->name = name;
+        for (entityPrimary *member : members) {
+            member->removeTreeItem();
+            mainProject->rootGroup->detachChild(member, false);
+            group->addChild(member, nullptr, false, false);
+            member->parent = group;
+        }
+        mainProject->rootGroup->addChild(group, group->descriptor, true, false);
+        return group;
+    }
+};
+
+TEST_F(treeTest, ItemsCarryTheirElementsAndShowInputFirst)
+{
+    static entityDescriptor inputKind(0), extraKind(0);
+    *inputKind.name = "Input";
+    *extraKind.name = "Extra";
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    a->attachments = new entityGroup(mainProject, nullptr);
+    for (const char *name : {"extra 1", "extra 2"}) {
+        auto *extra = new entityAdditional(mainProject, a);
+        extra->name = name;
+        a->attachments->addChild(extra, &extraKind, true, false);
+    }
+    auto *input = new entityInput(mainProject, a);
+    input->name = "input";
+    a->setInput(input, &inputKind, true, false);
+    // A piece that an active group generated has no item.
+    auto *hidden = new entityAdditional(mainProject, a);
+    hidden->name = "hidden";
+    hidden->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+    hidden->descriptor = &extraKind;
+    a->attachments->addChild(hidden, nullptr, false, false);
+
+    // Rebuilt from the model, as after a reorder.
+    elementTree->Clear();
+    elementTree->AddEntity(-1, a);
+    EXPECT_EQ(treeNames(a->treeItem), std::vector<std::string>({"input", "extra 1", "extra 2"}));
+    EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
+    EXPECT_EQ(elementTree->ElementOfItem(input->treeItem), input);
+    EXPECT_FALSE(hidden->treeItem.IsOk());
+}
+
+TEST_F(treeTest, SelectingInTheTreeSelectsOnTheCanvasInTreeOrder)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    entityPrimary *c = addLine("c", 0, 60, 20, 60);
+    elementTree->SelectEntityItem(c->treeItem);
+    elementTree->SelectEntityItem(a->treeItem);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({a, c}));
+    EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
+    EXPECT_TRUE(menuEnabled(ID_MENU_GROUP));
+    EXPECT_FALSE(menuEnabled(ID_MENU_DUPLICATE));
+    (void)b;
+}
+
+TEST_F(treeTest, EditMenuFollowsTheTreeSelection)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    struct expectation {
+        int id;
+        bool onePrimary, oneGroup, none;
+    };
+    const std::vector<expectation> table = {
+        {ID_MENU_GROUP, true, true, false},         {ID_MENU_UNGROUP, false, true, false},
+        {ID_MENU_GROUP_TO_SPLIT, true, true, true}, {ID_MENU_GROUP_TO_MOVE, true, true, true},
+        {ID_MENU_DUPLICATE, true, true, false},     {ID_MENU_MERGE, true, true, false},
+        {ID_MENU_SPLIT, true, false, false},        {ID_MENU_OPTIMISE, true, false, false},
+        {ID_MENU_REDUCE, true, true, false},        {ID_MENU_EXTRUDE, true, true, false},
+    };
+    elementTree->SelectEntityItem(a->treeItem);
+    for (const expectation &e : table)
+        EXPECT_EQ(menuEnabled(e.id), e.onePrimary) << "one primary " << e.id;
+
+    entityGroup *group = addGroup("g", {b});
+    elementTree->UnselectAll();
+    elementTree->SelectEntityItem(group->treeItem);
+    for (const expectation &e : table)
+        EXPECT_EQ(menuEnabled(e.id), e.oneGroup) << "one group " << e.id;
+
+    elementTree->UnselectAll();
+    wxTreeEvent none;
+    elementTree->OnSelChanged(none);
+    for (const expectation &e : table)
+        EXPECT_EQ(menuEnabled(e.id), e.none) << "nothing " << e.id;
+}
+
+TEST_F(treeTest, RemovingAnItemDoesNotSwallowTheNextSelection)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    canvas->SelectElement(a, true);
+    elementTree->RemoveEntity(b);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
+    EXPECT_EQ(elementTree->selectionPauses, 0);
+
+    // The next change made by the user reaches the canvas.
+    elementTree->AddEntity(-1, b);
+    elementTree->SelectEntityItem(b->treeItem);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
+}
+
+TEST_F(treeTest, PopupMenuEnablesTheMovesByListPosition)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    auto enabledOf = [](const std::vector<int> &ids) {
+        std::unique_ptr<wxMenu> menu(elementTree->BuildContextMenu());
+        std::vector<bool> out;
+        for (int id : ids)
+            out.push_back(menu->IsEnabled(id));
+        return out;
+    };
+    const std::vector<int> moves = {TREE_CMD_MOVE_TO_TOP, TREE_CMD_MOVE_UP, TREE_CMD_MOVE_DOWN,
+                                     TREE_CMD_MOVE_TO_BOTTOM};
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, true, true}));  // nothing selected
+    elementTree->SelectEntityItem(a->treeItem);
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, true, true}));
+    elementTree->UnselectAll();
+    elementTree->SelectEntityItem(b->treeItem);
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, false, false}));
+    elementTree->SelectEntityItem(a->treeItem);
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, false, false}));  // two selected
+    EXPECT_EQ(enabledOf({TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DELETE, TREE_CMD_DUPLICATE}),
+              std::vector<bool>({true, false, true, false}));
+
+    // The menu is shown through the popup seam, its entry carried out.
+    popups().answer = TREE_CMD_MOVE_TO_BOTTOM;
+    elementTree->UnselectAll();
+    elementTree->SelectEntityItem(a->treeItem);
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, elementTree->GetId());
+    elementTree->OnContextMenu(event);
+    EXPECT_EQ(popups().window, elementTree);
+    EXPECT_EQ(rootNames(), std::vector<std::string>({"b", "a"}));
+}
+
+TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
+{
+    struct moveCase {
+        int id;
+        const char *moved;
+        std::vector<std::string> order;
+    };
+    const std::vector<moveCase> table = {
+        {TREE_CMD_MOVE_TO_TOP, "c", {"c", "a", "b", "g"}},
+        {TREE_CMD_MOVE_UP, "b", {"b", "a", "c", "g"}},
+        {TREE_CMD_MOVE_DOWN, "a", {"b", "a", "c", "g"}},
+        {TREE_CMD_MOVE_TO_BOTTOM, "g", {"a", "b", "c", "g"}},
+        {TREE_CMD_MOVE_TO_BOTTOM, "a", {"b", "c", "g", "a"}},
+    };
+    for (const moveCase &m : table) {
+        SCOPED_TRACE(m.moved);
+        selectionGroup.clearList();
+        mainProject->rootGroup->removeAll(true);
+        elementTree->Clear();
+        addLine("a", 0, 0, 20, 0);
+        addLine("b", 0, 30, 20, 30);
+        addLine("c", 0, 60, 20, 60);
+        entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
+        elementTree->Expand(group->treeItem);
+        projectSaved = true;
+
+        entityBase *moved = nullptr;
+        for (entityBase *child : mainProject->rootGroup->children)
+            if (child->name == m.moved)
+                moved = child;
+        ASSERT_NE(moved, nullptr);
+        elementTree->SelectEntityItem(moved->treeItem);
+        elementTree->RunMenuCommand(m.id);
+
+        EXPECT_EQ(rootNames(), m.order);
+        EXPECT_EQ(treeNames(elementTree->rootItem), m.order);
+        EXPECT_TRUE(treeSelected(moved));
+        EXPECT_EQ(selected(), std::vector<entityBase *>({moved}));
+        EXPECT_TRUE(elementTree->IsExpanded(group->treeItem));
+        EXPECT_EQ(treeNames(group->treeItem), std::vector<std::string>({"member"}));
+        EXPECT_EQ(elementTree->ElementOfItem(group->treeItem), group);
+        if (m.order != std::vector<std::string>({"a", "b", "c", "g"}))
+            EXPECT_FALSE(projectSaved);
+    }
+}
+
+TEST_F(treeTest, CommandsGoToTheMainCanvas)
+{
+    recordingMainCanvas *main = recordMainCanvas();
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    elementTree->SelectEntityItem(a->treeItem);
+    for (int id : {TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DUPLICATE})
+        elementTree->RunMenuCommand(id);
+    elementTree->RunMenuCommand(TREE_CMD_DELETE);
+    EXPECT_EQ(main->commands,
+              std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS}));
+    EXPECT_TRUE(elementTree->SelectedItemsInOrder().empty());
+
+    // With nothing selected the entries do nothing.
+    elementTree->RunMenuCommand(TREE_CMD_GROUP);
+    EXPECT_EQ(main->commands.size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(treeTest, ClearingTheTreeLeavesNoStaleItemsInTheElements)
+{
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
+    elementTree->Clear();
+    EXPECT_FALSE(a->treeItem.IsOk());
+    EXPECT_FALSE(group->treeItem.IsOk());
+    EXPECT_FALSE(group->children.front()->treeItem.IsOk());
+    // Destroying them afterwards touches no deleted item.
+    mainProject->rootGroup->removeAll(true);
+    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
+}
+
+} // namespace

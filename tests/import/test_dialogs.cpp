@@ -1,0 +1,203 @@
+// The import and export parameter dialogs under a real display: start
+// values, OK as the only way out, clamping, and the values they hand on.
+
+#include <gtest/gtest.h>
+
+#include "app/tovaFloatCtrl.h"
+#include "exchange/DlgImportCSV.h"
+#include "exchange/DlgImportDXF.h"
+#include "exchange/DlgImportHPGL.h"
+#include "exchange/guiImport.h"
+#include "exchange/importSettings.h"
+#include "app/vadoPenComboBox.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
+#include "app/guiTestSupport.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void press(wxDialog &dialog, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(event);
+}
+
+void flush()
+{
+    for (int i = 0; i < 3; ++i)
+        wxTheApp->ProcessIdle();
+}
+
+} // namespace
+
+TEST(importDialogs, HpglStartValuesAndOk)
+{
+    DlgImportHPGL dialog(nullptr, "HPGL Import Parameters", true);
+    EXPECT_DOUBLE_EQ(dialog.unitSize, 0.01);
+    EXPECT_FALSE(dialog.useCustomDot);
+    ASSERT_NE(dialog.customDotBox, nullptr);
+    EXPECT_FALSE(dialog.customDotBox->GetValue());
+
+    dialog.unitField->ChangeValue("1000");
+    dialog.customDotBox->SetValue(true);
+    // The cancel request of the close box and Escape changes nothing.
+    press(dialog, wxID_CANCEL);
+    EXPECT_DOUBLE_EQ(dialog.unitSize, 0.01);
+    EXPECT_FALSE(dialog.useCustomDot);
+    // Enter in the field takes the value, clamped and written back.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.unitField->GetId());
+    enter.SetEventObject(dialog.unitField);
+    dialog.unitField->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_DOUBLE_EQ(dialog.unitSize, 100.0);
+    EXPECT_DOUBLE_EQ(dialog.unitField->ParseValue(), 100.0);
+    dialog.unitField->ChangeValue("0.025");
+    press(dialog, wxID_OK);
+    hpglImportSettings settings;
+    dialog.GetSettings(settings);
+    EXPECT_DOUBLE_EQ(settings.unitSize, 0.025);
+    EXPECT_TRUE(settings.useCustomDot);
+}
+
+TEST(importDialogs, HpglExportHasNoDotChoice)
+{
+    DlgImportHPGL dialog(nullptr, "HPGL Export Parameters", false);
+    EXPECT_EQ(dialog.customDotBox, nullptr);
+    dialog.unitField->ChangeValue("0");
+    press(dialog, wxID_OK);
+    EXPECT_DOUBLE_EQ(dialog.unitSize, 0.0001);
+}
+
+TEST(importDialogs, TheCloseBoxLeavesTheDialogOpen)
+{
+    auto *dialog = new DlgImportDXF(nullptr, "DXF Import Parameters", true);
+    dialog->Show();
+    flush();
+    dialog->Close();
+    flush();
+    EXPECT_TRUE(dialog->IsShown());
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(escape);
+    flush();
+    EXPECT_TRUE(dialog->IsShown());
+    press(*dialog, wxID_OK);
+    EXPECT_FALSE(dialog->IsShown());
+    dialog->Destroy();
+    flush();
+}
+
+TEST(importDialogs, CsvImportAndExportForms)
+{
+    DlgImportCSV import(nullptr, "CSV Import Parameters", true, false);
+    EXPECT_EQ(import.formatChoice->GetCount(), 6u);
+    EXPECT_EQ(import.formatChoice->GetSelection(), 0);
+    EXPECT_EQ(import.separatorChoice->GetSelection(), 2);
+    EXPECT_EQ(import.separator, ';');
+    EXPECT_DOUBLE_EQ(import.scaleFactor, 1.0);
+
+    DlgImportCSV xyz(nullptr, "CSV Import Parameters", true, true);
+    EXPECT_EQ(xyz.formatChoice->GetSelection(), CSV_FORMAT_XYZ_GEOMETRY);
+    EXPECT_EQ(xyz.format, CSV_FORMAT_XYZ_GEOMETRY);
+    EXPECT_EQ(xyz.separator, ' ');
+    xyz.separatorChoice->SetSelection(1);
+    xyz.formatChoice->SetSelection(3);
+    xyz.scaleField->ChangeValue("1000");
+    xyz.customDotBox->SetValue(true);
+    press(xyz, wxID_CANCEL);
+    // Any button takes the scale (clamped); only OK the rest.
+    EXPECT_DOUBLE_EQ(xyz.scaleFactor, 500.0);
+    EXPECT_EQ(xyz.separator, ' ');
+    EXPECT_EQ(xyz.format, CSV_FORMAT_XYZ_GEOMETRY);
+    press(xyz, wxID_OK);
+    csvImportSettings settings;
+    xyz.GetSettings(settings);
+    EXPECT_EQ(settings.separator, ',');
+    EXPECT_EQ(settings.format, CSV_FORMAT_XYZ_CLOUD);
+    EXPECT_TRUE(settings.useCustomDot);
+    EXPECT_DOUBLE_EQ(settings.scaleFactor, 500.0);
+
+    DlgImportCSV exportForm(nullptr, "CSV Export Parameters", false, false);
+    EXPECT_EQ(exportForm.formatChoice->GetCount(), 2u);
+    EXPECT_EQ(exportForm.customDotBox, nullptr);
+    EXPECT_EQ(exportForm.scaleField, nullptr);
+    exportForm.formatChoice->SetSelection(1);
+    exportForm.separatorChoice->SetSelection(0);
+    press(exportForm, wxID_OK);
+    EXPECT_EQ(exportForm.format, 1);
+    EXPECT_EQ(exportForm.separator, '\t');
+}
+
+TEST(importDialogs, DxfSegmentsAndDot)
+{
+    DlgImportDXF dialog(nullptr, "DXF Import Parameters", true);
+    EXPECT_EQ(dialog.segmentCount, 24);
+    EXPECT_EQ(dialog.segmentSpin->GetMin(), 3);
+    EXPECT_EQ(dialog.segmentSpin->GetMax(), 100);
+    dialog.segmentSpin->SetValue(40);
+    dialog.customDotBox->SetValue(true);
+    press(dialog, wxID_CANCEL);
+    EXPECT_EQ(dialog.segmentCount, 24);
+    press(dialog, wxID_OK);
+    dxfImportSettings settings;
+    dialog.GetSettings(settings);
+    EXPECT_EQ(settings.segmentCount, 40);
+    EXPECT_TRUE(settings.useCustomDot);
+
+    DlgImportDXF plain(nullptr, "DXF Import Parameters", false);
+    EXPECT_EQ(plain.customDotBox, nullptr);
+    press(plain, wxID_OK);
+    EXPECT_FALSE(plain.useCustomDot);
+}
+
+// The program's import entry with the real dialogs (answered by the test
+// hook) and without a main window, canvas or tree.
+TEST(importDialogs, ImportFileAsksTheReadersDialog)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    char pattern[] = "/tmp/qv-import-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/plot.plt";
+    FILE *out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("IN;SP1;PU100,100;PD200,100;PU;", out);
+    std::fclose(out);
+    int result = -1;
+    wxTEST_DIALOG(result = importFile("plot.plt", wxString::FromUTF8(path), &project),
+                  wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(project.rootGroup->getChild(true)->pointCount, 2u);
+    project.rootGroup->removeAll(true);
+    std::remove(path.c_str());
+    rmdir(pattern);
+}
+
+TEST(importDialogs, RemovedPensLeaveTheLivePenBoxes)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    auto *frame = new wxFrame(nullptr, wxID_ANY, "pens");
+    auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, &project);
+    ASSERT_EQ(box->GetCount(), 2u);
+    box->AppendPen("Pen 2", 0xFF, true);
+    box->AppendPen("Pen 3", 0xFF00, true);
+    ASSERT_EQ(box->GetCount(), 4u);
+    guiImportUi ui;
+    ui.pensRemoved(2);
+    EXPECT_EQ(box->GetCount(), 2u);
+    frame->Destroy();
+    flush();
+}

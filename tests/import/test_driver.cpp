@@ -1,0 +1,319 @@
+// The import driver: recognition by content and extension, the second
+// chance, groups named after the file, failures that leave the project as
+// it was, and the shared helpers.
+
+#include "importTestSupport.h"
+
+#include "exchange/importDriver.h"
+#include "model/entityBase.h"
+#include "model/resultCodes.h"
+
+#include <wx/image.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class driverTest : public importTest {
+protected:
+    int import(const std::string &name, const std::string &contents, importReader *reader = nullptr)
+    {
+        const std::string path = writeFile(name, contents);
+        return importFileWith(wxString::FromUTF8(name), wxString::FromUTF8(path), &project, ui, reader);
+    }
+    entityGroup *root() { return project.rootGroup; }
+};
+
+} // namespace
+
+TEST_F(driverTest, HpglByContentWithCapitalExtension)
+{
+    importReader reader = IMPORT_READER_NONE;
+    ASSERT_EQ(import("PLOT.PLT", "IN;SP1;PU100,100;PD200,100;PU;", &reader), RESULT_OK);
+    EXPECT_EQ(reader, IMPORT_READER_HPGL);
+    // One element: straight into the root group, named "Imported" with the
+    // root group's counter.
+    ASSERT_EQ(root()->getChildCount(), 1);
+    entityBase *element = root()->getChild(true);
+    EXPECT_EQ(element->name.utf8_string(), "Imported 1");
+    EXPECT_EQ(element->parent, root());
+    EXPECT_EQ(element->pointCount, 2u);
+    // The geometry is ready for the views and the exports.
+    EXPECT_TRUE(element->geometryValid);
+    ASSERT_NE(element->transformedPoints, nullptr);
+    EXPECT_NEAR(element->transformedPoints[1].x, 2, 1e-9);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(projectEmpty);
+    EXPECT_EQ(ui.count("clearCanvasSelection"), 1);
+    EXPECT_EQ(ui.count("clearTreeSelection"), 1);
+    EXPECT_GE(hostCalls.refreshes, 1);
+    EXPECT_TRUE(hostCalls.errors.empty());
+}
+
+TEST_F(driverTest, SeveralPensMakeAGroupNamedAfterTheFile)
+{
+    ASSERT_EQ(import("pens.hpgl", "IN;SP2;PU0,0;PD100,0;PU;SP3;PD200,0;PU;"), RESULT_OK);
+    ASSERT_EQ(root()->getChildCount(), 1);
+    auto *group = dynamic_cast<entityGroup *>(root()->getChild(true));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->name.utf8_string(), "pens.hpgl 1");
+    // The empty default-pen element is dropped; the others keep their
+    // place in the list in their names.
+    ASSERT_EQ(group->getChildCount(), 2);
+    auto it = group->children.begin();
+    EXPECT_EQ((*it)->name.utf8_string(), "Imported 2");
+    EXPECT_EQ((*it)->parent, group);
+    ++it;
+    EXPECT_EQ((*it)->name.utf8_string(), "Imported 3");
+    EXPECT_EQ(project.pens.size(), 3u);
+    ASSERT_EQ(hostCalls.treeAdds.size(), 1u);
+    EXPECT_EQ(hostCalls.treeAdds[0], "pens.hpgl 1");
+}
+
+TEST_F(driverTest, ASecondPenOnlyStillMakesAGroup)
+{
+    ASSERT_EQ(import("second.plt", "SP2;PD;PA10,10;PU;"), RESULT_OK);
+    auto *group = dynamic_cast<entityGroup *>(root()->getChild(true));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->getChildCount(), 1);
+    EXPECT_EQ(group->getChild(true)->name.utf8_string(), "Imported 2");
+}
+
+TEST_F(driverTest, SuccessWithoutPointsAddsOneEmptyElement)
+{
+    ASSERT_EQ(import("nothing.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n"), RESULT_OK);
+    ASSERT_EQ(root()->getChildCount(), 1);
+    EXPECT_EQ(root()->getChild(true)->pointCount, 0u);
+    EXPECT_EQ(root()->getChild(true)->name.utf8_string(), "Imported 1");
+}
+
+TEST_F(driverTest, UnknownFilesAreReportedWithThePath)
+{
+    EXPECT_EQ(import("notes", "nothing to see"), RESULT_UNKNOWN_FORMAT);
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(hostCalls.errors[0].second, folder + "/notes");
+    EXPECT_EQ(root()->getChildCount(), 0);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(projectEmpty);
+    // A path shorter than an extension matches nothing.
+    EXPECT_EQ(readerForExtension(".pl"), IMPORT_READER_NONE);
+}
+
+TEST_F(driverTest, ExtensionsIgnoreCase)
+{
+    EXPECT_EQ(readerForExtension("a.DXF"), IMPORT_READER_DXF);
+    EXPECT_EQ(readerForExtension("a.Plt"), IMPORT_READER_HPGL);
+    EXPECT_EQ(readerForExtension("a.hpgl"), IMPORT_READER_HPGL);
+    EXPECT_EQ(readerForExtension("a.svg"), IMPORT_READER_SVG);
+    EXPECT_EQ(readerForExtension("a.csv"), IMPORT_READER_CSV);
+    EXPECT_EQ(readerForExtension("a.XYZ"), IMPORT_READER_XYZ);
+    EXPECT_EQ(readerForExtension("a.rwx"), IMPORT_READER_RWX);
+    EXPECT_EQ(readerForExtension("a.STL"), IMPORT_READER_STL);
+    EXPECT_EQ(readerForExtension("a.cli"), IMPORT_READER_CLI);
+    EXPECT_EQ(readerForExtension("a.txt"), IMPORT_READER_NONE);
+}
+
+TEST_F(driverTest, ContentChecksInOrder)
+{
+    struct contentCase {
+        std::string text;
+        importReader reader;
+    };
+    const contentCase cases[] = {
+        {"modelbegin clumpbegin section header", IMPORT_READER_RWX},
+        {"solid cube\nfacet", IMPORT_READER_STL},
+        {"$$headerstart\n$$ascii\n", IMPORT_READER_CLI},
+        {"<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", IMPORT_READER_SVG},
+        {"<html><body>section header</body></html>", IMPORT_READER_DXF},
+        {"in;sp1;pu;pd;", IMPORT_READER_HPGL},
+        {"1;2;3\n", IMPORT_READER_NONE},
+    };
+    for (const contentCase &c : cases)
+        EXPECT_EQ(readerForContent(c.text.data(), c.text.size()), c.reader) << c.text;
+}
+
+TEST_F(driverTest, NotYetSupportedKindsAreReportedOnce)
+{
+    importReader reader = IMPORT_READER_NONE;
+    EXPECT_EQ(import("model.stl", "solid x\nendsolid x\n", &reader), RESULT_UNSUPPORTED_VARIANT);
+    EXPECT_EQ(reader, IMPORT_READER_STL);
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNSUPPORTED_VARIANT);
+    EXPECT_EQ(root()->getChildCount(), 0);
+}
+
+TEST_F(driverTest, RasterImagesGoFirstWhateverTheExtension)
+{
+    wxInitAllImageHandlers();
+    wxImage image(4, 4);
+    const std::string path = folder + "/picture.dxf";
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    importReader reader = IMPORT_READER_NONE;
+    EXPECT_EQ(importFileWith("picture.dxf", wxString::FromUTF8(path), &project, ui, &reader),
+              RESULT_UNSUPPORTED_VARIANT);
+    EXPECT_EQ(reader, IMPORT_READER_RASTER);
+    EXPECT_EQ(ui.count("askDXF"), 0);
+    EXPECT_EQ(root()->getChildCount(), 0);
+}
+
+TEST_F(driverTest, SecondChanceDropsTheFailedAttempt)
+{
+    // A CSV file whose text mentions "section" and "header" goes to the DXF
+    // reader first; that fails, and the extension reaches the CSV reader.
+    importReader reader = IMPORT_READER_NONE;
+    ASSERT_EQ(import("table.csv", "section;header\n1000;2000;1\n3000;4000;0\n", &reader), RESULT_OK);
+    EXPECT_EQ(reader, IMPORT_READER_CSV);
+    EXPECT_EQ(ui.count("askDXF"), 1);
+    EXPECT_EQ(ui.count("askCSV"), 1);
+    ASSERT_EQ(root()->getChildCount(), 1);
+    expectPoints(pointsOf(root()->getChild(true)), {{1, 2, 0, false}, {3, 4, 0, true}}, "csv");
+    EXPECT_EQ(project.pens.size(), 2u);
+}
+
+TEST_F(driverTest, TheSameReaderDoesNotRunTwice)
+{
+    EXPECT_EQ(import("broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"), RESULT_READ_FAILED);
+    EXPECT_EQ(ui.count("askDXF"), 1);
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    EXPECT_EQ(hostCalls.errors[0].first, RESULT_READ_FAILED);
+    EXPECT_EQ(root()->getChildCount(), 0);
+}
+
+TEST_F(driverTest, AFailedImportRemovesThePensItAdded)
+{
+    // Every row names a pen of its own; past the import's pen limit the
+    // reader fails, and everything it made goes.
+    std::string text;
+    for (int i = 0; i <= IMPORT_PEN_INDEX_LIMIT + 10; ++i)
+        text += std::to_string(i) + ";0;1;" + std::to_string(i) + "\n";
+    EXPECT_EQ(import("many.csv", text), RESULT_NO_MEMORY);
+    EXPECT_EQ(project.pens.size(), 2u);
+    EXPECT_EQ(ui.pensRemovedFrom, 2);
+    EXPECT_EQ(root()->getChildCount(), 0);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(projectEmpty);
+}
+
+TEST_F(driverTest, LongPathsAreReadWhole)
+{
+    std::string dir = folder;
+    for (int i = 0; i < 6; ++i) {
+        dir += "/" + std::string(60, 'd' + i);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    }
+    const std::string name = std::string(100, 'n') + ".csv";
+    const std::string path = dir + "/" + name;
+    ASSERT_GT(path.size(), 400u);
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0;0;1\n1000;0;0\n", f);
+    std::fclose(f);
+    ASSERT_EQ(importFileWith(wxString::FromUTF8(name), wxString::FromUTF8(path), &project, ui), RESULT_OK);
+    EXPECT_EQ(root()->getChildCount(), 1);
+}
+
+TEST(importHelpers, ReadWholeFileFromAPipe)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text(100000, 'x');
+    // The pipe's buffer is smaller than the text: write from a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0)
+                _exit(1);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    FILE *in = fdopen(fds[0], "rb");
+    std::vector<char> data;
+    uint64_t length = 0;
+    EXPECT_EQ(readWholeFile(in, data, length), RESULT_OK);
+    std::fclose(in);
+    EXPECT_EQ(length, text.size());
+    ASSERT_EQ(data.size(), text.size() + IMPORT_TEXT_PADDING);
+    EXPECT_EQ(std::string(data.data(), length), text);
+    for (size_t i = 0; i < IMPORT_TEXT_PADDING; ++i)
+        EXPECT_EQ(data[length + i], '\0');
+}
+
+TEST(importHelpers, ReadWholeFileEmptyAndDirectory)
+{
+    std::vector<char> data;
+    uint64_t length = 99;
+    FILE *empty = tmpfile();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(readWholeFile(empty, data, length), RESULT_OK);
+    std::fclose(empty);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(data.size(), IMPORT_TEXT_PADDING);
+    bool openFailed = false;
+    EXPECT_EQ(readWholeFile("/", data, length, &openFailed), RESULT_READ_FAILED);
+    EXPECT_FALSE(openFailed);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(readWholeFile("/nonexistent/file", data, length, &openFailed), RESULT_READ_FAILED);
+    EXPECT_TRUE(openFailed);
+}
+
+TEST(importHelpers, NumbersWithoutTheLocale)
+{
+    struct numberCase {
+        const char *text;
+        bool read;
+        double value;
+        size_t used;
+    };
+    const numberCase cases[] = {
+        {"1.5", true, 1.5, 3},   {"-2e3x", true, -2000, 4}, {".5", true, 0.5, 2},   {"5.", true, 5, 2},
+        {"1e", true, 1, 1},      {"1e+", true, 1, 1},       {"+7", true, 7, 2},     {"1,5", true, 1, 1},
+        {"0x10", true, 0, 1},    {"inf", false, 0, 0},      {"nan", false, 0, 0},   {"1e999", false, 0, 0},
+        {"-", false, 0, 0},      {".", false, 0, 0},        {"e5", false, 0, 0},    {"1e-999", true, 0, 6},
+    };
+    for (const numberCase &c : cases) {
+        const char *end = c.text + std::char_traits<char>::length(c.text);
+        double value = -1;
+        const char *next = nullptr;
+        EXPECT_EQ(scanNumber(c.text, end, value, &next), c.read) << c.text;
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+            EXPECT_EQ(static_cast<size_t>(next - c.text), c.used) << c.text;
+        }
+    }
+    EXPECT_EQ(roundToInt32(2.5), 3);
+    EXPECT_EQ(roundToInt32(-2.5), -3);
+    EXPECT_EQ(roundToInt32(1e20), INT32_MAX);
+    EXPECT_EQ(roundToInt32(-1e20), INT32_MIN);
+    EXPECT_EQ(roundToInt32(std::nan("")), 0);
+    int64_t integer = 0;
+    const std::string big(30, '9');
+    EXPECT_TRUE(scanInteger(big.data(), big.data() + big.size(), integer, nullptr));
+    EXPECT_EQ(integer, INT64_MAX);
+}
+
+TEST_F(driverTest, OutputElementsPerPen)
+{
+    startList();
+    entityBase *fifth = entityForPen(list, 5, &project);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(project.pens.size(), 6u);
+    EXPECT_EQ(fifth->pen, project.pens[5]);
+    EXPECT_EQ(entityForPen(list, 5, &project), fifth);
+    EXPECT_EQ(entityForPen(list, -1, &project), list.front());
+    EXPECT_EQ(entityForPen(list, IMPORT_PEN_INDEX_LIMIT + 1, &project), nullptr);
+    // Moves with the pen up and points that are not finite add nothing.
+    EXPECT_TRUE(appendPoint(fifth, 1, 2, 3, false));
+    EXPECT_TRUE(appendPoint(fifth, std::nan(""), 2, 3, true));
+    EXPECT_EQ(fifth->pointCount, 0u);
+    EXPECT_TRUE(appendPoint(fifth, 1, 2, 3, true));
+    EXPECT_EQ(fifth->pointCount, 1u);
+}

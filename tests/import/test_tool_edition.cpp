@@ -1,0 +1,98 @@
+// The tool edition's import and export: its recognition without the mesh
+// and layer formats, and its CSV pen columns with the custom parameters.
+
+#include "importTestSupport.h"
+
+#include "exchange/exportCSV.h"
+#include "exchange/importCSV.h"
+#include "exchange/importDriver.h"
+#include "model/entityPrimary.h"
+#include "model/resultCodes.h"
+
+#include <algorithm>
+#include <string>
+
+static_assert(QV_EDITION_TOOL == 1, "built for the tool edition");
+
+namespace {
+
+class toolTest : public importTest {};
+
+size_t countOf(const std::string &text, char c) { return static_cast<size_t>(std::count(text.begin(), text.end(), c)); }
+
+} // namespace
+
+TEST_F(toolTest, NoMeshOrLayerFormats)
+{
+    const std::string stl = "solid x\nendsolid\n";
+    const std::string rwx = "modelbegin clumpbegin";
+    const std::string cli = "$$headerstart $$ascii";
+    const std::string dxf = "section header";
+    EXPECT_EQ(readerForContent(stl.data(), stl.size()), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForContent(rwx.data(), rwx.size()), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForContent(cli.data(), cli.size()), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForContent(dxf.data(), dxf.size()), IMPORT_READER_DXF);
+    EXPECT_EQ(readerForExtension("a.stl"), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForExtension("a.rwx"), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForExtension("a.cli"), IMPORT_READER_NONE);
+    EXPECT_EQ(readerForExtension("a.xyz"), IMPORT_READER_XYZ);
+    const std::string path = writeFile("mesh.stl", stl);
+    EXPECT_EQ(importFileWith("mesh.stl", wxString::FromUTF8(path), &project, ui), RESULT_UNKNOWN_FORMAT);
+}
+
+TEST_F(toolTest, CsvColumnsWithCustomParametersRoundTrip)
+{
+    penData &pen = *project.pens[0];
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        pen.customParams[i] = 11 * (i + 1);
+    pen.toolOffDelay = -7;
+    auto *element = new entityPrimary(&project, project.rootGroup);
+    element->points = vado_geom_realloc(nullptr, 2);
+    element->points[0] = geometryPoint{1, 2, 0, 0, {}};
+    element->points[1] = geometryPoint{3, 4, 0, static_cast<unsigned char>(VADO_PT_JUMP), {}};
+    element->pointCount = 2;
+    element->pen = &pen;
+    element->updateGeometry(true);
+    project.rootGroup->addChild(element, nullptr, false, false);
+
+    const std::string path = folder + "/tool.csv";
+    ASSERT_EQ(exportCSV(path.c_str(), 0, ';', &project), RESULT_OK);
+    const std::string text = readFileText(path);
+    const std::string header = text.substr(0, text.find("\r\n"));
+    EXPECT_EQ(countOf(header, ';'), 16u);  // 17 columns
+    EXPECT_NE(header.find("\"OffSpeed [um/s]\";\"OnSpeed [um/s]\";\"ToolOffDelay [usec]\""), std::string::npos);
+    EXPECT_NE(header.find("\"reserved\";\"reserved\";\"PolyDelay [usec]\";\"Cust 1\""), std::string::npos);
+    EXPECT_NE(text.find("\r\n;;;;;;;;;;;\r\n"), std::string::npos);  // eleven separators
+    EXPECT_NE(text.find(";-7;300000;0;0;250000;11;22;33;44;55\r\n"), std::string::npos) << text;
+    // Every row has fourteen separators after the coordinates.
+    size_t start = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        EXPECT_EQ(countOf(text.substr(start, end - start), ';'), 16u);
+        start = end + 2;
+    }
+
+    project.rootGroup->removeAll(true);
+    setProjectDefaults(&project);
+    const size_t pensBefore = project.pens.size();
+    ASSERT_EQ(importFileWith("tool.csv", wxString::FromUTF8(path), &project, ui), RESULT_OK);
+    ASSERT_EQ(project.pens.size(), pensBefore + 1);
+    const penData &found = *project.pens.back();
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        EXPECT_EQ(found.customParams[i], 11 * (i + 1));
+    EXPECT_EQ(found.toolOffDelay, -7);
+}
+
+TEST_F(toolTest, CustomColumnsChoosePensReservedColumnsDoNot)
+{
+    std::string rows = "0;0;1;75;50000;1;2;3;4;9;9;5;1;2;3;4;5\n"
+                       "1000;0;1;75;50000;1;2;3;4;8;8;5;1;2;3;4;5\n"
+                       "2000;0;1;75;50000;1;2;3;4;8;8;5;1;2;99;4;5\n";
+    startList();
+    const size_t pensBefore = project.pens.size();
+    ASSERT_EQ(importCSVText(&project, rows.data(), rows.size(), list, csvImportSettings()), RESULT_OK);
+    ASSERT_EQ(project.pens.size(), pensBefore + 2);
+    EXPECT_EQ(project.pens[pensBefore]->customParams[2], 3);
+    EXPECT_EQ(project.pens[pensBefore + 1]->customParams[2], 99);
+    EXPECT_EQ(elementOfPen(list, project, static_cast<int>(pensBefore))->pointCount, 2u);
+}
