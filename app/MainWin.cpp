@@ -21,6 +21,7 @@
 
 #if !QV_EDITION_TOOL
 #include "output/dataProcessing.h"
+#include "output/jobCommands.h"
 #endif
 
 #include <wx/artprov.h>
@@ -264,9 +265,11 @@ const std::vector<int> &MainWin::PendingCommands()
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
         wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
-        ID_MENU_SIMULATE, ID_MENU_INCREMENT,  ID_MENU_DECREMENT,   ID_MENU_RESET,
-#if !QV_EDITION_TOOL
-        ID_MENU_EXPORT_CLI, ID_MENU_MARK,
+#if QV_EDITION_TOOL
+        // The tool edition's own process-time simulator is not built yet.
+        ID_MENU_SIMULATE, ID_MENU_INCREMENT, ID_MENU_DECREMENT, ID_MENU_RESET,
+#else
+        ID_MENU_EXPORT_CLI,
 #endif
     };
     return ids;
@@ -437,6 +440,27 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_IMPORT:
         ImportFile();
         break;
+#if !QV_EDITION_TOOL
+    case ID_MENU_SIMULATE:
+        simulateProcess(mainProject, this);
+        break;
+    case ID_MENU_INCREMENT:
+        stepDataInputs(mainProject, 1);
+        RefreshCanvas();
+        break;
+    case ID_MENU_DECREMENT:
+        stepDataInputs(mainProject, -1);
+        RefreshCanvas();
+        break;
+    case ID_MENU_RESET:
+        stepDataInputs(mainProject, 0);
+        RefreshCanvas();
+        break;
+    case ID_MENU_MARK:
+        showMarkDialog(this, &selectionGroup, mainProject);
+        RefreshCanvas();
+        break;
+#endif
     case ID_MENU_EXPORT_CSV:
     case ID_MENU_EXPORT_HPGL:
         ExportFile(id);

@@ -10,6 +10,7 @@
 #include "output/ioPluginErrors.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -389,8 +390,13 @@ int dataProcessing::waitNotBusy(int device)
 
 void dataProcessing::beginJob()
 {
-    lastPenSent = -1;
     stopRequested.store(false);
+    beginPass();
+}
+
+void dataProcessing::beginPass()
+{
+    lastPenSent = -1;
     firstError.store(0);
     errorReported.store(false);
     tova_thread_mutex_lock(queueMutex);
@@ -419,6 +425,16 @@ void dataProcessing::refused(int device, int code)
         showPluginErrorLater(code, libOf(device), instanceOf(device));
 }
 
+int dataProcessing::failJob(int code)
+{
+    if (code == RESULT_OK || code == JOB_STOPPED)
+        return code;
+    stop();
+    if (!errorReported.exchange(true))
+        host().callOnGuiThread([code] { host().showError(code, wxString()); });
+    return code;
+}
+
 void dataProcessing::invalidData()
 {
     stop();
@@ -428,6 +444,13 @@ void dataProcessing::invalidData()
 
 int dataProcessing::sendBlock(int device, const void *block)
 {
+    if (discardBlocks && block) {
+        uint32_t length;
+        std::memcpy(&length, static_cast<const uint8_t *>(block) + 4, 4);
+        blocksSent.fetch_add(1, std::memory_order_relaxed);
+        bytesSent.fetch_add(length, std::memory_order_relaxed);
+        return RESULT_OK;
+    }
     ExternalIOLib *library = libOf(device);
     void *instance = instanceOf(device);
     if (!library || !instance || !library->tova_set_bin_value || !block)
@@ -437,6 +460,10 @@ int dataProcessing::sendBlock(int device, const void *block)
         refused(device, result);
         return JOB_STOPPED;
     }
+    uint32_t length;
+    std::memcpy(&length, static_cast<const uint8_t *>(block) + 4, 4);
+    blocksSent.fetch_add(1, std::memory_order_relaxed);
+    bytesSent.fetch_add(length, std::memory_order_relaxed);
     return RESULT_OK;
 }
 
@@ -457,6 +484,14 @@ int dataProcessing::sendToMotionAndWait(int device, const void *block)
 
 int dataProcessing::executeAndWait()
 {
+    if (discardBlocks) {
+        void *block = buildExecuteBlock();
+        if (!block)
+            return RESULT_NO_MEMORY;
+        sendBlock(DEVICE_CARD, block);
+        std::free(block);
+        return stopRequested.load() ? JOB_STOPPED : RESULT_OK;
+    }
     if (!isOpen(DEVICE_CARD))
         return JOB_STOPPED;
     void *block = buildExecuteBlock();

@@ -25,10 +25,13 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 class ExternalIOLib;
+class entityBase;
 class projectData;
 class wxProgressDialog;
+class wxString;
 class wxWindow;
 struct penData;
 
@@ -72,8 +75,14 @@ public:
     void stop();
     bool isStopped() const { return stopRequested.load(); }
 
-    // The start of a job: no pen sent yet, no stop, an empty state queue.
+    // The start of a job the user asked for: beginPass, and a stop request
+    // of an earlier job no longer stands.
     void beginJob();
+    // The start of one pass of a job: no pen sent yet, no device error yet,
+    // an empty state queue. A stop request stays in force: only the user
+    // starting a job clears it (beginJob), so a Stop that arrives between
+    // two passes is never lost.
+    void beginPass();
 
     // Results of the waits.
     enum { WAIT_BUSY = 1, WAIT_IDLE = 0, WAIT_STOPPED = 9 };
@@ -123,6 +132,63 @@ public:
     // fillPenFields of deviceBlocks.h, under the driver's name.
     static void fillPenFields(void *vectorBlock, const penData *pen);
 
+    // ---- the job walk (jobWalk.cpp) ----------------------------------------
+    //
+    // One pass of a job over an element tree (process) turns it into device
+    // blocks in the order the card must run them; with output off nothing
+    // is sent and the process time is estimated instead (estimatedTime).
+    // penIndex -1 marks with each element's own pen; any other value traces
+    // the pilot-laser outline with that pen (the pilot road).
+    //
+    // Results: 0 only when the whole pass was sent and, with output on, the
+    // card ran it and reported idle again without a stop. JOB_STOPPED after
+    // a stop or a device error (whose box is already on its way to the GUI
+    // thread); RESULT_NO_MEMORY or RESULT_INVALID_DATA when a block could
+    // not be made (the job is stopped and the code shown once);
+    // RESULT_NOT_FOUND for no element; PILOT_SWITCH_FAILED when the pilot
+    // output could not be switched. A failure anywhere ends the pass: no
+    // level of the walk turns a failed part into success.
+    enum { PILOT_SWITCH_FAILED = 0xB };
+    // Limits of the walk: nesting depth, reference copies per axis and per
+    // element. A project beyond them is refused (RESULT_INVALID_DATA)
+    // rather than marked with fewer copies than it holds.
+    static constexpr int MAX_WALK_DEPTH = 256;
+    static constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
+    static constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
+
+    int process(entityBase *element, projectData *project, wxProgressDialog *progress, bool output,
+                int penIndex);
+    // The recursive walk with the copy offset (mm) of the visit.
+    int sendTree(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex,
+                 double dx, double dy, double dz);
+    // The vector blocks of one element and, with output off, its time.
+    int sendEntityVectors(entityBase *element, projectData *project, bool output, int penIndex, double dx,
+                          double dy, double dz);
+    // Steps every data-input element below the element once (+1, -1, or 0
+    // for reset), an input reached twice (through a reference group) only
+    // once; the primary elements whose input was stepped are appended to
+    // `stepped`. Returns how many were stepped. The caller recomputes their
+    // geometry on the GUI thread (stepDataInputs, jobCommands.h).
+    int triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped = nullptr);
+    double getEstimatedTime() const { return estimatedTime; }
+    // The pen the walk uses for an element: its own pen's index in the
+    // project's list (by identity, else by equal values), else the default
+    // pen; -1 only when the project has no pens at all.
+    int penIndexFor(const entityBase *element) const;
+    // Stops the job because of a failure of its own (no block, a value that
+    // does not fit), shows the code once per job on the GUI thread, and
+    // returns the code. JOB_STOPPED passes through unreported.
+    int failJob(int code);
+
+    // Counters of what sendBlock handed over (or dropped with
+    // discardBlocks), for the benchmark and the tests.
+    std::atomic<uint64_t> blocksSent{0};
+    std::atomic<uint64_t> bytesSent{0};
+    // Build every block and drop it instead of handing it to a device, and
+    // let the card's execution count as done at once: measures building
+    // alone. Set only while no job runs.
+    bool discardBlocks = false;
+
     // Whether the open card works in three dimensions (its record's
     // dimensions byte is 3): vector blocks then set VECTOR_HAS_Z.
     bool cardIs3D() const { return card3D; }
@@ -162,6 +228,21 @@ private:
     // A value did not fit its block: stop and report.
     void invalidData();
     bool openMotionController(int slot, wxProgressDialog *progress);
+    // The walk's parts (jobWalk.cpp).
+    int walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx, double dy,
+             double dz, int depth);
+    int walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
+                    double dy, double dz, bool vectorsOnly);
+    int deviceData(entityBase *element, bool output, bool exchange);
+    int sendBitmapElement(entityBase *element, bool output, double dx, double dy);
+    int sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy, double dz);
+    int sendPilotRuns(entityBase *element, const geometryPoint *p, uint32_t n, int penIndex);
+    int switchPilot(bool on);
+    int sendExecuteOnly();
+    void addElementTime(const geometryPoint *p, uint32_t n, const penData *pen, double dx, double dy, double dz);
+    void pulseProgress(wxProgressDialog *progress, const wxString &name);
+    const penData *penAt(int index) const;
+    double lastPulseTime = 0;  // tova_util_get_time of the last progress pulse
     void setSlot(int device, ExternalIOLib *library, void *instance);
 
     // One announcement of a device at a time: fetching, passing on and
@@ -178,6 +259,20 @@ private:
     std::atomic<int> firstError;
     std::atomic<bool> errorReported;
 };
+
+// What the walk needs of a scanner bitmap: its display image (RGB bytes,
+// rows from the top without gaps) and its mode-and-flags word. The scanner
+// bitmap element installs the reader; until one is installed a scanner
+// bitmap in a job fails the job (RESULT_INVALID_DATA) instead of being
+// left out.
+struct scannerBitmapImage {
+    const uint8_t *rgb = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t modeFlags = 0;
+};
+using scannerBitmapReader = bool (*)(entityBase *element, scannerBitmapImage *image);
+void setScannerBitmapReader(scannerBitmapReader reader);
 
 // The shared, opened driver; null while none exists.
 extern dataProcessing *deviceDriver;

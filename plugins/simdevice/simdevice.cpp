@@ -22,6 +22,9 @@
 // (no tova_get_name), SIMDEV_WRONG_KIND (the record reports kind 7),
 // SIMDEV_NO_CALLBACK (no IO_CAP_CALLBACK), SIMDEV_CORRUPT (IO_CAP_CALLBACK
 // without tova_set_io_callback), SIMDEV_NAME (another display name).
+//
+// The configuration key "logBlocks" 0 keeps received blocks out of the
+// transcript (the device events stay), for jobs too long to record.
 
 #include "plugins/ioPluginInterface.h"
 
@@ -313,6 +316,9 @@ struct simInstance {
     std::vector<std::vector<uint8_t>> pending;  // card: blocks since the last execute
     std::deque<task> tasks;
     std::atomic<uint8_t> busy{0};
+    // "logBlocks": every block received is decoded into the transcript;
+    // off, blocks leave no trace there (a null transcript for long jobs).
+    std::atomic<bool> logBlocks{true};
     // Binary output 7: the block announced last, until released.
     std::mutex outputMutex;
     void *output = nullptr;
@@ -340,6 +346,14 @@ void resetConfig(simInstance *s)
         if ((p.kinds & SIMDEV_KIND) && acceptValue(p, p.defaultValue, &value))
             s->config[p.key] = value;  // in the form a stored block reads back
     }
+    s->logBlocks.store(true);
+}
+
+// Keeps the cached switches in step with the configuration (s->mutex held).
+void configChanged(simInstance *s)
+{
+    auto found = s->config.find("logBlocks");
+    s->logBlocks.store(found == s->config.end() || found->second != "0");
 }
 
 // Calls the host's callback without holding a lock.
@@ -387,6 +401,8 @@ void announce(simInstance *s, const std::vector<uint8_t> &block, uint32_t alsoOu
 bool spend(simInstance *s, double milliseconds, unsigned generation)
 {
     std::unique_lock<std::mutex> lock(s->mutex);
+    if (!(milliseconds > 0))
+        return s->stopGeneration == generation && !s->quit;  // no time to spend: no sleep either
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(
                                                               std::max(0.0, milliseconds) * 1000.0));
     while (s->stopGeneration == generation && !s->quit)
@@ -771,6 +787,7 @@ SIMDEV_EXPORT int tova_set_config_data(void *instance, const char *name, const c
     }
     std::lock_guard<std::mutex> lock(s->mutex);
     s->config[p->key] = normalised;
+    configChanged(s);
     note(s->serial, "config %s=%s", name, normalised.c_str());
     return IO_OK;
 }
@@ -839,6 +856,7 @@ SIMDEV_EXPORT int tova_set_loaded_data(void *instance, uint32_t size, const void
     resetConfig(s);
     for (auto &pair : loaded)
         s->config[pair.first] = pair.second;
+    configChanged(s);
     note(s->serial, "loaded %u bytes", size);
     return IO_OK;
 }
@@ -1011,7 +1029,8 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
     } catch (const std::bad_alloc &) {
         return IO_ERR_MEMORY;
     }
-    describeBlock(s->serial, block);
+    if (s->logBlocks.load())
+        describeBlock(s->serial, block);
     std::unique_lock<std::mutex> lock(s->mutex);
     if (!s->running) {
         lock.unlock();

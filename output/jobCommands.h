@@ -1,0 +1,50 @@
+#pragma once
+
+// The Process commands of the laser edition's main window, ready to be
+// called from its menu handler (GUI thread):
+//
+//   Process > Simulate   simulateProcess (project, main window)
+//   Process > Increment  stepDataInputs (project, +1)
+//   Process > Decrement  stepDataInputs (project, -1)
+//   Process > Reset      stepDataInputs (project, 0)
+//   Process > Mark       showMarkDialog (main window or canvas, &selectionGroup, project)
+//
+// and the headless parts they are made of.
+
+#include <wx/string.h>
+
+class entityGroup;
+class projectData;
+class wxProgressDialog;
+class wxWindow;
+
+// Steps every data-input element of the project once (+1, -1, or 0 for
+// reset) and brings the geometry of the elements they feed up to date (the
+// element plug-ins recompute their text, active groups rebuild, the canvas
+// is refreshed). The project counts as changed when anything was stepped,
+// since the inputs' values are saved with it. Returns how many inputs were
+// stepped. GUI thread only: before every mark pass the mark thread has it
+// done here.
+int stepDataInputs(projectData *project, int step);
+
+// Simulate without windows: steps the data inputs by +1, then walks the
+// root group with output off on a driver object that opens no device.
+// Returns the walk's result (0, or the code of a project the walk refuses,
+// already reported); *seconds receives the estimate.
+int estimateProcessTime(projectData *project, wxProgressDialog *progress, double *seconds);
+
+// "Estimated total process time: %f sec" (translated) with the time in
+// seconds rounded half away from zero to six decimals, '.' as the decimal
+// point whatever the locale.
+wxString estimateMessage(double seconds);
+
+// Process > Simulate: an application-modal progress dialog titled
+// "Simulating process" while estimateProcessTime runs, then the estimate in
+// an information box (a failure has shown its own error box instead).
+void simulateProcess(projectData *project, wxWindow *parent);
+
+// Process > Mark: the mark dialog, modal, on the selection group (the
+// canvas's `selectionGroup`); it opens the devices when no driver is open.
+// Returns when the dialog was closed; its threads have ended by then, and
+// the driver stays open.
+void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project);

@@ -1,0 +1,632 @@
+// The job walk of the device driver: one pass over an element tree into the
+// device blocks the card runs, in the order it must run them, or, with
+// output off, the estimate of how long the pass would take.
+//
+// The walk reads the element tree without a lock: the modal mark dialog
+// keeps the rest of the program from changing it while a job thread runs.
+// It writes nothing into the elements.
+
+#include "output/dataProcessing.h"
+
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "output/deviceMessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+std::atomic<scannerBitmapReader> bitmapReader{nullptr};
+
+uint32_t descriptorFlags(const entityBase *element)
+{
+    // An element without a descriptor counts as having no flags.
+    return element->descriptor ? element->descriptor->flags : 0;
+}
+
+uint32_t interfaceBits(const entityBase *element)
+{
+    return element->descriptor ? element->descriptor->interfaceBits : 0;
+}
+
+bool jumpsAfter(const geometryPoint &p) { return (p.flags & VADO_PT_JUMP) != 0; }
+
+// The attachments group of a primary element or a group (every group is a
+// primary element as well); null for the other kinds.
+entityGroup *attachmentsOf(entityBase *element)
+{
+    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element))
+        return static_cast<entityPrimary *>(element)->attachments;
+    return nullptr;
+}
+
+// The reference-copy counts of an element: 0 means one, like 1. False when
+// they pass the walk's limits.
+bool copyCounts(const entityBase *element, uint32_t counts[3])
+{
+    const uint32_t given[3] = {element->copiesX, element->copiesY, element->copiesZ};
+    uint64_t total = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        counts[axis] = std::max<uint32_t>(given[axis], 1);
+        if (counts[axis] > dataProcessing::MAX_COPIES_PER_AXIS)
+            return false;
+        total *= counts[axis];
+    }
+    return total <= dataProcessing::MAX_COPIES_PER_ELEMENT;
+}
+
+// Calls visit(ox, oy, oz) for every reference copy of the element, Z copies
+// outermost, then X, then Y, the offsets in mm added to (dx, dy, dz); stops
+// at the first non-zero result.
+template <typename Visit>
+int forEachCopy(const entityBase *element, const uint32_t counts[3], double dx, double dy, double dz, Visit visit)
+{
+    const double sx = element->copyDistanceX * 0.0001;
+    const double sy = element->copyDistanceY * 0.0001;
+    const double sz = element->copyDistanceZ * 0.0001;
+    for (uint32_t iz = 0; iz < counts[2]; ++iz)
+        for (uint32_t ix = 0; ix < counts[0]; ++ix)
+            for (uint32_t iy = 0; iy < counts[1]; ++iy)
+                if (const int result = visit(dx + ix * sx, dy + iy * sy, dz + iz * sz))
+                    return result;
+    return RESULT_OK;
+}
+
+// Seconds for a length in mm at a speed in um/s; a speed of 0 (or less)
+// adds nothing rather than dividing by zero.
+double travelTime(double millimetres, int32_t speed)
+{
+    return speed > 0 ? millimetres * 1000.0 / speed : 0.0;
+}
+
+double distance(double ax, double ay, double az, double bx, double by, double bz)
+{
+    const double x = bx - ax, y = by - ay, z = bz - az;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+int deviceForReceiver(uint32_t receiver)
+{
+    switch (receiver) {
+    case BIN_OUTPUT_CARD:
+        return DEVICE_CARD;
+    case BIN_OUTPUT_MOTION1:
+        return DEVICE_MOTION1;
+    case BIN_OUTPUT_MOTION2:
+        return DEVICE_MOTION2;
+    default:
+        return -1;
+    }
+}
+
+// The largest |position| / speed over the eight axes of a motion block.
+double motionTime(const uint8_t *block)
+{
+    double longest = 0;
+    for (int axis = 0; axis < 8; ++axis) {
+        const double position = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_POSITIONS + 4 * axis));
+        const double speed = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_SPEEDS + 4 * axis));
+        if (speed > 0)
+            longest = std::max(longest, std::fabs(position) / speed);
+    }
+    return longest;
+}
+
+// A result that ends the walk: passes on what is already a stop, turns any
+// other failure into a stopped job.
+bool isFailure(int result) { return result != RESULT_OK; }
+
+} // namespace
+
+void setScannerBitmapReader(scannerBitmapReader reader) { bitmapReader.store(reader); }
+
+// ---- one pass ---------------------------------------------------------------------------
+
+int dataProcessing::process(entityBase *element, projectData *projectRecord, wxProgressDialog *progress,
+                            bool output, int penIndex)
+{
+    if (projectRecord && projectRecord != project)
+        project = projectRecord;
+    beginPass();
+    lastPulseTime = 0;
+    if (!element)
+        return RESULT_NOT_FOUND;
+    if (isStopped())
+        return JOB_STOPPED;
+    if (output && !discardBlocks && !isOpen(DEVICE_CARD))
+        return JOB_STOPPED;
+
+    int result = walk(element, progress, output, penIndex, 0, 0, 0, 0);
+    const bool pilotUsed = output && penIndex != -1;
+    if (result == RESULT_OK && output)
+        result = executeAndWait();
+    if (result == RESULT_OK && (isStopped() || jobError() != 0))
+        result = JOB_STOPPED;
+    if (result != RESULT_OK && output && penIndex != -1 && pilotUsed) {
+        // A pilot round that did not run to its end may have left the pilot
+        // laser lit: switch it off and let the card run that at once.
+        if (sendOutputState(false))
+            sendExecuteOnly();
+    }
+    if (result != RESULT_OK && result != JOB_STOPPED && result != RESULT_NOT_FOUND && result != PILOT_SWITCH_FAILED)
+        failJob(result);
+    return result;
+}
+
+int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress,
+                             bool output, int penIndex, double dx, double dy, double dz)
+{
+    if (projectRecord && projectRecord != project)
+        project = projectRecord;
+    return walk(element, progress, output, penIndex, dx, dy, dz, 0);
+}
+
+int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
+                         double dy, double dz, int depth)
+{
+    if (!element)
+        return RESULT_NOT_FOUND;
+    // A nesting this deep (or a reference group that refers to its own
+    // ancestor) is not a job: refuse it rather than overflow the stack.
+    if (depth > MAX_WALK_DEPTH)
+        return failJob(RESULT_INVALID_DATA);
+
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            if (isStopped())
+                return JOB_STOPPED;
+            if (!child)
+                continue;
+            uint32_t counts[3];
+            if (!copyCounts(child, counts))
+                return failJob(RESULT_INVALID_DATA);
+            entityGroup *attachments = isGroupElement(child) ? attachmentsOf(child) : nullptr;
+            const int result = forEachCopy(child, counts, dx, dy, dz, [&](double ox, double oy, double oz) {
+                if (!(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP)) {
+                    const int r = walk(child, progress, output, penIndex, ox, oy, oz, depth + 1);
+                    if (isFailure(r))
+                        return r;
+                }
+                if (!attachments)
+                    return int(RESULT_OK);
+                // The additional geometry of a group child, with copies of
+                // its own on top of the child's.
+                for (entityBase *attachment : attachments->children) {
+                    if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
+                        continue;
+                    uint32_t own[3];
+                    if (!copyCounts(attachment, own))
+                        return failJob(RESULT_INVALID_DATA);
+                    const int r = forEachCopy(attachment, own, ox, oy, oz, [&](double ax, double ay, double az) {
+                        return walk(attachment, progress, output, penIndex, ax, ay, az, depth + 1);
+                    });
+                    if (isFailure(r))
+                        return r;
+                }
+                return int(RESULT_OK);
+            });
+            if (isFailure(result))
+                return result;
+        }
+        return RESULT_OK;
+    }
+
+    switch (element->type) {
+    case ENTITY_TYPE_PRIMARY:
+    case ENTITY_TYPE_ADDITIONAL:
+        return walkElement(element, progress, output, penIndex, dx, dy, dz, false);
+    case ENTITY_TYPE_SCANNER_BITMAP:
+        return sendBitmapElement(element, output, dx, dy);
+    default:
+        // Post-processing tools, data inputs and light-table images have
+        // nothing to send.
+        return RESULT_OK;
+    }
+}
+
+int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex,
+                                double dx, double dy, double dz, bool vectorsOnly)
+{
+    pulseProgress(progress, element->name);
+    if (!vectorsOnly) {
+        // Device data goes whatever the element's own flags say: a motion
+        // element has no geometry to process but still moves the axes.
+        const uint32_t bits = interfaceBits(element);
+        int result = RESULT_OK;
+        if (bits & DESCRIPTOR_IF_DEVICE_DATA)
+            result = deviceData(element, output, true);
+        else if (bits & DESCRIPTOR_IF_CARD_STREAM)
+            result = deviceData(element, output, false);
+        if (isFailure(result))
+            return result;
+    }
+    if (descriptorFlags(element) & DESCRIPTOR_FLAG_NO_GEOMETRY)
+        return RESULT_OK;
+    if (isStopped())
+        return JOB_STOPPED;
+    int result = sendEntityVectors(element, project, output, penIndex, dx, dy, dz);
+    if (isFailure(result))
+        return result;
+    if (isStopped())
+        return JOB_STOPPED;
+    if (vectorsOnly || element->type != ENTITY_TYPE_PRIMARY)
+        return RESULT_OK;
+    // The additional geometry of a primary element goes with it, at the
+    // same offset, without copies of its own.
+    if (entityGroup *attachments = attachmentsOf(element)) {
+        for (entityBase *attachment : attachments->children) {
+            if (isStopped())
+                return JOB_STOPPED;
+            if (!attachment)
+                continue;
+            pulseProgress(progress, attachment->name);
+            if (attachment->type != ENTITY_TYPE_ADDITIONAL)
+                continue;
+            result = sendEntityVectors(attachment, project, output, penIndex, dx, dy, dz);
+            if (isFailure(result))
+                return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+// ---- device data of element plug-ins -------------------------------------------------------
+
+int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
+{
+    if (isStopped())
+        return JOB_STOPPED;
+    if (!plugins().exportsBinData(element))
+        return RESULT_OK;
+    const double started = tova_util_get_time();
+    if (exchange && output && !plugins().continuousStream(element)) {
+        // Everything queued so far runs before the plug-in's data goes out.
+        const int executed = executeAndWait();
+        if (isFailure(executed))
+            return executed == JOB_STOPPED ? executed : failJob(executed);
+    }
+
+    uint32_t receiver = 0;
+    void *block = nullptr;
+    const int got = plugins().getBinValue(element, &receiver, &block);
+    int result = RESULT_OK;
+    if (got == RESULT_OK && block) {
+        const uint8_t *bytes = static_cast<const uint8_t *>(block);
+        const int device = deviceForReceiver(receiver);
+        // A block the host cannot deliver as the plug-in asked would leave a
+        // part of the job undone: the job fails instead.
+        if (bytes[8] != BLOCK_TYPE_DEVICE || device < 0 || (!exchange && device != DEVICE_CARD)) {
+            result = failJob(RESULT_INVALID_DATA);
+        } else if (output) {
+            if (device == DEVICE_CARD) {
+                result = sendBlock(DEVICE_CARD, block);
+            } else if (!isOpen(device) && !discardBlocks) {
+                stop();
+                if (!errorReported.exchange(true))
+                    host().callOnGuiThread([] {
+                        deviceMessageSink().show(
+                            deviceMessageKind::error,
+                            host().translate("The job moves a motion controller that is not open, marking stopped!"),
+                            nullptr);
+                    });
+                result = JOB_STOPPED;
+            } else if (discardBlocks) {
+                result = sendBlock(device, block);
+            } else {
+                result = sendToMotionAndWait(device, block);
+            }
+        } else if (bytes[9] == BLOCK_MOTION && (bytes[MOTION_OFFSET_FLAGS] & 1)) {
+            uint32_t length;
+            std::memcpy(&length, bytes + 4, 4);
+            if (length >= MOTION_BLOCK_SIZE)
+                estimatedTime += motionTime(bytes);
+        }
+    } else if (got != RESULT_OK && got != RESULT_NOT_FOUND) {
+        // The plug-in could not deliver its data (RESULT_NOT_FOUND: it has
+        // nothing to deliver this time).
+        result = failJob(got >= RESULT_INCOMPATIBLE_COMPONENT && got <= RESULT_UNSUPPORTED_VARIANT
+                             ? got
+                             : RESULT_INVALID_DATA);
+    }
+    // Whatever was delivered goes back to the plug-in, sent or not.
+    plugins().releaseBinData(element, receiver);
+    if (output)
+        estimatedTime += tova_util_diff_time(started);
+    return result;
+}
+
+// ---- scanner bitmaps -------------------------------------------------------------------------
+
+int dataProcessing::sendBitmapElement(entityBase *element, bool output, double dx, double dy)
+{
+    // A bitmap adds nothing to the estimate. Its copies lie where the
+    // canvas shows them: the copy offset moves its corner.
+    if (!output || (element->flags & (ENTITY_FLAG_NOT_PROCESSED | ENTITY_FLAG_OUTPUT_BY_GROUP)))
+        return RESULT_OK;
+    if (isStopped())
+        return JOB_STOPPED;
+    currentPen = penIndexFor(element);
+    const penData *pen = penAt(currentPen);
+    if (!pen)
+        return failJob(RESULT_INVALID_DATA);
+    if (currentPen != lastPenSent) {
+        vectorRun penOnly;
+        penOnly.pen = penFieldsOf(*pen);
+        const int result = sendVectorRun(penOnly);
+        if (isFailure(result))
+            return result == JOB_STOPPED ? result : failJob(result);
+        lastPenSent = currentPen;
+    }
+    // The image comes from the scanner bitmap element through its reader.
+    scannerBitmapImage image;
+    const scannerBitmapReader reader = bitmapReader.load();
+    if (!reader || !reader(element, &image) || !image.rgb || !image.width || !image.height)
+        return failJob(RESULT_INVALID_DATA);
+    const int result = sendBitmap(element->topLeft.x + dx, element->topLeft.y + dy, pen, image.modeFlags, image.rgb,
+                                  image.width, image.height);
+    return result == RESULT_OK || result == JOB_STOPPED ? result : failJob(result);
+}
+
+// ---- vectors ----------------------------------------------------------------------------------
+
+int dataProcessing::sendEntityVectors(entityBase *element, projectData *projectRecord, bool output, int penIndex,
+                                      double dx, double dy, double dz)
+{
+    if (projectRecord && projectRecord != project)
+        project = projectRecord;
+    if (!element)
+        return RESULT_NOT_FOUND;
+    const geometryPoint *p = element->transformedPoints;
+    const uint32_t n = p ? element->pointCount : 0;
+    if (n == 0 || (element->flags & (ENTITY_FLAG_NOT_PROCESSED | ENTITY_FLAG_OUTPUT_BY_GROUP)))
+        return RESULT_OK;
+    if (!output) {
+        addElementTime(p, n, penAt(penIndex == -1 ? penIndexFor(element) : penIndex), dx, dy, dz);
+        return RESULT_OK;
+    }
+    if (penIndex != -1)
+        return sendPilotRuns(element, p, n, penIndex);
+    return sendMarkRuns(element, p, n, dx, dy, dz);
+}
+
+int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy,
+                                 double dz)
+{
+    currentPen = penIndexFor(element);
+    const penData *pen = penAt(currentPen);
+    const uint32_t valid = VECTOR_LASER_ON | (card3D ? VECTOR_HAS_Z : 0);
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!jumpsAfter(p[i]) && i != n - 1)
+            continue;
+        // p[start .. i] is one run: jump to its first point, mark through
+        // the points before its last, then mark to its last point. A lone
+        // point is a jump to it and a mark to itself.
+        if (isStopped())
+            return JOB_STOPPED;
+        vectorRun run;
+        run.points = p + start;
+        run.count = i > start ? i - start : 1;
+        run.dx = dx;
+        run.dy = dy;
+        run.dz = dz;
+        run.validBits = valid;
+        run.startByte = 1;
+        if (pen && currentPen != lastPenSent) {
+            const int extras = sendLaserExtras(pen);
+            if (isFailure(extras))
+                return extras == JOB_STOPPED ? extras : failJob(extras);
+            run.pen = penFieldsOf(*pen);
+        }
+        int result = sendVectorRun(run);
+        if (isFailure(result))
+            return result == JOB_STOPPED ? result : failJob(result);
+        if (run.pen.present)
+            lastPenSent = currentPen;
+
+        vectorRun end;
+        end.points = p + i;
+        end.count = 1;
+        end.dx = dx;
+        end.dy = dy;
+        end.dz = dz;
+        end.validBits = valid;
+        end.startByte = 0;
+        result = sendVectorRun(end);
+        if (isFailure(result))
+            return result == JOB_STOPPED ? result : failJob(result);
+        start = i + 1;
+    }
+    return RESULT_OK;
+}
+
+int dataProcessing::switchPilot(bool on)
+{
+    if (sendOutputState(on))
+        return RESULT_OK;
+    if (isStopped())
+        return JOB_STOPPED;  // the device refused the block and said why
+    // No such output on the card, or no memory for the block.
+    failJob(RESULT_INVALID_DATA);
+    return PILOT_SWITCH_FAILED;
+}
+
+int dataProcessing::sendPilotRuns(entityBase *element, const geometryPoint *p, uint32_t n, int penIndex)
+{
+    // The outline is traced in jump mode at the pilot pen's marking pace,
+    // flat, without copy offsets (the outline already holds them). Each run
+    // is lit on its own: the pilot output goes on once the scanner stands
+    // at the run's first point and off after its last, so the moves between
+    // runs stay dark.
+    currentPen = penIndex;
+    const penData *pilot = penAt(penIndex);
+    const penData *own = penAt(penIndexFor(element));
+    const uint32_t valid = card3D ? VECTOR_HAS_Z : 0;
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!jumpsAfter(p[i]) && i != n - 1)
+            continue;
+        if (isStopped())
+            return JOB_STOPPED;
+        vectorRun to;
+        to.points = p + start;
+        to.count = 1;
+        to.flatZ = true;
+        to.validBits = valid;
+        if (pilot && currentPen != lastPenSent) {
+            to.pen.present = VECTOR_JUMP_SPEED | VECTOR_JUMP_DELAY;
+            to.pen.values[2] = pilot->markSpeed;
+            to.pen.values[6] = pilot->markDelay;
+            if (own) {
+                to.pen.present |= VECTOR_POLYGON_DELAY;
+                to.pen.values[8] = own->inPolygonDelay;
+            }
+        }
+        int result = sendVectorRun(to);
+        if (isFailure(result))
+            return result == JOB_STOPPED ? result : failJob(result);
+        if (to.pen.present)
+            lastPenSent = currentPen;
+        result = switchPilot(true);
+        if (isFailure(result))
+            return result;
+        if (i > start) {
+            vectorRun trace;
+            trace.points = p + start;
+            trace.count = i - start + 1;
+            trace.flatZ = true;
+            trace.validBits = valid;
+            result = sendVectorRun(trace);
+            if (isFailure(result))
+                return result == JOB_STOPPED ? result : failJob(result);
+        }
+        result = switchPilot(false);
+        if (isFailure(result))
+            return result;
+        start = i + 1;
+    }
+    return RESULT_OK;
+}
+
+int dataProcessing::sendExecuteOnly()
+{
+    void *block = buildExecuteBlock();
+    if (!block)
+        return RESULT_NO_MEMORY;
+    const int result = sendBlock(DEVICE_CARD, block);
+    std::free(block);
+    return result;
+}
+
+// ---- the estimate --------------------------------------------------------------------------------
+
+void dataProcessing::addElementTime(const geometryPoint *p, uint32_t n, const penData *pen, double dx, double dy,
+                                    double dz)
+{
+    const int32_t markSpeed = pen ? pen->markSpeed : 0;
+    const int32_t jumpSpeed = pen ? pen->jumpSpeed : 0;
+    const double offDelay = pen ? pen->laserOffDelay : 0.0;
+    const double onDelay = pen ? pen->laserOnDelay : 0.0;
+    const double polygonDelay = pen ? pen->inPolygonDelay : 0.0;
+
+    double markLength = 0, jumpLength = 0, delays = 0;
+    for (uint32_t k = 1; k < n; ++k) {
+        const bool jumpBefore = jumpsAfter(p[k - 1]);
+        const bool jumpHere = jumpsAfter(p[k]);
+        const double d = distance(p[k - 1].x, p[k - 1].y, p[k - 1].z, p[k].x, p[k].y, p[k].z);
+        (jumpBefore ? jumpLength : markLength) += d;
+        if (!jumpBefore && jumpHere)
+            delays += onDelay;
+        if (jumpBefore && !jumpHere)
+            delays += offDelay;
+        if (k + 1 < n && !jumpBefore && !jumpHere)
+            delays += polygonDelay;
+    }
+    estimatedTime += travelTime(markLength, markSpeed) + travelTime(jumpLength, jumpSpeed) + delays * 0.000001;
+    // The lead-in: from where the previous element ended to this one's
+    // first point, both with their copy offsets.
+    const double x0 = p[0].x + dx, y0 = p[0].y + dy, z0 = p[0].z + dz;
+    estimatedTime += travelTime(distance(lastPosition[0], lastPosition[1], lastPosition[2], x0, y0, z0), jumpSpeed);
+    estimatedTime += offDelay * 0.000001;
+    lastPosition[0] = p[n - 1].x + dx;
+    lastPosition[1] = p[n - 1].y + dy;
+    lastPosition[2] = p[n - 1].z + dz;
+}
+
+// ---- data inputs ------------------------------------------------------------------------------------
+
+namespace {
+
+void stepInputs(entityBase *element, int step, int depth, std::unordered_set<const entityBase *> &seen,
+                std::vector<entityBase *> *stepped, int &count)
+{
+    if (!element || depth > dataProcessing::MAX_WALK_DEPTH)
+        return;
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            stepInputs(child, step, depth + 1, seen, stepped, count);
+        return;
+    }
+    if (element->type != ENTITY_TYPE_PRIMARY)
+        return;
+    entityBase *input = static_cast<entityPrimary *>(element)->input;
+    if (!input || !plugins().exportsTriggerInput(input) || !seen.insert(input).second)
+        return;
+    plugins().triggerInput(input, step);
+    ++count;
+    if (stepped)
+        stepped->push_back(element);
+}
+
+} // namespace
+
+int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)
+{
+    std::unordered_set<const entityBase *> seen;
+    int count = 0;
+    stepInputs(element, step, 0, seen, stepped, count);
+    return count;
+}
+
+// ---- small helpers --------------------------------------------------------------------------------------
+
+int dataProcessing::penIndexFor(const entityBase *element) const
+{
+    if (!project || project->pens.empty())
+        return -1;
+    // A pen that is not in the list falls back to the default pen, which
+    // is then sent like any other.
+    int index = element && element->pen ? findPen(element->pen, project) : -1;
+    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
+        index = defaultPenIndex(project);
+    return index;
+}
+
+const penData *dataProcessing::penAt(int index) const
+{
+    if (!project || index < 0 || static_cast<size_t>(index) >= project->pens.size())
+        return nullptr;
+    return project->pens[static_cast<size_t>(index)];
+}
+
+void dataProcessing::pulseProgress(wxProgressDialog *progress, const wxString &name)
+{
+    if (!progress)
+        return;
+    // At most one pulse per 50 ms, however many elements pass.
+    const double now = tova_util_get_time();
+    if (lastPulseTime != 0 && now - lastPulseTime < 0.05)
+        return;
+    lastPulseTime = now;
+    host().pulseProgress(progress, name);
+}

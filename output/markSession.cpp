@@ -1,0 +1,340 @@
+#include "output/markSession.h"
+
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "output/dataProcessing.h"
+#include "output/jobCommands.h"
+#include "output/pilotOutline.h"
+
+#include <new>
+
+markSettingsRecord markSettings;
+
+markSession::observer::~observer() = default;
+
+namespace {
+
+constexpr unsigned POLL_MS = 2;         // the mark thread's wait for the pass preparation
+constexpr unsigned HANDOVER_MS = 25;    // the pilot thread's wait for the mark job
+constexpr unsigned EMPTY_ROUND_MS = 100; // a pilot round with nothing to trace
+
+} // namespace
+
+markSession::markSession(dataProcessing *driver, projectData *projectRecord, entityGroup *selectionGroup,
+                         observer *stateWatcher)
+    : pilotPen(0), alive(std::make_shared<lifeline>(lifeline{this})), device(driver), project(projectRecord),
+      selection(selectionGroup), watcher(stateWatcher)
+{
+#if !QV_EDITION_TOOL
+    pilotPen = project ? pilotPenIndex(project) : 0;
+#endif
+    // The outline elements are made here, on the GUI thread; the pilot
+    // thread only fills them.
+    for (int source = 0; source < 2; ++source)
+        for (int mode = 0; mode < 3; ++mode) {
+            outlineBuilt[source][mode] = false;
+            try {
+                outlineCache[source][mode] = new entityPrimary(project, nullptr);
+            } catch (const std::bad_alloc &) {
+                outlineCache[source][mode] = nullptr;
+            }
+        }
+}
+
+markSession::~markSession()
+{
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        closing.store(true);
+    }
+    if (device)
+        device->stop();
+    // The pilot thread first: it may still start the mark thread, which is
+    // then joined below. No thread starts once `closing` is set.
+    tova_thread pilot, mark;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        pilot = pilotHandle;
+        pilotHandle = nullptr;
+    }
+    if (pilot)
+        tova_thread_join(pilot);
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        mark = markHandle;
+        markHandle = nullptr;
+    }
+    if (mark)
+        tova_thread_join(mark);
+    alive->owner = nullptr;
+    for (auto &slots : outlineCache)
+        for (entityBase *&outline : slots) {
+            delete outline;
+            outline = nullptr;
+        }
+}
+
+// ---- GUI thread -------------------------------------------------------------------------------
+
+void markSession::markPressed()
+{
+    if (!device)
+        return;
+    if (marking.load()) {
+        requestStop();
+        return;
+    }
+    // During the preview the pilot thread starts the mark job once its
+    // round is done. The user's start clears an earlier stop; a Stop
+    // pressed after it stands.
+    StartMarking();
+}
+
+bool markSession::StartMarking()
+{
+    if (device && pilotRunning.load() && !marking.load()) {
+        // Never beside the preview: it hands over once its round is done.
+        device->stopRequested.store(false);
+        markAfterPilot.store(true);
+        return true;
+    }
+    return startMarkThread(true);
+}
+
+bool markSession::startMarkThread(bool userStart)
+{
+    if (!device)
+        return false;
+    tova_thread previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        if (closing.load())
+            return false;
+        if (marking.exchange(true)) {
+            // Already marking: the call asks for a stop instead.
+            if (userStart)
+                device->stop();
+            return false;
+        }
+        previous = markHandle;
+        markHandle = nullptr;
+    }
+    // The previous mark thread has cleared `marking` as its last action.
+    if (previous)
+        tova_thread_join(previous);
+    if (userStart)
+        device->beginJob();
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    markHandle = tova_thread_create(&markSession::MarkThread, this);
+    if (!markHandle) {
+        marking.store(false);
+        return false;
+    }
+    return true;
+}
+
+bool markSession::startPilot()
+{
+    if (!device)
+        return false;
+    tova_thread previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        if (closing.load() || marking.load() || pilotRunning.load())
+            return false;
+        previous = pilotHandle;
+        pilotHandle = nullptr;
+    }
+    if (previous)
+        tova_thread_join(previous);
+    device->beginJob();
+    markAfterPilot.store(false);
+    pilotRunning.store(true);
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    pilotHandle = tova_thread_create(&markSession::PilotThread, this);
+    if (!pilotHandle) {
+        pilotRunning.store(false);
+        return false;
+    }
+    notify();
+    return true;
+}
+
+void markSession::requestStop()
+{
+    if (device)
+        device->stop();
+}
+
+void markSession::previewModeChanged()
+{
+    // Only the preview ends: a running mark job, or one the user asked for
+    // during the preview, goes on.
+    if (device && pilotRunning.load() && !marking.load() && !markAfterPilot.load())
+        device->stop();
+}
+
+// ---- posting to the GUI thread -----------------------------------------------------------------
+
+void markSession::post(void (markSession::*call)())
+{
+    std::shared_ptr<lifeline> line = alive;
+    host().callOnGuiThread([line, call] {
+        if (line->owner)
+            (line->owner->*call)();
+    });
+}
+
+void markSession::notify()
+{
+    std::shared_ptr<lifeline> line = alive;
+    host().callOnGuiThread([line] {
+        markSession *session = line->owner;
+        if (session && session->watcher && !session->closing.load())
+            session->watcher->markStateChanged();
+    });
+}
+
+void markSession::reportError(int code)
+{
+    std::shared_ptr<lifeline> line = alive;
+    host().callOnGuiThread([line, code] {
+        if (line->owner && !line->owner->closing.load())
+            host().showError(code, wxString());
+    });
+}
+
+// ---- the mark thread ---------------------------------------------------------------------------
+
+void markSession::MarkThread(void *session) { static_cast<markSession *>(session)->markLoop(); }
+
+void markSession::markLoop()
+{
+    notify();
+    for (;;) {
+        if (!preparePass())
+            break;
+        // The check boxes are read at every pass: clearing "Mark
+        // repeatedly" ends the job after the current pass, "Mark selected
+        // elements" counts from the next pass on.
+        entityBase *target = project ? project->rootGroup : nullptr;
+        if (markSelected.load() && selection && selection->getChildCount() > 0)
+            target = selection;
+        const int result = device->process(target, project, nullptr, true, -1);
+        lastResult.store(result);
+        if (result != RESULT_OK)
+            break;
+        passesDone.fetch_add(1);
+        if (!markRepeatedly.load() || device->isStopped() || closing.load())
+            break;
+    }
+    marking.store(false);
+    notify();
+}
+
+bool markSession::preparePass()
+{
+    const uint64_t ticket = ++nextTicket;
+    pendingTicket.store(ticket);
+    std::shared_ptr<lifeline> line = alive;
+    host().callOnGuiThread([line, ticket] {
+        if (line->owner)
+            line->owner->prepareOnGui(ticket);
+    });
+    while (prepared.load() < ticket) {
+        if (closing.load() || device->isStopped()) {
+            uint64_t expected = ticket;
+            if (pendingTicket.compare_exchange_strong(expected, 0))
+                return false;  // given up before the GUI thread took it: nothing was stepped
+            // The GUI thread has taken it and finishes at once.
+        }
+        tova_util_sleep(POLL_MS);
+    }
+    return true;
+}
+
+void markSession::prepareOnGui(uint64_t ticket)
+{
+    uint64_t expected = ticket;
+    if (!pendingTicket.compare_exchange_strong(expected, 0))
+        return;  // the mark thread gave this pass up
+    if (!closing.load() && !device->isStopped()) {
+        stepDataInputs(project, +1);
+        inputSteps.fetch_add(1);
+    }
+    prepared.store(ticket);
+}
+
+// ---- the pilot thread --------------------------------------------------------------------------
+
+void markSession::PilotThread(void *session) { static_cast<markSession *>(session)->pilotLoop(); }
+
+entityBase *markSession::outlineFor(int mode, int *result)
+{
+    if (mode < 0 || mode > 2)
+        mode = 0;
+    const bool selected = markSelected.load() && selection && selection->getChildCount() > 0;
+    const int source = selected ? 0 : 1;
+    entityBase *outline = outlineCache[source][mode];
+    *result = RESULT_OK;
+    if (!outline) {
+        *result = RESULT_NO_MEMORY;
+        return nullptr;
+    }
+    if (!outlineBuilt[source][mode]) {
+        entityBase *what = selected ? static_cast<entityBase *>(selection) : project->rootGroup;
+        *result = buildPilotOutline(outline, what, mode, project);
+        if (*result != RESULT_OK)
+            return nullptr;
+        outlineBuilt[source][mode] = true;
+    }
+    return outline;
+}
+
+void markSession::pilotLoop()
+{
+    for (;;) {
+        const int mode = outlineMode.load();
+        notify();
+        bool failed = false;
+        for (;;) {
+            int built = RESULT_OK;
+            entityBase *outline = project ? outlineFor(mode, &built) : nullptr;
+            if (!outline) {
+                reportError(project ? built : RESULT_NO_MEMORY);
+                failed = true;
+                break;
+            }
+            if (outline->pointCount == 0) {
+                // Nothing to trace: wait a little instead of running empty
+                // jobs back to back.
+                for (unsigned waited = 0; waited < EMPTY_ROUND_MS && !markAfterPilot.load() &&
+                                          !device->isStopped() && !closing.load();
+                     waited += POLL_MS)
+                    tova_util_sleep(POLL_MS);
+            } else if (device->process(outline, project, nullptr, true, pilotPen) == RESULT_OK) {
+                pilotRounds.fetch_add(1);
+            }
+            if (markAfterPilot.load() || device->isStopped() || closing.load())
+                break;
+        }
+        if (markAfterPilot.exchange(false) && !device->isStopped() && !closing.load()) {
+            if (startMarkThread(false))
+                while (marking.load())
+                    tova_util_sleep(HANDOVER_MS);
+        }
+        // Auto mode comes back after every mark job until a stop.
+        if (!failed && pilotMode.load() == PILOT_MODE_AUTO && !device->isStopped() && !closing.load())
+            continue;
+        break;
+    }
+    pilotRunning.store(false);
+    // A Mark pressed while the loop was ending is not lost.
+    if (markAfterPilot.exchange(false) && !device->isStopped() && !closing.load())
+        startMarkThread(false);
+    notify();
+}

@@ -1,0 +1,287 @@
+// The mark dialog and the Simulate command, for real under Xvfb: the
+// dialog is driven through its buttons, check boxes and choice; worker
+// threads reach it only through calls posted to the GUI thread, which the
+// tests pump with bounded waits. Message boxes are answered by the
+// toolkit's test hooks.
+
+#include "app/guiTestSupport.h"
+#include "devices/devicesTestSupport.h"
+
+#include "model/deviceSetup.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "output/DlgMark.h"
+#include "output/jobCommands.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+namespace {
+
+// Posts calls from other threads to the event loop, as the application does.
+class postingHost : public recordingDeviceHost {
+public:
+    void callOnGuiThread(std::function<void()> call) override
+    {
+        if (wxIsMainThread())
+            call();
+        else
+            wxTheApp->CallAfter(std::move(call));
+    }
+};
+
+bool pumpUntil(const std::function<bool()> &condition, double seconds = 10.0)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return condition();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(2);
+    }
+    wxTheApp->ProcessPendingEvents();
+    return true;
+}
+
+void send(wxWindow *control, wxEventType type)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    if (type == wxEVT_CHECKBOX)
+        event.SetInt(static_cast<wxCheckBox *>(control)->GetValue());
+    if (type == wxEVT_CHOICE)
+        event.SetInt(static_cast<wxChoice *>(control)->GetSelection());
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void click(wxWindow *button) { send(button, wxEVT_BUTTON); }
+
+geometryPoint at(double x, double y)
+{
+    geometryPoint p;
+    std::memset(&p, 0, sizeof p);
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+} // namespace
+
+class dlgMarkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setDeviceMessages(&messages);
+        setHostServices(&hostPosting);
+        closeDeviceDriver();
+        markSettings = markSettingsRecord();
+        loaded = std::make_unique<collectionsFrom>("flowplugins");
+        card = libraryIn(cardLibs, "flowplugins/libsimcard.so");
+        ASSERT_NE(card, nullptr);
+        pen = new penData(testPen());
+        pen->penFlags = PEN_FLAG_DEFAULT;
+        project.pens = {pen};
+        project.pilotFactorX = project.pilotFactorY = 1000000;
+        project.workingAreaWidth = project.workingAreaHeight = 100000;
+        addElement(1, 1);
+        addElement(2, 2);
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        flushPendingDeletes();
+        wxTheApp->ProcessPendingEvents();
+        closeDeviceDriver();
+        loaded.reset();
+        setHostServices(nullptr);
+        setDeviceMessages(nullptr);
+        selection.clearList();
+    }
+    entityPrimary *addElement(double x, double y)
+    {
+        auto *element = new entityPrimary(&project, project.rootGroup);
+        element->points = vado_geom_realloc(nullptr, 2);
+        element->points[0] = at(x, y);
+        element->points[1] = at(x + 1, y);
+        element->pointCount = 2;
+        element->updateGeometry(true);
+        project.rootGroup->addChild(element, nullptr, false, false);
+        return element;
+    }
+    void configureCard(const char *executionTime = "0.2")
+    {
+        setPath(project.scannerCardPath, "flowplugins/libsimcard.so");
+        storeConfig(card, project.cardBlock, {{"executionTime", executionTime}});
+        setupDevices(&project);
+        clearTranscript(card);
+    }
+    void openDialog()
+    {
+        dialog = new DlgMark(nullptr, &selection, &project);
+        dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
+            if (event.GetEventObject() == dialog)
+                dialog = nullptr;
+            event.Skip();
+        });
+        dialog->Show();
+    }
+    bool idle()
+    {
+        markSession *job = dialog->session();
+        return !job->marking.load() && !job->pilotRunning.load();
+    }
+    wxWindow *cancelButton() { return dialog->FindWindow(wxID_CANCEL); }
+
+    recordingMessages messages;
+    postingHost hostPosting;
+    std::unique_ptr<collectionsFrom> loaded;
+    ExternalIOLib *card = nullptr;
+    projectData project;
+    penData *pen = nullptr;
+    entityGroup selection{nullptr, nullptr};
+    DlgMark *dialog = nullptr;
+};
+
+TEST_F(dlgMarkTest, withoutDevicesOnlyCancelIsUsable)
+{
+    openDialog();
+    EXPECT_EQ(deviceDriver, nullptr);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"No scanner controller card configured, laser marking not possible!"});
+    for (wxWindow *control : std::initializer_list<wxWindow *>{
+             dialog->markButton, dialog->pilotButton, dialog->stopButton, dialog->repeatBox, dialog->selectedBox,
+             dialog->pilotChoice, dialog->pilotLabel, dialog->outlineButtons[0], dialog->outlineButtons[1],
+             dialog->outlineButtons[2]})
+        EXPECT_FALSE(control->IsEnabled()) << control->GetLabel();
+    ASSERT_NE(cancelButton(), nullptr);
+    EXPECT_TRUE(cancelButton()->IsEnabled());
+    click(cancelButton());
+    flushPendingDeletes();
+    EXPECT_EQ(dialog, nullptr);
+}
+
+TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
+{
+    configureCard();
+    openDialog();
+    ASSERT_NE(deviceDriver, nullptr);
+    EXPECT_TRUE(dialog->markButton->IsEnabled());
+    EXPECT_FALSE(dialog->stopButton->IsEnabled());
+    click(dialog->markButton);
+    EXPECT_TRUE(dialog->stopButton->IsEnabled());
+    ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !dialog->stopButton->IsEnabled(); }));
+    EXPECT_EQ(linesWith(card, "block vector").size(), 4u);
+    EXPECT_EQ(linesWith(card, "job done").size(), 1u);
+    click(cancelButton());
+    flushPendingDeletes();
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_NE(deviceDriver, nullptr);  // later dialogs use it as it is
+    EXPECT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
+}
+
+TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)
+{
+    for (int i = 0; i < 100; ++i)
+        addElement(i * 0.1, 5);
+    configureCard("5");
+    openDialog();
+    dialog->repeatBox->SetValue(true);
+    send(dialog->repeatBox, wxEVT_CHECKBOX);
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return !linesWith(card, "busy").empty(); }));
+    click(cancelButton());
+    EXPECT_NE(dialog, nullptr);  // still open
+    ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+    EXPECT_EQ(dialog->session()->passesDone.load(), 0u);
+    EXPECT_EQ(linesWith(card, "job stopped").size(), 1u);
+    // The close box behaves as Cancel.
+    dialog->Close();
+    flushPendingDeletes();
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_TRUE(markSettings.markRepeatedly);  // kept for the next dialog
+}
+
+TEST_F(dlgMarkTest, anEmptySelectionDisablesItsBoxAndTheProjectIsMarked)
+{
+    markSettings.markSelected = true;
+    configureCard();
+    openDialog();
+    EXPECT_TRUE(dialog->selectedBox->GetValue());
+    EXPECT_FALSE(dialog->selectedBox->IsEnabled());
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
+    EXPECT_EQ(linesWith(card, "block vector").size(), 4u);
+}
+
+TEST_F(dlgMarkTest, pilotPreviewThenMark)
+{
+    project.pilotPort = PORT_DIGITAL2_8;
+    project.pilotBit = 0;  // bit 0 counts as configured
+    configureCard();
+    openDialog();
+    EXPECT_TRUE(dialog->pilotChoice->IsEnabled());
+    EXPECT_FALSE(dialog->pilotButton->IsEnabled());  // pilot mode Off
+    EXPECT_FALSE(dialog->outlineButtons[0]->IsEnabled());
+    dialog->pilotChoice->SetSelection(PILOT_MODE_MANUAL);
+    send(dialog->pilotChoice, wxEVT_CHOICE);
+    EXPECT_TRUE(dialog->pilotButton->IsEnabled());
+    EXPECT_TRUE(dialog->outlineButtons[2]->IsEnabled());
+    dialog->outlineButtons[1]->SetValue(true);
+    send(dialog->outlineButtons[1], wxEVT_RADIOBUTTON);
+    EXPECT_EQ(dialog->session()->outlineMode.load(), 1);
+
+    click(dialog->pilotButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->session()->pilotRounds.load() >= 1; }));
+    EXPECT_FALSE(dialog->pilotButton->IsEnabled());
+    EXPECT_TRUE(dialog->stopButton->IsEnabled());
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return dialog->pilotButton->IsEnabled() && !dialog->stopButton->IsEnabled(); }));
+    EXPECT_GE(linesWith(card, "block port").size(), 2u);
+
+    click(cancelButton());
+    flushPendingDeletes();
+    EXPECT_EQ(markSettings.pilotMode, PILOT_MODE_MANUAL);
+    EXPECT_EQ(markSettings.outlineMode, 1);
+}
+
+TEST_F(dlgMarkTest, theModalDialogClosesThroughItsCancelButton)
+{
+    configureCard();
+    wxTimer guard;  // never hang: end the dialog if Cancel did not
+    bool forced = false;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        for (wxWindow *window : wxTopLevelWindows)
+            if (auto *open = dynamic_cast<DlgMark *>(window))
+                if (open->IsModal()) {
+                    forced = true;
+                    open->EndModal(wxID_CANCEL);
+                }
+    });
+    guard.StartOnce(10000);
+    wxTheApp->CallAfter([] {
+        for (wxWindow *window : wxTopLevelWindows)
+            if (auto *open = dynamic_cast<DlgMark *>(window))
+                click(open->FindWindow(wxID_CANCEL));
+    });
+    showMarkDialog(nullptr, &selection, &project);
+    EXPECT_FALSE(forced);
+    EXPECT_NE(deviceDriver, nullptr);
+}
+
+TEST_F(dlgMarkTest, simulateShowsTheEstimate)
+{
+    messageRecord shown;
+    wxTEST_DIALOG(simulateProcess(&project, nullptr), recordedMessageBox(wxID_OK, &shown));
+    EXPECT_EQ(shown.shown, 1);
+    // Two 1 mm lines at 500 mm/s, a lead-in of 2^0.5 mm from the origin and
+    // one of 1 mm between them at 2000 mm/s, two laser-off delays of 110 us.
+    EXPECT_EQ(shown.message, "Estimated total process time: 0.005427 sec");
+    EXPECT_EQ(shown.caption, "Information");
+}
