@@ -208,6 +208,9 @@ void entityGroup::insertChild(int position, entityBase *child, entityDescriptor 
             const wxString kind = childDescriptor->name ? *childDescriptor->name : wxString();
             child->name = wxString::Format("%s %u", host().translate(kind), static_cast<unsigned>(nameCounter));
         }
+        // A description the child owned would be lost with the pointer.
+        if (child->descriptor && child->descriptor != childDescriptor && child->descriptor->owned)
+            delete child->descriptor;
         child->descriptor = childDescriptor;
         host().addEntity(position, child);
         if (select)

@@ -113,6 +113,25 @@ TEST_F(groupTest, UnnamedChildrenAreNumberedByTheInsertionCount)
     group->removeAll(true);
 }
 
+TEST_F(groupTest, ADescriptionTheChildOwnedIsFreedWhenReplaced)
+{
+    // The sanitizers' leak check catches the owned description if it is lost.
+    entityDescriptor shared;
+    *shared.name = "Shared";
+    auto *child = makePrimary(&project, group, "own", {{0, 0, 0, 0}});
+    child->descriptor = new entityDescriptor(1);
+    group->addChild(child, &shared, true, false);
+    EXPECT_EQ(child->descriptor, &shared);
+
+    // Its own description handed in again stays with it.
+    auto *keeper = makePrimary(&project, group, "keeper", {{0, 0, 0, 0}});
+    auto *own = new entityDescriptor(1);
+    keeper->descriptor = own;
+    group->addChild(keeper, own, true, false);
+    EXPECT_EQ(keeper->descriptor, own);
+    group->removeAll(true);
+}
+
 TEST_F(groupTest, TheGroupMatrixFollowsItsChildren)
 {
     auto *a = makePrimary(&project, group, "a", {{0, 0, 0, 0}});
