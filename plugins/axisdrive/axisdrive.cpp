@@ -114,26 +114,17 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 
 int vado_create_instance(entityBase *element)
 {
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    axisState &s = instances.create(element);
-    s.params.output = 1;
-    return 0;
+    return createInstance(instances, element, [](axisState &s) { s.params.output = 1; });
 }
 
 void vado_delete_instance(entityBase *element)
 {
-    logCall("delete_instance(%u)", idOf(element));
-    instances.with(element, [](axisState &s) { releaseBlock(s); });
-    instances.erase(element);
-    forgetRefreshCallback(element);
+    deleteInstance(instances, element, [](axisState &s) { releaseBlock(s); });
 }
 
 void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
 {
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
+    refreshCallbackCall(element, callback);
 }
 
 void vado_select(entityBase *element, uint32_t capabilities, int reason)
@@ -143,16 +134,11 @@ void vado_select(entityBase *element, uint32_t capabilities, int reason)
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](axisState &s) {
-        s.saved.resize(sizeof(motionParams));
-        toFile(s.params, s.saved.data());
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+    return saveData(instances, element, length, [](axisState &s) {
+        std::vector<uint8_t> bytes(sizeof(motionParams));
+        toFile(s.params, bytes.data());
+        return bytes;
     });
-    return data;
 }
 
 int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFileFlag)

@@ -128,6 +128,24 @@ void selected(entityBase *element, uint32_t capabilities, int reason)
         notifyChanged(element);
 }
 
+void refreshCallbackCall(entityBase *element, vado_refresh_callback callback)
+{
+    logCall("set_refresh_callback(%u)", idOf(element));
+    setRefreshCallback(element, callback);
+}
+
+int loadedDataCall(entityBase *element, uint32_t length)
+{
+    logCall("set_loaded_data(%u,%u)", idOf(element), length);
+    return takeLoadFailure();
+}
+
+int parametersCall(entityBase *element, uint32_t length, int fromFile)
+{
+    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
+    return takeLoadFailure();
+}
+
 dataWriter::dataWriter(const char tag[4], uint32_t version)
 {
     bytes.assign(tag, tag + 4);
@@ -273,6 +291,26 @@ bool setPoints(entityBase *element, const std::vector<geometryPoint> &points)
     element->points = array;
     element->pointCount = static_cast<uint32_t>(points.size());
     return true;
+}
+
+bool claimPanelPage(wxWindow *&panelPage, wxWindow *page)
+{
+    if (!page || page == panelPage)
+        return false;
+    panelPage = page;
+    return true;
+}
+
+bool panelShows(const wxWindow *panelPage, const entityBase *element)
+{
+    return panelPage && element->page == panelPage;
+}
+
+wxFlexGridSizer *fieldGrid()
+{
+    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
+    grid->AddGrowableCol(1);
+    return grid;
 }
 
 wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, double min,

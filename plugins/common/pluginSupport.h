@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class wxFlexGridSizer;
 class wxImage;
 class wxSizer;
 class wxSpinCtrlDouble;
@@ -67,6 +68,13 @@ void notifyChanged(entityBase *element);
 // Logs the call and applies qv_plugin_refresh_from_select.
 void selected(entityBase *element, uint32_t capabilities, int reason);
 
+// The body of vado_set_refresh_callback: logs the call and keeps the callback.
+void refreshCallbackCall(entityBase *element, vado_refresh_callback callback);
+// The start of vado_set_loaded_data / vado_set_parameters: logs the call and
+// returns the injected load failure (0: go on).
+int loadedDataCall(entityBase *element, uint32_t length);
+int parametersCall(entityBase *element, uint32_t length, int fromFile);
+
 // Per-element state, keyed by the host's element pointer.
 template <typename State>
 class instanceTable {
@@ -106,6 +114,129 @@ private:
     std::mutex mutex;
     std::map<const entityBase *, State> table;
 };
+
+// The bodies of the entry points every element plug-in has in common; the
+// plug-in passes its instance table and what it does on top.
+
+// vado_create_instance: logs, applies the injected failure, creates the
+// element's state and then runs ready (State &) outside the table's lock.
+template <typename State, typename Ready>
+int createInstance(instanceTable<State> &instances, entityBase *element, Ready &&ready)
+{
+    logCall("create_instance(%u)", idOf(element));
+    if (int failure = takeCreateFailure())
+        return failure;
+    ready(instances.create(element));
+    return 0;
+}
+
+// vado_delete_instance: logs, runs beforeErase (State &) with the element's
+// state, if any, then drops the state and the refresh callback.
+template <typename State, typename BeforeErase>
+void deleteInstance(instanceTable<State> &instances, entityBase *element, BeforeErase &&beforeErase)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.with(element, beforeErase);
+    instances.erase(element);
+    forgetRefreshCallback(element);
+}
+
+template <typename State>
+void deleteInstance(instanceTable<State> &instances, entityBase *element)
+{
+    logCall("delete_instance(%u)", idOf(element));
+    instances.erase(element);
+    forgetRefreshCallback(element);
+}
+
+// vado_select: when the element is (re)selected and known, show () brings
+// the panel to it first; then the call is logged as selected() does.
+template <typename State, typename Show>
+void selectInstance(instanceTable<State> &instances, entityBase *element, uint32_t capabilities, int reason,
+                    Show &&show)
+{
+    if (reason == SELECT_REASON_REFRESH && instances.contains(element))
+        show();
+    selected(element, capabilities, reason);
+}
+
+// vado_get_save_data: logs and keeps what write (State &) returns in the
+// element's state, where the host reads it; null and 0 for an unknown element.
+template <typename State, typename Write>
+const void *saveData(instanceTable<State> &instances, entityBase *element, uint32_t *length, Write &&write)
+{
+    logCall("get_save_data(%u)", idOf(element));
+    const void *data = nullptr;
+    *length = 0;
+    instances.with(element, [&](State &s) {
+        s.saved = write(s);
+        data = s.saved.data();
+        *length = static_cast<uint32_t>(s.saved.size());
+    });
+    return data;
+}
+
+// The same entry points for a plug-in whose elements show their values in
+// the library's parameter panel: current is the element the panel shows,
+// buildPanel (page) builds the panel once, showValues (element) fills it and
+// rebuildAtCreate (element), when not null, gives a new element its geometry.
+template <typename State>
+int createPanelInstance(instanceTable<State> &instances, entityBase *&current, entityBase *element,
+                        void (*rebuildAtCreate)(entityBase *), void (*buildPanel)(wxWindow *))
+{
+    return createInstance(instances, element, [&](State &) {
+        if (rebuildAtCreate)
+            rebuildAtCreate(element);
+        buildPanel(element->page);
+        current = element;
+    });
+}
+
+template <typename State>
+void deletePanelInstance(instanceTable<State> &instances, entityBase *&current, entityBase *element)
+{
+    deleteInstance(instances, element);
+    if (current == element)
+        current = nullptr;
+}
+
+template <typename State>
+void selectPanelInstance(instanceTable<State> &instances, entityBase *&current, entityBase *element,
+                         uint32_t capabilities, int reason, void (*buildPanel)(wxWindow *),
+                         void (*showValues)(entityBase *))
+{
+    selectInstance(instances, element, capabilities, reason, [&] {
+        current = element;
+        buildPanel(element->page);
+        showValues(element);
+    });
+}
+
+} // namespace qvplugin
+
+// Defines vado_create_instance, vado_delete_instance,
+// vado_set_refresh_callback and vado_select (C linkage) of a panel plug-in;
+// rebuildAtCreate may be nullptr.
+#define QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuildAtCreate, buildPanel, showValues)            \
+    extern "C" int vado_create_instance(entityBase *element)                                                  \
+    {                                                                                                         \
+        return qvplugin::createPanelInstance(instances, current, element, rebuildAtCreate, buildPanel);        \
+    }                                                                                                         \
+    extern "C" void vado_delete_instance(entityBase *element)                                                 \
+    {                                                                                                         \
+        qvplugin::deletePanelInstance(instances, current, element);                                           \
+    }                                                                                                         \
+    extern "C" void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)            \
+    {                                                                                                         \
+        qvplugin::refreshCallbackCall(element, callback);                                                     \
+    }                                                                                                         \
+    extern "C" void vado_select(entityBase *element, uint32_t capabilities, int reason)                       \
+    {                                                                                                         \
+        qvplugin::selectPanelInstance(instances, current, element, capabilities, reason, buildPanel,          \
+                                      showValues);                                                            \
+    }
+
+namespace qvplugin {
 
 // Save data: big-endian fields behind a four-character tag and a version.
 class dataWriter {
@@ -151,6 +282,15 @@ void drawLine(wxImage &image, double x0, double y0, double x1, double y1);
 // False when memory is short: the element then keeps no points.
 bool setPoints(entityBase *element, const std::vector<geometryPoint> &points);
 geometryPoint point(double x, double y, double z = 0, unsigned char flags = 0);
+
+// The parameter panel of a plug-in is built once, in the first page the
+// host gives it: claimPanelPage takes page as the panel's page unless it is
+// null or already is (false: nothing to build).
+bool claimPanelPage(wxWindow *&panelPage, wxWindow *page);
+// Whether the panel in panelPage is the one that shows the element.
+bool panelShows(const wxWindow *panelPage, const entityBase *element);
+// Two columns, labels and growing fields, as the panels lay out their fields.
+wxFlexGridSizer *fieldGrid();
 
 // A labelled number field in a panel, named for tests; onChange receives
 // each value the user sets.

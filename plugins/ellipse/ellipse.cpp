@@ -61,7 +61,7 @@ void edited(double ellipseState::*field, double value)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](ellipseState &s) {
         rxField->SetValue(s.rx);
@@ -71,11 +71,9 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
-    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
-    grid->AddGrowableCol(1);
+    wxFlexGridSizer *grid = fieldGrid();
     rxField = numberField(page, grid, "radiusX", "Radius X (mm)", 0, MAX_RADIUS, 1, 3,
                           [](double v) { edited(&ellipseState::rx, v); });
     ryField = numberField(page, grid, "radiusY", "Radius Y (mm)", 0, MAX_RADIUS, 1, 3,
@@ -84,6 +82,8 @@ void buildPanel(wxWindow *page)
 }
 
 } // namespace
+
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuild, buildPanel, showValues)
 
 extern "C" {
 
@@ -100,43 +100,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
                        }
                    });
     return 0;
-}
-
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    rebuild(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
@@ -169,26 +132,19 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](ellipseState &s) {
+    return saveData(instances, element, length, [](ellipseState &s) {
         dataWriter out("ELLI", 1);
         out.f64(s.cx);
         out.f64(s.cy);
         out.f64(s.rx);
         out.f64(s.ry);
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
 {
-    logCall("set_loaded_data(%u,%u)", idOf(element), length);
-    if (int failure = takeLoadFailure())
+    if (int failure = loadedDataCall(element, length))
         return failure;
     dataReader in(data, length, "ELLI");
     const double cx = in.f64(), cy = in.f64(), rx = in.f64(), ry = in.f64();

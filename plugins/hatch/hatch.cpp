@@ -164,7 +164,7 @@ void edited(double hatchState::*field, double value)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](hatchState &s) {
         spacingField->SetValue(s.spacing);
@@ -174,11 +174,9 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
-    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
-    grid->AddGrowableCol(1);
+    wxFlexGridSizer *grid = fieldGrid();
     spacingField = numberField(page, grid, "spacing", "Line spacing (mm)", MIN_SPACING, MAX_SPACING, 0.1, 3,
                                [](double v) { edited(&hatchState::spacing, v); });
     angleField = numberField(page, grid, "angle", "Angle (degrees)", -180, 180, 5, 2,
@@ -187,6 +185,8 @@ void buildPanel(wxWindow *page)
 }
 
 } // namespace
+
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, nullptr, buildPanel, showValues)
 
 extern "C" {
 
@@ -201,42 +201,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
     return 0;
 }
 
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
-}
-
 void vado_recalculate(entityBase *element)
 {
     logCall("recalculate(%u)", idOf(element));
@@ -245,24 +209,17 @@ void vado_recalculate(entityBase *element)
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](hatchState &s) {
+    return saveData(instances, element, length, [](hatchState &s) {
         dataWriter out("HTCH", 1);
         out.f64(s.spacing);
         out.f64(s.angle);
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
 {
-    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
-    if (int failure = takeLoadFailure())
+    if (int failure = parametersCall(element, length, fromFile))
         return failure;
     dataReader in(data, length, "HTCH");
     const double spacing = in.f64(), angle = in.f64();

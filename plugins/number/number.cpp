@@ -98,7 +98,7 @@ void changed()
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](numberState &s) {
         textField->ChangeValue(s.text);
@@ -108,11 +108,9 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
-    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
-    grid->AddGrowableCol(1);
+    wxFlexGridSizer *grid = fieldGrid();
     grid->Add(new wxStaticText(page, wxID_ANY, "Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     textField = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                                wxDefaultValidator, "text");
@@ -132,6 +130,8 @@ void buildPanel(wxWindow *page)
 
 } // namespace
 
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuild, buildPanel, showValues)
+
 extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
@@ -145,43 +145,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
                                drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
                    });
     return 0;
-}
-
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    rebuild(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
@@ -210,26 +173,19 @@ void vado_set_char_input(entityBase *element, wxString *text)
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](numberState &s) {
+    return saveData(instances, element, length, [](numberState &s) {
         dataWriter out("NUMB", 1);
         out.f64(s.x);
         out.f64(s.y);
         out.f64(s.height);
         out.text(s.text, MAX_TEXT);
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
 {
-    logCall("set_loaded_data(%u,%u)", idOf(element), length);
-    if (int failure = takeLoadFailure())
+    if (int failure = loadedDataCall(element, length))
         return failure;
     dataReader in(data, length, "NUMB");
     const double x = in.f64(), y = in.f64(), height = in.f64();

@@ -141,16 +141,15 @@ void process(entityBase *element, bool allowReverse, int depth)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](orderState &s) { reverseBox->SetValue(s.allowReverse); });
 }
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
     auto *column = new wxBoxSizer(wxVERTICAL);
     reverseBox = new wxCheckBox(page, wxID_ANY, "Reverse strokes where shorter", wxDefaultPosition, wxDefaultSize,
                                 0, wxDefaultValidator, "reverse");
@@ -164,6 +163,8 @@ void buildPanel(wxWindow *page)
 }
 
 } // namespace
+
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, nullptr, buildPanel, showValues)
 
 extern "C" {
 
@@ -179,42 +180,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
     return 0;
 }
 
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
-}
-
 void vado_recalculate(entityBase *element)
 {
     logCall("recalculate(%u)", idOf(element));
@@ -226,23 +191,16 @@ void vado_recalculate(entityBase *element)
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](orderState &s) {
+    return saveData(instances, element, length, [](orderState &s) {
         dataWriter out("PORD", 1);
         out.u32(s.allowReverse ? 1 : 0);
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
 {
-    logCall("set_loaded_data(%u,%u)", idOf(element), length);
-    if (int failure = takeLoadFailure())
+    if (int failure = loadedDataCall(element, length))
         return failure;
     dataReader in(data, length, "PORD");
     const uint32_t allowReverse = in.u32();

@@ -57,16 +57,15 @@ void rebuild(entityBase *element)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](polylineState &s) { closedBox->SetValue(s.closed); });
 }
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
     auto *column = new wxBoxSizer(wxVERTICAL);
     closedBox = new wxCheckBox(page, wxID_ANY, "Closed", wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "closed");
@@ -83,6 +82,8 @@ void buildPanel(wxWindow *page)
 
 } // namespace
 
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuild, buildPanel, showValues)
+
 extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
@@ -95,43 +96,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
                        drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
                    });
     return 0;
-}
-
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    rebuild(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
@@ -167,10 +131,7 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](polylineState &s) {
+    return saveData(instances, element, length, [](polylineState &s) {
         dataWriter out("PLIN", 1);
         out.u32(s.closed ? 1 : 0);
         out.u32(static_cast<uint32_t>(s.vertices.size()));
@@ -178,17 +139,13 @@ const void *vado_get_save_data(entityBase *element, uint32_t *length)
             out.f64(v.x);
             out.f64(v.y);
         }
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
 {
-    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
-    if (int failure = takeLoadFailure())
+    if (int failure = parametersCall(element, length, fromFile))
         return failure;
     dataReader in(data, length, "PLIN");
     const uint32_t closed = in.u32();

@@ -53,7 +53,7 @@ void edited(double rectangleState::*field, double value)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](rectangleState &s) {
         widthField->SetValue(s.width);
@@ -63,11 +63,9 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
-    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
-    grid->AddGrowableCol(1);
+    wxFlexGridSizer *grid = fieldGrid();
     widthField = numberField(page, grid, "width", "Width (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
                              [](double v) { edited(&rectangleState::width, v); });
     heightField = numberField(page, grid, "height", "Height (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
@@ -94,6 +92,8 @@ bool readState(rectangleState &s, const void *data, uint32_t length)
 
 } // namespace
 
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuild, buildPanel, showValues)
+
 extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
@@ -107,43 +107,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
         drawLine(image, a, d, a, c);
     });
     return 0;
-}
-
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    rebuild(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
@@ -164,26 +127,19 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](rectangleState &s) {
+    return saveData(instances, element, length, [](rectangleState &s) {
         dataWriter out("RECT", 1);
         out.f64(s.x);
         out.f64(s.y);
         out.f64(s.width);
         out.f64(s.height);
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_parameters(entityBase *element, uint32_t length, const void *data, int fromFile)
 {
-    logCall("set_parameters(%u,%u,%d)", idOf(element), length, fromFile);
-    if (int failure = takeLoadFailure())
+    if (int failure = parametersCall(element, length, fromFile))
         return failure;
     bool read = false;
     if (!instances.with(element, [&](rectangleState &s) { read = readState(s, data, length); }))

@@ -63,7 +63,7 @@ void edited(int64_t serialState::*field, double value, bool restart)
 
 void showValues(entityBase *element)
 {
-    if (!panelPage || element->page != panelPage)
+    if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](serialState &s) {
         startField->SetValue(static_cast<double>(s.start));
@@ -74,11 +74,9 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!claimPanelPage(panelPage, page))
         return;
-    panelPage = page;
-    auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
-    grid->AddGrowableCol(1);
+    wxFlexGridSizer *grid = fieldGrid();
     startField = numberField(page, grid, "start", "Start value", -1e9, 1e9, 1, 0,
                              [](double v) { edited(&serialState::start, v, true); });
     incrementField = numberField(page, grid, "increment", "Increment", -1e6, 1e6, 1, 0,
@@ -92,6 +90,8 @@ void buildPanel(wxWindow *page)
 
 } // namespace
 
+QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, nullptr, buildPanel, showValues)
+
 extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
@@ -104,42 +104,6 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
         drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
     });
     return 0;
-}
-
-int vado_create_instance(entityBase *element)
-{
-    logCall("create_instance(%u)", idOf(element));
-    if (int failure = takeCreateFailure())
-        return failure;
-    instances.create(element);
-    buildPanel(element->page);
-    current = element;
-    return 0;
-}
-
-void vado_delete_instance(entityBase *element)
-{
-    logCall("delete_instance(%u)", idOf(element));
-    instances.erase(element);
-    forgetRefreshCallback(element);
-    if (current == element)
-        current = nullptr;
-}
-
-void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)
-{
-    logCall("set_refresh_callback(%u)", idOf(element));
-    setRefreshCallback(element, callback);
-}
-
-void vado_select(entityBase *element, uint32_t capabilities, int reason)
-{
-    if (reason == SELECT_REASON_REFRESH && instances.contains(element)) {
-        current = element;
-        buildPanel(element->page);
-        showValues(element);
-    }
-    selected(element, capabilities, reason);
 }
 
 void vado_trigger_input(entityBase *element, int step)
@@ -163,26 +127,19 @@ void vado_get_char_output(entityBase *element, wxString *text)
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)
 {
-    logCall("get_save_data(%u)", idOf(element));
-    const void *data = nullptr;
-    *length = 0;
-    instances.with(element, [&](serialState &s) {
+    return saveData(instances, element, length, [](serialState &s) {
         dataWriter out("SERN", 1);
         out.f64(static_cast<double>(s.start));
         out.f64(static_cast<double>(s.increment));
         out.u32(s.digits);
         out.f64(static_cast<double>(s.value));
-        s.saved = std::move(out.bytes);
-        data = s.saved.data();
-        *length = static_cast<uint32_t>(s.saved.size());
+        return std::move(out.bytes);
     });
-    return data;
 }
 
 int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
 {
-    logCall("set_loaded_data(%u,%u)", idOf(element), length);
-    if (int failure = takeLoadFailure())
+    if (int failure = loadedDataCall(element, length))
         return failure;
     dataReader in(data, length, "SERN");
     const double start = in.f64(), increment = in.f64();
