@@ -2,6 +2,7 @@
 
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
+#include "app/resultMessages.h"
 #include "app/tovaFloatCtrl.h"
 #include "app/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -342,9 +343,101 @@ bool DrawCanvas::AddElement(wxCommandEvent &event)
     default:
         break;
     }
-    // The element plug-in tools (arming a drawn creation, creating elements
-    // without geometry at once, attaching additional geometry,
-    // post-processing and data input) come with the element creation.
+    return AddPluginElement(event);
+}
+
+bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    entityBase *selected = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
+
+    if (vadoExternalIOLib *lib = primaryPluginLibs ? primaryPluginLibs->findByToolId(id) : nullptr) {
+        EndPointEdit();
+        SelectElement(nullptr, false);
+        if (elementTree)
+            elementTree->UnselectAll();
+        interactivePlugin = lib;
+        if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY) {
+            // Elements without geometry of their own need no drawing: they
+            // go to the end of the project at once. A refused instance
+            // releases the tool as well, so that no later canvas click
+            // believes a creation is under way.
+            creationPending = false;
+            entityBase *element = lib->createElement(nullptr, project, false);
+            interactiveElement = element;
+            if (!element) {
+                interactivePlugin = nullptr;
+                showError(RESULT_NO_MEMORY, wxString());
+                return true;
+            }
+            SelectElement(element, true);
+            setStatusText(wxString(), false);
+            interactivePlugin = nullptr;
+            if (coordinatesGrid)
+                coordinatesGrid->ClearSelection();
+            UpdateElementPanel();
+            projectEmpty = false;
+            markProjectChanged();
+            interactiveElement = nullptr;
+            return true;
+        }
+        if (event.IsChecked()) {
+            // The next left press on a canvas creates the element.
+            creationPending = true;
+            interactiveElement = nullptr;
+            return true;
+        }
+        setStatusText(wxString(), false);
+        interactivePlugin = nullptr;
+        creationPending = false;
+        return true;
+    }
+
+    if (!selected || (selected->type != ENTITY_TYPE_PRIMARY && selected->type != ENTITY_TYPE_GROUP &&
+                      selected->type != ENTITY_TYPE_SLICE_GROUP))
+        return false;
+
+    vadoExternalIOLib *lib = nullptr;
+    int kind = 0;
+    for (vadoExternalIOLibs *list : {additionalPluginLibs, postprocPluginLibs, inputPluginLibs}) {
+        if (list && (lib = list->findByToolId(id)) != nullptr) {
+            kind = lib->kind;
+            break;
+        }
+    }
+    if (!lib)
+        return false;
+
+    EndPointEdit();
+    setStatusText(wxString(), false);
+    entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
+    interactiveElement = element;
+    projectEmpty = false;
+    markProjectChanged();
+    if (!element)
+        return false;
+    entityGroup *root = project ? project->rootGroup : nullptr;
+    switch (kind) {
+    case PLUGIN_KIND_ADDITIONAL:
+        SelectElement(nullptr, false);
+        if (root)
+            root->updateGeometriesAndRefresh(project, element, false, nullptr);
+        SelectElement(element, true);
+        if (canvasSwitcher)
+            canvasSwitcher->Refresh(true, nullptr);
+        break;
+    case PLUGIN_KIND_POSTPROC:
+        if (root)
+            root->updateGeometries(project, selected, false, nullptr);
+        break;
+    case PLUGIN_KIND_INPUT:
+        // A primary element takes one data input.
+        if (mainToolBar)
+            mainToolBar->EnableTool(lib->toolId, false);
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

@@ -110,6 +110,11 @@ public:
     // A toolbar tool: zoom tools and the element plug-in tools. True when
     // the main window is to treat the plug-in tools as a radio group.
     bool AddElement(wxCommandEvent &event);
+    // The element plug-in part of AddElement: arms a drawn creation,
+    // creates an element without geometry of its own at once, or attaches
+    // additional geometry, post-processing or a data input to the one
+    // selected element.
+    bool AddPluginElement(wxCommandEvent &event);
 
     // Event handlers of the property panel's controls.
     void OnPanelCommand(wxCommandEvent &event);

@@ -15,6 +15,7 @@
 #include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
+#include "model/vadoExternalIOLib.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
@@ -795,8 +796,99 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
     OnMouse(event);
 }
 
+// Set when a right press ended an interactive creation: its release
+// belongs to that press, not to the context menu.
+static bool creationEndedByRightPress = false;
+
+bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
+{
+    const wxEventType type = event.GetEventType();
+    if (creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
+        creationEndedByRightPress = false;
+        if (type == wxEVT_RIGHT_UP)
+            return true;
+    }
+    if (!interactivePlugin || !canvasIs2DView(view))
+        return false;
+    const bool forwarded = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN ||
+                           type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
+    if (creationPending) {
+        if (type != wxEVT_LEFT_DOWN)
+            return forwarded;
+        SelectElement(nullptr, false);
+        entityBase *element = interactivePlugin->createElement(nullptr, project, false);
+        interactiveElement = element;
+        // A refused instance leaves the canvas armed for the next press.
+        if (!element)
+            return true;
+        SelectElement(element, true);
+        creationPending = false;
+        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+            main->UpdateElementPanel();
+    }
+    if (!interactiveElement)
+        return false;
+    if (!forwarded)
+        return false;
+
+    int pluginView = PLUGIN_VIEW_TOP;
+    if (view == VIEW_RIGHT)
+        pluginView = PLUGIN_VIEW_RIGHT;
+    else if (view == VIEW_FRONT)
+        pluginView = PLUGIN_VIEW_FRONT;
+    vadoExternalIOLib *lib = interactivePlugin;
+    entityBase *element = interactiveElement;
+    const uint32_t result =
+        lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
+    entityGroup *root = project ? project->rootGroup : nullptr;
+    if (result == 1 || result == 0x1FFF)
+        creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
+
+    if (result == 0x1FFF) {
+        // Abandoned: nothing may stay selected that is about to be destroyed.
+        setStatusText(wxString(), false);
+        SelectElement(nullptr, false);
+        interactiveElement = nullptr;
+        interactivePlugin = nullptr;
+        creationPending = false;
+        if (root && root->contains(element))
+            root->removeChild(element, true);
+        if (mainToolBar)
+            mainToolBar->ToggleTool(lib->toolId, false);
+        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+            main->UpdateElementPanel();
+        if (canvasSwitcher)
+            canvasSwitcher->Refresh(true, nullptr);
+        else
+            Refresh(true, nullptr);
+        return true;
+    }
+    if (root)
+        root->updateGeometriesAndRefresh(project, element, false, nullptr);
+    if (result == 1) {
+        setStatusText(wxString(), false);
+        interactiveElement = nullptr;
+        interactivePlugin = nullptr;
+        creationPending = false;
+        if (mainToolBar)
+            mainToolBar->ToggleTool(lib->toolId, false);
+        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+            main->UpdateElementPanel();
+        projectEmpty = false;
+        markProjectChanged();
+    }
+    if (canvasSwitcher)
+        canvasSwitcher->Refresh(true, nullptr);
+    else
+        Refresh(true, nullptr);
+    return true;
+}
+
 void DrawCanvasBase::OnMouse(wxMouseEvent &event)
 {
+    // Interactive creation of a plug-in element takes its events first.
+    if (HandleCreationMouse(event))
+        return;
     // What is left to a click once the drag editing (handles, point
     // dragging, panning, plug-in interaction) has passed on it: the
     // selecting left press and the context menu.

@@ -74,6 +74,10 @@ public:
     // OnMouseEvent for every mouse event that the view icons did not take.
     // The base does nothing; the editing fills it in.
     virtual void OnMouse(wxMouseEvent &event);
+    // Interactive creation with the armed primary plug-in tool: the left
+    // press creates the element, then every event goes to the plug-in until
+    // it finishes or abandons the element. True when the event was taken.
+    bool HandleCreationMouse(wxMouseEvent &event);
     // Paints grid, axes, working area, elements and the selection.
     virtual void Draw(wxDC &dc);
 

@@ -313,7 +313,8 @@ void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool edita
     forEach(primaryPluginLibs, [&](vadoExternalIOLib *lib) {
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY)
             return;
-        mainToolBar->ToggleTool(lib->toolId, false);
+        // The tool in use (armed or creating) stays shown as switched on.
+        mainToolBar->ToggleTool(lib->toolId, lib == interactivePlugin);
         const bool sideViews = (lib->descriptor.interfaceBits & DESCRIPTOR_IF_SIDE_VIEWS) != 0;
         mainToolBar->EnableTool(lib->toolId, V != VIEW_3D && (sideViews || V == VIEW_TOP));
     });

@@ -285,10 +285,18 @@ TEST_F(MainWindow, ToolClickSetsTheStatusText)
     click.SetInt(1);
     win->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(mainStatusBar->GetStatusText(1), "Point drag mode");
+    // A drawing tool that is switched on keeps its label in the status bar
+    // while it waits for the canvas press; switching it off clears it again.
     for (wxToolBarToolBase *tool : win->pluginTools) {
+        if (tool->GetKind() != wxITEM_CHECK)
+            continue;
         wxCommandEvent pluginClick(wxEVT_MENU, tool->GetId());
+        pluginClick.SetInt(1);
         win->GetEventHandler()->ProcessEvent(pluginClick);
         EXPECT_EQ(mainStatusBar->GetStatusText(1), tool->GetLabel());
+        pluginClick.SetInt(0);
+        win->GetEventHandler()->ProcessEvent(pluginClick);
+        EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
     }
 }
 
