@@ -293,6 +293,40 @@ bool setPoints(entityBase *element, const std::vector<geometryPoint> &points)
     return true;
 }
 
+bool setPairs(entityBase *element, const std::vector<geometryPair> &pairs)
+{
+    if (pairs.empty() || pairs.size() > (1u << 20)) {
+        if (element->pairs)
+            vado_geom_pair_release(element->pairs);
+        element->pairs = nullptr;
+        element->pairCount = 0;
+        return pairs.empty();
+    }
+    geometryPair *array = vado_geom_pair_realloc(element->pairs, static_cast<int>(pairs.size()));
+    if (!array) {
+        if (element->pairs)
+            vado_geom_pair_release(element->pairs);
+        element->pairs = nullptr;
+        element->pairCount = 0;
+        return false;
+    }
+    std::memcpy(array, pairs.data(), pairs.size() * sizeof(geometryPair));
+    element->pairs = array;
+    element->pairCount = static_cast<uint32_t>(pairs.size());
+    return true;
+}
+
+geometryPair pointHandle(double x, double y, double z, unsigned char flags)
+{
+    geometryPair p{};
+    p.x0 = p.x1 = x;
+    p.y0 = p.y1 = y;
+    p.z0 = p.z1 = z;
+    p.kind = 4;
+    p.index = flags;
+    return p;
+}
+
 bool claimPanelPage(wxWindow *&panelPage, wxWindow *page)
 {
     if (!page || page == panelPage)

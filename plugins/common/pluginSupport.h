@@ -283,6 +283,13 @@ void drawLine(wxImage &image, double x0, double y0, double x1, double y1);
 bool setPoints(entityBase *element, const std::vector<geometryPoint> &points);
 geometryPoint point(double x, double y, double z = 0, unsigned char flags = 0);
 
+// Replaces the element's line pairs (the handles the canvas lets the user
+// drag) by the given ones (null and 0 for none). False when memory is
+// short: the element then keeps no pairs.
+bool setPairs(entityBase *element, const std::vector<geometryPair> &pairs);
+// A point handle (kind 4) at (x, y, z); flags as the canvas reads them.
+geometryPair pointHandle(double x, double y, double z, unsigned char flags);
+
 // The parameter panel of a plug-in is built once, in the first page the
 // host gives it: claimPanelPage takes page as the panel's page unless it is
 // null or already is (false: nothing to build).

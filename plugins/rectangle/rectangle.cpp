@@ -1,7 +1,7 @@
 // Rectangle: a primary element plug-in whose element exists with its
 // geometry as soon as it is created. A single click on the canvas puts its
 // lower-left corner there and finishes it; width and height are set in the
-// panel.
+// panel, or by dragging the handle at the top-right corner on the canvas.
 
 #include "plugins/common/pluginSupport.h"
 
@@ -34,13 +34,45 @@ wxSpinCtrlDouble *widthField = nullptr;
 wxSpinCtrlDouble *heightField = nullptr;
 entityBase *current = nullptr;
 
+// The top-right corner is a handle the canvas lets the user drag; it is
+// given in the element's own coordinates, as the points are.
+constexpr unsigned char CORNER_HANDLE_FLAGS = 0x13;  // moves in x and y, element coordinates
+constexpr int CORNER_HANDLE = 0;
+
+void rebuildPoints(entityBase *element, const rectangleState &s)
+{
+    setPoints(element, {point(s.x, s.y), point(s.x + s.width, s.y), point(s.x + s.width, s.y + s.height),
+                        point(s.x, s.y + s.height), point(s.x, s.y, 0, VADO_PT_JUMP)});
+}
+
 void rebuild(entityBase *element)
 {
     rectangleState s;
     if (!instances.with(element, [&](rectangleState &state) { s = state; }))
         return;
-    setPoints(element, {point(s.x, s.y), point(s.x + s.width, s.y), point(s.x + s.width, s.y + s.height),
-                        point(s.x, s.y + s.height), point(s.x, s.y, 0, VADO_PT_JUMP)});
+    rebuildPoints(element, s);
+    setPairs(element, {pointHandle(s.x + s.width, s.y + s.height, 0, CORNER_HANDLE_FLAGS)});
+}
+
+// Width and height from where the corner handle stands now; false when the
+// handle is not the corner or the element is not ours. The handle itself is
+// left where the pointer put it.
+bool followCorner(entityBase *element, int pairIndex)
+{
+    if (pairIndex != CORNER_HANDLE || !element || !element->pairs || element->pairCount == 0)
+        return false;
+    const geometryPair &corner = element->pairs[CORNER_HANDLE];
+    rectangleState s;
+    if (!instances.with(element, [&](rectangleState &state) {
+            if (std::isfinite(corner.x0))
+                state.width = std::clamp(corner.x0 - state.x, MIN_SIZE, MAX_SIZE);
+            if (std::isfinite(corner.y0))
+                state.height = std::clamp(corner.y0 - state.y, MIN_SIZE, MAX_SIZE);
+            s = state;
+        }))
+        return false;
+    rebuildPoints(element, s);
+    return true;
 }
 
 void edited(double rectangleState::*field, double value)
@@ -123,6 +155,24 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
         return MOUSE_RESULT_ABANDON;
     rebuild(element);
     return MOUSE_RESULT_FINISHED;
+}
+
+void vado_do_interaction(entityBase *element, int pairIndex)
+{
+    logCall("do_interaction(%u,%d)", idOf(element), pairIndex);
+    // The outline and the panel follow the handle while it moves.
+    if (followCorner(element, pairIndex))
+        notifyChanged(element);
+}
+
+void vado_finish_interaction(entityBase *element, int pairIndex)
+{
+    logCall("finish_interaction(%u,%d)", idOf(element), pairIndex);
+    if (!followCorner(element, pairIndex))
+        return;
+    // The handle snaps to the corner the clamped size gives.
+    rebuild(element);
+    notifyChanged(element);
 }
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)

@@ -600,6 +600,116 @@ TEST_F(pluginElements, mouseEventsBecomeTheirMask)
     EXPECT_EQ(rectangle->forwardMouseEvent(nullptr, press, 0, 0, 0, PLUGIN_VIEW_TOP), 0u);
 }
 
+// The rectangle's top-right corner is a handle: dragging it sets width and
+// height within the plug-in's limits, and the release snaps the handle back
+// onto the corner and updates the element's geometry.
+TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
+{
+    entityBase *shape = rectangle->createElement(nullptr, project.get(), false);
+    ASSERT_NE(shape, nullptr);
+    rectangle->forwardMouseMask(shape, MOUSE_MASK_LEFT_DOWN, 5, 7, 0);  // 20 x 10 at (5, 7)
+    ASSERT_EQ(shape->pairCount, 1u);
+    ASSERT_NE(shape->pairs, nullptr);
+    EXPECT_EQ(shape->pairs[0].kind, 4);
+    EXPECT_EQ(shape->pairs[0].index, 0x13);
+    EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 25);
+    EXPECT_DOUBLE_EQ(shape->pairs[0].y0, 17);
+
+    struct dragCase {
+        double x, y;           // where the canvas left the handle
+        double width, height;  // what the rectangle makes of it
+    };
+    const double nan = std::nan("");
+    const dragCase cases[] = {
+        {35, 27, 30, 20},
+        {5.5, 7.25, 0.5, 0.25},
+        {4, -100, 0.01, 0.01},     // past the lower-left corner: the smallest rectangle
+        {50000, 9, 10000, 2},      // beyond the largest width
+        {nan, 12, 10000, 5},       // a broken coordinate keeps its side
+    };
+    for (const dragCase &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        projectSaved = true;
+        clearTranscript(rectangle);
+        geometryPair &corner = shape->pairs[0];
+        corner.x0 = corner.x1 = c.x;
+        corner.y0 = corner.y1 = c.y;
+
+        // While dragging the outline follows (its geometry too, so that the
+        // canvas shows it) and the handle stays under the pointer.
+        plugins().doInteraction(shape, 0);
+        ASSERT_EQ(shape->pointCount, 5u);
+        EXPECT_DOUBLE_EQ(shape->points[2].x, 5 + c.width);
+        EXPECT_DOUBLE_EQ(shape->points[2].y, 7 + c.height);
+        ASSERT_NE(shape->transformedPoints, nullptr);
+        EXPECT_NEAR(shape->transformedPoints[2].x, 5 + c.width, 1e-6);
+        EXPECT_EQ(std::isnan(shape->pairs[0].x0), std::isnan(c.x));
+        if (!std::isnan(c.x)) {
+            EXPECT_DOUBLE_EQ(shape->pairs[0].x0, c.x);
+        }
+        EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("do_interaction", shape, ",0"),
+                                                                   call("select", shape, ",3,1")}));
+
+        clearTranscript(rectangle);
+        projectSaved = true;
+        plugins().finishInteraction(shape, 0);
+        EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 5 + c.width);
+        EXPECT_DOUBLE_EQ(shape->pairs[0].y0, 7 + c.height);
+        EXPECT_NEAR(shape->transformedPoints[2].x, 5 + c.width, 1e-6);
+        EXPECT_NEAR(shape->transformedPoints[2].y, 7 + c.height, 1e-6);
+        EXPECT_FALSE(projectSaved);
+        // The panel shows the new size.
+        EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("finish_interaction", shape, ",0"),
+                                                                   call("select", shape, ",3,1")}));
+    }
+
+    // Other handles and elements the plug-in does not know change nothing.
+    const std::vector<geometryPoint> before(shape->points, shape->points + shape->pointCount);
+    shape->pairs[0].x0 = shape->pairs[0].x1 = 80;
+    for (int index : {1, -1, 7}) {
+        projectSaved = true;
+        plugins().doInteraction(shape, index);
+        plugins().finishInteraction(shape, index);
+        EXPECT_EQ(std::memcmp(shape->points, before.data(), sizeof(geometryPoint) * before.size()), 0) << index;
+        EXPECT_TRUE(projectSaved) << index;
+    }
+    EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 80);
+    entityPrimary stranger(project.get(), project->rootGroup);
+    stranger.pairs = vado_geom_pair_realloc(nullptr, 1);
+    ASSERT_NE(stranger.pairs, nullptr);
+    stranger.pairCount = 1;
+    stranger.pairs[0].x0 = 40;
+    rectangle->vado_do_interaction(&stranger, 0);
+    rectangle->vado_finish_interaction(&stranger, 0);
+    EXPECT_EQ(stranger.pointCount, 0u);
+    EXPECT_DOUBLE_EQ(stranger.pairs[0].x0, 40);
+}
+
+// The handle is not saved: loading and copying make it anew from the size.
+TEST_F(pluginElements, theRectanglesHandleComesBackWithItsData)
+{
+    entityBase *shape = rectangle->createElement(nullptr, project.get(), false);
+    rectangle->forwardMouseMask(shape, MOUSE_MASK_LEFT_DOWN, -2, 3, 0);
+    shape->pairs[0].x0 = shape->pairs[0].x1 = 8;
+    shape->pairs[0].y0 = shape->pairs[0].y1 = 4;
+    plugins().finishInteraction(shape, 0);  // 10 x 1
+
+    auto fresh = bound("priplugins/librectangle.so");
+    const std::vector<uint8_t> saved = saveData(shape);
+    ASSERT_EQ(plugins().setLoadedData(fresh.get(), saved.data(), static_cast<uint32_t>(saved.size())), RESULT_OK);
+    std::unique_ptr<entityBase> copy(shape->clone());
+    ASSERT_NE(copy, nullptr);
+    const entityBase *const remade[] = {fresh.get(), copy.get()};
+    for (const entityBase *made : remade) {
+        ASSERT_EQ(made->pairCount, 1u);
+        ASSERT_NE(made->pairs, shape->pairs);
+        EXPECT_EQ(std::memcmp(made->pairs, shape->pairs, sizeof(geometryPair)), 0);
+        ASSERT_EQ(made->pointCount, shape->pointCount);
+        EXPECT_DOUBLE_EQ(made->points[2].x, 8);
+        EXPECT_DOUBLE_EQ(made->points[2].y, 4);
+    }
+}
+
 TEST_F(pluginElements, ellipsesAndPolylinesAreDrawnWithTheMouse)
 {
     entityBase *oval = ellipse->createElement(nullptr, project.get(), false);
