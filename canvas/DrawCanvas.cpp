@@ -8,6 +8,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
+#include "model/pluginHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
@@ -275,8 +276,23 @@ wxString DrawCanvas::DefaultLayerName(int layer)
 
 void DrawCanvas::CancelElementCreation()
 {
+    vadoExternalIOLib *lib = interactivePlugin;
+    const bool running = lib && !creationPending && interactiveElement;
     interactivePlugin = nullptr;
     creationPending = false;
+    if (!lib)
+        return;
+    // The creation cannot go on in another view. What was drawn so far
+    // stays in the project as it is, and the project says so; the tool no
+    // longer shows itself in use.
+    if (running) {
+        interactiveElement = nullptr;
+        projectEmpty = false;
+        markProjectChanged();
+    }
+    setStatusText(wxString(), false);
+    if (mainToolBar)
+        mainToolBar->ToggleTool(lib->toolId, false);
 }
 
 void DrawCanvas::ResetEditState()

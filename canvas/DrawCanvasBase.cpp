@@ -13,6 +13,7 @@
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/penData.h"
+#include "model/pluginHost.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
@@ -134,7 +135,7 @@ wxEND_EVENT_TABLE()
 DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectRecord), pointerMm{0, 0, 0}, lastPointerMm{0, 0, 0}, pointerPx{0, 0}, lastPointerPx{0, 0},
-      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
+      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1), cursorKind(wxCURSOR_ARROW),
       selectionLock(nullptr), parentHeight(0), hoveredViewIcon(0), zoom(4.0), offsetX(250), offsetY(0),
       offsetZ(250), viewIcons{}, view(viewKind)
 {
@@ -810,6 +811,10 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     }
     if (!interactivePlugin || !canvasIs2DView(view))
         return false;
+    // A press on a view icon is the icon's (its release switches the
+    // view); it neither creates an element nor reaches the plug-in.
+    if (type == wxEVT_LEFT_DOWN && hoveredViewIcon != 0)
+        return true;
     const bool forwarded = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN ||
                            type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
     if (creationPending) {
@@ -828,6 +833,18 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     }
     if (!interactiveElement)
         return false;
+    // The half-made element may have been deleted meanwhile (tree, menu):
+    // the creation is over then, and nothing may reach the element.
+    if (!hasPluginInstance(interactiveElement) || interactiveElement->plugin != interactivePlugin) {
+        vadoExternalIOLib *lib = interactivePlugin;
+        interactiveElement = nullptr;
+        interactivePlugin = nullptr;
+        creationPending = false;
+        setStatusText(wxString(), false);
+        if (mainToolBar)
+            mainToolBar->ToggleTool(lib->toolId, false);
+        return false;
+    }
     if (!forwarded)
         return false;
 
@@ -838,6 +855,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         pluginView = PLUGIN_VIEW_FRONT;
     vadoExternalIOLib *lib = interactivePlugin;
     entityBase *element = interactiveElement;
+    dragging = true;
     const uint32_t result =
         lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
     entityGroup *root = project ? project->rootGroup : nullptr;
@@ -866,6 +884,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (root)
         root->updateGeometriesAndRefresh(project, element, false, nullptr);
     if (result == 1) {
+        dragging = false;
         setStatusText(wxString(), false);
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
@@ -886,21 +905,47 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 
 void DrawCanvasBase::OnMouse(wxMouseEvent &event)
 {
+    dragging = false;
     // Interactive creation of a plug-in element takes its events first.
     if (HandleCreationMouse(event))
         return;
-    // What is left to a click once the drag editing (handles, point
-    // dragging, panning, plug-in interaction) has passed on it: the
-    // selecting left press and the context menu.
+    if (!canvasIs2DView(view)) {
+        event.Skip();
+        return;
+    }
     const wxEventType type = event.GetEventType();
-    if (canvasIs2DView(view)) {
-        if (type == wxEVT_LEFT_DOWN) {
-            // A press on a view icon belongs to the icon (switched on release).
-            if (editMode == 0 && !interactivePlugin && !creationPending && hoveredViewIcon == 0)
-                SelectAtPointer(event.ShiftDown() || event.ControlDown());
-        } else if (type == wxEVT_RIGHT_UP) {
-            ShowContextMenu(false);
+    if (type == wxEVT_LEFT_DOWN) {
+        // A press on a view icon belongs to the icon (switched on release).
+        if (hoveredViewIcon != 0)
+            return;
+        lastPointerPx[0] = pointerPx[0];
+        lastPointerPx[1] = pointerPx[1];
+        for (int i = 0; i < 3; ++i)
+            lastPointerMm[i] = pointerMm[i];
+        if (!interactivePlugin && editMode == EDIT_MODE_NONE)
+            SelectAtPointer(event.ShiftDown() || event.ControlDown());
+    } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+        // A drag with these buttons edits like a left drag: it starts here,
+        // not wherever the last left press or drag step was.
+        lastPointerPx[0] = pointerPx[0];
+        lastPointerPx[1] = pointerPx[1];
+        for (int i = 0; i < 3; ++i)
+            lastPointerMm[i] = pointerMm[i];
+    } else if (type == wxEVT_LEFT_UP) {
+        FinishEdit();
+    } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        if (interactivePlugin) {
+            lastPointerPx[0] = pointerPx[0];
+            lastPointerPx[1] = pointerPx[1];
+            for (int i = 0; i < 3; ++i)
+                lastPointerMm[i] = pointerMm[i];
+        } else {
+            DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);
         }
+    } else if (type == wxEVT_MOTION) {
+        FindEditHandle();
+    } else if (type == wxEVT_RIGHT_UP) {
+        ShowContextMenu(false);
     }
     event.Skip();
 }

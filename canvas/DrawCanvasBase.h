@@ -19,10 +19,12 @@
 #include "tova.h"
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/panel.h>
 
 #include <cstdint>
 
+struct geometryPoint;
 class canvasPainter;
 class entityBase;
 class entityGroup;
@@ -49,6 +51,31 @@ enum : int {
 // Number of view icons in the strip of the top-left corner.
 constexpr int VIEW_ICON_COUNT = 5;
 
+// What a drag does, chosen by the handle the pointer hovers over with no
+// button held (DrawCanvasBase::editMode). Pressing, dragging and releasing
+// never change it, so a drag performs the handle the pointer was on before
+// the button went down.
+enum : int {
+    EDIT_MODE_SEARCHING = -1,           // transient, while the hover tests run
+    EDIT_MODE_NONE = 0,                 // no handle: a drag pans the view
+    EDIT_MODE_MOVE = 1,                 // the frame around the selection
+    EDIT_MODE_SCALE_TOP_RIGHT = 2,      // free scale, bottom-left corner stays
+    EDIT_MODE_SCALE_BOTTOM_LEFT = 3,    // free scale, top-right corner stays
+    EDIT_MODE_SCALE_ASPECT = 4,         // bottom-right corner, aspect kept
+    EDIT_MODE_RESIZE_BOTTOM = 5,        // middle of the bottom side
+    EDIT_MODE_RESIZE_RIGHT = 6,         // middle of the right side
+    EDIT_MODE_DRAG_DOTS = 7,            // a grid-selected point, or any point in point drag mode
+    EDIT_MODE_ROTATE_RIGHT_VIEW = 8,
+    EDIT_MODE_ROTATE_FRONT_VIEW = 9,
+    EDIT_MODE_ROTATE_TOP_VIEW = 10,
+    EDIT_MODE_SLANT_X = 11,
+    EDIT_MODE_SLANT_Y = 12,
+    EDIT_MODE_SLANT_Z = 13,
+    EDIT_MODE_PAIR_VERTICAL = 14,       // a line pair that moves up and down
+    EDIT_MODE_PAIR_HORIZONTAL = 15,     // a line pair that moves sideways
+    EDIT_MODE_PAIR_POINT = 17           // a point pair
+};
+
 class DrawCanvasBase : public wxPanel {
 public:
     // A canvas of the given view kind as a child of parent, showing the
@@ -72,7 +99,11 @@ public:
     virtual bool ZoomToSelection();
     // The mouse editing (selection, handles, dragging, panning). Called by
     // OnMouseEvent for every mouse event that the view icons did not take.
-    // The base does nothing; the editing fills it in.
+    // Interactive creation first (HandleCreationMouse); then a left press
+    // selects (no handle active) and records the drag start, a drag
+    // performs the hovered handle's edit or pans, a release brings the
+    // edited geometry up to date, a hover looks for handles, and a right
+    // release opens the context menu. The 3D view has its own.
     virtual void OnMouse(wxMouseEvent &event);
     // Interactive creation with the armed primary plug-in tool: the left
     // press creates the element, then every event goes to the plug-in until
@@ -198,6 +229,60 @@ public:
     // Rows of the coordinates grid whose first cell is selected.
     static int CountSelectedGridRows();
 
+    // Hover tests for the edit handles around the selection's box, in
+    // window pixels of this view (canvas/editHandles.cpp). e is the single
+    // selected element or null; the halves are half the box's extents in
+    // pixels. Each Check sets editMode, the cursor and the status text when
+    // the pointer is on its handle and returns true.
+    bool CheckMoveHandle();
+    bool CheckScaleHandles(entityBase *e);
+    bool CheckAspectHandle(entityBase *e);
+    bool CheckRotateHandle(entityBase *e);
+    bool CheckSideHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth);
+    bool CheckSlantHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth);
+    // Whether the pointer is within dotTolerance of the point in this view.
+    bool IsDotUnderPointer(const geometryPoint *p) const;
+    // Whether a point of e selected in the coordinates grid is under it.
+    bool IsSelectedDotUnderPointer(entityBase *e) const;
+    // Point drag mode: the first point under the pointer of e, its members
+    // (groups) or its attachments; sets dragElement, dragIndex and the
+    // drag-dots mode.
+    bool FindDotUnderPointer(entityBase *e);
+    // The line pairs of e under the pointer (point pairs, then lines that
+    // may move); sets the pair modes and pairIndex.
+    void FindPairUnderPointer(entityBase *e);
+    // The whole hover step: the handle under the pointer, or none.
+    void FindEditHandle();
+
+    // One drag step's edits (canvas/editTransform.cpp). The steps apply the
+    // change between lastPointer* and pointer*; a step that would turn the
+    // box over, collapse it or scale by an infinite factor changes nothing.
+    void MoveSelection(entityGroup *group);
+    void ScaleFromTopRight(entityGroup *group, double dx, double dyR, double dzR, double w, double h, double d);
+    void ScaleFromBottomLeft(entityGroup *group, double dx, double dyR, double dzR, double w, double h, double d);
+    void ScaleKeepAspect(entityGroup *group, double dx, double dyR, double w, double h, double d);
+    void ResizeBottomSide(entityGroup *group, double dyR, double dzR, double h, double d);
+    void ResizeRightSide(entityGroup *group, double dx, double dyR, double w, double h);
+    void RotateInRightView(entityGroup *group);
+    void RotateInFrontView(entityGroup *group);
+    void RotateInTopView(entityGroup *group);
+    void SlantX(entityBase *e);
+    void SlantY(entityBase *e);
+    void SlantZ(entityBase *e);
+    // Moves transformed point index of the element and sets its source
+    // point through the inverse matrix; false (nothing changed) when the
+    // index is out of range or the matrix cannot be inverted.
+    bool MoveDot(entityBase *element, double dx, double dy, double dz, int index);
+    // MoveDot by the step's delta for every point selected in the grid.
+    void MoveSelectedDots(entityBase *element);
+    // The drag step of the current editMode (or the pan without one).
+    void DragStep(entityBase *single);
+    // The release after a drag: geometry, active groups, grid, views.
+    void FinishEdit();
+    // The selected elements' transformed points and the selection's box
+    // follow their matrices now, so that the next step reads the real box.
+    void FollowSelectionGeometry();
+
     // Remembered parent client size shared by all canvases (OnSize); tests
     // reset it.
     static void ResetSizeMemory();
@@ -211,8 +296,9 @@ public:
     entityBase *dragElement;    // point drag mode: the point being dragged
     int dragIndex;
     int dotTolerance;           // half size of point markers, pick tolerance (px)
-    int editMode;
+    int editMode;               // EDIT_MODE_*
     int pairIndex;              // -1: none
+    wxStockCursor cursorKind;   // the cursor the hover set last
     tova_mutex selectionLock;   // taken around changes and walks of selectionGroup
     int parentHeight;           // parent's client height at the last paint
     int hoveredViewIcon;        // code of the icon under the pointer, 0 none

@@ -5,7 +5,7 @@
 // and data input attached to the selected element. Uses our plug-ins
 // staged beside the tests.
 
-#include "commandsTestSupport.h"
+#include "pluginToolsTestSupport.h"
 
 #include "app/MainWin.h"
 #include "canvas/popupMenu.h"
@@ -33,107 +33,6 @@ int countPopup(wxWindow *, wxMenu &)
     ++popupsShown();
     return wxID_NONE;
 }
-
-class addElementsTest : public windowCommandsTest {
-protected:
-    void SetUp() override
-    {
-        windowCommandsTest::SetUp();
-        interactivePlugin = nullptr;
-        creationPending = false;
-        interactiveElement = nullptr;
-        pointDragMode = false;
-        // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
-        canvas->zoom = 4;
-        canvas->offsetX = canvas->offsetY = canvas->offsetZ = 200;
-    }
-
-    void TearDown() override
-    {
-        interactivePlugin = nullptr;
-        creationPending = false;
-        interactiveElement = nullptr;
-        selectionGroup.clearList();
-        windowCommandsTest::TearDown();
-    }
-
-    static vadoExternalIOLib *library(vadoExternalIOLibs *list, const char *file)
-    {
-        if (!list)
-            return nullptr;
-        for (vadoExternalIOLib *lib : list->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-        return nullptr;
-    }
-
-    // The library; a failure when our plug-ins are not staged beside the tests.
-    vadoExternalIOLib *need(vadoExternalIOLibs *list, const char *file)
-    {
-        vadoExternalIOLib *lib = library(list, file);
-        EXPECT_NE(lib, nullptr) << file << " is not loaded";
-        return lib;
-    }
-
-    static void hook(vadoExternalIOLib *lib, const char *name, int value)
-    {
-        auto fn = reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(lib->handle, name));
-        ASSERT_NE(fn, nullptr) << name;
-        fn(value);
-    }
-
-    static std::string callLog(vadoExternalIOLib *lib)
-    {
-        using logFn = size_t (*)(char *, size_t);
-        auto log = reinterpret_cast<logFn>(tova_dlib_get_symbol(lib->handle, "qv_plugin_call_log"));
-        if (!log)
-            return std::string();
-        std::string text(log(nullptr, 0) + 1, '\0');
-        log(text.data(), text.size());
-        text.resize(text.size() - 1);
-        return text;
-    }
-
-    static void record(vadoExternalIOLib *lib, bool on)
-    {
-        if (auto fn = reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(lib->handle, "qv_plugin_record_calls")))
-            fn(on ? 1 : 0);
-        if (auto clear = reinterpret_cast<void (*)()>(tova_dlib_get_symbol(lib->handle, "qv_plugin_clear_call_log")))
-            clear();
-    }
-
-    // A click on the tool as the toolbar delivers it to the main window.
-    void clickTool(vadoExternalIOLib *lib, bool checked)
-    {
-        wxCommandEvent click(wxEVT_MENU, lib->toolId);
-        click.SetInt(checked ? 1 : 0);
-        mainWindow->GetEventHandler()->ProcessEvent(click);
-    }
-
-    // A mouse event at a model point of the top view, through the canvas's
-    // mouse dispatch.
-    void mouse(wxEventType type, double x, double y, bool leftHeld = false)
-    {
-        wxMouseEvent event(type);
-        event.m_x = canvas->MmToPixelX(x);
-        event.m_y = canvas->parentHeight - canvas->MmToPixelY(y);
-        event.m_leftDown = leftHeld || type == wxEVT_LEFT_DOWN;
-        event.m_rightDown = type == wxEVT_RIGHT_DOWN;
-        event.SetEventObject(canvas);
-        canvas->OnMouseEvent(event);
-    }
-
-    bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
-    entityBase *lastElement() const
-    {
-        return mainProject->rootGroup->children.empty() ? nullptr : mainProject->rootGroup->children.back();
-    }
-    entityBase *selectedOnly() const
-    {
-        return selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
-    }
-};
 
 TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
 {
@@ -428,6 +327,109 @@ TEST_F(addElementsTest, DataInputDisablesItsTool)
     EXPECT_EQ(target->input->type, ENTITY_TYPE_INPUT);
     EXPECT_FALSE(mainToolBar->GetToolEnabled(serial->toolId));
     EXPECT_FALSE(projectSaved);
+}
+
+// Switching the view mode ends a creation: a half-drawn element cannot be
+// finished in another view; what was drawn stays, as an ordinary element of
+// a changed project. An armed tool is disarmed.
+TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
+{
+    struct switchCase {
+        const char *file;
+        int presses;  // 0: armed only
+    };
+    const switchCase cases[] = {{"libellipse.so", 1}, {"libpolyline.so", 2}, {"libellipse.so", 0},
+                                {"libpolyline.so", 0}};
+    for (const switchCase &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.presses));
+        vadoExternalIOLib *lib = need(primaryPluginLibs, c.file);
+        ASSERT_NE(lib, nullptr);
+        projectSaved = true;
+        clickTool(lib, true);
+        for (int i = 0; i < c.presses; ++i) {
+            mouse(wxEVT_LEFT_DOWN, 5 + 10 * i, 5);
+            mouse(wxEVT_MOTION, 8 + 10 * i, 7, true);
+        }
+        ASSERT_EQ(elementCount(), c.presses ? 1 : 0);
+        ASSERT_EQ(interactiveElement != nullptr, c.presses != 0);
+
+        entityBase *half = interactiveElement;
+        canvasSwitcher->SetViewMode(VIEW_FRONT);
+        EXPECT_EQ(elementCount(), c.presses ? 1 : 0);
+        if (c.presses)
+            EXPECT_EQ(lastElement(), half);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(toggled(lib));
+        EXPECT_EQ(projectSaved, c.presses == 0);
+        canvasSwitcher->SetViewMode(VIEW_TOP);
+
+        // Presses select again instead of creating.
+        const int before = elementCount();
+        mouse(wxEVT_LEFT_DOWN, 50, 50);
+        mouse(wxEVT_LEFT_UP, 50, 50);
+        EXPECT_EQ(elementCount(), before);
+        canvas->SelectElement(nullptr, false);
+        mainProject->rootGroup->removeAll(true);
+    }
+}
+
+TEST_F(addElementsTest, SwitchingTheViewWithoutACreationKeepsEverything)
+{
+    vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");
+    ASSERT_NE(rectangle, nullptr);
+    clickTool(rectangle, true);
+    mouse(wxEVT_LEFT_DOWN, 10, 20);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(elementCount(), 1);
+    entityBase *made = lastElement();
+    ASSERT_EQ(selectedOnly(), made);
+    projectSaved = true;
+
+    canvasSwitcher->SetViewMode(VIEW_FRONT);
+    canvasSwitcher->SetViewMode(VIEW_TOP);
+    EXPECT_EQ(elementCount(), 1);
+    EXPECT_EQ(lastElement(), made);
+    EXPECT_EQ(selectedOnly(), made);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(toggled(rectangle));
+    EXPECT_TRUE(projectSaved);
+}
+
+// The half-drawn element deleted by other means (the tree, the menu): the
+// next mouse event ends the creation without touching the freed element.
+TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
+{
+    const wxEventType nextEvents[] = {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN};
+    for (wxEventType next : nextEvents) {
+        SCOPED_TRACE(next);
+        vadoExternalIOLib *ellipse = need(primaryPluginLibs, "libellipse.so");
+        ASSERT_NE(ellipse, nullptr);
+        record(ellipse, true);
+        clickTool(ellipse, true);
+        mouse(wxEVT_LEFT_DOWN, 0, 0);
+        entityBase *half = interactiveElement;
+        ASSERT_NE(half, nullptr);
+        const std::string deleted = "delete_instance(" + std::to_string(half->serial) + ")";
+        canvas->SelectElement(nullptr, false);
+        mainProject->rootGroup->removeChild(half, true);
+        ASSERT_EQ(elementCount(), 0);
+        const std::string before = callLog(ellipse);
+        ASSERT_NE(before.find(deleted), std::string::npos) << before;
+
+        mouse(next, 6, 4, next == wxEVT_MOTION);
+        const std::string after = callLog(ellipse);
+        record(ellipse, false);
+        EXPECT_EQ(after, before);  // nothing more reached the plug-in
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(toggled(ellipse));
+        EXPECT_EQ(elementCount(), 0);
+        if (next == wxEVT_RIGHT_DOWN) {
+            // The creation was already over: the click is an ordinary one.
+            setPopupMenuHook(countPopup);
+            mouse(wxEVT_RIGHT_UP, 6, 4);
+            setPopupMenuHook(nullptr);
+        }
+    }
 }
 
 }  // namespace
