@@ -17,6 +17,7 @@
 //
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
+#include "bench/paint/benchDisplay.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
 #include "model/entityGroup.h"
@@ -40,11 +41,6 @@
 #include <vector>
 
 namespace {
-
-class benchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 constexpr int SIZE = 1000;
 constexpr int SEGMENTS = 1000000;
@@ -195,16 +191,8 @@ wxIMPLEMENT_APP_NO_MAIN(benchApp);
 int main(int argc, char **argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    wxApp::SetInstance(new benchApp);
-    int wxArgc = 1;
-    char *wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "paint: cannot initialise wxWidgets (no display? run under xvfb-run)\n");
+    if (!startBenchDisplay("paint", argv[0]))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxLog::EnableLogging(false);
-    initialFitPending = false;
 
     auto *frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(SIZE + 50, SIZE + 50));
     std::printf("layout         geometry   zoom    canvas ms  (walk ms)  floor DrawLine ms  ratio  floor DrawLines ms  "
