@@ -76,21 +76,6 @@ std::vector<geometryPoint> makeShape(bool meander)
     return points;
 }
 
-entityPrimary *makeElement(projectData *project, const geometryPoint *points, int count)
-{
-    auto *element = new entityPrimary(project, project->rootGroup);
-    element->transformedPoints = vado_geom_realloc(nullptr, count);
-    element->points = vado_geom_realloc(nullptr, count);
-    std::copy(points, points + count, element->transformedPoints);
-    std::copy(points, points + count, element->points);
-    element->pointCount = count;
-    element->pen = project->pens[0];
-    element->computeBounds();
-    element->geometryValid = 1;
-    project->rootGroup->addChild(element, nullptr, false, false);
-    return element;
-}
-
 // A painter that draws nothing: what the walk, projection and clipping of
 // the element passes cost on their own.
 class nullPainter : public canvasPainter {
