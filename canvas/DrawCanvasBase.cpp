@@ -800,6 +800,9 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 // Set when a right press ended an interactive creation: its release
 // belongs to that press, not to the context menu.
 static bool creationEndedByRightPress = false;
+// Serial of the element being created: an element made later at the same
+// address (after the half-made one was deleted) is not taken for it.
+static uint32_t interactiveSerial = 0;
 
 bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 {
@@ -826,6 +829,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         // A refused instance leaves the canvas armed for the next press.
         if (!element)
             return true;
+        interactiveSerial = element->serial;
         SelectElement(element, true);
         creationPending = false;
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
@@ -835,7 +839,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         return false;
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
-    if (!hasPluginInstance(interactiveElement) || interactiveElement->plugin != interactivePlugin) {
+    if (!hasPluginInstance(interactiveElement) || interactiveElement->serial != interactiveSerial ||
+        interactiveElement->plugin != interactivePlugin) {
         vadoExternalIOLib *lib = interactivePlugin;
         interactiveElement = nullptr;
         interactivePlugin = nullptr;

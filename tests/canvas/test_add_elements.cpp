@@ -432,4 +432,39 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
     }
 }
 
+// The same, when another element of the same plug-in has since come to
+// live at the freed address: it is not taken for the half-made one.
+TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
+{
+    vadoExternalIOLib *ellipse = need(primaryPluginLibs, "libellipse.so");
+    ASSERT_NE(ellipse, nullptr);
+    clickTool(ellipse, true);
+    mouse(wxEVT_LEFT_DOWN, 0, 0);
+    mouse(wxEVT_MOTION, 10, 5, true);
+    mouse(wxEVT_LEFT_UP, 10, 5);
+    ASSERT_TRUE(idle());
+    entityBase *finished = lastElement();
+    ASSERT_NE(finished, nullptr);
+    const uint32_t pointsBefore = finished->pointCount;
+
+    clickTool(ellipse, true);
+    mouse(wxEVT_LEFT_DOWN, 30, 30);
+    entityBase *half = interactiveElement;
+    ASSERT_NE(half, nullptr);
+    canvas->SelectElement(nullptr, false);
+    mainProject->rootGroup->removeChild(half, true);
+    // What an allocator reusing the address would leave behind.
+    interactiveElement = finished;
+
+    record(ellipse, true);
+    mouse(wxEVT_MOTION, 60, 60, true);
+    mouse(wxEVT_LEFT_UP, 60, 60);
+    const std::string log = callLog(ellipse);
+    record(ellipse, false);
+    EXPECT_EQ(log.find("mouse_event"), std::string::npos) << log;
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(toggled(ellipse));
+    EXPECT_EQ(finished->pointCount, pointsBefore);
+}
+
 }  // namespace
