@@ -135,8 +135,8 @@ wxEND_EVENT_TABLE()
 DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectRecord), pointerMm{0, 0, 0}, lastPointerMm{0, 0, 0}, pointerPx{0, 0}, lastPointerPx{0, 0},
-      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1), cursorKind(wxCURSOR_ARROW),
-      selectionLock(nullptr), parentHeight(0), hoveredViewIcon(0), zoom(4.0), offsetX(250), offsetY(0),
+      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
+      cursorKind(wxCURSOR_ARROW), selectionLock(nullptr), parentHeight(0), hoveredViewIcon(0), zoom(4.0), offsetX(250), offsetY(0),
       offsetZ(250), viewIcons{}, view(viewKind)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -923,27 +923,18 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
         // A press on a view icon belongs to the icon (switched on release).
         if (hoveredViewIcon != 0)
             return;
-        lastPointerPx[0] = pointerPx[0];
-        lastPointerPx[1] = pointerPx[1];
-        for (int i = 0; i < 3; ++i)
-            lastPointerMm[i] = pointerMm[i];
+        RememberPointer();
         if (!interactivePlugin && editMode == EDIT_MODE_NONE)
             SelectAtPointer(event.ShiftDown() || event.ControlDown());
     } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
         // A drag with these buttons edits like a left drag: it starts here,
         // not wherever the last left press or drag step was.
-        lastPointerPx[0] = pointerPx[0];
-        lastPointerPx[1] = pointerPx[1];
-        for (int i = 0; i < 3; ++i)
-            lastPointerMm[i] = pointerMm[i];
+        RememberPointer();
     } else if (type == wxEVT_LEFT_UP) {
         FinishEdit();
     } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
         if (interactivePlugin) {
-            lastPointerPx[0] = pointerPx[0];
-            lastPointerPx[1] = pointerPx[1];
-            for (int i = 0; i < 3; ++i)
-                lastPointerMm[i] = pointerMm[i];
+            RememberPointer();
         } else {
             DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);
         }

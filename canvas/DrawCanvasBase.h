@@ -277,6 +277,14 @@ public:
     void MoveSelectedDots(entityBase *element);
     // The drag step of the current editMode (or the pan without one).
     void DragStep(entityBase *single);
+    // The current pointer becomes the previous one (press, drag step).
+    void RememberPointer()
+    {
+        lastPointerPx[0] = pointerPx[0];
+        lastPointerPx[1] = pointerPx[1];
+        for (int i = 0; i < 3; ++i)
+            lastPointerMm[i] = pointerMm[i];
+    }
     // The release after a drag: geometry, active groups, grid, views.
     void FinishEdit();
     // The selected elements' transformed points and the selection's box

@@ -467,10 +467,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
             break;
         }
     }
-    lastPointerPx[0] = pointerPx[0];
-    lastPointerPx[1] = pointerPx[1];
-    for (int i = 0; i < 3; ++i)
-        lastPointerMm[i] = pointerMm[i];
+    RememberPointer();
 }
 
 void DrawCanvasBase::FinishEdit()
