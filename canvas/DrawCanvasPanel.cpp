@@ -699,7 +699,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};
         if (!typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
             return false;
-        const int32_t stored = static_cast<int32_t>(std::trunc(v * 10000.0));
+        const int32_t stored = static_cast<int32_t>(std::lround(v * 10000.0));  // half away from zero
         if (stored == *distances[axis])
             return false;
         *distances[axis] = stored;

@@ -8,7 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -347,6 +349,56 @@ wxFlexGridSizer *fieldGrid()
     return grid;
 }
 
+namespace {
+
+// What a number field showed last, and how finely it shows it.
+struct shownNumber : wxClientData {
+    double value = 0;
+    double resolution = 1;  // one unit of the last digit shown
+};
+
+shownNumber *shownOf(wxSpinCtrlDouble *field)
+{
+    return field ? static_cast<shownNumber *>(field->GetClientObject()) : nullptr;
+}
+
+// The field's text as a number: the whole text, blanks around it allowed,
+// with '.' or ',' as the decimal mark; never a partial read such as the 12
+// of "12abc".
+bool textIsNumber(const wxString &text)
+{
+    std::string digits = wxString(text).Trim(true).Trim(false).ToStdString();
+    std::replace(digits.begin(), digits.end(), ',', '.');
+    if (!digits.empty() && digits[0] == '+')
+        digits.erase(0, 1);
+    double value = 0;
+    const char *end = digits.data() + digits.size();
+    const auto read = std::from_chars(digits.data(), end, value);
+    return !digits.empty() && read.ec == std::errc() && read.ptr == end && std::isfinite(value);
+}
+
+// Puts the shown value back when the text cannot be read; true when the
+// text is usable.
+bool acceptText(wxSpinCtrlDouble *field)
+{
+    if (textIsNumber(field->GetTextValue()))
+        return true;
+    if (shownNumber *shown = shownOf(field))
+        field->SetValue(shown->value);
+    return false;
+}
+
+} // namespace
+
+void showNumber(wxSpinCtrlDouble *field, double value)
+{
+    if (!field)
+        return;
+    field->SetValue(value);
+    if (shownNumber *shown = shownOf(field))
+        shown->value = value;
+}
+
 wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, double min,
                               double max, double increment, unsigned digits, std::function<void(double)> onChange)
 {
@@ -354,10 +406,35 @@ wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, 
     auto *field = new wxSpinCtrlDouble(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                        wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, min, max, min, increment, name);
     field->SetDigits(digits);
+    auto *shown = new shownNumber;
+    shown->value = field->GetValue();
+    shown->resolution = std::pow(10.0, -static_cast<double>(digits));
+    field->SetClientObject(shown);
     sizer->Add(field, 1, wxEXPAND | wxALL, 3);
-    auto report = [field, onChange](wxCommandEvent &) { onChange(field->GetValue()); };
-    field->Bind(wxEVT_SPINCTRLDOUBLE, [report](wxSpinDoubleEvent &event) { report(event); });
-    field->Bind(wxEVT_TEXT_ENTER, report);
+    // A value is an edit only when it differs from the shown one by more
+    // than the rounding of the display.
+    auto report = [field, onChange](double value) {
+        shownNumber *shown = shownOf(field);
+        if (!std::isfinite(value) || (shown && std::fabs(value - shown->value) < shown->resolution / 2))
+            return;
+        if (shown)
+            shown->value = value;
+        onChange(value);
+    };
+    field->Bind(wxEVT_SPINCTRLDOUBLE, [field, report](wxSpinDoubleEvent &event) {
+        if (acceptText(field))
+            report(event.GetValue());
+    });
+    field->Bind(wxEVT_TEXT_ENTER, [field, report](wxCommandEvent &) {
+        if (acceptText(field))
+            report(field->GetValue());
+    });
+    // The toolkit reads the text when the field loses the focus and takes
+    // text it cannot read for the minimum; the shown value comes back first.
+    field->Bind(wxEVT_KILL_FOCUS, [field](wxFocusEvent &event) {
+        acceptText(field);
+        event.Skip();
+    });
     return field;
 }
 

@@ -300,8 +300,14 @@ bool panelShows(const wxWindow *panelPage, const entityBase *element);
 wxFlexGridSizer *fieldGrid();
 
 // A labelled number field in a panel, named for tests; onChange receives
-// each value the user sets.
+// each value the user sets. Text that is not a number is refused and the
+// value shown before comes back, as in the host's own number fields.
 wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, double min,
                               double max, double increment, unsigned digits, std::function<void(double)> onChange);
+// Shows an element's value in a field made by numberField. The field keeps
+// it, so that the value read back rounded to the field's digits (when the
+// field loses the focus or Enter is pressed) is not taken for an edit: only
+// showing an element must never change it.
+void showNumber(wxSpinCtrlDouble *field, double value);
 
 } // namespace qvplugin

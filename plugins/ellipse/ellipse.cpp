@@ -64,8 +64,8 @@ void showValues(entityBase *element)
     if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](ellipseState &s) {
-        rxField->SetValue(s.rx);
-        ryField->SetValue(s.ry);
+        showNumber(rxField, s.rx);
+        showNumber(ryField, s.ry);
     });
 }
 
@@ -127,6 +127,9 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
     if (!known)
         return MOUSE_RESULT_ABANDON;
     rebuild(element);
+    // The panel follows the radii while they are drawn, so it never shows
+    // the zero radii of the press once the ellipse is finished.
+    showValues(element);
     return result;
 }
 

@@ -167,8 +167,8 @@ void showValues(entityBase *element)
     if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](hatchState &s) {
-        spacingField->SetValue(s.spacing);
-        angleField->SetValue(s.angle);
+        showNumber(spacingField, s.spacing);
+        showNumber(angleField, s.angle);
     });
 }
 

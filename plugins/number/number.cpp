@@ -102,7 +102,7 @@ void showValues(entityBase *element)
         return;
     instances.with(element, [](numberState &s) {
         textField->ChangeValue(s.text);
-        heightField->SetValue(s.height);
+        showNumber(heightField, s.height);
     });
 }
 

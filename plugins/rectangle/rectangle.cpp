@@ -88,8 +88,8 @@ void showValues(entityBase *element)
     if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](rectangleState &s) {
-        widthField->SetValue(s.width);
-        heightField->SetValue(s.height);
+        showNumber(widthField, s.width);
+        showNumber(heightField, s.height);
     });
 }
 

@@ -66,9 +66,9 @@ void showValues(entityBase *element)
     if (!panelShows(panelPage, element))
         return;
     instances.with(element, [](serialState &s) {
-        startField->SetValue(static_cast<double>(s.start));
-        incrementField->SetValue(static_cast<double>(s.increment));
-        digitsField->SetValue(s.digits);
+        showNumber(startField, static_cast<double>(s.start));
+        showNumber(incrementField, static_cast<double>(s.increment));
+        showNumber(digitsField, s.digits);
     });
 }
 

@@ -384,9 +384,10 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
         {"name", [&] { type(p().nameText, "renamed"); }, [&] { return line->name == "renamed"; }},
         {"count", [&] { p().countSpins[1]->SetValue(4); command(p().countSpins[1]); },
          [&] { return line->copiesY == 4; }},
-        {"distance", [&] { type(p().distanceFields[0], "0.00019"); }, [&] { return line->copyDistanceX == 1; }},
+        // Stored to the nearest 0.1 µm, half away from zero.
+        {"distance", [&] { type(p().distanceFields[0], "0.00019"); }, [&] { return line->copyDistanceX == 2; }},
         {"negative distance", [&] { type(p().distanceFields[1], "-0.00019"); },
-         [&] { return line->copyDistanceY == -1; }},
+         [&] { return line->copyDistanceY == -2; }},
         {"layer", [&] { p().layerChoice->SetSelection(4); command(p().layerChoice); },
          [&] { return line->layer == 4; }},
         {"pen", [&] { p().penChoice->SetSelection(1); command(p().penChoice); },
@@ -616,4 +617,22 @@ TEST_F(PanelBehaviour, InvalidateSelectionFollowsAPenChange)
     EXPECT_NEAR(shownNumber(p().processTimeField), before / 2, 1e-3);
     EXPECT_NE(line->geometryValid, 0);
     EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "10.000000");
+}
+
+// Typed copy distances are stored rounded to the nearest 0.1 µm: 0.29 mm
+// times 10,000 is 2899.9999… in binary floating point and must not become
+// 0.2899 mm.
+TEST_F(PanelBehaviour, TypedCopyDistancesRoundToTheNearestStoredUnit)
+{
+    entityPrimary *line = addLine("a", 0, 0, 10, 5);
+    line->copiesX = 2;
+    select({line});
+    const struct {
+        const char *typed;
+        int32_t stored;
+    } cases[] = {{"0.29", 2900}, {"-1.13", -11300}, {"-10", -100000}, {"0.00005", 1}, {"-0.00005", -1}};
+    for (const auto &c : cases) {
+        type(p().distanceFields[0], c.typed);
+        EXPECT_EQ(line->copyDistanceX, c.stored) << c.typed;
+    }
 }

@@ -13,8 +13,10 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <dlfcn.h>
 #include <thread>
 
 namespace {
@@ -194,4 +196,115 @@ TEST_F(pluginWindows, aDestroyedPanelIsMadeAgain)
     ASSERT_NE(rectangle->panel, nullptr);
     EXPECT_EQ(second->page, rectangle->panel);
     EXPECT_EQ(childrenNamed(rectangle->panel, "width"), 1);
+}
+
+namespace {
+
+// Sends what the toolkit sends when the user presses Enter in a number field.
+void pressEnter(wxSpinCtrlDouble *field)
+{
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    enter.SetEventObject(field);
+    field->ProcessWindowEvent(enter);
+}
+
+void spinTo(wxSpinCtrlDouble *field, double value)
+{
+    wxSpinDoubleEvent event(wxEVT_SPINCTRLDOUBLE, field->GetId(), value);
+    event.SetEventObject(field);
+    field->ProcessWindowEvent(event);
+}
+
+// Puts text into a number field as the user types it: the toolkit's own
+// SetValue converts text at once, so the entry's text is set directly, and
+// the entry drops what a number field does not take (letters, blanks), as
+// it does for keys typed.
+void typeInto(wxSpinCtrlDouble *field, const char *text)
+{
+    using setText = void (*)(void *, const char *);
+    static const auto set = reinterpret_cast<setText>(dlsym(RTLD_DEFAULT, "gtk_entry_set_text"));
+    ASSERT_NE(set, nullptr);
+    set(field->GetHandle(), text);
+}
+
+double widthOf(const entityBase *element) { return element->points[1].x - element->points[0].x; }
+
+} // namespace
+
+// Showing an element in its panel never changes it: the field shows three
+// digits, and reading back the rounded text is not an edit.
+TEST_F(pluginWindows, showingAFinerValueThanTheFieldShowsChangesNothing)
+{
+    auto element = bound("priplugins/librectangle.so");
+    project->rootGroup->addChild(element.get(), nullptr, false, false);
+    auto *width = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("width", rectangle->panel));
+    ASSERT_NE(width, nullptr);
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    // The corner handle gives the width a fourth decimal.
+    element->pairs[0].x0 = element->points[0].x + 24.7648;
+    rectangle->vado_finish_interaction(element.get(), 0);
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    ASSERT_NEAR(widthOf(element.get()), 24.7648, 1e-9);
+    projectSaved = true;
+
+    pressEnter(width);
+    spinTo(width, width->GetValue());
+    EXPECT_NEAR(widthOf(element.get()), 24.7648, 1e-9);
+    EXPECT_TRUE(projectSaved);
+
+    // A real change still gets through.
+    width->SetValue(30);
+    spinTo(width, 30);
+    EXPECT_NEAR(widthOf(element.get()), 30, 1e-9);
+    EXPECT_FALSE(projectSaved);
+    project->rootGroup->detachChild(element.get(), false);
+}
+
+// Text that is not a number is refused and the shown value comes back; the
+// element keeps its size instead of collapsing to the field's minimum.
+TEST_F(pluginWindows, textThatIsNoNumberIsRefused)
+{
+    auto element = bound("priplugins/librectangle.so");
+    project->rootGroup->addChild(element.get(), nullptr, false, false);
+    auto *width = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("width", rectangle->panel));
+    ASSERT_NE(width, nullptr);
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    projectSaved = true;
+
+    // Letters leave the field empty; a lone sign or mark is no number either.
+    for (const char *text : {"abc", "", "-", ".", "-."}) {
+        typeInto(width, text);
+        pressEnter(width);
+        EXPECT_NEAR(widthOf(element.get()), 20, 1e-9) << text;
+        EXPECT_DOUBLE_EQ(width->GetValue(), 20) << text;
+        EXPECT_TRUE(projectSaved) << text;
+    }
+    typeInto(width, "25.5");
+    pressEnter(width);
+    EXPECT_NEAR(widthOf(element.get()), 25.5, 1e-9);
+    project->rootGroup->detachChild(element.get(), false);
+}
+
+// While an ellipse is drawn, and once it is finished, its panel shows the
+// radii drawn, not the zero radii of the press.
+TEST_F(pluginWindows, theEllipsePanelFollowsTheDrawing)
+{
+    vadoExternalIOLib *ellipse = stagedLibrary("priplugins/libellipse.so");
+    ASSERT_NE(ellipse, nullptr);
+    auto element = bound("priplugins/libellipse.so");
+    project->rootGroup->addChild(element.get(), nullptr, false, false);
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    auto *rx = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("radiusX", ellipse->panel));
+    auto *ry = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("radiusY", ellipse->panel));
+    ASSERT_NE(rx, nullptr);
+    ASSERT_NE(ry, nullptr);
+
+    ellipse->vado_mouse_event(element.get(), MOUSE_MASK_LEFT_DOWN, 10, 10, 0);
+    ellipse->vado_mouse_event(element.get(), MOUSE_MASK_DRAG, 15, 12, 0);
+    EXPECT_DOUBLE_EQ(rx->GetValue(), 5);
+    EXPECT_DOUBLE_EQ(ry->GetValue(), 2);
+    EXPECT_EQ(ellipse->vado_mouse_event(element.get(), MOUSE_MASK_LEFT_UP, 18, 14, 0), MOUSE_RESULT_FINISHED);
+    EXPECT_DOUBLE_EQ(rx->GetValue(), 8);
+    EXPECT_DOUBLE_EQ(ry->GetValue(), 4);
+    project->rootGroup->detachChild(element.get(), false);
 }
