@@ -548,7 +548,9 @@ svgKind kindOf(const wxString &name)
 
 // The attributes the walk reads, found in one pass over the node's list.
 struct svgAttributes {
-    enum : int { ID, TRANSFORM, STROKE, FILL, STYLE, X, Y, WIDTH, HEIGHT, RX, RY, X1, Y1, X2, Y2, CX, CY, R, POINTS, D, COUNT };
+    enum : int {
+        ID, TRANSFORM, STROKE, FILL, STYLE, X, Y, WIDTH, HEIGHT, RX, RY, X1, Y1, X2, Y2, CX, CY, R, POINTS, D, COUNT
+    };
     const wxString *value[COUNT] = {};
 
     void read(const wxXmlNode *node)
@@ -761,7 +763,8 @@ int svgReader::walk(entityGroup *group, const wxXmlNode *parent, const svgAffine
                 trim(value, valueEnd);
                 return !equalsNoCase(value, valueEnd, "none");
             };
-            bool chosen = usable(attributes.value[svgAttributes::STROKE]) || usable(attributes.value[svgAttributes::FILL]);
+            bool chosen =
+                usable(attributes.value[svgAttributes::STROKE]) || usable(attributes.value[svgAttributes::FILL]);
             if (!chosen && attributes.value[svgAttributes::STYLE]) {
                 toBytes(*attributes.value[svgAttributes::STYLE], bytes);
                 const char *style = bytes.data();
@@ -1066,6 +1069,27 @@ int svgReader::path(const wxString &value)
             startAfterClose = false;
         }
         char curveKind = 0;
+        auto cubicTo = [&](double x1, double y1, double x2, double y2, double x, double y) {
+            cubic(cx, cy, x1, y1, x2, y2, x, y);
+            lx = x2;
+            ly = y2;
+            cx = x;
+            cy = y;
+            curveKind = 'C';
+        };
+        auto quadraticTo = [&](double x1, double y1, double x, double y) {
+            quadratic(cx, cy, x1, y1, x, y);
+            lx = x1;
+            ly = y1;
+            cx = x;
+            cy = y;
+            curveKind = 'Q';
+        };
+        // S and T start with the mirror of the last control point when
+        // they follow their own kind of curve, else at the current point.
+        const bool mirror = (kind == 'S' && lastCurve == 'C') || (kind == 'T' && lastCurve == 'Q');
+        const double mx = mirror ? 2 * cx - lx : cx;
+        const double my = mirror ? 2 * cy - ly : cy;
         switch (kind) {
         case 'M':
             endStroke();
@@ -1089,43 +1113,17 @@ int svgReader::path(const wxString &value)
             point(cx, cy);
             break;
         case 'C':
-            cubic(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5]);
-            lx = v[2];
-            ly = v[3];
-            cx = v[4];
-            cy = v[5];
-            curveKind = 'C';
+            cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
             break;
-        case 'S': {
-            const double x1 = lastCurve == 'C' ? 2 * cx - lx : cx;
-            const double y1 = lastCurve == 'C' ? 2 * cy - ly : cy;
-            cubic(cx, cy, x1, y1, v[0], v[1], v[2], v[3]);
-            lx = v[0];
-            ly = v[1];
-            cx = v[2];
-            cy = v[3];
-            curveKind = 'C';
+        case 'S':
+            cubicTo(mx, my, v[0], v[1], v[2], v[3]);
             break;
-        }
         case 'Q':
-            quadratic(cx, cy, v[0], v[1], v[2], v[3]);
-            lx = v[0];
-            ly = v[1];
-            cx = v[2];
-            cy = v[3];
-            curveKind = 'Q';
+            quadraticTo(v[0], v[1], v[2], v[3]);
             break;
-        case 'T': {
-            const double x1 = lastCurve == 'Q' ? 2 * cx - lx : cx;
-            const double y1 = lastCurve == 'Q' ? 2 * cy - ly : cy;
-            quadratic(cx, cy, x1, y1, v[0], v[1]);
-            lx = x1;
-            ly = y1;
-            cx = v[0];
-            cy = v[1];
-            curveKind = 'Q';
+        case 'T':
+            quadraticTo(mx, my, v[0], v[1]);
             break;
-        }
         case 'Z':
             if (!startAfterClose) {
                 point(sx, sy);

@@ -1,8 +1,8 @@
 // libFuzzer target: the first byte chooses the settings (colours, groups,
 // curve resolution), the rest is read as an SVG document by the reader's
 // core and by the content check. Whatever the input, the result is one of
-// the reader's codes, every point is finite, and the import group joins
-// the project and exports cleanly.
+// the reader's codes, every point is finite with z = 0, and the shapes
+// join the project and export cleanly.
 #include "exchange/importSVG.h"
 #include "../hpgl/fuzzImportCheck.h"
 #include "model/elementGeometry.h"
@@ -13,28 +13,22 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// Every point below the element is finite with z = 0, and every element
-// has a pen of the project.
-void checkTree(projectData &project, entityBase *element)
+// Takes every element out of the groups below the group into the list.
+void takeLeaves(entityGroup *group, importList &list)
 {
-    if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            checkTree(project, child);
-        return;
+    std::vector<entityBase *> children(group->children.begin(), group->children.end());
+    for (entityBase *child : children) {
+        if (isGroupElement(child)) {
+            takeLeaves(static_cast<entityGroup *>(child), list);
+        } else {
+            group->removeChild(child, false);
+            list.push_back(child);
+        }
     }
-    for (uint32_t i = 0; i < element->pointCount; ++i) {
-        const geometryPoint &p = element->points[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.z != 0)
-            std::abort();
-    }
-    bool penFound = false;
-    for (penData *pen : project.pens)
-        penFound = penFound || pen == element->pen;
-    if (!penFound)
-        std::abort();
 }
 
 } // namespace
@@ -70,17 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result == RESULT_OK) {
         if (list.size() != 1 || !list.front() || !isGroupElement(list.front()))
             std::abort();
-        entityBase *group = list.front();
+        // The shapes are checked and exported like any reader's elements.
+        std::unique_ptr<entityBase> group(list.front());
         list.clear();
-        checkTree(project, group);
-        // The group joins the project and is exported (to nowhere).
-        group->parent = project.rootGroup;
-        group->updateGeometry(true);
-        project.rootGroup->addChild(group, nullptr, false, false);
-        static std::FILE *nowhere = std::fopen("/dev/null", "w");
-        if (nowhere && (writeCSV(nowhere, 1, ';', &project) != RESULT_OK ||
-                        writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
-            std::abort();
+        takeLeaves(static_cast<entityGroup *>(group.get()), list);
+        for (entityBase *element : list)
+            for (uint32_t i = 0; i < element->pointCount; ++i)
+                if (element->points[i].z != 0)
+                    std::abort();
+        checkImported(project, list);
     } else {
         destroyImportList(list);
     }
