@@ -9,6 +9,7 @@
 #include "exchange/DlgImportCSV.h"
 #include "exchange/DlgImportDXF.h"
 #include "exchange/DlgImportHPGL.h"
+#include "exchange/DlgImportSVG.h"
 #include "exchange/importDriver.h"
 
 #include <wx/artprov.h>
@@ -32,6 +33,13 @@ void guiImportUi::askCSVImport(csvImportSettings &settings, bool xyz)
 void guiImportUi::askDXFImport(dxfImportSettings &settings)
 {
     DlgImportDXF dialog(mainWindow, translate("DXF Import Parameters"), true);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::askSVGImport(svgImportSettings &settings)
+{
+    DlgImportSVG dialog(mainWindow, translate("SVG Import Parameters"), true);
     dialog.ShowModal();
     dialog.GetSettings(settings);
 }

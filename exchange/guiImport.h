@@ -17,6 +17,8 @@ public:
     void askHPGLImport(hpglImportSettings &settings) override;
     void askCSVImport(csvImportSettings &settings, bool xyz) override;
     void askDXFImport(dxfImportSettings &settings) override;
+    // DlgImportSVG, modal on the main window.
+    void askSVGImport(svgImportSettings &settings) override;
     // A modal box titled "Error" with an error icon.
     void showErrorText(const wxString &message) override;
     // DrawCanvasBase::SelectElement with no element on the canvas in front.

@@ -4,6 +4,7 @@
 #include "exchange/importDXF.h"
 #include "exchange/importHPGL.h"
 #include "exchange/importHelpers.h"
+#include "exchange/importSVG.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -29,25 +30,9 @@ namespace {
 int importRasterImage(projectData *, const wxImage &, importList &) { return RESULT_UNSUPPORTED_VARIANT; }
 int importPendingReader(projectData *, importList &) { return RESULT_UNSUPPORTED_VARIANT; }
 
-bool isSvgDocument(const char *text, size_t length)
-{
-    // An XML document starts with '<' after an optional byte-order mark and
-    // blanks; anything else is no XML, and is not parsed.
-    size_t i = 0;
-    if (length >= 3 && std::memcmp(text, "\xef\xbb\xbf", 3) == 0)
-        i = 3;
-    while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-        ++i;
-    if (i >= length || text[i] != '<')
-        return false;
-    wxLogNull quiet;
-    wxMemoryInputStream stream(text, length);
-    wxXmlDocument document;
-    if (!document.Load(stream, "UTF-8"))
-        return false;
-    const wxXmlNode *root = document.GetRoot();
-    return root && root->GetName().CmpNoCase("svg") == 0;
-}
+// SVG: the reader's own check, which keeps hostile documents (entity
+// bombs, deep nesting) away from the XML parser.
+bool isSvgDocument(const char *text, size_t length) { return isSVGData(text, length) == RESULT_OK; }
 
 struct importRun {
     const wxString &fileName;
@@ -73,8 +58,9 @@ int runReader(importRun &run, importReader reader)
     case IMPORT_READER_RWX:
     case IMPORT_READER_STL:
     case IMPORT_READER_CLI:
-    case IMPORT_READER_SVG:
         return importPendingReader(run.project, run.list);
+    case IMPORT_READER_SVG:
+        return importSVG(run.project, run.path8.c_str(), run.list, run.fileName, run.ui);
     case IMPORT_READER_DXF:
         return importDXF(run.project, run.path8.c_str(), run.list, run.ui);
     case IMPORT_READER_HPGL:

@@ -21,7 +21,7 @@
 // cancelled import leaves the project as it was: no elements and no pens of
 // its own stay behind. Failures other than a cancel are shown with the path.
 //
-// The raster, SVG, RWX, STL and CLI readers are not part of this build yet:
+// The raster, RWX, STL and CLI readers are not part of this build yet:
 // files recognised as such end with RESULT_UNSUPPORTED_VARIANT.
 
 #include <wx/string.h>

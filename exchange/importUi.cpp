@@ -1,5 +1,7 @@
 #include "exchange/importUi.h"
 
+#include "exchange/importSVG.h"
+
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -10,6 +12,7 @@ importUi::~importUi() = default;
 void importUi::askHPGLImport(hpglImportSettings &) {}
 void importUi::askCSVImport(csvImportSettings &, bool) {}
 void importUi::askDXFImport(dxfImportSettings &) {}
+void importUi::askSVGImport(svgImportSettings &) {}
 
 void importUi::showErrorText(const wxString &message)
 {

@@ -14,6 +14,7 @@
 
 class wxBitmap;
 class wxImage;
+struct svgImportSettings;
 
 class importUi {
 public:
@@ -24,6 +25,7 @@ public:
     virtual void askHPGLImport(hpglImportSettings &settings);
     virtual void askCSVImport(csvImportSettings &settings, bool xyz);
     virtual void askDXFImport(dxfImportSettings &settings);
+    virtual void askSVGImport(svgImportSettings &settings);
 
     // A modal box titled "Error" (translated) showing the message as it is.
     virtual void showErrorText(const wxString &message);

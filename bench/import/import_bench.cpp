@@ -1,18 +1,29 @@
 // Imports files through the import driver with every reader's default
 // settings and no dialogs, and prints one line per file: bytes, elements,
-// points, seconds, MB/s and the result code; then a total line.
+// points, seconds, MB/s and the result code; then a total line. SVG files
+// are also imported by the SVG reader's core alone (file reading, parsing
+// and the walk into elements, with the dialog's start values): a "core"
+// line before the driver's.
 //
-//   import FILE...
+//   import [--verbose] [--repeat N] FILE...   each file N times (default 1):
+//                                          the first run pays for fresh
+//                                          memory, later ones reuse it
 //   import --generate hpgl|csv|dxf N OUT   writes a test file of N commands,
 //                                          rows or entities
+//   import --generate svg MB OUT           writes an SVG file of about MB
+//                                          megabytes: paths in nested groups
+//                                          with transforms
 //
 // The readers' own diagnostics are silenced while a file is imported
 // (--verbose keeps them). Every input is imported whatever it holds; the
 // program exits 0 unless its arguments are wrong.
 #include "exchange/importDriver.h"
+#include "exchange/importSVG.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
+#include "exchange/importHelpers.h"
+#include "model/resultCodes.h"
 #include "model/projectData.h"
 
 #include "dxf_generate.h"
@@ -25,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -144,6 +157,85 @@ bool generateCsv(long long rows, const char *path)
     return std::fclose(out) == 0;
 }
 
+// Paths (lines, curves, closed subpaths), rectangles and circles in groups
+// of groups, each level with its own transform, strokes and fills from a
+// few colours, until the file holds about megabytes * 10^6 bytes.
+bool generateSvg(long long megabytes, const char *path)
+{
+    FILE *out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    unsigned seed = 3;
+    const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff", "black", "rgb(255,128,0)", "teal"};
+    const long long target = megabytes * 1000000;
+    long long written = std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n");
+    for (long long layer = 0; written < target; ++layer) {
+        written += std::fprintf(out, "<g id=\"layer%lld\" transform=\"translate(%u,%u) rotate(%u)\">\n", layer,
+                                next(seed) % 500, next(seed) % 500, next(seed) % 90);
+        for (int inner = 0; inner < 4 && written < target; ++inner) {
+            written += std::fprintf(out, "  <g transform=\"scale(1.%u) matrix(1,0,0,1,%u,%u)\">\n", next(seed) % 10,
+                                    next(seed) % 50, next(seed) % 50);
+            for (int shape = 0; shape < 8; ++shape) {
+                const char *colour = colours[next(seed) % 6];
+                const unsigned kind = next(seed) % 8;
+                if (kind == 0) {
+                    written += std::fprintf(out, "    <rect x=\"%u\" y=\"%u\" width=\"%u\" height=\"%u\" stroke=\"%s\"/>\n",
+                                            next(seed) % 400, next(seed) % 400, 1 + next(seed) % 100,
+                                            1 + next(seed) % 100, colour);
+                } else if (kind == 1) {
+                    written += std::fprintf(out, "    <circle cx=\"%u\" cy=\"%u\" r=\"%u.%u\" style=\"fill:none;stroke:%s\"/>\n",
+                                            next(seed) % 400, next(seed) % 400, 1 + next(seed) % 50, next(seed) % 10,
+                                            colour);
+                } else {
+                    written += std::fprintf(out, "    <path fill=\"none\" stroke=\"%s\" d=\"M%u.%u,%u.%u", colour,
+                                            next(seed) % 500, next(seed) % 100, next(seed) % 500, next(seed) % 100);
+                    for (unsigned k = 3 + next(seed) % 6; k > 0; --k)
+                        written += std::fprintf(out, " l%d.%u,%d.%u", static_cast<int>(next(seed) % 100) - 50,
+                                                next(seed) % 100, static_cast<int>(next(seed) % 100) - 50,
+                                                next(seed) % 100);
+                    written += std::fprintf(out, " c10,%u %u,20 %u,-%u", next(seed) % 40, next(seed) % 40,
+                                            next(seed) % 40, next(seed) % 40);
+                    written += std::fprintf(out, " %s\"/>\n", kind == 2 ? "Z" : "H10.5 V3e1");
+                }
+            }
+            written += std::fprintf(out, "  </g>\n");
+        }
+        written += std::fprintf(out, "</g>\n");
+    }
+    std::fputs("</svg>\n", out);
+    return std::fclose(out) == 0;
+}
+
+bool isSvgPath(const char *path)
+{
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".svg") == 0;
+}
+
+// The SVG reader's core on the file: reading, parsing and the walk into
+// elements with the dialog's start values. Fills the tally; returns the
+// result code.
+int importSvgCore(const char *path, tally &t)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    importList list;
+    createEntityForPen(list, -1, &project);
+    std::vector<char> text;
+    uint64_t length = 0;
+    int result = readWholeFile(path, text, length);
+    if (result == RESULT_OK)
+        result = importSVGText(&project, text.data(), static_cast<size_t>(length), list, svgImportSettings(),
+                               "bench.svg");
+    for (entityBase *element : list) {
+        if (element && isGroupElement(element))
+            count(static_cast<entityGroup *>(element), t);
+    }
+    destroyImportList(list);
+    return result;
+}
+
 double megabytesPerSecond(long long bytes, double seconds)
 {
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
@@ -167,8 +259,10 @@ int main(int argc, char **argv)
             written = generateCsv(n, argv[4]);
         else if (std::strcmp(argv[2], "dxf") == 0)
             written = generateDxf(n, argv[4]);
+        else if (std::strcmp(argv[2], "svg") == 0)
+            written = generateSvg(n, argv[4]);
         else {
-            std::fprintf(stderr, "import: unknown kind '%s' (hpgl, csv or dxf)\n", argv[2]);
+            std::fprintf(stderr, "import: unknown kind '%s' (hpgl, csv, dxf or svg)\n", argv[2]);
             return 2;
         }
         if (!written) {
@@ -179,12 +273,23 @@ int main(int argc, char **argv)
     }
     int first = 1;
     bool verbose = false;
-    if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0) {
-        verbose = true;
-        first = 2;
+    int repeat = 1;
+    for (;;) {
+        if (argc > first && std::strcmp(argv[first], "--verbose") == 0) {
+            verbose = true;
+            ++first;
+        } else if (argc > first + 1 && std::strcmp(argv[first], "--repeat") == 0) {
+            repeat = std::atoi(argv[first + 1]);
+            if (repeat < 1)
+                repeat = 1;
+            first += 2;
+        } else {
+            break;
+        }
     }
     if (argc <= first) {
-        std::fprintf(stderr, "usage: import [--verbose] FILE...\n       import --generate hpgl|csv|dxf N OUT\n");
+        std::fprintf(stderr, "usage: import [--verbose] [--repeat N] FILE...\n"
+                             "       import --generate hpgl|csv|dxf N OUT\n       import --generate svg MB OUT\n");
         return 2;
     }
 
@@ -194,13 +299,29 @@ int main(int argc, char **argv)
     long long totalBytes = 0, totalElements = 0, totalPoints = 0;
     double totalSeconds = 0;
     int files = 0;
-    for (int a = first; a < argc; ++a) {
+    for (int run = 0; run < repeat * (argc - first); ++run) {
+        const int a = first + run % (argc - first);
         const wxString path = wxString::FromUTF8(argv[a]);
         const wxString name = wxFileName(path).GetFullName();
         long long bytes = 0;
         struct stat info {};
         if (stat(argv[a], &info) == 0 && S_ISREG(info.st_mode))
             bytes = static_cast<long long>(info.st_size);
+
+        if (isSvgPath(argv[a])) {
+            tally core;
+            int coreResult = 0;
+            const auto coreStart = std::chrono::steady_clock::now();
+            {
+                quietStreams quiet(!verbose);
+                coreResult = importSvgCore(argv[a], core);
+            }
+            const double coreSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - coreStart).count();
+            std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n",
+                        argv[a], bytes, core.elements, core.points, coreSeconds,
+                        megabytesPerSecond(bytes, coreSeconds), coreResult);
+        }
 
         projectData project;
         setProjectDefaults(&project);

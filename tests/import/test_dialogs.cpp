@@ -7,9 +7,12 @@
 #include "exchange/DlgImportCSV.h"
 #include "exchange/DlgImportDXF.h"
 #include "exchange/DlgImportHPGL.h"
+#include "exchange/DlgImportSVG.h"
 #include "exchange/guiImport.h"
+#include "exchange/importSVG.h"
 #include "exchange/importSettings.h"
 #include "app/vadoPenComboBox.h"
+#include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "app/guiTestSupport.h"
@@ -37,6 +40,13 @@ void flush()
 {
     for (int i = 0; i < 3; ++i)
         wxTheApp->ProcessIdle();
+}
+
+void enter(tovaFloatCtrl *field)
+{
+    wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
+    event.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(event);
 }
 
 } // namespace
@@ -78,9 +88,12 @@ TEST(importDialogs, HpglExportHasNoDotChoice)
     EXPECT_DOUBLE_EQ(dialog.unitSize, 0.0001);
 }
 
-TEST(importDialogs, TheCloseBoxLeavesTheDialogOpen)
+namespace {
+
+// The dialog shown modeless: the close box and Escape leave it open, OK
+// closes it. The dialog is destroyed.
+void expectOnlyOkCloses(wxDialog *dialog)
 {
-    auto *dialog = new DlgImportDXF(nullptr, "DXF Import Parameters", true);
     dialog->Show();
     flush();
     dialog->Close();
@@ -96,6 +109,14 @@ TEST(importDialogs, TheCloseBoxLeavesTheDialogOpen)
     EXPECT_FALSE(dialog->IsShown());
     dialog->Destroy();
     flush();
+}
+
+} // namespace
+
+TEST(importDialogs, TheCloseBoxLeavesTheDialogOpen)
+{
+    expectOnlyOkCloses(new DlgImportDXF(nullptr, "DXF Import Parameters", true));
+    expectOnlyOkCloses(new DlgImportSVG(nullptr, "SVG Import Parameters", true));
 }
 
 TEST(importDialogs, CsvImportAndExportForms)
@@ -200,4 +221,105 @@ TEST(importDialogs, RemovedPensLeaveTheLivePenBoxes)
     EXPECT_EQ(box->GetCount(), 2u);
     frame->Destroy();
     flush();
+}
+
+TEST(importDialogs, SvgStartValuesGiveTheDefaultSettings)
+{
+    DlgImportSVG dialog(nullptr, "SVG Import Parameters", true);
+    EXPECT_EQ(dialog.scaleField->GetLineText(0), "0.2000");
+    EXPECT_EQ(dialog.resolutionField->GetLineText(0), "100.0000");
+    EXPECT_EQ(dialog.segmentSpin->GetValue(), 10);
+    EXPECT_EQ(dialog.segmentSpin->GetMin(), 10);
+    EXPECT_EQ(dialog.segmentSpin->GetMax(), 1000);
+    ASSERT_NE(dialog.separateBox, nullptr);
+    ASSERT_NE(dialog.hierarchyBox, nullptr);
+    EXPECT_EQ(dialog.separateBox->GetLabel(), "Separate elements by colour");
+    EXPECT_EQ(dialog.hierarchyBox->GetLabel(), "SVG-hierarchy to grouped elements");
+    EXPECT_TRUE(dialog.separateBox->GetValue());
+    EXPECT_TRUE(dialog.hierarchyBox->GetValue());
+
+    press(dialog, wxID_OK);
+    svgImportSettings settings;
+    settings.scaleFactor = 7;
+    settings.maxSegments = 99;
+    settings.separateByColour = false;
+    settings.hierarchyToGroups = false;
+    dialog.GetSettings(settings);
+    EXPECT_DOUBLE_EQ(settings.scaleFactor, 0.2);
+    EXPECT_DOUBLE_EQ(settings.curveResolution, 100.0 / 300.0);
+    EXPECT_EQ(settings.maxSegments, 10);
+    EXPECT_TRUE(settings.separateByColour);
+    EXPECT_TRUE(settings.hierarchyToGroups);
+    // The segments per SVG unit the import then works with.
+    EXPECT_NEAR(settings.curveResolution * settings.scaleFactor, 0.0667, 1e-4);
+}
+
+TEST(importDialogs, SvgEnterClampsAndOkTakesEverything)
+{
+    DlgImportSVG dialog(nullptr, "SVG Import Parameters", true);
+    dialog.resolutionField->ChangeValue("5000");
+    enter(dialog.resolutionField);
+    EXPECT_EQ(dialog.resolutionField->GetLineText(0), "1000.0000");
+    EXPECT_DOUBLE_EQ(dialog.curveResolution, 1000.0 / 300.0);
+    dialog.scaleField->ChangeValue("0");
+    enter(dialog.scaleField);
+    EXPECT_DOUBLE_EQ(dialog.scaleFactor, 0.0001);
+
+    // The cancel request of the close box and Escape takes nothing else.
+    dialog.segmentSpin->SetValue(500);
+    dialog.separateBox->SetValue(false);
+    press(dialog, wxID_CANCEL);
+    EXPECT_EQ(dialog.maxSegments, 10);
+    EXPECT_TRUE(dialog.separateByColour);
+
+    dialog.scaleField->ChangeValue("300");
+    dialog.hierarchyBox->SetValue(false);
+    press(dialog, wxID_OK);
+    svgImportSettings settings;
+    dialog.GetSettings(settings);
+    EXPECT_DOUBLE_EQ(settings.scaleFactor, 250.0);
+    EXPECT_EQ(dialog.scaleField->GetLineText(0), "250.0000");
+    EXPECT_DOUBLE_EQ(settings.curveResolution, 1000.0 / 300.0);
+    EXPECT_EQ(settings.maxSegments, 500);
+    EXPECT_FALSE(settings.separateByColour);
+    EXPECT_FALSE(settings.hierarchyToGroups);
+
+    // Without options there are no boxes, and OK leaves the flags alone.
+    DlgImportSVG plain(nullptr, "SVG Import Parameters", false);
+    EXPECT_EQ(plain.separateBox, nullptr);
+    EXPECT_EQ(plain.hierarchyBox, nullptr);
+    plain.separateByColour = false;
+    press(plain, wxID_OK);
+    EXPECT_FALSE(plain.separateByColour);
+    EXPECT_TRUE(plain.hierarchyToGroups);
+}
+
+TEST(importDialogs, SvgImportFileAsksItForSvgFiles)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    char pattern[] = "/tmp/qv-import-svg-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/shapes.svg";
+    FILE *out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("<svg><g id='layer1'><line x2='10' stroke='red'/></g></svg>", out);
+    std::fclose(out);
+    int result = -1;
+    wxTEST_DIALOG(result = importFile("shapes.svg", wxString::FromUTF8(path), &project),
+                  wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+    entityBase *imported = project.rootGroup->getChild(true);
+    ASSERT_TRUE(isGroupElement(imported));
+    EXPECT_EQ(imported->name, "shapes.svg");
+    // The dialog's start values: hierarchy kept, 0.2 mm per unit.
+    entityBase *layer = static_cast<entityGroup *>(imported)->getChild(true);
+    ASSERT_TRUE(isGroupElement(layer));
+    entityBase *line = static_cast<entityGroup *>(layer)->getChild(true);
+    ASSERT_EQ(line->pointCount, 2u);
+    EXPECT_DOUBLE_EQ(line->points[1].x, 2.0);
+    project.rootGroup->removeAll(true);
+    std::remove(path.c_str());
+    rmdir(pattern);
 }

@@ -1,0 +1,1278 @@
+#include "exchange/importSVG.h"
+
+#include "dxf/parseDoubleC.h"
+#include "exchange/importUi.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/importedDescriptor.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Angles as they have always been computed: pi in single precision, used
+// in double arithmetic. A full circle takes 101 steps plus the closing point.
+constexpr double SVG_ARC_STEP = 0.06283185482025147;
+constexpr double SVG_FULL_TURN = 6.2831854820251465;
+constexpr double SVG_HALF_PI = 1.5707963705062866;
+constexpr double SVG_PI = 3.1415927410125732;
+constexpr double SVG_THREE_HALF_PI = 4.71238911151886;
+constexpr double SVG_DEGREE = 3.14159265358979323846 / 180.0;
+// Curves get 2.4 points per segment of the resolution, at least 6.
+constexpr double SVG_CURVE_DENSITY = 2.4;
+constexpr int SVG_CURVE_MIN_POINTS = 6;
+// Messages of one import; the rest are only counted.
+constexpr int SVG_REPORT_LIMIT = 100;
+// Most text that entity references may add to a document, all together.
+constexpr double SVG_ENTITY_EXPANSION_LIMIT = double(1 << 24);
+
+const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+// Character classes on plain bytes: never the C library's tests, which
+// must not see a negative char.
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool startsNumber(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+const char *skipSpaces(const char *p, const char *end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    return p;
+}
+
+// Blanks, then at most one comma and blanks again: what separates numbers.
+const char *skipSeparator(const char *p, const char *end)
+{
+    p = skipSpaces(p, end);
+    if (p < end && *p == ',')
+        p = skipSpaces(p + 1, end);
+    return p;
+}
+
+// A number as SVG writes it: an optional sign, digits with at most one
+// point, and an exponent when digits follow the 'e'. So "1.5.5" is 1.5 and
+// .5, "10-5" is 10 and -5, and "1e-5" is one number. Returns the position
+// behind it, or p when no number starts there; a number too large to be
+// finite reads as NaN (and so draws nothing).
+const char *readNumber(const char *p, const char *end, double &value)
+{
+    const char *q = p;
+    if (q < end && (*q == '+' || *q == '-'))
+        ++q;
+    int digits = 0;
+    while (q < end && isDigit(*q)) {
+        ++q;
+        ++digits;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && isDigit(*q)) {
+            ++q;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return p;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char *e = q + 1;
+        if (e < end && (*e == '+' || *e == '-'))
+            ++e;
+        if (e < end && isDigit(*e)) {
+            while (e < end && isDigit(*e))
+                ++e;
+            q = e;
+        }
+    }
+    if (!parseFiniteDoubleC(p, q, value))
+        value = NOT_A_NUMBER;
+    return q;
+}
+
+// The next number of a list after its separator; false (p unchanged) when
+// none follows.
+bool nextNumber(const char *&p, const char *end, double &value)
+{
+    const char *q = skipSeparator(p, end);
+    const char *after = readNumber(q, end, value);
+    if (after == q)
+        return false;
+    p = after;
+    return true;
+}
+
+// Text of a message: printable ASCII only, at most 199 characters.
+std::string printable(const char *p, const char *end)
+{
+    std::string out;
+    for (; p < end && out.size() < 199; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+// Messages of one import share one budget.
+class svgReport {
+public:
+    template <typename... Args> void say(const char *format, Args... args)
+    {
+        if (count < SVG_REPORT_LIMIT)
+            std::printf(format, args...);
+        else if (count == SVG_REPORT_LIMIT)
+            std::printf("Further unknown tokens are not reported.\n");
+        ++count;
+    }
+    int count = 0;
+};
+
+// t = t x u: u acts first.
+void compose(svgAffine &t, const svgAffine &u)
+{
+    const svgAffine r{t.a * u.a + t.c * u.b,       t.b * u.a + t.d * u.b,       t.a * u.c + t.c * u.d,
+                      t.b * u.c + t.d * u.d,       t.a * u.e + t.c * u.f + t.e, t.b * u.e + t.d * u.f + t.f};
+    t = r;
+}
+
+bool parseTransform(const char *text, size_t length, svgAffine &t, svgReport *report)
+{
+    const char *p = text;
+    const char *end = text + length;
+    for (;;) {
+        while (p < end && (isSpace(*p) || *p == ','))
+            ++p;
+        if (p >= end)
+            return true;
+        const char *name = p;
+        const char *q = p;
+        while (q < end && isLetter(*q))
+            ++q;
+        const size_t nameLength = static_cast<size_t>(q - name);
+        auto is = [&](const char *word) {
+            return std::strlen(word) == nameLength && std::memcmp(name, word, nameLength) == 0;
+        };
+        int most = 0;
+        int fewest = 1;
+        if (is("matrix"))
+            most = 6;
+        else if (is("translate") || is("scale"))
+            most = 2;
+        else if (is("rotate"))
+            most = 3;
+        q = skipSpaces(q, end);
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        int count = 0;
+        bool readable = most > 0 && q < end && *q == '(';
+        if (readable) {
+            ++q;
+            while (count < most && nextNumber(q, end, v[count]))
+                ++count;
+            q = skipSpaces(q, end);
+            readable = count >= fewest && q < end && *q == ')';
+        }
+        if (!readable) {
+            if (report) {
+                const std::string rest = printable(p, end);
+                report->say("Unknown token %s in matrix definition!\n", rest.c_str());
+            }
+            return false;
+        }
+        p = q + 1;
+        bool finite = true;
+        for (int i = 0; i < count; ++i)
+            finite = finite && std::isfinite(v[i]);
+        if (!finite)
+            continue;  // a function with a number out of range changes nothing
+        svgAffine u;
+        if (is("matrix")) {
+            u = svgAffine{v[0], v[1], v[2], v[3], v[4], v[5]};
+        } else if (is("translate")) {
+            u.e = v[0];
+            u.f = count > 1 ? v[1] : 0;
+        } else if (is("scale")) {
+            u.a = v[0];
+            u.d = count > 1 ? v[1] : v[0];
+        } else {
+            // Clockwise on the page (y down), about (cx, cy).
+            const double s = std::sin(v[0] * SVG_DEGREE);
+            const double c = std::cos(v[0] * SVG_DEGREE);
+            const double cx = v[1];
+            const double cy = v[2];
+            u = svgAffine{c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy};
+        }
+        compose(t, u);
+    }
+}
+
+// The colour keywords of SVG, sorted, with their red, green and blue.
+struct svgKeyword {
+    const char *name;
+    unsigned char r, g, b;
+};
+const svgKeyword SVG_KEYWORDS[] = {
+    {"aliceblue", 240, 248, 255}, {"antiquewhite", 250, 235, 215}, {"aqua", 0, 255, 255},
+    {"aquamarine", 127, 255, 212}, {"azure", 240, 255, 255}, {"beige", 245, 245, 220},
+    {"bisque", 255, 228, 196}, {"black", 0, 0, 0}, {"blanchedalmond", 255, 235, 205},
+    {"blue", 0, 0, 255}, {"blueviolet", 138, 43, 226}, {"brown", 165, 42, 42},
+    {"burlywood", 222, 184, 135}, {"cadetblue", 95, 158, 160}, {"chartreuse", 127, 255, 0},
+    {"chocolate", 210, 105, 30}, {"coral", 255, 127, 80}, {"cornflowerblue", 100, 149, 237},
+    {"cornsilk", 255, 248, 220}, {"crimson", 220, 20, 60}, {"cyan", 0, 255, 255},
+    {"darkblue", 0, 0, 139}, {"darkcyan", 0, 139, 139}, {"darkgoldenrod", 184, 134, 11},
+    {"darkgray", 169, 169, 169}, {"darkgreen", 0, 100, 0}, {"darkgrey", 169, 169, 169},
+    {"darkkhaki", 189, 183, 107}, {"darkmagenta", 139, 0, 139}, {"darkolivegreen", 85, 107, 47},
+    {"darkorange", 255, 140, 0}, {"darkorchid", 153, 50, 204}, {"darkred", 139, 0, 0},
+    {"darksalmon", 233, 150, 122}, {"darkseagreen", 143, 188, 143}, {"darkslateblue", 72, 61, 139},
+    {"darkslategray", 47, 79, 79}, {"darkslategrey", 47, 79, 79}, {"darkturquoise", 0, 206, 209},
+    {"darkviolet", 148, 0, 211}, {"deeppink", 255, 20, 147}, {"deepskyblue", 0, 191, 255},
+    {"dimgray", 105, 105, 105}, {"dimgrey", 105, 105, 105}, {"dodgerblue", 30, 144, 255},
+    {"firebrick", 178, 34, 34}, {"floralwhite", 255, 250, 240}, {"forestgreen", 34, 139, 34},
+    {"fuchsia", 255, 0, 255}, {"gainsboro", 220, 220, 220}, {"ghostwhite", 248, 248, 255},
+    {"gold", 255, 215, 0}, {"goldenrod", 218, 165, 32}, {"gray", 128, 128, 128},
+    {"green", 0, 128, 0}, {"greenyellow", 173, 255, 47}, {"grey", 128, 128, 128},
+    {"honeydew", 240, 255, 240}, {"hotpink", 255, 105, 180}, {"indianred", 205, 92, 92},
+    {"indigo", 75, 0, 130}, {"ivory", 255, 255, 240}, {"khaki", 240, 230, 140},
+    {"lavender", 230, 230, 250}, {"lavenderblush", 255, 240, 245}, {"lawngreen", 124, 252, 0},
+    {"lemonchiffon", 255, 250, 205}, {"lightblue", 173, 216, 230}, {"lightcoral", 240, 128, 128},
+    {"lightcyan", 224, 255, 255}, {"lightgoldenrodyellow", 250, 250, 210}, {"lightgray", 211, 211, 211},
+    {"lightgreen", 144, 238, 144}, {"lightgrey", 211, 211, 211}, {"lightpink", 255, 182, 193},
+    {"lightsalmon", 255, 160, 122}, {"lightseagreen", 32, 178, 170}, {"lightskyblue", 135, 206, 250},
+    {"lightslategray", 119, 136, 153}, {"lightslategrey", 119, 136, 153}, {"lightsteelblue", 176, 196, 222},
+    {"lightyellow", 255, 255, 224}, {"lime", 0, 255, 0}, {"limegreen", 50, 205, 50},
+    {"linen", 250, 240, 230}, {"magenta", 255, 0, 255}, {"maroon", 128, 0, 0},
+    {"mediumaquamarine", 102, 205, 170}, {"mediumblue", 0, 0, 205}, {"mediumorchid", 186, 85, 211},
+    {"mediumpurple", 147, 112, 219}, {"mediumseagreen", 60, 179, 113}, {"mediumslateblue", 123, 104, 238},
+    {"mediumspringgreen", 0, 250, 154}, {"mediumturquoise", 72, 209, 204}, {"mediumvioletred", 199, 21, 133},
+    {"midnightblue", 25, 25, 112}, {"mintcream", 245, 255, 250}, {"mistyrose", 255, 228, 225},
+    {"moccasin", 255, 228, 181}, {"navajowhite", 255, 222, 173}, {"navy", 0, 0, 128},
+    {"oldlace", 253, 245, 230}, {"olive", 128, 128, 0}, {"olivedrab", 107, 142, 35},
+    {"orange", 255, 165, 0}, {"orangered", 255, 69, 0}, {"orchid", 218, 112, 214},
+    {"palegoldenrod", 238, 232, 170}, {"palegreen", 152, 251, 152}, {"paleturquoise", 175, 238, 238},
+    {"palevioletred", 219, 112, 147}, {"papayawhip", 255, 239, 213}, {"peachpuff", 255, 218, 185},
+    {"peru", 205, 133, 63}, {"pink", 255, 192, 203}, {"plum", 221, 160, 221},
+    {"powderblue", 176, 224, 230}, {"purple", 128, 0, 128}, {"red", 255, 0, 0},
+    {"rosybrown", 188, 143, 143}, {"royalblue", 65, 105, 225}, {"saddlebrown", 139, 69, 19},
+    {"salmon", 250, 128, 114}, {"sandybrown", 244, 164, 96}, {"seagreen", 46, 139, 87},
+    {"seashell", 255, 245, 238}, {"sienna", 160, 82, 45}, {"silver", 192, 192, 192},
+    {"skyblue", 135, 206, 235}, {"slateblue", 106, 90, 205}, {"slategray", 112, 128, 144},
+    {"slategrey", 112, 128, 144}, {"snow", 255, 250, 250}, {"springgreen", 0, 255, 127},
+    {"steelblue", 70, 130, 180}, {"tan", 210, 180, 140}, {"teal", 0, 128, 128},
+    {"thistle", 216, 191, 216}, {"tomato", 255, 99, 71}, {"turquoise", 64, 224, 208},
+    {"violet", 238, 130, 238}, {"wheat", 245, 222, 179}, {"white", 255, 255, 255},
+    {"whitesmoke", 245, 245, 245}, {"yellow", 255, 255, 0}, {"yellowgreen", 154, 205, 50},
+};
+static_assert(sizeof SVG_KEYWORDS / sizeof SVG_KEYWORDS[0] == 147, "the SVG colour keywords");
+
+// Colours light in every channel would vanish on the canvas: they become
+// light grey.
+uint32_t packSVGColour(int red, int green, int blue)
+{
+    if (red > 208 && green > 208 && blue > 208)
+        return 0xD0D0D0;
+    return penColour(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    const char l = lower(c);
+    return (l >= 'a' && l <= 'f') ? l - 'a' + 10 : -1;
+}
+
+// "rgb(" has been read: three numbers, each optionally with '%', then ')'.
+bool readRgb(const char *p, const char *end, int rgb[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        double v = 0;
+        const char *q = i == 0 ? skipSpaces(p, end) : skipSeparator(p, end);
+        const char *after = readNumber(q, end, v);
+        if (after == q || !std::isfinite(v))
+            return false;
+        p = after;
+        if (p < end && *p == '%') {
+            v = v * 255.0 / 100.0;
+            ++p;
+        }
+        v = std::round(v);
+        rgb[i] = v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
+    }
+    p = skipSpaces(p, end);
+    return p < end && *p == ')';
+}
+
+// The text without blanks at either end.
+void trim(const char *&p, const char *&end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    while (end > p && isSpace(end[-1]))
+        --end;
+}
+
+bool equalsNoCase(const char *p, const char *end, const char *word)
+{
+    const size_t n = std::strlen(word);
+    if (static_cast<size_t>(end - p) != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (lower(p[i]) != word[i])
+            return false;
+    return true;
+}
+
+// Attribute and style values as bytes: ASCII as it is, everything else a
+// byte that no scanner takes for part of a number, a name or a separator.
+// Quotes are dropped, as values quoted once more inside the attribute
+// still read.
+void toBytes(const wxString &value, std::string &out)
+{
+    out.clear();
+    const size_t n = value.length();
+    out.reserve(n);
+    const wxStringCharType *s = value.wx_str();
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<uint32_t>(s[i]);
+        if (c == '"' || c == '\'')
+            continue;
+        out += c < 0x80 ? static_cast<char>(c) : '\x1a';
+    }
+}
+
+// The value of the first declaration of the property in a style text
+// ("stroke:#f00;fill:none"), without blanks around it; false when the
+// style declares no such property.
+bool styleProperty(const char *p, const char *end, const char *property, const char *&value, const char *&valueEnd)
+{
+    while (p < end) {
+        const char *declarationEnd = static_cast<const char *>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+        if (!declarationEnd)
+            declarationEnd = end;
+        const char *colon = static_cast<const char *>(std::memchr(p, ':', static_cast<size_t>(declarationEnd - p)));
+        if (colon) {
+            const char *name = p;
+            const char *nameEnd = colon;
+            trim(name, nameEnd);
+            if (equalsNoCase(name, nameEnd, property)) {
+                value = colon + 1;
+                valueEnd = declarationEnd;
+                trim(value, valueEnd);
+                return true;
+            }
+        }
+        p = declarationEnd < end ? declarationEnd + 1 : end;
+    }
+    return false;
+}
+
+// Whether the document may be handed to the XML reader: entity
+// declarations are allowed (drawing programs declare a few for their name
+// spaces) as long as their expansion stays bounded; parameter entities and
+// entity values that reference other entities are refused, and so is a
+// document whose references could add more than the expansion limit.
+bool entitiesAreBounded(const char *text, size_t length)
+{
+    const char *end = text + length;
+    size_t longestValue = 0;
+    bool declared = false;
+    for (const char *p = text; p < end;) {
+        const char *open = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        if (!open)
+            break;
+        p = open + 1;
+        if (end - open < 8 || open[1] != '!' || !equalsNoCase(open + 2, open + 8, "entity"))
+            continue;
+        declared = true;
+        const char *q = skipSpaces(open + 8, end);
+        if (q < end && *q == '%')
+            return false;
+        while (q < end && !isSpace(*q) && *q != '"' && *q != '\'' && *q != '>')
+            ++q;
+        q = skipSpaces(q, end);
+        if (q < end && (*q == '"' || *q == '\'')) {
+            const char quote = *q;
+            const char *close = static_cast<const char *>(std::memchr(q + 1, quote, static_cast<size_t>(end - q - 1)));
+            if (!close)
+                return false;
+            // No references inside a value, not even character references,
+            // which could spell one.
+            if (std::memchr(q + 1, '&', static_cast<size_t>(close - q - 1)) ||
+                std::memchr(q + 1, '%', static_cast<size_t>(close - q - 1)))
+                return false;
+            longestValue = std::max(longestValue, static_cast<size_t>(close - q - 1));
+            p = close + 1;
+        }
+    }
+    if (!declared)
+        return true;
+    size_t references = 0;
+    for (const char *p = text; p < end; ++p)
+        references += *p == '&';
+    return static_cast<double>(references) * static_cast<double>(longestValue) <= SVG_ENTITY_EXPANSION_LIMIT;
+}
+
+// Whether elements nest at most SVG_DEPTH_LIMIT deep: the toolkit builds
+// and frees its tree recursively, so a deeper document must not reach it.
+// Comments, character data, processing instructions and declarations do
+// not count; quoted attribute values may hold '>'.
+bool nestingIsBounded(const char *text, size_t length)
+{
+    const char *end = text + length;
+    int depth = 0;
+    auto find = [&](const char *from, const char *what) -> const char * {
+        const size_t n = std::strlen(what);
+        for (const char *q = from; q + n <= end; ++q) {
+            q = static_cast<const char *>(std::memchr(q, what[0], static_cast<size_t>(end - q)));
+            if (!q || q + n > end)
+                return end;
+            if (std::memcmp(q, what, n) == 0)
+                return q + n;
+        }
+        return end;
+    };
+    for (const char *p = text; p < end;) {
+        const char *open = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        if (!open)
+            break;
+        p = open + 1;
+        if (p >= end)
+            break;
+        if (*p == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+            continue;
+        }
+        if (*p == '?') {
+            p = find(p, "?>");
+            continue;
+        }
+        if (*p == '!') {
+            if (end - p >= 3 && p[1] == '-' && p[2] == '-')
+                p = find(p + 3, "-->");
+            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
+                p = find(p + 8, "]]>");
+            continue;
+        }
+        // A start tag: to its '>', over quoted values.
+        char quote = 0;
+        const char *q = p;
+        for (; q < end; ++q) {
+            if (quote) {
+                if (*q == quote)
+                    quote = 0;
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+            } else if (*q == '>') {
+                break;
+            }
+        }
+        if (q >= end)
+            return true;  // unterminated: the reader refuses it anyway
+        if (q[-1] != '/' && ++depth > SVG_DEPTH_LIMIT)
+            return false;
+        p = q + 1;
+    }
+    return true;
+}
+
+enum class svgGuard { passed, entities, depth };
+
+svgGuard guardDocument(const char *text, size_t length)
+{
+    if (!entitiesAreBounded(text, length))
+        return svgGuard::entities;
+    if (!nestingIsBounded(text, length))
+        return svgGuard::depth;
+    return svgGuard::passed;
+}
+
+bool loadDocument(const char *text, size_t length, wxXmlDocument &document)
+{
+    wxLogNull quiet;
+    wxMemoryInputStream stream(text, length);
+    if (!document.Load(stream, "UTF-8"))
+        return false;
+    const wxXmlNode *root = document.GetRoot();
+    return root && root->GetName().CmpNoCase("svg") == 0;
+}
+
+// The node kinds the walk tells apart.
+enum class svgKind { rect, line, circle, ellipse, polyline, polygon, path, group, skipped, unknown };
+
+svgKind kindOf(const wxString &name)
+{
+    char buffer[12];
+    const size_t n = name.length();
+    if (n == 0 || n >= sizeof buffer)
+        return svgKind::unknown;
+    const wxStringCharType *s = name.wx_str();
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<uint32_t>(s[i]);
+        if (c >= 0x80)
+            return svgKind::unknown;
+        buffer[i] = lower(static_cast<char>(c));
+    }
+    buffer[n] = '\0';
+    struct entry {
+        const char *name;
+        svgKind kind;
+    };
+    static const entry kinds[] = {{"rect", svgKind::rect},         {"line", svgKind::line},
+                                  {"circle", svgKind::circle},     {"ellipse", svgKind::ellipse},
+                                  {"polyline", svgKind::polyline}, {"polygon", svgKind::polygon},
+                                  {"path", svgKind::path},         {"g", svgKind::group},
+                                  {"metadata", svgKind::skipped},  {"defs", svgKind::skipped},
+                                  {"title", svgKind::skipped}};
+    for (const entry &k : kinds)
+        if (std::strcmp(k.name, buffer) == 0)
+            return k.kind;
+    return svgKind::unknown;
+}
+
+// The attributes the walk reads, found in one pass over the node's list.
+struct svgAttributes {
+    enum : int {
+        ID, TRANSFORM, STROKE, FILL, STYLE, X, Y, WIDTH, HEIGHT, RX, RY, X1, Y1, X2, Y2, CX, CY, R, POINTS, D, COUNT
+    };
+    const wxString *value[COUNT] = {};
+
+    void read(const wxXmlNode *node)
+    {
+        static const wchar_t *const names[COUNT] = {L"id", L"transform", L"stroke", L"fill", L"style", L"x", L"y",
+                                                    L"width", L"height", L"rx", L"ry", L"x1", L"y1", L"x2", L"y2",
+                                                    L"cx", L"cy", L"r", L"points", L"d"};
+        for (const wxXmlAttribute *a = node->GetAttributes(); a; a = a->GetNext()) {
+            const wxString &name = a->GetName();
+            for (int i = 0; i < COUNT; ++i) {
+                if (!value[i] && name == names[i]) {
+                    value[i] = &a->GetValue();
+                    break;
+                }
+            }
+        }
+    }
+};
+
+class svgReader {
+public:
+    svgReader(projectData *project, const svgImportSettings &settings) : project(project)
+    {
+        auto clamp = [](double v, double low, double high, double fallback) {
+            if (!std::isfinite(v))
+                return fallback;
+            return v < low ? low : (v > high ? high : v);
+        };
+        const svgImportSettings start;
+        scale = clamp(settings.scaleFactor, 0.0001, 250, start.scaleFactor);
+        const double resolution =
+            clamp(settings.curveResolution, 3.0 / 300.0, 1000.0 / 300.0, start.curveResolution);
+        segmentsPerUnit = resolution * scale;
+        maxSegments = settings.maxSegments < 10 ? 10 : (settings.maxSegments > 1000 ? 1000 : settings.maxSegments);
+        separateByColour = settings.separateByColour;
+        hierarchyToGroups = settings.hierarchyToGroups;
+        curve.resize(static_cast<size_t>(maxSegments));
+    }
+
+    // Walks the children of the parent node into the group. ownsGroup: this
+    // walk is the group's own (not a walk of a "g" into its parent's group
+    // without hierarchy), so it clears out the group's empty elements at
+    // its end.
+    int walk(entityGroup *group, const wxXmlNode *parent, const svgAffine &parentMatrix, int depth, bool ownsGroup);
+
+private:
+    entityBase *newElement(entityGroup *group);
+    entityBase *firstElement(entityGroup *group);
+    entityBase *elementForColour(entityBase *current, entityGroup *group, const char *value, const char *valueEnd,
+                                 const wxString &nodeName);
+    bool newPen(uint32_t colour, penData *&pen);
+    static void dropEmptyElements(entityGroup *group);
+
+    int shape(svgKind kind, entityBase *element, const svgAttributes &attributes);
+    int rect(const svgAttributes &attributes);
+    int pointList(const wxString &value, bool close);
+    int path(const wxString &value);
+    void cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
+    void quadratic(double x0, double y0, double x1, double y1, double x2, double y2);
+    void flatten(const double *control, int order, double length);
+
+    double number(const wxString *value);
+    // A point in the node's SVG coordinates, through the node's transform
+    // and the scale into millimetres with y turned over; points that are
+    // not finite are dropped.
+    void point(double x, double y)
+    {
+        const double px = (matrix.a * x + matrix.c * y + matrix.e) * scale;
+        const double py = -(matrix.b * x + matrix.d * y + matrix.f) * scale;
+        if (!std::isfinite(px) || !std::isfinite(py))
+            return;
+        geometryPoint p{};
+        p.x = px;
+        p.y = py;
+        points.push_back(p);
+    }
+    void arc(double cx, double cy, double rx, double ry, double from, double to, bool close);
+    // The stroke ends at the last point drawn, of this shape or before it.
+    void endStroke()
+    {
+        if (!points.empty())
+            points.back().flags |= VADO_PT_JUMP;
+        else
+            ::endStroke(target);
+    }
+    bool flush();
+
+    projectData *project;
+    double scale = 0.2;
+    double segmentsPerUnit = 0;
+    int maxSegments = 10;
+    bool separateByColour = true;
+    bool hierarchyToGroups = true;
+
+    svgAffine matrix;                   // of the node being read
+    entityBase *target = nullptr;       // the element that receives the shape
+    std::vector<geometryPoint> points;  // the shape's points, appended in one block
+    std::vector<geometryPoint> curve;
+    std::string bytes;
+    svgReport report;
+};
+
+entityBase *svgReader::newElement(entityGroup *group)
+{
+    entityPrimary *element = new entityPrimary(project, group);
+    element->descriptor = importedDescriptor();
+    group->addChild(element, element->descriptor, false, false);
+    return element;
+}
+
+entityBase *svgReader::firstElement(entityGroup *group)
+{
+    for (entityBase *child : group->children)
+        if (!isGroupElement(child))
+            return child;
+    return newElement(group);
+}
+
+bool svgReader::newPen(uint32_t colour, penData *&pen)
+{
+    // Every colour of every group level gets a pen of its own; a hostile
+    // file with more colours than pens may exist shares the pens made.
+    if (project->pens.size() > static_cast<size_t>(IMPORT_PEN_INDEX_LIMIT)) {
+        const int same = findPenByColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, project);
+        pen = project->pens[same >= 0 ? static_cast<size_t>(same) : project->pens.size() - 1];
+        return true;
+    }
+    wxString name;
+    if (!addPen(name, project))
+        return false;
+    const int index = static_cast<int>(project->pens.size()) - 1;
+    setPenColour(index, colour, project);
+    pen = project->pens.back();
+    return true;
+}
+
+entityBase *svgReader::elementForColour(entityBase *current, entityGroup *group, const char *value,
+                                        const char *valueEnd, const wxString &nodeName)
+{
+    const uint32_t colour = svgColourWord(value, static_cast<size_t>(valueEnd - value));
+    penData *pen = nullptr;
+    // An element that has no points yet is taken over by the colour.
+    if (current->pointCount == 0) {
+        if (!newPen(colour, pen))
+            return nullptr;
+        current->name = nodeName;
+        current->descriptor = importedDescriptor();
+        current->pen = pen;
+        return current;
+    }
+    for (entityBase *child : group->children)
+        if (!isGroupElement(child) && child->pen && child->pen->onColour == colour)
+            return child;
+    if (!newPen(colour, pen))
+        return nullptr;
+    entityBase *element = newElement(group);
+    element->name = nodeName;
+    element->pen = pen;
+    return element;
+}
+
+void svgReader::dropEmptyElements(entityGroup *group)
+{
+    std::vector<entityBase *> empty;
+    for (entityBase *child : group->children)
+        if (!isGroupElement(child) && child->pointCount == 0)
+            empty.push_back(child);
+    for (entityBase *child : empty)
+        group->removeChild(child, true);
+}
+
+int svgReader::walk(entityGroup *group, const wxXmlNode *parent, const svgAffine &parentMatrix, int depth,
+                    bool ownsGroup)
+{
+    if (depth > SVG_DEPTH_LIMIT)
+        return RESULT_UNSUPPORTED_VARIANT;
+    entityBase *current = firstElement(group);
+    const wxString unnamed("svg sub");
+    int result = RESULT_OK;
+    for (const wxXmlNode *node = parent->GetChildren(); node && result == RESULT_OK; node = node->GetNext()) {
+        const wxXmlNodeType type = node->GetType();
+        if (type != wxXML_ELEMENT_NODE) {
+            // Text between the shapes is reported; comments and processing
+            // instructions are no content.
+            if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
+                toBytes(node->GetName(), bytes);
+                report.say("Unknown token %s found!\n", printable(bytes.data(), bytes.data() + bytes.size()).c_str());
+            }
+            continue;
+        }
+        svgAttributes attributes;
+        attributes.read(node);
+        const wxString *nodeName = attributes.value[svgAttributes::ID] ? attributes.value[svgAttributes::ID] : &unnamed;
+
+        svgAffine nodeMatrix = parentMatrix;
+        if (const wxString *transform = attributes.value[svgAttributes::TRANSFORM]) {
+            toBytes(*transform, bytes);
+            parseTransform(bytes.data(), bytes.size(), nodeMatrix, &report);
+        }
+
+        if (separateByColour) {
+            const char *value = nullptr;
+            const char *valueEnd = nullptr;
+            auto usable = [&](const wxString *attribute) {
+                if (!attribute)
+                    return false;
+                toBytes(*attribute, bytes);
+                value = bytes.data();
+                valueEnd = value + bytes.size();
+                trim(value, valueEnd);
+                return !equalsNoCase(value, valueEnd, "none");
+            };
+            bool chosen =
+                usable(attributes.value[svgAttributes::STROKE]) || usable(attributes.value[svgAttributes::FILL]);
+            if (!chosen && attributes.value[svgAttributes::STYLE]) {
+                toBytes(*attributes.value[svgAttributes::STYLE], bytes);
+                const char *style = bytes.data();
+                const char *styleEnd = style + bytes.size();
+                chosen = (styleProperty(style, styleEnd, "stroke", value, valueEnd) &&
+                          !equalsNoCase(value, valueEnd, "none")) ||
+                         (styleProperty(style, styleEnd, "fill", value, valueEnd) &&
+                          !equalsNoCase(value, valueEnd, "none"));
+                if (!chosen)
+                    current = firstElement(group);
+            }
+            if (chosen) {
+                current = elementForColour(current, group, value, valueEnd, *nodeName);
+                if (!current)
+                    return RESULT_NOT_FOUND;
+            }
+        }
+
+        const svgKind kind = kindOf(node->GetName());
+        bool named = true;
+        switch (kind) {
+        case svgKind::skipped:
+            named = false;
+            break;
+        case svgKind::unknown:
+            toBytes(node->GetName(), bytes);
+            report.say("Unknown token %s found!\n", printable(bytes.data(), bytes.data() + bytes.size()).c_str());
+            named = false;
+            break;
+        case svgKind::group:
+            if (hierarchyToGroups) {
+                std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
+                nested->name = *nodeName;
+                result = walk(nested.get(), node, nodeMatrix, depth + 1, true);
+                // Groups that hold nothing leave nothing behind.
+                if (result == RESULT_OK && nested->getChildCount() > 0) {
+                    entityGroup *made = nested.release();
+                    group->addChild(made, made->descriptor, false, false);
+                }
+            } else {
+                result = walk(group, node, nodeMatrix, depth + 1, false);
+            }
+            break;
+        default:
+            matrix = nodeMatrix;
+            result = shape(kind, current, attributes);
+            break;
+        }
+        // The element is named after the last node read while it was
+        // current; skipped nodes leave its name.
+        if (named)
+            current->name = *nodeName;
+    }
+    if (ownsGroup)
+        dropEmptyElements(group);
+    return result;
+}
+
+double svgReader::number(const wxString *value)
+{
+    if (!value)
+        return 0;
+    toBytes(*value, bytes);
+    const char *p = skipSpaces(bytes.data(), bytes.data() + bytes.size());
+    double v = 0;
+    if (readNumber(p, bytes.data() + bytes.size(), v) == p)
+        return 0;
+    return v;
+}
+
+void svgReader::arc(double cx, double cy, double rx, double ry, double from, double to, bool close)
+{
+    for (double a = from; a < to; a += SVG_ARC_STEP)
+        point(cx + rx * std::cos(a), cy + ry * std::sin(a));
+    if (close)
+        point(cx + rx, cy);
+}
+
+bool svgReader::flush()
+{
+    if (points.empty())
+        return true;
+    const size_t count = target->pointCount;
+    if (count + points.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    geometryPoint *grown = vado_geom_append(target->points, static_cast<int>(count), points.data(),
+                                            static_cast<int>(points.size()), 0, 0, 0);
+    if (!grown)
+        return false;
+    target->points = grown;
+    target->pointCount = static_cast<uint32_t>(count + points.size());
+    points.clear();
+    return true;
+}
+
+int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
+{
+    using A = svgAttributes;
+    target = element;
+    points.clear();
+    int result = RESULT_OK;
+    switch (kind) {
+    case svgKind::rect:
+        result = rect(at);
+        break;
+    case svgKind::line:
+        point(number(at.value[A::X1]), number(at.value[A::Y1]));
+        point(number(at.value[A::X2]), number(at.value[A::Y2]));
+        endStroke();
+        break;
+    case svgKind::circle:
+    case svgKind::ellipse: {
+        const double cx = number(at.value[A::CX]);
+        const double cy = number(at.value[A::CY]);
+        double rx = 0, ry = 0;
+        if (kind == svgKind::circle) {
+            rx = ry = number(at.value[A::R]);
+        } else {
+            rx = number(at.value[A::RX]);
+            ry = number(at.value[A::RY]);
+        }
+        if (rx > 0 && ry > 0) {
+            arc(cx, cy, rx, ry, 0, SVG_FULL_TURN, true);
+            endStroke();
+        }
+        break;
+    }
+    case svgKind::polyline:
+    case svgKind::polygon:
+        if (at.value[A::POINTS])
+            result = pointList(*at.value[A::POINTS], kind == svgKind::polygon);
+        break;
+    case svgKind::path:
+        if (at.value[A::D])
+            result = path(*at.value[A::D]);
+        break;
+    default:
+        break;
+    }
+    // What the shape drew stays, also when its data ended in an error.
+    if (!flush())
+        return RESULT_NO_MEMORY;
+    return result;
+}
+
+int svgReader::rect(const svgAttributes &at)
+{
+    using A = svgAttributes;
+    const double x = number(at.value[A::X]);
+    const double y = number(at.value[A::Y]);
+    const double w = number(at.value[A::WIDTH]);
+    const double h = number(at.value[A::HEIGHT]);
+    // A radius that is missing (or negative) is the other one; radii are at
+    // most half the side.
+    double rx = at.value[A::RX] ? number(at.value[A::RX]) : -1;
+    double ry = at.value[A::RY] ? number(at.value[A::RY]) : -1;
+    if (!(rx >= 0))
+        rx = ry;
+    if (!(ry >= 0))
+        ry = rx;
+    rx = std::min(rx, w / 2);
+    ry = std::min(ry, h / 2);
+    if (rx > 0 && ry > 0) {
+        point(x + rx, y);
+        arc(x + w - rx, y + ry, rx, ry, -SVG_HALF_PI, 0, false);
+        point(x + w, y + ry);
+        arc(x + w - rx, y + h - ry, rx, ry, 0, SVG_HALF_PI, false);
+        point(x + w - rx, y + h);
+        arc(x + rx, y + h - ry, rx, ry, SVG_HALF_PI, SVG_PI, false);
+        point(x, y + h - ry);
+        arc(x + rx, y + ry, rx, ry, SVG_PI, SVG_THREE_HALF_PI, false);
+        point(x + rx, y);
+    } else {
+        point(x, y);
+        point(x + w, y);
+        point(x + w, y + h);
+        point(x, y + h);
+        point(x, y);
+    }
+    endStroke();
+    return RESULT_OK;
+}
+
+int svgReader::pointList(const wxString &value, bool close)
+{
+    toBytes(value, bytes);
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    double x = 0, y = 0, firstX = 0, firstY = 0;
+    bool any = false;
+    while (nextNumber(p, end, x)) {
+        // A number without partner keeps the y before it.
+        nextNumber(p, end, y);
+        point(x, y);
+        if (!any) {
+            firstX = x;
+            firstY = y;
+            any = true;
+        }
+    }
+    if (!any)
+        return RESULT_OK;
+    if (close)
+        point(firstX, firstY);
+    endStroke();
+    return RESULT_OK;
+}
+
+void svgReader::flatten(const double *control, int order, double length)
+{
+    const double wanted = length * segmentsPerUnit * SVG_CURVE_DENSITY;
+    int n = SVG_CURVE_MIN_POINTS;
+    if (wanted >= SVG_CURVE_MIN_POINTS)
+        n = wanted > maxSegments ? maxSegments : static_cast<int>(wanted);
+    vado_bezier_get_curve3d(control, order, curve.data(), n);
+    // The first point is the current point, drawn already.
+    for (int i = 1; i < n; ++i)
+        point(curve[static_cast<size_t>(i)].x, curve[static_cast<size_t>(i)].y);
+}
+
+void svgReader::cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    const double control[12] = {x0, y0, 0, x1, y1, 0, x2, y2, 0, x3, y3, 0};
+    const double length =
+        std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+    flatten(control, 4, length);
+}
+
+void svgReader::quadratic(double x0, double y0, double x1, double y1, double x2, double y2)
+{
+    const double control[9] = {x0, y0, 0, x1, y1, 0, x2, y2, 0};
+    flatten(control, 3, std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1));
+}
+
+int svgReader::path(const wxString &value)
+{
+    toBytes(value, bytes);
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    double cx = 0, cy = 0;            // current point
+    double sx = 0, sy = 0;            // start of the subpath
+    double lx = 0, ly = 0;            // last control point of a curve
+    char lastCurve = 0;               // 'C' or 'Q' when the command before was such a curve
+    bool pendingStart = true;         // no point has started the subpath yet
+    bool startAfterClose = false;     // after Z the next segment starts at the closing point
+    char command = 0;
+
+    p = skipSpaces(p, end);
+    while (p < end) {
+        if (isLetter(*p)) {
+            command = *p++;
+        } else if (command && upper(command) != 'Z' && startsNumber(*p)) {
+            // The command goes on with another segment; a moveto's further
+            // pairs are lines.
+            if (command == 'M')
+                command = 'L';
+            else if (command == 'm')
+                command = 'l';
+        } else {
+            command = *p;
+            ++p;
+            const char token[2] = {command, '\0'};
+            report.say("Unknown path-token %s\n", printable(token, token + 1).c_str());
+            endStroke();
+            return RESULT_UNSUPPORTED_VARIANT;
+        }
+        const bool relative = command >= 'a' && command <= 'z';
+        const double ox = relative ? cx : 0;
+        const double oy = relative ? cy : 0;
+        const char kind = upper(command);
+        double v[6];
+        int need = 0;
+        switch (kind) {
+        case 'M': case 'L': case 'T': need = 2; break;
+        case 'H': case 'V': need = 1; break;
+        case 'C': need = 6; break;
+        case 'S': case 'Q': need = 4; break;
+        case 'Z': need = 0; break;
+        default: {
+            const char token[2] = {command, '\0'};
+            report.say("Unknown path-token %s\n", printable(token, token + 1).c_str());
+            endStroke();
+            return RESULT_UNSUPPORTED_VARIANT;
+        }
+        }
+        int got = 0;
+        while (got < need && nextNumber(p, end, v[got]))
+            ++got;
+        if (got < need)
+            break;  // the data ends inside a segment: what is drawn stays
+        for (int i = 0; i < need; i += 2) {
+            if (kind == 'V') {
+                v[i] += oy;
+            } else {
+                v[i] += ox;
+                if (i + 1 < need)
+                    v[i + 1] += oy;
+            }
+        }
+        if (kind != 'M' && kind != 'Z' && startAfterClose) {
+            point(cx, cy);
+            startAfterClose = false;
+        }
+        char curveKind = 0;
+        auto cubicTo = [&](double x1, double y1, double x2, double y2, double x, double y) {
+            cubic(cx, cy, x1, y1, x2, y2, x, y);
+            lx = x2;
+            ly = y2;
+            cx = x;
+            cy = y;
+            curveKind = 'C';
+        };
+        auto quadraticTo = [&](double x1, double y1, double x, double y) {
+            quadratic(cx, cy, x1, y1, x, y);
+            lx = x1;
+            ly = y1;
+            cx = x;
+            cy = y;
+            curveKind = 'Q';
+        };
+        // S and T start with the mirror of the last control point when
+        // they follow their own kind of curve, else at the current point.
+        const bool mirror = (kind == 'S' && lastCurve == 'C') || (kind == 'T' && lastCurve == 'Q');
+        const double mx = mirror ? 2 * cx - lx : cx;
+        const double my = mirror ? 2 * cy - ly : cy;
+        switch (kind) {
+        case 'M':
+            endStroke();
+            cx = sx = v[0];
+            cy = sy = v[1];
+            pendingStart = false;
+            startAfterClose = false;
+            point(cx, cy);
+            break;
+        case 'L':
+            cx = v[0];
+            cy = v[1];
+            point(cx, cy);
+            break;
+        case 'H':
+            cx = v[0];
+            point(cx, cy);
+            break;
+        case 'V':
+            cy = v[0];
+            point(cx, cy);
+            break;
+        case 'C':
+            cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+            break;
+        case 'S':
+            cubicTo(mx, my, v[0], v[1], v[2], v[3]);
+            break;
+        case 'Q':
+            quadraticTo(v[0], v[1], v[2], v[3]);
+            break;
+        case 'T':
+            quadraticTo(mx, my, v[0], v[1]);
+            break;
+        case 'Z':
+            if (!startAfterClose) {
+                point(sx, sy);
+                endStroke();
+            }
+            cx = sx;
+            cy = sy;
+            startAfterClose = true;
+            break;
+        default:
+            break;
+        }
+        lastCurve = curveKind;
+        if (pendingStart && kind != 'Z') {
+            sx = cx;
+            sy = cy;
+            pendingStart = false;
+        }
+        p = skipSeparator(p, end);
+    }
+    endStroke();
+    return RESULT_OK;
+}
+
+} // namespace
+
+uint32_t svgColourWord(const char *value, size_t length)
+{
+    if (!value)
+        return packSVGColour(0, 0, 0);
+    const char *p = value;
+    const char *end = value + length;
+    trim(p, end);
+    int rgb[3] = {0, 0, 0};
+    if (p < end && *p == '#') {
+        const char *q = p + 1;
+        while (q < end && hexValue(*q) >= 0)
+            ++q;
+        const size_t digits = static_cast<size_t>(q - p - 1);
+        if (q == end && (digits == 3 || digits == 6)) {
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = digits == 3 ? hexValue(p[1 + i]) * 17 : hexValue(p[1 + 2 * i]) * 16 + hexValue(p[2 + 2 * i]);
+        }
+        return packSVGColour(rgb[0], rgb[1], rgb[2]);
+    }
+    if (end - p > 4 && equalsNoCase(p, p + 4, "rgb(")) {
+        if (!readRgb(p + 4, end, rgb))
+            rgb[0] = rgb[1] = rgb[2] = 0;
+        return packSVGColour(rgb[0], rgb[1], rgb[2]);
+    }
+    char name[24];
+    const size_t n = static_cast<size_t>(end - p);
+    if (n == 0 || n >= sizeof name)
+        return packSVGColour(0, 0, 0);
+    for (size_t i = 0; i < n; ++i)
+        name[i] = lower(p[i]);
+    name[n] = '\0';
+    const svgKeyword *first = std::begin(SVG_KEYWORDS);
+    const svgKeyword *last = std::end(SVG_KEYWORDS);
+    const svgKeyword *found = std::lower_bound(
+        first, last, name, [](const svgKeyword &k, const char *key) { return std::strcmp(k.name, key) < 0; });
+    if (found != last && std::strcmp(found->name, name) == 0)
+        return packSVGColour(found->r, found->g, found->b);
+    return packSVGColour(0, 0, 0);
+}
+
+bool parseSVGTransform(const char *text, size_t length, svgAffine &t)
+{
+    svgReport report;
+    return parseTransform(text, length, t, &report);
+}
+
+int isSVGData(const char *text, size_t length)
+{
+    if (!text)
+        return RESULT_READ_FAILED;
+    length = strnlen(text, length);
+    // An XML document starts with '<' after an optional byte-order mark
+    // and blanks; anything else is not parsed at all.
+    size_t i = 0;
+    if (length >= 3 && std::memcmp(text, "\xef\xbb\xbf", 3) == 0)
+        i = 3;
+    while (i < length && isSpace(text[i]))
+        ++i;
+    if (i >= length || text[i] != '<')
+        return RESULT_UNKNOWN_FORMAT;
+    if (guardDocument(text, length) != svgGuard::passed)
+        return RESULT_UNKNOWN_FORMAT;
+    try {
+        wxXmlDocument document;
+        return loadDocument(text, length, document) ? RESULT_OK : RESULT_UNKNOWN_FORMAT;
+    } catch (const std::bad_alloc &) {
+        return RESULT_UNKNOWN_FORMAT;
+    }
+}
+
+int importSVGText(projectData *project, const char *text, size_t length, importList &list,
+                  const svgImportSettings &settings, const wxString &fileName)
+{
+    if (!text)
+        return RESULT_READ_FAILED;
+    if (!project)
+        return RESULT_NO_MEMORY;
+    length = strnlen(text, length);
+    switch (guardDocument(text, length)) {
+    case svgGuard::entities:
+        std::printf("Entity declarations that could expand without bound: not read\n");
+        return RESULT_UNKNOWN_FORMAT;
+    case svgGuard::depth:
+        std::printf("Elements nested deeper than %d levels: not read\n", SVG_DEPTH_LIMIT);
+        return RESULT_UNSUPPORTED_VARIANT;
+    case svgGuard::passed:
+        break;
+    }
+    try {
+        wxXmlDocument document;
+        if (!loadDocument(text, length, document))
+            return RESULT_UNKNOWN_FORMAT;
+        // Everything goes into one group of its own.
+        destroyImportList(list);
+        entityGroup *group = new entityGroup(project, nullptr);
+        group->name = fileName;
+        try {
+            list.push_back(group);
+        } catch (const std::bad_alloc &) {
+            delete group;
+            throw;
+        }
+        svgReader reader(project, settings);
+        const int result = reader.walk(group, document.GetRoot(), svgAffine(), 1, true);
+        if (result == RESULT_OK)
+            entityGroup::updateGeometryRecursive(group);
+        return result;
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    } catch (const std::length_error &) {
+        return RESULT_NO_MEMORY;
+    }
+}
+
+int importSVG(projectData *project, const char *path, importList &list, const wxString &fileName, importUi &ui)
+{
+    svgImportSettings settings;
+    ui.askSVGImport(settings);
+    std::vector<char> text;
+    uint64_t length = 0;
+    bool openFailed = false;
+    const int read = readWholeFile(path, text, length, &openFailed);
+    if (read != RESULT_OK)
+        return openFailed ? RESULT_READ_FAILED : RESULT_NO_MEMORY;
+    return importSVGText(project, text.data(), static_cast<size_t>(length), list, settings, fileName);
+}
