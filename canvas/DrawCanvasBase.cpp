@@ -742,25 +742,8 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
             mainStatusBar->SetStatusText(FormatPositionText(pointerMm[0], pointerMm[1], pointerMm[2]), 2);
     }
 
-    switch (view) {
-    case VIEW_TOP:
-        pointerMm[0] = PixelToMmX(ex);
-        pointerMm[1] = PixelToMmY(f - ey);
-        pointerMm[2] = 0;
-        break;
-    case VIEW_RIGHT:
-        pointerMm[0] = 0;
-        pointerMm[1] = PixelToMmY(ex);
-        pointerMm[2] = PixelToMmZ(f - ey);
-        break;
-    case VIEW_FRONT:
-        pointerMm[0] = PixelToMmX(ex);
-        pointerMm[1] = 0;
-        pointerMm[2] = PixelToMmZ(f - ey);
-        break;
-    default:
-        break;
-    }
+    // The 3D view keeps the last 2D position.
+    canvasPointerToMm(GetViewState(), pointerPx[0], pointerPx[1], pointerMm);
 
 #if !QV_EDITION_TOOL
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
