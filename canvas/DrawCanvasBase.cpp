@@ -894,14 +894,22 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 void DrawCanvasBase::OnMouse(wxMouseEvent &event)
 {
     dragging = false;
+    const wxEventType type = event.GetEventType();
+    const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
     // Interactive creation of a plug-in element takes its events first.
-    if (HandleCreationMouse(event))
+    if (HandleCreationMouse(event)) {
+        // Whatever the button held then does belongs to the creation.
+        if (press || (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)))
+            creationGesture = true;
         return;
+    }
+    const bool release = type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP;
+    if (press || release || (type == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)))
+        creationGesture = false;
     if (!canvasIs2DView(view)) {
         event.Skip();
         return;
     }
-    const wxEventType type = event.GetEventType();
     if (type == wxEVT_LEFT_DOWN) {
         // A press on a view icon belongs to the icon (switched on release).
         if (hoveredViewIcon != 0)
@@ -916,7 +924,9 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
     } else if (type == wxEVT_LEFT_UP) {
         FinishEdit();
     } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
-        if (interactivePlugin) {
+        // A drag that began as a creation (the element may be finished by
+        // now) neither edits nor pans: its start is not a drag start.
+        if (interactivePlugin || creationGesture) {
             RememberPointer();
         } else {
             DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);

@@ -286,6 +286,10 @@ public:
     int pointerPx[2];           // window x, parentHeight - window y
     int lastPointerPx[2];
     bool dragging;              // an edit drag or plug-in interaction runs
+    // The button held now went down for an interactive creation (or on a
+    // view icon): its drag neither edits nor pans, even when the creation
+    // has ended meanwhile.
+    bool creationGesture = false;
     entityBase *dragElement;    // point drag mode: the point being dragged
     int dragIndex;
     int dotTolerance;           // half size of point markers, pick tolerance (px)
