@@ -350,6 +350,18 @@ selectionStep scaleAxis(int axis, double factor, double anchor)
 
 double extent(const editBox &box, int axis) { return box.hi[axis] - box.lo[axis]; }
 
+// The view's horizontal (or vertical) axis and the box's extent along it;
+// false for a view that is not 2D or a box without extent there.
+bool viewExtent(int view, const editBox &box, bool horizontal, int &axis, double &e)
+{
+    const viewAxes *axes = viewAxesOf(view);
+    if (!axes)
+        return false;
+    axis = horizontal ? axes->horizontal : axes->vertical;
+    e = extent(box, axis);
+    return e > 0;
+}
+
 } // namespace
 
 selectionStep moveStep(const dragDelta &d)
@@ -387,12 +399,9 @@ selectionStep scaleFromBottomLeftStep(const editBox &box, const dragDelta &d)
 
 selectionStep scaleKeepAspectStep(int view, const editBox &box, const dragDelta &d)
 {
-    const viewAxes *axes = viewAxesOf(view);
-    if (!axes)
-        return {};
-    const int h = axes->horizontal;
-    const double e = extent(box, h);
-    if (!(e > 0))
+    int h;
+    double e;
+    if (!viewExtent(view, box, true, h, e))
         return {};
     const double s = (e + d.mm[h]) / e;
     // The corner opposite the dragged one stays: the low end of the
@@ -405,24 +414,18 @@ selectionStep scaleKeepAspectStep(int view, const editBox &box, const dragDelta 
 
 selectionStep resizeBottomStep(int view, const editBox &box, const dragDelta &d)
 {
-    const viewAxes *axes = viewAxesOf(view);
-    if (!axes)
-        return {};
-    const int v = axes->vertical;
-    const double e = extent(box, v);
-    if (!(e > 0))
+    int v;
+    double e;
+    if (!viewExtent(view, box, false, v, e))
         return {};
     return scaleAxis(v, (e - d.mm[v]) / e, box.hi[v]);
 }
 
 selectionStep resizeRightStep(int view, const editBox &box, const dragDelta &d)
 {
-    const viewAxes *axes = viewAxesOf(view);
-    if (!axes)
-        return {};
-    const int h = axes->horizontal;
-    const double e = extent(box, h);
-    if (!(e > 0))
+    int h;
+    double e;
+    if (!viewExtent(view, box, true, h, e))
         return {};
     if (h == AXIS_Y) {
         // A step as long as the box (or longer) leaves nothing to divide by.

@@ -458,7 +458,6 @@ struct stepCase {
     int view;
     editBox box;
     dragDelta delta;
-    bool changes;
     editBox expected;
 };
 
@@ -466,43 +465,43 @@ TEST(EditSteps, EachHandleMovesItsSideOrCorner)
 {
     const editBox block = boxOf(0, 0, 0, 20, 10, 5);
     const stepCase cases[] = {
-        {"move", EDIT_MODE_MOVE, VIEW_TOP, block, deltaOf(3, -2, 0), true, boxOf(3, -2, 0, 23, 8, 5)},
-        {"move in the right view", EDIT_MODE_MOVE, VIEW_RIGHT, block, deltaOf(0, 1, 2), true,
+        {"move", EDIT_MODE_MOVE, VIEW_TOP, block, deltaOf(3, -2, 0), boxOf(3, -2, 0, 23, 8, 5)},
+        {"move in the right view", EDIT_MODE_MOVE, VIEW_RIGHT, block, deltaOf(0, 1, 2),
          boxOf(0, 1, 2, 20, 11, 7)},
-        {"top-right corner, top view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_TOP, block, deltaOf(5, 2, 0), true,
+        {"top-right corner, top view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_TOP, block, deltaOf(5, 2, 0),
          boxOf(0, 0, 0, 25, 12, 5)},
-        {"top-right corner, front view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_FRONT, block, deltaOf(-4, 0, 1), true,
+        {"top-right corner, front view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_FRONT, block, deltaOf(-4, 0, 1),
          boxOf(0, 0, 0, 16, 10, 6)},
-        {"bottom-left corner, top view", EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_TOP, block, deltaOf(5, 2, 0), true,
+        {"bottom-left corner, top view", EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_TOP, block, deltaOf(5, 2, 0),
          boxOf(5, 2, 0, 20, 10, 5)},
-        {"bottom-left corner, right view", EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_RIGHT, block, deltaOf(0, -2, -1), true,
+        {"bottom-left corner, right view", EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_RIGHT, block, deltaOf(0, -2, -1),
          boxOf(0, -2, -1, 20, 10, 5)},
-        {"aspect, top view: top-left stays", EDIT_MODE_SCALE_ASPECT, VIEW_TOP, block, deltaOf(10, -7, 0), true,
+        {"aspect, top view: top-left stays", EDIT_MODE_SCALE_ASPECT, VIEW_TOP, block, deltaOf(10, -7, 0),
          boxOf(0, -5, -2.5, 30, 10, 5)},
         {"aspect, right view: least y and top stay", EDIT_MODE_SCALE_ASPECT, VIEW_RIGHT, block, deltaOf(0, 5, 0),
-         true, boxOf(0, 0, -2.5, 30, 15, 5)},
-        {"aspect, front view", EDIT_MODE_SCALE_ASPECT, VIEW_FRONT, block, deltaOf(-10, 0, 3), true,
+         boxOf(0, 0, -2.5, 30, 15, 5)},
+        {"aspect, front view", EDIT_MODE_SCALE_ASPECT, VIEW_FRONT, block, deltaOf(-10, 0, 3),
          boxOf(0, 5, 2.5, 10, 10, 5)},
-        {"bottom side, top view", EDIT_MODE_RESIZE_BOTTOM, VIEW_TOP, block, deltaOf(9, -4, 0), true,
+        {"bottom side, top view", EDIT_MODE_RESIZE_BOTTOM, VIEW_TOP, block, deltaOf(9, -4, 0),
          boxOf(0, -4, 0, 20, 10, 5)},
-        {"bottom side, front view", EDIT_MODE_RESIZE_BOTTOM, VIEW_FRONT, block, deltaOf(0, 0, 2), true,
+        {"bottom side, front view", EDIT_MODE_RESIZE_BOTTOM, VIEW_FRONT, block, deltaOf(0, 0, 2),
          boxOf(0, 0, 2, 20, 10, 5)},
-        {"right side, top view", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, block, deltaOf(5, 1, 0), true,
+        {"right side, top view", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, block, deltaOf(5, 1, 0),
          boxOf(0, 0, 0, 25, 10, 5)},
-        {"right side, front view", EDIT_MODE_RESIZE_RIGHT, VIEW_FRONT, block, deltaOf(-5, 0, 1), true,
+        {"right side, front view", EDIT_MODE_RESIZE_RIGHT, VIEW_FRONT, block, deltaOf(-5, 0, 1),
          boxOf(0, 0, 0, 15, 10, 5)},
         // Along y the right view divides: H / (H - step) = 10 / 8.
-        {"right side, right view", EDIT_MODE_RESIZE_RIGHT, VIEW_RIGHT, block, deltaOf(0, 2, 0), true,
+        {"right side, right view", EDIT_MODE_RESIZE_RIGHT, VIEW_RIGHT, block, deltaOf(0, 2, 0),
          boxOf(0, 0, 0, 20, 12.5, 5)},
         // A box flat along an axis keeps it flat (factor 1 there).
-        {"flat box, corner", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_TOP, boxOf(0, 3, 0, 20, 3, 0), deltaOf(5, 2, 0), true,
+        {"flat box, corner", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_TOP, boxOf(0, 3, 0, 20, 3, 0), deltaOf(5, 2, 0),
          boxOf(0, 3, 0, 25, 3, 0)},
         {"a box away from the origin keeps its anchor", EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_TOP,
-         boxOf(100, -50, 7, 110, -40, 9), deltaOf(-10, 0, 0), true, boxOf(90, -50, 7, 110, -40, 9)},
+         boxOf(100, -50, 7, 110, -40, 9), deltaOf(-10, 0, 0), boxOf(90, -50, 7, 110, -40, 9)},
     };
     for (const stepCase &c : cases) {
         const selectionStep step = selectionStepFor(c.mode, c.view, c.box, c.delta);
-        ASSERT_EQ(step.kind != selectionStep::NOTHING, c.changes) << c.what;
+        ASSERT_NE(step.kind, selectionStep::NOTHING) << c.what;
         const editBox got = applied(step, c.box);
         for (int a = 0; a < 3; ++a) {
             EXPECT_NEAR(got.lo[a], c.expected.lo[a], 1e-9) << c.what << ": " << describe(got);
