@@ -742,25 +742,8 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
             mainStatusBar->SetStatusText(FormatPositionText(pointerMm[0], pointerMm[1], pointerMm[2]), 2);
     }
 
-    switch (view) {
-    case VIEW_TOP:
-        pointerMm[0] = PixelToMmX(ex);
-        pointerMm[1] = PixelToMmY(f - ey);
-        pointerMm[2] = 0;
-        break;
-    case VIEW_RIGHT:
-        pointerMm[0] = 0;
-        pointerMm[1] = PixelToMmY(ex);
-        pointerMm[2] = PixelToMmZ(f - ey);
-        break;
-    case VIEW_FRONT:
-        pointerMm[0] = PixelToMmX(ex);
-        pointerMm[1] = 0;
-        pointerMm[2] = PixelToMmZ(f - ey);
-        break;
-    default:
-        break;
-    }
+    // The 3D view keeps the last 2D position.
+    canvasPointerToMm(GetViewState(), pointerPx[0], pointerPx[1], pointerMm);
 
 #if !QV_EDITION_TOOL
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
@@ -911,14 +894,22 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 void DrawCanvasBase::OnMouse(wxMouseEvent &event)
 {
     dragging = false;
+    const wxEventType type = event.GetEventType();
+    const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
     // Interactive creation of a plug-in element takes its events first.
-    if (HandleCreationMouse(event))
+    if (HandleCreationMouse(event)) {
+        // Whatever the button held then does belongs to the creation.
+        if (press || (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)))
+            creationGesture = true;
         return;
+    }
+    const bool release = type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP;
+    if (press || release || (type == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)))
+        creationGesture = false;
     if (!canvasIs2DView(view)) {
         event.Skip();
         return;
     }
-    const wxEventType type = event.GetEventType();
     if (type == wxEVT_LEFT_DOWN) {
         // A press on a view icon belongs to the icon (switched on release).
         if (hoveredViewIcon != 0)
@@ -933,7 +924,9 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
     } else if (type == wxEVT_LEFT_UP) {
         FinishEdit();
     } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
-        if (interactivePlugin) {
+        // A drag that began as a creation (the element may be finished by
+        // now) neither edits nor pans: its start is not a drag start.
+        if (interactivePlugin || creationGesture) {
             RememberPointer();
         } else {
             DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);

@@ -16,6 +16,7 @@
 // Everything here runs on the GUI thread.
 
 #include "canvas/canvasView.h"
+#include "canvas/editMaths.h"
 #include "tova.h"
 
 #include <wx/bitmap.h>
@@ -38,43 +39,11 @@ class wxMouseEvent;
 class wxPaintEvent;
 class wxSizeEvent;
 
-// View kinds of a canvas and view modes of the switcher share one code
-// space; VIEW_SPLIT is a switcher mode only.
-enum : int {
-    VIEW_TOP = 1,     // x right, y up
-    VIEW_RIGHT = 2,   // y right, z up
-    VIEW_FRONT = 4,   // x right, z up
-    VIEW_3D = 8,
-    VIEW_SPLIT = 15   // all four views in a 2 x 2 grid
-};
+// The view kinds (VIEW_TOP, ...) and their axes are in canvas/viewAxes.h,
+// the edit modes (EDIT_MODE_*) in canvas/editMaths.h.
 
 // Number of view icons in the strip of the top-left corner.
 constexpr int VIEW_ICON_COUNT = 5;
-
-// What a drag does, chosen by the handle the pointer hovers over with no
-// button held (DrawCanvasBase::editMode). Pressing, dragging and releasing
-// never change it, so a drag performs the handle the pointer was on before
-// the button went down.
-enum : int {
-    EDIT_MODE_SEARCHING = -1,           // transient, while the hover tests run
-    EDIT_MODE_NONE = 0,                 // no handle: a drag pans the view
-    EDIT_MODE_MOVE = 1,                 // the frame around the selection
-    EDIT_MODE_SCALE_TOP_RIGHT = 2,      // free scale, bottom-left corner stays
-    EDIT_MODE_SCALE_BOTTOM_LEFT = 3,    // free scale, top-right corner stays
-    EDIT_MODE_SCALE_ASPECT = 4,         // bottom-right corner, aspect kept
-    EDIT_MODE_RESIZE_BOTTOM = 5,        // middle of the bottom side
-    EDIT_MODE_RESIZE_RIGHT = 6,         // middle of the right side
-    EDIT_MODE_DRAG_DOTS = 7,            // a grid-selected point, or any point in point drag mode
-    EDIT_MODE_ROTATE_RIGHT_VIEW = 8,
-    EDIT_MODE_ROTATE_FRONT_VIEW = 9,
-    EDIT_MODE_ROTATE_TOP_VIEW = 10,
-    EDIT_MODE_SLANT_X = 11,
-    EDIT_MODE_SLANT_Y = 12,
-    EDIT_MODE_SLANT_Z = 13,
-    EDIT_MODE_PAIR_VERTICAL = 14,       // a line pair that moves up and down
-    EDIT_MODE_PAIR_HORIZONTAL = 15,     // a line pair that moves sideways
-    EDIT_MODE_PAIR_POINT = 17           // a point pair
-};
 
 class DrawCanvasBase : public wxPanel {
 public:
@@ -230,10 +199,11 @@ public:
     static int CountSelectedGridRows();
 
     // Hover tests for the edit handles around the selection's box, in
-    // window pixels of this view (canvas/editHandles.cpp). e is the single
-    // selected element or null; the halves are half the box's extents in
-    // pixels. Each Check sets editMode, the cursor and the status text when
-    // the pointer is on its handle and returns true.
+    // window pixels of this view (canvas/editHandles.cpp; the handle
+    // geometry is canvas/editMaths.h). e is the single selected element or
+    // null; the halves are half the box's extents in pixels. Each Check sets
+    // editMode, the cursor and the status text when the pointer is on its
+    // handle and returns true.
     bool CheckMoveHandle();
     bool CheckScaleHandles(entityBase *e);
     bool CheckAspectHandle(entityBase *e);
@@ -253,19 +223,34 @@ public:
     void FindPairUnderPointer(entityBase *e);
     // The whole hover step: the handle under the pointer, or none.
     void FindEditHandle();
+    // What the handle tests read: this view, the selection's box and the
+    // pointer.
+    handleQuery HandleQuery(entityBase *single) const;
+    // Shows a found handle: editMode, cursor and (when given) the status
+    // text. False when nothing was found.
+    bool TakeHandle(const handleHit &found);
+    bool TakeHandle(int mode, handleCursor cursor, const char *status);
+    // No handle under the pointer: the arrow, and a drag pans.
+    void ShowNoHandle();
 
-    // One drag step's edits (canvas/editTransform.cpp). The steps apply the
-    // change between lastPointer* and pointer*; a step that would turn the
-    // box over, collapse it or scale by an infinite factor changes nothing.
+    // One drag step's edits (canvas/editTransform.cpp; the maths is
+    // canvas/editMaths.h). The steps apply the change between lastPointer*
+    // and pointer*; a step that would turn the box over, collapse it or
+    // scale by an infinite factor changes nothing.
+    dragDelta PointerDelta() const;
+    // The step of a group mode (move, scale, resize, rotate) on the group.
+    void EditSelection(entityGroup *group, int mode);
     void MoveSelection(entityGroup *group);
-    void ScaleFromTopRight(entityGroup *group, double dx, double dyR, double dzR, double w, double h, double d);
-    void ScaleFromBottomLeft(entityGroup *group, double dx, double dyR, double dzR, double w, double h, double d);
-    void ScaleKeepAspect(entityGroup *group, double dx, double dyR, double w, double h, double d);
-    void ResizeBottomSide(entityGroup *group, double dyR, double dzR, double h, double d);
-    void ResizeRightSide(entityGroup *group, double dx, double dyR, double w, double h);
+    void ScaleFromTopRight(entityGroup *group);
+    void ScaleFromBottomLeft(entityGroup *group);
+    void ScaleKeepAspect(entityGroup *group);
+    void ResizeBottomSide(entityGroup *group);
+    void ResizeRightSide(entityGroup *group);
     void RotateInRightView(entityGroup *group);
     void RotateInFrontView(entityGroup *group);
     void RotateInTopView(entityGroup *group);
+    // The slant of a slant mode on the element.
+    void SlantElement(entityBase *e, int mode);
     void SlantX(entityBase *e);
     void SlantY(entityBase *e);
     void SlantZ(entityBase *e);
@@ -301,6 +286,10 @@ public:
     int pointerPx[2];           // window x, parentHeight - window y
     int lastPointerPx[2];
     bool dragging;              // an edit drag or plug-in interaction runs
+    // The button held now went down for an interactive creation (or on a
+    // view icon): its drag neither edits nor pans, even when the creation
+    // has ended meanwhile.
+    bool creationGesture = false;
     entityBase *dragElement;    // point drag mode: the point being dragged
     int dragIndex;
     int dotTolerance;           // half size of point markers, pick tolerance (px)

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include <climits>
+#include <cstdint>
 
-constexpr int VIEW_KIND_TOP = 1;
-constexpr int VIEW_KIND_RIGHT = 2;
-constexpr int VIEW_KIND_FRONT = 4;
+namespace {
 
 double zoomFor(double pixels, double extent)
 {
@@ -32,35 +31,66 @@ double canvasClampZoom(double zoom)
     return std::min(zoom, CANVAS_MAX_ZOOM);
 }
 
-bool canvasIs2DView(int view)
+int *canvasAxisOffset(canvasViewState &state, int axis)
 {
-    return view == VIEW_KIND_TOP || view == VIEW_KIND_RIGHT || view == VIEW_KIND_FRONT;
-}
-
-int *canvasHorizontalOffset(canvasViewState &state)
-{
-    switch (state.view) {
-    case VIEW_KIND_TOP:
-    case VIEW_KIND_FRONT:
+    switch (axis) {
+    case AXIS_X:
         return &state.offsetX;
-    case VIEW_KIND_RIGHT:
+    case AXIS_Y:
         return &state.offsetY;
-    default:
-        return nullptr;
-    }
-}
-
-int *canvasVerticalOffset(canvasViewState &state)
-{
-    switch (state.view) {
-    case VIEW_KIND_TOP:
-        return &state.offsetY;
-    case VIEW_KIND_RIGHT:
-    case VIEW_KIND_FRONT:
+    case AXIS_Z:
         return &state.offsetZ;
     default:
         return nullptr;
     }
+}
+
+int *canvasHorizontalOffset(canvasViewState &state)
+{
+    const viewAxes *axes = viewAxesOf(state.view);
+    return axes ? canvasAxisOffset(state, axes->horizontal) : nullptr;
+}
+
+int *canvasVerticalOffset(canvasViewState &state)
+{
+    const viewAxes *axes = viewAxesOf(state.view);
+    return axes ? canvasAxisOffset(state, axes->vertical) : nullptr;
+}
+
+bool canvasPointerToMm(const canvasViewState &state, int h, int v, double mm[3])
+{
+    const viewAxes *axes = viewAxesOf(state.view);
+    if (!axes)
+        return false;
+    mm[axes->horizontal] = canvasPixelToMm(h, state.zoom, canvasAxisOffsetOf(state, axes->horizontal));
+    mm[axes->vertical] = canvasPixelToMm(v, state.zoom, canvasAxisOffsetOf(state, axes->vertical));
+    mm[axes->depth] = 0;
+    return true;
+}
+
+namespace {
+
+int addSaturated(int value, int delta)
+{
+    const int64_t sum = static_cast<int64_t>(value) + delta;
+    if (sum > INT_MAX)
+        return INT_MAX;
+    if (sum < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
+bool canvasPan(canvasViewState &state, int dh, int dv)
+{
+    int *horizontal = canvasHorizontalOffset(state);
+    int *vertical = canvasVerticalOffset(state);
+    if (!horizontal || !vertical)
+        return false;
+    *horizontal = addSaturated(*horizontal, dh);
+    *vertical = addSaturated(*vertical, dv);
+    return true;
 }
 
 bool canvasZoom(canvasViewState &state, double factor, int w, int h)
@@ -84,28 +114,34 @@ bool canvasZoom(canvasViewState &state, double factor, int w, int h)
 
 bool canvasFitWorkingArea(canvasViewState &state, const canvasArea &area, int w, int h, bool split)
 {
-    if (!canvasIs2DView(state.view) || !(area.width > 0) || w <= 0 || h <= 0)
+    const viewAxes *axes = viewAxesOf(state.view);
+    if (!axes || !(area.width > 0) || w <= 0 || h <= 0)
         return false;
     const double side = area.width;
     const double halfW = w / 2.0;
     const double halfH = h / 2.0;
-    switch (state.view) {
-    case VIEW_KIND_TOP:
+    // The area has no extent in z: a side view (z upwards) fits the width
+    // only and centres z.
+    if (axes->vertical == AXIS_Z)
+        state.zoom = canvasClampZoom(0.975 * zoomFor(w, side));
+    else
         state.zoom = canvasClampZoom(0.975 * std::min(zoomFor(w, side), zoomFor(h, side)));
-        state.offsetX = canvasTruncate(halfW - (area.left + side / 2) * state.zoom);
-        state.offsetY = canvasTruncate(halfH + (side / 2 - area.top) * state.zoom);
-        break;
-    case VIEW_KIND_RIGHT:
-        state.zoom = canvasClampZoom(0.975 * zoomFor(w, side));
-        state.offsetY = canvasTruncate(halfW + (area.height / 2 - area.top) * state.zoom);
-        state.offsetZ = canvasTruncate(halfH);
-        break;
-    case VIEW_KIND_FRONT:
-        state.zoom = canvasClampZoom(0.975 * zoomFor(w, side));
-        state.offsetX = canvasTruncate(halfW - (area.left + side / 2) * state.zoom);
-        state.offsetZ = canvasTruncate(halfH);
-        break;
-    }
+    const auto offsetFor = [&](int axis, double half) {
+        switch (axis) {
+        case AXIS_X:
+            return half - (area.left + side / 2) * state.zoom;
+        case AXIS_Y: {
+            // The top view shows the square of side width; the right view
+            // centres y on the area's height.
+            const double extent = axes->vertical == AXIS_Y ? side : area.height;
+            return half + (extent / 2 - area.top) * state.zoom;
+        }
+        default:
+            return half;
+        }
+    };
+    *canvasAxisOffset(state, axes->horizontal) = canvasTruncate(offsetFor(axes->horizontal, halfW));
+    *canvasAxisOffset(state, axes->vertical) = canvasTruncate(offsetFor(axes->vertical, halfH));
     if (split) {
         int *vertical = canvasVerticalOffset(state);
         *vertical = canvasTruncate(static_cast<double>(*vertical) + h);
@@ -115,57 +151,36 @@ bool canvasFitWorkingArea(canvasViewState &state, const canvasArea &area, int w,
 
 bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, int w, int h, bool split)
 {
-    if (!canvasIs2DView(state.view) || w <= 0 || h <= 0)
+    const viewAxes *axes = viewAxesOf(state.view);
+    if (!axes || w <= 0 || h <= 0)
         return true;
     const double m = std::isfinite(margin) && margin > 0 ? margin : 0.0;
-    const double bw = (box.brX - box.tlX) + m;
-    const double bh = (box.tlY - box.brY) + m;
-    const double bd = (box.tlZ - box.brZ) + m;
-    if (!(bw >= 0) || !(bh >= 0) || !(bd >= 0))
+    const double extent[3] = {(box.brX - box.tlX) + m, (box.tlY - box.brY) + m, (box.tlZ - box.brZ) + m};
+    if (!(extent[AXIS_X] >= 0) || !(extent[AXIS_Y] >= 0) || !(extent[AXIS_Z] >= 0))
         return true;
     // The two extents across the window; a zero extent leaves the other to
     // decide, and with both zero there is nothing to fit a zoom to.
-    double across = 0;
-    double up = 0;
-    switch (state.view) {
-    case VIEW_KIND_TOP:
-        across = bw;
-        up = bh;
-        break;
-    case VIEW_KIND_RIGHT:
-        across = bh;
-        up = bd;
-        break;
-    case VIEW_KIND_FRONT:
-        across = bw;
-        up = bd;
-        break;
-    }
+    const double across = extent[axes->horizontal];
+    const double up = extent[axes->vertical];
     if (!(across > 0) && !(up > 0))
         return true;
     const double zx = across > 0 ? zoomFor(w, across) : INFINITY;
     const double zy = up > 0 ? zoomFor(h, up) : INFINITY;
     state.zoom = canvasClampZoom(0.975 * std::min(zx, zy));
-    const double halfW = w / 2.0;
-    const double halfH = h / 2.0;
-    const double horizontalX = halfW - (box.tlX + bw / 2 + m) * state.zoom;
-    const double horizontalY = halfW + (bh / 2 - box.tlY - m) * state.zoom;
-    const double verticalY = halfH + (bh / 2 - box.tlY - m) * state.zoom;
-    const double verticalZ = halfH + (bd / 2 - box.tlZ - m) * state.zoom;
-    switch (state.view) {
-    case VIEW_KIND_TOP:
-        state.offsetX = canvasTruncate(horizontalX);
-        state.offsetY = canvasTruncate(verticalY);
-        break;
-    case VIEW_KIND_RIGHT:
-        state.offsetY = canvasTruncate(horizontalY);
-        state.offsetZ = canvasTruncate(verticalZ);
-        break;
-    case VIEW_KIND_FRONT:
-        state.offsetX = canvasTruncate(horizontalX);
-        state.offsetZ = canvasTruncate(verticalZ);
-        break;
-    }
+    // The box's centre at the window's centre along each shown axis. The
+    // box's top-left corner holds the least x but the greatest y and z.
+    const auto offsetFor = [&](int axis, double half) {
+        switch (axis) {
+        case AXIS_X:
+            return half - (box.tlX + extent[AXIS_X] / 2 + m) * state.zoom;
+        case AXIS_Y:
+            return half + (extent[AXIS_Y] / 2 - box.tlY - m) * state.zoom;
+        default:
+            return half + (extent[AXIS_Z] / 2 - box.tlZ - m) * state.zoom;
+        }
+    };
+    *canvasAxisOffset(state, axes->horizontal) = canvasTruncate(offsetFor(axes->horizontal, w / 2.0));
+    *canvasAxisOffset(state, axes->vertical) = canvasTruncate(offsetFor(axes->vertical, h / 2.0));
     if (split) {
         int *vertical = canvasVerticalOffset(state);
         *vertical = canvasTruncate(static_cast<double>(*vertical) + h);

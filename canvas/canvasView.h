@@ -10,6 +10,8 @@
 // values never overflow 32 bits, and the zoom stays within
 // [CANVAS_MIN_ZOOM, CANVAS_MAX_ZOOM].
 
+#include "canvas/viewAxes.h"
+
 #include <cstdint>
 
 // Pixels per millimetre: 1 pixel for a metre up to 10 pixels for the
@@ -24,7 +26,7 @@ struct canvasViewState {
     int offsetX = 250;
     int offsetY = 0;
     int offsetZ = 250;
-    int view = 1;  // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT (others: no 2D view)
+    int view = VIEW_TOP;  // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT (others: no 2D view)
 };
 
 // trunc(value) towards zero, saturated to +-CANVAS_PIXEL_LIMIT; NaN gives 0.
@@ -57,13 +59,32 @@ double canvasPixelToMm(int pixel, double zoom, int offset);
 // minimum).
 double canvasClampZoom(double zoom);
 
-// Whether the view kind is one of the three 2D views.
-bool canvasIs2DView(int view);
+// The offset of a model axis (AXIS_X, AXIS_Y, AXIS_Z); null for others.
+int *canvasAxisOffset(canvasViewState &state, int axis);
+inline int canvasAxisOffsetOf(const canvasViewState &state, int axis)
+{
+    return axis == AXIS_X ? state.offsetX : axis == AXIS_Y ? state.offsetY : axis == AXIS_Z ? state.offsetZ : 0;
+}
 // The offsets of the view's horizontal and vertical window axes: top view
 // offsetX / offsetY, right view offsetY / offsetZ, front view offsetX /
 // offsetZ. Null for other view kinds.
 int *canvasHorizontalOffset(canvasViewState &state);
 int *canvasVerticalOffset(canvasViewState &state);
+// The view pixel of a model coordinate along an axis of the view.
+inline int canvasAxisPixel(const canvasViewState &state, int axis, double mm)
+{
+    return canvasMmToPixel(mm, state.zoom, canvasAxisOffsetOf(state, axis));
+}
+
+// The model point under the view pixel (h right, v up) of a 2D view: the
+// view's two axes from the pixel, the axis it looks along 0. False, and mm
+// left alone, for other view kinds.
+bool canvasPointerToMm(const canvasViewState &state, int h, int v, double mm[3]);
+
+// A pan: the view follows the pointer by (dh, dv) pixels, the offsets of
+// its two window axes saturating at the int range. False for view kinds
+// that are not 2D (nothing changes).
+bool canvasPan(canvasViewState &state, int dh, int dv);
 
 // Scales about the view pixel (w/2, h/2) of the two window axes; a zoom
 // strictly between 0.9 and 1.1 afterwards snaps to exactly 1.0. Other view

@@ -1,6 +1,6 @@
 #include "canvas/hitTest.h"
 
-#include "canvas/DrawCanvasBase.h"
+#include "canvas/viewAxes.h"
 #include "model/elementGeometry.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
@@ -86,16 +86,7 @@ bool hitRecursive(const entityBase *element, const double p[3], double tolerance
 
 int hitAxisMaskForView(int view)
 {
-    switch (view) {
-    case VIEW_TOP:
-        return HIT_AXIS_X | HIT_AXIS_Y;
-    case VIEW_RIGHT:
-        return HIT_AXIS_Y | HIT_AXIS_Z;
-    case VIEW_FRONT:
-        return HIT_AXIS_X | HIT_AXIS_Z;
-    default:
-        return 0;
-    }
+    return viewAxisMask(view);
 }
 
 bool hitTestElement(const entityBase *element, const double p[3], double tolerance, int axisMask)

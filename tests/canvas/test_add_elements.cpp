@@ -143,6 +143,53 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     EXPECT_GT(primary->pointCount, 2u);
 }
 
+// The rectangle is finished on the creating press; the drag that follows
+// with the button still held belongs to that press. It neither pans the
+// view (it used to jump by the distance from wherever the previous drag
+// had ended) nor edits the new element. The next drag pans from its own
+// start again.
+TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
+{
+    vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");
+    ASSERT_NE(rectangle, nullptr);
+    // An earlier pan that ended far from where the creation starts.
+    canvas->editMode = EDIT_MODE_NONE;
+    mouse(wxEVT_LEFT_DOWN, -40, -40);
+    mouse(wxEVT_MOTION, -41, -40, true);
+    mouse(wxEVT_LEFT_UP, -41, -40);
+    const int ox = canvas->offsetX, oy = canvas->offsetY, oz = canvas->offsetZ;
+
+    clickTool(rectangle, true);
+    mouse(wxEVT_LEFT_DOWN, 10, 20);
+    ASSERT_EQ(elementCount(), 1);
+    ASSERT_TRUE(idle());
+    entityBase *made = lastElement();
+    const geometryPoint tl = made->topLeft, br = made->bottomRight;
+    // Sideways, then a little up and down, with the button held.
+    mouse(wxEVT_MOTION, 30, 20, true);
+    mouse(wxEVT_MOTION, 50, 22, true);
+    mouse(wxEVT_MOTION, 60, 17, true);
+    EXPECT_EQ(canvas->offsetX, ox);
+    EXPECT_EQ(canvas->offsetY, oy);
+    EXPECT_EQ(canvas->offsetZ, oz);
+    EXPECT_DOUBLE_EQ(made->topLeft.x, tl.x);
+    EXPECT_DOUBLE_EQ(made->topLeft.y, tl.y);
+    EXPECT_DOUBLE_EQ(made->bottomRight.x, br.x);
+    EXPECT_DOUBLE_EQ(made->bottomRight.y, br.y);
+    mouse(wxEVT_LEFT_UP, 60, 17);
+    EXPECT_EQ(canvas->offsetX, ox);
+    EXPECT_EQ(canvas->offsetY, oy);
+
+    // Away from the element: a plain press and drag pans by the drag.
+    mouse(wxEVT_MOTION, 80, 80);
+    ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
+    mouse(wxEVT_LEFT_DOWN, 80, 80);
+    mouse(wxEVT_MOTION, 85, 78, true);
+    EXPECT_EQ(canvas->offsetX, ox + 20);
+    EXPECT_EQ(canvas->offsetY, oy - 8);
+    mouse(wxEVT_LEFT_UP, 85, 78);
+}
+
 // Abandoned creations, by the user or by a plug-in error: the element goes,
 // nothing destroyed stays selected, the tool is released.
 TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
