@@ -79,47 +79,23 @@ struct walkRules {
     bool skipOutputByGroup = false;
 
     // The canvas's image pass: images and scanner bitmaps at every copy.
-    static walkRules images()
-    {
-        walkRules r;
-        r.limits = walkLimitPolicy::clamp;
-        return r;
-    }
+    static walkRules images() { return {walkLimitPolicy::clamp, walkAttachments::none, true, false, true, false}; }
     // The canvas's off-movement pass (every copy, for the jumps between
     // them) and geometry pass (coinciding copies once: they would draw the
     // same pixels again).
     static walkRules drawing(bool skipCoinciding)
     {
-        walkRules r;
-        r.limits = walkLimitPolicy::clamp;
-        r.attachments = walkAttachments::drawing;
-        r.skipCoinciding = skipCoinciding;
-        return r;
+        return {walkLimitPolicy::clamp, walkAttachments::drawing, true, skipCoinciding, true, false};
     }
     // The job walk, its time estimate and the pilot-laser outline, which
     // must cover exactly what the job marks.
-    static walkRules output()
-    {
-        walkRules r;
-        r.limits = walkLimitPolicy::refuse;
-        r.attachments = walkAttachments::output;
-        r.skipOutputByGroup = true;
-        return r;
-    }
+    static walkRules output() { return {walkLimitPolicy::refuse, walkAttachments::output, true, false, true, true}; }
     // The CSV and HPGL exports: each element's own points once, group
     // contents included. Reference groups are passed over, since the
     // elements they refer to are exported where they belong; copies are not
     // multiplied out (the files have no notion of them, and the readers
     // would bring every copy back as an element of its own).
-    static walkRules exports()
-    {
-        walkRules r;
-        r.limits = walkLimitPolicy::clamp;
-        r.attachments = walkAttachments::listed;
-        r.copies = false;
-        r.referenceGroups = false;
-        return r;
-    }
+    static walkRules exports() { return {walkLimitPolicy::clamp, walkAttachments::listed, false, false, false, false}; }
 };
 
 // The offset of a visit, mm.
