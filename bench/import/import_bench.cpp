@@ -3,12 +3,17 @@
 // points, seconds, MB/s and the result code; then a total line.
 //
 //   import FILE...
+//   import --export FILE...                also exports each imported project
+//                                          as CSV and HPGL (to /dev/null) and
+//                                          prints the export times
 //   import --generate hpgl|csv|dxf N OUT   writes a test file of N commands,
 //                                          rows or entities
 //
 // The readers' own diagnostics are silenced while a file is imported
 // (--verbose keeps them). Every input is imported whatever it holds; the
 // program exits 0 unless its arguments are wrong.
+#include "exchange/exportCSV.h"
+#include "exchange/exportHPGL.h"
 #include "exchange/importDriver.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
@@ -149,6 +154,26 @@ double megabytesPerSecond(long long bytes, double seconds)
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
 }
 
+int writeCSVTo(const char *path, projectData *project)
+{
+    std::FILE *out = std::fopen(path, "wb");
+    if (!out)
+        return -1;
+    const int result = writeCSV(out, 0, ';', project);
+    std::fclose(out);
+    return result;
+}
+
+int writeHPGLTo(const char *path, projectData *project)
+{
+    std::FILE *out = std::fopen(path, "wb");
+    if (!out)
+        return -1;
+    const int result = writeHPGL(out, 0.01f, project);
+    std::fclose(out);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,9 +204,14 @@ int main(int argc, char **argv)
     }
     int first = 1;
     bool verbose = false;
-    if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0) {
-        verbose = true;
-        first = 2;
+    bool exports = false;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--verbose") == 0)
+            verbose = true;
+        else if (std::strcmp(argv[first], "--export") == 0)
+            exports = true;
+        else
+            break;
     }
     if (argc <= first) {
         std::fprintf(stderr, "usage: import [--verbose] FILE...\n       import --generate hpgl|csv|dxf N OUT\n");
@@ -216,6 +246,20 @@ int main(int argc, char **argv)
         count(project.rootGroup, t);
         std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n", argv[a],
                     bytes, t.elements, t.points, seconds, megabytesPerSecond(bytes, seconds), result);
+        if (exports) {
+            // The exports write into the null device: what is measured is
+            // the walk and the formatting, not the disk.
+            auto timed = [](auto write) {
+                const auto begin = std::chrono::steady_clock::now();
+                const int code = write();
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+                return std::make_pair(code, took.count());
+            };
+            const auto csv = timed([&] { return writeCSVTo("/dev/null", &project); });
+            const auto hpgl = timed([&] { return writeHPGLTo("/dev/null", &project); });
+            std::printf("  export %s: CSV %.3f s (0x%04X), HPGL %.3f s (0x%04X)\n", argv[a], csv.second, csv.first,
+                        hpgl.second, hpgl.first);
+        }
         std::fflush(stdout);
         ++files;
         totalBytes += bytes;
