@@ -374,6 +374,13 @@ double DrawCanvas::EstimateProcessTime(const entityBase *element)
 {
     if (!element)
         return 0.0;
+    // The panel's figure for one element, not a walk: its stored lengths
+    // and delay sums times its X and Y copy counts as stored (a count of 0
+    // gives 0, Z copies do not count), without lead-ins, attachments or
+    // group contents. Simulate's estimate (estimateProcessTime) walks the
+    // job instead (model/elementWalk.h: every copy on all three axes, 0
+    // counting as 1, additional geometry, lead-in jumps). The two answer
+    // different questions and are kept apart on purpose.
     // A speed of 0 (or a damaged negative one) moves nothing in finite
     // time: it contributes nothing instead of dividing by zero.
     double seconds = 0.0;

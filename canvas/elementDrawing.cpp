@@ -1,12 +1,15 @@
 // The element passes of the 2D canvases: images, off-movements (jumps) and
-// marked geometry, each walking the element tree with the reference copies
-// of every element and the additional geometry of primary elements and
-// groups.
+// marked geometry, each walking the element tree through the element walk
+// (model/elementWalk.h) with the reference copies of every element and,
+// for jumps and geometry, the additional geometry of primary elements and
+// groups. Beyond the walk's limits the drawing clamps: it always ends and
+// shows what it can.
 
 #include "canvas/DrawCanvasBase.h"
 
 #include "canvas/elementPainter.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
 #include "model/penData.h"
@@ -32,11 +35,6 @@ bool jumpPenDown = false;
 // all) while an edit drag runs.
 constexpr uint32_t DRAG_DETAIL_LIMIT = 10000;
 
-// Reference copies drawn per axis and per element at most: a stored count
-// can be anything, and the drawing must end.
-constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
-constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
-
 // Widths and radii beyond this many pixels look the same on any screen.
 constexpr double MAX_PEN_PIXELS = 1 << 15;
 
@@ -56,57 +54,6 @@ double spotSizeOf(const penData *pen)
 bool hasJump(const geometryPoint &p)
 {
     return (p.flags & VADO_PT_JUMP) != 0;
-}
-
-uint32_t copiesOf(uint32_t count)
-{
-    return std::clamp<uint32_t>(count, 1, MAX_COPIES_PER_AXIS);
-}
-
-// Calls visit(dx, dy, dz) for every reference copy of the element (z
-// outermost, y innermost), the enclosing offset included. With
-// skipCoinciding a copy whose index along an axis is above 0 while the
-// distance along that axis is 0 is left out (it would lie on copy 0).
-template <typename Visit>
-void forEachCopy(const entityBase *element, double dx, double dy, double dz, bool skipCoinciding, Visit visit)
-{
-    const uint32_t cx = copiesOf(element->copiesX);
-    const uint32_t cy = copiesOf(element->copiesY);
-    const uint32_t cz = copiesOf(element->copiesZ);
-    const double sx = element->copyDistanceX * 0.0001;
-    const double sy = element->copyDistanceY * 0.0001;
-    const double sz = element->copyDistanceZ * 0.0001;
-    uint64_t drawn = 0;
-    for (uint32_t iz = 0; iz < cz; ++iz) {
-        if (skipCoinciding && iz > 0 && element->copyDistanceZ == 0)
-            break;
-        for (uint32_t ix = 0; ix < cx; ++ix) {
-            if (skipCoinciding && ix > 0 && element->copyDistanceX == 0)
-                break;
-            for (uint32_t iy = 0; iy < cy; ++iy) {
-                if (skipCoinciding && iy > 0 && element->copyDistanceY == 0)
-                    break;
-                if (++drawn > MAX_COPIES_PER_ELEMENT)
-                    return;
-                visit(dx + sx * ix, dy + sy * iy, dz + sz * iz);
-            }
-        }
-    }
-}
-
-// The additional-geometry attachments of a primary element or group.
-template <typename Visit>
-void forEachAdditional(entityBase *element, Visit visit)
-{
-    if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
-        return;
-    const entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments;
-    if (!attachments)
-        return;
-    for (entityBase *attachment : attachments->children) {
-        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
-            visit(attachment);
-    }
 }
 
 // Model millimetres to window positions of one canvas, with a copy offset.
@@ -224,6 +171,77 @@ wxImage scalePart(const wxImage &display, int fullW, int fullH, const wxRect &pa
     return out;
 }
 
+// Brought up to date before the element is drawn; a member of the
+// selection also updates the selection's box.
+void updateStaleGeometry(projectData *project, entityBase *element)
+{
+    if (!element->geometryValid && project && project->rootGroup) {
+        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+        if (selectionGroup.contains(element))
+            selectionGroup.updateBoundingBox(nullptr);
+    }
+}
+
+// What the geometry pass does for every element it meets, groups included:
+// the spot radius of its pen (also setting the canvas's dot tolerance) and,
+// for the one selected element, its line pairs without copy offset.
+// Returns the spot radius in pixels.
+double drawGeometryHead(DrawCanvasBase &canvas, canvasPainter &painter, entityBase *element)
+{
+    double r = 1.0;
+    if (element->pen) {
+        r = std::min(spotSizeOf(element->pen) * 0.00005 * canvas.zoom, MAX_PEN_PIXELS);
+        if (!(r >= 0.5))
+            r = 0.5;
+        canvas.dotTolerance = canvasTruncate(2 * r + 3);
+    }
+
+    // The line pairs of the one selected element, without copy offset.
+    if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(canvas.view) &&
+        element->pairCount > 0 && element->pairs && selectionGroup.getChild(true) == element) {
+        painter.setPen(BLUE, 1);
+        painter.setTransparentBrush();
+        for (uint32_t i = 0; i < element->pairCount; ++i) {
+            const geometryPair &pair = element->pairs[i];
+            switch (pair.kind) {
+            case 1:
+                canvas.DrawProjectedLine(painter, canvas.MmToPixelX(pair.x0), canvas.MmToPixelY(pair.y0),
+                                         canvas.MmToPixelZ(pair.z0), canvas.MmToPixelX(pair.x1),
+                                         canvas.MmToPixelY(pair.y1), canvas.MmToPixelZ(pair.z1));
+                break;
+            case 2:
+            case 3: {
+                const int x = canvas.MmToPixelX(pair.x0), y = canvas.MmToPixelY(pair.y0),
+                          z = canvas.MmToPixelZ(pair.z0);
+                canvas.DrawProjectedRectangle(painter, x, y, z, canvas.MmToPixelX(pair.x1) - x,
+                                              y - canvas.MmToPixelY(pair.y1), z - canvas.MmToPixelZ(pair.z1));
+                break;
+            }
+            case 4: {
+                geometryPoint c{};
+                c.x = pair.x0;
+                c.y = pair.y0;
+                c.z = pair.z0;
+                if ((pair.index & 0x10) && element->matrix) {
+                    geometryPoint t{};
+                    vado_matrix_multiply_point(element->matrix, &c, &t);
+                    c = t;
+                }
+                const int m = canvas.dotTolerance;
+                const int x = canvas.MmToPixelX(c.x), y = canvas.MmToPixelY(c.y), z = canvas.MmToPixelZ(c.z);
+                canvas.DrawProjectedLine(painter, x - m, y - m, z - m, x + m + 1, y + m + 1, z + m + 1);
+                canvas.DrawProjectedLine(painter, x - m, y + m, z + m, x + m + 1, y - m - 1, z - m - 1);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    return r;
+}
+
 }  // namespace
 
 void DrawCanvasBase::DrawElements(canvasPainter &painter)
@@ -264,9 +282,17 @@ void DrawCanvasBase::DrawImages(canvasPainter &painter, entityBase *element, dou
     if (!element)
         return;
     if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forEachCopy(child, dx, dy, dz, false,
-                        [&](double cx, double cy, double cz) { DrawImages(painter, child, cx, cy, cz); });
+        struct imageVisitor : elementVisitor {
+            DrawCanvasBase &canvas;
+            canvasPainter &painter;
+            imageVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+            int element(entityBase *element, const walkOffset &at)
+            {
+                canvas.DrawImages(painter, element, at.x, at.y, at.z);
+                return RESULT_OK;
+            }
+        } visitor(*this, painter);
+        walkElements(element, walkRules::images(), visitor, walkOffset{dx, dy, dz});
         return;
     }
     if (!isLayerVisible(element->layer) ||
@@ -346,24 +372,28 @@ void DrawCanvasBase::DrawOffMovements(canvasPainter &painter, entityBase *elemen
         return;
     if (first)
         jumpPenDown = false;
-    if (!element->geometryValid && project && project->rootGroup) {
-        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-        if (selectionGroup.contains(element))
-            selectionGroup.updateBoundingBox(nullptr);
-    }
     if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            forEachCopy(child, dx, dy, dz, false, [&](double cx, double cy, double cz) {
-                DrawOffMovements(painter, child, false, cx, cy, cz);
-                forEachAdditional(child, [&](entityBase *attachment) {
-                    forEachCopy(attachment, cx, cy, cz, false, [&](double ax, double ay, double az) {
-                        DrawOffMovements(painter, attachment, false, ax, ay, az);
-                    });
-                });
-            });
-        }
+        // Every element of the walk, groups included, is brought up to date
+        // before its jumps are drawn (a group before its children).
+        struct jumpVisitor : elementVisitor {
+            DrawCanvasBase &canvas;
+            canvasPainter &painter;
+            jumpVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+            int enterGroup(entityBase *group, const walkOffset &)
+            {
+                updateStaleGeometry(canvas.project, group);
+                return RESULT_OK;
+            }
+            int element(entityBase *element, const walkOffset &at)
+            {
+                canvas.DrawOffMovements(painter, element, false, at.x, at.y, at.z);
+                return RESULT_OK;
+            }
+        } visitor(*this, painter);
+        walkElements(element, walkRules::drawing(false), visitor, walkOffset{dx, dy, dz});
         return;
     }
+    updateStaleGeometry(project, element);
     if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
         element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
         !element->transformedPoints || element->pointCount == 0 ||
@@ -409,70 +439,29 @@ void DrawCanvasBase::DrawGeometry(canvasPainter &painter, entityBase *element, d
 {
     if (!element)
         return;
-    double r = 1.0;
-    if (element->pen) {
-        r = std::min(spotSizeOf(element->pen) * 0.00005 * zoom, MAX_PEN_PIXELS);
-        if (!(r >= 0.5))
-            r = 0.5;
-        dotTolerance = canvasTruncate(2 * r + 3);
-    }
-
-    // The line pairs of the one selected element, without copy offset.
-    if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(view) && element->pairCount > 0 &&
-        element->pairs && selectionGroup.getChild(true) == element) {
-        painter.setPen(BLUE, 1);
-        painter.setTransparentBrush();
-        for (uint32_t i = 0; i < element->pairCount; ++i) {
-            const geometryPair &pair = element->pairs[i];
-            switch (pair.kind) {
-            case 1:
-                DrawProjectedLine(painter, MmToPixelX(pair.x0), MmToPixelY(pair.y0), MmToPixelZ(pair.z0),
-                                  MmToPixelX(pair.x1), MmToPixelY(pair.y1), MmToPixelZ(pair.z1));
-                break;
-            case 2:
-            case 3: {
-                const int x = MmToPixelX(pair.x0), y = MmToPixelY(pair.y0), z = MmToPixelZ(pair.z0);
-                DrawProjectedRectangle(painter, x, y, z, MmToPixelX(pair.x1) - x, y - MmToPixelY(pair.y1),
-                                       z - MmToPixelZ(pair.z1));
-                break;
-            }
-            case 4: {
-                geometryPoint c{};
-                c.x = pair.x0;
-                c.y = pair.y0;
-                c.z = pair.z0;
-                if ((pair.index & 0x10) && element->matrix) {
-                    geometryPoint t{};
-                    vado_matrix_multiply_point(element->matrix, &c, &t);
-                    c = t;
-                }
-                const int m = dotTolerance;
-                const int x = MmToPixelX(c.x), y = MmToPixelY(c.y), z = MmToPixelZ(c.z);
-                DrawProjectedLine(painter, x - m, y - m, z - m, x + m + 1, y + m + 1, z + m + 1);
-                DrawProjectedLine(painter, x - m, y + m, z + m, x + m + 1, y - m - 1, z - m - 1);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-
     if (!isGroupElement(element)) {
-        DrawElementGeometry(painter, element, dx, dy, dz, r);
+        DrawElementGeometry(painter, element, dx, dy, dz, drawGeometryHead(*this, painter, element));
         return;
     }
-    if (element->type == ENTITY_TYPE_SLICE_GROUP)
-        DrawElementGeometry(painter, element, dx, dy, dz, r);
-    for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-        forEachCopy(child, dx, dy, dz, true, [&](double cx, double cy, double cz) {
-            DrawGeometry(painter, child, cx, cy, cz);
-            forEachAdditional(child, [&](entityBase *attachment) {
-                forEachCopy(attachment, cx, cy, cz, true,
-                            [&](double ax, double ay, double az) { DrawGeometry(painter, attachment, ax, ay, az); });
-            });
-        });
-    }
+    struct geometryVisitor : elementVisitor {
+        DrawCanvasBase &canvas;
+        canvasPainter &painter;
+        geometryVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+        int enterGroup(entityBase *group, const walkOffset &at)
+        {
+            const double r = drawGeometryHead(canvas, painter, group);
+            // A slice group draws its own geometry (its layers) first.
+            if (group->type == ENTITY_TYPE_SLICE_GROUP)
+                canvas.DrawElementGeometry(painter, group, at.x, at.y, at.z, r);
+            return RESULT_OK;
+        }
+        int element(entityBase *element, const walkOffset &at)
+        {
+            canvas.DrawGeometry(painter, element, at.x, at.y, at.z);
+            return RESULT_OK;
+        }
+    } visitor(*this, painter);
+    walkElements(element, walkRules::drawing(true), visitor, walkOffset{dx, dy, dz});
 }
 
 void DrawCanvasBase::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy,

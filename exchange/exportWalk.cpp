@@ -2,15 +2,12 @@
 
 #include "exchange/importHelpers.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 
 namespace {
-
-// Groups nested deeper than this are not followed (the element model never
-// builds such trees; a corrupted one must not exhaust the stack).
-constexpr int EXPORT_MAX_DEPTH = 256;
 
 bool contributes(entityBase *element)
 {
@@ -26,41 +23,12 @@ bool contributes(entityBase *element)
     return element->transformedPoints != nullptr && element->pointCount > 0;
 }
 
-int walkList(entityGroup *group, const std::function<int(entityBase *)> &visit, int depth);
+struct exportVisitor : elementVisitor {
+    const std::function<int(entityBase *)> &visit;
 
-int walkElement(entityBase *element, const std::function<int(entityBase *)> &visit, int depth)
-{
-    if (!element || depth > EXPORT_MAX_DEPTH)
-        return RESULT_OK;
-    if (element->type == ENTITY_TYPE_REFERENCE_GROUP)
-        return RESULT_OK;
-    if (isGroupElement(element)) {
-        if (const int r = walkList(static_cast<entityGroup *>(element), visit, depth + 1))
-            return r;
-    } else if (contributes(element)) {
-        if (const int r = visit(element))
-            return r;
-    }
-    // Attachments (additional geometry, post-processing) of primary
-    // elements and groups, also when the element itself wrote nothing.
-    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element)) {
-        entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments;
-        if (attachments)
-            if (const int r = walkList(attachments, visit, depth + 1))
-                return r;
-    }
-    return RESULT_OK;
-}
-
-int walkList(entityGroup *group, const std::function<int(entityBase *)> &visit, int depth)
-{
-    if (!group || depth > EXPORT_MAX_DEPTH)
-        return RESULT_OK;
-    for (entityBase *child : group->children)
-        if (const int r = walkElement(child, visit, depth))
-            return r;
-    return RESULT_OK;
-}
+    explicit exportVisitor(const std::function<int(entityBase *)> &visit) : visit(visit) {}
+    int element(entityBase *element, const walkOffset &) { return contributes(element) ? visit(element) : RESULT_OK; }
+};
 
 } // namespace
 
@@ -68,7 +36,11 @@ int forEachExportedElement(projectData *project, const std::function<int(entityB
 {
     if (!project || !project->rootGroup)
         return RESULT_OK;
-    return walkList(project->rootGroup, visit, 0);
+    // The exports' rule of the element walk: each element once, group
+    // contents and attachments included, reference groups passed over
+    // (walkRules::exports says why).
+    exportVisitor visitor(visit);
+    return elementWalk<exportVisitor>(walkRules::exports(), visitor).runChildren(project->rootGroup);
 }
 
 int exportRound(double value) { return roundToInt32(value); }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The order in which the exports visit the project's elements: the root
-// group's children in list order; a group's children (in list order, at any
-// depth) in its place, then its attachments; a primary element's own points,
-// then its attachments. Reference groups are passed over, since the
-// elements they refer to are visited where they belong.
+// The order in which the exports visit the project's elements (the
+// exports' rule of the element walk, model/elementWalk.h): the root group's
+// children in list order; a group's children (in list order, at any depth)
+// in its place, then its attachments; a primary element's own points, then
+// its attachments. Each element once: reference copies are not multiplied
+// out, and reference groups are passed over, since the elements they refer
+// to are visited where they belong.
 //
 // An element contributes points when it is a primary, additional-geometry
 // or post-processing element with points, neither its "Process geometry" is

@@ -2,6 +2,7 @@
 
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityAdditional.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -52,11 +53,6 @@ wxBitmap *groupTreeIcon()
 bool hasAttachments(const entityBase *element)
 {
     return element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element);
-}
-
-entityGroup *attachmentsOf(entityBase *element)
-{
-    return hasAttachments(element) ? static_cast<entityPrimary *>(element)->attachments : nullptr;
 }
 
 bool isItem(const entityBase *element, const wxTreeItemId &item)

@@ -17,6 +17,7 @@
 // driver's mutex, which is never held while a plug-in is called or while
 // waiting.
 
+#include "model/elementWalk.h"
 #include "output/deviceBlocks.h"
 #include "plugins/ioPluginInterface.h"
 #include "tova.h"
@@ -150,11 +151,12 @@ public:
     // level of the walk turns a failed part into success.
     enum { PILOT_SWITCH_FAILED = 0xB };
     // Limits of the walk: nesting depth, reference copies per axis and per
-    // element. A project beyond them is refused (RESULT_INVALID_DATA)
-    // rather than marked with fewer copies than it holds.
-    static constexpr int MAX_WALK_DEPTH = 256;
-    static constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
-    static constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
+    // element, those of the element walk (model/elementWalk.h). A project
+    // beyond them is refused (RESULT_INVALID_DATA) rather than marked with
+    // fewer copies than it holds.
+    static constexpr int MAX_WALK_DEPTH = WALK_MAX_DEPTH;
+    static constexpr uint32_t MAX_COPIES_PER_AXIS = WALK_MAX_COPIES_PER_AXIS;
+    static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 
     int process(entityBase *element, projectData *project, wxProgressDialog *progress, bool output,
                 int penIndex);
@@ -230,9 +232,11 @@ private:
     bool openMotionController(int slot, wxProgressDialog *progress);
     // The walk's parts (jobWalk.cpp).
     int walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx, double dy,
-             double dz, int depth);
+             double dz);
+    // A primary or additional-geometry element: its device data, then its
+    // vectors; WALK_SKIP_ATTACHMENTS for one without geometry of its own.
     int walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
-                    double dy, double dz, bool vectorsOnly);
+                    double dy, double dz);
     int deviceData(entityBase *element, bool output, bool exchange);
     int sendBitmapElement(entityBase *element, bool output, double dx, double dy);
     int sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy, double dz);

@@ -9,6 +9,7 @@
 #include "output/dataProcessing.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
@@ -40,47 +41,6 @@ uint32_t interfaceBits(const entityBase *element)
 }
 
 bool jumpsAfter(const geometryPoint &p) { return (p.flags & VADO_PT_JUMP) != 0; }
-
-// The attachments group of a primary element or a group (every group is a
-// primary element as well); null for the other kinds.
-entityGroup *attachmentsOf(entityBase *element)
-{
-    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element))
-        return static_cast<entityPrimary *>(element)->attachments;
-    return nullptr;
-}
-
-// The reference-copy counts of an element: 0 means one, like 1. False when
-// they pass the walk's limits.
-bool copyCounts(const entityBase *element, uint32_t counts[3])
-{
-    const uint32_t given[3] = {element->copiesX, element->copiesY, element->copiesZ};
-    uint64_t total = 1;
-    for (int axis = 0; axis < 3; ++axis) {
-        counts[axis] = std::max<uint32_t>(given[axis], 1);
-        if (counts[axis] > dataProcessing::MAX_COPIES_PER_AXIS)
-            return false;
-        total *= counts[axis];
-    }
-    return total <= dataProcessing::MAX_COPIES_PER_ELEMENT;
-}
-
-// Calls visit(ox, oy, oz) for every reference copy of the element, Z copies
-// outermost, then X, then Y, the offsets in mm added to (dx, dy, dz); stops
-// at the first non-zero result.
-template <typename Visit>
-int forEachCopy(const entityBase *element, const uint32_t counts[3], double dx, double dy, double dz, Visit visit)
-{
-    const double sx = element->copyDistanceX * 0.0001;
-    const double sy = element->copyDistanceY * 0.0001;
-    const double sz = element->copyDistanceZ * 0.0001;
-    for (uint32_t iz = 0; iz < counts[2]; ++iz)
-        for (uint32_t ix = 0; ix < counts[0]; ++ix)
-            for (uint32_t iy = 0; iy < counts[1]; ++iy)
-                if (const int result = visit(dx + ix * sx, dy + iy * sy, dz + iz * sz))
-                    return result;
-    return RESULT_OK;
-}
 
 // Seconds for a length in mm at a speed in um/s; a speed of 0 (or less)
 // adds nothing rather than dividing by zero.
@@ -126,6 +86,26 @@ double motionTime(const uint8_t *block)
 // other failure into a stopped job.
 bool isFailure(int result) { return result != RESULT_OK; }
 
+// Calls run(first, last) for every run of the points p[0 .. n-1], in order:
+// a run ends at a point with the jump flag, and at the last point. A stop
+// seen before a run ends it with JOB_STOPPED, as does the first non-zero
+// result of run.
+template <typename Run>
+int forEachRun(const dataProcessing &driver, const geometryPoint *p, uint32_t n, Run run)
+{
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!jumpsAfter(p[i]) && i != n - 1)
+            continue;
+        if (driver.isStopped())
+            return dataProcessing::JOB_STOPPED;
+        if (const int result = run(start, i))
+            return result;
+        start = i + 1;
+    }
+    return RESULT_OK;
+}
+
 } // namespace
 
 void setScannerBitmapReader(scannerBitmapReader reader) { bitmapReader.store(reader); }
@@ -146,7 +126,7 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
     if (output && !discardBlocks && !isOpen(DEVICE_CARD))
         return JOB_STOPPED;
 
-    int result = walk(element, progress, output, penIndex, 0, 0, 0, 0);
+    int result = walk(element, progress, output, penIndex, 0, 0, 0);
     const bool pilotUsed = output && penIndex != -1;
     if (result == RESULT_OK && output)
         result = executeAndWait();
@@ -168,115 +148,88 @@ int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wx
 {
     if (projectRecord && projectRecord != project)
         project = projectRecord;
-    return walk(element, progress, output, penIndex, dx, dy, dz, 0);
+    return walk(element, progress, output, penIndex, dx, dy, dz);
 }
 
 int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
-                         double dy, double dz, int depth)
+                         double dy, double dz)
 {
     if (!element)
         return RESULT_NOT_FOUND;
-    // A nesting this deep (or a reference group that refers to its own
-    // ancestor) is not a job: refuse it rather than overflow the stack.
-    if (depth > MAX_WALK_DEPTH)
-        return failJob(RESULT_INVALID_DATA);
+    // Which elements, copies and additional geometry a job marks is the
+    // output rule of the element walk (model/elementWalk.h); the pilot
+    // outline walks by the same rule. Beyond the walk's limits (nesting, a
+    // reference group that refers to its own ancestor, copy counts) the job
+    // is refused rather than marked with less than the project holds.
+    struct jobVisitor : elementVisitor {
+        dataProcessing &driver;
+        wxProgressDialog *progress;
+        bool output;
+        int penIndex;
 
-    if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            if (isStopped())
-                return JOB_STOPPED;
-            if (!child)
-                continue;
-            uint32_t counts[3];
-            if (!copyCounts(child, counts))
-                return failJob(RESULT_INVALID_DATA);
-            entityGroup *attachments = isGroupElement(child) ? attachmentsOf(child) : nullptr;
-            const int result = forEachCopy(child, counts, dx, dy, dz, [&](double ox, double oy, double oz) {
-                if (!(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP)) {
-                    const int r = walk(child, progress, output, penIndex, ox, oy, oz, depth + 1);
-                    if (isFailure(r))
-                        return r;
-                }
-                if (!attachments)
-                    return int(RESULT_OK);
-                // The additional geometry of a group child, with copies of
-                // its own on top of the child's.
-                for (entityBase *attachment : attachments->children) {
-                    if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
-                        continue;
-                    uint32_t own[3];
-                    if (!copyCounts(attachment, own))
-                        return failJob(RESULT_INVALID_DATA);
-                    const int r = forEachCopy(attachment, own, ox, oy, oz, [&](double ax, double ay, double az) {
-                        return walk(attachment, progress, output, penIndex, ax, ay, az, depth + 1);
-                    });
-                    if (isFailure(r))
-                        return r;
-                }
-                return int(RESULT_OK);
-            });
-            if (isFailure(result))
-                return result;
+        jobVisitor(dataProcessing &driver, wxProgressDialog *progress, bool output, int penIndex)
+            : driver(driver), progress(progress), output(output), penIndex(penIndex)
+        {
         }
-        return RESULT_OK;
-    }
-
-    switch (element->type) {
-    case ENTITY_TYPE_PRIMARY:
-    case ENTITY_TYPE_ADDITIONAL:
-        return walkElement(element, progress, output, penIndex, dx, dy, dz, false);
-    case ENTITY_TYPE_SCANNER_BITMAP:
-        return sendBitmapElement(element, output, dx, dy);
-    default:
-        // Post-processing tools, data inputs and light-table images have
-        // nothing to send.
-        return RESULT_OK;
-    }
+        int nextChild(entityBase *) { return driver.isStopped() ? JOB_STOPPED : RESULT_OK; }
+        int element(entityBase *element, const walkOffset &at)
+        {
+            switch (element->type) {
+            case ENTITY_TYPE_PRIMARY:
+            case ENTITY_TYPE_ADDITIONAL:
+                return driver.walkElement(element, progress, output, penIndex, at.x, at.y, at.z);
+            case ENTITY_TYPE_SCANNER_BITMAP:
+                return driver.sendBitmapElement(element, output, at.x, at.y);
+            default:
+                // Post-processing tools, data inputs and light-table images
+                // have nothing to send.
+                return RESULT_OK;
+            }
+        }
+        // The additional geometry of a primary element goes with it.
+        int nextAttachment(entityBase *attachment)
+        {
+            if (driver.isStopped())
+                return JOB_STOPPED;
+            if (attachment)
+                driver.pulseProgress(progress, attachment->name);
+            return RESULT_OK;
+        }
+        int attachment(entityBase *attachment, const walkOffset &at)
+        {
+            return driver.sendEntityVectors(attachment, driver.project, output, penIndex, at.x, at.y, at.z);
+        }
+        int refused() { return driver.failJob(RESULT_INVALID_DATA); }
+    };
+    jobVisitor visitor(*this, progress, output, penIndex);
+    return walkElements(element, walkRules::output(), visitor, walkOffset{dx, dy, dz});
 }
 
 int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex,
-                                double dx, double dy, double dz, bool vectorsOnly)
+                                double dx, double dy, double dz)
 {
     pulseProgress(progress, element->name);
-    if (!vectorsOnly) {
-        // Device data goes whatever the element's own flags say: a motion
-        // element has no geometry to process but still moves the axes.
-        const uint32_t bits = interfaceBits(element);
-        int result = RESULT_OK;
-        if (bits & DESCRIPTOR_IF_DEVICE_DATA)
-            result = deviceData(element, output, true);
-        else if (bits & DESCRIPTOR_IF_CARD_STREAM)
-            result = deviceData(element, output, false);
-        if (isFailure(result))
-            return result;
-    }
+    // Device data goes whatever the element's own flags say: a motion
+    // element has no geometry to process but still moves the axes.
+    const uint32_t bits = interfaceBits(element);
+    int result = RESULT_OK;
+    if (bits & DESCRIPTOR_IF_DEVICE_DATA)
+        result = deviceData(element, output, true);
+    else if (bits & DESCRIPTOR_IF_CARD_STREAM)
+        result = deviceData(element, output, false);
+    if (isFailure(result))
+        return result;
+    // Without geometry of its own, its additional geometry has nothing to
+    // go with either.
     if (descriptorFlags(element) & DESCRIPTOR_FLAG_NO_GEOMETRY)
-        return RESULT_OK;
+        return WALK_SKIP_ATTACHMENTS;
     if (isStopped())
         return JOB_STOPPED;
-    int result = sendEntityVectors(element, project, output, penIndex, dx, dy, dz);
+    result = sendEntityVectors(element, project, output, penIndex, dx, dy, dz);
     if (isFailure(result))
         return result;
     if (isStopped())
         return JOB_STOPPED;
-    if (vectorsOnly || element->type != ENTITY_TYPE_PRIMARY)
-        return RESULT_OK;
-    // The additional geometry of a primary element goes with it, at the
-    // same offset, without copies of its own.
-    if (entityGroup *attachments = attachmentsOf(element)) {
-        for (entityBase *attachment : attachments->children) {
-            if (isStopped())
-                return JOB_STOPPED;
-            if (!attachment)
-                continue;
-            pulseProgress(progress, attachment->name);
-            if (attachment->type != ENTITY_TYPE_ADDITIONAL)
-                continue;
-            result = sendEntityVectors(attachment, project, output, penIndex, dx, dy, dz);
-            if (isFailure(result))
-                return result;
-        }
-    }
     return RESULT_OK;
 }
 
@@ -405,15 +358,10 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
     currentPen = penIndexFor(element);
     const penData *pen = penAt(currentPen);
     const uint32_t valid = VECTOR_LASER_ON | (card3D ? VECTOR_HAS_Z : 0);
-    uint32_t start = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!jumpsAfter(p[i]) && i != n - 1)
-            continue;
+    return forEachRun(*this, p, n, [&](uint32_t start, uint32_t i) {
         // p[start .. i] is one run: jump to its first point, mark through
         // the points before its last, then mark to its last point. A lone
         // point is a jump to it and a mark to itself.
-        if (isStopped())
-            return JOB_STOPPED;
         vectorRun run;
         run.points = p + start;
         run.count = i > start ? i - start : 1;
@@ -445,9 +393,8 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
         result = sendVectorRun(end);
         if (isFailure(result))
             return result == JOB_STOPPED ? result : failJob(result);
-        start = i + 1;
-    }
-    return RESULT_OK;
+        return int(RESULT_OK);
+    });
 }
 
 int dataProcessing::switchPilot(bool on)
@@ -472,12 +419,7 @@ int dataProcessing::sendPilotRuns(entityBase *element, const geometryPoint *p, u
     const penData *pilot = penAt(penIndex);
     const penData *own = penAt(penIndexFor(element));
     const uint32_t valid = card3D ? VECTOR_HAS_Z : 0;
-    uint32_t start = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!jumpsAfter(p[i]) && i != n - 1)
-            continue;
-        if (isStopped())
-            return JOB_STOPPED;
+    return forEachRun(*this, p, n, [&](uint32_t start, uint32_t i) {
         vectorRun to;
         to.points = p + start;
         to.count = 1;
@@ -510,12 +452,8 @@ int dataProcessing::sendPilotRuns(entityBase *element, const geometryPoint *p, u
             if (isFailure(result))
                 return result == JOB_STOPPED ? result : failJob(result);
         }
-        result = switchPilot(false);
-        if (isFailure(result))
-            return result;
-        start = i + 1;
-    }
-    return RESULT_OK;
+        return switchPilot(false);
+    });
 }
 
 int dataProcessing::sendExecuteOnly()
@@ -529,6 +467,12 @@ int dataProcessing::sendExecuteOnly()
 }
 
 // ---- the estimate --------------------------------------------------------------------------------
+//
+// Simulate's estimate rides on the job walk with output off, so it counts
+// exactly what a job marks: every reference copy on all three axes (a count
+// of 0 as one), additional geometry, and a lead-in jump to every element.
+// The property panel's per-element figure (DrawCanvas::EstimateProcessTime)
+// is a different, simpler one and is not a walk.
 
 void dataProcessing::addElementTime(const geometryPoint *p, uint32_t n, const penData *pen, double dx, double dy,
                                     double dz)

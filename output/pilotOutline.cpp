@@ -1,6 +1,7 @@
 #include "output/pilotOutline.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
@@ -23,94 +24,35 @@ bool hasOwnGeometry(const entityBase *element)
     return !(element->descriptor && (element->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY));
 }
 
-entityGroup *attachmentsOf(const entityBase *element)
-{
-    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element))
-        return static_cast<const entityPrimary *>(element)->attachments;
-    return nullptr;
-}
+bool hasPoints(const entityBase *element) { return element->transformedPoints && element->pointCount > 0; }
 
-bool copyCounts(const entityBase *element, uint32_t counts[3])
-{
-    const uint32_t given[3] = {element->copiesX, element->copiesY, element->copiesZ};
-    uint64_t total = 1;
-    for (int axis = 0; axis < 3; ++axis) {
-        counts[axis] = std::max<uint32_t>(given[axis], 1);
-        if (counts[axis] > dataProcessing::MAX_COPIES_PER_AXIS)
-            return false;
-        total *= counts[axis];
-    }
-    return total <= dataProcessing::MAX_COPIES_PER_ELEMENT;
-}
-
-// Visits every element whose geometry a job on `element` marks, with the
-// copy offset of the visit, in the order of the job walk
-// (dataProcessing::walk): the same groups, copies, flags and additional
-// geometry. visit returns a result code; the first non-zero one ends it.
+// Visits every element whose geometry a job on the walk's start marks,
+// with the copy offset of the visit: the job walk's rule (walkRules::output)
+// with the job's own tests of flags and geometry (dataProcessing::walk).
 template <typename Visit>
-int forEachMarked(const entityBase *element, double dx, double dy, double dz, int depth, Visit &visit)
-{
-    if (!element)
-        return RESULT_OK;
-    if (depth > dataProcessing::MAX_WALK_DEPTH)
-        return RESULT_INVALID_DATA;
-    if (isGroupElement(element)) {
-        for (const entityBase *child : static_cast<const entityGroup *>(element)->children) {
-            if (!child)
-                continue;
-            uint32_t counts[3];
-            if (!copyCounts(child, counts))
-                return RESULT_INVALID_DATA;
-            const entityGroup *attachments = isGroupElement(child) ? attachmentsOf(child) : nullptr;
-            const double sx = child->copyDistanceX * 0.0001, sy = child->copyDistanceY * 0.0001,
-                         sz = child->copyDistanceZ * 0.0001;
-            for (uint32_t iz = 0; iz < counts[2]; ++iz)
-                for (uint32_t ix = 0; ix < counts[0]; ++ix)
-                    for (uint32_t iy = 0; iy < counts[1]; ++iy) {
-                        const double ox = dx + ix * sx, oy = dy + iy * sy, oz = dz + iz * sz;
-                        if (!(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP))
-                            if (const int r = forEachMarked(child, ox, oy, oz, depth + 1, visit))
-                                return r;
-                        if (!attachments)
-                            continue;
-                        for (const entityBase *attachment : attachments->children) {
-                            if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
-                                continue;
-                            uint32_t own[3];
-                            if (!copyCounts(attachment, own))
-                                return RESULT_INVALID_DATA;
-                            const double ax = attachment->copyDistanceX * 0.0001,
-                                         ay = attachment->copyDistanceY * 0.0001,
-                                         az = attachment->copyDistanceZ * 0.0001;
-                            for (uint32_t jz = 0; jz < own[2]; ++jz)
-                                for (uint32_t jx = 0; jx < own[0]; ++jx)
-                                    for (uint32_t jy = 0; jy < own[1]; ++jy)
-                                        if (const int r = forEachMarked(attachment, ox + jx * ax, oy + jy * ay,
-                                                                        oz + jz * az, depth + 1, visit))
-                                            return r;
-                        }
-                    }
-        }
+struct markedVisitor : elementVisitor {
+    Visit &visit;
+
+    explicit markedVisitor(Visit &visit) : visit(visit) {}
+    int element(entityBase *element, const walkOffset &at)
+    {
+        if (element->type == ENTITY_TYPE_SCANNER_BITMAP)
+            return excluded(element) ? RESULT_OK : visit(element, at.x, at.y, 0.0);
+        if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)
+            return RESULT_OK;
+        if (!hasOwnGeometry(element))
+            return WALK_SKIP_ATTACHMENTS;
+        if (!excluded(element) && hasPoints(element))
+            return visit(element, at.x, at.y, at.z);
         return RESULT_OK;
     }
-    if (element->type == ENTITY_TYPE_SCANNER_BITMAP)
-        return excluded(element) ? RESULT_OK : visit(element, dx, dy, 0.0);
-    if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)
-        return RESULT_OK;
-    if (!hasOwnGeometry(element))
-        return RESULT_OK;
-    if (!excluded(element) && element->transformedPoints && element->pointCount > 0)
-        if (const int r = visit(element, dx, dy, dz))
-            return r;
-    if (element->type == ENTITY_TYPE_PRIMARY)
-        if (const entityGroup *attachments = attachmentsOf(element))
-            for (const entityBase *attachment : attachments->children)
-                if (attachment && attachment->type == ENTITY_TYPE_ADDITIONAL && !excluded(attachment) &&
-                    attachment->transformedPoints && attachment->pointCount > 0)
-                    if (const int r = visit(attachment, dx, dy, dz))
-                        return r;
-    return RESULT_OK;
-}
+    int attachment(entityBase *attachment, const walkOffset &at)
+    {
+        if (excluded(attachment) || !hasPoints(attachment))
+            return RESULT_OK;
+        return visit(attachment, at.x, at.y, at.z);
+    }
+};
 
 struct box {
     double minX = 0, minY = 0, maxX = 0, maxY = 0, maxZ = 0;
@@ -246,7 +188,8 @@ int buildPilotOutline(entityBase *target, entityBase *source, int mode, const pr
             return appendShape(&points, &count, element, dx, dy, dz) ? RESULT_OK : RESULT_NO_MEMORY;
         }
     };
-    result = forEachMarked(source, 0, 0, 0, 0, visit);
+    markedVisitor<decltype(visit)> marked(visit);
+    result = walkElements(source, walkRules::output(), marked);
     if (result == RESULT_OK && mode == OUTLINE_TOTAL && !total.empty &&
         !appendRectangle(&points, &count, total.minX, total.minY, total.maxX, total.maxY, total.maxZ))
         result = RESULT_NO_MEMORY;

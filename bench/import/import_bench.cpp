@@ -5,9 +5,14 @@
 // and the walk into elements, with the dialog's start values): a "core"
 // line before the driver's.
 //
-//   import [--verbose] [--repeat N] FILE...   each file N times (default 1):
+//   import [--verbose] [--repeat N] [--export] FILE...
+//                                          each file N times (default 1):
 //                                          the first run pays for fresh
-//                                          memory, later ones reuse it
+//                                          memory, later ones reuse it;
+//                                          --export also exports each
+//                                          imported project as CSV and HPGL
+//                                          (to /dev/null) and prints the
+//                                          export times
 //   import --generate hpgl|csv|dxf N OUT   writes a test file of N commands,
 //                                          rows or entities
 //   import --generate svg MB OUT           writes an SVG file of about MB
@@ -17,6 +22,8 @@
 // The readers' own diagnostics are silenced while a file is imported
 // (--verbose keeps them). Every input is imported whatever it holds; the
 // program exits 0 unless its arguments are wrong.
+#include "exchange/exportCSV.h"
+#include "exchange/exportHPGL.h"
 #include "exchange/importDriver.h"
 #include "exchange/importSVG.h"
 #include "exchange/importUi.h"
@@ -241,6 +248,26 @@ double megabytesPerSecond(long long bytes, double seconds)
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
 }
 
+int writeCSVTo(const char *path, projectData *project)
+{
+    std::FILE *out = std::fopen(path, "wb");
+    if (!out)
+        return -1;
+    const int result = writeCSV(out, 0, ';', project);
+    std::fclose(out);
+    return result;
+}
+
+int writeHPGLTo(const char *path, projectData *project)
+{
+    std::FILE *out = std::fopen(path, "wb");
+    if (!out)
+        return -1;
+    const int result = writeHPGL(out, 0.01f, project);
+    std::fclose(out);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -274,9 +301,13 @@ int main(int argc, char **argv)
     int first = 1;
     bool verbose = false;
     int repeat = 1;
+    bool exports = false;
     for (;;) {
         if (argc > first && std::strcmp(argv[first], "--verbose") == 0) {
             verbose = true;
+            ++first;
+        } else if (argc > first && std::strcmp(argv[first], "--export") == 0) {
+            exports = true;
             ++first;
         } else if (argc > first + 1 && std::strcmp(argv[first], "--repeat") == 0) {
             repeat = std::atoi(argv[first + 1]);
@@ -288,7 +319,7 @@ int main(int argc, char **argv)
         }
     }
     if (argc <= first) {
-        std::fprintf(stderr, "usage: import [--verbose] [--repeat N] FILE...\n"
+        std::fprintf(stderr, "usage: import [--verbose] [--repeat N] [--export] FILE...\n"
                              "       import --generate hpgl|csv|dxf N OUT\n       import --generate svg MB OUT\n");
         return 2;
     }
@@ -337,6 +368,20 @@ int main(int argc, char **argv)
         count(project.rootGroup, t);
         std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n", argv[a],
                     bytes, t.elements, t.points, seconds, megabytesPerSecond(bytes, seconds), result);
+        if (exports) {
+            // The exports write into the null device: what is measured is
+            // the walk and the formatting, not the disk.
+            auto timed = [](auto write) {
+                const auto begin = std::chrono::steady_clock::now();
+                const int code = write();
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+                return std::make_pair(code, took.count());
+            };
+            const auto csv = timed([&] { return writeCSVTo("/dev/null", &project); });
+            const auto hpgl = timed([&] { return writeHPGLTo("/dev/null", &project); });
+            std::printf("  export %s: CSV %.3f s (0x%04X), HPGL %.3f s (0x%04X)\n", argv[a], csv.second, csv.first,
+                        hpgl.second, hpgl.first);
+        }
         std::fflush(stdout);
         ++files;
         totalBytes += bytes;

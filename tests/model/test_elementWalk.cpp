@@ -1,0 +1,343 @@
+// The element walk on its own: which elements, copies and attachments each
+// pass's rules visit, in which order and at which offsets, and what happens
+// at and beyond the limits under clamping and refusing.
+
+#include "modelTestSupport.h"
+
+#include "model/elementWalk.h"
+#include "model/entityAdditional.h"
+#include "model/entityPostproc.h"
+#include "model/entityReferenceGroup.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+namespace {
+
+// Records every hook as text: "name x,y,z" for an element (offsets in mm),
+// "+name" for a group entered, "&name x,y,z" for the output rule's
+// attachment of a primary element, "refused" for the refuse policy.
+struct recorder : elementVisitor {
+    std::vector<std::string> seen;
+    std::set<std::string> withoutAttachments;  // element asks to leave its attachments out
+    std::string endAt;                         // element whose visit ends the walk
+    uint64_t elements = 0;
+    bool quiet = false;                        // count only
+
+    static std::string label(const entityBase *e, const walkOffset &at)
+    {
+        char offset[96];
+        std::snprintf(offset, sizeof offset, " %g,%g,%g", at.x, at.y, at.z);
+        return e->name.ToStdString() + offset;
+    }
+    int enterGroup(entityBase *group, const walkOffset &)
+    {
+        if (!quiet)
+            seen.push_back("+" + group->name.ToStdString());
+        return RESULT_OK;
+    }
+    int element(entityBase *e, const walkOffset &at)
+    {
+        ++elements;
+        if (quiet)
+            return RESULT_OK;
+        seen.push_back(label(e, at));
+        if (e->name == endAt)
+            return RESULT_WRITE_FAILED;
+        return withoutAttachments.count(e->name.ToStdString()) ? WALK_SKIP_ATTACHMENTS : RESULT_OK;
+    }
+    int attachment(entityBase *e, const walkOffset &at)
+    {
+        seen.push_back("&" + label(e, at));
+        return RESULT_OK;
+    }
+    int refused()
+    {
+        seen.push_back("refused");
+        return RESULT_INVALID_DATA;
+    }
+};
+
+class elementWalkTest : public modelTest {
+public:
+    // Builders, public for the table's cases.
+    entityGroup *root() { return project.rootGroup; }
+    projectData *record() { return &project; }
+
+    template <typename T>
+    T *adopt(entityGroup *parent, T *e, const char *name)
+    {
+        parent->addChild(e, nullptr, false, false);
+        e->name = name;
+        return e;
+    }
+    entityPrimary *primary(entityGroup *parent, const char *name)
+    {
+        return adopt(parent, new entityPrimary(&project, parent), name);
+    }
+    entityGroup *group(entityGroup *parent, const char *name)
+    {
+        return adopt(parent, new entityGroup(&project, parent), name);
+    }
+    entityGroup *attachmentsOfOwner(entityBase *owner)
+    {
+        auto *p = static_cast<entityPrimary *>(owner);
+        if (!p->attachments)
+            p->attachments = new entityGroup(&project, nullptr);
+        return p->attachments;
+    }
+    entityBase *additional(entityBase *owner, const char *name)
+    {
+        return adopt(attachmentsOfOwner(owner), new entityAdditional(&project, owner), name);
+    }
+    entityBase *postproc(entityBase *owner, const char *name)
+    {
+        return adopt(attachmentsOfOwner(owner), new entityPostproc(&project, owner), name);
+    }
+    static void copies(entityBase *e, uint32_t x, uint32_t y, uint32_t z, double dx = 0, double dy = 0,
+                       double dz = 0)
+    {
+        e->copiesX = x;
+        e->copiesY = y;
+        e->copiesZ = z;
+        e->copyDistanceX = static_cast<int32_t>(dx * 10000);
+        e->copyDistanceY = static_cast<int32_t>(dy * 10000);
+        e->copyDistanceZ = static_cast<int32_t>(dz * 10000);
+    }
+
+protected:
+    void SetUp() override
+    {
+        modelTest::SetUp();
+        project.rootGroup->name = "root";
+    }
+
+    // Walks the root group (exports: its children) and returns the record
+    // with the walk's result last.
+    std::vector<std::string> walk(const walkRules &rules, recorder &r)
+    {
+        const int result = rules.attachments == walkAttachments::listed
+                               ? elementWalk<recorder>(rules, r).runChildren(root())
+                               : walkElements(root(), rules, r);
+        std::vector<std::string> out = r.seen;
+        char code[16];
+        std::snprintf(code, sizeof code, "=%X", result);
+        out.push_back(code);
+        return out;
+    }
+    std::vector<std::string> walk(const walkRules &rules)
+    {
+        recorder r;
+        return walk(rules, r);
+    }
+};
+
+using strings = std::vector<std::string>;
+
+struct walkCase {
+    const char *name;
+    std::function<void(elementWalkTest &)> build;
+    strings output, drawing, jumps, images, exports;
+};
+
+} // namespace
+
+// A table of trees, each walked by every pass's rules.
+TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
+{
+    // Each element is made fresh; copies(e, ...) sets counts and distances
+    // (mm). Offsets in the records are mm.
+    const std::vector<walkCase> cases = {
+        {"copies: Z outside X outside Y, a count of 0 is one copy",
+         [](elementWalkTest &t) { copies(t.primary(t.root(), "A"), 3, 2, 0, 10, 5, 1); },
+         {"+root", "A 0,0,0", "A 0,5,0", "A 10,0,0", "A 10,5,0", "A 20,0,0", "A 20,5,0", "=0"},
+         {"+root", "A 0,0,0", "A 0,5,0", "A 10,0,0", "A 10,5,0", "A 20,0,0", "A 20,5,0", "=0"},
+         {"+root", "A 0,0,0", "A 0,5,0", "A 10,0,0", "A 10,5,0", "A 20,0,0", "A 20,5,0", "=0"},
+         {"+root", "A 0,0,0", "A 0,5,0", "A 10,0,0", "A 10,5,0", "A 20,0,0", "A 20,5,0", "=0"},
+         {"A 0,0,0", "=0"}},
+        {"coinciding copies (distance 0) are drawn once in the geometry pass only",
+         [](elementWalkTest &t) { copies(t.primary(t.root(), "A"), 3, 1, 2, 0, 0, 4); },
+         {"+root", "A 0,0,0", "A 0,0,0", "A 0,0,0", "A 0,0,4", "A 0,0,4", "A 0,0,4", "=0"},
+         {"+root", "A 0,0,0", "A 0,0,4", "=0"},
+         {"+root", "A 0,0,0", "A 0,0,0", "A 0,0,0", "A 0,0,4", "A 0,0,4", "A 0,0,4", "=0"},
+         {"+root", "A 0,0,0", "A 0,0,0", "A 0,0,0", "A 0,0,4", "A 0,0,4", "A 0,0,4", "=0"},
+         {"A 0,0,0", "=0"}},
+        {"a reference group with copies refers to a group with copies; offsets add up",
+         [](elementWalkTest &t) {
+             entityGroup *g = t.group(t.root(), "G");
+             copies(g, 2, 1, 1, 10);
+             t.primary(g, "B");
+             auto *r = t.adopt(t.root(), new entityReferenceGroup(t.record(), t.root()), "R");
+             copies(r, 1, 2, 1, 0, 5);
+             r->addChild(g, nullptr, false, false);
+         },
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
+          "B 0,5,0", "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
+          "B 0,5,0", "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
+          "B 0,5,0", "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
+          "B 0,5,0", "+G", "B 10,5,0", "=0"},
+         // Exports: each element once; the reference group is passed over.
+         {"+G", "B 0,0,0", "=0"}},
+        {"attachments of a primary element: own copies when drawn, its offset only when output",
+         [](elementWalkTest &t) {
+             entityPrimary *p = t.primary(t.root(), "P");
+             copies(p, 1, 2, 1, 0, 5);
+             copies(t.additional(p, "X"), 2, 1, 1, 1);
+             t.postproc(p, "Q");
+         },
+         {"+root", "P 0,0,0", "&X 0,0,0", "P 0,5,0", "&X 0,5,0", "=0"},
+         {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
+         {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
+         {"+root", "P 0,0,0", "P 0,5,0", "=0"},
+         {"P 0,0,0", "X 0,0,0", "Q 0,0,0", "=0"}},
+        {"attachments of a group: with copies of their own after each copy of the group",
+         [](elementWalkTest &t) {
+             entityGroup *h = t.group(t.root(), "H");
+             copies(h, 2, 1, 1, 10);
+             t.primary(h, "C");
+             copies(t.additional(h, "Y"), 1, 1, 2, 0, 0, 3);
+             t.postproc(h, "Q");
+         },
+         {"+root", "+H", "C 0,0,0", "Y 0,0,0", "Y 0,0,3", "+H", "C 10,0,0", "Y 10,0,0", "Y 10,0,3", "=0"},
+         {"+root", "+H", "C 0,0,0", "Y 0,0,0", "Y 0,0,3", "+H", "C 10,0,0", "Y 10,0,0", "Y 10,0,3", "=0"},
+         {"+root", "+H", "C 0,0,0", "Y 0,0,0", "Y 0,0,3", "+H", "C 10,0,0", "Y 10,0,0", "Y 10,0,3", "=0"},
+         {"+root", "+H", "C 0,0,0", "+H", "C 10,0,0", "=0"},
+         {"+H", "C 0,0,0", "Y 0,0,0", "Q 0,0,0", "=0"}},
+        {"output through the group: the child is not output, a group child's attachments still are",
+         [](elementWalkTest &t) {
+             entityPrimary *p = t.primary(t.root(), "P");
+             p->flags = ENTITY_FLAG_OUTPUT_BY_GROUP;
+             t.additional(p, "X");
+             entityGroup *h = t.group(t.root(), "H");
+             h->flags = ENTITY_FLAG_OUTPUT_BY_GROUP;
+             t.primary(h, "C");
+             t.additional(h, "Y");
+             t.primary(t.root(), "N")->flags = ENTITY_FLAG_NOT_PROCESSED;  // the visitors decide
+         },
+         {"+root", "Y 0,0,0", "N 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "+H", "C 0,0,0", "N 0,0,0", "=0"},
+         {"P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"}},
+    };
+    for (const walkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        project.rootGroup->removeAll(true);
+        project.rootGroup->name = "root";
+        c.build(*this);
+        EXPECT_EQ(walk(walkRules::output()), c.output);
+        EXPECT_EQ(walk(walkRules::drawing(true)), c.drawing);
+        EXPECT_EQ(walk(walkRules::drawing(false)), c.jumps);
+        EXPECT_EQ(walk(walkRules::images()), c.images);
+        EXPECT_EQ(walk(walkRules::exports()), c.exports);
+    }
+}
+
+TEST_F(elementWalkTest, aVisitCanLeaveOutItsAttachmentsOrEndTheWalk)
+{
+    entityPrimary *p = primary(root(), "P");
+    additional(p, "X");
+    entityPrimary *q = primary(root(), "Q");
+    additional(q, "Y");
+    primary(root(), "R");
+    recorder r;
+    r.withoutAttachments = {"P"};
+    r.endAt = "Q";
+    // The output rule: P's attachments left out; Q's result ends the walk
+    // before its attachments and before R.
+    EXPECT_EQ(walk(walkRules::output(), r), (strings{"+root", "P 0,0,0", "Q 0,0,0", "=1006"}));
+}
+
+TEST_F(elementWalkTest, nestingAtTheLimitIsWalkedBeyondItClampedOrRefused)
+{
+    // Groups nested so that the deepest element lies `levels` groups below
+    // the root, followed by a sibling of the outermost group.
+    auto nest = [&](int levels) {
+        project.rootGroup->removeAll(true);
+        project.rootGroup->name = "root";
+        entityGroup *g = root();
+        for (int i = 1; i < levels; ++i)
+            g = group(g, "g");
+        primary(g, "deep");
+        primary(root(), "after");
+    };
+    auto leaves = [](const strings &seen) {
+        strings out;
+        for (const std::string &s : seen)
+            if (s[0] != '+')
+                out.push_back(s);
+        return out;
+    };
+    nest(WALK_MAX_DEPTH);
+    for (const walkRules &rules : {walkRules::output(), walkRules::drawing(true), walkRules::exports()})
+        EXPECT_EQ(leaves(walk(rules)), (strings{"deep 0,0,0", "after 0,0,0", "=0"}));
+    nest(WALK_MAX_DEPTH + 1);
+    EXPECT_EQ(leaves(walk(walkRules::output())), (strings{"refused", "=1003"}));
+    EXPECT_EQ(leaves(walk(walkRules::drawing(true))), (strings{"after 0,0,0", "=0"}));
+    EXPECT_EQ(leaves(walk(walkRules::exports())), (strings{"after 0,0,0", "=0"}));
+}
+
+TEST_F(elementWalkTest, aReferenceGroupInsideWhatItRefersToEnds)
+{
+    primary(root(), "A");
+    auto *loop = adopt(root(), new entityReferenceGroup(&project, root()), "L");
+    loop->addChild(root(), nullptr, false, false);
+    recorder clamped;
+    clamped.quiet = true;
+    EXPECT_EQ(walkElements(root(), walkRules::drawing(false), clamped), RESULT_OK);
+    // A is met once on every second level the loop goes down, up to the
+    // limit.
+    EXPECT_EQ(clamped.elements, static_cast<uint64_t>(WALK_MAX_DEPTH / 2));
+    recorder refused;
+    refused.quiet = true;
+    EXPECT_EQ(walkElements(root(), walkRules::output(), refused), RESULT_INVALID_DATA);
+    EXPECT_EQ(walk(walkRules::exports()), (strings{"A 0,0,0", "=0"}));
+    loop->removeAll(false);
+}
+
+TEST_F(elementWalkTest, copyLimitsAreClampedForDrawingAndRefusedForOutput)
+{
+    struct limitCase {
+        uint32_t x, y, z;
+        uint64_t clamped;  // visits when clamping
+        bool refused;
+    };
+    const limitCase cases[] = {
+        {WALK_MAX_COPIES_PER_AXIS, 1, 1, WALK_MAX_COPIES_PER_AXIS, false},
+        {WALK_MAX_COPIES_PER_AXIS + 1, 1, 1, WALK_MAX_COPIES_PER_AXIS, true},
+        {1, 1, 4000000000u, WALK_MAX_COPIES_PER_AXIS, true},
+        {1000, 1000, 1, WALK_MAX_COPIES_PER_ELEMENT, false},
+        {1001, 1000, 1, WALK_MAX_COPIES_PER_ELEMENT, true},
+        {0, 0, 0, 1, false},
+    };
+    entityPrimary *a = primary(root(), "A");
+    for (const limitCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y) + " x " + std::to_string(c.z));
+        copies(a, c.x, c.y, c.z, 1, 1, 1);
+        recorder clamped;
+        clamped.quiet = true;
+        EXPECT_EQ(walkElements(root(), walkRules::drawing(false), clamped), RESULT_OK);
+        EXPECT_EQ(clamped.elements, c.clamped);
+        recorder output;
+        output.quiet = true;
+        EXPECT_EQ(walkElements(root(), walkRules::output(), output), c.refused ? RESULT_INVALID_DATA : RESULT_OK);
+        EXPECT_EQ(output.elements, c.refused ? 0u : c.clamped);
+        // The exports write each element once, whatever its counts.
+        recorder exported;
+        exported.quiet = true;
+        EXPECT_EQ(elementWalk<recorder>(walkRules::exports(), exported).runChildren(root()), RESULT_OK);
+        EXPECT_EQ(exported.elements, 1u);
+    }
+}
+
+TEST_F(elementWalkTest, anAttachmentBeyondTheCopyLimitRefusesTheOutput)
+{
+    entityGroup *h = group(root(), "H");
+    primary(h, "C");
+    copies(additional(h, "Y"), WALK_MAX_COPIES_PER_AXIS + 1, 1, 1, 1);
+    EXPECT_EQ(walk(walkRules::output()), (strings{"+root", "+H", "C 0,0,0", "refused", "=1003"}));
+}
