@@ -195,7 +195,7 @@ TEST(DxfWriteFormat, RealTexts)
         {1e-7, "1e-07"},
         {-3.141592653589793, "-3.141592653589793"},
         {nan, ""},
-        {inf, ""},
+        {inf, ""}, // the reader takes no infinity either
         {-inf, ""},
     };
     for (const auto& c : cases)
@@ -350,7 +350,8 @@ TEST(DxfRoundTripCases, EveryKindAndItsEdges)
     } cases[] = {
         {"coordinates that six digits would move",
          {{0, "LINE"}, {8, "L"}, {10, "1234.5678"}, {20, "-104857.6125"}, {30, "1e-9"},
-          {11, "0.30000000000000004"}, {21, "123456789.123"}, {31, "-0.0"}}},
+          {11, "0.30000000000000004"}, {21, "123456789.123"}, {31, "-0.0"},
+          {0, "LINE"}, {10, "1.7976931348623157e308"}, {20, "-4.9406564584124654e-324"}, {30, "1e-400"}}},
         {"shared codes: no layer, layer 0, BYLAYER colour given, paper space, linetype, dictionary",
          {{0, "POINT"}, {10, "1"}, {20, "2"}, {30, "3"},
           {0, "POINT"}, {8, "0"}, {62, "256"}, {67, "1"}, {6, "DASHED"}, {10, "1"},
@@ -465,7 +466,7 @@ TEST(DxfWriteFailure, TextsThatWouldBreakTheLinesAndNonFiniteReals)
 
     dxfrValue real;
     real.type = dxfrTypeDouble;
-    real.real = std::numeric_limits<double>::infinity();
+    real.real = std::numeric_limits<double>::quiet_NaN();
     auto number = dxfrValueRecord::createRecordWithValue(10, real, nullptr);
     ASSERT_TRUE(number);
     dxfrOutput out;
