@@ -95,7 +95,22 @@ bool dxfrOutput::put(const char* text, size_t n)
 
 bool dxfrOutput::putLine(const char* text, size_t n)
 {
+    // Most lines fit in the room left: one copy, no checks beyond this one.
+    if (!failed_ && stream_ && n < bufferSize - used_) {
+        char* end = buffer_.get() + used_;
+        std::memcpy(end, text, n);
+        end[n] = '\n';
+        used_ += n + 1;
+        bytes_ += static_cast<int64_t>(n + 1);
+        return true;
+    }
     return put(text, n) && put("\n", 1);
+}
+
+bool dxfrOutput::putNumber(const char* text, size_t n)
+{
+    // A number without a text form (NaN, infinity) fails the write.
+    return n == 0 ? fail(EDOM) : putLine(text, n);
 }
 
 bool dxfrOutput::flush()
@@ -204,10 +219,7 @@ bool dxfrOutput::writeRealValue(double value)
     if (mode_ == countOnly)
         return !failed_;
     char text[numberTextSize];
-    size_t n = formatReal(value, text);
-    if (n == 0)
-        return fail(EDOM);
-    return putLine(text, n);
+    return putNumber(text, formatReal(value, text));
 }
 
 bool dxfrOutput::writeFloatValue(float value)
@@ -215,10 +227,7 @@ bool dxfrOutput::writeFloatValue(float value)
     if (mode_ == countOnly)
         return !failed_;
     char text[numberTextSize];
-    size_t n = formatFloat(value, text);
-    if (n == 0)
-        return fail(EDOM);
-    return putLine(text, n);
+    return putNumber(text, formatFloat(value, text));
 }
 
 bool dxfrOutput::writeTextValue(const char* text)

@@ -95,6 +95,7 @@ public:
 private:
     bool put(const char* text, size_t n);
     bool putLine(const char* text, size_t n);
+    bool putNumber(const char* text, size_t n);
     bool drain();
     bool fail(int error);
 

@@ -284,15 +284,15 @@ TEST(DxfWriteFormat, NumbersIgnoreTheLocale)
 {
     // Any installed locale with a decimal comma will do; without one the
     // text must still be right in the C locale.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            break;
-    Parsed p(asciiDxf(entitiesSection({{0, "CIRCLE"}, {10, "2.5"}, {20, "3"}, {30, "0"}, {40, "1234.5678"}})));
-    Written w = writeModel(p.model);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    ASSERT_TRUE(p.ok);
+    Written w;
+    {
+        CommaLocale locale;
+        std::string during = locale.name();
+        Parsed p(asciiDxf(entitiesSection({{0, "CIRCLE"}, {10, "2.5"}, {20, "3"}, {30, "0"}, {40, "1234.5678"}})));
+        ASSERT_TRUE(p.ok);
+        w = writeModel(p.model);
+        EXPECT_EQ(during, locale.name()); // never switched
+    }
     ASSERT_TRUE(w.ok);
     EXPECT_NE(w.text.find(" 10\n2.5\n 20\n3.0\n"), std::string::npos) << w.text;
     EXPECT_NE(w.text.find(" 40\n1234.5678\n"), std::string::npos) << w.text;
@@ -463,6 +463,15 @@ TEST(DxfWriteFailure, TextsThatWouldBreakTheLinesAndNonFiniteReals)
     Written w = writeToMemory([&](dxfrOutput& out) { return record->write(out); });
     EXPECT_FALSE(w.ok);
     EXPECT_EQ(w.text.find("EOF"), std::string::npos);
+
+    // A binary file's strings may hold line ends; such a drawing cannot be
+    // written as ASCII, and the write says so.
+    Parsed binary(binaryDxf(entitiesSection({{0, "TEXT"}, {1, "first\nsecond"}, {40, "1"}}), false));
+    ASSERT_TRUE(binary.ok);
+    EXPECT_FALSE(writeModel(binary.model).ok);
+    TempDir dir;
+    EXPECT_FALSE(binary.model.writeFile((dir.path + "/text.dxf").c_str()));
+    EXPECT_TRUE(dir.files().empty());
 
     dxfrValue real;
     real.type = dxfrTypeDouble;
