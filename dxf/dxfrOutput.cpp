@@ -72,14 +72,19 @@ bool dxfrOutput::drain()
     return true;
 }
 
-bool dxfrOutput::put(const char* text, size_t n)
+bool dxfrOutput::ready()
 {
     if (failed_)
         return false;
+    return stream_ || mode_ == countOnly || fail(EBADF);
+}
+
+bool dxfrOutput::put(const char* text, size_t n)
+{
+    if (!ready())
+        return false;
     if (mode_ == countOnly)
         return true;
-    if (!stream_)
-        return fail(EBADF);
     bytes_ += static_cast<int64_t>(n);
     while (n > 0) {
         if (used_ == bufferSize && !drain())
@@ -115,12 +120,10 @@ bool dxfrOutput::putNumber(const char* text, size_t n)
 
 bool dxfrOutput::flush()
 {
-    if (failed_)
+    if (!ready())
         return false;
     if (mode_ == countOnly)
         return true;
-    if (!stream_)
-        return fail(EBADF);
     if (!drain())
         return false;
     errno = 0;

@@ -93,6 +93,8 @@ public:
     static size_t formatInteger(int64_t value, int width, char* buffer);
 
 private:
+    // Not failed, and with somewhere to write (a stream, or counting).
+    bool ready();
     bool put(const char* text, size_t n);
     bool putLine(const char* text, size_t n);
     bool putNumber(const char* text, size_t n);
