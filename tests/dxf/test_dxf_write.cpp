@@ -660,3 +660,17 @@ TEST(DxfWriteProgress, StopFailsThisAndEveryLaterWrite)
     EXPECT_EQ(readFile(target), "earlier drawing\n");
     EXPECT_EQ(dir.files().size(), 1u);
 }
+
+TEST(DxfRoundTripCases, SectionCutShortIsClosed)
+{
+    // A parse that failed inside TABLES keeps the section without its
+    // ENDSEC; the text written still closes it and reads back.
+    Parsed cut(asciiDxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"}}));
+    ASSERT_FALSE(cut.ok);
+    ASSERT_EQ(cut.model.sections().size(), 1u);
+    Written w = writeModel(cut.model);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.text, "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n     1\n  0\nENDSEC\n  0\nEOF\n");
+    Parsed back(w.text);
+    EXPECT_TRUE(back.ok);
+}
