@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dxf/dxfrMatrix4.h"
+#include "dxf/dxfrOutput.h"
 
 bool dxfrArc::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
@@ -87,4 +88,13 @@ int dxfrArc::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfr
     if (!arcPoints(centre_, radius_, startAngle_, endAngle_, segmentCount_, vertices))
         return tessNothing;
     return tessLines;
+}
+
+bool dxfrArc::writeOwnFields(dxfrOutput& out) const
+{
+    if (!(out.writePoint(10, centre_) && out.writeReal(40, radius_)))
+        return false;
+    if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbArc"))
+        return false;
+    return out.writeReal(50, startAngle_) && out.writeReal(51, endAngle_);
 }

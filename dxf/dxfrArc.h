@@ -32,6 +32,7 @@ public:
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
                        double& thickness) const override;
 

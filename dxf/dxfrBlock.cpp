@@ -2,6 +2,7 @@
 
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrModel.h"
+#include "dxf/dxfrOutput.h"
 
 bool dxfrBlock::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
@@ -69,4 +70,14 @@ bool dxfrBlock::visit(dxfrVisitState& state, dxfrVisitCallback callback, void* d
     if (endBlock_)
         return endBlock_->visit(state, callback, data);
     return true;
+}
+
+bool dxfrBlock::writeFields(dxfrOutput& out) const
+{
+    return out.writeText(2, name_.c_str()) && out.writeInteger(70, blockFlags_) && out.writePoint(10, base_);
+}
+
+bool dxfrBlock::writeChildren(dxfrOutput& out) const
+{
+    return writeEntityList(out, entities_, endBlock_.get(), "ENDBLK");
 }

@@ -27,6 +27,9 @@ public:
     const dxfrEntity* endBlock() const { return endBlock_.get(); }
 
 protected:
+    bool writeFields(dxfrOutput& out) const override;
+    // The block's entities and its ENDBLK.
+    bool writeChildren(dxfrOutput& out) const override;
     bool readTail(dxfrInput& in) override;
 
 private:

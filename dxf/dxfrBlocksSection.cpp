@@ -24,3 +24,10 @@ bool dxfrBlocksSection::read(dxfrInput& in)
         blocks_.push_back(std::move(block));
     }
 }
+
+bool dxfrBlocksSection::write(dxfrOutput& out) const
+{
+    if (!writeNameAndItems(out, blocks_))
+        return false;
+    return out.writeText(0, "ENDSEC");
+}

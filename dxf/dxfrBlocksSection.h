@@ -15,6 +15,7 @@ public:
     bool isKindOf(int32_t k) const override { return k == dxfrKindBlocksSection || dxfrSection::isKindOf(k); }
     const char* name() const override { return "BLOCKS"; }
     bool read(dxfrInput& in) override;
+    bool write(dxfrOutput& out) const override;
     int recordCount() const override { return static_cast<int>(blocks_.size()); }
 
     const std::vector<dxfrPtr<dxfrEntity>>& blocks() const { return blocks_; }

@@ -1,5 +1,7 @@
 #include "dxf/dxfrCircle.h"
 
+#include "dxf/dxfrOutput.h"
+
 #include <cmath>
 
 bool dxfrCircle::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
@@ -41,4 +43,9 @@ int dxfrCircle::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
     }
     vertices.push_back(vertices.front());
     return thickness_ != 0 ? tessFaces : tessLines;
+}
+
+bool dxfrCircle::writeOwnFields(dxfrOutput& out) const
+{
+    return out.writePoint(10, centre_) && out.writeReal(40, radius_);
 }

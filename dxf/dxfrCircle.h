@@ -22,6 +22,7 @@ public:
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     // N points from angle 0 in steps of a full turn / N, then the first point
     // again (N + 1 points). A segment count of 0 is taken as 3.
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,

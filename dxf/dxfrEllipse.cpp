@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf/dxfrArc.h"
+#include "dxf/dxfrOutput.h"
 
 bool dxfrEllipse::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
@@ -83,4 +84,10 @@ int dxfrEllipse::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, 
                             centre_.z + majorAxis_.z * c + minor.z * s});
     }
     return tessLines;
+}
+
+bool dxfrEllipse::writeOwnFields(dxfrOutput& out) const
+{
+    return out.writePoint(10, centre_) && out.writePoint(11, majorAxis_) && out.writeReal(40, ratio_) &&
+           out.writeReal(41, start_) && out.writeReal(42, end_);
 }

@@ -26,6 +26,7 @@ public:
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     // Points at equal parameter steps, segmentCount steps for a full turn
     // (at least one step); an end parameter at or below the start wraps by a
     // full turn, and sweeps of a full turn or more draw the whole ellipse

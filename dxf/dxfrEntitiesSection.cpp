@@ -24,3 +24,10 @@ bool dxfrEntitiesSection::read(dxfrInput& in)
         entities_.push_back(std::move(entity));
     }
 }
+
+bool dxfrEntitiesSection::write(dxfrOutput& out) const
+{
+    if (!writeNameAndItems(out, entities_))
+        return false;
+    return out.writeText(0, "ENDSEC");
+}

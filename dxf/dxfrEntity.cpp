@@ -15,6 +15,7 @@
 #include "dxf/dxfrLine.h"
 #include "dxf/dxfrLwPolyline.h"
 #include "dxf/dxfrModel.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrPoint.h"
 #include "dxf/dxfrPolyline.h"
 #include "dxf/dxfrRawEntity.h"
@@ -211,4 +212,79 @@ bool dxfrEntity::readEntityList(dxfrInput& in, const char* terminator, std::vect
         }
         list.push_back(std::move(entity));
     }
+}
+
+bool dxfrEntity::writesGroupCode(int32_t code) const
+{
+    return code != 5 && code != 6 && code != 100 && code != 330 && code != 360;
+}
+
+bool dxfrEntity::writeKept(dxfrOutput& out, int32_t code) const
+{
+    for (const auto& record : records_)
+        if (record->groupCode() == code && !record->write(out))
+            return false;
+    return true;
+}
+
+bool dxfrEntity::write(dxfrOutput& out) const
+{
+    if (!writesEntity())
+        return true;
+    if (!out.writeText(0, dxfName()))
+        return false;
+    if ((flags_ & flagHandle) && !writeKept(out, 5))
+        return false;
+    // The reactor and dictionary groups in the order the file had them, so
+    // that the kept records read back in their order.
+    const struct {
+        uint16_t flag;
+        const char* opening;
+        int32_t code;
+    } groups[] = {{flagReactors, "{ACAD_REACTORS", 330}, {flagDictionary, "{ACAD_XDICTIONARY", 360}};
+    bool dictionaryFirst = false;
+    for (const auto& record : records_)
+        if (record->groupCode() == 330 || record->groupCode() == 360) {
+            dictionaryFirst = record->groupCode() == 360;
+            break;
+        }
+    for (int i = 0; i < 2; ++i) {
+        const auto& group = groups[dictionaryFirst ? 1 - i : i];
+        if ((flags_ & group.flag) &&
+            !(out.writeText(102, group.opening) && writeKept(out, group.code) && out.writeText(102, "}")))
+            return false;
+    }
+    if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbEntity"))
+        return false;
+    if ((flags_ & flagPaperSpace) && !out.writeInteger(67, 1))
+        return false;
+    if (layer_ && layer_ != dxfrModel::defaultLayer() && !out.writeText(8, layer_->name))
+        return false;
+    if ((flags_ & flagLinetype) && !writeKept(out, 6))
+        return false;
+    // A colour the file gave is written even when it is BYLAYER (256), so
+    // that the entity reads back the same.
+    if (((flags_ & flagColour) || colour_ != 256) && !out.writeInteger(62, colour_))
+        return false;
+    // The kind's own subclass markers, kept as records, lead its fields.
+    if ((flags_ & flagSubclass) && !writeKept(out, 100))
+        return false;
+    return writeFields(out) && dxfrRecordList::write(out) && writeChildren(out);
+}
+
+bool dxfrEntity::writeEntityList(dxfrOutput& out, const std::vector<dxfrPtr<dxfrEntity>>& list,
+                                 const dxfrEntity* terminator, const char* terminatorName)
+{
+    for (const auto& entity : list)
+        if (!entity->write(out))
+            return false;
+    return terminator ? terminator->write(out) : out.writeText(0, terminatorName);
+}
+
+void dxfrEntity::print(std::FILE* stream) const
+{
+    dxfrOutput out;
+    if (out.attach(stream))
+        write(out);
+    out.close();
 }

@@ -4,7 +4,9 @@
 #ifndef DXFR_ENTITY_H
 #define DXFR_ENTITY_H
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 class dxfrLayer;
 class dxfrModel;
+class dxfrOutput;
 
 class dxfrEntity : public dxfrRecordList {
 public:
@@ -53,6 +56,17 @@ public:
     // (block contents, attributes, vertices).
     bool read(dxfrInput& in) override;
     bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
+    // Group code 0 and the name; the shared codes (handle, reactor and
+    // dictionary groups, subclass markers, 67, 8, 6, 62); the kind's own
+    // codes; the kept records but those the shared codes wrote; then what
+    // the entity owns (block contents, vertices, attributes) and the entity
+    // that closes them. An entity on the default layer writes no layer
+    // name, so that reading the text back gives the default layer again.
+    bool write(dxfrOutput& out) const override;
+    // False for 5, 6, 100, 330 and 360: they go with the shared codes.
+    bool writesGroupCode(int32_t code) const override;
+    // The entity as ASCII DXF on the stream, for diagnostics.
+    virtual void print(std::FILE* stream) const;
 
     // Null sets the default layer.
     virtual void setLayer(dxfrLayer* layer);
@@ -106,6 +120,23 @@ protected:
     }
     // What the kind reads after its own pairs.
     virtual bool readTail(dxfrInput& in) { return true; }
+    // Whether the entity writes itself at all.
+    virtual bool writesEntity() const { return true; }
+    // The kind's own codes, after the shared ones.
+    virtual bool writeFields(dxfrOutput& out) const { return true; }
+    // What the entity owns, after its kept records.
+    virtual bool writeChildren(dxfrOutput& out) const { return true; }
+    // Every kept record of the group code, in order.
+    bool writeKept(dxfrOutput& out, int32_t code) const;
+    // Entities in order, then the closing entity (a bare one of that name
+    // when the list has none).
+    static bool writeEntityList(dxfrOutput& out, const std::vector<dxfrPtr<dxfrEntity>>& list,
+                                const dxfrEntity* terminator, const char* terminatorName);
+    // Fields at their default are left out; -0.0 is not the default 0.
+    static bool isDefault(double value, double fallback)
+    {
+        return value == fallback && std::signbit(value) == std::signbit(fallback);
+    }
     // Calls the callback for this entity. Inside exploded INSERTs every call
     // spends from the walk's budget; once it is spent the entity is skipped.
     bool invoke(dxfrVisitState& state, dxfrVisitCallback callback, void* data);

@@ -1,5 +1,7 @@
 #include "dxf/dxfrExtrusionEntity.h"
 
+#include "dxf/dxfrOutput.h"
+
 bool dxfrExtrusionEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
     switch (code) {
@@ -37,4 +39,15 @@ bool dxfrExtrusionEntity::findValue(int32_t code, dxfrValue& out, int index) con
         }
     }
     return dxfrEntity::findValue(code, out, index);
+}
+
+bool dxfrExtrusionEntity::writeFields(dxfrOutput& out) const
+{
+    if (!isDefault(thickness_, 0) && !out.writeReal(39, thickness_))
+        return false;
+    if (!writeOwnFields(out))
+        return false;
+    if (isDefault(extrusion_.x, 0) && isDefault(extrusion_.y, 0) && isDefault(extrusion_.z, 1))
+        return true;
+    return out.writeReal(210, extrusion_.x) && out.writeReal(220, extrusion_.y) && out.writeReal(230, extrusion_.z);
 }

@@ -15,6 +15,11 @@ public:
     double thickness() const { return thickness_; }
 
 protected:
+    // The thickness (39) before the kind's own codes and the extrusion
+    // (210/220/230) after them, each only when it differs from its default.
+    bool writeFields(dxfrOutput& out) const final;
+    virtual bool writeOwnFields(dxfrOutput& out) const { return true; }
+
     // Writes the extrusion and thickness to tessellate's outputs.
     void handOut(dxfrVec3& extrusion, double& thickness) const
     {

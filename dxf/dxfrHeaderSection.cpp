@@ -18,3 +18,10 @@ bool dxfrHeaderSection::read(dxfrInput& in)
     records_.shrink_to_fit();
     return true;
 }
+
+bool dxfrHeaderSection::write(dxfrOutput& out) const
+{
+    if (!writeNameAndItems(out, records_))
+        return false;
+    return out.writeText(0, "ENDSEC");
+}

@@ -16,6 +16,7 @@ public:
     bool isKindOf(int32_t k) const override { return k == dxfrKindHeaderSection || dxfrSection::isKindOf(k); }
     const char* name() const override { return "HEADER"; }
     bool read(dxfrInput& in) override;
+    bool write(dxfrOutput& out) const override;
     int recordCount() const override { return static_cast<int>(records_.size()); }
 
     const std::vector<dxfrPtr<dxfrValueRecord>>& records() const { return records_; }

@@ -5,6 +5,7 @@
 #include "dxf/dxfrBlock.h"
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrModel.h"
+#include "dxf/dxfrOutput.h"
 
 bool dxfrInsert::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
@@ -154,4 +155,34 @@ bool dxfrInsert::visit(dxfrVisitState& state, dxfrVisitCallback callback, void* 
                 return false;
     }
     return true;
+}
+
+bool dxfrInsert::writeFields(dxfrOutput& out) const
+{
+    if (attributesFollow_ != 0 && !out.writeInteger(66, attributesFollow_))
+        return false;
+    if (!(out.writeText(2, blockName_.c_str()) && out.writePoint(10, insertion_)))
+        return false;
+    const struct {
+        int32_t code;
+        double value, fallback;
+    } reals[] = {{41, scale_.x, 1}, {42, scale_.y, 1}, {43, scale_.z, 1}, {50, rotation_, 0},
+                 {44, columnSpacing_, 0}, {45, rowSpacing_, 0}};
+    for (const auto& r : reals)
+        if (!isDefault(r.value, r.fallback) && !out.writeReal(r.code, r.value))
+            return false;
+    if (columns_ != 1 && !out.writeInteger(70, columns_))
+        return false;
+    if (rows_ != 1 && !out.writeInteger(71, rows_))
+        return false;
+    if (isDefault(extrusion_.x, 0) && isDefault(extrusion_.y, 0) && isDefault(extrusion_.z, 1))
+        return true;
+    return out.writeReal(210, extrusion_.x) && out.writeReal(220, extrusion_.y) && out.writeReal(230, extrusion_.z);
+}
+
+bool dxfrInsert::writeChildren(dxfrOutput& out) const
+{
+    if (attributesFollow_ == 0)
+        return true;
+    return writeEntityList(out, attributes_, seqEnd_.get(), "SEQEND");
 }

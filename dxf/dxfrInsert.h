@@ -47,6 +47,9 @@ public:
     static dxfrMatrix4 arbitraryAxis(const dxfrVec3& normal);
 
 protected:
+    bool writeFields(dxfrOutput& out) const override;
+    // The attributes and their SEQEND, when attributes follow.
+    bool writeChildren(dxfrOutput& out) const override;
     bool readTail(dxfrInput& in) override;
 
 private:

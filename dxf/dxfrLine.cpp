@@ -1,5 +1,7 @@
 #include "dxf/dxfrLine.h"
 
+#include "dxf/dxfrOutput.h"
+
 bool dxfrLine::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
     double v = value.asDouble();
@@ -37,4 +39,9 @@ int dxfrLine::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxf
     vertices.push_back(start_);
     vertices.push_back(end_);
     return tessLines;
+}
+
+bool dxfrLine::writeOwnFields(dxfrOutput& out) const
+{
+    return out.writePoint(10, start_) && out.writePoint(11, end_);
 }

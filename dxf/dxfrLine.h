@@ -16,6 +16,7 @@ public:
     const dxfrVec3& end() const { return end_; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
                        double& thickness) const override;
 

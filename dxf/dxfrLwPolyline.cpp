@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrPolylineWalk.h"
 
 namespace {
@@ -149,4 +150,34 @@ int dxfrLwPolyline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>
         walk[static_cast<size_t>(i)] = {{x_[i], y_[i], elevation_}, bulge_[i]};
     dxfrPolylineWalk::walk(walk, isClosed(), false, vertices);
     return tessLines;
+}
+
+bool dxfrLwPolyline::writeOwnFields(dxfrOutput& out) const
+{
+    if (!(out.writeInteger(90, count_) && out.writeInteger(70, polylineFlags_)))
+        return false;
+    if (!isDefault(elevation_, 0) && !out.writeReal(38, elevation_))
+        return false;
+    // Whether the vertices carry widths depends on the constant width at
+    // their first value: it goes before them when it kept their widths
+    // out, after them otherwise.
+    if (arrays_ && !widths_) {
+        // Kept out by a width that was set back to 0 later: a stand-in
+        // keeps them out, and the true value follows the vertices.
+        if (!out.writeReal(43, constantWidth_ != 0 ? constantWidth_ : 1.0))
+            return false;
+    } else if (!arrays_ && !isDefault(constantWidth_, 0) && !out.writeReal(43, constantWidth_)) {
+        return false;
+    }
+    for (size_t i = 0; i < filled_; ++i) {
+        if (!(out.writeReal(10, x_[i]) && out.writeReal(20, y_[i])))
+            return false;
+        if (widths_ && !(out.writeReal(40, startWidth_[i]) && out.writeReal(41, endWidth_[i])))
+            return false;
+        if (!isDefault(bulge_[i], 0) && !out.writeReal(42, bulge_[i]))
+            return false;
+    }
+    if (arrays_ && (widths_ ? !isDefault(constantWidth_, 0) : constantWidth_ == 0))
+        return out.writeReal(43, constantWidth_);
+    return true;
 }

@@ -39,6 +39,7 @@ public:
     int64_t estimatedPoints() const override;
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
                        double& thickness) const override;
 

@@ -1,11 +1,17 @@
 #include "dxf/dxfrModel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "dxf/dxfrBlocksSection.h"
 #include "dxf/dxfrEntitiesSection.h"
@@ -221,4 +227,65 @@ bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void* data, bool block
         std::fprintf(stderr, "Block insertions nested deeper than %d levels cut off.\n",
                      dxfrVisitState::maxInsertDepth);
     return result;
+}
+
+bool dxfrModel::write(dxfrOutput& out) const
+{
+    for (const auto& comment : comments_)
+        if (!comment->write(out))
+            return false;
+    for (const auto& s : sections_)
+        if (!out.writeText(0, "SECTION") || !s->write(out))
+            return false;
+    return out.writeText(0, "EOF");
+}
+
+int64_t dxfrModel::pairCount() const
+{
+    dxfrOutput counter(dxfrOutput::countOnly);
+    write(counter);
+    return counter.groupCodesWritten();
+}
+
+bool dxfrModel::writeFile(const char* path, dxfrOutput::ProgressCallback progress, void* data) const
+{
+    if (!path || !*path)
+        return false;
+    // A new name beside the target, so that the rename stays on one file
+    // system; created exclusively, with the mode any new file gets.
+    static std::atomic<unsigned> serial{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = std::string(path) + ".~dxf-" + std::to_string(static_cast<long>(getpid())) + "-" +
+                    std::to_string(serial++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The output buffers on its own.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    bool ok;
+    {
+        dxfrOutput out;
+        out.setProgressCallback(progress, data);
+        if (progress)
+            out.setTotal(pairCount());
+        ok = out.attach(file) && write(out);
+        ok = out.close() && ok;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (ok)
+        ok = std::rename(temporary.c_str(), path) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
 }

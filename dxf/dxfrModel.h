@@ -10,6 +10,7 @@
 
 #include "dxf/dxfrLayer.h"
 #include "dxf/dxfrMemoryPool.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrSection.h"
 #include "dxf/dxfrStringRecord.h"
 #include "dxf/dxfrStringTable.h"
@@ -35,6 +36,18 @@ public:
     // before the failure stays in the model (references are then left as
     // they were at the failure).
     bool parse(dxfrInput& in);
+
+    // The model as ASCII DXF: the comment pairs, each section between its
+    // "0 SECTION" pair and its "ENDSEC", then "0 EOF". Reading the text
+    // back gives the same sections, entities, layers and kept records.
+    bool write(dxfrOutput& out) const;
+    // The pairs write makes.
+    int64_t pairCount() const;
+    // Writes the model to a file, with the progress callback (if any) told
+    // the share of the pairs written. The text goes to a temporary file
+    // beside the target that replaces it only when every write and the
+    // close succeeded: a failed write leaves an earlier file as it was.
+    bool writeFile(const char* path, dxfrOutput::ProgressCallback progress = nullptr, void* data = nullptr) const;
 
     // The first section of that name, or null.
     dxfrSection* section(const char* name) const;

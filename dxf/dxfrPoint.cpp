@@ -1,5 +1,7 @@
 #include "dxf/dxfrPoint.h"
 
+#include "dxf/dxfrOutput.h"
+
 bool dxfrPoint::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
     switch (code) {
@@ -29,4 +31,9 @@ int dxfrPoint::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dx
     handOut(extrusion, thickness);
     vertices.push_back(location_);
     return tessPoint;
+}
+
+bool dxfrPoint::writeOwnFields(dxfrOutput& out) const
+{
+    return out.writePoint(10, location_);
 }

@@ -15,6 +15,9 @@ public:
     const dxfrVec3& location() const { return location_; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
+    // An erased POINT writes nothing.
+    bool writesEntity() const override { return !isErased(); }
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
                        double& thickness) const override;
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "dxf/dxfrInput.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrPolylineWalk.h"
 
 bool dxfrPolyline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
@@ -222,4 +223,28 @@ int dxfrPolyline::tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& 
         indices.push_back(-1);
     }
     return tessFaces;
+}
+
+bool dxfrPolyline::writeOwnFields(dxfrOutput& out) const
+{
+    if ((flags_ & flagVerticesFollow) && !out.writeInteger(66, 1))
+        return false;
+    if (!(out.writePoint(10, point_) && out.writeInteger(70, polylineFlags_)))
+        return false;
+    const int16_t mesh[] = {meshM_, meshN_, smoothM_, smoothN_, surfaceType_};
+    for (int i = 0; i < 5; ++i)
+        if (mesh[i] != 0 && !out.writeInteger(71 + i, mesh[i]))
+            return false;
+    return true;
+}
+
+bool dxfrPolyline::writeChildren(dxfrOutput& out) const
+{
+    if (!(flags_ & flagVerticesFollow))
+        return true;
+    for (auto* list : {&vertices_, &controlPoints_, &faces_})
+        for (const auto& vertex : *list)
+            if (!vertex->write(out))
+                return false;
+    return seqEnd_ ? seqEnd_->write(out) : out.writeText(0, "SEQEND");
 }

@@ -47,6 +47,10 @@ public:
     int64_t estimatedPoints() const override;
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
+    // The vertices, spline frame control points and face records, then
+    // the SEQEND, when vertices follow.
+    bool writeChildren(dxfrOutput& out) const override;
     bool readTail(dxfrInput& in) override;
     // 2D/3D polylines: the vertex walk (result lines). Meshes: all vertices
     // and quads of four indices, each ended by -1; polyface meshes: the

@@ -17,6 +17,7 @@ public:
     bool isKindOf(int32_t k) const override { return k == dxfrKindRawSection || dxfrSection::isKindOf(k); }
     const char* name() const override { return name_.c_str(); }
     bool read(dxfrInput& in) override;
+    bool write(dxfrOutput& out) const override;
     int recordCount() const override { return static_cast<int>(records_.size()); }
 
     const std::vector<dxfrPtr<dxfrValueRecord>>& records() const { return records_; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dxf/dxfrInput.h"
+#include "dxf/dxfrOutput.h"
 
 bool dxfrRecordList::findValue(int32_t code, dxfrValue& out, int index) const
 {
@@ -48,5 +49,13 @@ bool dxfrRecordList::read(dxfrInput& in)
         }
         records_.push_back(std::move(record));
     }
+    return true;
+}
+
+bool dxfrRecordList::write(dxfrOutput& out) const
+{
+    for (const auto& record : records_)
+        if (writesGroupCode(record->groupCode()) && !record->write(out))
+            return false;
     return true;
 }

@@ -18,9 +18,14 @@ public:
     // Reads pairs until a group code 0, which is pushed back for the owner.
     // A failed read keeps none of the records read in that call.
     virtual bool read(dxfrInput& in);
+    // Each kept record whose group code writesGroupCode admits, in order;
+    // the first failure stops the write.
+    virtual bool write(dxfrOutput& out) const;
     virtual int recordCount() const { return static_cast<int>(records_.size()); }
     // The subclass's chance to consume a pair; true means consumed.
     virtual bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) { return false; }
+    // Whether write emits a kept record of this code.
+    virtual bool writesGroupCode(int32_t code) const { return true; }
 
     const std::vector<dxfrPtr<dxfrValueRecord>>& records() const { return records_; }
 

@@ -5,6 +5,7 @@
 #include "dxf/dxfrBlocksSection.h"
 #include "dxf/dxfrEntitiesSection.h"
 #include "dxf/dxfrHeaderSection.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrRawSection.h"
 
 std::unique_ptr<dxfrSection> dxfrSection::createSection(const char* name, dxfrMemoryPool* pool)
@@ -18,4 +19,11 @@ std::unique_ptr<dxfrSection> dxfrSection::createSection(const char* name, dxfrMe
     if (std::strcmp(name, "ENTITIES") == 0)
         return std::unique_ptr<dxfrSection>(new (std::nothrow) dxfrEntitiesSection(pool));
     return std::unique_ptr<dxfrSection>(new (std::nothrow) dxfrRawSection(name, pool));
+}
+
+int64_t dxfrSection::pairCount() const
+{
+    dxfrOutput counter(dxfrOutput::countOnly);
+    write(counter);
+    return counter.groupCodesWritten();
 }

@@ -1,5 +1,7 @@
 #include "dxf/dxfrSpline.h"
 
+#include "dxf/dxfrOutput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -177,4 +179,27 @@ int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
         }
     }
     return vertices.size() >= 2 ? tessLines : tessNothing;
+}
+
+bool dxfrSpline::writeFields(dxfrOutput& out) const
+{
+    // The counts lead: the values after them are kept only up to them.
+    if (!(out.writeInteger(70, splineFlags_) && out.writeInteger(71, degree_) && out.writeInteger(72, knotCount_) &&
+          out.writeInteger(73, controlCount_) && out.writeInteger(74, fitCount_) &&
+          out.writeReal(42, knotTolerance_) && out.writeReal(43, controlTolerance_) &&
+          out.writeReal(44, fitTolerance_)))
+        return false;
+    for (double knot : knots_)
+        if (!out.writeReal(40, knot))
+            return false;
+    for (double weight : weights_)
+        if (!out.writeReal(41, weight))
+            return false;
+    for (const dxfrVec3& p : controls_)
+        if (!out.writePoint(10, p))
+            return false;
+    for (const dxfrVec3& p : fits_)
+        if (!out.writePoint(11, p))
+            return false;
+    return true;
 }

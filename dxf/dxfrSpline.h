@@ -38,6 +38,7 @@ public:
     int64_t estimatedPoints() const override;
 
 protected:
+    bool writeFields(dxfrOutput& out) const override;
     // A B-spline (rational when every control point has a positive weight)
     // over its knots, with segmentCount / 3 (at least 4) steps per knot
     // span; a clamped uniform knot vector when the file's knots do not fit

@@ -1,5 +1,7 @@
 #include "dxf/dxfrText.h"
 
+#include "dxf/dxfrOutput.h"
+
 #include <cstring>
 
 void dxfrText::updateWidth()
@@ -78,4 +80,22 @@ int dxfrText::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxf
     vertices.push_back({p.x, p.y + height_, p.z});
     vertices.push_back(p);
     return thickness_ != 0 ? tessFaces : tessLines;
+}
+
+bool dxfrText::writeOwnFields(dxfrOutput& out) const
+{
+    if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbText"))
+        return false;
+    if (!(out.writePoint(10, insertion_) && out.writeReal(40, height_) && out.writeText(1, text_.c_str())))
+        return false;
+    if (!isDefault(rotation_, 0) && !out.writeReal(50, rotation_))
+        return false;
+    // A width factor of 0 means none was given.
+    if (!isDefault(widthFactor_, 0) && !out.writeReal(41, widthFactor_))
+        return false;
+    if (horizontal_ != 0 && !out.writeInteger(72, horizontal_))
+        return false;
+    if (hasAlignment_ && !out.writePoint(11, alignment_))
+        return false;
+    return vertical_ == 0 || out.writeInteger(73, vertical_);
 }

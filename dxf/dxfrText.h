@@ -34,6 +34,7 @@ public:
     int64_t estimatedPoints() const override { return 5; }
 
 protected:
+    bool writeOwnFields(dxfrOutput& out) const override;
     int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
                        double& thickness) const override;
 

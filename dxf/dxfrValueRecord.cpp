@@ -3,6 +3,7 @@
 #include "dxf/dxfrHexRecord.h"
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrNumberRecord.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf/dxfrStringRecord.h"
 
 namespace {
@@ -132,4 +133,11 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput& in)
     if (record && !record->read(in))
         return nullptr;
     return record;
+}
+
+bool dxfrValueRecord::write(dxfrOutput& out) const
+{
+    dxfrValue value;
+    getValue(value);
+    return out.writeGroupCode(code_) && out.writeValue(value);
 }

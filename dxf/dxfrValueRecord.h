@@ -23,6 +23,7 @@
 #include "dxf/dxfrValue.h"
 
 class dxfrInput;
+class dxfrOutput;
 
 class dxfrValueRecord : public dxfrObject {
 public:
@@ -35,6 +36,8 @@ public:
     virtual bool endsSection() const { return false; }
     virtual bool endsFile() const { return false; }
     virtual bool read(dxfrInput& in) = 0;
+    // The group code and the value as ASCII DXF.
+    virtual bool write(dxfrOutput& out) const;
 
     static int32_t typeForGroupCode(int32_t code);
     // Group codes whose binary value is a length-prefixed chunk of bytes.

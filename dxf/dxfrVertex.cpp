@@ -1,5 +1,7 @@
 #include "dxf/dxfrVertex.h"
 
+#include "dxf/dxfrOutput.h"
+
 bool dxfrVertex::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
 {
     switch (code) {
@@ -53,4 +55,14 @@ double dxfrVertex::bulge() const
 {
     dxfrValue value;
     return findValue(42, value, 0) ? value.asDouble() : 0.0;
+}
+
+bool dxfrVertex::writeFields(dxfrOutput& out) const
+{
+    if (!(out.writePoint(10, location_) && out.writeInteger(70, vertexFlags_)))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (indices_[i] != 0 && !out.writeInteger(71 + i, indices_[i]))
+            return false;
+    return true;
 }

@@ -36,6 +36,11 @@ public:
     dxfrPolyline* polyline() const { return polyline_; }
     void setPolyline(dxfrPolyline* polyline) { polyline_ = polyline; }
 
+protected:
+    bool writeFields(dxfrOutput& out) const override;
+    // An erased VERTEX writes nothing.
+    bool writesEntity() const override { return !isErased(); }
+
 private:
     dxfrVec3 location_{0, 0, 0};
     int16_t vertexFlags_ = 0;

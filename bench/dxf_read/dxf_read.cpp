@@ -1,7 +1,8 @@
 // Reads DXF files with the reader, tessellates every entity (exploding block
 // inserts as the importer does) and prints one line per file with the bytes,
-// the entities by kind, the points produced, the seconds and the MB/s, then a
-// total line.
+// the entities by kind, the points produced, the seconds and the MB/s; then
+// writes the model back as ASCII DXF to a temporary file and prints the
+// bytes, seconds and MB/s of the write; then a total line.
 //
 //   dxf_read FILE...
 //   dxf_read --generate N OUT   writes a mixed-entity ASCII drawing
@@ -9,6 +10,8 @@
 // Exits 1 only when the reader breaks a promise the importer relies on
 // (points that are not finite, face indices outside the vertices); a file
 // that the reader rejects is reported and is not a failure.
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "dxf/dxfrEntity.h"
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrModel.h"
+#include "dxf/dxfrOutput.h"
 #include "dxf_generate.h"
 
 namespace {
@@ -75,6 +79,33 @@ double megabytesPerSecond(int64_t bytes, double seconds)
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
 }
 
+struct WriteFigure {
+    bool ok = false;
+    int64_t bytes = 0;
+    double seconds = 0;
+};
+
+// Writes the model to a temporary file (closed, so the figure includes
+// handing every byte to the system) and removes it.
+WriteFigure timeWrite(const dxfrModel& model)
+{
+    WriteFigure figure;
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/dxf_write-XXXXXX";
+    int fd = mkstemp(&path[0]);
+    if (fd < 0)
+        return figure;
+    ::close(fd);
+    auto start = std::chrono::steady_clock::now();
+    dxfrOutput out;
+    bool wrote = out.open(path.c_str()) && model.write(out);
+    figure.ok = out.close() && wrote;
+    figure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figure.bytes = out.bytesWritten();
+    unlink(path.c_str());
+    return figure;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,8 +128,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    int64_t totalBytes = 0, totalEntities = 0, totalPoints = 0, broken = 0;
-    double totalSeconds = 0;
+    int64_t totalBytes = 0, totalEntities = 0, totalPoints = 0, broken = 0, totalWritten = 0;
+    double totalSeconds = 0, totalWriteSeconds = 0;
     int files = 0;
     for (int a = 1; a < argc; ++a) {
         const char* path = argv[a];
@@ -125,6 +156,12 @@ int main(int argc, char** argv)
                     static_cast<long long>(bytes), static_cast<long long>(tally.entities), kinds.c_str(),
                     static_cast<long long>(tally.points), seconds, megabytesPerSecond(bytes, seconds),
                     parsed ? "" : (", parse failed at " + std::to_string(input.position())).c_str());
+        WriteFigure written = timeWrite(model);
+        std::printf("%s: write %lld bytes, %.3f s, %.1f MB/s%s\n", path, static_cast<long long>(written.bytes),
+                    written.seconds, megabytesPerSecond(written.bytes, written.seconds),
+                    written.ok ? "" : ", write failed");
+        totalWritten += written.bytes;
+        totalWriteSeconds += written.seconds;
         if (tally.broken)
             std::printf("%s: %lld entities tessellated into non-finite points or faces outside their vertices\n",
                         path, static_cast<long long>(tally.broken));
@@ -138,5 +175,7 @@ int main(int argc, char** argv)
     std::printf("total: %d files, %lld bytes, %lld entities, %lld points, %.3f s, %.1f MB/s\n", files,
                 static_cast<long long>(totalBytes), static_cast<long long>(totalEntities),
                 static_cast<long long>(totalPoints), totalSeconds, megabytesPerSecond(totalBytes, totalSeconds));
+    std::printf("total write: %lld bytes, %.3f s, %.1f MB/s\n", static_cast<long long>(totalWritten),
+                totalWriteSeconds, megabytesPerSecond(totalWritten, totalWriteSeconds));
     return broken ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "dxf_test_util.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,26 @@ std::string readFile(const std::string& path)
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+CommaLocale::CommaLocale()
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    saved_ = previous ? previous : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            break;
+}
+
+CommaLocale::~CommaLocale()
+{
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+}
+
+std::string CommaLocale::name() const
+{
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    return current ? current : "";
 }
 
 std::string fixturePath(const std::string& name)

@@ -31,6 +31,18 @@ std::string binaryDxf(const DxfPairs& pairs, bool wideCodes);
 DxfPairs pairsOfAscii(const std::string& text);
 
 std::string readFile(const std::string& path);
+
+// Switches LC_NUMERIC to an installed locale with a decimal comma when
+// there is one (else leaves it) and back when it goes.
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    std::string name() const;
+
+private:
+    std::string saved_;
+};
 std::string fixturePath(const std::string& name);
 
 // An input stream on bytes that it owns.

@@ -183,12 +183,8 @@ TEST(DxfInput, NumbersIgnoreTheLocale)
 {
     // Any installed locale with a decimal comma will do; without one the
     // conversion must still be right in the C locale.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            break;
-    std::string during = std::setlocale(LC_NUMERIC, nullptr);
+    CommaLocale locale;
+    std::string during = locale.name();
     EXPECT_EQ(parseDoubleC("2.5"), 2.5);
     EXPECT_EQ(parseDoubleC("  -1.25e2xyz"), -125.0);
     EXPECT_EQ(parseDoubleC("abc"), 0.0);
@@ -198,7 +194,6 @@ TEST(DxfInput, NumbersIgnoreTheLocale)
     ASSERT_TRUE(m.in.readDouble(v));
     EXPECT_EQ(v, 2.5);
     EXPECT_EQ(during, std::setlocale(LC_NUMERIC, nullptr)); // never switched
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(DxfInput, StringsKeepOrDropLeadingBlanksAndAreCut)
