@@ -142,10 +142,9 @@ private:
 
 class vadoExternalIOLibs {
 public:
-    // Scans the folder (relative to the working directory) for plain, not
-    // hidden files whose name ends in ".so" (compared without case) and
-    // loads each with addLib, in the order the listing delivers them. A
-    // folder that cannot be opened leaves the list empty, silently.
+    // Loads each file that pluginLibraryFiles finds in the folder (relative
+    // to the working directory) with addLib, in name order. A folder that
+    // cannot be opened leaves the list empty, silently.
     vadoExternalIOLibs(const wxString &directory, int kind, projectData *project);
     // Deletes every library of the list.
     virtual ~vadoExternalIOLibs();
@@ -155,8 +154,14 @@ public:
     // the front; an invalid one is deleted at once.
     void addLib(const wxString &fileName, int kind);
 
-    // Iteration with one cursor shared by all lists: true starts at the
-    // first library, false advances; null at the end.
+    // The libraries in list order: for (vadoExternalIOLib *library : *list).
+    std::vector<vadoExternalIOLib *>::const_iterator begin() const { return libs.begin(); }
+    std::vector<vadoExternalIOLib *>::const_iterator end() const { return libs.end(); }
+
+    // The cursor walk of the plug-in interface, for callers written against
+    // it: true starts at the first library, false advances; null at the
+    // end. Each list keeps its own cursor, so walks of different lists may
+    // nest; range iteration needs none and is what the program uses.
     vadoExternalIOLib *getLib(bool first);
 
     // The library with exactly this path, or null.
@@ -170,6 +175,9 @@ public:
 
     vadoExternalIOLibs(const vadoExternalIOLibs &) = delete;
     vadoExternalIOLibs &operator=(const vadoExternalIOLibs &) = delete;
+
+private:
+    size_t cursor = 0;  // getLib's position
 };
 
 // The four lists, null until loadElementPlugins; never deleted.
@@ -191,6 +199,14 @@ void loadElementPlugins(projectData *project);
 // The list of an element type (1, 2, 3, 5) or of a library kind; null for
 // any other value or before loadElementPlugins.
 vadoExternalIOLibs *pluginListForKind(uint32_t kind);
+
+// The plug-in files of a folder, as both the element and the IO plug-in
+// scans take them: plain files (no folders, no hidden files) whose name ends
+// in ".so", compared without case, with at least one character before the
+// suffix; sorted by name, so that the lists (and the first match of a
+// lookup) are the same from run to run whatever order the directory listing
+// has. Empty when the folder cannot be opened.
+std::vector<wxString> pluginLibraryFiles(const wxString &folder);
 
 // A library path as stored in a project file, in this build's form: a
 // trailing ".dll" (in any letter case) becomes ".so" and every "\" a "/";

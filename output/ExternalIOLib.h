@@ -80,10 +80,10 @@ private:
 
 class ExternalIOLibs {
 public:
-    // Scans the folder (relative to the working directory, or absolute) for
-    // plain, not hidden files ending in ".so" (suffix compared without
-    // case), in name order, and keeps those that load as libraries of this
-    // kind. A missing folder leaves the collection empty, without a message.
+    // Loads the files that pluginLibraryFiles finds in the folder (relative
+    // to the working directory, or absolute), in name order, and keeps those
+    // that load as libraries of this kind. A missing folder leaves the
+    // collection empty, without a message.
     ExternalIOLibs(const wxString &subdirectory, int kind);
     // Deletes the libraries in list order.
     virtual ~ExternalIOLibs();
@@ -92,10 +92,15 @@ public:
     // appends it when it is valid; otherwise deletes it at once.
     void addLib(const wxString &fileName, int kind);
 
-    // Iteration with the one cursor that all collections share: first =
-    // true returns the first library, false the one after the last
-    // returned; null at the end and for an empty collection. Finish one walk
-    // before starting another.
+    // The libraries in list order: for (ExternalIOLib *library : *cardLibs).
+    std::vector<ExternalIOLib *>::const_iterator begin() const { return libs.begin(); }
+    std::vector<ExternalIOLib *>::const_iterator end() const { return libs.end(); }
+
+    // The cursor walk of the plug-in interface, for callers written against
+    // it: first = true returns the first library, false the one after the
+    // last returned; null at the end and for an empty collection. Each
+    // collection keeps its own cursor, so walks of different collections may
+    // nest; range iteration needs none and is what the program uses.
     ExternalIOLib *getLib(bool first);
 
     // The configured library for a path stored in a project: the first
@@ -111,6 +116,9 @@ public:
 
     ExternalIOLibs(const ExternalIOLibs &) = delete;
     ExternalIOLibs &operator=(const ExternalIOLibs &) = delete;
+
+private:
+    size_t cursor = 0;  // getLib's position
 };
 
 // The two collections; null until createIOPluginCollections.
