@@ -348,12 +348,6 @@ vadoExternalIOLibs::vadoExternalIOLibs(const wxString &folder, int kind, project
         addLib(name, kind);
 }
 
-vadoExternalIOLibs::~vadoExternalIOLibs()
-{
-    for (vadoExternalIOLib *library : libs)
-        delete library;
-}
-
 void vadoExternalIOLibs::addLib(const wxString &fileName, int kind)
 {
     vadoExternalIOLib *library = nullptr;
@@ -374,15 +368,6 @@ void vadoExternalIOLibs::addLib(const wxString &fileName, int kind)
     } catch (const std::bad_alloc &) {
         delete library;
     }
-}
-
-vadoExternalIOLib *vadoExternalIOLibs::getLib(bool first)
-{
-    if (first)
-        cursor = 0;
-    else if (cursor < libs.size())
-        ++cursor;
-    return cursor < libs.size() ? libs[cursor] : nullptr;
 }
 
 vadoExternalIOLib *vadoExternalIOLibs::findByPath(const wxString &libraryPath) const

@@ -13,6 +13,7 @@
 // for the whole run. The host reaches a library only through its exported
 // vado_ entry points (plugins/pluginInterface.h).
 
+#include "model/pluginLibraryList.h"
 #include "plugins/pluginInterface.h"
 #include "tova.h"
 
@@ -140,44 +141,27 @@ private:
     bool pageInserted;
 };
 
-class vadoExternalIOLibs {
+// One list per kind: the libraries in list order (libs), range iteration
+// and getLib come from pluginLibraryList.
+class vadoExternalIOLibs : public pluginLibraryList<vadoExternalIOLib> {
 public:
     // Loads each file that pluginLibraryFiles finds in the folder (relative
     // to the working directory) with addLib, in name order. A folder that
     // cannot be opened leaves the list empty, silently.
     vadoExternalIOLibs(const wxString &directory, int kind, projectData *project);
-    // Deletes every library of the list.
-    virtual ~vadoExternalIOLibs();
 
     // Loads directory + "/" + fileName. A valid library goes to the end of
     // the list when its descriptor has DESCRIPTOR_FLAG_NO_GEOMETRY, else to
     // the front; an invalid one is deleted at once.
     void addLib(const wxString &fileName, int kind);
 
-    // The libraries in list order: for (vadoExternalIOLib *library : *list).
-    std::vector<vadoExternalIOLib *>::const_iterator begin() const { return libs.begin(); }
-    std::vector<vadoExternalIOLib *>::const_iterator end() const { return libs.end(); }
-
-    // The cursor walk of the plug-in interface, for callers written against
-    // it: true starts at the first library, false advances; null at the
-    // end. Each list keeps its own cursor, so walks of different lists may
-    // nest; range iteration needs none and is what the program uses.
-    vadoExternalIOLib *getLib(bool first);
-
     // The library with exactly this path, or null.
     vadoExternalIOLib *findByPath(const wxString &libraryPath) const;
     // The library with this tool id, or null.
     vadoExternalIOLib *findByToolId(int id) const;
 
-    std::vector<vadoExternalIOLib *> libs;  // list order
     wxString directory;
     projectData *project;
-
-    vadoExternalIOLibs(const vadoExternalIOLibs &) = delete;
-    vadoExternalIOLibs &operator=(const vadoExternalIOLibs &) = delete;
-
-private:
-    size_t cursor = 0;  // getLib's position
 };
 
 // The four lists, null until loadElementPlugins; never deleted.

@@ -138,12 +138,6 @@ ExternalIOLibs::ExternalIOLibs(const wxString &folder, int kind) : subdirectory(
         addLib(fileName, kind);
 }
 
-ExternalIOLibs::~ExternalIOLibs()
-{
-    for (ExternalIOLib *library : libs)
-        delete library;
-}
-
 void ExternalIOLibs::addLib(const wxString &fileName, int kind)
 {
     const wxString path = subdirectory.empty() ? fileName : subdirectory + "/" + fileName;
@@ -159,15 +153,6 @@ void ExternalIOLibs::addLib(const wxString &fileName, int kind)
     } catch (const std::bad_alloc &) {
         delete library;
     }
-}
-
-ExternalIOLib *ExternalIOLibs::getLib(bool first)
-{
-    if (first)
-        cursor = 0;
-    else if (cursor < libs.size())
-        ++cursor;
-    return cursor < libs.size() ? libs[cursor] : nullptr;
 }
 
 ExternalIOLib *ExternalIOLibs::findConfigured(const wxString &storedPath) const

@@ -13,6 +13,7 @@
 //
 // Loading, validation and lookups run on the GUI thread.
 
+#include "model/pluginLibraryList.h"
 #include "plugins/ioPluginInterface.h"
 #include "tova.h"
 
@@ -78,47 +79,28 @@ private:
     void load(int kind);
 };
 
-class ExternalIOLibs {
+// One collection: the libraries in list order (libs), range iteration and
+// getLib come from pluginLibraryList.
+class ExternalIOLibs : public pluginLibraryList<ExternalIOLib> {
 public:
     // Loads the files that pluginLibraryFiles finds in the folder (relative
     // to the working directory, or absolute), in name order, and keeps those
     // that load as libraries of this kind. A missing folder leaves the
     // collection empty, without a message.
     ExternalIOLibs(const wxString &subdirectory, int kind);
-    // Deletes the libraries in list order.
-    virtual ~ExternalIOLibs();
 
     // Loads folder + "/" + fileName (the bare name without a folder) and
     // appends it when it is valid; otherwise deletes it at once.
     void addLib(const wxString &fileName, int kind);
 
-    // The libraries in list order: for (ExternalIOLib *library : *cardLibs).
-    std::vector<ExternalIOLib *>::const_iterator begin() const { return libs.begin(); }
-    std::vector<ExternalIOLib *>::const_iterator end() const { return libs.end(); }
-
-    // The cursor walk of the plug-in interface, for callers written against
-    // it: first = true returns the first library, false the one after the
-    // last returned; null at the end and for an empty collection. Each
-    // collection keeps its own cursor, so walks of different collections may
-    // nest; range iteration needs none and is what the program uses.
-    ExternalIOLib *getLib(bool first);
-
     // The configured library for a path stored in a project: the first
     // library that is not hidden and whose libraryPath equals the path
     // exactly, after a stored ".dll" suffix became ".so" and "\" became
-    // "/". Null for none, and for a path of fewer than 3 characters. Does
-    // not move the shared cursor.
+    // "/". Null for none, and for a path of fewer than 3 characters.
     ExternalIOLib *findConfigured(const wxString &storedPath) const;
 
     wxString subdirectory;
-    std::vector<ExternalIOLib *> libs;  // owned, list order
     uint32_t count() const { return static_cast<uint32_t>(libs.size()); }
-
-    ExternalIOLibs(const ExternalIOLibs &) = delete;
-    ExternalIOLibs &operator=(const ExternalIOLibs &) = delete;
-
-private:
-    size_t cursor = 0;  // getLib's position
 };
 
 // The two collections; null until createIOPluginCollections.
