@@ -57,6 +57,16 @@ protected:
         const std::string path = writeFile(name, contents);
         return importFileWith(wxString::FromUTF8(name), wxString::FromUTF8(path), &project, ui, reader);
     }
+    // The same with the records of earlier imports cleared; an import that
+    // failed leaves nothing else behind to clear.
+    int importAfresh(const std::string &name, const std::string &contents, importReader &reader)
+    {
+        hostCalls.errors.clear();
+        hostCalls.treeAdds.clear();
+        ui.calls.clear();
+        reader = IMPORT_READER_NONE;
+        return import(name, contents, &reader);
+    }
 };
 
 } // namespace
@@ -182,10 +192,8 @@ TEST_F(formatsTest, PendingRowsReportUnsupportedVariant)
     };
     for (const pendingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        hostCalls.errors.clear();
-        ui.calls.clear();
-        importReader reader = IMPORT_READER_NONE;
-        EXPECT_EQ(import(c.name, c.contents, &reader), RESULT_UNSUPPORTED_VARIANT);
+        importReader reader;
+        EXPECT_EQ(importAfresh(c.name, c.contents, reader), RESULT_UNSUPPORTED_VARIANT);
         EXPECT_EQ(reader, c.reader);
         ASSERT_EQ(hostCalls.errors.size(), 1u);
         EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNSUPPORTED_VARIANT);
@@ -217,10 +225,8 @@ TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
     };
     for (const emptyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        hostCalls.errors.clear();
-        ui.calls.clear();
-        importReader reader = IMPORT_READER_NONE;
-        EXPECT_EQ(import(c.name, c.contents, &reader), RESULT_UNKNOWN_FORMAT);
+        importReader reader;
+        EXPECT_EQ(importAfresh(c.name, c.contents, reader), RESULT_UNKNOWN_FORMAT);
         EXPECT_EQ(reader, c.reader);
         EXPECT_EQ(ui.calls.size() - static_cast<size_t>(ui.count("pensRemoved")), c.askedDialogs);
         ASSERT_EQ(hostCalls.errors.size(), 1u);
