@@ -530,19 +530,8 @@ const char *MainWin::ProjectWildcard()
 
 const char *MainWin::ImportWildcard()
 {
-#if QV_EDITION_TOOL
-    return "All files|*|Comma Separated Values CSV|*.csv;*.CSV|DXF|*.dxf;*.DXF|HPGL|*.plt;*.PLT;*.hpgl;*.HPGL|"
-           "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
-           "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM|"
-           "Scalable Vector Graphics (SVG)|*.svg;*.SVG|XYZ|*.xyz;*.XYZ";
-#else
-    return "All files|*|Comma Separated Values CSV|*.csv;*.CSV|Common Layer Interface CLI|*.cli;*.CLI|"
-           "DXF|*.dxf;*.DXF|HPGL|*.plt;*.PLT;*.hpgl;*.HPGL|"
-           "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
-           "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM|"
-           "RenderWare(tm) RWX|*.rwx;*.RWX|Scalable Vector Graphics (SVG)|*.svg;*.SVG|"
-           "Surface Tesselation Language (STL)|*.stl;*.STL|XYZ|*.xyz;*.XYZ";
-#endif
+    // Derived from the table of import formats of this edition.
+    return importWildcard().c_str();
 }
 
 wxString MainWin::JoinPath(const wxString &directory, const wxString &fileName)

@@ -85,6 +85,9 @@ bool isRecordWord(size_t offset)
     return offset < DOT_STYLE_OFFSET || (offset >= DOT_STYLE_OFFSET + 4 && offset < NAMES_OFFSET);
 }
 
+// The pen's words up to its flags are all numbers.
+bool allWords(size_t) { return true; }
+
 void checkRecordRanges(projectRecord &record)
 {
     clampTo(record.workingAreaWidth, AREA_SIZE_MIN, AREA_SIZE_MAX);
@@ -143,13 +146,7 @@ void encodeProjectRecord(const projectRecord &record, uint8_t *out)
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
     std::memset(out, 0, PROJECT_RECORD_SIZE);
-    for (size_t offset = 0; offset < NAMES_OFFSET; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        uint32_t value;
-        std::memcpy(&value, host + offset, 4);
-        storeU32(out + offset, value);
-    }
+    storeWords(out, host, NAMES_OFFSET, isRecordWord);
     storeU32(out + 0, PROJECT_RECORD_VERSION);
     storeU32(out + 4, 0);
     // The square's side stands for both extents.
@@ -169,12 +166,7 @@ void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
 {
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
-    for (size_t offset = 0; offset + 4 <= size && offset < NAMES_OFFSET; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
+    loadWords(host, in, size, NAMES_OFFSET, isRecordWord);
     if (size >= DOT_STYLE_OFFSET + 2) {
         const uint16_t style = loadU16(in + DOT_STYLE_OFFSET);
         std::memcpy(host + DOT_STYLE_OFFSET, &style, 2);
@@ -204,11 +196,7 @@ void encodePen(const penData &pen, uint8_t *out)
 {
     const uint8_t *host = reinterpret_cast<const uint8_t *>(&pen);
     std::memset(out, 0, PEN_RECORD_SIZE);
-    for (size_t offset = 0; offset <= PEN_FLAGS_OFFSET; offset += 4) {
-        uint32_t value;
-        std::memcpy(&value, host + offset, 4);
-        storeU32(out + offset, value);
-    }
+    storeWords(out, host, PEN_FLAGS_OFFSET + 4, allWords);
     std::memcpy(out + PEN_NAME_OFFSET, pen.penName, PEN_NAME_FIELD_SIZE);
     storeU32(out + PEN_VERSION_OFFSET, PEN_RECORD_VERSION);
     for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
@@ -218,10 +206,7 @@ void encodePen(const penData &pen, uint8_t *out)
 void decodePen(const uint8_t *in, penData &pen)
 {
     uint8_t host[PEN_RECORD_SIZE] = {};
-    for (size_t offset = 0; offset <= PEN_FLAGS_OFFSET; offset += 4) {
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
+    loadWords(host, in, PEN_RECORD_SIZE, PEN_FLAGS_OFFSET + 4, allWords);
     static_assert(PEN_RESERVED_OFFSET + 4 == PEN_NAME_OFFSET, "the reserved word stays 0");
     std::memcpy(host + PEN_NAME_OFFSET, in + PEN_NAME_OFFSET, PEN_NAME_FIELD_SIZE);
     const uint32_t version = loadU32(in + PEN_VERSION_OFFSET);

@@ -2,8 +2,10 @@
 
 // The program's side of the import: the readers' parameter dialogs, message
 // boxes, the canvas and tree selection and the live pen boxes, and the
-// import entry point of the main window's Project > Import command.
+// import entry point of the main window's Project > Import command, whose
+// file dialog takes its wildcard from the table of formats (importWildcard).
 
+#include "exchange/importFormats.h"
 #include "exchange/importUi.h"
 
 #include <wx/string.h>

@@ -195,6 +195,12 @@ int importDXF(projectData *project, const char *path, importList &list, importUi
 {
     dxfImportSettings settings;
     ui.askDXFImport(settings);
+    return importDXFWith(project, path, list, settings, ui);
+}
+
+int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
+                  importUi &ui)
+{
     int64_t errorPosition = -1;
     const int result = importDXFFile(project, path, list, settings, &errorPosition);
     if (errorPosition >= 0) {

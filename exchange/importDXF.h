@@ -34,6 +34,10 @@ int importDXFData(projectData *project, const void *data, size_t size, importLis
                   const dxfImportSettings &settings, int64_t *parseErrorPosition = nullptr);
 
 // The import as the driver calls it: asks for the settings through the ui
-// (DlgImportDXF in the program), reads the file, and shows a failed parse
-// as "Unknown specifier or corrupt data found in line %d!".
+// (DlgImportDXF in the program), then importDXFWith.
 int importDXF(projectData *project, const char *path, importList &list, importUi &ui);
+// Reads the file with the settings the dialog confirmed and shows a failed
+// parse through the ui as "Unknown specifier or corrupt data found in line
+// %d!".
+int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
+                  importUi &ui);

@@ -1,10 +1,6 @@
 #include "exchange/importDriver.h"
 
-#include "exchange/importCSV.h"
-#include "exchange/importDXF.h"
-#include "exchange/importHPGL.h"
 #include "exchange/importHelpers.h"
-#include "exchange/importSVG.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -14,25 +10,13 @@
 #include "model/resultCodes.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Readers that this build does not have yet: they take the file and tell
-// that its kind is not supported.
-int importRasterImage(projectData *, const wxImage &, importList &) { return RESULT_UNSUPPORTED_VARIANT; }
-int importPendingReader(projectData *, importList &) { return RESULT_UNSUPPORTED_VARIANT; }
-
-// SVG: the reader's own check, which keeps hostile documents (entity
-// bombs, deep nesting) away from the XML parser.
-bool isSvgDocument(const char *text, size_t length) { return isSVGData(text, length) == RESULT_OK; }
 
 struct importRun {
     const wxString &fileName;
@@ -48,30 +32,42 @@ struct importRun {
     wxImage image;
 };
 
-int runReader(importRun &run, importReader reader)
+int runReader(importRun &run, const importFormat &format)
 {
-    char *text = run.haveText ? run.text.data() : nullptr;
-    const size_t length = static_cast<size_t>(run.textLength);
-    switch (reader) {
-    case IMPORT_READER_RASTER:
-        return importRasterImage(run.project, run.image, run.list);
-    case IMPORT_READER_RWX:
-    case IMPORT_READER_STL:
-    case IMPORT_READER_CLI:
-        return importPendingReader(run.project, run.list);
-    case IMPORT_READER_SVG:
-        return importSVG(run.project, run.path8.c_str(), run.list, run.fileName, run.ui);
-    case IMPORT_READER_DXF:
-        return importDXF(run.project, run.path8.c_str(), run.list, run.ui);
-    case IMPORT_READER_HPGL:
-        return importHPGL(run.project, text, length, run.list, run.ui);
-    case IMPORT_READER_CSV:
-    case IMPORT_READER_XYZ:
-        return importCSV(run.project, run.path8.c_str(), run.list, reader == IMPORT_READER_XYZ, run.ui, text, length);
-    case IMPORT_READER_NONE:
-        break;
-    }
-    return RESULT_UNKNOWN_FORMAT;
+    importJob job;
+    job.project = run.project;
+    job.path = run.path8.c_str();
+    job.fileName = run.fileName;
+    job.text = run.haveText ? run.text.data() : nullptr;
+    job.length = static_cast<size_t>(run.textLength);
+    job.image = run.image.IsOk() ? &run.image : nullptr;
+    job.list = &run.list;
+    job.ui = &run.ui;
+    return runImportFormat(format, job);
+}
+
+// Whether an element, or anything a group of the import holds, has a point.
+bool holdsAnyPoint(entityBase *element, int depth)
+{
+    if (!element)
+        return false;
+    if (element->pointCount > 0)
+        return true;
+    if (!isGroupElement(element) || depth >= 256)
+        return false;
+    auto *group = static_cast<entityGroup *>(element);
+    entityGroup::iterator it;
+    for (entityBase *child = group->getChild(true, &it); child; child = group->getChild(false, &it))
+        if (holdsAnyPoint(child, depth + 1))
+            return true;
+    return false;
+}
+
+// Whether any output element holds a point (readers such as SVG build
+// groups of their own): an import without one brought nothing in.
+bool importedAnyPoint(const importList &list)
+{
+    return std::any_of(list.begin(), list.end(), [](entityBase *element) { return holdsAnyPoint(element, 0); });
 }
 
 // Everything the import made goes: its elements and the pens it added.
@@ -146,57 +142,18 @@ bool addToProject(importRun &run)
     return true;
 }
 
-bool endsWithNoCase(const wxString &path, const char *suffix)
-{
-    const size_t n = std::strlen(suffix);
-    return path.length() >= n && path.Right(n).Lower() == suffix;
-}
-
 } // namespace
 
 importReader readerForExtension(const wxString &path)
 {
-    if (endsWithNoCase(path, ".dxf"))
-        return IMPORT_READER_DXF;
-    if (endsWithNoCase(path, ".plt") || endsWithNoCase(path, ".hpgl"))
-        return IMPORT_READER_HPGL;
-    if (endsWithNoCase(path, ".svg"))
-        return IMPORT_READER_SVG;
-    if (endsWithNoCase(path, ".csv"))
-        return IMPORT_READER_CSV;
-    if (endsWithNoCase(path, ".xyz"))
-        return IMPORT_READER_XYZ;
-#if !QV_EDITION_TOOL
-    if (endsWithNoCase(path, ".rwx"))
-        return IMPORT_READER_RWX;
-    if (endsWithNoCase(path, ".stl"))
-        return IMPORT_READER_STL;
-    if (endsWithNoCase(path, ".cli"))
-        return IMPORT_READER_CLI;
-#endif
-    return IMPORT_READER_NONE;
+    const importFormat *format = importFormatForExtension(path);
+    return format ? format->reader : IMPORT_READER_NONE;
 }
 
 importReader readerForContent(const char *text, size_t length)
 {
-    if (!text)
-        return IMPORT_READER_NONE;
-#if !QV_EDITION_TOOL
-    if (containsText(text, length, "modelbegin") && containsText(text, length, "clumpbegin"))
-        return IMPORT_READER_RWX;
-    if (length >= 5 && std::memcmp(text, "solid", 5) == 0)
-        return IMPORT_READER_STL;
-    if (containsText(text, length, "$$headerstart") &&
-        (containsText(text, length, "$$binary") || containsText(text, length, "$$ascii")))
-        return IMPORT_READER_CLI;
-#endif
-    if (isSvgDocument(text, length))
-        return IMPORT_READER_SVG;
-    if (isDXFContent(text, length) == RESULT_OK)
-        return IMPORT_READER_DXF;
-    if (isHPGLData(text, length) == RESULT_OK)
-        return IMPORT_READER_HPGL;
-    return IMPORT_READER_NONE;
+    const importFormat *format = importFormatForContent(text, length);
+    return format ? format->reader : IMPORT_READER_NONE;
 }
 
 int importFileWith(const wxString &fileName, const wxString &path, projectData *project, importUi &ui,
@@ -215,29 +172,30 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
     }
 
     // First choice: a raster image, else the file's content.
-    importReader first = IMPORT_READER_NONE;
-    if (ui.loadRasterImage(path, run.image)) {
-        first = IMPORT_READER_RASTER;
+    const importFormat *first = nullptr;
+    const importFormat *image = importImageFormat();
+    if (image && ui.loadRasterImage(path, run.image)) {
+        first = image;
     } else {
+        run.image.Destroy();
         if (readWholeFile(run.path8.c_str(), run.text, run.textLength) == RESULT_OK) {
             run.haveText = true;
             lowerCaseAscii(run.text.data(), static_cast<size_t>(run.textLength));
         }
         if (run.haveText)
-            first = readerForContent(run.text.data(), static_cast<size_t>(run.textLength));
+            first = importFormatForContent(run.text.data(), static_cast<size_t>(run.textLength));
     }
-    importReader ran = first;
+    const importFormat *ran = first;
     int result = RESULT_UNKNOWN_FORMAT;
-    if (first != IMPORT_READER_NONE)
-        result = runReader(run, first);
+    if (first)
+        result = runReader(run, *first);
 
     // Second chance: the extension, unless the first reader succeeded, was
     // cancelled or found a variant it does not support.
-    if (first == IMPORT_READER_NONE ||
-        (result != RESULT_OK && result != RESULT_CANCELLED && result != RESULT_UNSUPPORTED_VARIANT)) {
-        const importReader second = readerForExtension(path);
-        if (second != IMPORT_READER_NONE && second != first) {
-            if (first != IMPORT_READER_NONE) {
+    if (!first || (result != RESULT_OK && result != RESULT_CANCELLED && result != RESULT_UNSUPPORTED_VARIANT)) {
+        const importFormat *second = importFormatForExtension(path);
+        if (second && second != first) {
+            if (first) {
                 // Nothing of the failed attempt stays.
                 dropImported(run);
                 if (!createEntityForPen(run.list, -1, project)) {
@@ -247,11 +205,13 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
                 }
             }
             ran = second;
-            result = runReader(run, second);
+            result = runReader(run, *second);
         }
     }
+    if (result == RESULT_OK && !importedAnyPoint(run.list))
+        result = RESULT_UNKNOWN_FORMAT;
     if (lastReader)
-        *lastReader = ran;
+        *lastReader = ran ? ran->reader : IMPORT_READER_NONE;
     run.text.clear();
     run.text.shrink_to_fit();
     run.image.Destroy();

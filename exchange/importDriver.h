@@ -3,26 +3,33 @@
 // The import driver: recognises the format of one file, lets its reader
 // build the output elements and adds them to the project.
 //
-// Recognition: a file that loads as a raster image goes to the raster
-// reader; otherwise the lower-cased text is checked for RWX, STL, CLI, SVG,
-// DXF and HPGL content, in that order (the tool edition: SVG, DXF, HPGL);
-// failing that, the extension decides (".dxf", ".plt", ".hpgl", ".svg",
-// ".csv", ".xyz", ".rwx", ".stl", ".cli"; the tool edition has the first
-// six). A reader chosen by content or as a raster image that fails with a
-// code other than RESULT_CANCELLED or RESULT_UNSUPPORTED_VARIANT gets a
-// second chance through the extension: its partial elements and the pens it
-// added are dropped first, and the same reader does not run again.
+// Recognition follows the table of formats (exchange/importFormats.h): a
+// file that loads as a raster image goes to the raster reader; otherwise
+// the lower-cased text is checked for RWX, STL, CLI, SVG, DXF and HPGL
+// content, in that order (the tool edition: SVG, DXF, HPGL); failing that,
+// the extension decides (".dxf", ".plt", ".hpgl", ".svg", ".csv", ".xyz",
+// ".rwx", ".stl", ".cli"; the tool edition has the first six). A reader
+// chosen by content or as a raster image that fails with a code other than
+// RESULT_CANCELLED or RESULT_UNSUPPORTED_VARIANT gets a second chance
+// through the extension: its partial elements and the pens it added are
+// dropped first, and the same reader does not run again.
 //
 // Results: several output elements go into a new group under the root
 // group, named after the file (its elements without points are dropped),
 // each member named "Imported n" after its place in the list; a single one
 // goes into the root group directly. Afterwards the project is changed and
-// not empty, nothing is selected and the views are refreshed. A failed or
-// cancelled import leaves the project as it was: no elements and no pens of
-// its own stay behind. Failures other than a cancel are shown with the path.
+// not empty, nothing is selected and the views are refreshed. A reader that
+// succeeds without a single point adds nothing: the import ends with
+// RESULT_UNKNOWN_FORMAT, reported like any failure, since an empty element
+// would only hide that the file held nothing the reader understood. A
+// failed or cancelled import leaves the project as it was: no elements and
+// no pens of its own stay behind. Failures other than a cancel are shown
+// with the path.
 //
 // The raster, RWX, STL and CLI readers are not part of this build yet:
 // files recognised as such end with RESULT_UNSUPPORTED_VARIANT.
+
+#include "exchange/importFormats.h"
 
 #include <wx/string.h>
 
@@ -30,19 +37,6 @@
 
 class importUi;
 class projectData;
-
-enum importReader : int {
-    IMPORT_READER_NONE = 0,
-    IMPORT_READER_RASTER,
-    IMPORT_READER_RWX,
-    IMPORT_READER_STL,
-    IMPORT_READER_CLI,
-    IMPORT_READER_SVG,
-    IMPORT_READER_DXF,
-    IMPORT_READER_HPGL,
-    IMPORT_READER_CSV,
-    IMPORT_READER_XYZ
-};
 
 // Imports the file at path (fileName: its name without directory, which
 // names the group of a multi-element import). Returns the result code; the

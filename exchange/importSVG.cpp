@@ -1268,6 +1268,12 @@ int importSVG(projectData *project, const char *path, importList &list, const wx
 {
     svgImportSettings settings;
     ui.askSVGImport(settings);
+    return importSVGFile(project, path, list, settings, fileName);
+}
+
+int importSVGFile(projectData *project, const char *path, importList &list, const svgImportSettings &settings,
+                  const wxString &fileName)
+{
     std::vector<char> text;
     uint64_t length = 0;
     bool openFailed = false;

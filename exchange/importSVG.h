@@ -57,10 +57,13 @@ constexpr int SVG_DEPTH_LIMIT = 256;
 int importSVGText(projectData *project, const char *text, size_t length, importList &list,
                   const svgImportSettings &settings, const wxString &fileName);
 
-// The reader as the driver calls it: asks for the settings through the ui
-// (DlgImportSVG in the program), reads the file at path (UTF-8) and imports
+// Reads the SVG file at path (UTF-8) with the given settings and imports
 // it. RESULT_READ_FAILED when the file cannot be opened, RESULT_NO_MEMORY
 // when it cannot be read completely.
+int importSVGFile(projectData *project, const char *path, importList &list, const svgImportSettings &settings,
+                  const wxString &fileName);
+// The same after asking for the settings through the ui (DlgImportSVG in
+// the program).
 int importSVG(projectData *project, const char *path, importList &list, const wxString &fileName, importUi &ui);
 
 // The content check: RESULT_OK when the text is an XML document whose root

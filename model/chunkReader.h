@@ -7,6 +7,9 @@
 // reader run past the data it belongs to. Reading a file goes through one
 // buffer, so reading a point costs no system call.
 
+// Its users decode the records with the byte-order helpers.
+#include "model/byteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,21 +93,3 @@ struct chunkHeader {
 // Reads the next chunk header; false when fewer than 8 bytes remain.
 bool readChunkHeader(chunkReader &in, chunkHeader &header);
 
-// Big-endian helpers for records decoded from a byte buffer.
-inline uint32_t loadU32(const uint8_t *at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-}
-inline uint16_t loadU16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
-inline void storeU32(uint8_t *at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
-inline void storeU16(uint8_t *at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}

@@ -17,6 +17,7 @@
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/textFields.h"
+#include "model/vadoExternalIOLib.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,16 +104,6 @@ void writeSubHeader(chunkWriter *out, uint32_t length)
     out->putU32(length);
     out->putU32(0);
     out->putU32(0);
-}
-
-// A stored library path in this build's form: "\" becomes "/", and only a
-// trailing ".dll" (any case) becomes ".so"; nothing inside a name changes.
-wxString nativeLibraryPath(wxString path)
-{
-    path.Replace("\\", "/");
-    if (path.length() >= 4 && path.Right(4).Lower() == ".dll")
-        path = path.Left(path.length() - 4) + ".so";
-    return path;
 }
 
 bool hasPluginKind(const entityBase *element)
@@ -274,10 +265,12 @@ wxFileOffset entityBase::load(chunkReader *in, bool *ok, projectData *projectRec
     if (!in)
         return 0;
     const uint64_t start = in->position();
-    if (loadElementBody(in, projectRecord) && attachLoaded(owner))
+    if (loadElementBody(in, projectRecord) && loadKindBlocks(in) && attachLoaded(owner))
         *ok = true;
     return static_cast<wxFileOffset>(in->position() - start);
 }
+
+bool entityBase::loadKindBlocks(chunkReader *) { return true; }
 
 bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
 {

@@ -197,6 +197,10 @@ protected:
     // nothing. False when the element could not be read completely or its
     // plug-in could not be bound.
     bool loadElementBody(chunkReader *in, projectData *project);
+    // What a kind stores after the element body (an image's picture), read
+    // by load before the element joins its place; false when it cannot be
+    // read. The base kinds store nothing more.
+    virtual bool loadKindBlocks(chunkReader *in);
     // Joins the place described at load; false when the element has none
     // (an attachment without a library of its kind, for instance).
     bool attachLoaded(entityBase *owner);

@@ -258,19 +258,10 @@ void entityImage::saveImageBlock(chunkWriter *out)
         out->write(pixels, static_cast<size_t>(rawSize));
 }
 
-wxFileOffset entityImage::load(chunkReader *in, bool *ok, projectData *projectRecord, entityBase *owner)
+bool entityImage::loadKindBlocks(chunkReader *in)
 {
-    bool scratch = false;
-    if (!ok)
-        ok = &scratch;
-    *ok = false;
-    if (!in)
-        return 0;
-    const uint64_t start = in->position();
-    if (loadElementBody(in, projectRecord) && loadImageBlock(in) && updateGeometry(true) == RESULT_OK &&
-        attachLoaded(owner))
-        *ok = true;
-    return static_cast<wxFileOffset>(in->position() - start);
+    // The corners may come from the picture: the geometry follows them.
+    return loadImageBlock(in) && updateGeometry(true) == RESULT_OK;
 }
 
 bool entityImage::loadImageBlock(chunkReader *in)

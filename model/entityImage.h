@@ -29,10 +29,6 @@ public:
     // The element chunk with id LTIM (or chunkId when given) and the image
     // block; the source picture is stored, never the display image.
     wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
-    // Reads an LTIM or SCBM chunk from the record sub-header on. The picture
-    // must be 24 bits per pixel and its size must agree with the data that
-    // holds it; anything else leaves *ok false.
-    wxFileOffset load(chunkReader *in, bool *ok, projectData *project, entityBase *parent) override;
     // Brings displayImage to the element's current transformed size at
     // `resolution` pixels per millimetre (at most MAX_DISPLAY_PIXELS, the
     // aspect kept). RESULT_NO_MEMORY when it cannot be made.
@@ -70,6 +66,11 @@ protected:
     // The image block that follows the element chunk's body.
     void saveImageBlock(chunkWriter *out);
     bool loadImageBlock(chunkReader *in);
+    // load (of an LTIM or SCBM chunk) reads the image block after the
+    // element body. The picture must be 24 bits per pixel and its size must
+    // agree with the data that holds it; anything else leaves load's *ok
+    // false.
+    bool loadKindBlocks(chunkReader *in) override;
 
 private:
     wxBitmap *treeIconBitmap;  // what makeTreeIcon made; owned

@@ -10,8 +10,6 @@
 
 #include <new>
 
-#if QV_EDITION_TOOL
-
 void setBuiltinPen(penData *pen, builtinPen which)
 {
     *pen = penData{};
@@ -20,31 +18,19 @@ void setBuiltinPen(penData *pen, builtinPen which)
     pen->frequency = standard ? 50000 : 75000;
     pen->jumpSpeed = standard ? 50000000 : 60000000;
     pen->markSpeed = 2500000;
+    pen->onColour = standard ? penColour(229, 0, 0) : penColour(229, 0, 229);
+    pen->offColour = standard ? penColour(255, 208, 208) : penColour(255, 208, 255);
+#if QV_EDITION_TOOL
     pen->toolOffDelay = 450000;
     pen->toolOnDelay = 300000;
     pen->inPolygonDelay = 250000;
     pen->toolSize = 5000;
-    pen->onColour = standard ? penColour(229, 0, 0) : penColour(229, 0, 229);
-    pen->offColour = standard ? penColour(255, 208, 208) : penColour(255, 208, 255);
     pen->penFlags = standard ? PEN_FLAG_DEFAULT : 0;
-}
-
 #else
-
-void setBuiltinPen(penData *pen, builtinPen which)
-{
-    *pen = penData{};
-    const bool standard = which == BUILTIN_STANDARD_PEN;
-    pen->power = 75000;
-    pen->frequency = standard ? 50000 : 75000;
-    pen->jumpSpeed = standard ? 50000000 : 60000000;
-    pen->markSpeed = 2500000;
     pen->laserOffDelay = 450;
     pen->laserOnDelay = 300;
     pen->inPolygonDelay = 2500;
     pen->spotSize = standard ? 1200 : 1000;
-    pen->onColour = standard ? penColour(229, 0, 0) : penColour(229, 0, 229);
-    pen->offColour = standard ? penColour(255, 208, 208) : penColour(255, 208, 255);
     pen->penFlags = standard ? PEN_FLAG_DEFAULT : PEN_FLAG_PILOT;
     pen->jumpDelay = 500;
     pen->markDelay = standard ? 2500 : 200;
@@ -53,9 +39,8 @@ void setBuiltinPen(penData *pen, builtinPen which)
     pen->halfPeriod = 50;
     pen->standbyPulseWidth = 1000;
     pen->standbyFrequency = 50000;
+#endif
 }
-
-#endif // QV_EDITION_TOOL
 
 namespace {
 

@@ -16,8 +16,65 @@ namespace {
 userDefaultsReader installedReader = nullptr;
 #endif
 
-// Elements must not keep pointers to pen records that are about to be
-// freed; they go without a pen until they are given one again.
+void appendBuiltinPen(projectData *project, builtinPen which, const char *name)
+{
+    penData *pen = new (std::nothrow) penData();
+    if (!pen)
+        return;
+    setBuiltinPen(pen, which);
+    stringToUtf16be(host().translate(name), pen->penName, PEN_NAME_TEXT_SIZE);
+    try {
+        project->pens.push_back(pen);
+    } catch (const std::bad_alloc &) {
+        delete pen;
+    }
+}
+
+// What both editions' defaults share: the working area, the grid, the
+// background, the window and the custom dot. The border colour differs.
+void setSharedDefaults(projectRecord &record)
+{
+    record.workingAreaWidth = 100000;
+    record.workingAreaHeight = 100000;
+    record.workingAreaLeft = -50000;
+    record.workingAreaTop = 50000;
+    record.gridX = 2000;
+    record.gridY = 2000;
+    record.backgroundColour = penColour(255, 255, 255);
+    record.windowX = 50;
+    record.windowY = 50;
+    record.windowWidth = 656;
+    record.windowHeight = 600;
+    record.customDot.dotEdges = 5;
+    record.customDot.dotOuterRadius = 310;
+    record.customDot.dotInnerRadius = 10;
+    record.customDot.dotSlope = 125;
+}
+
+// The built-in pens replace the list.
+void setBuiltinPens(projectData *project)
+{
+    discardPens(project);
+    appendBuiltinPen(project, BUILTIN_STANDARD_PEN, "Standard Pen");
+    appendBuiltinPen(project, BUILTIN_PEN_1, "Pen 1");
+}
+
+} // namespace
+
+projectData::projectData() : projectRecord(), rootGroup(nullptr)
+{
+    rootGroup = new entityGroup(this, nullptr);
+}
+
+projectData::~projectData()
+{
+    delete rootGroup;
+    rootGroup = nullptr;
+    for (penData *pen : pens)
+        delete pen;
+    pens.clear();
+}
+
 void forgetPens(entityBase *element, const std::vector<penData *> &freed)
 {
     if (!element)
@@ -34,21 +91,6 @@ void forgetPens(entityBase *element, const std::vector<penData *> &freed)
             forgetPens(child, freed);
 }
 
-void appendBuiltinPen(projectData *project, builtinPen which, const char *name)
-{
-    penData *pen = new (std::nothrow) penData();
-    if (!pen)
-        return;
-    setBuiltinPen(pen, which);
-    stringToUtf16be(host().translate(name), pen->penName, PEN_NAME_TEXT_SIZE);
-    try {
-        project->pens.push_back(pen);
-    } catch (const std::bad_alloc &) {
-        delete pen;
-    }
-}
-
-// Frees the pen records and empties the list; elements lose their pens.
 void discardPens(projectData *project)
 {
     forgetPens(project->rootGroup, project->pens);
@@ -57,23 +99,7 @@ void discardPens(projectData *project)
     project->pens.clear();
 }
 
-} // namespace
-
 #if QV_EDITION_TOOL
-
-projectData::projectData() : projectRecord(), rootGroup(nullptr)
-{
-    rootGroup = new entityGroup(this, nullptr);
-}
-
-projectData::~projectData()
-{
-    delete rootGroup;
-    rootGroup = nullptr;
-    for (penData *pen : pens)
-        delete pen;
-    pens.clear();
-}
 
 void setProjectDefaults(projectData *project)
 {
@@ -81,31 +107,15 @@ void setProjectDefaults(projectData *project)
         return;
 
     static_cast<projectRecord &>(*project) = projectRecord();
-    project->workingAreaWidth = 100000;
-    project->workingAreaHeight = 100000;
-    project->workingAreaLeft = -50000;
-    project->workingAreaTop = 50000;
-    project->gridX = 2000;
-    project->gridY = 2000;
-    project->backgroundColour = penColour(255, 255, 255);
+    setSharedDefaults(*project);
     project->borderColour = penColour(0x70, 0x70, 0x70);
-    project->windowX = 50;
-    project->windowY = 50;
-    project->windowWidth = 656;
-    project->windowHeight = 600;
-    project->customDot.dotEdges = 5;
-    project->customDot.dotOuterRadius = 310;
-    project->customDot.dotInnerRadius = 10;
-    project->customDot.dotSlope = 125;
     // The names follow the translation in use; the units start empty (the
     // record was zeroed above).
     const wxString name = host().translate("Custom Parameter");
     for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i)
         stringToUtf16be(name, project->customParamNames[i], CUSTOM_NAME_TEXT_SIZE);
 
-    discardPens(project);
-    appendBuiltinPen(project, BUILTIN_STANDARD_PEN, "Standard Pen");
-    appendBuiltinPen(project, BUILTIN_PEN_1, "Pen 1");
+    setBuiltinPens(project);
 }
 
 #else
@@ -132,22 +142,21 @@ void storedConfigBlock::clear()
     length = 0;
 }
 
-projectData::projectData()
-    : projectRecord(), rootGroup(nullptr), cardConfig(), motionConfig1(), motionConfig2()
-{
-    rootGroup = new entityGroup(this, nullptr);
-}
-
-projectData::~projectData()
-{
-    delete rootGroup;
-    rootGroup = nullptr;
-    for (penData *pen : pens)
-        delete pen;
-    pens.clear();
-}
-
 void setUserDefaultsReader(userDefaultsReader reader) { installedReader = reader; }
+
+void setDefaultPenLimits(projectRecord &record)
+{
+    // Wide enough that the pen settings stay editable without a default
+    // configuration.
+    record.frequencyMin = 1;
+    record.frequencyMax = 1000000;
+    record.spareMin = 1;
+    record.spareMax = 1000000;
+    record.jumpSpeedMin = 1;
+    record.jumpSpeedMax = 100000;
+    record.markSpeedMin = 1;
+    record.markSpeedMax = 100000;
+}
 
 void setProjectDefaults(projectData *project)
 {
@@ -167,39 +176,14 @@ void setProjectDefaults(projectData *project)
     std::memcpy(project->motionController1Path, paths[1], DEVICE_PATH_FIELD_SIZE);
     std::memcpy(project->motionController2Path, paths[2], DEVICE_PATH_FIELD_SIZE);
 
-    project->workingAreaWidth = 100000;
-    project->workingAreaHeight = 100000;
-    project->workingAreaLeft = -50000;
-    project->workingAreaTop = 50000;
-    project->gridX = 2000;
-    project->gridY = 2000;
-    project->backgroundColour = penColour(255, 255, 255);
+    setSharedDefaults(*project);
     project->borderColour = penColour(160, 160, 240);
-    project->windowX = 50;
-    project->windowY = 50;
-    project->windowWidth = 656;
-    project->windowHeight = 600;
-    project->customDot.dotEdges = 5;
-    project->customDot.dotOuterRadius = 310;
-    project->customDot.dotInnerRadius = 10;
-    project->customDot.dotSlope = 125;
     project->pilotBit = -1;
     project->pilotFactorX = 1000000;
     project->pilotFactorY = 1000000;
-    // The limits that a project file without its own gets, so that the pen
-    // settings stay editable without a default configuration.
-    project->frequencyMin = 1;
-    project->frequencyMax = 1000000;
-    project->spareMin = 1;
-    project->spareMax = 1000000;
-    project->jumpSpeedMin = 1;
-    project->jumpSpeedMax = 100000;
-    project->markSpeedMin = 1;
-    project->markSpeedMax = 100000;
+    setDefaultPenLimits(*project);
 
-    discardPens(project);
-    appendBuiltinPen(project, BUILTIN_STANDARD_PEN, "Standard Pen");
-    appendBuiltinPen(project, BUILTIN_PEN_1, "Pen 1");
+    setBuiltinPens(project);
 
     // The user's own default settings and pens win over the built-in ones.
     if (installedReader)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+class entityBase;
 class entityGroup;
 struct penData;
 
@@ -81,19 +82,6 @@ static_assert(sizeof(vado_dot_settings) == 24, "dot block");
 static_assert(offsetof(projectRecord, customParamNames) == 84, "project record layout");
 static_assert(offsetof(projectRecord, customParamUnits) == 744, "project record layout");
 static_assert(sizeof(projectRecord) == PROJECT_RECORD_SIZE, "the persistent part is 924 bytes");
-
-class projectData : public projectRecord {
-public:
-    // A zeroed record with an empty pen list and an empty root group.
-    projectData();
-    // Destroys the elements, then the pens.
-    ~projectData();
-    projectData(const projectData &) = delete;
-    projectData &operator=(const projectData &) = delete;
-
-    entityGroup *rootGroup;         // owns every element of the project
-    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
-};
 
 // Puts the whole record back to the built-in defaults, names the five custom
 // parameters with the translation of "Custom Parameter" and no unit, and
@@ -206,25 +194,6 @@ struct storedConfigBlock {
     void clear();
 };
 
-class projectData : public projectRecord {
-public:
-    // A zeroed record with an empty pen list and an empty root group.
-    projectData();
-    // Destroys the elements, then the pens and the stored blocks.
-    ~projectData();
-    projectData(const projectData &) = delete;
-    projectData &operator=(const projectData &) = delete;
-
-    entityGroup *rootGroup;         // owns every element of the project
-    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
-    deviceConfigInfo cardConfig;
-    deviceConfigInfo motionConfig1;
-    deviceConfigInfo motionConfig2;
-    storedConfigBlock cardBlock;
-    storedConfigBlock motion1Block;
-    storedConfigBlock motion2Block;
-};
-
 // Puts the record back to the built-in defaults (the device plug-in paths,
 // the rest of the device records and the stored blocks survive), replaces
 // the pens by "Standard Pen" (default) and "Pen 1" (pilot laser) and then, in
@@ -237,7 +206,40 @@ void setProjectDefaults(projectData *project);
 using userDefaultsReader = void (*)(projectData *project);
 void setUserDefaultsReader(userDefaultsReader reader);
 
+// The limits of pen frequencies and speeds that a record without limits of
+// its own gets (the defaults, and records written before version 2).
+void setDefaultPenLimits(projectRecord &record);
+
 #endif // QV_EDITION_TOOL
+
+class projectData : public projectRecord {
+public:
+    // A zeroed record with an empty pen list and an empty root group.
+    projectData();
+    // Destroys the elements, then the pens (and the stored blocks).
+    ~projectData();
+    projectData(const projectData &) = delete;
+    projectData &operator=(const projectData &) = delete;
+
+    entityGroup *rootGroup;         // owns every element of the project
+    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
+#if !QV_EDITION_TOOL
+    deviceConfigInfo cardConfig{};
+    deviceConfigInfo motionConfig1{};
+    deviceConfigInfo motionConfig2{};
+    storedConfigBlock cardBlock;
+    storedConfigBlock motion1Block;
+    storedConfigBlock motion2Block;
+#endif
+};
+
+// Elements from element on (its attachments, data input and children
+// included) that refer to one of the freed pen records lose their pen, so
+// that none keeps a pointer to a record about to be deleted.
+void forgetPens(entityBase *element, const std::vector<penData *> &freed);
+// Frees every pen record of the project and empties the list; elements
+// lose their pens.
+void discardPens(projectData *project);
 
 // The project flags (GUI thread only). projectSaved: unchanged since it was
 // last loaded or saved; projectEmpty: holds no elements worth keeping. Both

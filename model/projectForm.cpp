@@ -47,13 +47,7 @@ void encodeProjectRecord(const projectRecord &record, uint8_t *out)
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
     std::memset(out, 0, PROJECT_RECORD_SIZE);
-    for (size_t offset = 0; offset < PROJECT_RECORD_SIZE; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        uint32_t value;
-        std::memcpy(&value, host + offset, 4);
-        storeU32(out + offset, value);
-    }
+    storeWords(out, host, PROJECT_RECORD_SIZE, isRecordWord);
     storeU16(out + 0x048, record.customDot.dotStyle);
     std::memcpy(out + 0x060, host + 0x060, 3 * DEVICE_PATH_FIELD_SIZE);
     storeU32(out + 0x000, PROJECT_RECORD_VERSION);
@@ -65,12 +59,7 @@ void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
 {
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
-    for (size_t offset = 0; offset + 4 <= size && offset < PROJECT_RECORD_SIZE; offset += 4) {
-        if (!isRecordWord(offset))
-            continue;
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
+    loadWords(host, in, size, PROJECT_RECORD_SIZE, isRecordWord);
     if (size >= 0x04A) {
         const uint16_t style = loadU16(in + 0x048);
         std::memcpy(host + 0x048, &style, 2);
@@ -84,28 +73,14 @@ void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
     std::memset(host + 0x222, 0, 2);
     std::memcpy(&record, host, sizeof(host));
     // Records before version 2 had no limits of their own.
-    if (record.version < 2) {
-        record.frequencyMin = 1;
-        record.frequencyMax = 1000000;
-        record.spareMin = 1;
-        record.spareMax = 1000000;
-        record.jumpSpeedMin = 1;
-        record.jumpSpeedMax = 100000;
-        record.markSpeedMin = 1;
-        record.markSpeedMax = 100000;
-    }
+    if (record.version < 2)
+        setDefaultPenLimits(record);
 }
 
 void encodePen(const penData &pen, uint8_t *out)
 {
     std::memcpy(out, &pen, PEN_RECORD_SIZE);
-    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
-        if (!isPenWord(offset))
-            continue;
-        uint32_t value;
-        std::memcpy(&value, reinterpret_cast<const uint8_t *>(&pen) + offset, 4);
-        storeU32(out + offset, value);
-    }
+    storeWords(out, &pen, PEN_RECORD_SIZE, isPenWord);
     storeU32(out + 0x02C, 0);
     storeU32(out + 0x130, PEN_RECORD_VERSION);
 }
@@ -114,12 +89,7 @@ void decodePen(const uint8_t *in, penData &pen)
 {
     uint8_t host[PEN_RECORD_SIZE];
     std::memcpy(host, in, PEN_RECORD_SIZE);
-    for (size_t offset = 0; offset < PEN_RECORD_SIZE; offset += 4) {
-        if (!isPenWord(offset))
-            continue;
-        const uint32_t value = loadU32(in + offset);
-        std::memcpy(host + offset, &value, 4);
-    }
+    loadWords(host, in, PEN_RECORD_SIZE, PEN_RECORD_SIZE, isPenWord);
     std::memset(host + 0x02C, 0, 4);
     std::memcpy(&pen, host, PEN_RECORD_SIZE);
 }

@@ -61,6 +61,38 @@ void forEachCodePoint(const wxString &text, Step step)
     }
 }
 
+// Encodes the text one code point at a time for as long as each fits:
+// encode(c, replaced, units) writes the code point's units (at most 8) and
+// returns their number, setting `replaced` when it had to substitute one;
+// put(at, units, n) stores them from unit position at on. Stops before a
+// zero character (it would end the text when read back) and before the
+// first code point that does not fit in `capacity` units. Returns the units
+// stored; `whole` tells whether the text went in as it is.
+template <typename Unit, typename Encode, typename Put>
+size_t encodeWithin(const wxString &text, size_t capacity, bool &whole, Encode encode, Put put)
+{
+    size_t used = 0;
+    whole = true;
+    forEachCodePoint(text, [&](char32_t c, bool replaced) {
+        if (c == 0) {
+            whole = false;
+            return false;
+        }
+        Unit units[MB_LEN_MAX + 8];
+        const size_t need = encode(c, replaced, units);
+        if (used + need > capacity) {
+            whole = false;
+            return false;
+        }
+        put(used, units, need);
+        used += need;
+        if (replaced)
+            whole = false;
+        return true;
+    });
+    return used;
+}
+
 // UTF-8 form of one code point; returns the number of bytes (1 to 4).
 size_t encodeUtf8(char32_t c, unsigned char out[4])
 {
@@ -193,34 +225,27 @@ bool stringToUtf16be(const wxString &text, void *field, size_t size)
         return false; // not even the terminator fits
 
     const size_t capacity = size / 2 - 1; // code units before the terminator
-    size_t used = 0;
-    bool whole = true;
     auto putUnit = [bytes](size_t at, char32_t unit) {
         bytes[2 * at] = static_cast<unsigned char>(unit >> 8);
         bytes[2 * at + 1] = static_cast<unsigned char>(unit & 0xFF);
     };
-    forEachCodePoint(text, [&](char32_t c, bool replaced) {
-        if (c == 0) { // an embedded zero would end the text when read back
-            whole = false;
-            return false;
-        }
-        const size_t need = c >= 0x10000 ? 2 : 1;
-        if (used + need > capacity) {
-            whole = false;
-            return false;
-        }
-        if (need == 2) {
+    bool whole = true;
+    const size_t used = encodeWithin<char32_t>(
+        text, capacity, whole,
+        [](char32_t c, bool &, char32_t *units) -> size_t {
+            if (c < 0x10000) {
+                units[0] = c;
+                return 1;
+            }
             const char32_t v = c - 0x10000;
-            putUnit(used, 0xD800 + (v >> 10));
-            putUnit(used + 1, 0xDC00 + (v & 0x3FF));
-        } else {
-            putUnit(used, c);
-        }
-        used += need;
-        if (replaced)
-            whole = false;
-        return true;
-    });
+            units[0] = 0xD800 + (v >> 10);
+            units[1] = 0xDC00 + (v & 0x3FF);
+            return 2;
+        },
+        [&](size_t at, const char32_t *units, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                putUnit(at + i, units[i]);
+        });
     putUnit(used, 0);
     return whole;
 }
@@ -230,26 +255,10 @@ bool stringToUtf8(const wxString &text, void *buffer, size_t size)
     if (!buffer || size == 0)
         return text.empty();
     unsigned char *bytes = static_cast<unsigned char *>(buffer);
-    const size_t capacity = size - 1;
-    size_t used = 0;
     bool whole = true;
-    forEachCodePoint(text, [&](char32_t c, bool replaced) {
-        if (c == 0) {
-            whole = false;
-            return false;
-        }
-        unsigned char encoded[4];
-        const size_t need = encodeUtf8(c, encoded);
-        if (used + need > capacity) {
-            whole = false;
-            return false;
-        }
-        std::memcpy(bytes + used, encoded, need);
-        used += need;
-        if (replaced)
-            whole = false;
-        return true;
-    });
+    const size_t used = encodeWithin<unsigned char>(
+        text, size - 1, whole, [](char32_t c, bool &, unsigned char *units) { return encodeUtf8(c, units); },
+        [bytes](size_t at, const unsigned char *units, size_t n) { std::memcpy(bytes + at, units, n); });
     bytes[used] = 0;
     return whole;
 }
@@ -269,34 +278,22 @@ bool stringToLocal(const wxString &text, void *buffer, size_t size)
     // One character at a time, so that a cut never splits a multi-byte
     // character and a character the local set cannot hold becomes '?'
     // instead of failing the whole text.
-    const size_t capacity = size - 1;
-    size_t used = 0;
     bool whole = true;
-    forEachCodePoint(text, [&](char32_t c, bool replaced) {
-        if (c == 0) {
-            whole = false;
-            return false;
-        }
-        std::wstring one;
-        appendCodePoint(one, c);
-        char encoded[MB_LEN_MAX + 8];
-        size_t need = replaced ? wxCONV_FAILED
-                               : wxConvLibc.FromWChar(encoded, sizeof encoded, one.data(), one.size());
-        if (need == wxCONV_FAILED || need == 0) {
-            encoded[0] = '?';
-            need = 1;
-            replaced = true;
-        }
-        if (used + need > capacity) {
-            whole = false;
-            return false;
-        }
-        std::memcpy(bytes + used, encoded, need);
-        used += need;
-        if (replaced)
-            whole = false;
-        return true;
-    });
+    const size_t used = encodeWithin<char>(
+        text, size - 1, whole,
+        [](char32_t c, bool &replaced, char *units) -> size_t {
+            std::wstring one;
+            appendCodePoint(one, c);
+            const size_t need =
+                replaced ? wxCONV_FAILED : wxConvLibc.FromWChar(units, MB_LEN_MAX + 8, one.data(), one.size());
+            if (need == wxCONV_FAILED || need == 0) {
+                units[0] = '?';
+                replaced = true;
+                return 1;
+            }
+            return need;
+        },
+        [bytes](size_t at, const char *units, size_t n) { std::memcpy(bytes + at, units, n); });
     bytes[used] = 0;
     return whole;
 }

@@ -32,10 +32,6 @@ int nextPluginToolId = 4999;
 
 namespace {
 
-// The cursor of getLib, shared by all lists.
-const vadoExternalIOLibs *cursorList = nullptr;
-size_t cursorIndex = 0;
-
 template <typename T>
 T resolve(tova_dlib handle, const char *name)
 {
@@ -348,27 +344,8 @@ void reportPluginResult(int code, const wxString &name)
 vadoExternalIOLibs::vadoExternalIOLibs(const wxString &folder, int kind, projectData *projectRecord)
     : directory(folder), project(projectRecord)
 {
-    wxLogNull quiet;
-    if (!wxDir::Exists(directory))
-        return;
-    wxDir dir(directory);
-    if (!dir.IsOpened())
-        return;
-    wxString name;
-    // Files only (no folders), hidden ones left out, in listing order.
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
-        const wxString lower = name.Lower();
-        if (lower.length() >= 3 && lower.EndsWith(".so"))
-            addLib(name, kind);
-    }
-}
-
-vadoExternalIOLibs::~vadoExternalIOLibs()
-{
-    if (cursorList == this)
-        cursorList = nullptr;
-    for (vadoExternalIOLib *library : libs)
-        delete library;
+    for (const wxString &name : pluginLibraryFiles(directory))
+        addLib(name, kind);
 }
 
 void vadoExternalIOLibs::addLib(const wxString &fileName, int kind)
@@ -391,19 +368,6 @@ void vadoExternalIOLibs::addLib(const wxString &fileName, int kind)
     } catch (const std::bad_alloc &) {
         delete library;
     }
-}
-
-vadoExternalIOLib *vadoExternalIOLibs::getLib(bool first)
-{
-    if (first) {
-        cursorList = this;
-        cursorIndex = 0;
-    } else if (cursorList == this) {
-        ++cursorIndex;
-    } else {
-        return nullptr;
-    }
-    return cursorIndex < libs.size() ? libs[cursorIndex] : nullptr;
 }
 
 vadoExternalIOLib *vadoExternalIOLibs::findByPath(const wxString &libraryPath) const
@@ -449,6 +413,26 @@ vadoExternalIOLibs *pluginListForKind(uint32_t kind)
     }
 }
 
+std::vector<wxString> pluginLibraryFiles(const wxString &folder)
+{
+    std::vector<wxString> names;
+    wxLogNull quiet;
+    if (!wxDir::Exists(folder))
+        return names;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return names;
+    wxString name;
+    // wxDIR_FILES without wxDIR_HIDDEN: plain files, hidden ones left out.
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
+        const wxString lower = name.Lower();
+        if (lower.length() > 3 && lower.EndsWith(".so"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 wxString nativeLibraryPath(const wxString &storedPath)
 {
     wxString mapped = storedPath;
@@ -463,7 +447,7 @@ void notifyElementPlugins(vadoExternalIOLibs *list, const deviceConfigInfo &reco
 {
     if (!list)
         return;
-    for (vadoExternalIOLib *library : list->libs) {
+    for (vadoExternalIOLib *library : *list) {
         if (!library->vado_set_config_info)
             continue;
         deviceConfigInfo copy = record;

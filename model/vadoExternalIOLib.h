@@ -13,6 +13,7 @@
 // for the whole run. The host reaches a library only through its exported
 // vado_ entry points (plugins/pluginInterface.h).
 
+#include "model/pluginLibraryList.h"
 #include "plugins/pluginInterface.h"
 #include "tova.h"
 
@@ -140,36 +141,27 @@ private:
     bool pageInserted;
 };
 
-class vadoExternalIOLibs {
+// One list per kind: the libraries in list order (libs), range iteration
+// and getLib come from pluginLibraryList.
+class vadoExternalIOLibs : public pluginLibraryList<vadoExternalIOLib> {
 public:
-    // Scans the folder (relative to the working directory) for plain, not
-    // hidden files whose name ends in ".so" (compared without case) and
-    // loads each with addLib, in the order the listing delivers them. A
-    // folder that cannot be opened leaves the list empty, silently.
+    // Loads each file that pluginLibraryFiles finds in the folder (relative
+    // to the working directory) with addLib, in name order. A folder that
+    // cannot be opened leaves the list empty, silently.
     vadoExternalIOLibs(const wxString &directory, int kind, projectData *project);
-    // Deletes every library of the list.
-    virtual ~vadoExternalIOLibs();
 
     // Loads directory + "/" + fileName. A valid library goes to the end of
     // the list when its descriptor has DESCRIPTOR_FLAG_NO_GEOMETRY, else to
     // the front; an invalid one is deleted at once.
     void addLib(const wxString &fileName, int kind);
 
-    // Iteration with one cursor shared by all lists: true starts at the
-    // first library, false advances; null at the end.
-    vadoExternalIOLib *getLib(bool first);
-
     // The library with exactly this path, or null.
     vadoExternalIOLib *findByPath(const wxString &libraryPath) const;
     // The library with this tool id, or null.
     vadoExternalIOLib *findByToolId(int id) const;
 
-    std::vector<vadoExternalIOLib *> libs;  // list order
     wxString directory;
     projectData *project;
-
-    vadoExternalIOLibs(const vadoExternalIOLibs &) = delete;
-    vadoExternalIOLibs &operator=(const vadoExternalIOLibs &) = delete;
 };
 
 // The four lists, null until loadElementPlugins; never deleted.
@@ -191,6 +183,14 @@ void loadElementPlugins(projectData *project);
 // The list of an element type (1, 2, 3, 5) or of a library kind; null for
 // any other value or before loadElementPlugins.
 vadoExternalIOLibs *pluginListForKind(uint32_t kind);
+
+// The plug-in files of a folder, as both the element and the IO plug-in
+// scans take them: plain files (no folders, no hidden files) whose name ends
+// in ".so", compared without case, with at least one character before the
+// suffix; sorted by name, so that the lists (and the first match of a
+// lookup) are the same from run to run whatever order the directory listing
+// has. Empty when the folder cannot be opened.
+std::vector<wxString> pluginLibraryFiles(const wxString &folder);
 
 // A library path as stored in a project file, in this build's form: a
 // trailing ".dll" (in any letter case) becomes ".so" and every "\" a "/";

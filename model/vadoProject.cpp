@@ -53,31 +53,6 @@ template <class T> T *makeElement(projectData *project, entityBase *parent)
 
 // ---- pens -----------------------------------------------------------------
 
-// Elements must not keep pointers to pen records that are freed.
-void forgetPens(entityBase *element, const std::vector<penData *> &freed)
-{
-    if (!element)
-        return;
-    if (element->pen && std::find(freed.begin(), freed.end(), element->pen) != freed.end())
-        element->pen = nullptr;
-    if (element->type == ENTITY_TYPE_PRIMARY || isGroupElement(element)) {
-        auto *primary = static_cast<entityPrimary *>(element);
-        forgetPens(primary->attachments, freed);
-        forgetPens(primary->input, freed);
-    }
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forgetPens(child, freed);
-}
-
-void emptyPenList(projectData *project)
-{
-    forgetPens(project->rootGroup, project->pens);
-    for (penData *pen : project->pens)
-        delete pen;
-    project->pens.clear();
-}
-
 // False only when the record cannot be allocated.
 bool readPenChunk(chunkReader &in, projectData *project, bool merge)
 {
@@ -399,7 +374,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         if (header.is(projectForm::penChunkId())) {
             // The file's pens replace the list, unless they are merged in.
             if (!merge && !pensSeen)
-                emptyPenList(project);
+                discardPens(project);
             pensSeen = true;
             if (!readPenChunk(in, project, merge))
                 return PROJECT_LOAD_NO_MEMORY;

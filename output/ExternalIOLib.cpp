@@ -4,10 +4,6 @@
 #include "model/vadoExternalIOLib.h"
 #include "output/deviceMessages.h"
 
-#include <wx/dir.h>
-#include <wx/log.h>
-
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,10 +12,6 @@ ExternalIOLibs *motionLibs = nullptr;
 const char *const IO_PLUGIN_FOLDER = "flowplugins";
 
 namespace {
-
-// The cursor of getLib, shared by all collections.
-const ExternalIOLibs *cursorCollection = nullptr;
-size_t cursorIndex = 0;
 
 template <typename T>
 T resolve(tova_dlib handle, const char *name)
@@ -142,34 +134,8 @@ uint32_t ExternalIOLib::getCapabilities()
 
 ExternalIOLibs::ExternalIOLibs(const wxString &folder, int kind) : subdirectory(folder)
 {
-    wxLogNull quiet;
-    if (!wxDir::Exists(subdirectory))
-        return;
-    wxDir dir(subdirectory);
-    if (!dir.IsOpened())
-        return;
-    std::vector<wxString> names;
-    wxString name;
-    // Plain files only; hidden ones are left out.
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
-        const wxString lower = name.Lower();
-        if (lower.length() > 3 && lower.EndsWith(".so"))
-            names.push_back(name);
-    }
-    // The directory listing has no order of its own on this platform; name
-    // order keeps the collections (and the first match) the same from run
-    // to run.
-    std::sort(names.begin(), names.end());
-    for (const wxString &fileName : names)
+    for (const wxString &fileName : pluginLibraryFiles(subdirectory))
         addLib(fileName, kind);
-}
-
-ExternalIOLibs::~ExternalIOLibs()
-{
-    if (cursorCollection == this)
-        cursorCollection = nullptr;
-    for (ExternalIOLib *library : libs)
-        delete library;
 }
 
 void ExternalIOLibs::addLib(const wxString &fileName, int kind)
@@ -187,24 +153,6 @@ void ExternalIOLibs::addLib(const wxString &fileName, int kind)
     } catch (const std::bad_alloc &) {
         delete library;
     }
-}
-
-ExternalIOLib *ExternalIOLibs::getLib(bool first)
-{
-    if (libs.empty())
-        return nullptr;
-    if (first) {
-        cursorCollection = this;
-        cursorIndex = 0;
-        return libs[0];
-    }
-    if (cursorCollection != this)
-        return nullptr;
-    if (cursorIndex + 1 >= libs.size()) {
-        cursorIndex = libs.size();
-        return nullptr;
-    }
-    return libs[++cursorIndex];
 }
 
 ExternalIOLib *ExternalIOLibs::findConfigured(const wxString &storedPath) const

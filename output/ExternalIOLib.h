@@ -13,6 +13,7 @@
 //
 // Loading, validation and lookups run on the GUI thread.
 
+#include "model/pluginLibraryList.h"
 #include "plugins/ioPluginInterface.h"
 #include "tova.h"
 
@@ -78,39 +79,28 @@ private:
     void load(int kind);
 };
 
-class ExternalIOLibs {
+// One collection: the libraries in list order (libs), range iteration and
+// getLib come from pluginLibraryList.
+class ExternalIOLibs : public pluginLibraryList<ExternalIOLib> {
 public:
-    // Scans the folder (relative to the working directory, or absolute) for
-    // plain, not hidden files ending in ".so" (suffix compared without
-    // case), in name order, and keeps those that load as libraries of this
-    // kind. A missing folder leaves the collection empty, without a message.
+    // Loads the files that pluginLibraryFiles finds in the folder (relative
+    // to the working directory, or absolute), in name order, and keeps those
+    // that load as libraries of this kind. A missing folder leaves the
+    // collection empty, without a message.
     ExternalIOLibs(const wxString &subdirectory, int kind);
-    // Deletes the libraries in list order.
-    virtual ~ExternalIOLibs();
 
     // Loads folder + "/" + fileName (the bare name without a folder) and
     // appends it when it is valid; otherwise deletes it at once.
     void addLib(const wxString &fileName, int kind);
 
-    // Iteration with the one cursor that all collections share: first =
-    // true returns the first library, false the one after the last
-    // returned; null at the end and for an empty collection. Finish one walk
-    // before starting another.
-    ExternalIOLib *getLib(bool first);
-
     // The configured library for a path stored in a project: the first
     // library that is not hidden and whose libraryPath equals the path
     // exactly, after a stored ".dll" suffix became ".so" and "\" became
-    // "/". Null for none, and for a path of fewer than 3 characters. Does
-    // not move the shared cursor.
+    // "/". Null for none, and for a path of fewer than 3 characters.
     ExternalIOLib *findConfigured(const wxString &storedPath) const;
 
     wxString subdirectory;
-    std::vector<ExternalIOLib *> libs;  // owned, list order
     uint32_t count() const { return static_cast<uint32_t>(libs.size()); }
-
-    ExternalIOLibs(const ExternalIOLibs &) = delete;
-    ExternalIOLibs &operator=(const ExternalIOLibs &) = delete;
 };
 
 // The two collections; null until createIOPluginCollections.

@@ -19,27 +19,6 @@ bool toMicrometres(double millimetres, int32_t *micrometres)
     return true;
 }
 
-void putBE16(uint8_t *at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}
-
-void putBE32(uint8_t *at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
-
-uint16_t getBE16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
-
-uint32_t getBE32(const uint8_t *at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-}
-
 namespace {
 
 uint8_t *bytesOf(void *block) { return static_cast<uint8_t *>(block); }

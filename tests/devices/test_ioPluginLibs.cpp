@@ -86,18 +86,24 @@ TEST_F(ioPluginLibs, aMissingFolderGivesEmptyCollectionsWithoutAMessage)
     EXPECT_TRUE(messages.take().empty());
 }
 
-TEST_F(ioPluginLibs, iterationWalksTheListWithOneSharedCursor)
+TEST_F(ioPluginLibs, iterationWalksTheListInOrder)
 {
     collectionsFrom loaded(DEVICES_FOLDER);
     std::vector<ExternalIOLib *> walked;
-    for (ExternalIOLib *library = cardLibs->getLib(true); library; library = cardLibs->getLib(false))
+    for (ExternalIOLib *library : *cardLibs)
         walked.push_back(library);
     EXPECT_EQ(walked, cardLibs->libs);
-    EXPECT_EQ(cardLibs->getLib(false), nullptr);  // still at the end
-    // Starting a walk of the other collection moves the one cursor there.
+    // The cursor walk gives the same and stays at the end.
+    std::vector<ExternalIOLib *> cursorWalk;
+    for (ExternalIOLib *library = cardLibs->getLib(true); library; library = cardLibs->getLib(false))
+        cursorWalk.push_back(library);
+    EXPECT_EQ(cursorWalk, cardLibs->libs);
+    EXPECT_EQ(cardLibs->getLib(false), nullptr);
+    // Each collection has its own cursor: walks of the two may nest.
+    ASSERT_GE(cardLibs->libs.size(), 2u);
     EXPECT_EQ(cardLibs->getLib(true), cardLibs->libs[0]);
     EXPECT_EQ(motionLibs->getLib(true), motionLibs->libs[0]);
-    EXPECT_EQ(cardLibs->getLib(false), nullptr);
+    EXPECT_EQ(cardLibs->getLib(false), cardLibs->libs[1]);
 }
 
 TEST_F(ioPluginLibs, aConfiguredPathMatchesExactlyAndNeverAHiddenLibrary)

@@ -14,7 +14,9 @@
 #include "app/vadoPenComboBox.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
+#include "model/hostServices.h"
 #include "model/projectData.h"
+#include "model/resultCodes.h"
 #include "app/guiTestSupport.h"
 
 #include <wx/app.h>
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -202,6 +206,39 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);
     EXPECT_EQ(project.rootGroup->getChild(true)->pointCount, 2u);
     project.rootGroup->removeAll(true);
+    std::remove(path.c_str());
+    rmdir(pattern);
+}
+
+// An empty plot file through the program's import entry: the reader's
+// dialog is asked as always, then nothing is added and the failure is
+// reported with the path.
+TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
+{
+    struct errorRecorder : hostServices {
+        std::vector<std::pair<int, wxString>> errors;
+        void showError(int code, const wxString &name) override { errors.emplace_back(code, name); }
+    } recorder;
+    setHostServices(&recorder);
+    projectData project;
+    setProjectDefaults(&project);
+    projectSaved = true;
+    projectEmpty = true;
+    char pattern[] = "/tmp/qv-import-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/empty.plt";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    int result = -1;
+    wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project),
+                  wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
+    EXPECT_EQ(result, RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0].first, RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(recorder.errors[0].second, wxString::FromUTF8(path));
+    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(projectEmpty);
+    setHostServices(nullptr);
     std::remove(path.c_str());
     rmdir(pattern);
 }

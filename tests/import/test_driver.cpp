@@ -82,12 +82,15 @@ TEST_F(driverTest, ASecondPenOnlyStillMakesAGroup)
     EXPECT_EQ(group->getChild(true)->name.utf8_string(), "Imported 2");
 }
 
-TEST_F(driverTest, SuccessWithoutPointsAddsOneEmptyElement)
+TEST_F(driverTest, SuccessWithoutPointsAddsNothing)
 {
-    ASSERT_EQ(import("nothing.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n"), RESULT_OK);
-    ASSERT_EQ(root()->getChildCount(), 1);
-    EXPECT_EQ(root()->getChild(true)->pointCount, 0u);
-    EXPECT_EQ(root()->getChild(true)->name.utf8_string(), "Imported 1");
+    // The reader succeeds, but an empty element would only hide that the
+    // file held nothing it understood.
+    ASSERT_EQ(import("nothing.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n"), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(root()->getChildCount(), 0);
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNKNOWN_FORMAT);
+    EXPECT_TRUE(projectSaved);
 }
 
 TEST_F(driverTest, UnknownFilesAreReportedWithThePath)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 static_assert(QV_EDITION_TOOL == 1, "built for the tool edition");
 
@@ -38,6 +39,24 @@ TEST_F(toolTest, NoMeshOrLayerFormats)
     EXPECT_EQ(readerForExtension("a.xyz"), IMPORT_READER_XYZ);
     const std::string path = writeFile("mesh.stl", stl);
     EXPECT_EQ(importFileWith("mesh.stl", wxString::FromUTF8(path), &project, ui), RESULT_UNKNOWN_FORMAT);
+}
+
+// The tool edition's table: the same rows without the mesh and layer
+// formats, in the same order, and the file dialog's wildcard made from them.
+TEST_F(toolTest, FormatTableAndWildcard)
+{
+    std::vector<importReader> order;
+    for (const importFormat &format : importFormats())
+        order.push_back(format.reader);
+    EXPECT_EQ(order, (std::vector<importReader>{IMPORT_READER_RASTER, IMPORT_READER_SVG, IMPORT_READER_DXF,
+                                                IMPORT_READER_HPGL, IMPORT_READER_CSV, IMPORT_READER_XYZ}));
+    for (importReader absent : {IMPORT_READER_RWX, IMPORT_READER_STL, IMPORT_READER_CLI})
+        EXPECT_EQ(importFormatFor(absent), nullptr) << absent;
+    EXPECT_EQ(importWildcard(),
+              "All files|*|Comma Separated Values CSV|*.csv;*.CSV|DXF|*.dxf;*.DXF|HPGL|*.plt;*.PLT;*.hpgl;*.HPGL|"
+              "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
+              "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM|"
+              "Scalable Vector Graphics (SVG)|*.svg;*.SVG|XYZ|*.xyz;*.XYZ");
 }
 
 TEST_F(toolTest, CsvColumnsWithCustomParametersRoundTrip)

@@ -10,8 +10,11 @@
 #include <wx/dir.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,17 +92,18 @@ TEST_F(pluginLibraries, stagedFoldersHoldOurPlugins)
     EXPECT_EQ(primaryPluginLibs->libs.back()->path, "priplugins/libaxisdrive.so");
 }
 
-TEST_F(pluginLibraries, listOrderFollowsTheListingAndTheGeometryFlag)
+TEST_F(pluginLibraries, listOrderFollowsTheNamesAndTheGeometryFlag)
 {
-    // The staged primary folder, in the order its listing delivers the files:
-    // libraries with geometry are put in front as they come (so their order
-    // is reversed), those without go to the end in listing order.
+    // The staged primary folder in name order, whatever order its listing
+    // has: libraries with geometry are put in front as they come (so their
+    // order is reversed), those without go to the end in name order.
     std::vector<std::string> listing;
     wxDir dir("priplugins");
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
         if (name.Lower().EndsWith(".so"))
             listing.push_back("priplugins/" + name.ToStdString());
+    std::sort(listing.begin(), listing.end());
     std::vector<std::string> front, back;
     for (const std::string &path : listing) {
         if (path == "priplugins/libaxisdrive.so")
@@ -129,9 +133,44 @@ TEST_F(pluginLibraries, ordersAndNumbersAsLibrariesArrive)
     EXPECT_EQ(list.findByToolId(4999), nullptr);
 
     std::vector<vadoExternalIOLib *> walked;
-    for (vadoExternalIOLib *library = list.getLib(true); library; library = list.getLib(false))
+    for (vadoExternalIOLib *library : list)
         walked.push_back(library);
     EXPECT_EQ(walked, list.libs);
+    // The cursor walk of the plug-in interface gives the same, and each list
+    // has its own cursor, so another list's walk does not end this one.
+    vadoExternalIOLibs empty("no-such-folder", PLUGIN_KIND_PRIMARY, &project);
+    std::vector<vadoExternalIOLib *> cursorWalk;
+    for (vadoExternalIOLib *library = list.getLib(true); library; library = list.getLib(false)) {
+        cursorWalk.push_back(library);
+        EXPECT_EQ(empty.getLib(true), nullptr);
+    }
+    EXPECT_EQ(cursorWalk, list.libs);
+    EXPECT_EQ(list.getLib(false), nullptr);  // still at the end
+}
+
+// The one scan both kinds of plug-in use: plain, visible files ending in
+// ".so" in any case, with a name before the suffix, sorted by name.
+TEST(pluginFolderScan, takesLibraryFilesInNameOrder)
+{
+    char pattern[] = "/tmp/qv-plugin-scan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::vector<std::string> files = {"zeta.so", "Alpha.SO", "beta.So", "mid.so", "libx.so.1",
+                                            "readme.txt", "plugin.dll", ".hidden.so", ".so", "so"};
+    for (const std::string &file : files)
+        std::fclose(std::fopen((folder + "/" + file).c_str(), "w"));
+    ASSERT_EQ(mkdir((folder + "/folder.so").c_str(), 0700), 0);
+
+    std::vector<std::string> found;
+    for (const wxString &name : pluginLibraryFiles(wxString::FromUTF8(folder)))
+        found.push_back(name.utf8_string());
+    EXPECT_EQ(found, (std::vector<std::string>{"Alpha.SO", "beta.So", "mid.so", "zeta.so"}));
+    EXPECT_TRUE(pluginLibraryFiles("no-such-folder").empty());
+
+    for (const std::string &file : files)
+        std::remove((folder + "/" + file).c_str());
+    rmdir((folder + "/folder.so").c_str());
+    rmdir(pattern);
 }
 
 TEST_F(pluginLibraries, rejectsBrokenLibrariesAndSkipsWhatIsNoLibrary)

@@ -1,0 +1,211 @@
+#include "exchange/importFormats.h"
+
+#include "exchange/importCSV.h"
+#include "exchange/importDXF.h"
+#include "exchange/importHPGL.h"
+#include "exchange/importUi.h"
+#include "model/resultCodes.h"
+
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---- content checks ---------------------------------------------------------
+
+#if !QV_EDITION_TOOL
+// Mesh and layer files: the laser edition only.
+bool isRwxText(const char *text, size_t length)
+{
+    return containsText(text, length, "modelbegin") && containsText(text, length, "clumpbegin");
+}
+
+bool isStlText(const char *text, size_t length) { return length >= 5 && std::memcmp(text, "solid", 5) == 0; }
+
+bool isCliText(const char *text, size_t length)
+{
+    return containsText(text, length, "$$headerstart") &&
+           (containsText(text, length, "$$binary") || containsText(text, length, "$$ascii"));
+}
+#endif
+
+// The SVG reader's own check, which keeps hostile documents (entity bombs,
+// deep nesting) away from the XML parser.
+bool isSvgDocument(const char *text, size_t length) { return isSVGData(text, length) == RESULT_OK; }
+
+bool isDxfText(const char *text, size_t length) { return isDXFContent(text, length) == RESULT_OK; }
+
+bool isHpglText(const char *text, size_t length) { return isHPGLData(text, length) == RESULT_OK; }
+
+// ---- dialogs ----------------------------------------------------------------
+
+void askHpgl(importJob &job) { job.ui->askHPGLImport(job.hpgl); }
+
+void askCsv(importJob &job)
+{
+    job.csv = csvImportSettings::defaults(false);
+    job.ui->askCSVImport(job.csv, false);
+}
+
+void askXyz(importJob &job)
+{
+    job.csv = csvImportSettings::defaults(true);
+    job.ui->askCSVImport(job.csv, true);
+}
+
+void askDxf(importJob &job) { job.ui->askDXFImport(job.dxf); }
+
+void askSvg(importJob &job) { job.ui->askSVGImport(job.svg); }
+
+// ---- readers ----------------------------------------------------------------
+
+// The readers this build does not have yet: the file is recognised, and the
+// import ends telling that its kind is not supported (no second chance).
+int readPending(importJob &) { return RESULT_UNSUPPORTED_VARIANT; }
+
+int readHpgl(importJob &job) { return importHPGLText(job.project, job.text, job.length, *job.list, job.hpgl); }
+
+int readCsv(importJob &job)
+{
+    if (job.text)
+        return importCSVText(job.project, job.text, job.length, *job.list, job.csv);
+    return importCSVFile(job.project, job.path, *job.list, job.csv);
+}
+
+int readSvg(importJob &job) { return importSVGFile(job.project, job.path, *job.list, job.svg, job.fileName); }
+
+int readDxf(importJob &job) { return importDXFWith(job.project, job.path, *job.list, job.dxf, *job.ui); }
+
+// ---- the table --------------------------------------------------------------
+
+const char *const RASTER_EXTENSIONS = "bmp gif ico iff ilbm jpg jpeg pcx png pnm tga tif tiff xpm";
+
+// In the order of recognition: the image first, then the content checks.
+const importFormat FORMATS[] = {
+    // reader, name, extensions, extension chooses, tried as image, content, needs text, dialog, read
+    {IMPORT_READER_RASTER, "Raster Images", RASTER_EXTENSIONS, false, true, nullptr, false, nullptr, readPending},
+#if !QV_EDITION_TOOL
+    {IMPORT_READER_RWX, "RenderWare(tm) RWX", "rwx", true, false, isRwxText, false, nullptr, readPending},
+    {IMPORT_READER_STL, "Surface Tesselation Language (STL)", "stl", true, false, isStlText, false, nullptr,
+     readPending},
+    {IMPORT_READER_CLI, "Common Layer Interface CLI", "cli", true, false, isCliText, false, nullptr, readPending},
+#endif
+    {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", "svg", true, false, isSvgDocument, false, askSvg,
+     readSvg},
+    {IMPORT_READER_DXF, "DXF", "dxf", true, false, isDxfText, false, askDxf, readDxf},
+    {IMPORT_READER_HPGL, "HPGL", "plt hpgl", true, false, isHpglText, true, askHpgl, readHpgl},
+    {IMPORT_READER_CSV, "Comma Separated Values CSV", "csv", true, false, nullptr, false, askCsv, readCsv},
+    {IMPORT_READER_XYZ, "XYZ", "xyz", true, false, nullptr, false, askXyz, readCsv},
+};
+
+std::vector<std::string> extensionsOf(const importFormat &format)
+{
+    std::vector<std::string> extensions;
+    const char *p = format.extensions;
+    while (*p) {
+        const char *end = std::strchr(p, ' ');
+        if (!end)
+            end = p + std::strlen(p);
+        if (end > p)
+            extensions.emplace_back(p, end);
+        p = *end ? end + 1 : end;
+    }
+    return extensions;
+}
+
+std::string upperCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool pathHasExtension(const wxString &path, const std::string &extension)
+{
+    const size_t n = extension.length() + 1;
+    return path.length() >= n && path.Right(n).Lower() == wxString::FromUTF8("." + extension);
+}
+
+} // namespace
+
+importFormatList importFormats() { return {std::begin(FORMATS), std::end(FORMATS)}; }
+
+const importFormat *importFormatFor(importReader reader)
+{
+    for (const importFormat &format : importFormats())
+        if (format.reader == reader)
+            return &format;
+    return nullptr;
+}
+
+const importFormat *importImageFormat()
+{
+    for (const importFormat &format : importFormats())
+        if (format.triedAsImage)
+            return &format;
+    return nullptr;
+}
+
+const importFormat *importFormatForContent(const char *text, size_t length)
+{
+    if (!text)
+        return nullptr;
+    for (const importFormat &format : importFormats())
+        if (format.content && format.content(text, length))
+            return &format;
+    return nullptr;
+}
+
+const importFormat *importFormatForExtension(const wxString &path)
+{
+    for (const importFormat &format : importFormats()) {
+        if (!format.extensionChooses)
+            continue;
+        for (const std::string &extension : extensionsOf(format))
+            if (pathHasExtension(path, extension))
+                return &format;
+    }
+    return nullptr;
+}
+
+int runImportFormat(const importFormat &format, importJob &job)
+{
+    if (format.needsText && !job.text)
+        return RESULT_READ_FAILED;
+    if (format.dialog)
+        format.dialog(job);
+    return format.read(job);
+}
+
+std::string importFormatWildcard(const importFormat &format)
+{
+    std::string wildcard = format.name;
+    char separator = '|';
+    for (const std::string &extension : extensionsOf(format)) {
+        wildcard += separator;
+        wildcard += "*." + extension + ";*." + upperCase(extension);
+        separator = ';';
+    }
+    return wildcard;
+}
+
+const std::string &importWildcard()
+{
+    // Built once from the table, which never changes while the program runs.
+    static const std::string wildcard = [] {
+        std::vector<const importFormat *> byName;
+        for (const importFormat &format : importFormats())
+            byName.push_back(&format);
+        std::sort(byName.begin(), byName.end(), [](const importFormat *a, const importFormat *b) {
+            return std::strcmp(a->name, b->name) < 0;
+        });
+        std::string text = "All files|*";
+        for (const importFormat *format : byName)
+            text += "|" + importFormatWildcard(*format);
+        return text;
+    }();
+    return wildcard;
+}
