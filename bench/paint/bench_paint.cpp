@@ -15,9 +15,15 @@
 // FindElementAt for a click that misses everything (the three passes of the
 // selecting click) and for one on the far end of the geometry.
 //
+// A third table compares the 3D view with the top view on the same
+// project: the 3D view fitted to the working area (as its first drawing
+// does) and then zoomed about the area's centre by the same factors, against
+// the top view at the same factors, in milliseconds per frame.
+//
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
 #include "bench/paint/benchDisplay.h"
+#include "canvas/DrawCanvas3D.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
 #include "model/entityGroup.h"
@@ -106,6 +112,26 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The project of a layout: the shape as one element (layout 0) or as 10^4
+// elements of 100 segments, each starting where the one before ended. last:
+// the element made last.
+projectData *makeProject(const std::vector<geometryPoint> &shape, int layout, entityBase **last = nullptr)
+{
+    auto *project = new projectData();
+    setProjectDefaults(project);
+    entityBase *made = nullptr;
+    if (layout == 0) {
+        made = makeElement(project, shape.data(), SEGMENTS + 1);
+    } else {
+        for (int e = 0; e < 10000; ++e)
+            made = makeElement(project, shape.data() + e * 100, 101);
+    }
+    project->rootGroup->updateBoundingBox(nullptr);
+    if (last)
+        *last = made;
+    return project;
+}
+
 caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc, int frames)
 {
     // The window points of every element, as the canvas computes them.
@@ -169,6 +195,82 @@ caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc,
     return {median(walkTimes), median(canvasTimes), median(lineTimes), median(linesTimes), drawn, calls};
 }
 
+// The median time of a frame as the paint handler draws it.
+double frameMs(DrawCanvasBase *canvas, wxMemoryDC &dc, int frames)
+{
+    std::vector<double> times;
+    for (int f = 0; f < frames; ++f) {
+        const auto start = clockType::now();
+        canvas->PreparePaintDC(dc);
+        canvas->Draw(dc);
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+// The 3D view against the top view on the projects of the first table.
+void run3DTable(wxFrame *frame, int frames)
+{
+    // The fit is made below, from the extent of a first drawing.
+    initial3DFitPending = false;
+    std::printf("\nlayout         geometry   zoom    top view ms  3D view ms  ratio  3D walk ms\n");
+    for (int geometry = 0; geometry < 2; ++geometry) {
+        const bool meander = geometry == 0;
+        const std::vector<geometryPoint> shape = makeShape(meander);
+        for (int layout = 0; layout < 2; ++layout) {
+            projectData *project = makeProject(shape, layout);
+            auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
+            top->SetSize(0, 0, SIZE, SIZE);
+            top->parentHeight = SIZE;
+            auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
+            view->SetSize(0, 0, SIZE, SIZE);
+            view->parentHeight = SIZE;
+            wxBitmap target(SIZE, SIZE);
+            wxMemoryDC dc(target);
+            // The first drawing records the working area's extent; then fit.
+            view->PreparePaintDC(dc);
+            view->Draw(dc);
+            view->ZoomToWorkingArea();
+            const view3DState fitted = view->GetView3DState();
+            const double fit = 0.975 * SIZE / 100.0;
+            for (double factor : {1.0, 4.0, 32.0}) {
+                canvasViewState state = top->GetViewState();
+                state.zoom = fit * factor;
+                state.offsetX = SIZE / 2;
+                state.offsetY = SIZE / 2;
+                top->SetViewState(state);
+                view3DState s = fitted;
+                view3DZoom(s, factor);
+                // The area's centre in the window's centre.
+                double qx, qy;
+                view3DToView(s.matrix, 0, 0, 0, qx, qy);
+                s.offsetX = canvasTruncate(SIZE / 2 - qx * s.zoom);
+                s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
+                view->SetView3DState(s);
+                const double topMs = frameMs(top, dc, frames);
+                const double viewMs = frameMs(view, dc, frames);
+                std::vector<double> walk;
+                for (int f = 0; f < frames; ++f) {
+                    nullPainter none;
+                    none.visible = wxRect(0, 0, SIZE, SIZE);
+                    const auto start = clockType::now();
+                    view->DrawScene(none);
+                    walk.push_back(msSince(start));
+                }
+                std::printf("%-13s  %-9s  %4.0fx  %11.1f  %10.1f  %5.2f  %10.1f\n",
+                            layout == 0 ? "1 element" : "10^4 elements", meander ? "meander" : "lissajous", factor,
+                            topMs, viewMs, viewMs / topMs, median(walk));
+                std::fflush(stdout);
+            }
+            dc.SelectObject(wxNullBitmap);
+            top->Destroy();
+            view->Destroy();
+            selectionGroup.clearList();
+            delete project;
+        }
+    }
+}
+
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(benchApp);
@@ -186,17 +288,7 @@ int main(int argc, char **argv)
         const bool meander = geometry == 0;
         const std::vector<geometryPoint> shape = makeShape(meander);
         for (int layout = 0; layout < 2; ++layout) {
-            auto *project = new projectData();
-            setProjectDefaults(project);
-            if (layout == 0) {
-                makeElement(project, shape.data(), SEGMENTS + 1);
-            } else {
-                // 10^4 elements of 100 segments; each starts where the one
-                // before ended.
-                for (int e = 0; e < 10000; ++e)
-                    makeElement(project, shape.data() + e * 100, 101);
-            }
-            project->rootGroup->updateBoundingBox(nullptr);
+            projectData *project = makeProject(shape, layout);
             auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
             canvas->parentHeight = SIZE;
@@ -232,16 +324,8 @@ int main(int argc, char **argv)
     {
         const std::vector<geometryPoint> shape = makeShape(true);
         for (int layout = 0; layout < 2; ++layout) {
-            auto *project = new projectData();
-            setProjectDefaults(project);
             entityBase *target = nullptr;
-            if (layout == 0) {
-                target = makeElement(project, shape.data(), SEGMENTS + 1);
-            } else {
-                for (int e = 0; e < 10000; ++e)
-                    target = makeElement(project, shape.data() + e * 100, 101);
-            }
-            project->rootGroup->updateBoundingBox(nullptr);
+            projectData *project = makeProject(shape, layout, &target);
             auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
             canvas->parentHeight = SIZE;
@@ -298,6 +382,8 @@ int main(int argc, char **argv)
             delete project;
         }
     }
+
+    run3DTable(frame, frames);
 
     frame->Destroy();
     wxTheApp->OnExit();
