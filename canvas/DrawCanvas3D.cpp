@@ -490,9 +490,10 @@ void DrawCanvas3D::DrawImages(canvasPainter &painter, entityBase *element, doubl
     if (!element)
         return;
     if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forEachInstance(child, dx, dy, dz,
-                            [&](double cx, double cy, double cz) { DrawImages(painter, child, cx, cy, cz); });
+        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+            for (entityBase *child : static_cast<entityGroup *>(element)->children)
+                DrawImages(painter, child, cx, cy, cz);
+        });
         return;
     }
     if (!isLayerVisible(element->layer) ||
@@ -527,13 +528,14 @@ void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element,
             selectionGroup.updateBoundingBox(nullptr);
     }
     if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forEachInstance(child, dx, dy, dz, [&](double cx, double cy, double cz) {
+        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+            for (entityBase *child : static_cast<entityGroup *>(element)->children) {
                 DrawOffMovements(painter, child, false, cx, cy, cz);
                 forEachAttachment(child, [&](entityBase *attachment) {
                     DrawOffMovements(painter, attachment, false, cx, cy, cz);
                 });
-            });
+            }
+        });
         return;
     }
     if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
@@ -604,15 +606,16 @@ void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, dou
     else if (isLayerVisible(element->layer))
         resetExtent(element);
     view3DExtent members = extentOf(element);
-    for (entityBase *child : static_cast<entityGroup *>(element)->children)
-        forEachInstance(child, dx, dy, dz, [&](double cx, double cy, double cz) {
+    forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
             DrawGeometry(painter, child, cx, cy, cz);
             members.widen(extentOf(child));
             forEachAttachment(child, [&](entityBase *attachment) {
                 DrawGeometry(painter, attachment, cx, cy, cz);
                 members.widen(extentOf(attachment));
             });
-        });
+        }
+    });
     if (isLayerVisible(element->layer))
         storeExtent(element, members);
 }

@@ -95,12 +95,16 @@ TEST_F(canvas3DTest, ElementsAreDrawnStrokeByStrokeWithTheirLoneDots)
         penData *pen = addPen(RED, GREEN, false, r.spot);
         entityPrimary *e = addElement({}, pen);
         const int n = static_cast<int>(r.points.size());
+        // Source and transformed points alike, so that a recomputation of
+        // the geometry keeps them.
+        e->points = vado_geom_realloc(e->points, n);
         e->transformedPoints = vado_geom_realloc(e->transformedPoints, n);
         for (int i = 0; i < n; ++i) {
             geometryPoint g{};
             g.x = r.points[i].x;
             g.y = r.points[i].y;
             g.flags = r.points[i].jump ? VADO_PT_JUMP : 0;
+            e->points[i] = g;
             e->transformedPoints[i] = g;
         }
         e->pointCount = n;
