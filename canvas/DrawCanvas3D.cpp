@@ -3,6 +3,7 @@
 #if !QV_EDITION_TOOL
 
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/elementAttachments.h"
 #include "canvas/elementPainter.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -110,21 +111,6 @@ void forEachInstance(const entityBase *element, double dx, double dy, double dz,
                     return;
                 visit(dx + step[0] * i, dy + step[1] * j, dz + step[2] * k);
             }
-}
-
-// Calls visit for each additional-geometry attachment of a primary element
-// or group, in list order.
-template <typename Visit>
-void forEachAttachment(entityBase *element, Visit visit)
-{
-    if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
-        return;
-    const entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments;
-    if (!attachments)
-        return;
-    for (entityBase *attachment : attachments->children)
-        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
-            visit(attachment);
 }
 
 bool boxValid(const entityBase *element)
@@ -531,7 +517,7 @@ void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element,
         forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
             for (entityBase *child : static_cast<entityGroup *>(element)->children) {
                 DrawOffMovements(painter, child, false, cx, cy, cz);
-                forEachAttachment(child, [&](entityBase *attachment) {
+                forEachAdditional(child, [&](entityBase *attachment) {
                     DrawOffMovements(painter, attachment, false, cx, cy, cz);
                 });
             }
@@ -610,7 +596,7 @@ void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, dou
         for (entityBase *child : static_cast<entityGroup *>(element)->children) {
             DrawGeometry(painter, child, cx, cy, cz);
             members.widen(extentOf(child));
-            forEachAttachment(child, [&](entityBase *attachment) {
+            forEachAdditional(child, [&](entityBase *attachment) {
                 DrawGeometry(painter, attachment, cx, cy, cz);
                 members.widen(extentOf(attachment));
             });

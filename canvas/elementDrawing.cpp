@@ -5,6 +5,7 @@
 
 #include "canvas/DrawCanvasBase.h"
 
+#include "canvas/elementAttachments.h"
 #include "canvas/elementPainter.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -91,21 +92,6 @@ void forEachCopy(const entityBase *element, double dx, double dy, double dz, boo
                 visit(dx + sx * ix, dy + sy * iy, dz + sz * iz);
             }
         }
-    }
-}
-
-// The additional-geometry attachments of a primary element or group.
-template <typename Visit>
-void forEachAdditional(entityBase *element, Visit visit)
-{
-    if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
-        return;
-    const entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments;
-    if (!attachments)
-        return;
-    for (entityBase *attachment : attachments->children) {
-        if (attachment->type == ENTITY_TYPE_ADDITIONAL)
-            visit(attachment);
     }
 }
 

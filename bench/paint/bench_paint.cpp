@@ -132,6 +132,39 @@ projectData *makeProject(const std::vector<geometryPoint> &shape, int layout, en
     return project;
 }
 
+// Calls run(project, meander, layout) for the four projects of the tables
+// (meander and Lissajous, one element and 10^4), each deleted afterwards.
+template <typename Run>
+void forEachProject(Run run)
+{
+    for (int geometry = 0; geometry < 2; ++geometry) {
+        const bool meander = geometry == 0;
+        const std::vector<geometryPoint> shape = makeShape(meander);
+        for (int layout = 0; layout < 2; ++layout) {
+            projectData *project = makeProject(shape, layout);
+            run(project, meander, layout);
+            selectionGroup.clearList();
+            delete project;
+        }
+    }
+}
+
+const char *layoutName(int layout)
+{
+    return layout == 0 ? "1 element" : "10^4 elements";
+}
+
+// The top view at factor times the zoom that fits the 100 mm area, with
+// the area's centre in the window's centre.
+void zoomTopView(DrawCanvasBase *canvas, double factor)
+{
+    canvasViewState state = canvas->GetViewState();
+    state.zoom = 0.975 * SIZE / 100.0 * factor;
+    state.offsetX = SIZE / 2;
+    state.offsetY = SIZE / 2;
+    canvas->SetViewState(state);
+}
+
 caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc, int frames)
 {
     // The window points of every element, as the canvas computes them.
@@ -214,61 +247,48 @@ void run3DTable(wxFrame *frame, int frames)
     // The fit is made below, from the extent of a first drawing.
     initial3DFitPending = false;
     std::printf("\nlayout         geometry   zoom    top view ms  3D view ms  ratio  3D walk ms\n");
-    for (int geometry = 0; geometry < 2; ++geometry) {
-        const bool meander = geometry == 0;
-        const std::vector<geometryPoint> shape = makeShape(meander);
-        for (int layout = 0; layout < 2; ++layout) {
-            projectData *project = makeProject(shape, layout);
-            auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
-            top->SetSize(0, 0, SIZE, SIZE);
-            top->parentHeight = SIZE;
-            auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
-            view->SetSize(0, 0, SIZE, SIZE);
-            view->parentHeight = SIZE;
-            wxBitmap target(SIZE, SIZE);
-            wxMemoryDC dc(target);
-            // The first drawing records the working area's extent; then fit.
-            view->PreparePaintDC(dc);
-            view->Draw(dc);
-            view->ZoomToWorkingArea();
-            const view3DState fitted = view->GetView3DState();
-            const double fit = 0.975 * SIZE / 100.0;
-            for (double factor : {1.0, 4.0, 32.0}) {
-                canvasViewState state = top->GetViewState();
-                state.zoom = fit * factor;
-                state.offsetX = SIZE / 2;
-                state.offsetY = SIZE / 2;
-                top->SetViewState(state);
-                view3DState s = fitted;
-                view3DZoom(s, factor);
-                // The area's centre in the window's centre.
-                double qx, qy;
-                view3DToView(s.matrix, 0, 0, 0, qx, qy);
-                s.offsetX = canvasTruncate(SIZE / 2 - qx * s.zoom);
-                s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
-                view->SetView3DState(s);
-                const double topMs = frameMs(top, dc, frames);
-                const double viewMs = frameMs(view, dc, frames);
-                std::vector<double> walk;
-                for (int f = 0; f < frames; ++f) {
-                    nullPainter none;
-                    none.visible = wxRect(0, 0, SIZE, SIZE);
-                    const auto start = clockType::now();
-                    view->DrawScene(none);
-                    walk.push_back(msSince(start));
-                }
-                std::printf("%-13s  %-9s  %4.0fx  %11.1f  %10.1f  %5.2f  %10.1f\n",
-                            layout == 0 ? "1 element" : "10^4 elements", meander ? "meander" : "lissajous", factor,
-                            topMs, viewMs, viewMs / topMs, median(walk));
-                std::fflush(stdout);
+    forEachProject([&](projectData *project, bool meander, int layout) {
+        auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
+        top->SetSize(0, 0, SIZE, SIZE);
+        top->parentHeight = SIZE;
+        auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
+        view->SetSize(0, 0, SIZE, SIZE);
+        view->parentHeight = SIZE;
+        wxBitmap target(SIZE, SIZE);
+        wxMemoryDC dc(target);
+        // The first drawing records the working area's extent; then fit.
+        view->PreparePaintDC(dc);
+        view->Draw(dc);
+        view->ZoomToWorkingArea();
+        const view3DState fitted = view->GetView3DState();
+        for (double factor : {1.0, 4.0, 32.0}) {
+            zoomTopView(top, factor);
+            view3DState s = fitted;
+            view3DZoom(s, factor);
+            // The area's centre in the window's centre.
+            double qx, qy;
+            view3DToView(s.matrix, 0, 0, 0, qx, qy);
+            s.offsetX = canvasTruncate(SIZE / 2 - qx * s.zoom);
+            s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
+            view->SetView3DState(s);
+            const double topMs = frameMs(top, dc, frames);
+            const double viewMs = frameMs(view, dc, frames);
+            std::vector<double> walk;
+            for (int f = 0; f < frames; ++f) {
+                nullPainter none;
+                none.visible = wxRect(0, 0, SIZE, SIZE);
+                const auto start = clockType::now();
+                view->DrawScene(none);
+                walk.push_back(msSince(start));
             }
-            dc.SelectObject(wxNullBitmap);
-            top->Destroy();
-            view->Destroy();
-            selectionGroup.clearList();
-            delete project;
+            std::printf("%-13s  %-9s  %4.0fx  %11.1f  %10.1f  %5.2f  %10.1f\n", layoutName(layout),
+                        meander ? "meander" : "lissajous", factor, topMs, viewMs, viewMs / topMs, median(walk));
+            std::fflush(stdout);
         }
-    }
+        dc.SelectObject(wxNullBitmap);
+        top->Destroy();
+        view->Destroy();
+    });
 }
 
 }  // namespace
@@ -284,38 +304,24 @@ int main(int argc, char **argv)
     auto *frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(SIZE + 50, SIZE + 50));
     std::printf("layout         geometry   zoom    canvas ms  (walk ms)  floor DrawLine ms  ratio  floor DrawLines ms  "
                 "ratio  segments drawn  DC line calls\n");
-    for (int geometry = 0; geometry < 2; ++geometry) {
-        const bool meander = geometry == 0;
-        const std::vector<geometryPoint> shape = makeShape(meander);
-        for (int layout = 0; layout < 2; ++layout) {
-            projectData *project = makeProject(shape, layout);
-            auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
-            canvas->SetSize(0, 0, SIZE, SIZE);
-            canvas->parentHeight = SIZE;
-            wxBitmap target(SIZE, SIZE);
-            wxMemoryDC dc(target);
-            const double fit = 0.975 * SIZE / 100.0;
-            for (double factor : {1.0, 4.0, 32.0}) {
-                canvasViewState state = canvas->GetViewState();
-                state.zoom = fit * factor;
-                // The area's centre in the window's centre.
-                state.offsetX = SIZE / 2;
-                state.offsetY = SIZE / 2;
-                canvas->SetViewState(state);
-                const caseResult r = runCase(canvas, project, dc, frames);
-                std::printf("%-13s  %-9s  %4.0fx  %9.1f  %9.1f  %17.1f  %5.2f  %18.1f  %5.2f  %14llu  %13llu\n",
-                            layout == 0 ? "1 element" : "10^4 elements", meander ? "meander" : "lissajous", factor,
-                            r.canvasMs, r.walkMs, r.floorLineMs, r.canvasMs / r.floorLineMs, r.floorLinesMs,
-                            r.canvasMs / r.floorLinesMs, static_cast<unsigned long long>(r.drawn),
-                            static_cast<unsigned long long>(r.calls));
-                std::fflush(stdout);
-            }
-            dc.SelectObject(wxNullBitmap);
-            canvas->Destroy();
-            selectionGroup.clearList();
-            delete project;
+    forEachProject([&](projectData *project, bool meander, int layout) {
+        auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+        canvas->SetSize(0, 0, SIZE, SIZE);
+        canvas->parentHeight = SIZE;
+        wxBitmap target(SIZE, SIZE);
+        wxMemoryDC dc(target);
+        for (double factor : {1.0, 4.0, 32.0}) {
+            zoomTopView(canvas, factor);
+            const caseResult r = runCase(canvas, project, dc, frames);
+            std::printf("%-13s  %-9s  %4.0fx  %9.1f  %9.1f  %17.1f  %5.2f  %18.1f  %5.2f  %14llu  %13llu\n",
+                        layoutName(layout), meander ? "meander" : "lissajous", factor, r.canvasMs, r.walkMs,
+                        r.floorLineMs, r.canvasMs / r.floorLineMs, r.floorLinesMs, r.canvasMs / r.floorLinesMs,
+                        static_cast<unsigned long long>(r.drawn), static_cast<unsigned long long>(r.calls));
+            std::fflush(stdout);
         }
-    }
+        dc.SelectObject(wxNullBitmap);
+        canvas->Destroy();
+    });
     // Selection: selecting the element of 10^6 points, a frame with it
     // selected, and the hit test of a click (a miss, which walks every
     // segment, and a hit on the far end of the geometry) at the three

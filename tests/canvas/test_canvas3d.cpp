@@ -13,6 +13,22 @@ constexpr uint32_t RED = 0x0000FF;
 constexpr uint32_t GREEN = 0x00FF00;
 constexpr uint32_t BLUE_RGB = 0xFF0000;
 
+// Whether what the canvas drew last for the element (its projected extent)
+// lies inside the canvas and fills it in one direction, as after a fit.
+void expectFitted(const entityBase *element, const DrawCanvasBase *canvas)
+{
+    const wxSize size = canvas->GetSize();
+    const double u0 = element->projectedMinX * canvas->zoom + canvas->offsetX;
+    const double u1 = element->projectedMaxX * canvas->zoom + canvas->offsetX;
+    const double v0 = element->projectedMinY * canvas->zoom + canvas->offsetY;
+    const double v1 = element->projectedMaxY * canvas->zoom + canvas->offsetY;
+    EXPECT_GE(u0, -1);
+    EXPECT_LE(u1, size.GetWidth() + 1);
+    EXPECT_GE(v0, -1);
+    EXPECT_LE(v1, size.GetHeight() + 1);
+    EXPECT_GT(std::max((u1 - u0) / size.GetWidth(), (v1 - v0) / size.GetHeight()), 0.95);
+}
+
 // A 3D canvas of W x H next to the 2D one of paintTest.
 class canvas3DTest : public paintTest {
 protected:
@@ -301,15 +317,7 @@ TEST_F(canvas3DTest, ZoomToSelectionFitsWhatWasDrawnAndIgnoresWhatHasNoSize)
         EXPECT_FALSE(view->ZoomToSelection());
         paint();
         // Drawn again, it lies inside the window and fills most of it.
-        const double u0 = target->projectedMinX * view->zoom + view->offsetX;
-        const double u1 = target->projectedMaxX * view->zoom + view->offsetX;
-        const double v0 = target->projectedMinY * view->zoom + view->offsetY;
-        const double v1 = target->projectedMaxY * view->zoom + view->offsetY;
-        EXPECT_GE(u0, -1);
-        EXPECT_LE(u1, W + 1);
-        EXPECT_GE(v0, -1);
-        EXPECT_LE(v1, H + 1);
-        EXPECT_GT(std::max((u1 - u0) / W, (v1 - v0) / H), 0.95);
+        expectFitted(target, view);
     }
 }
 
@@ -444,23 +452,6 @@ protected:
         canvas->Draw(dc);
     }
 
-    // Whether the working area as drawn last lies inside the canvas and
-    // fills it in one direction.
-    static void expectAreaFitted(DrawCanvas3D *canvas)
-    {
-        const entityBase *area = canvas->workingAreaExtent;
-        const wxSize size = canvas->GetSize();
-        const double u0 = area->projectedMinX * canvas->zoom + canvas->offsetX;
-        const double u1 = area->projectedMaxX * canvas->zoom + canvas->offsetX;
-        const double v0 = area->projectedMinY * canvas->zoom + canvas->offsetY;
-        const double v1 = area->projectedMaxY * canvas->zoom + canvas->offsetY;
-        EXPECT_GE(u0, -1);
-        EXPECT_LE(u1, size.GetWidth() + 1);
-        EXPECT_GE(v0, -1);
-        EXPECT_LE(v1, size.GetHeight() + 1);
-        EXPECT_GT(std::max((u1 - u0) / size.GetWidth(), (v1 - v0) / size.GetHeight()), 0.95);
-    }
-
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
     DrawCanvasSwitcher *switcher = nullptr;
@@ -484,7 +475,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     paint(view);
     EXPECT_FALSE(initial3DFitPending);
     paint(view);
-    expectAreaFitted(view);
+    expectFitted(view->workingAreaExtent, view);
 
     // A turn in the 3D view, then the split view through its icon.
     mouse(view, wxEVT_MOTION, 200, 200);
@@ -501,7 +492,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
         EXPECT_TRUE(canvas->IsShown());
     // Making the side views fitted every view, the 3D one into its quadrant.
     paint(view);
-    expectAreaFitted(view);
+    expectFitted(view->workingAreaExtent, view);
 
     // The mouse over the 3D quadrant makes it the current canvas, and the
     // switcher's zoom reaches it.
@@ -530,7 +521,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     // Zoom to the working area through the switcher fits the full window.
     switcher->ZoomToWorkingArea();
     paint(view);
-    expectAreaFitted(view);
+    expectFitted(view->workingAreaExtent, view);
 }
 
 TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
@@ -543,7 +534,7 @@ TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     paint(view);
     paint(view);
-    expectAreaFitted(view);
+    expectFitted(view->workingAreaExtent, view);
 }
 
 }  // namespace
