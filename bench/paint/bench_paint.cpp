@@ -16,9 +16,10 @@
 // selecting click) and for one on the far end of the geometry.
 //
 // A third table compares the 3D view with the top view on the same
-// project: the 3D view fitted to the working area (as its first drawing
-// does) and then zoomed about the area's centre by the same factors, against
-// the top view at the same factors, in milliseconds per frame.
+// project, in milliseconds per frame: the 3D view straight from above at the
+// top view's scale, and the 3D view at its initial angle fitted to the
+// working area (as its first drawing does) and then zoomed about the area's
+// centre by the same factors as the top view.
 //
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
@@ -241,12 +242,18 @@ double frameMs(DrawCanvasBase *canvas, wxMemoryDC &dc, int frames)
     return median(times);
 }
 
-// The 3D view against the top view on the projects of the first table.
+// The 3D view against the top view on the projects of the first table:
+// once straight from above at the top view's scale (the same picture, so
+// the same work), once at its initial angle fitted like the top view and
+// zoomed by the same factors. The tilted view squeezes the area vertically,
+// so at a zoom above 1 it shows (and draws) more of the geometry than the
+// top view; the segment counts say how much.
 void run3DTable(wxFrame *frame, int frames)
 {
     // The fit is made below, from the extent of a first drawing.
     initial3DFitPending = false;
-    std::printf("\nlayout         geometry   zoom    top view ms  3D view ms  ratio  3D walk ms\n");
+    std::printf("\nlayout         geometry   zoom    top view ms  3D above ms  ratio  3D tilted ms  ratio  3D walk ms  "
+                "segments top  segments tilted\n");
     forEachProject([&](projectData *project, bool meander, int layout) {
         auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
         top->SetSize(0, 0, SIZE, SIZE);
@@ -270,9 +277,21 @@ void run3DTable(wxFrame *frame, int frames)
             view3DToView(s.matrix, 0, 0, 0, qx, qy);
             s.offsetX = canvasTruncate(SIZE / 2 - qx * s.zoom);
             s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
+            // Straight from above, at the top view's scale: the same picture.
+            view3DState above;
+            const double k = top->zoom / above.zoom;
+            for (int i = 0; i < 3; ++i)
+                above.matrix[5 * i] = i == 1 ? -k : k;
+            above.offsetX = SIZE / 2;
+            above.offsetY = SIZE / 2;
+            view->SetView3DState(above);
+            const double aboveMs = frameMs(view, dc, frames);
             view->SetView3DState(s);
             const double topMs = frameMs(top, dc, frames);
             const double viewMs = frameMs(view, dc, frames);
+            canvasDCPainter topCount(dc), viewCount(dc);
+            top->DrawElements(topCount);
+            view->DrawScene(viewCount);
             std::vector<double> walk;
             for (int f = 0; f < frames; ++f) {
                 nullPainter none;
@@ -281,8 +300,10 @@ void run3DTable(wxFrame *frame, int frames)
                 view->DrawScene(none);
                 walk.push_back(msSince(start));
             }
-            std::printf("%-13s  %-9s  %4.0fx  %11.1f  %10.1f  %5.2f  %10.1f\n", layoutName(layout),
-                        meander ? "meander" : "lissajous", factor, topMs, viewMs, viewMs / topMs, median(walk));
+            std::printf("%-13s  %-9s  %4.0fx  %11.1f  %11.1f  %5.2f  %12.1f  %5.2f  %10.1f  %12llu  %15llu\n",
+                        layoutName(layout), meander ? "meander" : "lissajous", factor, topMs, aboveMs, aboveMs / topMs,
+                        viewMs, viewMs / topMs, median(walk), static_cast<unsigned long long>(topCount.segmentsDrawn),
+                        static_cast<unsigned long long>(viewCount.segmentsDrawn));
             std::fflush(stdout);
         }
         dc.SelectObject(wxNullBitmap);
