@@ -3,11 +3,20 @@
 #include "canvas/DrawCanvas.h"
 #include "model/hostCapabilities.h"
 
+#if !QV_EDITION_TOOL
+#include "canvas/DrawCanvas3D.h"
+#endif
+
 DrawCanvasSwitcher *canvasSwitcher = nullptr;
 
 namespace {
 
+#if QV_EDITION_TOOL
 DrawCanvasSwitcher::canvas3DFactory make3DCanvas = nullptr;
+#else
+// The laser edition's 3D view, shown in view mode 8 and in the split view.
+DrawCanvasSwitcher::canvas3DFactory make3DCanvas = DrawCanvas3D::Create;
+#endif
 
 }  // namespace
 

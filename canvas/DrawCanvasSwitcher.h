@@ -11,9 +11,9 @@
 // project; they are created when first needed and then only hidden. The
 // tool edition holds the main canvas alone (view mode always 1).
 //
-// Until the 3D canvas is built in (set3DCanvasFactory), the 3D and split
-// modes show the three 2D views in the split layout with an empty
-// bottom-right quadrant.
+// The laser edition makes its 3D canvas (DrawCanvas3D) through the factory
+// (set3DCanvasFactory); without one, the 3D and split modes show the three
+// 2D views in the split layout with an empty bottom-right quadrant.
 
 #include "canvas/DrawCanvasBase.h"
 

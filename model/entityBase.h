@@ -182,6 +182,14 @@ public:
     uint32_t type;               // ENTITY_TYPE_...; fixed by the constructor
     uint32_t serial;             // from a program-wide counter starting at 1
 
+    // The smallest and largest view coordinates (view mm) of what the 3D
+    // view drew for the element the last time it drew it; only the 3D view
+    // writes and reads them. Empty: minima 1e9, maxima -1e9.
+    double projectedMinX = 1e9;
+    double projectedMinY = 1e9;
+    double projectedMaxX = -1e9;
+    double projectedMaxY = -1e9;
+
     entityBase(const entityBase &) = delete;
     entityBase &operator=(const entityBase &) = delete;
 

@@ -15,9 +15,16 @@
 // FindElementAt for a click that misses everything (the three passes of the
 // selecting click) and for one on the far end of the geometry.
 //
+// A third table compares the 3D view with the top view on the same
+// project, in milliseconds per frame: the 3D view straight from above at the
+// top view's scale, and the 3D view at its initial angle fitted to the
+// working area (as its first drawing does) and then zoomed about the area's
+// centre by the same factors as the top view.
+//
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
 #include "bench/paint/benchDisplay.h"
+#include "canvas/DrawCanvas3D.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
 #include "model/entityGroup.h"
@@ -106,6 +113,59 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The project of a layout: the shape as one element (layout 0) or as 10^4
+// elements of 100 segments, each starting where the one before ended. last:
+// the element made last.
+projectData *makeProject(const std::vector<geometryPoint> &shape, int layout, entityBase **last = nullptr)
+{
+    auto *project = new projectData();
+    setProjectDefaults(project);
+    entityBase *made = nullptr;
+    if (layout == 0) {
+        made = makeElement(project, shape.data(), SEGMENTS + 1);
+    } else {
+        for (int e = 0; e < 10000; ++e)
+            made = makeElement(project, shape.data() + e * 100, 101);
+    }
+    project->rootGroup->updateBoundingBox(nullptr);
+    if (last)
+        *last = made;
+    return project;
+}
+
+// Calls run(project, meander, layout) for the four projects of the tables
+// (meander and Lissajous, one element and 10^4), each deleted afterwards.
+template <typename Run>
+void forEachProject(Run run)
+{
+    for (int geometry = 0; geometry < 2; ++geometry) {
+        const bool meander = geometry == 0;
+        const std::vector<geometryPoint> shape = makeShape(meander);
+        for (int layout = 0; layout < 2; ++layout) {
+            projectData *project = makeProject(shape, layout);
+            run(project, meander, layout);
+            selectionGroup.clearList();
+            delete project;
+        }
+    }
+}
+
+const char *layoutName(int layout)
+{
+    return layout == 0 ? "1 element" : "10^4 elements";
+}
+
+// The top view at factor times the zoom that fits the 100 mm area, with
+// the area's centre in the window's centre.
+void zoomTopView(DrawCanvasBase *canvas, double factor)
+{
+    canvasViewState state = canvas->GetViewState();
+    state.zoom = 0.975 * SIZE / 100.0 * factor;
+    state.offsetX = SIZE / 2;
+    state.offsetY = SIZE / 2;
+    canvas->SetViewState(state);
+}
+
 caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc, int frames)
 {
     // The window points of every element, as the canvas computes them.
@@ -169,6 +229,89 @@ caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc,
     return {median(walkTimes), median(canvasTimes), median(lineTimes), median(linesTimes), drawn, calls};
 }
 
+// The median time of a frame as the paint handler draws it.
+double frameMs(DrawCanvasBase *canvas, wxMemoryDC &dc, int frames)
+{
+    std::vector<double> times;
+    for (int f = 0; f < frames; ++f) {
+        const auto start = clockType::now();
+        canvas->PreparePaintDC(dc);
+        canvas->Draw(dc);
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+// The 3D view against the top view on the projects of the first table:
+// once straight from above at the top view's scale (the same picture, so
+// the same work), once at its initial angle fitted like the top view and
+// zoomed by the same factors. The tilted view squeezes the area vertically,
+// so at a zoom above 1 it shows (and draws) more of the geometry than the
+// top view; the segment counts say how much.
+void run3DTable(wxFrame *frame, int frames)
+{
+    // The fit is made below, from the extent of a first drawing.
+    initial3DFitPending = false;
+    std::printf("\nlayout         geometry   zoom    top view ms  3D above ms  ratio  3D tilted ms  ratio  3D walk ms  "
+                "segments top  segments tilted\n");
+    forEachProject([&](projectData *project, bool meander, int layout) {
+        auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
+        top->SetSize(0, 0, SIZE, SIZE);
+        top->parentHeight = SIZE;
+        auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
+        view->SetSize(0, 0, SIZE, SIZE);
+        view->parentHeight = SIZE;
+        wxBitmap target(SIZE, SIZE);
+        wxMemoryDC dc(target);
+        // The first drawing records the working area's extent; then fit.
+        view->PreparePaintDC(dc);
+        view->Draw(dc);
+        view->ZoomToWorkingArea();
+        const view3DState fitted = view->GetView3DState();
+        for (double factor : {1.0, 4.0, 32.0}) {
+            zoomTopView(top, factor);
+            view3DState s = fitted;
+            view3DZoom(s, factor);
+            // The area's centre in the window's centre.
+            double qx, qy;
+            view3DToView(s.matrix, 0, 0, 0, qx, qy);
+            s.offsetX = canvasTruncate(SIZE / 2 - qx * s.zoom);
+            s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
+            // Straight from above, at the top view's scale: the same picture.
+            view3DState above;
+            const double k = top->zoom / above.zoom;
+            for (int i = 0; i < 3; ++i)
+                above.matrix[5 * i] = i == 1 ? -k : k;
+            above.offsetX = SIZE / 2;
+            above.offsetY = SIZE / 2;
+            view->SetView3DState(above);
+            const double aboveMs = frameMs(view, dc, frames);
+            view->SetView3DState(s);
+            const double topMs = frameMs(top, dc, frames);
+            const double viewMs = frameMs(view, dc, frames);
+            canvasDCPainter topCount(dc), viewCount(dc);
+            top->DrawElements(topCount);
+            view->DrawScene(viewCount);
+            std::vector<double> walk;
+            for (int f = 0; f < frames; ++f) {
+                nullPainter none;
+                none.visible = wxRect(0, 0, SIZE, SIZE);
+                const auto start = clockType::now();
+                view->DrawScene(none);
+                walk.push_back(msSince(start));
+            }
+            std::printf("%-13s  %-9s  %4.0fx  %11.1f  %11.1f  %5.2f  %12.1f  %5.2f  %10.1f  %12llu  %15llu\n",
+                        layoutName(layout), meander ? "meander" : "lissajous", factor, topMs, aboveMs, aboveMs / topMs,
+                        viewMs, viewMs / topMs, median(walk), static_cast<unsigned long long>(topCount.segmentsDrawn),
+                        static_cast<unsigned long long>(viewCount.segmentsDrawn));
+            std::fflush(stdout);
+        }
+        dc.SelectObject(wxNullBitmap);
+        top->Destroy();
+        view->Destroy();
+    });
+}
+
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(benchApp);
@@ -182,48 +325,24 @@ int main(int argc, char **argv)
     auto *frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(SIZE + 50, SIZE + 50));
     std::printf("layout         geometry   zoom    canvas ms  (walk ms)  floor DrawLine ms  ratio  floor DrawLines ms  "
                 "ratio  segments drawn  DC line calls\n");
-    for (int geometry = 0; geometry < 2; ++geometry) {
-        const bool meander = geometry == 0;
-        const std::vector<geometryPoint> shape = makeShape(meander);
-        for (int layout = 0; layout < 2; ++layout) {
-            auto *project = new projectData();
-            setProjectDefaults(project);
-            if (layout == 0) {
-                makeElement(project, shape.data(), SEGMENTS + 1);
-            } else {
-                // 10^4 elements of 100 segments; each starts where the one
-                // before ended.
-                for (int e = 0; e < 10000; ++e)
-                    makeElement(project, shape.data() + e * 100, 101);
-            }
-            project->rootGroup->updateBoundingBox(nullptr);
-            auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
-            canvas->SetSize(0, 0, SIZE, SIZE);
-            canvas->parentHeight = SIZE;
-            wxBitmap target(SIZE, SIZE);
-            wxMemoryDC dc(target);
-            const double fit = 0.975 * SIZE / 100.0;
-            for (double factor : {1.0, 4.0, 32.0}) {
-                canvasViewState state = canvas->GetViewState();
-                state.zoom = fit * factor;
-                // The area's centre in the window's centre.
-                state.offsetX = SIZE / 2;
-                state.offsetY = SIZE / 2;
-                canvas->SetViewState(state);
-                const caseResult r = runCase(canvas, project, dc, frames);
-                std::printf("%-13s  %-9s  %4.0fx  %9.1f  %9.1f  %17.1f  %5.2f  %18.1f  %5.2f  %14llu  %13llu\n",
-                            layout == 0 ? "1 element" : "10^4 elements", meander ? "meander" : "lissajous", factor,
-                            r.canvasMs, r.walkMs, r.floorLineMs, r.canvasMs / r.floorLineMs, r.floorLinesMs,
-                            r.canvasMs / r.floorLinesMs, static_cast<unsigned long long>(r.drawn),
-                            static_cast<unsigned long long>(r.calls));
-                std::fflush(stdout);
-            }
-            dc.SelectObject(wxNullBitmap);
-            canvas->Destroy();
-            selectionGroup.clearList();
-            delete project;
+    forEachProject([&](projectData *project, bool meander, int layout) {
+        auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+        canvas->SetSize(0, 0, SIZE, SIZE);
+        canvas->parentHeight = SIZE;
+        wxBitmap target(SIZE, SIZE);
+        wxMemoryDC dc(target);
+        for (double factor : {1.0, 4.0, 32.0}) {
+            zoomTopView(canvas, factor);
+            const caseResult r = runCase(canvas, project, dc, frames);
+            std::printf("%-13s  %-9s  %4.0fx  %9.1f  %9.1f  %17.1f  %5.2f  %18.1f  %5.2f  %14llu  %13llu\n",
+                        layoutName(layout), meander ? "meander" : "lissajous", factor, r.canvasMs, r.walkMs,
+                        r.floorLineMs, r.canvasMs / r.floorLineMs, r.floorLinesMs, r.canvasMs / r.floorLinesMs,
+                        static_cast<unsigned long long>(r.drawn), static_cast<unsigned long long>(r.calls));
+            std::fflush(stdout);
         }
-    }
+        dc.SelectObject(wxNullBitmap);
+        canvas->Destroy();
+    });
     // Selection: selecting the element of 10^6 points, a frame with it
     // selected, and the hit test of a click (a miss, which walks every
     // segment, and a hit on the far end of the geometry) at the three
@@ -232,16 +351,8 @@ int main(int argc, char **argv)
     {
         const std::vector<geometryPoint> shape = makeShape(true);
         for (int layout = 0; layout < 2; ++layout) {
-            auto *project = new projectData();
-            setProjectDefaults(project);
             entityBase *target = nullptr;
-            if (layout == 0) {
-                target = makeElement(project, shape.data(), SEGMENTS + 1);
-            } else {
-                for (int e = 0; e < 10000; ++e)
-                    target = makeElement(project, shape.data() + e * 100, 101);
-            }
-            project->rootGroup->updateBoundingBox(nullptr);
+            projectData *project = makeProject(shape, layout, &target);
             auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
             canvas->parentHeight = SIZE;
@@ -298,6 +409,8 @@ int main(int argc, char **argv)
             delete project;
         }
     }
+
+    run3DTable(frame, frames);
 
     frame->Destroy();
     wxTheApp->OnExit();

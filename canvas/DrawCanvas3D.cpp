@@ -1,0 +1,681 @@
+#include "canvas/DrawCanvas3D.h"
+
+#if !QV_EDITION_TOOL
+
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/elementAttachments.h"
+#include "canvas/elementPainter.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityImage.h"
+#include "model/entityPrimary.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/event.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+bool initial3DFitPending = true;
+
+namespace {
+
+// Reference copies drawn per axis and per element at most: a stored count
+// can be anything, and the drawing must end.
+constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
+constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
+
+// Dot radii beyond this many pixels look the same on any screen.
+constexpr double MAX_DOT_PIXELS = 1 << 15;
+
+// The marker floats this far above the centre of the working area (mm).
+constexpr double MARKER_HEIGHT = 203.0;
+constexpr int MARKER_SIZE = 15;
+
+// The axes run from -200 to 200 mm through the model origin.
+constexpr double AXIS_HALF_LENGTH = 200.0;
+
+// The working area's fit needs this much of it in the view (mm).
+constexpr double MIN_AREA_EXTENT = 10.0;
+
+constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t BLACK = 0x000000;
+
+uint32_t rgbFromColour(const wxColour &colour)
+{
+    return static_cast<uint32_t>(colour.Red()) | (static_cast<uint32_t>(colour.Green()) << 8) |
+           (static_cast<uint32_t>(colour.Blue()) << 16);
+}
+
+bool hasJump(const geometryPoint &p)
+{
+    return (p.flags & VADO_PT_JUMP) != 0;
+}
+
+// The off-movement pass's state between the calls of one drawing: whether
+// the element drawn last continues with a jump, where it ended (model mm)
+// and its off colour.
+struct offMoveState {
+    bool connected = false;
+    double last[3] = {0, 0, 0};
+    uint32_t colour = 0;
+};
+offMoveState offMoves;
+
+// The element's projected extent as one value, and back.
+view3DExtent extentOf(const entityBase *element)
+{
+    view3DExtent e;
+    e.minX = element->projectedMinX;
+    e.minY = element->projectedMinY;
+    e.maxX = element->projectedMaxX;
+    e.maxY = element->projectedMaxY;
+    return e;
+}
+
+void storeExtent(entityBase *element, const view3DExtent &e)
+{
+    element->projectedMinX = e.minX;
+    element->projectedMinY = e.minY;
+    element->projectedMaxX = e.maxX;
+    element->projectedMaxY = e.maxY;
+}
+
+void resetExtent(entityBase *element)
+{
+    storeExtent(element, view3DExtent());
+}
+
+// Calls visit(dx, dy, dz) for every reference copy of the element, the
+// enclosing offset included: z copies outermost, then x, y innermost.
+template <typename Visit>
+void forEachInstance(const entityBase *element, double dx, double dy, double dz, Visit visit)
+{
+    const uint32_t counts[3] = {std::clamp<uint32_t>(element->copiesX, 1, MAX_COPIES_PER_AXIS),
+                                std::clamp<uint32_t>(element->copiesY, 1, MAX_COPIES_PER_AXIS),
+                                std::clamp<uint32_t>(element->copiesZ, 1, MAX_COPIES_PER_AXIS)};
+    const double step[3] = {element->copyDistanceX * 0.0001, element->copyDistanceY * 0.0001,
+                            element->copyDistanceZ * 0.0001};
+    uint64_t visited = 0;
+    for (uint32_t k = 0; k < counts[2]; ++k)
+        for (uint32_t i = 0; i < counts[0]; ++i)
+            for (uint32_t j = 0; j < counts[1]; ++j) {
+                if (++visited > MAX_COPIES_PER_ELEMENT)
+                    return;
+                visit(dx + step[0] * i, dy + step[1] * j, dz + step[2] * k);
+            }
+}
+
+bool boxValid(const entityBase *element)
+{
+    return element->geometryValid && element->topLeft.x <= element->bottomRight.x &&
+           element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
+}
+
+// Model millimetres plus a copy offset to pixels, widening a local extent
+// that the caller stores once.
+struct pointProjector {
+    double m[8];
+    double zoom;
+    int offsetX, offsetY;
+    view3DExtent extent;
+
+    pointProjector(const view3DState &state, double dx, double dy, double dz) : zoom(state.zoom)
+    {
+        const double *s = state.matrix;
+        for (int row = 0; row < 2; ++row) {
+            const double *r = s + 4 * row;
+            m[4 * row] = r[0];
+            m[4 * row + 1] = r[1];
+            m[4 * row + 2] = r[2];
+            // The copy offset folded into the translation.
+            m[4 * row + 3] = r[3] + r[0] * dx + r[1] * dy + r[2] * dz;
+        }
+        offsetX = state.offsetX;
+        offsetY = state.offsetY;
+    }
+
+    wxPoint operator()(const geometryPoint &p)
+    {
+        const double qx = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+        const double qy = m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7];
+        extent.widen(qx, qy);
+        return wxPoint(canvasMmToPixel(qx, zoom, offsetX), canvasMmToPixel(qy, zoom, offsetY));
+    }
+
+    // Whether the element's box (its eight corners) grown by margin pixels
+    // is shown wholly outside the rectangle; the corners widen the extent.
+    bool boxOutside(const entityBase *element, int margin, const wxRect &visible)
+    {
+        const geometryPoint &tl = element->topLeft;
+        const geometryPoint &br = element->bottomRight;
+        int u1 = 1 << 30, u2 = -(1 << 30), v1 = 1 << 30, v2 = -(1 << 30);
+        for (double x : {tl.x, br.x})
+            for (double y : {tl.y, br.y})
+                for (double z : {tl.z, br.z}) {
+                    geometryPoint corner{};
+                    corner.x = x;
+                    corner.y = y;
+                    corner.z = z;
+                    const wxPoint p = (*this)(corner);
+                    u1 = std::min(u1, p.x);
+                    u2 = std::max(u2, p.x);
+                    v1 = std::min(v1, p.y);
+                    v2 = std::max(v2, p.y);
+                }
+        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() ||
+               v2 + margin < visible.GetTop() || v1 - margin > visible.GetBottom();
+    }
+};
+
+}  // namespace
+
+DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectData *projectRecord, int viewKind)
+    : DrawCanvasBase(parent, projectRecord, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
+      markerBitmap(nullptr), workingAreaExtent(nullptr)
+{
+    if (!viewMatrix)
+        throw std::bad_alloc();
+    if (project) {
+        const canvasArea area{project->workingAreaWidth * 0.001, project->workingAreaHeight * 0.001,
+                              project->workingAreaLeft * 0.001, project->workingAreaTop * 0.001};
+        rotationCentre = view3DAreaCentre(area);
+    }
+    view3DState state = GetView3DState();
+    view3DInitial(state, rotationCentre);
+    SetView3DState(state);
+    const wxImage marker = MakeMarkerImage();
+    markerBitmap = new wxBitmap(marker);
+    workingAreaExtent = new entityBase(project, nullptr);
+}
+
+DrawCanvas3D::~DrawCanvas3D()
+{
+    vado_matrix_release(viewMatrix);
+    delete markerBitmap;
+    delete workingAreaExtent;
+}
+
+DrawCanvasBase *DrawCanvas3D::Create(wxWindow *parent, projectData *project)
+{
+    return new DrawCanvas3D(parent, project, VIEW_3D);
+}
+
+wxImage DrawCanvas3D::MakeMarkerImage()
+{
+    // The star's colours fade from pure red at the centre: c[i] has green
+    // and blue 30 i.
+    unsigned char fade[8];
+    for (int i = 0; i < 8; ++i)
+        fade[i] = static_cast<unsigned char>(30 * i);
+    // Black is not a colour of the star, so it serves as the mask.
+    wxImage image(MARKER_SIZE, MARKER_SIZE, true);
+    image.SetMaskColour(0, 0, 0);
+    const int c = MARKER_SIZE / 2;
+    auto put = [&](int dx, int dy, int shade) {
+        image.SetRGB(c + dx, c + dy, 255, fade[shade], fade[shade]);
+    };
+    for (int d = -c; d <= c; ++d) {
+        put(d, 0, std::abs(d));
+        put(0, d, std::abs(d));
+    }
+    // Diagonals, and the two rings between them and the axes.
+    const int diagonal[4] = {3, 4, 6, 7};
+    for (int d = 1; d <= 4; ++d)
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+                put(sx * d, sy * d, diagonal[d - 1]);
+    for (int sx : {-1, 1})
+        for (int sy : {-1, 1}) {
+            put(sx * 1, sy * 2, 5);
+            put(sx * 2, sy * 1, 5);
+            put(sx * 2, sy * 3, 7);
+            put(sx * 3, sy * 2, 7);
+        }
+    return image;
+}
+
+view3DState DrawCanvas3D::GetView3DState() const
+{
+    view3DState state;
+    std::copy(viewMatrix, viewMatrix + 16, state.matrix);
+    state.zoom = zoom;
+    state.offsetX = offsetX;
+    state.offsetY = offsetY;
+    return state;
+}
+
+void DrawCanvas3D::SetView3DState(const view3DState &state)
+{
+    vado_matrix_copy(viewMatrix, state.matrix);
+    offsetX = state.offsetX;
+    offsetY = state.offsetY;
+}
+
+wxPoint DrawCanvas3D::Project(entityBase *extent, double x, double y, double z) const
+{
+    double qx, qy;
+    view3DToView(viewMatrix, x, y, z, qx, qy);
+    if (extent) {
+        view3DExtent e = extentOf(extent);
+        e.widen(qx, qy);
+        storeExtent(extent, e);
+    }
+    return wxPoint(canvasMmToPixel(qx, zoom, offsetX), canvasMmToPixel(qy, zoom, offsetY));
+}
+
+// ---------------------------------------------------------------------------
+// View operations
+
+void DrawCanvas3D::Zoom(float factor)
+{
+    view3DState state = GetView3DState();
+    view3DZoom(state, factor);
+    SetView3DState(state);
+    if (canvasSwitcher)
+        canvasSwitcher->Refresh(true, nullptr);
+    else
+        Refresh(true, nullptr);
+}
+
+void DrawCanvas3D::ZoomToWorkingArea()
+{
+    const view3DExtent area = extentOf(workingAreaExtent);
+    // Never drawn (empty), or too small to fit a view to.
+    if (!(area.maxX - area.minX >= MIN_AREA_EXTENT) || !(area.maxY - area.minY >= MIN_AREA_EXTENT))
+        return;
+    const wxSize size = GetSize();
+    view3DState state = GetView3DState();
+    if (!view3DFit(state, area, size.GetWidth(), size.GetHeight()))
+        return;
+    SetView3DState(state);
+    if (canvasSwitcher)
+        canvasSwitcher->Refresh(true, nullptr);
+    Refresh(true, nullptr);
+}
+
+bool DrawCanvas3D::ZoomToSelection()
+{
+    if (selectionGroup.getChildCount() == 0)
+        return true;
+    view3DExtent all;
+    for (entityBase *child : selectionGroup.children)
+        all.widen(extentOf(child));
+    const wxSize size = GetSize();
+    view3DState state = GetView3DState();
+    // Nothing drawn yet for the selection, or a single point: no factor.
+    if (!view3DFit(state, all, size.GetWidth(), size.GetHeight()))
+        return true;
+    SetView3DState(state);
+    if (canvasSwitcher)
+        canvasSwitcher->Refresh(true, nullptr);
+    Refresh(true, nullptr);
+    return false;
+}
+
+void DrawCanvas3D::OnMouse(wxMouseEvent &event)
+{
+    view3DState state = GetView3DState();
+    double now[2];
+    view3DPointerMm(state, parentHeight, event.GetX(), event.GetY(), now[0], now[1]);
+    if (event.GetEventType() == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        const double previous[2] = {pointerMm[0], pointerMm[1]};
+        view3DDrag(state, rotationCentre, previous, now, event.ButtonIsDown(wxMOUSE_BTN_RIGHT));
+        SetView3DState(state);
+        Refresh(true, nullptr);
+    }
+    pointerMm[0] = now[0];
+    pointerMm[1] = now[1];
+}
+
+// ---------------------------------------------------------------------------
+// Primitives
+
+void DrawCanvas3D::DrawLine3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z1, double x2,
+                              double y2, double z2)
+{
+    const wxPoint a = Project(extent, x1, y1, z1);
+    const wxPoint b = Project(extent, x2, y2, z2);
+    painter.line(a.x, a.y, b.x, b.y);
+}
+
+void DrawCanvas3D::DrawRectangle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z,
+                                   double width, double height)
+{
+    const wxPoint a = Project(extent, x, y, z);
+    const wxPoint b = Project(extent, x + width, y, z);
+    const wxPoint c = Project(extent, x + width, y - height, z);
+    const wxPoint d = Project(extent, x, y - height, z);
+    painter.line(a.x, a.y, b.x, b.y);
+    painter.line(b.x, b.y, c.x, c.y);
+    painter.line(c.x, c.y, d.x, d.y);
+    painter.line(d.x, d.y, a.x, a.y);
+}
+
+void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z,
+                                          double x2, double y2)
+{
+    painter.setPen(BLACK, 1);
+    const wxPoint a = Project(extent, x1, y1, z);
+    const wxPoint b = Project(extent, x2, y1, z);
+    const wxPoint c = Project(extent, x2, y2, z);
+    const wxPoint d = Project(extent, x1, y2, z);
+    painter.line(a.x, a.y, b.x, b.y);
+    painter.line(b.x, b.y, c.x, c.y);
+    painter.line(c.x, c.y, d.x, d.y);
+    painter.line(d.x, d.y, a.x, a.y);
+    painter.line(a.x, a.y, c.x, c.y);
+    painter.line(b.x, b.y, d.x, d.y);
+}
+
+void DrawCanvas3D::DrawPoint3D(entityBase *extent, canvasPainter &painter, double x, double y, double z)
+{
+    const wxPoint p = Project(extent, x, y, z);
+    painter.pixel(p.x, p.y);
+}
+
+void DrawCanvas3D::DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z,
+                                double radius)
+{
+    const wxPoint p = Project(extent, x, y, z);
+    painter.disc(p.x, p.y, static_cast<int>(std::clamp(radius, 0.0, MAX_DOT_PIXELS)));
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void DrawCanvas3D::Draw(wxDC &dc)
+{
+    {
+        canvasDCPainter painter(dc);
+        DrawScene(painter);
+    }
+    DrawSelectionBox(dc);
+
+    if (initial3DFitPending && GetClientSize().GetWidth() > 50) {
+        initial3DFitPending = false;
+        if (canvasSwitcher)
+            canvasSwitcher->ZoomToWorkingArea();
+        else
+            ZoomToWorkingArea();
+    }
+}
+
+void DrawCanvas3D::DrawScene(canvasPainter &painter)
+{
+    if (!project)
+        return;
+    const double w = project->workingAreaWidth * 0.001;
+    const double h = project->workingAreaHeight * 0.001;
+    const double x0 = project->workingAreaLeft * 0.001;
+    const double y0 = project->workingAreaTop * 0.001;
+
+    // The marker's centre pixel on the point above the area's centre.
+    const wxPoint marker = Project(nullptr, x0 + w / 2, y0 - h / 2, MARKER_HEIGHT);
+    if (markerBitmap && markerBitmap->IsOk())
+        painter.bitmap(*markerBitmap, marker.x - MARKER_SIZE / 2, marker.y - MARKER_SIZE / 2, true);
+
+    painter.setPen(rgbFromColour(wxLIGHT_GREY_PEN->GetColour()), 1);
+    DrawLine3D(nullptr, painter, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0, 0);
+    DrawLine3D(nullptr, painter, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0);
+    DrawLine3D(nullptr, painter, 0, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH);
+
+    // The whole working area: its width along x and its height along y.
+    painter.setPen(project->borderColour, 1);
+    resetExtent(workingAreaExtent);
+    DrawRectangle3D(workingAreaExtent, painter, x0, y0, 0, w, h);
+
+    if (project->rootGroup) {
+        DrawImages(painter, project->rootGroup, 0, 0, 0);
+        DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
+        DrawGeometry(painter, project->rootGroup, 0, 0, 0);
+    }
+    painter.flush();
+}
+
+void DrawCanvas3D::DrawSelectionBox(wxDC &dc)
+{
+    if (selectionGroup.getChildCount() == 0 || (selectionGroup.flags & ENTITY_FLAG_NO_BOUNDS))
+        return;
+    selectionGroup.updateBoundingBox(nullptr);
+    const geometryPoint &tl = selectionGroup.topLeft;
+    const geometryPoint &br = selectionGroup.bottomRight;
+    dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_LONG_DASH));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    auto line = [&](double x1, double y1, double z1, double x2, double y2, double z2) {
+        const wxPoint a = Project(nullptr, x1, y1, z1);
+        const wxPoint b = Project(nullptr, x2, y2, z2);
+        double u1 = a.x, v1 = a.y, u2 = b.x, v2 = b.y;
+        // The toolkit copes badly with coordinates far outside the DC.
+        const wxSize size = dc.GetSize();
+        if (clipSegment(wxRect(0, 0, size.GetWidth(), size.GetHeight()).Inflate(4096), u1, v1, u2, v2))
+            dc.DrawLine(static_cast<int>(std::lround(u1)), static_cast<int>(std::lround(v1)),
+                        static_cast<int>(std::lround(u2)), static_cast<int>(std::lround(v2)));
+    };
+    // Top and bottom faces, then the four vertical edges.
+    for (double z : {tl.z, br.z}) {
+        line(tl.x, tl.y, z, br.x, tl.y, z);
+        line(br.x, tl.y, z, br.x, br.y, z);
+        line(br.x, br.y, z, tl.x, br.y, z);
+        line(tl.x, br.y, z, tl.x, tl.y, z);
+    }
+    for (double x : {tl.x, br.x})
+        for (double y : {br.y, tl.y})
+            line(x, y, tl.z, x, y, br.z);
+}
+
+void DrawCanvas3D::DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element)) {
+        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+            for (entityBase *child : static_cast<entityGroup *>(element)->children)
+                DrawImages(painter, child, cx, cy, cz);
+        });
+        return;
+    }
+    if (!isLayerVisible(element->layer) ||
+        (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
+        return;
+    resetExtent(element);
+    if (!element->geometryValid && project && project->rootGroup)
+        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+    const auto *image = static_cast<const entityImage *>(element);
+    if (!image->displayImage || !element->transformedPoints || element->pointCount < 2)
+        return;
+    // Only the frame of an image shows here, so the view bitmap that the 2D
+    // views keep at their zoom is left alone: rebuilding it for the 3D view
+    // would cost a scaling on every paint of either view.
+    const geometryPoint p0 = element->transformedPoints[0];
+    const geometryPoint p1 = element->transformedPoints[1];
+    forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
+        DrawCrossedRectangle3D(element, painter, p0.x + ox, p0.y + oy, p0.z + oz, p1.x + ox, p1.y + oy);
+    });
+}
+
+void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx,
+                                    double dy, double dz)
+{
+    if (!element)
+        return;
+    if (firstOfPass)
+        offMoves.connected = false;
+    if (!element->geometryValid && project && project->rootGroup) {
+        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+        if (selectionGroup.contains(element))
+            selectionGroup.updateBoundingBox(nullptr);
+    }
+    if (isGroupElement(element)) {
+        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+            for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+                DrawOffMovements(painter, child, false, cx, cy, cz);
+                forEachAdditional(child, [&](entityBase *attachment) {
+                    DrawOffMovements(painter, attachment, false, cx, cy, cz);
+                });
+            }
+        });
+        return;
+    }
+    if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
+        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
+        !element->transformedPoints || element->pointCount == 0)
+        return;
+
+    const geometryPoint *points = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    const uint32_t offColour = element->pen ? element->pen->offColour : 0;
+    const bool drawsJumps = element->pen && (element->pen->penFlags & PEN_FLAG_OFF_MOVES);
+    const view3DState state = GetView3DState();
+    forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
+        pointProjector at(state, ox, oy, oz);
+        // The move from the element drawn before, in its off colour.
+        const geometryPoint &first = points[0];
+        if (offMoves.connected) {
+            painter.setPen(offMoves.colour, 1);
+            geometryPoint from{};
+            from.x = offMoves.last[0] - ox;
+            from.y = offMoves.last[1] - oy;
+            from.z = offMoves.last[2] - oz;
+            const wxPoint a = at(from);
+            const wxPoint b = at(first);
+            painter.line(a.x, a.y, b.x, b.y);
+        }
+        offMoves.colour = offColour;
+        painter.setPen(offColour, 1);
+        // Without off-movements only the end point matters to the next
+        // element; with them every jump inside the element is drawn.
+        if (drawsJumps && n > 1) {
+            wxPoint previous = at(first);
+            for (uint32_t i = 1; i < n; ++i) {
+                const wxPoint p = at(points[i]);
+                if (hasJump(points[i - 1]))
+                    painter.line(previous.x, previous.y, p.x, p.y);
+                previous = p;
+            }
+        }
+        const geometryPoint &end = points[n - 1];
+        offMoves.last[0] = end.x + ox;
+        offMoves.last[1] = end.y + oy;
+        offMoves.last[2] = end.z + oz;
+        offMoves.connected = drawsJumps;
+    });
+}
+
+void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+{
+    if (!element)
+        return;
+    double r = 1.0;
+    if (element->pen) {
+        r = std::min(element->pen->spotSize * 0.00005 * zoom, MAX_DOT_PIXELS);
+        if (!(r >= 0.5))
+            r = 0.5;
+        dotTolerance = canvasTruncate(2 * r + 3);
+    }
+    if (!isGroupElement(element)) {
+        DrawElementGeometry(painter, element, dx, dy, dz, r);
+        return;
+    }
+    // A group's extent is the union of what was drawn for its members (and,
+    // for a slice group, its own geometry), so that zoom to selection finds
+    // selected groups too.
+    if (element->type == ENTITY_TYPE_SLICE_GROUP)
+        DrawElementGeometry(painter, element, dx, dy, dz, r);
+    else if (isLayerVisible(element->layer))
+        resetExtent(element);
+    view3DExtent members = extentOf(element);
+    forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            DrawGeometry(painter, child, cx, cy, cz);
+            members.widen(extentOf(child));
+            forEachAdditional(child, [&](entityBase *attachment) {
+                DrawGeometry(painter, attachment, cx, cy, cz);
+                members.widen(extentOf(attachment));
+            });
+        }
+    });
+    if (isLayerVisible(element->layer))
+        storeExtent(element, members);
+}
+
+void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
+                                       double r)
+{
+    if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
+        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
+        return;
+    resetExtent(element);
+    if (!(r >= 0.5))
+        r = 0.5;
+    r = std::min(r, MAX_DOT_PIXELS);
+    const geometryPoint *points = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    const uint32_t onColour = element->pen ? element->pen->onColour : 0;
+    const view3DState state = GetView3DState();
+    view3DExtent drawn;
+
+    if (points && n > 0) {
+        const int radius = static_cast<int>(r);
+        const int strokeWidth = static_cast<int>(2 * r);
+        painter.setPen(onColour, 1);
+        painter.setSolidBrush(onColour);
+        const bool mayCull = !pointDragMode && boxValid(element);
+        forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
+            // An instance wholly out of sight draws nothing; its extent is
+            // then that of its box, which holds every point.
+            if (mayCull) {
+                pointProjector box(state, ox, oy, oz);
+                if (box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
+                    drawn.widen(box.extent);
+                    return;
+                }
+            }
+            pointProjector at(state, ox, oy, oz);
+            auto dot = [&](const wxPoint &p) {
+                if (r >= 1) {
+                    painter.setPen(onColour, 1);
+                    painter.disc(p.x, p.y, radius);
+                } else {
+                    painter.pixel(p.x, p.y);
+                }
+            };
+            // A point that no marked segment touches is a dot: a single
+            // point, one between two jumps, and a last one a jump leads to.
+            wxPoint previous;
+            for (uint32_t i = 0; i < n; ++i) {
+                const wxPoint p = at(points[i]);
+                if (i > 0 && !hasJump(points[i - 1])) {
+                    painter.setPen(onColour, strokeWidth);
+                    painter.line(previous.x, previous.y, p.x, p.y);
+                } else if (i + 1 == n || hasJump(points[i])) {
+                    dot(p);
+                }
+                previous = p;
+            }
+            drawn.widen(at.extent);
+        });
+        storeExtent(element, drawn);
+    }
+
+    // Point drag mode marks every point of a selected element with a square
+    // dotTolerance millimetres above it.
+    if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
+        const double s = dotTolerance;
+        painter.setPen(BLUE, 1);
+        painter.setTransparentBrush();
+        for (uint32_t i = 0; i < n; ++i) {
+            const geometryPoint &p = points[i];
+            DrawRectangle3D(element, painter, p.x + dx - s, p.y + dy + s, p.z + dz + s, 2 * s, 2 * s);
+        }
+    }
+}
+
+#endif  // !QV_EDITION_TOOL
