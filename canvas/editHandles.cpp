@@ -11,8 +11,8 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/MainWin.h"
 #include "app/tovaResourceBundle.h"
+#include "canvas/canvasShellPort.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -97,7 +97,7 @@ static bool takeHandle(DrawCanvasBase &c, int mode, wxStockCursor cursor, const 
     c.cursorKind = cursor;
     c.SetCursor(wxCursor(cursor));
     if (status)
-        setStatusText(translate(status), true);
+        c.Shell().setStatusText(translate(status), true);
     return true;
 }
 
