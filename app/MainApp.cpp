@@ -5,6 +5,8 @@
 #include "app/oemTexts.h"
 #include "app/splashScreen.h"
 #include "app/tovaResourceBundle.h"
+#include "document/projectDocument.h"
+#include "model/vadoExternalIOLib.h"
 #include "model/importedDescriptor.h"
 #include "model/vadoProject.h"
 #if !QV_EDITION_TOOL
@@ -21,6 +23,7 @@
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
 
+#include <memory>
 #include <new>
 
 projectData *mainProject = nullptr;
@@ -115,7 +118,14 @@ bool runStartUp(const wxString &projectFile)
     installDeviceSetup();
 #endif
 
-    mainWindow = new MainWin();
+    // The document and the element plug-in registries, once for the run.
+    std::unique_ptr<projectDocument> document(new (std::nothrow) projectDocument(mainProject));
+    if (!document) {
+        closeSplashScreen();
+        return false;
+    }
+    loadElementPlugins(mainProject);
+    mainWindow = new MainWin(std::move(document));
 
     // The shared description is named when first made, so only after the
     // translations are in.

@@ -25,8 +25,10 @@ public:
 // the main window, the shared "Imported" description (importedDescriptor(),
 // given its tree icon here); then the window is shown,
 // the project reset, the named project (if any) loaded, the splash screen
-// closed and, in the laser edition, the safety warning shown. False when
-// the translation table or the project record cannot be created.
+// closed and, in the laser edition, the safety warning shown. The project
+// document and the element plug-in registries are made here, once, and
+// handed to the main window. False when the translation table, the project
+// record or its document cannot be created.
 bool runStartUp(const wxString &projectFile);
 
 #if !QV_EDITION_TOOL

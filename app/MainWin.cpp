@@ -1,6 +1,8 @@
 #include "app/MainWin.h"
 
 #include "app/EntityPanel.h"
+#include "app/guiDocumentUi.h"
+#include "app/guiHostServices.h"
 #include "app/MainApp.h"
 #include "app/aboutBox.h"
 #include "app/builtinImages.h"
@@ -9,6 +11,7 @@
 #include "app/resultMessages.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "document/projectDocument.h"
 #include "exchange/DlgImportCSV.h"
 #include "exchange/DlgImportHPGL.h"
 #include "exchange/exportCSV.h"
@@ -149,9 +152,16 @@ int canvasCommandForMenu(int menuId)
     }
 }
 
-MainWin::MainWin()
+MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc)
     : wxFrame(nullptr, wxID_ANY, wxString(), wxPoint(20, 10), wxSize(1000, 600), wxDEFAULT_FRAME_STYLE),
-      menuBar(nullptr), canvasArea(nullptr)
+      menuBar(nullptr), canvasArea(nullptr), document(std::move(projectDoc))
+{
+    Build();
+}
+
+MainWin::MainWin() : MainWin(std::make_unique<projectDocument>(mainProject)) {}
+
+void MainWin::Build()
 {
     SetTitle(productName());
 
@@ -167,13 +177,15 @@ MainWin::MainWin()
 
     CreateMenus();
 
-    // The element plug-in libraries are loaded here, once for the run.
-    loadElementPlugins(mainProject);
+    // The element plug-in libraries are loaded once for the run (start-up
+    // loads them before the window; a window made on its own loads them
+    // here).
+    loadElementPlugins(document->project());
 
     CreateTools();
     CreateSplitters();
 
-    setProjectDefaults(mainProject);
+    setProjectDefaults(document->project());
 }
 
 void MainWin::CreateMenus()
@@ -346,7 +358,7 @@ void MainWin::CreateSplitters()
     parameterNotebook->AddPage(empty, translate("None"), false, -1);
 
     canvasArea = CreateCanvasSwitcher(canvasSplitter);
-    elementTree = new EntityPanel(canvasSplitter, mainProject);
+    elementTree = new EntityPanel(canvasSplitter, document->project());
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
@@ -372,13 +384,16 @@ MainWin::~MainWin()
     elementTree = nullptr;
     canvasSwitcher = nullptr;
     penSettingsDialog = nullptr;
+    // The canvases observe the document, which goes with this window's
+    // members: they go first.
+    DestroyChildren();
 }
 
 void MainWin::SetProcessExitHook(void (*hook)(int)) { processExitHook = hook ? hook : exitProcess; }
 
 bool MainWin::Destroy()
 {
-    if (!projectEmpty && !projectSaved) {
+    if (document->holdsUnsavedWork()) {
         const int answer = wxMessageBox(translate("Current changes have not been saved!\nSave project before exiting?"),
                                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
         // Unsaved work is never lost on the way out: when the save was
@@ -442,22 +457,22 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_SIMULATE:
-        simulateProcess(mainProject, this);
+        simulateProcess(document->project(), this);
         break;
     case ID_MENU_INCREMENT:
-        stepDataInputs(mainProject, 1);
+        stepDataInputs(document->project(), 1);
         RefreshCanvas();
         break;
     case ID_MENU_DECREMENT:
-        stepDataInputs(mainProject, -1);
+        stepDataInputs(document->project(), -1);
         RefreshCanvas();
         break;
     case ID_MENU_RESET:
-        stepDataInputs(mainProject, 0);
+        stepDataInputs(document->project(), 0);
         RefreshCanvas();
         break;
     case ID_MENU_MARK:
-        showMarkDialog(this, &selectionGroup, mainProject);
+        showMarkDialog(this, &selectionGroup, document->project());
         RefreshCanvas();
         break;
 #endif
@@ -478,11 +493,12 @@ void MainWin::ImportFile()
                         wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    importDir = dialog.GetDirectory();
-    importFileName = dialog.GetFilename();
+    const wxString path = chosenFilePath(dialog);
+    importDir = wxPathOnly(path);
+    importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
     // its own failures.
-    importFile(importFileName, wxFileName(importDir, importFileName).GetFullPath(), mainProject);
+    importFile(importFileName, path, document->project());
 }
 
 void MainWin::ExportFile(int id)
@@ -493,40 +509,28 @@ void MainWin::ExportFile(int id)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    exportDir = dialog.GetDirectory();
-    exportFileName = dialog.GetFilename();
-    const wxString path = wxFileName(exportDir, exportFileName).GetFullPath();
+    const wxString path = chosenFilePath(dialog);
+    exportDir = wxPathOnly(path);
+    exportFileName = wxFileNameFromPath(path);
     int result;
     if (csv) {
         DlgImportCSV parameters(this, translate("CSV Export Parameters"), false, false);
         parameters.ShowModal();
-        result = exportCSV(path.utf8_string().c_str(), parameters.format, parameters.separator, mainProject);
+        result = exportCSV(path.utf8_string().c_str(), parameters.format, parameters.separator,
+                           document->project());
     } else {
         DlgImportHPGL parameters(this, translate("HPGL Export Parameters"), false);
         parameters.ShowModal();
-        result = exportHPGL(path.utf8_string().c_str(), static_cast<float>(parameters.unitSize), mainProject);
+        result = exportHPGL(path.utf8_string().c_str(), static_cast<float>(parameters.unitSize),
+                            document->project());
     }
     if (result != 0)
         showError(result, path);
 }
 
-const char *MainWin::ProjectExtension()
-{
-#if QV_EDITION_TOOL
-    return ".dare";
-#else
-    return ".zizer";
-#endif
-}
+const char *MainWin::ProjectExtension() { return projectDocument::projectExtension(); }
 
-const char *MainWin::ProjectWildcard()
-{
-#if QV_EDITION_TOOL
-    return "Project files|*.dare;*.DARE|All files|*";
-#else
-    return "Project files|*.zizer;*.ZIZER|All files|*";
-#endif
-}
+const char *MainWin::ProjectWildcard() { return projectDocument::projectWildcard(); }
 
 const char *MainWin::ImportWildcard()
 {
@@ -560,128 +564,69 @@ void MainWin::ClosePenSettingsDialog()
 
 bool MainWin::NewProject()
 {
-    if (projectEmpty)
-        return false;
-    if (!projectSaved) {
-        const int answer =
-            wxMessageBox(translate("Really create a new project?\nThis will delete all the existing data!"),
-                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
-        if (answer != wxYES)
-            return false;
-    }
-    SetTitle(productName());
+    guiDocumentUi ui(this);
+    const bool replaced = document->newProject(ui, [this] {
+        SetTitle(productName());
 #if !QV_EDITION_TOOL
-    closeDeviceDriver();
+        closeDeviceDriver();
 #endif
-    ClosePenSettingsDialog();
-    // The elements go before the settings and pens they refer to.
-    ResetProjectOnCanvas();
-    setProjectDefaults(mainProject);
-    projectFileName.clear();
-    if (DrawCanvas *canvas = MainCanvas())
-        canvas->UpdateLayerChoice();
+        ClosePenSettingsDialog();
+    });
+    if (!replaced)
+        return false;
     if (canvasSwitcher)
         canvasSwitcher->ZoomToWorkingArea();
     return true;
 }
 
+void MainWin::ShowLoadedProject()
+{
+    SetTitle(ProjectTitle(document->fileName()));
+    ApplyWindowGeometry();
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->UpdateLayerChoice();
+    if (canvasSwitcher)
+        canvasSwitcher->ZoomToWorkingArea();
+}
+
 bool MainWin::OpenProject()
 {
     ClosePenSettingsDialog();
-    DrawCanvas *canvas = MainCanvas();
-    if (!canvas)
+    guiDocumentUi ui(MainCanvas() ? static_cast<wxWindow *>(MainCanvas()) : this);
+    // A failed load has been reported and left the project as it was.
+    if (!document->open(ui))
         return false;
-    wxString directory;
-    wxString fileName;
-    switch (canvas->OpenProjectDialog(&directory, &fileName)) {
-    case loadOutcome::declined:
-        return false;
-    case loadOutcome::failed:
-        // The previous project is gone and the file was not read: what is
-        // left is a new project without a name, which the next Save must
-        // not write over either file.
-        projectFileName.clear();
-        SetTitle(productName());
-        canvas->UpdateLayerChoice();
-        if (canvasSwitcher)
-            canvasSwitcher->ZoomToWorkingArea();
-        return false;
-    case loadOutcome::loaded:
-        break;
-    }
-    projectDir = directory;
-    projectFileName = fileName;
-    SetTitle(ProjectTitle(projectFileName));
-    ApplyWindowGeometry();
-    canvas->UpdateLayerChoice();
-    if (canvasSwitcher)
-        canvasSwitcher->ZoomToWorkingArea();
+    ShowLoadedProject();
     return true;
 }
 
 bool MainWin::SaveProjectFile()
 {
     StoreWindowGeometry();
-    if (projectFileName.empty())
+    guiDocumentUi ui(this);
+    if (document->fileName().empty())
         return SaveProjectAs();
-    DrawCanvas *canvas = MainCanvas();
-    return canvas && canvas->SaveProject(JoinPath(projectDir, projectFileName), mainProject, false);
+    return document->saveFile(ui);
 }
 
 bool MainWin::SaveProjectAs()
 {
-    DrawCanvas *canvas = MainCanvas();
-    if (!canvas)
-        return false;
-    // The overwrite question is asked below, for the name that is really
-    // written (the dialog would ask for the name as typed).
-    wxFileDialog dialog(this, translate("Save project as") + "...", projectDir, projectFileName, ProjectWildcard(),
-                        wxFD_SAVE);
     StoreWindowGeometry();
-    if (dialog.ShowModal() != wxID_OK)
+    guiDocumentUi ui(this);
+    if (!document->saveAs(ui))
         return false;
-    const wxString directory = dialog.GetDirectory();
-    wxString fileName = dialog.GetFilename();
-    if (fileName.empty())
-        return false;
-    if (!fileName.EndsWith(ProjectExtension()))
-        fileName += ProjectExtension();
-    const wxString path = JoinPath(directory, fileName);
-    if (wxFileName::Exists(path)) {
-        const int answer = wxMessageBox(
-            wxString::Format(translate("The file \"%s\" already exists.\nDo you want to replace it?"), path),
-            translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
-        if (answer != wxYES)
-            return false;
-    }
-    if (!canvas->SaveProject(path, mainProject, false))
-        return false;
-    // A file that was not written does not become the project file.
-    projectDir = directory;
-    projectFileName = fileName;
-    SetTitle(ProjectTitle(projectFileName));
+    SetTitle(ProjectTitle(document->fileName()));
     return true;
 }
 
 #if !QV_EDITION_TOOL
-bool MainWin::SaveDefaultConfiguration()
-{
-    DrawCanvas *canvas = MainCanvas();
-    return canvas && canvas->SaveProject(vadoProject::userDefaultsPath(), mainProject, true);
-}
+bool MainWin::SaveDefaultConfiguration() { return document->saveDefaultConfiguration(); }
 
 bool MainWin::LoadDefaultConfiguration()
 {
-    const int answer = wxMessageBox(translate("This operation overwrites the current settings and appends new "
-                                              "pens!\nDo you really want to proceed with it?"),
-                                    translate("Warning"), wxYES_NO | wxICON_EXCLAMATION, this);
-    if (answer != wxYES || !mainProject)
+    guiDocumentUi ui(this);
+    if (!document->loadDefaultConfiguration(ui))
         return false;
-    vadoProject reader;
-    if (reader.load(vadoProject::userDefaultsPath(), mainProject, true) != PROJECT_LOAD_OK)
-        return false;
-    // New settings and pens are a change of the project.
-    markProjectChanged();
     RefreshCanvas();
     return true;
 }
@@ -731,14 +676,15 @@ void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)
 
 void MainWin::StoreWindowGeometry()
 {
-    if (!mainProject)
+    projectData *project = document->project();
+    if (!project)
         return;
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    mainProject->windowX = position.x;
-    mainProject->windowY = position.y;
-    mainProject->windowWidth = size.GetWidth();
-    mainProject->windowHeight = size.GetHeight();
+    project->windowX = position.x;
+    project->windowY = position.y;
+    project->windowWidth = size.GetWidth();
+    project->windowHeight = size.GetHeight();
 }
 
 wxRect MainWin::ClampToDisplay(const wxRect &stored)
@@ -767,17 +713,18 @@ wxRect MainWin::ClampToDisplay(const wxRect &stored)
 
 void MainWin::ApplyWindowGeometry()
 {
-    if (!mainProject)
+    const projectData *project = document->project();
+    if (!project)
         return;
-    const wxRect rect = ClampToDisplay(
-        wxRect(mainProject->windowX, mainProject->windowY, mainProject->windowWidth, mainProject->windowHeight));
+    const wxRect rect =
+        ClampToDisplay(wxRect(project->windowX, project->windowY, project->windowWidth, project->windowHeight));
     Move(rect.GetPosition());
     SetSize(rect.GetSize());
 }
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
-    canvasSwitcher = new DrawCanvasSwitcher(parent, mainProject);
+    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &guiServices());
     return canvasSwitcher;
 }
 
@@ -812,36 +759,16 @@ bool MainWin::HandToolToCanvas(wxCommandEvent &event)
     return canvas && canvas->AddElement(event);
 }
 
-void MainWin::ResetProjectOnCanvas()
-{
-    if (DrawCanvas *canvas = MainCanvas()) {
-        canvas->ResetProject(mainProject);
-        return;
-    }
-    if (elementTree)
-        elementTree->Clear();
-    projectEmpty = true;
-}
+void MainWin::ResetProjectOnCanvas() { document->reset(); }
 
 bool MainWin::LoadProjectOnCanvas(const wxString &path)
 {
-    DrawCanvas *canvas = MainCanvas();
-    if (!canvas || !canvas->LoadProject(path, mainProject)) {
-        if (canvas) {
-            canvas->UpdateLayerChoice();
-            if (canvasSwitcher)
-                canvasSwitcher->ZoomToWorkingArea();
-        }
+    guiDocumentUi ui(this);
+    if (!document->load(path, ui))
         return false;
-    }
     // As after Open: the next Save writes back to this file.
-    projectDir = wxPathOnly(path);
-    projectFileName = wxFileNameFromPath(path);
-    SetTitle(ProjectTitle(projectFileName));
-    ApplyWindowGeometry();
-    canvas->UpdateLayerChoice();
-    if (canvasSwitcher)
-        canvasSwitcher->ZoomToWorkingArea();
+    document->setFilePath(path);
+    ShowLoadedProject();
     return true;
 }
 

@@ -5,11 +5,15 @@
 // nested splitters holding the parameter notebook, the canvas and the
 // element tree. Start-up creates it once and keeps it in mainWindow.
 
+#include "canvas/canvasShellPort.h"
+
 #include <wx/frame.h>
 
+#include <memory>
 #include <vector>
 
 class DrawCanvas;
+class projectDocument;
 class EntityPanel;
 class wxDialog;
 class wxMenuBar;
@@ -23,37 +27,21 @@ class wxToolBarToolBase;
 // Menu and tool ids of the main window. The stock ids (wxID_NEW 5002,
 // wxID_OPEN 5000, wxID_SAVE 5003, wxID_SAVEAS 5004, wxID_EXIT 5006,
 // wxID_PREFERENCES 5022, wxID_ABOUT 5014) serve New, Open, Save, Save As,
-// Exit, Project settings and About.
+// Exit, Project settings and About. The zoom and point-drag tools and the
+// Edit menu's element commands are the canvas's (canvas/canvasShellPort.h).
 enum : int {
-    ID_TOOL_ZOOM_IN = 1,
-    ID_TOOL_ZOOM_OUT = 2,
-    ID_TOOL_ZOOM_AREA = 3,
-    ID_TOOL_ZOOM_SELECTION = 4,
-    ID_TOOL_POINT_DRAG = 5,
-
     ID_MENU_CREDITS = 1000,
     ID_MENU_PEN_SETTINGS = 1001,
     ID_MENU_IMPORT = 1002,
     ID_MENU_EXPORT_CSV = 1003,
     ID_MENU_EXPORT_HPGL = 1004,
-    ID_MENU_GROUP = 1005,
-    ID_MENU_UNGROUP = 1006,
-    ID_MENU_MERGE = 1007,
-    ID_MENU_DUPLICATE = 1008,
-    ID_MENU_SPLIT = 1009,
-    ID_MENU_OPTIMISE = 1010,
     ID_MENU_SIMULATE = 1011,
     ID_MENU_INCREMENT = 1012,
     ID_MENU_DECREMENT = 1013,
     ID_MENU_RESET = 1014,
-    ID_MENU_REDUCE = 1015,
-    ID_MENU_GROUP_TO_SPLIT = 1018,
-    ID_MENU_GROUP_TO_MOVE = 1019,
     ID_MENU_MARK = 1020,               // laser edition
     ID_MENU_SAVE_DEFAULTS = 1021,      // laser edition
-    ID_MENU_LOAD_DEFAULTS = 1022,      // laser edition
-    ID_MENU_EXPORT_CLI = 1023,         // laser edition
-    ID_MENU_EXTRUDE = 1024             // laser edition
+    ID_MENU_LOAD_DEFAULTS = 1022       // laser edition
 };
 
 // The canvas command for an element command of the Edit menu (Group 1002,
@@ -64,6 +52,10 @@ int canvasCommandForMenu(int menuId);
 
 class MainWin : public wxFrame {
 public:
+    // The window of the run's document, which start-up creates and hands
+    // over; it lives as long as the window.
+    explicit MainWin(std::unique_ptr<projectDocument> document);
+    // A window with a document over mainProject.
     MainWin();
     // Closes the devices and ends the process with exit code 0 (through the
     // process-exit hook, which tests replace).
@@ -104,12 +96,13 @@ public:
     void ForwardElementCommand(int canvasCommand);
     // DrawCanvas::AddElement: whether the tool stays selected.
     bool HandToolToCanvas(wxCommandEvent &event);
-    // DrawCanvas::ResetProject and DrawCanvas::LoadProject; a loaded file
-    // becomes the window's project file as after Open.
+    // The project document: reset, and load a file that becomes the
+    // window's project file as after Open.
     void ResetProjectOnCanvas();
     bool LoadProjectOnCanvas(const wxString &path);
     // The main canvas of the switcher; null before it exists.
     DrawCanvas *MainCanvas() const;
+    projectDocument &Document() const { return *document; }
 
     // Project commands. Each returns whether it did its work.
     // New: asks before discarding unsaved work, then starts over.
@@ -157,8 +150,6 @@ public:
     static void SetProcessExitHook(void (*hook)(int code));
 
     std::vector<wxToolBarToolBase *> pluginTools;
-    wxString projectFileName;
-    wxString projectDir;
     wxString importFileName;
     wxString importDir;
     wxString exportFileName;
@@ -167,7 +158,13 @@ public:
     wxWindow *canvasArea;
 
 private:
+    void Build();
     void CreateMenus();
+    // The title, the window geometry, the layer choice and the zoom after
+    // a project file was loaded.
+    void ShowLoadedProject();
+
+    std::unique_ptr<projectDocument> document;
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
     // after a separator.

@@ -10,6 +10,9 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/thread.h>
 
 #include <utility>
@@ -95,3 +98,65 @@ void guiHostServices::callOnGuiThread(std::function<void()> call)
     // No event loop yet (or any more): the model's own queue keeps it.
     hostServices::callOnGuiThread(std::move(call));
 }
+
+void guiHostServices::setStatusText(const wxString &text, bool temporary) { ::setStatusText(text, temporary); }
+
+void guiHostServices::setPositionText(const wxString &text)
+{
+    if (mainStatusBar && mainStatusBar->GetFieldsCount() > 2)
+        mainStatusBar->SetStatusText(text, 2);
+}
+
+void guiHostServices::enableTool(int id, bool enable)
+{
+    if (mainToolBar)
+        mainToolBar->EnableTool(id, enable);
+}
+
+void guiHostServices::toggleTool(int id, bool on)
+{
+    if (mainToolBar)
+        mainToolBar->ToggleTool(id, on);
+}
+
+bool guiHostServices::toolState(int id) { return mainToolBar && mainToolBar->GetToolState(id); }
+
+void guiHostServices::enableMenuItem(int id, bool enable)
+{
+    if (mainWindow)
+        mainWindow->EnableMenuItem(id, enable);
+}
+
+void guiHostServices::clearTree()
+{
+    if (elementTree)
+        elementTree->Clear();
+}
+
+void guiHostServices::unselectAllInTree()
+{
+    if (elementTree)
+        elementTree->UnselectAll();
+}
+
+void guiHostServices::selectTreeItem(const wxTreeItemId &item)
+{
+    if (elementTree)
+        elementTree->SelectEntityItem(item);
+}
+
+void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
+{
+    if (elementTree)
+        elementTree->UnselectEntityItem(item);
+}
+
+void guiHostServices::updateTreeItem(entityBase *element, bool newIcon) { updateEntity(element, newIcon); }
+
+wxWindow *guiHostServices::emptyParameterPage() { return ::emptyParameterPage; }
+
+int guiHostServices::parameterPageWidth() { return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0; }
+
+void guiHostServices::closePenSettingsDialog() { MainWin::ClosePenSettingsDialog(); }
+
+wxWindow *guiHostServices::dialogParent() { return mainWindow; }

@@ -5,9 +5,12 @@
 // boxes and the GUI thread. Start-up installs one instance with
 // setHostServices before anything of the project is created.
 
+#include "canvas/canvasShellPort.h"
 #include "model/hostServices.h"
 
-class guiHostServices : public hostServices {
+// Also the canvas's shell port: the status bar, toolbar, menu bar, element
+// tree and parameter notebook of the main window.
+class guiHostServices : public hostServices, public canvasShellPort {
 public:
     void addEntity(int position, entityBase *element) override;
     void removeEntity(entityBase *element) override;
@@ -21,6 +24,23 @@ public:
     void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour) override;
     void showWarning(const wxString &message) override;
     wxBookCtrlBase *parameterNotebook() override;
+
+    // The canvas's port.
+    void setStatusText(const wxString &text, bool temporary) override;
+    void setPositionText(const wxString &text) override;
+    void enableTool(int id, bool enable) override;
+    void toggleTool(int id, bool on) override;
+    bool toolState(int id) override;
+    void enableMenuItem(int id, bool enable) override;
+    void clearTree() override;
+    void unselectAllInTree() override;
+    void selectTreeItem(const wxTreeItemId &item) override;
+    void unselectTreeItem(const wxTreeItemId &item) override;
+    void updateTreeItem(entityBase *element, bool newIcon) override;
+    wxWindow *emptyParameterPage() override;
+    int parameterPageWidth() override;
+    void closePenSettingsDialog() override;
+    wxWindow *dialogParent() override;
     bool onGuiThread() override;
     // Posts the call to the application's event loop when it comes from
     // another thread; runs it at once on the GUI thread.

@@ -1,18 +1,17 @@
 #include "canvas/DrawCanvas.h"
 
-#include "app/EntityPanel.h"
-#include "app/MainWin.h"
 #include "app/resultMessages.h"
 #include "app/tovaFloatCtrl.h"
 #include "app/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/canvasShellPort.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/pluginHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
-#include "model/vadoProject.h"
 
 #if !QV_EDITION_TOOL
 #include "output/ExternalIOLib.h"
@@ -32,61 +31,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// The directory, the path separator and the file name; the name alone when
-// there is no directory.
-wxString joinPath(const wxString &directory, const wxString &fileName)
-{
-    if (directory.empty())
-        return fileName;
-    return directory + wxFILE_SEP_PATH + fileName;
-}
-
-#if !QV_EDITION_TOOL
-// The device choices and their stored configuration, which the built-in
-// defaults keep: a load that fails part-way must not leave what it had read
-// of them.
-class deviceChoices {
-public:
-    explicit deviceChoices(const projectData *project)
-    {
-        std::memcpy(paths[0], project->scannerCardPath, DEVICE_PATH_FIELD_SIZE);
-        std::memcpy(paths[1], project->motionController1Path, DEVICE_PATH_FIELD_SIZE);
-        std::memcpy(paths[2], project->motionController2Path, DEVICE_PATH_FIELD_SIZE);
-        keep(project->cardBlock, blocks[0]);
-        keep(project->motion1Block, blocks[1]);
-        keep(project->motion2Block, blocks[2]);
-    }
-    void restore(projectData *project) const
-    {
-        std::memcpy(project->scannerCardPath, paths[0], DEVICE_PATH_FIELD_SIZE);
-        std::memcpy(project->motionController1Path, paths[1], DEVICE_PATH_FIELD_SIZE);
-        std::memcpy(project->motionController2Path, paths[2], DEVICE_PATH_FIELD_SIZE);
-        project->cardBlock.assign(blocks[0].data(), static_cast<uint32_t>(blocks[0].size()));
-        project->motion1Block.assign(blocks[1].data(), static_cast<uint32_t>(blocks[1].size()));
-        project->motion2Block.assign(blocks[2].data(), static_cast<uint32_t>(blocks[2].size()));
-    }
-
-private:
-    static void keep(const storedConfigBlock &block, std::vector<uint8_t> &copy)
-    {
-        if (block.data && block.length > 0)
-            copy.assign(block.data, block.data + block.length);
-    }
-    uint8_t paths[3][DEVICE_PATH_FIELD_SIZE];
-    std::vector<uint8_t> blocks[3];
-};
-#else
-// The tool edition's record names no devices.
-class deviceChoices {
-public:
-    explicit deviceChoices(const projectData *) {}
-    void restore(projectData *) const {}
-};
-#endif
-
-} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(DrawCanvas, DrawCanvasBase)
@@ -99,7 +43,7 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
 {
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
-    if (parameterNotebook) {
+    if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.
@@ -113,9 +57,83 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
 #if !QV_EDITION_TOOL
     createIOPluginCollections();
 #endif
+    if (projectDocument *document = Document())
+        document->addObserver(this);
 }
 
-DrawCanvas::~DrawCanvas() = default;
+DrawCanvas::~DrawCanvas()
+{
+    if (projectDocument *document = Document())
+        document->removeObserver(this);
+}
+
+namespace {
+
+// The canvas's own questions and messages of the project commands that it
+// still offers itself (LoadProject, LoadNewProject): modal boxes and the
+// file dialog with the canvas as parent.
+class canvasDocumentUi : public documentUi {
+public:
+    explicit canvasDocumentUi(DrawCanvas *canvas) : canvas(canvas) {}
+    int ask(const wxString &message, const wxString &caption, long style) override
+    {
+        wxMessageDialog question(canvas, message, caption, style);
+        return question.ShowModal() == wxID_YES ? wxYES : wxNO;
+    }
+    bool chooseFile(const wxString &message, const wxString &directory, const wxString &fileName,
+                    const wxString &wildcard, bool saving, wxString *path) override
+    {
+        wxFileDialog dialog(canvas, message, directory, fileName, wildcard, saving ? wxFD_SAVE : wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        *path = chosenFilePath(dialog);
+        return true;
+    }
+    void showError(const wxString &message, const wxString &caption) override
+    {
+        wxMessageDialog box(canvas->Shell().dialogParent(), message, caption, wxOK | wxICON_ERROR | wxCENTRE);
+        box.ShowModal();
+    }
+
+private:
+    DrawCanvas *canvas;
+};
+
+} // namespace
+
+wxString chosenFilePath(const wxFileDialog &dialog)
+{
+    // The path as the dialog returns it, whole: a full path typed into the
+    // name field names another folder than the one the dialog shows.
+    const wxString path = dialog.GetPath();
+    if (!path.empty())
+        return path;
+    // GTK's chooser reports a path that the program set (a dialog answered
+    // without being shown) only once it has caught up; its fields then are
+    // all there is.
+    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
+
+void DrawCanvas::projectClosing(projectDocument &)
+{
+    // Nothing may keep pointing at the elements that go.
+    ResetEditState();
+    SelectElement(nullptr, false);
+    Shell().clearTree();
+}
+
+void DrawCanvas::projectReplaced(projectDocument &document)
+{
+    if (panel.built()) {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer)
+            panel.layerNameFields[layer]->ChangeValue(document.layerName(layer));
+        panel.allLayersBox->SetValue(true);
+        for (wxCheckBox *box : layerVisibleBoxes)
+            if (box)
+                box->SetValue(true);
+    }
+    UpdateLayerChoice();
+}
 
 void DrawCanvas::OnMenuEvent(wxCommandEvent &event) { OnMenuCommand(event); }
 
@@ -130,48 +148,19 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &)
 // ---------------------------------------------------------------------------
 // Project commands
 
-bool DrawCanvas::SaveProject(wxString fileName, projectData *project, bool settingsOnly)
+bool DrawCanvas::SaveProject(wxString fileName, projectData *, bool settingsOnly)
 {
-    vadoProject writer;
-    // The writer reports its own failures and leaves the previous file.
-    if (writer.save(fileName, project, settingsOnly) != RESULT_OK)
-        return false;
-    // The default configuration holds no elements: it saves no project.
-    if (!settingsOnly)
-        projectSaved = true;
-    return true;
+    projectDocument *document = Document();
+    return document && document->save(fileName, settingsOnly);
 }
 
-bool DrawCanvas::LoadProject(wxString path, projectData *project)
+bool DrawCanvas::LoadProject(wxString path, projectData *)
 {
-    if (!project)
+    projectDocument *document = Document();
+    if (!document)
         return false;
-    ResetProject(project);
-    setProjectDefaults(project);
-    const deviceChoices before(project);
-
-    vadoProject reader;
-    const int result = reader.load(path, project, false);
-    if (result == PROJECT_LOAD_OK) {
-        UpdateLayerChoice();
-        projectEmpty = false;
-        // Elements that could not be read are not in the project: saving it
-        // now would lose them, so it counts as changed.
-        if (reader.droppedElements() == 0)
-            projectSaved = true;
-        return true;
-    }
-
-    // Whatever the reader took in before it failed goes again: a clean
-    // default project remains.
-    ResetProject(project);
-    setProjectDefaults(project);
-    before.restore(project);
-    UpdateLayerChoice();
-    const wxString message = path + ":\n" + translate(vadoProject::loadResultMessage(result));
-    wxMessageDialog box(mainWindow, message, translate("Error"), wxOK | wxICON_ERROR | wxCENTRE);
-    box.ShowModal();
-    return false;
+    canvasDocumentUi ui(this);
+    return document->load(path, ui);
 }
 
 bool DrawCanvas::LoadNewProject(wxString *directory, wxString *fileName)
@@ -181,64 +170,34 @@ bool DrawCanvas::LoadNewProject(wxString *directory, wxString *fileName)
 
 loadOutcome DrawCanvas::OpenProjectDialog(wxString *directory, wxString *fileName)
 {
-    if (!projectEmpty && !projectSaved) {
-        wxMessageDialog question(this, translate("Really load a new project?\nThis will delete all the existing data!"),
-                                 translate("Question"), wxYES_NO | wxICON_QUESTION);
-        if (question.ShowModal() != wxID_YES)
-            return loadOutcome::declined;
-    }
-
-    wxFileDialog dialog(this, translate("Load new project"), loadDirectory, loadFileName, MainWin::ProjectWildcard(),
-                        wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK)
+    projectDocument *document = Document();
+    if (!document)
         return loadOutcome::declined;
-    loadDirectory = dialog.GetDirectory();
-    loadFileName = dialog.GetFilename();
-
-    ResetProject(project);
-    if (!LoadProject(joinPath(loadDirectory, loadFileName), project))
-        return loadOutcome::failed;
-    // The caller takes the name over for its next Save only now: a file
-    // that could not be read must not be overwritten with another project.
+    canvasDocumentUi ui(this);
+    bool failed = false;
+    if (!document->open(ui, &failed))
+        return failed ? loadOutcome::failed : loadOutcome::declined;
     if (directory)
-        *directory = loadDirectory;
+        *directory = document->fileDirectory();
     if (fileName)
-        *fileName = loadFileName;
+        *fileName = document->fileName();
     return loadOutcome::loaded;
 }
 
-void DrawCanvas::ResetProject(projectData *project)
+void DrawCanvas::ResetProject(projectData *)
 {
-    // Nothing may keep pointing at the elements that go below.
-    ResetEditState();
-    SelectElement(nullptr, false);
-
-    // The tree goes at once; the elements forget their items first so that
-    // deleting them does not reach for items that are gone.
-    if (project && project->rootGroup)
-        for (entityBase *child : project->rootGroup->children)
-            child->forgetTreeItems();
-    if (elementTree)
-        elementTree->Clear();
-    projectEmpty = true;
-
-    if (panel.built()) {
-        for (int layer = 0; layer < LAYER_COUNT; ++layer)
-            panel.layerNameFields[layer]->ChangeValue(DefaultLayerName(layer));
-        panel.allLayersBox->SetValue(true);
-        for (wxCheckBox *box : layerVisibleBoxes)
-            if (box)
-                box->SetValue(true);
-    }
-
-    if (project && project->rootGroup)
-        project->rootGroup->removeAll(true);
-    UpdateLayerChoice();
+    if (projectDocument *document = Document())
+        document->reset();
 }
 
 void DrawCanvas::UpdateLayerChoice()
 {
+    // The fields are where the user edits the document's layer names.
+    projectDocument *document = Document();
     if (panel.built()) {
+        if (document)
+            for (int layer = 0; layer < LAYER_COUNT; ++layer)
+                document->setLayerName(layer, panel.layerNameFields[layer]->GetValue());
         panel.layerChoice->Clear();
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             panel.layerChoice->Append(GetLayerName(layer));
@@ -255,24 +214,12 @@ wxString DrawCanvas::GetLayerName(int layer) const
         return wxString();
     if (panel.built())
         return panel.layerNameFields[layer]->GetValue();
+    if (projectDocument *document = Document())
+        return document->layerName(layer);
     return DefaultLayerName(layer);
 }
 
-wxString DrawCanvas::DefaultLayerName(int layer)
-{
-    switch (layer) {
-    case 0:
-        return translate("Default layer");
-    case 1:
-        return translate("Top layer");
-    case 9:
-        return translate("Bottom Layer");
-    default:
-        if (layer > 1 && layer < 9)
-            return translate("Layer") + wxString::Format(" %d", layer - 1);
-        return wxString();
-    }
-}
+wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defaultLayerName(layer); }
 
 void DrawCanvas::CancelElementCreation()
 {
@@ -290,9 +237,8 @@ void DrawCanvas::CancelElementCreation()
         projectEmpty = false;
         markProjectChanged();
     }
-    setStatusText(wxString(), false);
-    if (mainToolBar)
-        mainToolBar->ToggleTool(lib->toolId, false);
+    Shell().setStatusText(wxString(), false);
+    Shell().toggleTool(lib->toolId, false);
 }
 
 void DrawCanvas::ResetEditState()
@@ -349,8 +295,7 @@ bool DrawCanvas::AddElement(wxCommandEvent &event)
             return true;
         break;
     case ID_TOOL_POINT_DRAG:
-        if (mainToolBar)
-            pointDragMode = mainToolBar->GetToolState(ID_TOOL_POINT_DRAG);
+        pointDragMode = Shell().toolState(ID_TOOL_POINT_DRAG);
         if (coordinatesGrid)
             coordinatesGrid->ClearSelection();
         if (canvasSwitcher)
@@ -370,8 +315,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     if (vadoExternalIOLib *lib = primaryPluginLibs ? primaryPluginLibs->findByToolId(id) : nullptr) {
         EndPointEdit();
         SelectElement(nullptr, false);
-        if (elementTree)
-            elementTree->UnselectAll();
+        Shell().unselectAllInTree();
         interactivePlugin = lib;
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY) {
             // Elements without geometry of their own need no drawing: they
@@ -387,7 +331,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                 return true;
             }
             SelectElement(element, true);
-            setStatusText(wxString(), false);
+            Shell().setStatusText(wxString(), false);
             interactivePlugin = nullptr;
             if (coordinatesGrid)
                 coordinatesGrid->ClearSelection();
@@ -403,7 +347,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             interactiveElement = nullptr;
             return true;
         }
-        setStatusText(wxString(), false);
+        Shell().setStatusText(wxString(), false);
         interactivePlugin = nullptr;
         creationPending = false;
         return true;
@@ -425,7 +369,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         return false;
 
     EndPointEdit();
-    setStatusText(wxString(), false);
+    Shell().setStatusText(wxString(), false);
     entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
     interactiveElement = element;
     projectEmpty = false;
@@ -448,8 +392,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         break;
     case PLUGIN_KIND_INPUT:
         // A primary element takes one data input.
-        if (mainToolBar)
-            mainToolBar->EnableTool(lib->toolId, false);
+        Shell().enableTool(lib->toolId, false);
         break;
     default:
         break;

@@ -13,12 +13,14 @@
 
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/propertyPanel.h"
+#include "document/projectDocument.h"
 
 #include <wx/string.h>
 
 class projectData;
 struct penData;
 class wxCommandEvent;
+class wxFileDialog;
 class wxFocusEvent;
 class wxGridEvent;
 class wxSpinEvent;
@@ -51,7 +53,11 @@ enum class loadOutcome {
     failed     // the project was reset but the file could not be loaded (reported)
 };
 
-class DrawCanvas : public DrawCanvasBase {
+// The path a file dialog returns, taken whole (never its folder and file
+// name joined by hand).
+wxString chosenFilePath(const wxFileDialog &dialog);
+
+class DrawCanvas : public DrawCanvasBase, public documentObserver {
 public:
     // The base with the same arguments, then the property panel's three
     // pages appended to parameterNotebook (when it exists) and, in the
@@ -63,22 +69,29 @@ public:
     // event table sends every menu event to it.
     virtual void OnMenuCommand(wxCommandEvent &event);
 
-    // Project commands.
+    // The document's notifications: the edit state, the selection and the
+    // tree go before the elements; the layer page and choice show the new
+    // project's layer names.
+    void projectClosing(projectDocument &document) override;
+    void projectReplaced(projectDocument &document) override;
+
+    // Project commands: forwarded to the document of the canvas switcher.
 
     // Writes the project file (settingsOnly: settings and pens only, the
     // user default-configuration file). True when it was written. Only a
     // successful full save marks the project saved; a failure has been
     // reported and leaves the previous file and the flags as they were.
     bool SaveProject(wxString fileName, projectData *project, bool settingsOnly);
-    // Starts over (ResetProject, the built-in defaults with the user's
-    // default configuration) and reads the file. True when it was read; the
-    // project is then not empty and saved (unless elements had to be left
-    // out). A failure is reported in a box titled "Error" and leaves a clean
-    // default project.
+    // Reads the file in place of the current project, from the built-in
+    // defaults with the user's default configuration. True when it was
+    // read; the project is then not empty and saved (unless elements had to
+    // be left out). A failure is reported in a box titled "Error" and leaves
+    // the project the user had.
     bool LoadProject(wxString path, projectData *project);
     // Asks before discarding unsaved work, lets the user choose a project
     // file and loads it. The chosen directory and file name reach the two
-    // strings only when the file was loaded. True when it was loaded.
+    // strings only when the file was loaded (it is then the document's
+    // project file). True when it was loaded.
     bool LoadNewProject(wxString *directory, wxString *fileName);
     // The same, telling a declined command from a failed load.
     loadOutcome OpenProjectDialog(wxString *directory, wxString *fileName);
@@ -152,8 +165,6 @@ public:
     static wxString DefaultLayerName(int layer);
 
     propertyPanel panel;
-    wxString loadDirectory;  // last choice of the "Load new project" dialog
-    wxString loadFileName;
     bool threeD;             // is3DAvailable, as last seen by the panel
 
 private:

@@ -1,8 +1,7 @@
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/EntityPanel.h"
-#include "app/MainWin.h"
 #include "app/builtinImages.h"
+#include "canvas/canvasShellPort.h"
 #include "app/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -34,16 +33,7 @@
 #include <memory>
 #include <vector>
 
-entityGroup selectionGroup(nullptr, nullptr);
-
 namespace {
-
-// The selection group never owns its members: whatever is still selected
-// when the program ends is unlinked before the group goes. Constructed after
-// selectionGroup in this file, so destroyed before it.
-struct selectionGroupRelease {
-    ~selectionGroupRelease() { selectionGroup.clearList(); }
-} releaseSelectionAtExit;
 
 // The parent's client size at the last size event, shared by all canvases.
 int lastParentW = 0;
@@ -146,6 +136,23 @@ DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int
         viewIcons[i] = new wxBitmap(builtinBitmap(VIEW_ICONS[i].image));
 #endif
     selectionLock = tova_thread_mutex_create();
+}
+
+canvasShellPort &DrawCanvasBase::Shell() const
+{
+    // A canvas outside a switcher reports to the program's switcher, if any.
+    if (auto *switcher = dynamic_cast<DrawCanvasSwitcher *>(GetParent()))
+        return switcher->Shell();
+    if (canvasSwitcher)
+        return canvasSwitcher->Shell();
+    return silentCanvasShell();
+}
+
+projectDocument *DrawCanvasBase::Document() const
+{
+    if (auto *switcher = dynamic_cast<DrawCanvasSwitcher *>(GetParent()))
+        return &switcher->Document();
+    return nullptr;
 }
 
 DrawCanvasBase::~DrawCanvasBase()
@@ -735,12 +742,10 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
     pointerPx[0] = ex;
     pointerPx[1] = f - ey;
 
-    if (mainStatusBar && mainStatusBar->GetFieldsCount() > 2) {
-        if (view == VIEW_3D)
-            mainStatusBar->SetStatusText(wxString(), 2);
-        else
-            mainStatusBar->SetStatusText(FormatPositionText(pointerMm[0], pointerMm[1], pointerMm[2]), 2);
-    }
+    if (view == VIEW_3D)
+        Shell().setPositionText(wxString());
+    else
+        Shell().setPositionText(FormatPositionText(pointerMm[0], pointerMm[1], pointerMm[2]));
 
     // The 3D view keeps the last 2D position.
     canvasPointerToMm(GetViewState(), pointerPx[0], pointerPx[1], pointerMm);
@@ -753,7 +758,7 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
             if (code) {
                 for (const viewIconInfo &icon : VIEW_ICONS) {
                     if (icon.code == code)
-                        setStatusText(translate(icon.status), true);
+                        Shell().setStatusText(translate(icon.status), true);
                 }
                 hoveredViewIcon = code;
                 // Only a change of the highlight needs a new picture.
@@ -761,13 +766,13 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
                     Refresh(true, nullptr);
                 return;
             }
-            setStatusText(wxString(), true);
+            Shell().setStatusText(wxString(), true);
             hoveredViewIcon = 0;
             if (before != 0)
                 Refresh(true, nullptr);
         } else {
             hoveredViewIcon = 0;
-            setStatusText(wxString(), true);
+            Shell().setStatusText(wxString(), true);
         }
     } else if (event.GetEventType() == wxEVT_LEFT_UP && hoveredViewIcon != 0) {
         const int mode = hoveredViewIcon;
@@ -828,9 +833,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creationPending = false;
-        setStatusText(wxString(), false);
-        if (mainToolBar)
-            mainToolBar->ToggleTool(lib->toolId, false);
+        Shell().setStatusText(wxString(), false);
+        Shell().toggleTool(lib->toolId, false);
         return false;
     }
     if (!forwarded)
@@ -852,15 +856,14 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 
     if (result == 0x1FFF) {
         // Abandoned: nothing may stay selected that is about to be destroyed.
-        setStatusText(wxString(), false);
+        Shell().setStatusText(wxString(), false);
         SelectElement(nullptr, false);
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creationPending = false;
         if (root && root->contains(element))
             root->removeChild(element, true);
-        if (mainToolBar)
-            mainToolBar->ToggleTool(lib->toolId, false);
+        Shell().toggleTool(lib->toolId, false);
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
         if (canvasSwitcher)
@@ -873,12 +876,11 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         root->updateGeometriesAndRefresh(project, element, false, nullptr);
     if (result == 1) {
         dragging = false;
-        setStatusText(wxString(), false);
+        Shell().setStatusText(wxString(), false);
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creationPending = false;
-        if (mainToolBar)
-            mainToolBar->ToggleTool(lib->toolId, false);
+        Shell().toggleTool(lib->toolId, false);
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
         projectEmpty = false;
@@ -991,26 +993,20 @@ void DrawCanvasBase::EndPointEdit()
     if (entityBase *first = selectionGroup.getChild(true))
         first->computeBounds();
     pointDragMode = false;
-    if (mainToolBar)
-        mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, false);
+    Shell().toggleTool(ID_TOOL_POINT_DRAG, false);
 }
 
 void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
 {
     EndPointEdit();
     if (!element) {
-        if (mainWindow)
-            mainWindow->EnableMenuItem(ID_MENU_EXPORT_CLI, false);
+        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, false);
         ClearSelection();
-        if (elementTree)
-            elementTree->UnselectAll();
-        if (mainToolBar) {
-            mainToolBar->EnableTool(ID_TOOL_ZOOM_SELECTION, false);
-            mainToolBar->EnableTool(ID_TOOL_POINT_DRAG, false);
-        }
+        Shell().unselectAllInTree();
+        Shell().enableTool(ID_TOOL_ZOOM_SELECTION, false);
+        Shell().enableTool(ID_TOOL_POINT_DRAG, false);
     } else {
-        if (mainWindow)
-            mainWindow->EnableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
+        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
         if (element->treeItem.IsOk() && selectionGroup.findByTreeItem(element->treeItem))
             return;
         if (selectionGroup.contains(element))
@@ -1018,13 +1014,10 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         tova_thread_mutex_lock(selectionLock);
         selectionGroup.addChild(element, nullptr, false, false);
         tova_thread_mutex_unlock(selectionLock);
-        if (mainToolBar) {
-            const uint32_t t = element->type;
-            mainToolBar->EnableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
-                                                                t == ENTITY_TYPE_IMAGE ||
-                                                                t == ENTITY_TYPE_SCANNER_BITMAP);
-            mainToolBar->EnableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
-        }
+        const uint32_t t = element->type;
+        Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
+                                                       t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);
+        Shell().enableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
     }
     if (coordinatesGrid)
         coordinatesGrid->ClearSelection();
@@ -1032,6 +1025,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
     // The element's parameter page in front, or the "None" page. The pages
     // shared by all split, move and slice groups and by all scanner bitmaps
     // (which are handed the element) come with those element kinds.
+    wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook();
+    wxWindow *emptyParameterPage = Shell().emptyParameterPage();
     if (parameterNotebook) {
         const bool onePage = element && selectionGroup.getChildCount() == 1 && element->page;
         if (onePage) {
@@ -1048,8 +1043,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
             const wxSize size = page->GetSize();
             if (element->plugin)
                 plugins().select(element, 1);
-            if (mainSplitter)
-                page->SetSize(mainSplitter->GetSashPosition() - 7, size.GetHeight());
+            if (const int width = Shell().parameterPageWidth())
+                page->SetSize(width, size.GetHeight());
             page->Layout();
             if (inserted && parameterNotebook->GetPageCount() > 1)
                 parameterNotebook->RemovePage(1);
@@ -1062,8 +1057,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         }
     }
 
-    if (element && selectInTree && elementTree)
-        elementTree->SelectEntityItem(element->treeItem);
+    if (element && selectInTree)
+        Shell().selectTreeItem(element->treeItem);
     if (canvasSwitcher) {
         canvasSwitcher->UpdateMainPanel();
         canvasSwitcher->Refresh(true, nullptr);
@@ -1085,8 +1080,7 @@ void DrawCanvasBase::DeselectElement(entityBase *element)
     // its own (which still held the element) and sets the Edit menu for
     // what it has left; the canvas then selects the rest again, which sets
     // the page, the tools and the export item.
-    if (elementTree)
-        elementTree->UnselectEntityItem(element->treeItem);
+    Shell().unselectTreeItem(element->treeItem);
     if (rest.empty()) {
         SelectElement(nullptr, false);
         return;
@@ -1117,8 +1111,7 @@ void DrawCanvasBase::SelectAtPointer(bool additive)
 {
     if (!additive) {
         SelectElement(nullptr, false);
-        if (elementTree)
-            elementTree->UnselectAll();
+        Shell().unselectAllInTree();
     }
     const double z = zoom > 0 ? zoom : 1.0;
     entityBase *hit = FindElementAt(pointerMm[0], pointerMm[1], pointerMm[2], 2 / z, false);
@@ -1129,7 +1122,7 @@ void DrawCanvasBase::SelectAtPointer(bool additive)
 
     if (!additive) {
         SelectElement(hit, true);
-        if (!hit && mainWindow) {
+        if (!hit) {
             for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
                            ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
 #if !QV_EDITION_TOOL
@@ -1137,7 +1130,7 @@ void DrawCanvasBase::SelectAtPointer(bool additive)
                            ID_MENU_EXTRUDE
 #endif
                  })
-                mainWindow->EnableMenuItem(id, false);
+                Shell().enableMenuItem(id, false);
         }
         return;
     }

@@ -27,9 +27,11 @@
 
 struct geometryPoint;
 class canvasPainter;
+class canvasShellPort;
 class entityBase;
 class entityGroup;
 class projectData;
+class projectDocument;
 class vadoExternalIOLib;
 class wxCheckBox;
 class wxDC;
@@ -53,6 +55,12 @@ public:
     // Deletes the view icons, unlinks (never deletes) every member of
     // selectionGroup and releases selectionLock.
     ~DrawCanvasBase() override;
+
+    // The shell around the canvas (through the canvas switcher that holds
+    // it; a silent one for a canvas outside a switcher) and the document it
+    // shows (null outside a switcher).
+    canvasShellPort &Shell() const;
+    projectDocument *Document() const;
 
     // Virtual operations, in slot order.
 
@@ -326,7 +334,8 @@ private:
 // Globals of the canvas. Defined in DrawCanvasBase.cpp unless said
 // otherwise.
 
-// The selected elements (never owned); shared by all canvases.
+// The selected elements (never owned); shared by all canvases. Defined with
+// the project document (document/projectDocument.cpp), which holds it.
 extern entityGroup selectionGroup;
 // The "Point drag mode" tool is on.
 extern bool pointDragMode;

@@ -10,11 +10,10 @@
 
 #include "canvas/DrawCanvas.h"
 
-#include "app/EntityPanel.h"
-#include "app/MainWin.h"
 #include "app/tovaFloatCtrl.h"
 #include "app/tovaResourceBundle.h"
 #include "app/vadoPenComboBox.h"
+#include "canvas/canvasShellPort.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/elementGeometry.h"
@@ -275,8 +274,7 @@ void DrawCanvas::UpdateElementPanel()
 
 void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool editable, int V)
 {
-    if (!mainToolBar)
-        return;
+    canvasShellPort &shell = Shell();
     const uint32_t subjectFlags = subject && subject->descriptor ? subject->descriptor->flags : 0;
     const uint32_t subjectInterface = subject && subject->descriptor ? subject->descriptor->interfaceBits : 0;
     const bool takesAttachments = subject && single && editable &&
@@ -293,30 +291,30 @@ void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool edita
         bool on = takesAttachments && !(subjectFlags & DESCRIPTOR_FLAG_NO_ADDITIONAL);
         if (switcherOffSideViews && !(lib->descriptor.interfaceBits & DESCRIPTOR_IF_SIDE_VIEWS))
             on = false;
-        mainToolBar->EnableTool(lib->toolId, on);
+        shell.enableTool(lib->toolId, on);
     });
     forEach(postprocPluginLibs, [&](vadoExternalIOLib *lib) {
         bool on = takesAttachments && !(subjectFlags & DESCRIPTOR_FLAG_NO_POSTPROC);
         if (switcherOffSideViews && !(lib->descriptor.interfaceBits & DESCRIPTOR_IF_SIDE_VIEWS))
             on = false;
-        mainToolBar->EnableTool(lib->toolId, on);
+        shell.enableTool(lib->toolId, on);
     });
     const entityPrimary *primary =
         subject && subject->type == ENTITY_TYPE_PRIMARY ? dynamic_cast<entityPrimary *>(subject) : nullptr;
     const bool takesInput = primary && single && editable && (subjectInterface & DESCRIPTOR_IF_TAKES_INPUT) &&
                             !primary->input && !(subjectFlags & DESCRIPTOR_FLAG_NO_INPUT);
-    forEach(inputPluginLibs, [&](vadoExternalIOLib *lib) { mainToolBar->EnableTool(lib->toolId, takesInput); });
-    mainToolBar->EnableTool(ID_TOOL_ZOOM_SELECTION, subject != nullptr);
-    mainToolBar->EnableTool(ID_TOOL_POINT_DRAG, (!canvasSwitcher || V != VIEW_3D) && subject &&
-                                                    subject->type != ENTITY_TYPE_IMAGE &&
-                                                    subject->type != ENTITY_TYPE_SCANNER_BITMAP);
+    forEach(inputPluginLibs, [&](vadoExternalIOLib *lib) { shell.enableTool(lib->toolId, takesInput); });
+    shell.enableTool(ID_TOOL_ZOOM_SELECTION, subject != nullptr);
+    shell.enableTool(ID_TOOL_POINT_DRAG, (!canvasSwitcher || V != VIEW_3D) && subject &&
+                                             subject->type != ENTITY_TYPE_IMAGE &&
+                                             subject->type != ENTITY_TYPE_SCANNER_BITMAP);
     forEach(primaryPluginLibs, [&](vadoExternalIOLib *lib) {
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY)
             return;
         // The tool in use (armed or creating) stays shown as switched on.
-        mainToolBar->ToggleTool(lib->toolId, lib == interactivePlugin);
+        shell.toggleTool(lib->toolId, lib == interactivePlugin);
         const bool sideViews = (lib->descriptor.interfaceBits & DESCRIPTOR_IF_SIDE_VIEWS) != 0;
-        mainToolBar->EnableTool(lib->toolId, V != VIEW_3D && (sideViews || V == VIEW_TOP));
+        shell.enableTool(lib->toolId, V != VIEW_3D && (sideViews || V == VIEW_TOP));
     });
 }
 
@@ -717,8 +715,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         if (name == element->name)
             return false;
         element->name = name;
-        if (elementTree)
-            elementTree->UpdateEntity(element, false);
+        Shell().updateTreeItem(element, false);
         return true;
     }
     if (id == p.layerChoice->GetId()) {
@@ -747,10 +744,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     }
     if (id == p.editButton->GetId()) {
         // The dialog closes on a second press.
-        if (penSettingsDialog) {
-            penSettingsDialog->Destroy();
-            penSettingsDialog = nullptr;
-        }
+        Shell().closePenSettingsDialog();
         return true;
     }
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
@@ -760,6 +754,8 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
                 return false;
             if (p.layerChoice->GetString(layer) == name)
                 return false;
+            if (projectDocument *document = Document())
+                document->setLayerName(layer, name);
             const int selected = p.layerChoice->GetSelection();
             p.layerChoice->SetString(layer, name);
             if (selected == layer) {

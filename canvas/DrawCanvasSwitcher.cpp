@@ -1,6 +1,8 @@
 #include "canvas/DrawCanvasSwitcher.h"
 
 #include "canvas/DrawCanvas.h"
+#include "canvas/canvasShellPort.h"
+#include "document/projectDocument.h"
 #include "model/hostCapabilities.h"
 
 #if !QV_EDITION_TOOL
@@ -31,18 +33,34 @@ wxBEGIN_EVENT_TABLE(DrawCanvasSwitcher, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRecord)
+DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, canvasShellPort *shellPort)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      project(projectRecord), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr), canvas3D(nullptr),
-      mainCanvas(nullptr), viewMode(VIEW_TOP)
+      project(projectDoc.project()), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr),
+      canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort)
 {
     mainCanvas = new DrawCanvas(this, project, VIEW_TOP);
     SetBackgroundColour(*wxBLACK);
     shownCanvas = mainCanvas;
 }
 
+DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRecord, canvasShellPort *shellPort)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      project(projectRecord), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr), canvas3D(nullptr),
+      mainCanvas(nullptr), viewMode(VIEW_TOP), ownDocument(std::make_unique<projectDocument>(projectRecord)),
+      document(ownDocument.get()), shell(shellPort)
+{
+    mainCanvas = new DrawCanvas(this, project, VIEW_TOP);
+    SetBackgroundColour(*wxBLACK);
+    shownCanvas = mainCanvas;
+}
+
+canvasShellPort &DrawCanvasSwitcher::Shell() const { return shell ? *shell : silentCanvasShell(); }
+
 DrawCanvasSwitcher::~DrawCanvasSwitcher()
 {
+    // The canvases go before the document they observe.
+    DestroyChildren();
+    mainCanvas = nullptr;
     if (canvasSwitcher == this)
         canvasSwitcher = nullptr;
 }

@@ -19,15 +19,23 @@
 
 #include <wx/panel.h>
 
+#include <memory>
+
 class DrawCanvas;
+class canvasShellPort;
 class projectData;
+class projectDocument;
 class wxSizeEvent;
 
 class DrawCanvasSwitcher : public wxPanel {
 public:
     // Creates the panel (black background) and the main canvas (view 1);
-    // view mode 1.
-    DrawCanvasSwitcher(wxWindow *parent, projectData *project);
+    // view mode 1. The canvases show the document's project and reach the
+    // shell through the port (null: a silent one); both outlive the panel.
+    DrawCanvasSwitcher(wxWindow *parent, projectDocument &document, canvasShellPort *shell);
+    // The same for a project record: the panel keeps a document of its own
+    // over the record.
+    DrawCanvasSwitcher(wxWindow *parent, projectData *project, canvasShellPort *shell = nullptr);
     ~DrawCanvasSwitcher() override;
 
     // Lays the canvases out: the shown canvas fills the panel; in the split
@@ -69,6 +77,10 @@ public:
     using canvas3DFactory = DrawCanvasBase *(*)(wxWindow *parent, projectData *project);
     static void set3DCanvasFactory(canvas3DFactory factory);
 
+    // The document the canvases show and the shell they report to.
+    projectDocument &Document() const { return *document; }
+    canvasShellPort &Shell() const;
+
     projectData *project;
     DrawCanvasBase *shownCanvas;  // null in the split layout
     DrawCanvasBase *rightCanvas;
@@ -78,6 +90,10 @@ public:
     int viewMode;
 
 private:
+    std::unique_ptr<projectDocument> ownDocument;
+    projectDocument *document;
+    canvasShellPort *shell;
+
     // Positions and sizes of the split layout.
     void LayoutSplit();
     // The canvas of a view kind, made when it does not exist yet; sets

@@ -8,8 +8,8 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/MainWin.h"
 #include "app/tovaResourceBundle.h"
+#include "canvas/canvasShellPort.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityGroup.h"
 
@@ -50,7 +50,7 @@ bool DrawCanvasBase::TakeHandle(int mode, handleCursor cursor, const char *statu
     cursorKind = stockCursor(cursor);
     SetCursor(wxCursor(cursorKind));
     if (status)
-        setStatusText(translate(status), true);
+        c.Shell().setStatusText(translate(status), true);
     return true;
 }
 

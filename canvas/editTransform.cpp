@@ -8,7 +8,6 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/MainWin.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/coordinateGridTable.h"

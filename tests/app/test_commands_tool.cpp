@@ -124,8 +124,8 @@ TEST_F(ToolCommands, SaveAsWritesDareFilesAndAppendsTheExtension)
         EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
         EXPECT_TRUE(dialog.style & wxFD_SAVE);
         EXPECT_TRUE(projectSaved);
-        EXPECT_EQ(mainWindow->projectFileName, c.written);
-        EXPECT_EQ(mainWindow->projectDir, folder());
+        EXPECT_EQ(mainWindow->Document().fileName(), c.written);
+        EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), wxString("Vardelo ") + c.written);
 
         // The tool edition's form: tool pens, no laser pens or device blocks.
@@ -151,12 +151,12 @@ TEST_F(ToolCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
     EXPECT_FALSE(projectSaved);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 
     wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
     EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(mainWindow->projectFileName, "job.dare");
+    EXPECT_EQ(mainWindow->Document().fileName(), "job.dare");
 
     // With a name, Save asks nothing (any box would fail the test).
     addLine("more", 1, 1, 2, 2);
@@ -191,8 +191,7 @@ TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
 {
     addLine("line", 0, 0, 10, 10);
     oemProductName = "Vardelo Tool Jobs";
-    mainWindow->projectDir = folder();
-    mainWindow->projectFileName = "old.dare";
+    mainWindow->Document().setFile(folder(), "old.dare");
     mainWindow->SetTitle("Vardelo Tool Jobs old.dare");
     mainProject->workingAreaWidth = 300000;
     mainProject->workingAreaLeft = 0;
@@ -203,15 +202,15 @@ TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
     EXPECT_EQ(question.message, "Really create a new project?\nThis will delete all the existing data!");
     EXPECT_EQ(elementCount(), 1);
     EXPECT_EQ(mainProject->workingAreaWidth, 300000);
-    EXPECT_EQ(mainWindow->projectFileName, "old.dare");
+    EXPECT_EQ(mainWindow->Document().fileName(), "old.dare");
 
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
     EXPECT_TRUE(projectEmpty);
     expectToolDefaults(mainProject);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
-    EXPECT_EQ(mainWindow->projectDir, folder());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
 
     // An empty project is left alone, even with changed settings.
@@ -258,14 +257,17 @@ TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
     EXPECT_EQ(mainProject->pens[0]->toolSize, 15000);
     EXPECT_TRUE(projectSaved);
     EXPECT_FALSE(projectEmpty);
-    EXPECT_EQ(mainWindow->projectFileName, "trip.dare");
-    EXPECT_EQ(mainWindow->projectDir, folder());
+    EXPECT_EQ(mainWindow->Document().fileName(), "trip.dare");
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs trip.dare");
     EXPECT_EQ(mainWindow->GetRect(), MainWin::ClampToDisplay(stored));
     EXPECT_EQ(canvas->panel.layerChoice->GetCount(), 10u);
 }
 
-TEST_F(ToolCommands, AFailedOpenLeavesACleanDefaultProject)
+// A file that cannot be read costs the user nothing: after the error the
+// project, its settings, layer names and file name are as they were, and
+// the next Save writes the user's own file.
+TEST_F(ToolCommands, AFailedOpenKeepsTheProjectTheUserHad)
 {
     writeBytes(dir.file("notiff.dare"), "JUNK and more junk");
     writeBytes(dir.file("laser.dare"), std::string("FORM\0\0\0\4QUOR", 12));
@@ -278,15 +280,15 @@ TEST_F(ToolCommands, AFailedOpenLeavesACleanDefaultProject)
         {"laser.dare", "No valid DARE project file!"},
         {"missing.dare", "Could not open file!"},
     };
+    mainWindow->Document().setFile(folder(), "old.dare");
+    mainWindow->SetTitle("Vardelo old.dare");
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    mainProject->workingAreaWidth = 300000;
+    mainProject->gridX = 7000;
+    canvas->panel.layerNameFields[1]->ChangeValue("Cut");
+    canvas->UpdateLayerChoice();
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.file);
-        mainWindow->projectDir = folder();
-        mainWindow->projectFileName = "old.dare";
-        mainWindow->SetTitle("Vardelo old.dare");
-        addLine("line", 0, 0, 10, 10);
-        mainProject->workingAreaWidth = 300000;
-        mainProject->gridX = 7000;
-        canvas->panel.layerNameFields[1]->ChangeValue("Cut");
         projectSaved = true;  // saved: no question
 
         messageRecord error;
@@ -297,20 +299,27 @@ TEST_F(ToolCommands, AFailedOpenLeavesACleanDefaultProject)
         EXPECT_EQ(error.message, dir.wx(c.file) + ":\n" + c.text);
         EXPECT_TRUE(error.style & wxICON_ERROR);
 
-        EXPECT_EQ(elementCount(), 0);
-        EXPECT_EQ(elementTree->GetCount(), 0u);
-        EXPECT_TRUE(projectEmpty);
-        expectToolDefaults(mainProject);
-        EXPECT_EQ(canvas->GetLayerName(1), "Top layer");
-        EXPECT_TRUE(mainWindow->projectFileName.empty());
-        EXPECT_EQ(mainWindow->GetTitle(), "Vardelo ");
+        ASSERT_EQ(elementCount(), 1);
+        EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+        EXPECT_EQ(elementTree->GetCount(), 1u);
+        EXPECT_FALSE(projectEmpty);
+        EXPECT_TRUE(projectSaved);
+        EXPECT_EQ(mainProject->workingAreaWidth, 300000);
+        EXPECT_EQ(mainProject->gridX, 7000);
+        EXPECT_EQ(canvas->GetLayerName(1), "Cut");
+        EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
+        EXPECT_EQ(mainWindow->Document().fileName(), "old.dare");
+        EXPECT_EQ(mainWindow->GetTitle(), "Vardelo old.dare");
     }
-    // Neither the refused file nor the discarded one is written over by the
-    // next Save: it asks for a name.
-    addLine("new work", 0, 0, 1, 1);
-    wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    // The refused files stay as they were; Save writes the project's own.
+    runMenu(wxID_SAVE);
     EXPECT_EQ(readFile(dir.file("notiff.dare")), "JUNK and more junk");
-    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"laser.dare", "notiff.dare"}));
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"laser.dare", "notiff.dare", "old.dare"}));
+    readBack saved(dir.wx("old.dare"));
+    ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(saved.project.gridX, 7000);
+    saved.project.rootGroup->removeAll(true);
 }
 
 TEST_F(ToolCommands, LoadMessagesAreTranslated)
@@ -354,7 +363,7 @@ TEST_F(ToolCommands, ClosingNeverLosesUnsavedWork)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(recordedExit().calls, 0);
     EXPECT_TRUE(filesIn(dir).empty());
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
 
     // Exit asks the same; Yes with a name that can be written saves and ends
     // the process with code 0.
@@ -387,7 +396,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     EXPECT_EQ(oemProductName, "Vardelo Tool Jobs");
     EXPECT_EQ(elementCount(), 1);
     EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(mainWindow->projectFileName, "cmdline.dare");
+    EXPECT_EQ(mainWindow->Document().fileName(), "cmdline.dare");
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs cmdline.dare");
 
     // Files written from now on carry the OEM title in their annotation.

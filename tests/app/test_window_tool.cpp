@@ -62,7 +62,7 @@ TEST_F(ToolEdition, MenusLackTheLaserCommands)
     EXPECT_EQ(windowIconPath(), "icons/vado_icon.png");
     EXPECT_EQ(win->GetIcons().GetIconCount(), 1u);
     wxMenuBar *bar = win->GetMenuBar();
-    for (int id : {ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXTRUDE, ID_MENU_MARK})
+    for (int id : std::initializer_list<int>{ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXTRUDE, ID_MENU_MARK})
         EXPECT_EQ(bar->FindItem(id), nullptr) << id;
     // The tree enables Extrude in the laser edition only; here it is ignored.
     win->EnableMenuItem(ID_MENU_EXTRUDE, true);
@@ -140,7 +140,7 @@ TEST_F(ToolEdition, LaserCommandIdsAreNotHandled)
     MainWin *win = openMainWindow();
     // Mark, the default configuration, CLI export and Extrude are not in the
     // tool edition's event table: such an event finds no handler.
-    for (int id : {ID_MENU_MARK, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXPORT_CLI, ID_MENU_EXTRUDE}) {
+    for (int id : std::initializer_list<int>{ID_MENU_MARK, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXPORT_CLI, ID_MENU_EXTRUDE}) {
         wxCommandEvent command(wxEVT_MENU, id);
         EXPECT_FALSE(win->ProcessWindowEvent(command)) << id;
     }

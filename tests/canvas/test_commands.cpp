@@ -42,14 +42,14 @@ class ProjectCommands : public windowCommandsTest {};
 
 TEST_F(ProjectCommands, NewOnAProjectWithoutElementsDoesNothing)
 {
-    mainWindow->projectFileName = "kept.zizer";
+    mainWindow->Document().setFile(mainWindow->Document().fileDirectory(), "kept.zizer");
     mainWindow->SetTitle("Quorvex kept.zizer");
     mainProject->gridX = 5000;
     projectSaved = false;  // a changed setting, but no elements
 
     runMenu(wxID_NEW);  // any box would fail the test
 
-    EXPECT_EQ(mainWindow->projectFileName, "kept.zizer");
+    EXPECT_EQ(mainWindow->Document().fileName(), "kept.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex kept.zizer");
     EXPECT_EQ(mainProject->gridX, 5000);
 }
@@ -58,8 +58,7 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
 {
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
     addLine("other", 5, 5, 20, 0);
-    mainWindow->projectDir = folder();
-    mainWindow->projectFileName = "old.zizer";
+    mainWindow->Document().setFile(folder(), "old.zizer");
     mainWindow->SetTitle("Quorvex old.zizer");
     mainProject->gridX = 5000;
     canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
@@ -77,7 +76,7 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
     EXPECT_TRUE(question.style & wxICON_QUESTION);
     // No keeps everything.
     EXPECT_EQ(elementCount(), 2);
-    EXPECT_EQ(mainWindow->projectFileName, "old.zizer");
+    EXPECT_EQ(mainWindow->Document().fileName(), "old.zizer");
     EXPECT_EQ(mainProject->gridX, 5000);
     EXPECT_NE(penSettingsDialog, nullptr);
     EXPECT_FALSE(projectSaved);
@@ -87,8 +86,8 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
     EXPECT_TRUE(projectEmpty);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
-    EXPECT_EQ(mainWindow->projectDir, folder());  // proposed by the next Save As
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());  // proposed by the next Save As
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex ");
     EXPECT_EQ(mainProject->gridX, 2000);
     EXPECT_EQ(mainProject->pens.size(), 2u);
@@ -115,7 +114,7 @@ TEST_F(ProjectCommands, SaveWithoutANameIsSaveAsAndCancellingSavesNothing)
     EXPECT_EQ(dialog.wildcard, "Project files|*.zizer;*.ZIZER|All files|*");
     EXPECT_TRUE(dialog.style & wxFD_SAVE);
     EXPECT_FALSE(projectSaved);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 }
 
@@ -137,8 +136,8 @@ TEST_F(ProjectCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
         markProjectChanged();
         wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx(c.typed)));
         EXPECT_TRUE(wxFileName::FileExists(dir.wx(c.written)));
-        EXPECT_EQ(mainWindow->projectFileName, c.written);
-        EXPECT_EQ(mainWindow->projectDir, folder());
+        EXPECT_EQ(mainWindow->Document().fileName(), c.written);
+        EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), wxString("Quorvex ") + c.written);
         EXPECT_TRUE(projectSaved);
         EXPECT_EQ(readFile(dir.file(c.written)).substr(0, 4), "FORM");
@@ -169,14 +168,14 @@ TEST_F(ProjectCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_TRUE(question.style & wxYES_NO);
     EXPECT_EQ(readFile(dir.file("part.zizer")), "old contents");
     EXPECT_FALSE(projectSaved);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
 
     // Yes replaces it.
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
                   recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(readFile(dir.file("part.zizer")).substr(0, 4), "FORM");
     EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(mainWindow->projectFileName, "part.zizer");
+    EXPECT_EQ(mainWindow->Document().fileName(), "part.zizer");
 
     // A new name is not asked about (any further box fails the test).
     markProjectChanged();
@@ -272,7 +271,7 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(mainProject->gridX, 3000);
     EXPECT_TRUE(projectSaved);
     EXPECT_FALSE(projectEmpty);
-    EXPECT_EQ(mainWindow->projectFileName, "trip.zizer");
+    EXPECT_EQ(mainWindow->Document().fileName(), "trip.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex trip.zizer");
     // The window takes the stored size.
     EXPECT_EQ(mainWindow->GetSize(), storedSize);
@@ -307,7 +306,7 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     EXPECT_EQ(question.message, "Really load a new project?\nThis will delete all the existing data!");
     EXPECT_EQ(elementCount(), 1);
     EXPECT_FALSE(projectSaved);
-    EXPECT_TRUE(canvas->loadFileName.empty());
+    EXPECT_TRUE(canvas->Document()->openFileName().empty());
     // The pen dialog closes whatever the answer.
     EXPECT_EQ(penSettingsDialog, nullptr);
 
@@ -319,7 +318,11 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     EXPECT_FALSE(projectEmpty);
 }
 
-TEST_F(ProjectCommands, AFailedOpenLeavesACleanUnnamedProject)
+// A file that cannot be read costs the user nothing: the question about
+// unsaved work still comes first, and after the error the drawing, the
+// settings, the layer names, the flags and the project file are as they
+// were.
+TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
 {
     writeBytes(dir.file("notiff.zizer"), "JUNK and more junk");
     writeBytes(dir.file("tool.zizer"), std::string("FORM\0\0\0\4DARE", 12));
@@ -332,38 +335,48 @@ TEST_F(ProjectCommands, AFailedOpenLeavesACleanUnnamedProject)
         {"tool.zizer", "No valid ZIZER project file!"},
         {"missing.zizer", "Could not open file!"},
     };
+    mainWindow->Document().setFile(folder(), "old.zizer");
+    mainWindow->SetTitle("Quorvex old.zizer");
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    mainProject->gridX = 7000;
+    canvas->panel.layerNameFields[1]->ChangeValue("Cut");
+    canvas->UpdateLayerChoice();
+    ASSERT_FALSE(projectSaved);
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.file);
-        mainWindow->projectDir = folder();
-        mainWindow->projectFileName = "old.zizer";
-        mainWindow->SetTitle("Quorvex old.zizer");
-        addLine("line", 0, 0, 10, 10);
-        mainProject->gridX = 7000;
-        canvas->panel.layerNameFields[1]->ChangeValue("Cut");
-        projectSaved = true;  // saved: no question
-
+        messageRecord question;
         messageRecord error;
-        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(c.file)),
-                      recordedMessageBox(wxID_OK, &error));
+        wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_YES, &question),
+                      wxExpectModal<wxFileDialog>(dir.wx(c.file)), recordedMessageBox(wxID_OK, &error));
+        EXPECT_EQ(question.message, "Really load a new project?\nThis will delete all the existing data!");
         EXPECT_EQ(error.caption, "Error");
         EXPECT_EQ(error.message, dir.wx(c.file) + ":\n" + c.text);
         EXPECT_TRUE(error.style & wxICON_ERROR);
 
-        EXPECT_EQ(elementCount(), 0);
-        EXPECT_TRUE(projectEmpty);
-        EXPECT_EQ(mainProject->gridX, 2000);
-        EXPECT_EQ(mainProject->pens.size(), 2u);
-        EXPECT_EQ(canvas->GetLayerName(1), "Top layer");
-        // Neither the failed file nor the discarded one is the project
-        // file now.
-        EXPECT_TRUE(mainWindow->projectFileName.empty());
-        EXPECT_EQ(mainWindow->GetTitle(), "Quorvex ");
-        EXPECT_EQ(canvas->loadFileName, c.file);
+        ASSERT_EQ(elementCount(), 1);
+        EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+        EXPECT_EQ(elementTree->GetCount(), 1u);
+        EXPECT_FALSE(projectEmpty);
+        EXPECT_FALSE(projectSaved);
+        EXPECT_EQ(mainProject->gridX, 7000);
+        EXPECT_EQ(canvas->GetLayerName(1), "Cut");
+        EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
+        EXPECT_EQ(mainWindow->Document().fileName(), "old.zizer");
+        EXPECT_EQ(mainWindow->GetTitle(), "Quorvex old.zizer");
+        EXPECT_EQ(canvas->Document()->openFileName(), c.file);
     }
-    // So Save asks for a name.
-    addLine("new work", 0, 0, 1, 1);
-    wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    // The element is still the project's: selecting and saving it work, and
+    // the refused file is left alone.
+    canvas->SelectElement(line, true);
+    EXPECT_EQ(selectionGroup.getChildCount(), 1);
+    runMenu(wxID_SAVE);
+    EXPECT_TRUE(projectSaved);
     EXPECT_EQ(readFile(dir.file("notiff.zizer")), "JUNK and more junk");
+    readBack saved(dir.wx("old.zizer"));
+    ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(saved.project.gridX, 7000);
+    saved.project.rootGroup->removeAll(true);
 }
 
 TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
@@ -411,7 +424,7 @@ TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
     EXPECT_TRUE(projectSaved);
 }
 
-TEST_F(ProjectCommands, NewAndAFailedOpenStartFromTheUserDefaults)
+TEST_F(ProjectCommands, NewStartsFromTheUserDefaultsAndAFailedOpenKeepsTheSettings)
 {
     // The user's default configuration has its own grid.
     mainProject->gridY = 1500;
@@ -429,7 +442,7 @@ TEST_F(ProjectCommands, NewAndAFailedOpenStartFromTheUserDefaults)
     wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("missing.zizer")),
                   recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
-    EXPECT_EQ(mainProject->gridY, 1500);
+    EXPECT_EQ(mainProject->gridY, 9000);
 }
 
 class StartUpProject : public windowCommandsTest {};
@@ -451,8 +464,8 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     EXPECT_EQ(elementCount(), 1);
     EXPECT_TRUE(projectSaved);
     EXPECT_FALSE(projectEmpty);
-    EXPECT_EQ(mainWindow->projectFileName, "cmdline.zizer");
-    EXPECT_EQ(mainWindow->projectDir, folder());
+    EXPECT_EQ(mainWindow->Document().fileName(), "cmdline.zizer");
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_TRUE(mainWindow->GetTitle().EndsWith(" cmdline.zizer"));
 
     // A file that cannot be read is reported and the program starts empty.
@@ -465,5 +478,5 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     EXPECT_EQ(error.message, dir.wx("nothing.zizer") + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(projectEmpty);
-    EXPECT_TRUE(mainWindow->projectFileName.empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
 }

@@ -5,6 +5,7 @@
 
 #include "app/MainWin.h"
 #include "canvas/DrawCanvas.h"
+#include "app/guiHostServices.h"
 #include "canvas/DrawCanvasSwitcher.h"
 
 #include <wx/statusbr.h>
@@ -51,7 +52,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
         setProjectDefaults(project);
-        switcher = new DrawCanvasSwitcher(frame, project);
+        switcher = new DrawCanvasSwitcher(frame, project, &guiServices());
         canvasSwitcher = switcher;
         resize(801, 600);
     }

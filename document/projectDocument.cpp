@@ -1,0 +1,446 @@
+#include "document/projectDocument.h"
+
+#include "model/entityGroup.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "model/vadoProject.h"
+
+#include <wx/defs.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+// The selection of the run: a group that refers to the selected elements
+// without owning them.
+entityGroup selectionGroup(nullptr, nullptr);
+
+namespace {
+
+// Whatever is still selected when the program ends is unlinked before the
+// group goes. Constructed after selectionGroup in this file, so destroyed
+// before it.
+struct selectionGroupRelease {
+    ~selectionGroupRelease() { selectionGroup.clearList(); }
+} releaseSelectionAtExit;
+
+} // namespace
+
+documentUi::~documentUi() = default;
+documentObserver::~documentObserver() = default;
+
+// The project as it was before a load, taken out of the record so that the
+// load starts from a clean record, and put back when the load fails: the
+// elements (with their plug-in state and pens) are kept alive, never
+// copied, so a restored project is the very one the user had.
+class projectDocument::heldProject {
+public:
+    explicit heldProject(projectDocument &document)
+        : record(*document.record), wasSaved(projectSaved), wasEmpty(projectEmpty)
+    {
+        projectData *project = document.record;
+        std::memcpy(static_cast<projectRecord *>(&settings), static_cast<projectRecord *>(project), sizeof(projectRecord));
+        pens.swap(project->pens);
+        if (project->rootGroup) {
+            elements = project->rootGroup->children;
+            nameCounter = project->rootGroup->nameCounter;
+            project->rootGroup->clearList();
+        }
+#if !QV_EDITION_TOOL
+        cardConfig = project->cardConfig;
+        motionConfig1 = project->motionConfig1;
+        motionConfig2 = project->motionConfig2;
+        take(project->cardBlock, blocks[0]);
+        take(project->motion1Block, blocks[1]);
+        take(project->motion2Block, blocks[2]);
+#endif
+        for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
+            layerNames[layer] = document.layerNames[layer];
+    }
+
+    // The load failed: what it read goes, the held project comes back.
+    void restore(projectDocument &document)
+    {
+        projectData *project = document.record;
+        if (project->rootGroup) {
+            // What the load put into the tree went with the views' reset.
+            for (entityBase *child : project->rootGroup->children)
+                child->forgetTreeItems();
+            project->rootGroup->removeAll(true);
+        }
+        for (penData *pen : project->pens)
+            delete pen;
+        project->pens.clear();
+        pens.swap(project->pens);
+        std::memcpy(static_cast<projectRecord *>(project), static_cast<projectRecord *>(&settings), sizeof(projectRecord));
+#if !QV_EDITION_TOOL
+        project->cardConfig = cardConfig;
+        project->motionConfig1 = motionConfig1;
+        project->motionConfig2 = motionConfig2;
+        give(blocks[0], project->cardBlock);
+        give(blocks[1], project->motion1Block);
+        give(blocks[2], project->motion2Block);
+#endif
+        if (project->rootGroup) {
+            entityGroup *root = project->rootGroup;
+            root->children = std::move(elements);
+            elements.clear();
+            root->nameCounter = nameCounter;
+            root->updateBoundingBox(nullptr);
+            // The tree lost their items with the reset.
+            for (entityBase *element : root->children)
+                host().addEntity(-1, element);
+        }
+        for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
+            document.layerNames[layer] = layerNames[layer];
+        projectSaved = wasSaved;
+        projectEmpty = wasEmpty;
+        restored = true;
+    }
+
+    // The load succeeded: the held project is discarded.
+    ~heldProject()
+    {
+        if (restored)
+            return;
+        // Elements before the pens they refer to; a scratch group destroys
+        // them as the root group would (nested groups, attachments).
+        entityGroup scratch(&record, nullptr);
+        scratch.children = std::move(elements);
+        scratch.removeAll(true);
+        for (penData *pen : pens)
+            delete pen;
+#if !QV_EDITION_TOOL
+        for (auto &block : blocks)
+            delete[] block.data;
+#endif
+    }
+
+    heldProject(const heldProject &) = delete;
+    heldProject &operator=(const heldProject &) = delete;
+
+private:
+#if !QV_EDITION_TOOL
+    struct rawBlock {
+        uint32_t length = 0;
+        uint8_t *data = nullptr;
+    };
+    static void take(storedConfigBlock &from, rawBlock &to)
+    {
+        to.length = from.length;
+        to.data = from.data;
+        from.length = 0;
+        from.data = nullptr;
+    }
+    static void give(rawBlock &from, storedConfigBlock &to)
+    {
+        to.clear();
+        to.length = from.length;
+        to.data = from.data;
+        from.length = 0;
+        from.data = nullptr;
+    }
+    deviceConfigInfo cardConfig{};
+    deviceConfigInfo motionConfig1{};
+    deviceConfigInfo motionConfig2{};
+    rawBlock blocks[3];
+#endif
+    projectData &record;
+    projectRecord settings{};
+    std::vector<penData *> pens;
+    decltype(entityGroup::children) elements;
+    uint32_t nameCounter = 0;
+    wxString layerNames[DOCUMENT_LAYER_COUNT];
+    bool wasSaved;
+    bool wasEmpty;
+    bool restored = false;
+};
+
+projectDocument::projectDocument(projectData *project) : record(project)
+{
+    for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
+        layerNames[layer] = defaultLayerName(layer);
+    selectionGroup.setProject(project);
+}
+
+projectDocument::~projectDocument() = default;
+
+entityGroup &projectDocument::selection() const { return selectionGroup; }
+
+bool projectDocument::saved() const { return projectSaved; }
+bool projectDocument::empty() const { return projectEmpty; }
+void projectDocument::setSaved(bool saved) { projectSaved = saved; }
+void projectDocument::setEmpty(bool empty) { projectEmpty = empty; }
+bool projectDocument::holdsUnsavedWork() const { return !projectEmpty && !projectSaved; }
+
+wxString projectDocument::layerName(int layer) const
+{
+    if (layer < 0 || layer >= DOCUMENT_LAYER_COUNT)
+        return wxString();
+    return layerNames[layer];
+}
+
+void projectDocument::setLayerName(int layer, const wxString &layerName)
+{
+    if (layer >= 0 && layer < DOCUMENT_LAYER_COUNT)
+        layerNames[layer] = layerName;
+}
+
+wxString projectDocument::defaultLayerName(int layer)
+{
+    switch (layer) {
+    case 0:
+        return host().translate("Default layer");
+    case 1:
+        return host().translate("Top layer");
+    case 9:
+        return host().translate("Bottom Layer");
+    default:
+        if (layer > 1 && layer < 9)
+            return host().translate("Layer") + wxString::Format(" %d", layer - 1);
+        return wxString();
+    }
+}
+
+wxString projectDocument::filePath() const
+{
+    if (name.empty())
+        return wxString();
+    if (directory.empty())
+        return name;
+    return directory + wxFILE_SEP_PATH + name;
+}
+
+void projectDocument::setFilePath(const wxString &path) { setFile(wxPathOnly(path), wxFileNameFromPath(path)); }
+
+void projectDocument::setFile(const wxString &fileDirectory, const wxString &fileName)
+{
+    directory = fileDirectory;
+    name = fileName;
+}
+
+void projectDocument::addObserver(documentObserver *observer)
+{
+    if (observer && std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
+void projectDocument::removeObserver(documentObserver *observer)
+{
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+void projectDocument::notifyClosing()
+{
+    // A copy: an observer may go away while it is told.
+    const std::vector<documentObserver *> current = observers;
+    for (documentObserver *observer : current)
+        observer->projectClosing(*this);
+}
+
+void projectDocument::notifyReplaced()
+{
+    const std::vector<documentObserver *> current = observers;
+    for (documentObserver *observer : current)
+        observer->projectReplaced(*this);
+}
+
+const char *projectDocument::projectExtension()
+{
+#if QV_EDITION_TOOL
+    return ".dare";
+#else
+    return ".zizer";
+#endif
+}
+
+const char *projectDocument::projectWildcard()
+{
+#if QV_EDITION_TOOL
+    return "Project files|*.dare;*.DARE|All files|*";
+#else
+    return "Project files|*.zizer;*.ZIZER|All files|*";
+#endif
+}
+
+void projectDocument::reset()
+{
+    notifyClosing();
+    selectionGroup.clearList();
+    if (record && record->rootGroup) {
+        // The views have dropped the tree; the elements forget their items
+        // so that deleting them does not reach for items that are gone.
+        for (entityBase *child : record->rootGroup->children)
+            child->forgetTreeItems();
+        record->rootGroup->removeAll(true);
+    }
+    projectEmpty = true;
+    for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
+        layerNames[layer] = defaultLayerName(layer);
+    notifyReplaced();
+}
+
+void projectDocument::startNew()
+{
+    // The elements go before the settings and pens they refer to.
+    reset();
+    if (record)
+        setProjectDefaults(record);
+    name.clear();
+    notifyReplaced();
+}
+
+bool projectDocument::newProject(documentUi &ui, const std::function<void()> &beforeReset)
+{
+    if (projectEmpty)
+        return false;
+    if (!projectSaved) {
+        const int answer =
+            ui.ask(host().translate("Really create a new project?\nThis will delete all the existing data!"),
+                   host().translate("Question"), wxYES_NO | wxICON_QUESTION);
+        if (answer != wxYES)
+            return false;
+    }
+    if (beforeReset)
+        beforeReset();
+    startNew();
+    return true;
+}
+
+bool projectDocument::load(const wxString &path, documentUi &ui)
+{
+    if (!record)
+        return false;
+    notifyClosing();
+    selectionGroup.clearList();
+    if (record->rootGroup)
+        for (entityBase *child : record->rootGroup->children)
+            child->forgetTreeItems();
+    // The current project steps aside, whole, until the file has been read.
+    heldProject previous(*this);
+    projectEmpty = true;
+    for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
+        layerNames[layer] = defaultLayerName(layer);
+    notifyReplaced();
+    // Settings and pens that the file lacks keep the defaults (and the
+    // user's default configuration).
+    setProjectDefaults(record);
+
+    vadoProject reader;
+    const int result = reader.load(path, record, false);
+    if (result == PROJECT_LOAD_OK) {
+        projectEmpty = false;
+        // Elements that could not be read are not in the project: saving it
+        // now would lose them, so it counts as changed.
+        projectSaved = reader.droppedElements() == 0;
+        notifyReplaced();
+        return true;
+    }
+
+    notifyClosing();
+    previous.restore(*this);
+    notifyReplaced();
+    ui.showError(path + ":\n" + host().translate(vadoProject::loadResultMessage(result)), host().translate("Error"));
+    return false;
+}
+
+bool projectDocument::open(documentUi &ui, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    if (holdsUnsavedWork()) {
+        const int answer =
+            ui.ask(host().translate("Really load a new project?\nThis will delete all the existing data!"),
+                   host().translate("Question"), wxYES_NO | wxICON_QUESTION);
+        if (answer != wxYES)
+            return false;
+    }
+    wxString path;
+    if (!ui.chooseFile(host().translate("Load new project"), lastOpenDirectory, lastOpenFileName, projectWildcard(),
+                       false, &path) ||
+        path.empty())
+        return false;
+    // The dialog's path is taken whole: a full path typed into the name
+    // field names another folder than the one the dialog shows.
+    lastOpenDirectory = wxPathOnly(path);
+    lastOpenFileName = wxFileNameFromPath(path);
+    if (!load(path, ui)) {
+        if (failed)
+            *failed = true;
+        return false;
+    }
+    // Only a file that was read becomes the project file: the next Save
+    // must not write another project over one that could not be read.
+    setFilePath(path);
+    return true;
+}
+
+bool projectDocument::save(const wxString &path, bool settingsOnly)
+{
+    if (!record)
+        return false;
+    vadoProject writer;
+    // The writer reports its own failures and leaves the previous file.
+    if (writer.save(path, record, settingsOnly) != RESULT_OK)
+        return false;
+    // The default configuration holds no elements: it saves no project.
+    if (!settingsOnly)
+        projectSaved = true;
+    return true;
+}
+
+bool projectDocument::saveFile(documentUi &ui)
+{
+    if (name.empty())
+        return saveAs(ui);
+    return save(filePath(), false);
+}
+
+bool projectDocument::saveAs(documentUi &ui)
+{
+    // The overwrite question is asked here, for the name that is really
+    // written (the dialog would ask for the name as typed).
+    wxString path;
+    if (!ui.chooseFile(host().translate("Save project as") + "...", directory, name, projectWildcard(), true,
+                       &path))
+        return false;
+    if (wxFileNameFromPath(path).empty())
+        return false;
+    if (!path.EndsWith(projectExtension()))
+        path += projectExtension();
+    if (wxFileName::Exists(path)) {
+        const int answer = ui.ask(
+            wxString::Format(host().translate("The file \"%s\" already exists.\nDo you want to replace it?"), path),
+            host().translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        if (answer != wxYES)
+            return false;
+    }
+    if (!save(path, false))
+        return false;
+    // A file that was not written does not become the project file.
+    setFilePath(path);
+    return true;
+}
+
+#if !QV_EDITION_TOOL
+bool projectDocument::saveDefaultConfiguration() { return save(vadoProject::userDefaultsPath(), true); }
+
+bool projectDocument::loadDefaultConfiguration(documentUi &ui)
+{
+    const int answer = ui.ask(host().translate("This operation overwrites the current settings and appends new "
+                                               "pens!\nDo you really want to proceed with it?"),
+                              host().translate("Warning"), wxYES_NO | wxICON_EXCLAMATION);
+    if (answer != wxYES || !record)
+        return false;
+    vadoProject reader;
+    if (reader.load(vadoProject::userDefaultsPath(), record, true) != PROJECT_LOAD_OK)
+        return false;
+    // New settings and pens are a change of the project.
+    markProjectChanged();
+    return true;
+}
+#endif

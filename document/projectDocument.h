@@ -1,0 +1,160 @@
+#pragma once
+
+// The project document: the run's project record with everything that
+// belongs to it beyond the file (the saved and empty flags, the selection,
+// the ten layer names, the current project file) and the project commands
+// New, Open, Save, Save As, reset and the two default-configuration
+// commands.
+//
+// The document has no windows. What it asks or tells the user goes through
+// a documentUi; what the views must do when the project is replaced they
+// learn as documentObservers. The shell creates one document at start-up
+// and hands it to the windows that need it.
+//
+// Everything here runs on the GUI thread.
+
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
+
+class entityGroup;
+class projectData;
+class projectDocument;
+
+// Questions, file choices and messages of the project commands.
+class documentUi {
+public:
+    virtual ~documentUi();
+    // A modal question box; wxYES_NO and the icon in style (wx/defs.h).
+    // The answer: wxYES or wxNO.
+    virtual int ask(const wxString &message, const wxString &caption, long style) = 0;
+    // A file dialog to open (saving false) or save a file, proposing the
+    // directory and file name. True and the chosen path, taken whole as the
+    // dialog returns it, when the user confirmed; false when cancelled.
+    virtual bool chooseFile(const wxString &message, const wxString &directory, const wxString &fileName,
+                            const wxString &wildcard, bool saving, wxString *path) = 0;
+    // A modal error box (OK button, error icon).
+    virtual void showError(const wxString &message, const wxString &caption) = 0;
+};
+
+// The views of the project. Both calls come from the document, in this
+// order, whenever the project starts over or is replaced by another one.
+class documentObserver {
+public:
+    virtual ~documentObserver();
+    // The elements are about to go: drop every pointer to them (edit
+    // state, pending creation, mouse capture, tree items).
+    virtual void projectClosing(projectDocument &document) = 0;
+    // The project was replaced (new, loaded, restored after a failed load,
+    // reset): show its elements, layer names and settings.
+    virtual void projectReplaced(projectDocument &document) = 0;
+};
+
+constexpr int DOCUMENT_LAYER_COUNT = 10;
+
+// The selection group of the run (the document's selection()): refers to the
+// selected elements without owning them.
+extern entityGroup selectionGroup;
+
+class projectDocument {
+public:
+    // The document of the record (which the caller keeps alive; the program
+    // keeps one record for the whole run). Layer names are the defaults.
+    explicit projectDocument(projectData *record);
+    ~projectDocument();
+    projectDocument(const projectDocument &) = delete;
+    projectDocument &operator=(const projectDocument &) = delete;
+
+    projectData *project() const { return record; }
+    // The selected elements (never owned), shared by all views.
+    entityGroup &selection() const;
+
+    // The project flags: saved since the last load or save; holds nothing
+    // worth keeping.
+    bool saved() const;
+    bool empty() const;
+    void setSaved(bool saved);
+    void setEmpty(bool empty);
+    // A question before discarding: neither empty nor saved.
+    bool holdsUnsavedWork() const;
+
+    // The ten layer names (not stored in the project file).
+    wxString layerName(int layer) const;
+    void setLayerName(int layer, const wxString &name);
+    // The name layer n gets on every reset (translated).
+    static wxString defaultLayerName(int layer);
+
+    // The project file: where the next Save writes. Empty name: none yet.
+    const wxString &fileDirectory() const { return directory; }
+    const wxString &fileName() const { return name; }
+    // The directory, the path separator and the name; the name alone
+    // without a directory; empty without a name.
+    wxString filePath() const;
+    void setFilePath(const wxString &path);
+    void setFile(const wxString &fileDirectory, const wxString &fileName);
+    void clearFileName() { name.clear(); }
+    // What the Open dialog proposes: the last choice of the run.
+    const wxString &openDirectory() const { return lastOpenDirectory; }
+    const wxString &openFileName() const { return lastOpenFileName; }
+
+    void addObserver(documentObserver *observer);
+    void removeObserver(documentObserver *observer);
+
+    // The edition's project file extension and file dialog wildcard.
+    static const char *projectExtension();
+    static const char *projectWildcard();
+
+    // Project commands.
+
+    // The project starts over: no selection, no elements, default layer
+    // names, empty. Settings and pens are kept.
+    void reset();
+    // reset, then the built-in defaults (with the user's default
+    // configuration in the laser edition) and no file name.
+    void startNew();
+    // New: nothing when the project is empty; asks before discarding
+    // unsaved work; then beforeReset (what the shell closes first, such as
+    // the devices) and startNew. True when the project was replaced.
+    bool newProject(documentUi &ui, const std::function<void()> &beforeReset = {});
+    // Reads the project file in place of the current project, starting
+    // from the defaults. On success the project is the file's (not empty;
+    // saved unless elements had to be left out). On failure the user is
+    // told (path, ":\n", the reader's message, titled "Error") and keeps the
+    // project, settings, pens, layer names and flags as they were.
+    bool load(const wxString &path, documentUi &ui);
+    // Open: asks before discarding unsaved work, lets the user choose a
+    // file and loads it. A loaded file becomes the project file. True when
+    // it was loaded; *failed tells a failed load from a declined command.
+    bool open(documentUi &ui, bool *failed = nullptr);
+    // Writes the project (settingsOnly: settings and pens). True when
+    // written; a full save marks the project saved. The writer reports its
+    // own failures.
+    bool save(const wxString &path, bool settingsOnly);
+    // Save: to the project file, or as Save As without one.
+    bool saveFile(documentUi &ui);
+    // Save As: lets the user choose a name (the edition's extension is
+    // appended unless the name ends with it) and asks before replacing an
+    // existing file of that name. The file becomes the project file.
+    bool saveAs(documentUi &ui);
+#if !QV_EDITION_TOOL
+    // The user default-configuration file: settings and pens only.
+    bool saveDefaultConfiguration();
+    // Asks, then merges the user default-configuration file into the
+    // record (settings overwritten, pens appended). True when it was read.
+    bool loadDefaultConfiguration(documentUi &ui);
+#endif
+
+private:
+    class heldProject;
+    void notifyClosing();
+    void notifyReplaced();
+
+    projectData *record;
+    wxString layerNames[DOCUMENT_LAYER_COUNT];
+    wxString directory;
+    wxString name;
+    wxString lastOpenDirectory;
+    wxString lastOpenFileName;
+    std::vector<documentObserver *> observers;
+};

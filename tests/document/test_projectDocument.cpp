@@ -1,0 +1,372 @@
+// The project document without windows: New, Open, Save, Save As and the
+// default configuration with a recording documentUi, the views' two
+// notifications, and a failed load that leaves the user's project whole.
+#include "project/projectTestSupport.h"
+
+#include "document/projectDocument.h"
+#include "model/penData.h"
+#include "model/textFields.h"
+
+#include <wx/defs.h>
+#include <wx/filefn.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers questions and file dialogs from queues and records every call.
+class recordingUi : public documentUi {
+public:
+    struct question {
+        std::string message, caption;
+        long style;
+    };
+    struct fileChoice {
+        std::string message, directory, fileName, wildcard;
+        bool saving;
+    };
+    std::vector<question> questions;
+    std::vector<fileChoice> choices;
+    std::vector<std::pair<std::string, std::string>> errors;  // message, caption
+    std::deque<int> answers;          // wxYES / wxNO; none left: wxNO
+    std::deque<std::string> paths;    // chosen paths; empty string: cancelled
+
+    int ask(const wxString &message, const wxString &caption, long style) override
+    {
+        questions.push_back({message.ToStdString(), caption.ToStdString(), style});
+        if (answers.empty())
+            return wxNO;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool chooseFile(const wxString &message, const wxString &directory, const wxString &fileName,
+                    const wxString &wildcard, bool saving, wxString *path) override
+    {
+        choices.push_back({message.ToStdString(), directory.ToStdString(), fileName.ToStdString(),
+                           wildcard.ToStdString(), saving});
+        if (paths.empty() || paths.front().empty()) {
+            if (!paths.empty())
+                paths.pop_front();
+            return false;
+        }
+        *path = wxString::FromUTF8(paths.front());
+        paths.pop_front();
+        return true;
+    }
+    void showError(const wxString &message, const wxString &caption) override
+    {
+        errors.emplace_back(message.ToStdString(), caption.ToStdString());
+    }
+};
+
+// Records the notifications in order, with what the project held then.
+class recordingObserver : public documentObserver {
+public:
+    std::vector<std::string> calls;
+    std::vector<int> elementsSeen;
+    void projectClosing(projectDocument &document) override
+    {
+        calls.push_back("closing");
+        elementsSeen.push_back(document.project()->rootGroup->getChildCount());
+    }
+    void projectReplaced(projectDocument &document) override
+    {
+        calls.push_back("replaced");
+        elementsSeen.push_back(document.project()->rootGroup->getChildCount());
+    }
+};
+
+class documentTest : public projectTest {
+protected:
+    tempFolder folder;
+    recordingUi ui;
+    recordingObserver views;
+    std::unique_ptr<projectDocument> document;
+
+    void SetUp() override
+    {
+        projectTest::SetUp();
+        document = std::make_unique<projectDocument>(&project);
+        document->addObserver(&views);
+        projectSaved = true;
+        projectEmpty = true;
+    }
+    void TearDown() override
+    {
+        document.reset();
+        projectTest::TearDown();
+    }
+
+    entityPrimary *addLine(const char *name, double x)
+    {
+        entityPrimary *e = makePrimary(&project, project.rootGroup, name, {{x, 0, 0, 0}, {x + 10, 5, 0, 0}});
+        e->pen = project.pens.empty() ? nullptr : project.pens[0];
+        project.rootGroup->addChild(e, nullptr, false, false);
+        projectEmpty = false;
+        projectSaved = false;
+        return e;
+    }
+    std::string file(const char *name) const { return folder.file(name); }
+    void writeBytes(const char *name, const std::string &bytes)
+    {
+        writeFile(file(name), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    std::vector<entityBase *> elements() const
+    {
+        return std::vector<entityBase *>(project.rootGroup->children.begin(), project.rootGroup->children.end());
+    }
+};
+
+} // namespace
+
+// A load that fails keeps everything the user had: the very elements (with
+// their pens), the settings, the pen list, the layer names and the flags.
+// The failure is reported with the path and the reader's message.
+TEST_F(documentTest, FailedLoadKeepsTheProjectTheUserHad)
+{
+    const struct {
+        const char *name;
+        std::string bytes;  // empty: no such file
+        const char *message;
+    } cases[] = {
+        {"text.zizer", "this is no project at all", "No valid IFF file!"},
+        {"other.zizer", std::string("FORM\0\0\0\x04" "DARE", 12), "No valid ZIZER project file!"},
+        {"missing.zizer", "", "Could not open file!"},
+    };
+    entityPrimary *first = addLine("first", 0);
+    entityPrimary *second = addLine("second", 20);
+    wxString penName;
+    ASSERT_TRUE(addPen(penName, &project));
+    second->pen = project.pens.back();
+    project.gridX = 1234;
+    document->setLayerName(3, "Engraving");
+    const std::vector<penData *> pens = project.pens;
+    const std::vector<entityBase *> before = elements();
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            writeBytes(c.name, c.bytes);
+        ui.errors.clear();
+        EXPECT_FALSE(document->load(file(c.name), ui));
+        ASSERT_EQ(ui.errors.size(), 1u);
+        EXPECT_EQ(ui.errors[0].first, file(c.name) + ":\n" + c.message);
+        EXPECT_EQ(ui.errors[0].second, "Error");
+        EXPECT_EQ(elements(), before);
+        EXPECT_EQ(first->pen, pens[0]);
+        EXPECT_EQ(second->pen, pens.back());
+        EXPECT_EQ(project.pens, pens);
+        EXPECT_EQ(project.gridX, 1234);
+        EXPECT_EQ(document->layerName(3), "Engraving");
+        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(projectEmpty);
+        // The restored elements are back in the tree.
+        EXPECT_TRUE(first->treeItem.IsOk());
+        EXPECT_TRUE(second->treeItem.IsOk());
+    }
+    // And they are still the project: saving writes them.
+    ASSERT_TRUE(document->save(file("kept.zizer"), false));
+    projectData reread;
+    setProjectDefaults(&reread);
+    ASSERT_EQ(vadoProject().load(file("kept.zizer"), &reread, false), PROJECT_LOAD_OK);
+    EXPECT_EQ(reread.rootGroup->getChildCount(), 2);
+    EXPECT_EQ(reread.gridX, 1234);
+    reread.rootGroup->removeAll(true);
+}
+
+// A successful load replaces the project: the views drop the old elements
+// before they go and show the new ones afterwards.
+TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
+{
+    addLine("a", 0);
+    addLine("b", 10);
+    project.gridX = 4321;
+    ASSERT_TRUE(document->save(file("two.zizer"), false));
+    EXPECT_TRUE(projectSaved);
+    document->reset();
+    addLine("c", 30);
+    document->setLayerName(1, "Cut");
+    views.calls.clear();
+    views.elementsSeen.clear();
+
+    ASSERT_TRUE(document->load(file("two.zizer"), ui));
+    EXPECT_TRUE(ui.errors.empty());
+    ASSERT_EQ(project.rootGroup->getChildCount(), 2);
+    EXPECT_EQ(project.rootGroup->children.front()->name, "a");
+    EXPECT_EQ(project.gridX, 4321);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_FALSE(projectEmpty);
+    EXPECT_EQ(document->layerName(1), "Top layer");
+    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    ASSERT_GE(views.calls.size(), 2u);
+    EXPECT_EQ(views.calls.front(), "closing");
+    EXPECT_EQ(views.elementsSeen.front(), 1) << "told before the old element went";
+    EXPECT_EQ(views.calls.back(), "replaced");
+    EXPECT_EQ(views.elementsSeen.back(), 2);
+}
+
+// Open asks first (only about unsaved work), proposes the last choice, and
+// takes the dialog's path whole: a full path typed while the dialog shows
+// another folder reads that path.
+TEST_F(documentTest, OpenAsksFirstAndTakesTheChosenPathWhole)
+{
+    addLine("keep", 0);
+    ASSERT_TRUE(document->save(file("saved.zizer"), false));
+    document->setFile("/nowhere", "old.zizer");
+    addLine("unsaved", 5);
+
+    // No: nothing happens, not even the dialog.
+    ui.answers = {wxNO};
+    EXPECT_FALSE(document->open(ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].message, "Really load a new project?\nThis will delete all the existing data!");
+    EXPECT_EQ(ui.questions[0].style, wxYES_NO | wxICON_QUESTION);
+    EXPECT_TRUE(ui.choices.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 2);
+
+    // Yes, then a file that is no project: reported, the project stays and
+    // keeps its file name.
+    writeBytes("junk.zizer", "junk");
+    ui.answers = {wxYES};
+    ui.paths = {file("junk.zizer")};
+    bool failed = false;
+    EXPECT_FALSE(document->open(ui, &failed));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ui.questions.size(), 2u) << "the question still comes first";
+    EXPECT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 2);
+    EXPECT_EQ(document->fileName(), "old.zizer");
+    EXPECT_EQ(document->filePath(), "/nowhere/old.zizer");
+
+    // The next dialog proposes the last choice; this time a path in another
+    // folder than the one proposed is read.
+    ui.answers = {wxYES};
+    ui.paths = {file("saved.zizer")};
+    ASSERT_TRUE(document->open(ui));
+    ASSERT_EQ(ui.choices.size(), 2u);
+    EXPECT_EQ(ui.choices[1].directory, folder.path);
+    EXPECT_EQ(ui.choices[1].fileName, "junk.zizer");
+    EXPECT_EQ(ui.choices[1].message, "Load new project");
+    EXPECT_EQ(ui.choices[1].wildcard, "Project files|*.zizer;*.ZIZER|All files|*");
+    EXPECT_FALSE(ui.choices[1].saving);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(document->filePath(), file("saved.zizer"));
+    EXPECT_EQ(document->fileDirectory(), folder.path);
+
+    // A saved project is replaced without a question; a cancelled dialog
+    // changes nothing.
+    ui.paths = {""};
+    EXPECT_FALSE(document->open(ui));
+    EXPECT_EQ(ui.questions.size(), 3u);
+    EXPECT_EQ(document->filePath(), file("saved.zizer"));
+}
+
+// Save As writes where the dialog's path says, with the extension added
+// unless the name carries it exactly, and asks before replacing a file.
+TEST_F(documentTest, SaveAsWritesTheChosenPathWithTheExtension)
+{
+    addLine("line", 0);
+    tempFolder elsewhere;
+    document->setFile(folder.path, "proposed.zizer");
+    const struct {
+        std::string chosen;
+        std::string written;
+    } cases[] = {
+        {elsewhere.file("part"), elsewhere.file("part.zizer")},
+        {elsewhere.file("part.ZIZER"), elsewhere.file("part.ZIZER.zizer")},
+        {elsewhere.file("job.zizer"), elsewhere.file("job.zizer")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        projectSaved = false;
+        ui.paths = {c.chosen};
+        ASSERT_TRUE(document->saveAs(ui));
+        EXPECT_TRUE(wxFileExists(c.written));
+        EXPECT_EQ(document->filePath(), c.written);
+        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(ui.choices.back().saving);
+    }
+    EXPECT_TRUE(folder.list().empty()) << "nothing written in the folder the dialog showed";
+    EXPECT_TRUE(ui.questions.empty());
+
+    // An existing file: No writes nothing and keeps the project file.
+    projectSaved = false;
+    ui.paths = {elsewhere.file("part")};
+    ui.answers = {wxNO};
+    EXPECT_FALSE(document->saveAs(ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].message,
+              "The file \"" + elsewhere.file("part.zizer") + "\" already exists.\nDo you want to replace it?");
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(document->filePath(), elsewhere.file("job.zizer"));
+}
+
+// New: nothing on an empty project; a question on unsaved work; No keeps
+// everything; Yes runs the shell's part first, then starts over.
+TEST_F(documentTest, NewAsksAndStartsOver)
+{
+    int shellCalls = 0;
+    project.gridX = 5000;
+    projectSaved = false;
+    EXPECT_FALSE(document->newProject(ui, [&] { ++shellCalls; }));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(project.gridX, 5000);
+
+    addLine("line", 0);
+    document->setFile(folder.path, "job.zizer");
+    document->setLayerName(2, "Mine");
+    ui.answers = {wxNO, wxYES};
+    EXPECT_FALSE(document->newProject(ui, [&] { ++shellCalls; }));
+    EXPECT_EQ(shellCalls, 0);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+
+    EXPECT_TRUE(document->newProject(ui, [&] {
+        ++shellCalls;
+        EXPECT_EQ(project.rootGroup->getChildCount(), 1) << "the shell's part comes first";
+    }));
+    EXPECT_EQ(shellCalls, 1);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+    EXPECT_TRUE(projectEmpty);
+    EXPECT_NE(project.gridX, 5000);
+    EXPECT_TRUE(document->fileName().empty());
+    EXPECT_EQ(document->fileDirectory(), folder.path);
+    EXPECT_EQ(document->layerName(2), "Layer 1");
+}
+
+// The default configuration holds settings and pens, no elements, and
+// saving it does not save the project; loading it merges and counts as a
+// change.
+TEST_F(documentTest, DefaultConfigurationRoundTrip)
+{
+    tempFolder home;
+    const char *oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    setenv("HOME", home.path.c_str(), 1);
+
+    addLine("line", 0);
+    project.gridX = 777;
+    ASSERT_TRUE(document->saveDefaultConfiguration());
+    EXPECT_FALSE(projectSaved);
+    EXPECT_TRUE(wxFileExists(vadoProject::userDefaultsPath()));
+
+    project.gridX = 1;
+    const size_t pens = project.pens.size();
+    ui.answers = {wxNO};
+    EXPECT_FALSE(document->loadDefaultConfiguration(ui));
+    EXPECT_EQ(project.gridX, 1);
+    projectSaved = true;
+    ui.answers = {wxYES};
+    EXPECT_TRUE(document->loadDefaultConfiguration(ui));
+    EXPECT_EQ(project.gridX, 777);
+    EXPECT_EQ(project.pens.size(), 2 * pens);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(ui.questions.back().caption, "Warning");
+
+    if (oldHome)
+        setenv("HOME", keptHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
