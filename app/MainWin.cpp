@@ -19,7 +19,10 @@
 #include "model/vadoExternalIOLib.h"
 #include "model/vadoProject.h"
 
-#if !QV_EDITION_TOOL
+#if QV_EDITION_TOOL
+#include "edition/dataProcessing.h"
+#include "edition/processCommands.h"
+#else
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #endif
@@ -265,10 +268,7 @@ const std::vector<int> &MainWin::PendingCommands()
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
         wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
-#if QV_EDITION_TOOL
-        // The tool edition's own process-time simulator is not built yet.
-        ID_MENU_SIMULATE, ID_MENU_INCREMENT, ID_MENU_DECREMENT, ID_MENU_RESET,
-#else
+#if !QV_EDITION_TOOL
         ID_MENU_EXPORT_CLI,
 #endif
     };
@@ -440,7 +440,6 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_IMPORT:
         ImportFile();
         break;
-#if !QV_EDITION_TOOL
     case ID_MENU_SIMULATE:
         simulateProcess(mainProject, this);
         break;
@@ -456,6 +455,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         stepDataInputs(mainProject, 0);
         RefreshCanvas();
         break;
+#if !QV_EDITION_TOOL
     case ID_MENU_MARK:
         showMarkDialog(this, &selectionGroup, mainProject);
         RefreshCanvas();
