@@ -20,6 +20,7 @@
 #include "model/vadoProject.h"
 
 #if QV_EDITION_TOOL
+#include "edition/DlgProjectSettings.h"
 #include "edition/dataProcessing.h"
 #include "edition/processCommands.h"
 #else
@@ -267,9 +268,9 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
+        ID_MENU_PEN_SETTINGS,
 #if !QV_EDITION_TOOL
-        ID_MENU_EXPORT_CLI,
+        wxID_PREFERENCES, ID_MENU_EXPORT_CLI,
 #endif
     };
     return ids;
@@ -424,6 +425,11 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_CREDITS:
         showCredits();
         break;
+#if QV_EDITION_TOOL
+    case wxID_PREFERENCES:
+        showProjectSettings(this, mainProject);
+        break;
+#endif
     case ID_MENU_PEN_SETTINGS:
         // The item toggles the dialog; opening it comes with the settings
         // dialogs.
