@@ -20,6 +20,7 @@
 #include "model/vadoProject.h"
 
 #if QV_EDITION_TOOL
+#include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
 #include "edition/dataProcessing.h"
 #include "edition/processCommands.h"
@@ -268,9 +269,8 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-        ID_MENU_PEN_SETTINGS,
 #if !QV_EDITION_TOOL
-        wxID_PREFERENCES, ID_MENU_EXPORT_CLI,
+        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS, ID_MENU_EXPORT_CLI,
 #endif
     };
     return ids;
@@ -431,9 +431,13 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
+#if QV_EDITION_TOOL
+        togglePenSettings(this, mainProject);
+#else
         // The item toggles the dialog; opening it comes with the settings
         // dialogs.
         ClosePenSettingsDialog();
+#endif
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:

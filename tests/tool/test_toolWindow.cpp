@@ -5,13 +5,18 @@
 #include "canvas/commandsTestSupport.h"
 
 #include "app/tovaFloatCtrl.h"
+#include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
+#include "app/vadoPenComboBox.h"
 #include "model/textFields.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -233,7 +238,196 @@ TEST(ToolTexts, EveryNewTextHasAGermanLine)
                            "Inside To Outside", "Custom Pen Parameter Name", "Unit",
                            "Working area size too small!", "Choose the background colour",
                            "Choose the working area border colour", "Error", "Simulating process", "...",
-                           "Estimated total process time: %f sec", "Information"};
+                           "Estimated total process time: %f sec", "Information", "Pen Settings", "General",
+                           "Miscellaneous", "Custom", "Power", "Freqency", "On Speed", "Off Speed", "To All Pens",
+                           "Pen Name", "Tool Size", "Draw Off-Movements", "Use As Default Pen", "Pen On-Colour",
+                           "Pen Off-Colour", "Tool On Delay", "Tool Off Delay", "In-Polygon Delay",
+                           "Append new pen", "Choose the pens on drawing colour",
+                           "Choose the pens off drawing colour", "Question",
+                           "Do you really want to set this value to all pens?\\nThis operation can't be reverted!"};
     for (const char *text : texts)
         EXPECT_EQ(keys.count(text), 1u) << text;
+}
+
+// ---- pen settings -------------------------------------------------------------------------
+
+namespace {
+
+DlgPenSettings *openPenSettings()
+{
+    wxCommandEvent command(wxEVT_MENU, ID_MENU_PEN_SETTINGS);
+    mainWindow->OnMenu(command);
+    return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
+}
+
+// Types the text into the field and leaves it through the dialog's handler.
+void type(DlgPenSettings *d, tovaFloatCtrl *field, const char *text)
+{
+    field->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    d->OnCommand(enter);
+}
+
+void command(DlgPenSettings *d, wxEventType kind, int id)
+{
+    wxCommandEvent event(kind, id);
+    d->OnCommand(event);
+}
+
+} // namespace
+
+TEST_F(ToolWindow, PenSettingsToggleAndTheCloseBoxClearThePointer)
+{
+    ASSERT_TRUE(mainWindow->GetMenuBar()->IsEnabled(ID_MENU_PEN_SETTINGS));
+    DlgPenSettings *d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_FALSE(d->IsModal());
+    EXPECT_EQ(d->GetTitle(), "Pen Settings");
+    ASSERT_EQ(d->notebook->GetPageCount(), 3u);
+    EXPECT_EQ(d->notebook->GetPageText(0), "General");
+    EXPECT_EQ(d->notebook->GetPageText(1), "Miscellaneous");
+    EXPECT_EQ(d->notebook->GetPageText(2), "Custom");
+    openPenSettings();  // the command toggles
+    flushPendingDeletes();
+    EXPECT_EQ(penSettingsDialog, nullptr);
+
+    d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    d->Close();
+    flushPendingDeletes();
+    EXPECT_EQ(penSettingsDialog, nullptr);
+}
+
+TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
+{
+    DlgPenSettings *d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    penData &pen = *mainProject->pens[0];
+    EXPECT_EQ(d->power->ParseValue(), 75.0);
+    EXPECT_EQ(d->penList->GetCount(), mainProject->pens.size() + 1);  // and "Append new pen..."
+
+    struct typedRow {
+        tovaFloatCtrl *field;
+        const char *typed;
+        int32_t *stored;
+        int32_t expected;
+    };
+    const typedRow rows[] = {
+        {d->power, "12.3456", &pen.power, 12345},      // truncated, not rounded
+        {d->power, "150", &pen.power, 150000},         // up to 1000 %
+        {d->power, "0,3", &pen.power, 300},            // no binary noise takes a unit off
+        {d->power, "5000", &pen.power, 1000000},
+        {d->onSpeed, "2.0005", &pen.markSpeed, 2000},
+        {d->onSpeed, "0", &pen.markSpeed, 1000},       // at least 1 mm/s
+        {d->offSpeed, "123456", &pen.jumpSpeed, 100000000},
+        {d->toolSize, "0.00015", &pen.toolSize, 1},
+        {d->polygonDelay, "-5", &pen.inPolygonDelay, 0},
+        {d->polygonDelay, "2.0009", &pen.inPolygonDelay, 2000},
+    };
+    for (const typedRow &row : rows) {
+        type(d, row.field, row.typed);
+        EXPECT_EQ(*row.stored, row.expected) << row.typed;
+    }
+    EXPECT_EQ(d->powerSlider->GetValue(), 1000);
+
+    // The tool goes on before it goes off: equal or crossing delays are
+    // moved one microsecond apart.
+    type(d, d->onDelay, "5");
+    type(d, d->offDelay, "10");
+    EXPECT_EQ(pen.toolOnDelay, 5000);
+    type(d, d->onDelay, "10");
+    EXPECT_EQ(pen.toolOffDelay, 10000);
+    EXPECT_EQ(pen.toolOnDelay, 9999);
+    EXPECT_DOUBLE_EQ(d->onDelay->ParseValue(), 9.999);
+    type(d, d->offDelay, "-3");
+    EXPECT_EQ(pen.toolOffDelay, 10000);
+    EXPECT_DOUBLE_EQ(d->offDelay->ParseValue(), 10.0);
+
+    d->custom[2]->SetValue(-5);
+    command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_CUSTOM_FIRST + 2);
+    EXPECT_EQ(pen.customParams[2], -5);
+    d->frequency->SetValue(4321);
+    command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_FREQUENCY);
+    EXPECT_EQ(pen.frequency, 4321);
+    EXPECT_EQ(d->frequencySlider->GetValue(), 4321);
+
+    d->name->ChangeValue(wxString::FromUTF8("Fr\xC3\xA4ser"));
+    command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
+    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
+    d->name->ChangeValue(wxString(70, 'x'));  // too long: the stored name stays
+    command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
+    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
+
+    command(d, wxEVT_BUTTON, wxID_OK);
+    flushPendingDeletes();
+    EXPECT_EQ(penSettingsDialog, nullptr);
+}
+
+TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
+{
+    DlgPenSettings *d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->defaultPen->IsEnabled());  // the default pen cannot be unset
+    d->penList->SetSelection(1);
+    command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
+    EXPECT_EQ(d->penIndex, 1);
+    EXPECT_TRUE(d->defaultPen->IsEnabled());
+    d->defaultPen->SetValue(true);
+    command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DEFAULT_PEN);
+    EXPECT_FALSE(mainProject->pens[0]->penFlags & PEN_FLAG_DEFAULT);
+    EXPECT_TRUE(mainProject->pens[1]->penFlags & PEN_FLAG_DEFAULT);
+    EXPECT_FALSE(d->defaultPen->IsEnabled());
+
+    // The off colour follows "Draw Off-Movements".
+    d->drawOffMoves->SetValue(false);
+    command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DRAW_OFF_MOVES);
+    EXPECT_FALSE(d->offColour->IsEnabled());
+    d->drawOffMoves->SetValue(true);
+    command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DRAW_OFF_MOVES);
+    EXPECT_TRUE(d->offColour->IsEnabled());
+    EXPECT_TRUE(mainProject->pens[1]->penFlags & PEN_FLAG_OFF_MOVES);
+
+    // The last entry appends a pen and shows it.
+    const size_t before = mainProject->pens.size();
+    d->penList->SetSelection(static_cast<int>(before));
+    command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
+    ASSERT_EQ(mainProject->pens.size(), before + 1);
+    EXPECT_EQ(d->penIndex, static_cast<int>(before));
+    EXPECT_EQ(d->penList->GetCount(), before + 2);
+    EXPECT_TRUE(d->name->GetValue().StartsWith("Pen "));
+
+    // "To All Pens": No changes nothing, Yes copies the value.
+    type(d, d->onSpeed, "77");
+    const int32_t other = mainProject->pens[0]->markSpeed;
+    messageRecord question;
+    wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), recordedMessageBox(wxID_NO, &question));
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(mainProject->pens[0]->markSpeed, other);
+    d->custom[4]->SetValue(123);
+    command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_CUSTOM_FIRST + 4);
+    wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), wxExpectModal<wxMessageDialog>(wxYES));
+    wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_CUSTOM_FIRST + 4),
+                  wxExpectModal<wxMessageDialog>(wxYES));
+    for (const penData *pen : mainProject->pens) {
+        EXPECT_EQ(pen->markSpeed, 77000);
+        EXPECT_EQ(pen->customParams[4], 123);
+    }
+    d->Close();
+    flushPendingDeletes();
+}
+
+TEST_F(ToolWindow, PenSettingsCustomLabelsFollowTheProjectNames)
+{
+    stringToUtf16be("Druck", mainProject->customParamNames[0], CUSTOM_NAME_TEXT_SIZE);
+    stringToUtf16be("bar", mainProject->customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE);
+    stringToUtf16be("", mainProject->customParamUnits[4], CUSTOM_UNIT_TEXT_SIZE);
+    DlgPenSettings *d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->customLabels[0]->GetLabel(), "Druck");
+    EXPECT_EQ(d->customUnits[0]->GetLabel(), "bar");
+    EXPECT_EQ(d->customLabels[1]->GetLabel(), "Custom Parameter");
+    EXPECT_EQ(d->customUnits[4]->GetLabel(), "");
+    d->Close();
+    flushPendingDeletes();
 }
