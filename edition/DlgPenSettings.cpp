@@ -89,16 +89,23 @@ DlgPenSettings::~DlgPenSettings()
         penSettingsDialog = nullptr;
 }
 
-tovaFloatCtrl *DlgPenSettings::NumberField(wxWindow *parent, int id)
+void DlgPenSettings::ForwardFocusLoss(wxWindow *control, wxEventType kind)
 {
-    auto *field = new tovaFloatCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0);
-    field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent &focus) {
+    // Leaving a control applies it, as its own command does.
+    const int id = control->GetId();
+    control->Bind(wxEVT_KILL_FOCUS, [this, id, kind](wxFocusEvent &focus) {
         focus.Skip();
         if (IsBeingDeleted())
             return;
-        wxCommandEvent command(wxEVT_TEXT_ENTER, id);
+        wxCommandEvent command(kind, id);
         OnCommand(command);
     });
+}
+
+tovaFloatCtrl *DlgPenSettings::NumberField(wxWindow *parent, int id)
+{
+    auto *field = new tovaFloatCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0);
+    ForwardFocusLoss(field, wxEVT_TEXT_ENTER);
     return field;
 }
 
@@ -106,13 +113,7 @@ wxSpinCtrl *DlgPenSettings::SpinField(wxWindow *parent, int id, int min, int max
 {
     auto *spin = new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, min, max, min);
-    spin->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent &focus) {
-        focus.Skip();
-        if (IsBeingDeleted())
-            return;
-        wxCommandEvent command(wxEVT_SPINCTRL, id);
-        OnCommand(command);
-    });
+    ForwardFocusLoss(spin, wxEVT_SPINCTRL);
     return spin;
 }
 
@@ -156,13 +157,7 @@ void DlgPenSettings::Build()
 
     wxFlexGridSizer *rows = new wxFlexGridSizer(4, 5, 5);
     name = new wxTextCtrl(general, ID_NAME, wxString(), wxDefaultPosition, wxSize(200, -1), wxTE_PROCESS_ENTER);
-    name->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &focus) {
-        focus.Skip();
-        if (IsBeingDeleted())
-            return;
-        wxCommandEvent command(wxEVT_TEXT_ENTER, ID_NAME);
-        OnCommand(command);
-    });
+    ForwardFocusLoss(name, wxEVT_TEXT_ENTER);
     rows->Add(new wxStaticText(general, wxID_ANY, translate("Pen Name") + ":"));
     rows->Add(name);
     rows->AddSpacer(0);

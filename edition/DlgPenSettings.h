@@ -109,6 +109,7 @@ public:
 
 private:
     void Build();
+    void ForwardFocusLoss(wxWindow *control, wxEventType kind);
     tovaFloatCtrl *NumberField(wxWindow *parent, int id);
     wxSpinCtrl *SpinField(wxWindow *parent, int id, int min, int max);
     bool ChooseColour(wxButton *button, const wxString &title, uint32_t *chosen);

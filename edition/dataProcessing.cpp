@@ -4,6 +4,7 @@
 
 #if QV_EDITION_TOOL
 
+#include "model/dataInputSteps.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
@@ -16,10 +17,8 @@
 #include "tova.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
@@ -53,27 +52,6 @@ bool copyCounts(const entityBase *element, uint32_t &x, uint32_t &y, uint32_t &z
 bool isMotionReceiver(uint32_t output)
 {
     return output == BIN_OUTPUT_CARD || output == BIN_OUTPUT_MOTION1 || output == BIN_OUTPUT_MOTION2;
-}
-
-void stepInputs(entityBase *element, int step, int depth, std::unordered_set<const entityBase *> &seen,
-                std::vector<entityBase *> *stepped, int &count)
-{
-    if (!element || depth > dataProcessing::MAX_WALK_DEPTH)
-        return;
-    if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            stepInputs(child, step, depth + 1, seen, stepped, count);
-        return;
-    }
-    if (element->type != ENTITY_TYPE_PRIMARY)
-        return;
-    entityBase *input = static_cast<entityPrimary *>(element)->input;
-    if (!input || !plugins().exportsTriggerInput(input) || !seen.insert(input).second)
-        return;
-    plugins().triggerInput(input, step);
-    ++count;
-    if (stepped)
-        stepped->push_back(element);
 }
 
 } // namespace
@@ -262,10 +240,7 @@ const penData *dataProcessing::penFor(const entityBase *element) const
 
 int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)
 {
-    std::unordered_set<const entityBase *> seen;
-    int count = 0;
-    stepInputs(element, step, 0, seen, stepped, count);
-    return count;
+    return triggerDataInputs(element, step, stepped);
 }
 
 void dataProcessing::pulse(wxProgressDialog *progress, entityBase *element)
@@ -287,23 +262,13 @@ int stepDataInputs(projectData *project, int step)
 {
     if (!project || !project->rootGroup)
         return 0;
-    entityGroup *root = project->rootGroup;
     dataProcessing simulator(project, nullptr);
     std::vector<entityBase *> stepped;
-    if (simulator.triggerInputs(root, step, &stepped) == 0)
+    simulator.triggerInputs(project->rootGroup, step, &stepped);
+    if (stepped.empty())
         return 0;
-    // The top-level element above each stepped input recomputes once, so
-    // the number it shows (and the next estimate) follow the input.
-    std::unordered_set<entityBase *> done;
-    for (entityBase *element : stepped) {
-        entityBase *top = element;
-        for (int depth = 0; top->parent && top->parent != root && depth <= dataProcessing::MAX_WALK_DEPTH; ++depth)
-            top = top->parent;
-        if (done.insert(top).second)
-            root->updateGeometries(project, top, true, nullptr);
-    }
-    root->recalculate(false);
-    markProjectChanged();
+    // The number an input feeds, and the next estimate, follow the input.
+    updateSteppedElements(project, stepped);
     host().refreshCanvas();
     return static_cast<int>(stepped.size());
 }
@@ -318,18 +283,6 @@ int estimateProcessTime(projectData *project, wxProgressDialog *progress, double
     const int result = simulator.process(project->rootGroup, project, progress, false, -1);
     *seconds = simulator.getEstimatedTime();
     return result;
-}
-
-wxString estimateMessage(double seconds)
-{
-    const double rounded = std::round(seconds * 1e6) / 1e6;  // halves away from zero
-    char digits[400];
-    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 6);
-    const wxString number = written.ec == std::errc() ? wxString(digits, written.ptr - digits) : wxString("0.000000");
-    wxString text = host().translate("Estimated total process time: %f sec");
-    if (!text.Replace("%f", number, false))
-        text << " " << number;
-    return text;
 }
 
 #endif // QV_EDITION_TOOL

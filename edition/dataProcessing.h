@@ -15,7 +15,7 @@
 // is not read, and nesting or copy counts beyond the walk's limits refuse
 // the project (RESULT_INVALID_DATA) rather than hang or report a wrong time.
 
-#include <wx/string.h>
+#include "model/dataInputSteps.h"
 
 #include <cstdint>
 #include <vector>
@@ -96,7 +96,4 @@ int stepDataInputs(projectData *project, int step);
 // root group. Returns the walk's result; *seconds receives the estimate.
 int estimateProcessTime(projectData *project, wxProgressDialog *progress, double *seconds);
 
-// "Estimated total process time: %f sec" (translated) with the seconds
-// rounded half away from zero to six decimals, '.' as the decimal point
-// whatever the locale.
-wxString estimateMessage(double seconds);
+// estimateMessage (the text of the result): model/dataInputSteps.h.

@@ -4,6 +4,7 @@
 // values, and the data-input steps of the Process menu.
 
 #include "model/modelTestSupport.h"
+#include "model/scriptedPlugins.h"
 
 #include "edition/dataProcessing.h"
 #include "model/entityAdditional.h"
@@ -110,56 +111,6 @@ std::vector<uint8_t> motionBlock(int32_t position, int32_t speed, int32_t positi
     putBE32(&block[MOTION_OFFSET_SPEEDS + 4], static_cast<uint32_t>(speed2));
     return block;
 }
-
-// Element plug-ins by script: elements in `data` deliver that block for that
-// receiver, inputs in `inputs` take steps. Every call is counted.
-class scriptedPlugins : public recordingPlugins {
-public:
-    struct delivery {
-        int result = 0;
-        uint32_t receiver = BIN_OUTPUT_MOTION1;
-        std::vector<uint8_t> block;
-    };
-    std::map<const entityBase *, delivery> data;
-    std::set<const entityBase *> inputs;
-    std::map<const entityBase *, int> steps;
-    std::map<const entityBase *, int> stepCalls;
-    int releases = 0;
-    std::vector<void *> live;
-
-    bool exportsBinData(const entityBase *element) override { return data.count(element) != 0; }
-    int getBinValue(entityBase *element, uint32_t *output, void **block) override
-    {
-        const delivery &d = data.at(element);
-        *output = d.receiver;
-        *block = nullptr;
-        if (!d.block.empty()) {
-            void *copy = std::malloc(d.block.size());
-            std::memcpy(copy, d.block.data(), d.block.size());
-            live.push_back(copy);
-            *block = copy;
-        }
-        return d.result;
-    }
-    void releaseBinData(entityBase *, uint32_t) override
-    {
-        ++releases;
-        for (void *block : live)
-            std::free(block);
-        live.clear();
-    }
-    bool exportsTriggerInput(const entityBase *input) override { return inputs.count(input) != 0; }
-    void triggerInput(entityBase *input, int step) override
-    {
-        steps[input] += step;
-        ++stepCalls[input];
-    }
-    ~scriptedPlugins() override
-    {
-        for (void *block : live)
-            std::free(block);
-    }
-};
 
 // The pen of every case: on speed 1000 mm/s (1 mm takes 1 ms), off speed
 // 2000 mm/s, tool off delay 100 us, tool on delay 200 us, in-polygon delay
