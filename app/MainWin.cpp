@@ -22,7 +22,12 @@
 #include "model/vadoExternalIOLib.h"
 #include "model/vadoProject.h"
 
-#if !QV_EDITION_TOOL
+#if QV_EDITION_TOOL
+#include "edition/DlgPenSettings.h"
+#include "edition/DlgProjectSettings.h"
+#include "edition/dataProcessing.h"
+#include "edition/processCommands.h"
+#else
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #endif
@@ -276,12 +281,8 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
-#if QV_EDITION_TOOL
-        // The tool edition's own process-time simulator is not built yet.
-        ID_MENU_SIMULATE, ID_MENU_INCREMENT, ID_MENU_DECREMENT, ID_MENU_RESET,
-#else
-        ID_MENU_EXPORT_CLI,
+#if !QV_EDITION_TOOL
+        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS, ID_MENU_EXPORT_CLI,
 #endif
     };
     return ids;
@@ -439,10 +440,19 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_CREDITS:
         showCredits();
         break;
+#if QV_EDITION_TOOL
+    case wxID_PREFERENCES:
+        showProjectSettings(this, mainProject);
+        break;
+#endif
     case ID_MENU_PEN_SETTINGS:
+#if QV_EDITION_TOOL
+        togglePenSettings(this, mainProject);
+#else
         // The item toggles the dialog; opening it comes with the settings
         // dialogs.
         ClosePenSettingsDialog();
+#endif
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:
@@ -455,7 +465,6 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_IMPORT:
         ImportFile();
         break;
-#if !QV_EDITION_TOOL
     case ID_MENU_SIMULATE:
         simulateProcess(document->project(), this);
         break;
@@ -471,6 +480,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         stepDataInputs(document->project(), 0);
         RefreshCanvas();
         break;
+#if !QV_EDITION_TOOL
     case ID_MENU_MARK:
         showMarkDialog(this, &selectionGroup, document->project());
         RefreshCanvas();

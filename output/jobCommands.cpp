@@ -27,21 +27,7 @@ int stepDataInputs(projectData *project, int step)
     if (count == 0)
         return 0;
 
-    // Each top-level element that holds a stepped input is recomputed once
-    // (its text comes from the input), then the active groups rebuild.
-    std::vector<entityBase *> tops;
-    std::unordered_set<entityBase *> seen;
-    for (entityBase *element : stepped) {
-        entityBase *top = element;
-        for (int depth = 0; top->parent && top->parent != root && depth <= dataProcessing::MAX_WALK_DEPTH; ++depth)
-            top = top->parent;
-        if (seen.insert(top).second)
-            tops.push_back(top);
-    }
-    for (entityBase *top : tops)
-        root->updateGeometries(project, top, true, nullptr);
-    root->recalculate(false);
-    markProjectChanged();
+    updateSteppedElements(project, stepped);
     return count;
 }
 
@@ -55,18 +41,6 @@ int estimateProcessTime(projectData *project, wxProgressDialog *progress, double
     const int result = local.process(project->rootGroup, project, progress, false, -1);
     *seconds = local.getEstimatedTime();
     return result;
-}
-
-wxString estimateMessage(double seconds)
-{
-    const double rounded = std::round(seconds * 1000000.0) / 1000000.0;  // half away from zero
-    char digits[400];
-    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 6);
-    const wxString number = written.ec == std::errc() ? wxString(digits, written.ptr - digits) : wxString("0.000000");
-    wxString text = host().translate("Estimated total process time: %f sec");
-    if (!text.Replace("%f", number, false))
-        text << " " << number;
-    return text;
 }
 
 void simulateProcess(projectData *project, wxWindow *parent)

@@ -11,6 +11,8 @@
 //
 // and the headless parts they are made of.
 
+#include "model/dataInputSteps.h"
+
 #include <wx/string.h>
 
 class entityGroup;
@@ -33,10 +35,7 @@ int stepDataInputs(projectData *project, int step);
 // already reported); *seconds receives the estimate.
 int estimateProcessTime(projectData *project, wxProgressDialog *progress, double *seconds);
 
-// "Estimated total process time: %f sec" (translated) with the time in
-// seconds rounded half away from zero to six decimals, '.' as the decimal
-// point whatever the locale.
-wxString estimateMessage(double seconds);
+// estimateMessage (the text of the estimate): model/dataInputSteps.h.
 
 // Process > Simulate: an application-modal progress dialog titled
 // "Simulating process" while estimateProcessTime runs, then the estimate in

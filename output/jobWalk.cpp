@@ -8,6 +8,7 @@
 
 #include "output/dataProcessing.h"
 
+#include "model/dataInputSteps.h"
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
@@ -509,37 +509,9 @@ void dataProcessing::addElementTime(const geometryPoint *p, uint32_t n, const pe
 
 // ---- data inputs ------------------------------------------------------------------------------------
 
-namespace {
-
-void stepInputs(entityBase *element, int step, int depth, std::unordered_set<const entityBase *> &seen,
-                std::vector<entityBase *> *stepped, int &count)
-{
-    if (!element || depth > dataProcessing::MAX_WALK_DEPTH)
-        return;
-    if (isGroupElement(element)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            stepInputs(child, step, depth + 1, seen, stepped, count);
-        return;
-    }
-    if (element->type != ENTITY_TYPE_PRIMARY)
-        return;
-    entityBase *input = static_cast<entityPrimary *>(element)->input;
-    if (!input || !plugins().exportsTriggerInput(input) || !seen.insert(input).second)
-        return;
-    plugins().triggerInput(input, step);
-    ++count;
-    if (stepped)
-        stepped->push_back(element);
-}
-
-} // namespace
-
 int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)
 {
-    std::unordered_set<const entityBase *> seen;
-    int count = 0;
-    stepInputs(element, step, 0, seen, stepped, count);
-    return count;
+    return triggerDataInputs(element, step, stepped);
 }
 
 // ---- small helpers --------------------------------------------------------------------------------------

@@ -1,0 +1,288 @@
+// The tool edition's simulator: the estimate walk and the data-input steps.
+
+#include "edition/dataProcessing.h"
+
+#if QV_EDITION_TOOL
+
+#include "model/dataInputSteps.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/penData.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+#include "plugins/ioPluginInterface.h"
+#include "tova.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool jumpsAfter(const geometryPoint &p) { return (p.flags & VADO_PT_JUMP) != 0; }
+
+// Seconds for a length in mm at a speed in um/s. A speed of 0 or less can
+// only come from a file or a CSV row; it adds nothing.
+double travelTime(double millimetres, int32_t speed) { return speed > 0 ? millimetres * 1000.0 / speed : 0.0; }
+
+int32_t signedBE32(const uint8_t *at)
+{
+    const uint32_t value = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+    int32_t result;
+    std::memcpy(&result, &value, 4);
+    return result;
+}
+
+// The counts of copies the walk visits per axis (0 visits nothing); false
+// beyond the walk's limits.
+bool copyCounts(const entityBase *element, uint32_t &x, uint32_t &y, uint32_t &z)
+{
+    x = element->copiesX;
+    y = element->copiesY;
+    z = element->copiesZ;
+    if (x > dataProcessing::MAX_COPIES_PER_AXIS || y > dataProcessing::MAX_COPIES_PER_AXIS ||
+        z > dataProcessing::MAX_COPIES_PER_AXIS)
+        return false;
+    return uint64_t(x) * y * std::max<uint32_t>(z, 1) <= dataProcessing::MAX_COPIES_PER_ELEMENT;
+}
+
+bool isMotionReceiver(uint32_t output)
+{
+    return output == BIN_OUTPUT_CARD || output == BIN_OUTPUT_MOTION1 || output == BIN_OUTPUT_MOTION2;
+}
+
+} // namespace
+
+double motionBlockTime(const uint8_t *block)
+{
+    if (!block)
+        return 0;
+    uint32_t length;
+    std::memcpy(&length, block + 4, 4);
+    if (length < MOTION_BLOCK_SIZE || block[8] != BLOCK_TYPE_DEVICE || block[9] != BLOCK_MOTION ||
+        !(block[MOTION_OFFSET_FLAGS] & 1))
+        return 0;
+    double longest = 0;
+    for (int axis = 0; axis < 8; ++axis) {
+        const int64_t position = signedBE32(block + MOTION_OFFSET_POSITIONS + 4 * axis);
+        const int64_t speed = signedBE32(block + MOTION_OFFSET_SPEEDS + 4 * axis);
+        if (speed > 0)
+            longest = std::max(longest, static_cast<double>(position < 0 ? -position : position) / speed);
+    }
+    return longest;
+}
+
+dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
+    : estimatedTime(0), lastPosition{0, 0, 0}, project(projectRecord), parent(parentWindow), lastPulseTime(0)
+{
+}
+
+dataProcessing::~dataProcessing() = default;
+
+int dataProcessing::process(entityBase *group, projectData *projectRecord, wxProgressDialog *progress, bool output,
+                            int penIndex)
+{
+    return simulateTree(group, projectRecord, progress, output, penIndex, 0, 0, 0);
+}
+
+int dataProcessing::simulateTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress,
+                                 bool output, int penIndex, double offsetX, double offsetY, double offsetZ)
+{
+    if (projectRecord)
+        project = projectRecord;
+    return walk(element, progress, output, offsetX, offsetY, offsetZ, 0);
+}
+
+int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, double x, double y, double z,
+                         int depth)
+{
+    if (!element)
+        return RESULT_NOT_FOUND;
+    // A nesting this deep, or a reference group that refers to its own
+    // ancestor, is no project to estimate.
+    if (depth > MAX_WALK_DEPTH)
+        return RESULT_INVALID_DATA;
+    if (!isGroupElement(element)) {
+        if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)
+            return RESULT_OK;
+        return walkElement(element, progress, output);
+    }
+
+    for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+        if (!child)
+            continue;
+        uint32_t cx, cy, cz;
+        if (!copyCounts(child, cx, cy, cz))
+            return RESULT_INVALID_DATA;
+        entityGroup *attachments =
+            isGroupElement(child) ? static_cast<entityPrimary *>(child)->attachments : nullptr;
+        for (uint32_t i = 0; i < cx; ++i) {
+            for (uint32_t j = 0; j < cy; ++j) {
+                const double ox = x + child->copyDistanceX * 0.0001 * i;
+                const double oy = y + child->copyDistanceY * 0.0001 * j;
+                if (!(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP))
+                    if (const int result = walk(child, progress, output, ox, oy, z, depth + 1))
+                        return result;
+                if (!attachments)
+                    continue;
+                // A group's additional geometry, with copies of its own.
+                for (entityBase *a : attachments->children) {
+                    if (!a || a->type != ENTITY_TYPE_ADDITIONAL)
+                        continue;
+                    uint32_t ax, ay, az;
+                    if (!copyCounts(a, ax, ay, az))
+                        return RESULT_INVALID_DATA;
+                    for (uint32_t k = 0; k < az; ++k)
+                        for (uint32_t l = 0; l < ax; ++l)
+                            for (uint32_t m = 0; m < ay; ++m)
+                                if (const int result = walk(a, progress, output, ox + a->copyDistanceX * 0.0001 * l,
+                                                            oy + a->copyDistanceY * 0.0001 * m,
+                                                            z + a->copyDistanceZ * 0.0001 * k, depth + 1))
+                                    return result;
+                }
+            }
+        }
+    }
+    return RESULT_OK;
+}
+
+int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output)
+{
+    pulse(progress, element);
+    const entityDescriptor *descriptor = element->descriptor;
+    if (descriptor && (descriptor->interfaceBits & DESCRIPTOR_IF_DEVICE_DATA))
+        timeDeviceData(element, output);
+    if (descriptor && (descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+        return RESULT_OK;
+    estimateElement(element, project, output);
+    if (element->type != ENTITY_TYPE_PRIMARY)
+        return RESULT_OK;
+    // A primary element's additional geometry goes with it, without copies
+    // of its own.
+    if (entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments) {
+        for (entityBase *attachment : attachments->children) {
+            if (!attachment)
+                continue;
+            pulse(progress, attachment);
+            if (attachment->type == ENTITY_TYPE_ADDITIONAL)
+                estimateElement(attachment, project, output);
+        }
+    }
+    return RESULT_OK;
+}
+
+void dataProcessing::timeDeviceData(entityBase *element, bool output)
+{
+    const double started = tova_util_get_time();
+    if (plugins().exportsBinData(element)) {
+        uint32_t receiver = 0;
+        void *block = nullptr;
+        if (plugins().getBinValue(element, &receiver, &block) == RESULT_OK && isMotionReceiver(receiver) && block &&
+            !output)
+            estimatedTime += motionBlockTime(static_cast<const uint8_t *>(block));
+        plugins().releaseBinData(element, receiver);
+    }
+    estimatedTime += tova_util_diff_time(started);
+}
+
+int dataProcessing::estimateElement(entityBase *element, projectData *projectRecord, bool output)
+{
+    if (projectRecord)
+        project = projectRecord;
+    if (!element || output || element->pointCount == 0 || !element->transformedPoints ||
+        (element->flags & (ENTITY_FLAG_NOT_PROCESSED | ENTITY_FLAG_OUTPUT_BY_GROUP)))
+        return RESULT_OK;
+    const penData *pen = penFor(element);
+    if (!pen)
+        return RESULT_OK;
+    const geometryPoint *p = element->transformedPoints;
+    const uint32_t n = element->pointCount;
+    if (n >= 2) {
+        double onOff = 0, offOn = 0, corner = 0;
+        for (uint32_t i = 1; i < n; ++i) {
+            if (!jumpsAfter(p[i - 1])) {
+                if (jumpsAfter(p[i]))
+                    onOff += pen->toolOnDelay;
+                if (i > 1 && !jumpsAfter(p[i - 2]))
+                    corner += pen->inPolygonDelay;
+            } else if (!jumpsAfter(p[i])) {
+                offOn += pen->toolOffDelay;
+            }
+        }
+        element->markToJumpDelaySum = onOff;
+        element->jumpToMarkDelaySum = offOn;
+        element->cornerDelaySum = corner;
+    }
+    const double delays = element->cornerDelaySum + element->markToJumpDelaySum + element->jumpToMarkDelaySum;
+    estimatedTime += travelTime(element->markLength, pen->markSpeed) + travelTime(element->jumpLength, pen->jumpSpeed) +
+                     delays * 1e-6;
+    // The lead-in from where the tool stands.
+    const double dx = p[0].x - lastPosition[0], dy = p[0].y - lastPosition[1], dz = p[0].z - lastPosition[2];
+    estimatedTime += travelTime(std::sqrt(dx * dx + dy * dy + dz * dz), pen->jumpSpeed);
+    estimatedTime += pen->toolOffDelay * 1e-6;
+    return RESULT_OK;
+}
+
+const penData *dataProcessing::penFor(const entityBase *element) const
+{
+    if (!project || project->pens.empty())
+        return nullptr;
+    int index = element && element->pen ? findPen(element->pen, project) : -1;
+    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
+        index = defaultPenIndex(project);
+    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
+        return nullptr;
+    return project->pens[static_cast<size_t>(index)];
+}
+
+int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)
+{
+    return triggerDataInputs(element, step, stepped);
+}
+
+void dataProcessing::pulse(wxProgressDialog *progress, entityBase *element)
+{
+    if (!progress)
+        return;
+    // One pulse per 50 ms at most keeps a large project from spending its
+    // time in the dialog.
+    const double now = tova_util_get_time();
+    if (lastPulseTime != 0 && now - lastPulseTime < 0.05)
+        return;
+    lastPulseTime = now;
+    host().pulseProgress(progress, element->name);
+}
+
+// ---- the commands' headless parts -------------------------------------------------------------
+
+int stepDataInputs(projectData *project, int step)
+{
+    if (!project || !project->rootGroup)
+        return 0;
+    dataProcessing simulator(project, nullptr);
+    std::vector<entityBase *> stepped;
+    simulator.triggerInputs(project->rootGroup, step, &stepped);
+    if (stepped.empty())
+        return 0;
+    // The number an input feeds, and the next estimate, follow the input.
+    updateSteppedElements(project, stepped);
+    host().refreshCanvas();
+    return static_cast<int>(stepped.size());
+}
+
+int estimateProcessTime(projectData *project, wxProgressDialog *progress, double *seconds)
+{
+    *seconds = 0;
+    if (!project || !project->rootGroup)
+        return RESULT_NOT_FOUND;
+    stepDataInputs(project, +1);
+    dataProcessing simulator(project, nullptr);
+    const int result = simulator.process(project->rootGroup, project, progress, false, -1);
+    *seconds = simulator.getEstimatedTime();
+    return result;
+}
+
+#endif // QV_EDITION_TOOL

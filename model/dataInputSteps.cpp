@@ -1,0 +1,74 @@
+#include "model/dataInputSteps.h"
+
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+void stepInputs(entityBase *element, int step, int depth, std::unordered_set<const entityBase *> &seen,
+                std::vector<entityBase *> *stepped, int &count)
+{
+    if (!element || depth > DATA_INPUT_MAX_DEPTH)
+        return;
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            stepInputs(child, step, depth + 1, seen, stepped, count);
+        return;
+    }
+    if (element->type != ENTITY_TYPE_PRIMARY)
+        return;
+    entityBase *input = static_cast<entityPrimary *>(element)->input;
+    if (!input || !plugins().exportsTriggerInput(input) || !seen.insert(input).second)
+        return;
+    plugins().triggerInput(input, step);
+    ++count;
+    if (stepped)
+        stepped->push_back(element);
+}
+
+} // namespace
+
+int triggerDataInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)
+{
+    std::unordered_set<const entityBase *> seen;
+    int count = 0;
+    stepInputs(element, step, 0, seen, stepped, count);
+    return count;
+}
+
+void updateSteppedElements(projectData *project, const std::vector<entityBase *> &stepped)
+{
+    if (stepped.empty() || !project || !project->rootGroup)
+        return;
+    entityGroup *root = project->rootGroup;
+    std::unordered_set<entityBase *> done;
+    for (entityBase *element : stepped) {
+        entityBase *top = element;
+        for (int depth = 0; top->parent && top->parent != root && depth <= DATA_INPUT_MAX_DEPTH; ++depth)
+            top = top->parent;
+        if (done.insert(top).second)
+            root->updateGeometries(project, top, true, nullptr);
+    }
+    root->recalculate(false);
+    markProjectChanged();
+}
+
+wxString estimateMessage(double seconds)
+{
+    const double rounded = std::round(seconds * 1e6) / 1e6;  // halves away from zero
+    char digits[400];
+    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 6);
+    const wxString number = written.ec == std::errc() ? wxString(digits, written.ptr - digits) : wxString("0.000000");
+    wxString text = host().translate("Estimated total process time: %f sec");
+    if (!text.Replace("%f", number, false))
+        text << " " << number;
+    return text;
+}
