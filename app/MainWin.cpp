@@ -1,5 +1,8 @@
 #include "app/MainWin.h"
 
+#include "app/DlgPenSettings.h"
+#include "app/DlgProjectSettings.h"
+#include "model/penData.h"
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/aboutBox.h"
@@ -264,8 +267,9 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
 #if QV_EDITION_TOOL
+        // The tool edition's settings dialogs are not built yet.
+        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
         // The tool edition's own process-time simulator is not built yet.
         ID_MENU_SIMULATE, ID_MENU_INCREMENT, ID_MENU_DECREMENT, ID_MENU_RESET,
 #else
@@ -425,10 +429,18 @@ void MainWin::OnMenu(wxCommandEvent &event)
         showCredits();
         break;
     case ID_MENU_PEN_SETTINGS:
-        // The item toggles the dialog; opening it comes with the settings
-        // dialogs.
+#if QV_EDITION_TOOL
         ClosePenSettingsDialog();
+#else
+        togglePenSettingsDialog(this, mainProject, defaultPenIndex(mainProject));
+#endif
         break;
+#if !QV_EDITION_TOOL
+    case wxID_PREFERENCES:
+        showProjectSettings(this, mainProject);
+        RefreshCanvas();
+        break;
+#endif
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:
         SaveDefaultConfiguration();

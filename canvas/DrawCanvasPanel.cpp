@@ -10,6 +10,7 @@
 
 #include "canvas/DrawCanvas.h"
 
+#include "app/DlgPenSettings.h"
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
 #include "app/tovaFloatCtrl.h"
@@ -747,10 +748,14 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     }
     if (id == p.editButton->GetId()) {
         // The dialog closes on a second press.
+#if QV_EDITION_TOOL
         if (penSettingsDialog) {
             penSettingsDialog->Destroy();
             penSettingsDialog = nullptr;
         }
+#else
+        togglePenSettingsDialog(this, project, p.penChoice->GetSelection());
+#endif
         return true;
     }
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
