@@ -25,6 +25,7 @@ class wxSlider;
 class wxSpinCtrl;
 class wxSpinEvent;
 class wxStaticText;
+class wxTextCtrl;
 class wxWindow;
 
 class DlgPenSettings : public wxDialog {
@@ -82,7 +83,7 @@ public:
 
     projectData *project;
     vadoPenComboBox *penBox;
-    wxTextCtrlBase *nameField;
+    wxTextCtrl *nameField;
     wxStaticText *powerCaption, *powerUnit;
     wxSlider *powerSlider;
     tovaFloatCtrl *powerField;

@@ -571,9 +571,9 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
         RefillPortList();
     } else if (id == wxID_OK) {
         if (ApplyOk())
-            EndModal(wxID_OK);
+            Finish(wxID_OK);
     } else if (id == wxID_CANCEL) {
-        EndModal(wxID_CANCEL);
+        Finish(wxID_CANCEL);
     } else {
         ReadBackNumbers();
         for (int i = 0; i < 2; ++i)
@@ -582,6 +582,17 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
     }
     // The choice events change what the rules look at: show it at once.
     UpdateControlStates();
+}
+
+void DlgProjectSettings::Finish(int code)
+{
+    // Also when shown without a modal loop (the window tests drive it so).
+    if (IsModal())
+        EndModal(code);
+    else {
+        SetReturnCode(code);
+        Hide();
+    }
 }
 
 void showProjectSettings(wxWindow *parent, projectData *project)

@@ -75,6 +75,7 @@ private:
     void ChooseColour(wxButton *button, const wxString &title);
     bool ApplyOk();
     void ConfigureChosen(int device);
+    void Finish(int code);
 };
 
 // The main window's "Project settings" command: runs the dialog modally.
