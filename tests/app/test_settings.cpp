@@ -137,6 +137,17 @@ protected:
         return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
     }
     penData &pen(int index) { return *mainProject->pens[static_cast<size_t>(index)]; }
+    // The dialog on the default pen, made a normal (not pilot) pen.
+    DlgPenSettings *openOnNormalPen()
+    {
+        DlgPenSettings *dialog = openPenDialog();
+        if (dialog) {
+            pen(dialog->currentPen).penFlags &= ~PEN_FLAG_PILOT;
+            dialog->ShowPen(dialog->currentPen);
+            dialog->UpdateEnables();
+        }
+        return dialog;
+    }
 };
 
 class PenSettings : public settingsTest {};
@@ -160,13 +171,9 @@ TEST_F(PenSettings, MenuCommandOpensOnTheDefaultPenAndTogglesClosed)
 
 TEST_F(PenSettings, FieldsWriteThePenAtOnce)
 {
-    DlgPenSettings *dialog = openPenDialog();
+    DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
-    p.penFlags &= ~PEN_FLAG_PILOT;
-    dialog->ShowPen(dialog->currentPen);
-    const bool saved = projectSaved;
-    (void)saved;
 
     // The typed name reaches the pen and every live pen box.
     dialog->nameField->ChangeValue("Engrave");
@@ -209,11 +216,9 @@ TEST_F(PenSettings, FieldsWriteThePenAtOnce)
 
 TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
 {
-    DlgPenSettings *dialog = openPenDialog();
+    DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
-    p.penFlags &= ~PEN_FLAG_PILOT;
-    dialog->ShowPen(dialog->currentPen);
     tovaFloatCtrl *on = dialog->numbers[1].field;
     tovaFloatCtrl *off = dialog->numbers[2].field;
     tovaFloatCtrl *mark = dialog->numbers[4].field;
@@ -254,10 +259,9 @@ TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
     mainProject->markSpeedMax = 10000;
     mainProject->jumpSpeedMin = 0;  // an old file without limits
     mainProject->jumpSpeedMax = 0;
-    DlgPenSettings *dialog = openPenDialog();
+    DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
-    p.penFlags &= ~PEN_FLAG_PILOT;
     enter(dialog->markSpeed.field, "20000");
     EXPECT_EQ(p.markSpeed, 10000000);
     EXPECT_EQ(dialog->markSpeed.field->wxTextCtrl::GetValue(), "10000.0000");
@@ -274,10 +278,9 @@ TEST_F(PenSettings, LogarithmicFrequencySlider)
     mainProject->frequencyMin = 10;
     mainProject->frequencyMax = 100000;
     mainProject->projectFlags |= PROJECT_FLAG_LOG_FREQUENCY;
-    DlgPenSettings *dialog = openPenDialog();
+    DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
-    p.penFlags &= ~PEN_FLAG_PILOT;
     slide(dialog->frequencySlider, 10);
     EXPECT_EQ(p.frequency, 10);
     slide(dialog->frequencySlider, 100000);
@@ -290,11 +293,9 @@ TEST_F(PenSettings, LogarithmicFrequencySlider)
 
 TEST_F(PenSettings, CommandsToAllPensCalculatorsAndColours)
 {
-    DlgPenSettings *dialog = openPenDialog();
+    DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     const int shown = dialog->currentPen;
-    pen(shown).penFlags &= ~PEN_FLAG_PILOT;
-    dialog->ShowPen(shown);
 
     wxString proposed;
     wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(wxID_OK, "0.3", &proposed));
