@@ -1,5 +1,8 @@
 #include "app/MainWin.h"
 
+#include "app/DlgPenSettings.h"
+#include "app/DlgProjectSettings.h"
+#include "model/penData.h"
 #include "app/EntityPanel.h"
 #include "app/guiDocumentUi.h"
 #include "app/guiHostServices.h"
@@ -282,7 +285,7 @@ const std::vector<int> &MainWin::PendingCommands()
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
 #if !QV_EDITION_TOOL
-        wxID_PREFERENCES, ID_MENU_PEN_SETTINGS, ID_MENU_EXPORT_CLI,
+        ID_MENU_EXPORT_CLI,
 #endif
     };
     return ids;
@@ -449,11 +452,15 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #if QV_EDITION_TOOL
         togglePenSettings(this, mainProject);
 #else
-        // The item toggles the dialog; opening it comes with the settings
-        // dialogs.
-        ClosePenSettingsDialog();
+        togglePenSettingsDialog(this, mainProject, defaultPenIndex(mainProject));
 #endif
         break;
+#if !QV_EDITION_TOOL
+    case wxID_PREFERENCES:
+        showProjectSettings(this, mainProject);
+        RefreshCanvas();
+        break;
+#endif
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:
         SaveDefaultConfiguration();

@@ -1,5 +1,11 @@
 #include "app/guiHostServices.h"
 
+#if QV_EDITION_TOOL
+#include "edition/DlgPenSettings.h"
+#else
+#include "app/DlgPenSettings.h"
+#endif
+
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
 #include "app/resultMessages.h"
@@ -158,5 +164,15 @@ wxWindow *guiHostServices::emptyParameterPage() { return ::emptyParameterPage; }
 int guiHostServices::parameterPageWidth() { return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0; }
 
 void guiHostServices::closePenSettingsDialog() { MainWin::ClosePenSettingsDialog(); }
+
+void guiHostServices::togglePenSettingsDialog(int penIndex)
+{
+#if QV_EDITION_TOOL
+    (void)penIndex;
+    togglePenSettings(mainWindow, mainProject);
+#else
+    ::togglePenSettingsDialog(mainWindow, mainProject, penIndex);
+#endif
+}
 
 wxWindow *guiHostServices::dialogParent() { return mainWindow; }

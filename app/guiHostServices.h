@@ -40,6 +40,7 @@ public:
     wxWindow *emptyParameterPage() override;
     int parameterPageWidth() override;
     void closePenSettingsDialog() override;
+    void togglePenSettingsDialog(int penIndex) override;
     wxWindow *dialogParent() override;
     bool onGuiThread() override;
     // Posts the call to the application's event loop when it comes from

@@ -744,7 +744,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     }
     if (id == p.editButton->GetId()) {
         // The dialog closes on a second press.
-        Shell().closePenSettingsDialog();
+        Shell().togglePenSettingsDialog(p.penChoice->GetSelection());
         return true;
     }
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {

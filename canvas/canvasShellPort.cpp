@@ -17,6 +17,7 @@ wxBookCtrlBase *canvasShellPort::parameterNotebook() { return nullptr; }
 wxWindow *canvasShellPort::emptyParameterPage() { return nullptr; }
 int canvasShellPort::parameterPageWidth() { return 0; }
 void canvasShellPort::closePenSettingsDialog() {}
+void canvasShellPort::togglePenSettingsDialog(int) {}
 wxWindow *canvasShellPort::dialogParent() { return nullptr; }
 
 canvasShellPort &silentCanvasShell()

@@ -70,6 +70,9 @@ public:
 
     // The pen settings dialog: closes it when it is open.
     virtual void closePenSettingsDialog();
+    // The pen settings dialog: opens it on the pen at that index, or closes
+    // it when it is open (the property panel's "Edit" button).
+    virtual void togglePenSettingsDialog(int penIndex);
     // The parent of the canvas's modal boxes (the main window); null when
     // there is none.
     virtual wxWindow *dialogParent();

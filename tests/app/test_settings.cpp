@@ -1,0 +1,627 @@
+// The laser edition's settings dialogs under Xvfb: the pen dialog opened
+// from the main window and driven through its controls' events, and the
+// project settings with the simulated device plug-ins.
+#include "guiEnvironment.h"
+
+#include "app/DlgPenSettings.h"
+#include "app/DlgProjectSettings.h"
+#include "app/tovaFloatCtrl.h"
+#include "app/vadoPenComboBox.h"
+#include "model/penData.h"
+#include "model/projectData.h"
+#include "model/textFields.h"
+#include "output/ExternalIOLib.h"
+#include "plugins/pluginInterface.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/colordlg.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/textdlg.h>
+
+#if QV_TEST_GTK3
+#include <gtk/gtk.h>
+#endif
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+#define DEVICES_FOLDER "../tests/ioplugins/devices"
+
+class expectColour : public wxExpectModalBase<wxColourDialog> {
+public:
+    expectColour(int answer, wxColour colour) : answer(answer), colour(colour) {}
+
+protected:
+    int OnInvoked(wxColourDialog *dialog) const override
+    {
+        dialog->GetColourData().SetColour(colour);
+#if QV_TEST_GTK3
+        // The toolkit's dialog hands back what its own chooser holds.
+        const GdkRGBA rgba = {colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
+        gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog->GetHandle()), &rgba);
+#endif
+        return answer;
+    }
+
+private:
+    int answer;
+    wxColour colour;
+};
+
+class expectText : public wxExpectModalBase<wxTextEntryDialog> {
+public:
+    expectText(int answer, const wxString &text, wxString *proposed) : answer(answer), text(text), proposed(proposed)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog *dialog) const override
+    {
+        *proposed = dialog->GetValue();
+        dialog->SetValue(text);
+        return answer;
+    }
+
+private:
+    int answer;
+    wxString text;
+    wxString *proposed;
+};
+
+// An event of the control's own kind, sent through the control so that it
+// takes the path the toolkit's own event would take.
+void send(wxWindow *control, wxEventType type)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    if (type == wxEVT_CHOICE || type == wxEVT_COMBOBOX)
+        event.SetInt(static_cast<wxItemContainerImmutable *>(dynamic_cast<wxChoice *>(control)
+                                                                  ? static_cast<wxItemContainerImmutable *>(
+                                                                        static_cast<wxChoice *>(control))
+                                                                  : static_cast<vadoPenComboBox *>(control))
+                         ->GetSelection());
+    control->ProcessWindowEvent(event);
+}
+
+void enter(tovaFloatCtrl *field, const wxString &text)
+{
+    field->ChangeValue(text);
+    send(field, wxEVT_TEXT_ENTER);
+}
+
+void slide(wxSlider *slider, int position)
+{
+    slider->SetValue(position);
+    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), position, wxVERTICAL);
+    event.SetEventObject(slider);
+    slider->ProcessWindowEvent(event);
+}
+
+class settingsTest : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+        // The device choices survive the defaults: start every test without.
+        for (uint8_t *path : {mainProject->scannerCardPath, mainProject->motionController1Path,
+                              mainProject->motionController2Path})
+            std::memset(path, 0, DEVICE_PATH_FIELD_SIZE);
+        mainProject->cardBlock.clear();
+        mainProject->motion1Block.clear();
+        mainProject->motion2Block.clear();
+        mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+        setProjectDefaults(mainProject);
+        openMainWindow();
+    }
+    void TearDown() override
+    {
+        if (penSettingsDialog) {
+            penSettingsDialog->Destroy();
+            penSettingsDialog = nullptr;
+        }
+        flushPendingDeletes();
+        guiTest::TearDown();
+    }
+    DlgPenSettings *openPenDialog()
+    {
+        wxCommandEvent event(wxEVT_MENU, ID_MENU_PEN_SETTINGS);
+        mainWindow->ProcessWindowEvent(event);
+        return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
+    }
+    penData &pen(int index) { return *mainProject->pens[static_cast<size_t>(index)]; }
+    // The dialog on the default pen, made a normal (not pilot) pen.
+    DlgPenSettings *openOnNormalPen()
+    {
+        DlgPenSettings *dialog = openPenDialog();
+        if (dialog) {
+            pen(dialog->currentPen).penFlags &= ~PEN_FLAG_PILOT;
+            dialog->ShowPen(dialog->currentPen);
+            dialog->UpdateEnables();
+        }
+        return dialog;
+    }
+};
+
+class PenSettings : public settingsTest {};
+
+TEST_F(PenSettings, MenuCommandOpensOnTheDefaultPenAndTogglesClosed)
+{
+    pen(0).penFlags &= ~PEN_FLAG_DEFAULT;
+    pen(1).penFlags |= PEN_FLAG_DEFAULT;
+    DlgPenSettings *dialog = openPenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetTitle(), "Pen Settings");
+    EXPECT_EQ(dialog->currentPen, 1);
+    EXPECT_EQ(dialog->penBox->GetSelection(), 1);
+    // the pens and the "Append new pen..." entry
+    EXPECT_EQ(dialog->penBox->GetCount(), mainProject->pens.size() + 1);
+    EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
+    EXPECT_EQ(openPenDialog(), nullptr);
+    EXPECT_EQ(penSettingsDialog, nullptr);
+}
+
+TEST_F(PenSettings, FieldsWriteThePenAtOnce)
+{
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    penData &p = pen(dialog->currentPen);
+
+    // The typed name reaches the pen and every live pen box.
+    dialog->nameField->ChangeValue("Engrave");
+    send(dialog->nameField, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(utf16beToString(p.penName, PEN_NAME_TEXT_SIZE), "Engrave");
+    EXPECT_EQ(dialog->penBox->GetString(static_cast<unsigned>(dialog->currentPen)), "Engrave");
+
+    // The power never exceeds 100 %.
+    enter(dialog->powerField, "150");
+    EXPECT_EQ(p.power, 100000);
+    EXPECT_EQ(dialog->powerField->wxTextCtrl::GetValue(), "100.0000");
+    EXPECT_EQ(dialog->powerSlider->GetValue(), 1000);
+    slide(dialog->powerSlider, 425);
+    EXPECT_EQ(p.power, 42500);
+
+    // A delay of 0.5 ms is 500 us; wobble values are rounded, others truncated.
+    struct row {
+        int index;
+        const char *text;
+        int32_t penData::*member;
+        int32_t stored;
+    };
+    const row rows[] = {
+        {3, "0.5", &penData::jumpDelay, 500},
+        {5, "0.00049", &penData::inPolygonDelay, 0},
+        {6, "1.0006", &penData::wobbleFrequency, 1001},
+        {7, "0.0004", &penData::wobbleAmplitude, 0},
+        {7, "0.0006", &penData::wobbleAmplitude, 1},
+        {0, "0.12345", &penData::spotSize, 1234},
+        {3, "inf", &penData::jumpDelay, 0},      // no number: 0, within the range
+        {3, "1e308", &penData::jumpDelay, 100000000},
+        {8, "", &penData::pulseLength, 1},        // empty: the range's bottom
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        enter(dialog->numbers[static_cast<size_t>(r.index)].field, r.text);
+        EXPECT_EQ(p.*r.member, r.stored);
+    }
+}
+
+TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
+{
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    penData &p = pen(dialog->currentPen);
+    tovaFloatCtrl *on = dialog->numbers[1].field;
+    tovaFloatCtrl *off = dialog->numbers[2].field;
+    tovaFloatCtrl *mark = dialog->numbers[4].field;
+    enter(off, "1");
+    enter(on, "0.3");
+    enter(off, "0.2");
+    EXPECT_EQ(p.laserOffDelay, 301);
+    EXPECT_EQ(off->wxTextCtrl::GetValue(), "0.3010");
+
+    enter(on, "0.1");
+    enter(off, "0.2");
+    enter(mark, "0.15");
+    enter(off, "0.4");
+    EXPECT_EQ(p.markDelay, 150);
+    messageRecord box;
+    wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.message,
+              "The mark delay must be longer than the difference between the Laser Off delay and the Laser On delay!");
+    EXPECT_EQ(penSettingsDialog, dialog);  // stays open
+
+    // Switching pens is refused while the check fails.
+    dialog->penBox->SetSelection(0);
+    wxTEST_DIALOG(send(dialog->penBox, wxEVT_COMBOBOX), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(dialog->penBox->GetSelection(), dialog->currentPen);
+    EXPECT_EQ(box.shown, 2);
+
+    // A pilot pen with equal delays passes.
+    p.penFlags |= PEN_FLAG_PILOT;
+    p.laserOnDelay = p.laserOffDelay = 200;
+    send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+    EXPECT_EQ(penSettingsDialog, nullptr);
+}
+
+TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
+{
+    mainProject->markSpeedMin = 1;
+    mainProject->markSpeedMax = 10000;
+    mainProject->jumpSpeedMin = 0;  // an old file without limits
+    mainProject->jumpSpeedMax = 0;
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    penData &p = pen(dialog->currentPen);
+    enter(dialog->markSpeed.field, "20000");
+    EXPECT_EQ(p.markSpeed, 10000000);
+    EXPECT_EQ(dialog->markSpeed.field->wxTextCtrl::GetValue(), "10000.0000");
+    EXPECT_EQ(dialog->markSpeed.slider->GetValue(), 10000);
+    EXPECT_TRUE(dialog->speedsChanged);
+    enter(dialog->jumpSpeed.field, "2500");
+    EXPECT_EQ(p.jumpSpeed, 2500000);
+    slide(dialog->jumpSpeed.slider, 1200);
+    EXPECT_EQ(p.jumpSpeed, 1200000);
+}
+
+TEST_F(PenSettings, LogarithmicFrequencySlider)
+{
+    mainProject->frequencyMin = 10;
+    mainProject->frequencyMax = 100000;
+    mainProject->projectFlags |= PROJECT_FLAG_LOG_FREQUENCY;
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    penData &p = pen(dialog->currentPen);
+    slide(dialog->frequencySlider, 10);
+    EXPECT_EQ(p.frequency, 10);
+    slide(dialog->frequencySlider, 100000);
+    EXPECT_EQ(p.frequency, 100000);
+    slide(dialog->frequencySlider, 50000);
+    EXPECT_EQ(p.frequency, dialog->frequencySpin->GetValue());
+    EXPECT_GT(p.frequency, 10);
+    EXPECT_LT(p.frequency, 100000);
+}
+
+TEST_F(PenSettings, CommandsToAllPensCalculatorsAndColours)
+{
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    const int shown = dialog->currentPen;
+
+    wxString proposed;
+    wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(wxID_OK, "0.3", &proposed));
+    EXPECT_EQ(proposed, "0.300000");
+    EXPECT_EQ(pen(shown).laserOnDelay, 180);
+    EXPECT_EQ(pen(shown).laserOffDelay, 360);
+    EXPECT_EQ(pen(shown).markDelay, 293);
+    EXPECT_EQ(pen(shown).inPolygonDelay, 150);
+    EXPECT_EQ(pen(shown).jumpDelay, 593);
+    EXPECT_EQ(dialog->numbers[1].field->wxTextCtrl::GetValue(), "0.1800");
+    wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(wxID_OK, "nan", &proposed));
+    EXPECT_EQ(pen(shown).laserOnDelay, 180);
+
+    // "To All Pens" beside "Draw Off-Movements", box unticked: cleared everywhere.
+    for (penData *each : mainProject->pens)
+        each->penFlags |= PEN_FLAG_OFF_MOVES;
+    dialog->offMovesBox->SetValue(false);
+    messageRecord question;
+    wxTEST_DIALOG(send(dialog->offMovesToAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(question.message, "Do you really want to set this value to all pens?\r\nThis operation can't be reverted!");
+    for (penData *each : mainProject->pens)
+        EXPECT_EQ(each->penFlags & PEN_FLAG_OFF_MOVES, 0u);
+
+    // Mark delay to all pens, declined and then accepted.
+    wxTEST_DIALOG(send(dialog->numbers[4].toAll, wxEVT_BUTTON), recordedMessageBox(wxID_NO, &question));
+    EXPECT_NE(pen(shown == 0 ? 1 : 0).markDelay, 293);
+    wxTEST_DIALOG(send(dialog->numbers[4].toAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
+    for (penData *each : mainProject->pens)
+        EXPECT_EQ(each->markDelay, 293);
+
+    // Bitmap defaults on a 100 mm working area.
+    mainProject->workingAreaWidth = 100000;
+    wxTEST_DIALOG(send(dialog->bitmapDefaultsButton, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
+    EXPECT_EQ(pen(shown).jumpSpeed, 25 * 65535);
+    EXPECT_EQ(pen(shown).frequency, 5000);
+
+    // The on-colour: cancelled changes nothing, OK reaches the pen and the boxes.
+    const uint32_t before = pen(shown).onColour;
+    wxTEST_DIALOG(send(dialog->onColourButton, wxEVT_BUTTON), expectColour(wxID_CANCEL, wxColour(1, 2, 3)));
+    EXPECT_EQ(pen(shown).onColour, before);
+#if QV_TEST_GTK3
+    wxTEST_DIALOG(send(dialog->onColourButton, wxEVT_BUTTON), expectColour(wxID_OK, wxColour(0x10, 0x20, 0x30)));
+    EXPECT_EQ(pen(shown).onColour, 0x302010u);
+    EXPECT_EQ(dialog->onColourButton->GetBackgroundColour(), wxColour(0x10, 0x20, 0x30));
+#endif
+}
+
+TEST_F(PenSettings, DefaultAndPilotFlagsAndEnables)
+{
+    DlgPenSettings *dialog = openPenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const int pilot = pilotPenIndex(mainProject);
+    dialog->penBox->SetSelection(pilot);
+    send(dialog->penBox, wxEVT_COMBOBOX);
+    ASSERT_EQ(dialog->currentPen, pilot);
+    EXPECT_FALSE(dialog->powerField->IsEnabled());
+    EXPECT_TRUE(dialog->markSpeed.field->IsEnabled());
+    // no scanner card: the "Laser" page is disabled
+    for (const auto &row : dialog->spins)
+        EXPECT_FALSE(row.spin->IsEnabled());
+
+    const int other = pilot == 0 ? 1 : 0;
+    pen(other).laserOnDelay = 1;
+    pen(other).laserOffDelay = 2;
+    pen(other).markDelay = 10;
+    dialog->penBox->SetSelection(other);
+    send(dialog->penBox, wxEVT_COMBOBOX);
+    ASSERT_EQ(dialog->currentPen, other);
+    EXPECT_TRUE(dialog->powerField->IsEnabled());
+    dialog->pilotBox->SetValue(true);
+    send(dialog->pilotBox, wxEVT_CHECKBOX);
+    EXPECT_EQ(pilotPenIndex(mainProject), other);
+    EXPECT_EQ(pen(pilot).penFlags & PEN_FLAG_PILOT, 0u);
+    EXPECT_FALSE(dialog->pilotBox->IsEnabled());
+
+    // The last entry appends a pen, inserted before "Append new pen...".
+    const size_t count = mainProject->pens.size();
+    pen(other).laserOnDelay = 1;
+    pen(other).laserOffDelay = 2;
+    dialog->penBox->SetSelection(static_cast<int>(dialog->penBox->GetCount()) - 1);
+    send(dialog->penBox, wxEVT_COMBOBOX);
+    EXPECT_EQ(mainProject->pens.size(), count + 1);
+    EXPECT_EQ(dialog->currentPen, static_cast<int>(count));
+    EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
+}
+
+TEST_F(PenSettings, CloseBoxClosesWithoutCheck)
+{
+    DlgPenSettings *dialog = openPenDialog();
+    ASSERT_NE(dialog, nullptr);
+    pen(dialog->currentPen).penFlags &= ~PEN_FLAG_PILOT;
+    pen(dialog->currentPen).laserOnDelay = pen(dialog->currentPen).laserOffDelay = 5;
+    dialog->Close();
+    EXPECT_EQ(penSettingsDialog, nullptr);
+}
+
+// The project settings dialog, built as the main window builds it but
+// driven without its modal loop.
+class ProjectSettings : public settingsTest {
+protected:
+    void TearDown() override
+    {
+        delete cardLibs;
+        delete motionLibs;
+        cardLibs = nullptr;
+        motionLibs = nullptr;
+        settingsTest::TearDown();
+    }
+    void loadDevices()
+    {
+        // The main window loaded the program's own (empty) collections.
+        delete cardLibs;
+        delete motionLibs;
+        cardLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_SCANNER_CARD);
+        motionLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_MOTION_CONTROLLER);
+    }
+    static void setPath(uint8_t *field, const wxString &path)
+    {
+        std::memset(field, 0, DEVICE_PATH_FIELD_SIZE);
+        stringToUtf16be(path, field, DEVICE_PATH_FIELD_SIZE);
+    }
+    std::unique_ptr<DlgProjectSettings> open()
+    {
+        return std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", mainProject);
+    }
+    static int positionOf(wxChoice *choice, const wxString &path, const std::vector<ExternalIOLib *> &list)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->libraryPath == path)
+                return static_cast<int>(i);
+        (void)choice;
+        return -1;
+    }
+};
+
+TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
+{
+    projectRecord before;
+    std::memcpy(&before, static_cast<projectRecord *>(mainProject), sizeof before);
+    class cancelSettings : public wxExpectModalBase<DlgProjectSettings> {
+    protected:
+        int OnInvoked(DlgProjectSettings *dialog) const override
+        {
+            dialog->gridField[0]->ChangeValue("7");
+            dialog->snapBox->SetValue(!dialog->snapBox->GetValue());
+            dialog->backgroundButton->SetBackgroundColour(wxColour(1, 2, 3));
+            return wxID_CANCEL;
+        }
+    };
+    wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
+    projectSaved = true;
+    wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
+    EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
+    EXPECT_TRUE(projectSaved);
+}
+
+TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
+{
+    projectSaved = true;
+    auto dialog = open();
+    dialog->gridField[0]->ChangeValue("");
+    send(dialog->gridField[0], wxEVT_TEXT_ENTER);
+    EXPECT_EQ(dialog->gridField[0]->wxTextCtrl::GetValue(), "0.0100");
+    dialog->gridField[1]->ChangeValue("2.5");
+    dialog->snapBox->SetValue(true);
+    dialog->dotStyleChoice->SetSelection(1);
+    send(dialog->dotStyleChoice, wxEVT_CHOICE);
+    EXPECT_TRUE(dialog->slopeField->IsEnabled());
+    EXPECT_TRUE(dialog->insideOutBox->IsEnabled());
+    dialog->dotStyleChoice->SetSelection(0);
+    send(dialog->dotStyleChoice, wxEVT_CHOICE);
+    EXPECT_FALSE(dialog->slopeField->IsEnabled());
+    dialog->slopeField->ChangeValue("0.25");
+    dialog->outerField->ChangeValue("500");
+    dialog->dotEdgesSpin->SetValue(12);
+    dialog->ccwBox->SetValue(true);
+    const uint32_t background = mainProject->backgroundColour;
+#if QV_TEST_GTK3
+    wxTEST_DIALOG(send(dialog->backgroundButton, wxEVT_BUTTON), expectColour(wxID_OK, wxColour(0x11, 0x22, 0x33)));
+#else
+    wxTEST_DIALOG(send(dialog->backgroundButton, wxEVT_BUTTON), expectColour(wxID_CANCEL, wxColour(0x11, 0x22, 0x33)));
+#endif
+    // the frequency pair keeps min < max
+    dialog->frequencyMax->SetValue(500);
+    dialog->frequencyMin->SetValue(800);
+    send(dialog->frequencyMin, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(dialog->frequencyMin->GetValue(), 499);
+    dialog->logMark->SetValue(true);
+    dialog->markMin->SetValue(5000);
+    dialog->markMax->SetValue(20);  // no rule for the speeds
+    messageRecord warning;
+    wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.caption, "Warning");  // no card configured
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(mainProject->gridX, 10);
+    EXPECT_EQ(mainProject->gridY, 2500);
+    EXPECT_NE(mainProject->projectFlags & PROJECT_FLAG_SNAP_TO_GRID, 0u);
+    EXPECT_EQ(mainProject->customDot.dotStyle, 0);
+    EXPECT_EQ(mainProject->customDot.dotSlope, 250);
+    EXPECT_EQ(mainProject->customDot.dotOuterRadius, 100000);
+    EXPECT_EQ(mainProject->customDot.dotEdges, 12);
+    EXPECT_NE(mainProject->customDot.dotFlags & VADO_DOT_CCW, 0u);
+#if QV_TEST_GTK3
+    EXPECT_EQ(mainProject->backgroundColour, 0x332211u);
+#else
+    EXPECT_EQ(mainProject->backgroundColour, background);
+#endif
+    EXPECT_EQ(mainProject->frequencyMin, 499);
+    EXPECT_EQ(mainProject->frequencyMax, 500);
+    EXPECT_EQ(mainProject->markSpeedMin, 5000);
+    EXPECT_EQ(mainProject->markSpeedMax, 20);
+    EXPECT_NE(mainProject->projectFlags & PROJECT_FLAG_LOG_MARK_SPEED, 0u);
+    EXPECT_EQ(mainProject->pilotPort, 0u);
+    EXPECT_EQ(mainProject->pilotBit, -1);
+    EXPECT_FALSE(projectSaved);
+}
+
+TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)
+{
+    loadDevices();
+    ASSERT_TRUE(cardLibs && !cardLibs->libs.empty());
+    setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    mainProject->pilotPort = 0x2;
+    mainProject->pilotBit = 3;
+    auto dialog = open();
+    ASSERT_GE(dialog->cardChoice->GetSelection(), 0);
+    EXPECT_EQ(dialog->GetChosenCardPath(), DEVICES_FOLDER "/libsimcard.so");
+    for (ExternalIOLib *lib : dialog->cardList)
+        EXPECT_FALSE(lib->isHidden());
+    EXPECT_EQ(dialog->portChoice->GetCount(), 6u);
+    EXPECT_EQ(dialog->portChoice->GetStringSelection(), "Laserport 2 (8 Bit)");
+    EXPECT_EQ(dialog->bitChoice->GetCount(), 8u);
+    EXPECT_EQ(dialog->bitChoice->GetSelection(), 3);
+    EXPECT_TRUE(dialog->invertBox->IsEnabled());
+    // "Configure" has no dialog to open yet: disabled.
+    EXPECT_FALSE(dialog->cardConfigure->IsEnabled());
+
+    // A 16-bit port lists 16 bits; back on an 8-bit port bit 12 becomes 0.
+    dialog->portChoice->SetSelection(4);
+    send(dialog->portChoice, wxEVT_CHOICE);
+    EXPECT_EQ(dialog->bitChoice->GetCount(), 16u);
+    dialog->bitChoice->SetSelection(12);
+    dialog->portChoice->SetSelection(1);
+    send(dialog->portChoice, wxEVT_CHOICE);
+    EXPECT_EQ(dialog->bitChoice->GetSelection(), 0);
+
+    // The card drives Laserport 1 itself: OK refuses it and stays open.
+    dialog->portChoice->SetSelection(0);
+    send(dialog->portChoice, wxEVT_CHOICE);
+    dialog->bitChoice->SetSelection(2);
+    messageRecord error;
+    wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &error));
+    EXPECT_EQ(error.caption, "Error");
+    EXPECT_EQ(dialog->GetReturnCode(), 0);  // still open
+
+    // A free output is stored with OK.
+    dialog->portChoice->SetSelection(1);
+    send(dialog->portChoice, wxEVT_CHOICE);
+    dialog->bitChoice->SetSelection(5);
+    dialog->factorField[0]->ChangeValue("1.5");
+    dialog->offsetField[1]->ChangeValue("-2.25");
+    dialog->invertBox->SetValue(true);
+    send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+    EXPECT_EQ(mainProject->pilotPort, 0x2u);
+    EXPECT_EQ(mainProject->pilotBit, 5);
+    EXPECT_EQ(mainProject->pilotFactorX, 1500000);
+    EXPECT_EQ(mainProject->pilotOffsetY, -2250);
+    EXPECT_EQ(mainProject->pilotInvert & 1, 1u);
+    EXPECT_EQ(mainProject->cardConfig.deviceKind, static_cast<uint32_t>(DEVICE_KIND_SCANNER_CARD));
+}
+
+TEST_F(ProjectSettings, ChangingTheCardDiscardsItsBlockAndRefusingPluginsDoNotCrash)
+{
+    loadDevices();
+    setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    const uint8_t bytes[3] = {1, 2, 3};
+    ASSERT_TRUE(mainProject->cardBlock.assign(bytes, 3));
+    auto dialog = open();
+    const int refusing = positionOf(dialog->cardChoice, DEVICES_FOLDER "/librefuse.so", dialog->cardList);
+    ASSERT_GE(refusing, 0);
+    dialog->cardChoice->SetSelection(refusing);
+    send(dialog->cardChoice, wxEVT_CHOICE);
+    EXPECT_EQ(mainProject->cardBlock.length, 0u);
+    // the record's path changes only with OK
+    EXPECT_EQ(utf16beToString(mainProject->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/libsimcard.so");
+    // The simulated card that refuses only to open is usable for the setup.
+    send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(utf16beToString(mainProject->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/librefuse.so");
+}
+
+TEST_F(ProjectSettings, AnotherMotionPluginNeverGetsTheOldBlock)
+{
+    loadDevices();
+    setPath(mainProject->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
+    const uint8_t bytes[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(mainProject->motion1Block.assign(bytes, 4));
+    ASSERT_TRUE(mainProject->motion2Block.assign(bytes, 4));
+    auto dialog = open();
+    const int other = positionOf(dialog->motionChoice[0], DEVICES_FOLDER "/libmotionb.so", dialog->motionList);
+    ASSERT_GE(other, 0);
+    dialog->motionChoice[0]->SetSelection(other);
+    send(dialog->motionChoice[0], wxEVT_CHOICE);
+    messageRecord warning;
+    wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(utf16beToString(mainProject->motionController1Path, DEVICE_PATH_FIELD_SIZE),
+              DEVICES_FOLDER "/libmotionb.so");
+    EXPECT_EQ(mainProject->motion1Block.length, 0u);
+    EXPECT_EQ(mainProject->motion1Block.data, nullptr);
+    // controller 2 stayed "no selection" and had no path: its block is its own
+    EXPECT_EQ(mainProject->motion2Block.length, 4u);
+}
+
+TEST_F(ProjectSettings, AStoredPilotPortThatIsNotOfferedIsNotMovedElsewhere)
+{
+    // no card: no port is offered
+    mainProject->pilotPort = 0x2;
+    mainProject->pilotBit = 1;
+    messageRecord warning;
+    std::unique_ptr<DlgProjectSettings> dialog;
+    wxTEST_DIALOG(dialog = open(), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.caption, "Warning");
+    EXPECT_EQ(dialog->portChoice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(dialog->bitChoice->GetCount(), 0u);
+    EXPECT_FALSE(dialog->portChoice->IsEnabled());
+}
+
+} // namespace
