@@ -1151,7 +1151,8 @@ uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
         xCount = c;
         yCount = n - c - 2;
     } else {
-        if (n < 2 || c > n)
+        // The writer counts the lines as columns for X, none for Y.
+        if (n < 2 || c != (alongX ? n : 0))
             return used;
         xCount = alongX ? n - 1 : 0;
         yCount = alongX ? 0 : n - 1;
