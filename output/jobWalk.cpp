@@ -11,6 +11,7 @@
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
@@ -180,6 +181,12 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
     // ancestor) is not a job: refuse it rather than overflow the stack.
     if (depth > MAX_WALK_DEPTH)
         return failJob(RESULT_INVALID_DATA);
+
+    // A split group whose pieces have no motions between them would mark
+    // every piece at the same place on the workpiece: refused, never cut
+    // short half-way.
+    if (element->type == ENTITY_TYPE_SPLIT_GROUP && static_cast<entitySplitGroup *>(element)->motionMissing())
+        return failJob(RESULT_NOT_FOUND);
 
     if (isGroupElement(element)) {
         for (entityBase *child : static_cast<entityGroup *>(element)->children) {
