@@ -1,5 +1,8 @@
 #include "canvas/DrawCanvas.h"
 
+#include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entitySplitGroup.h"
+
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
 #include "app/resultMessages.h"
@@ -100,6 +103,9 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
     if (parameterNotebook) {
+        // The split groups' shared page is made in the notebook by the first
+        // split group.
+        entitySplitGroup::setPageFactory(makeSplitGroupPage);
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.

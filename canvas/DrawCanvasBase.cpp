@@ -1,5 +1,7 @@
 #include "canvas/DrawCanvasBase.h"
 
+#include "canvas/customNotebookPage.h"
+
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
 #include "app/builtinImages.h"
@@ -1055,6 +1057,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
             const wxSize size = page->GetSize();
             if (element->plugin)
                 plugins().select(element, 1);
+            else if (auto *custom = dynamic_cast<customNotebookPage *>(page))
+                custom->SetEntity(element);
             if (mainSplitter)
                 page->SetSize(mainSplitter->GetSashPosition() - 7, size.GetHeight());
             page->Layout();

@@ -143,9 +143,10 @@ entitySplitGroup::~entitySplitGroup()
 
 void entitySplitGroup::setPageFactory(pageFactory factory)
 {
+    // A new factory belongs to a new notebook: the page of the old one is
+    // not used again.
     pageMaker = factory;
-    if (!factory)
-        sharedPage = nullptr;
+    sharedPage = nullptr;
 }
 
 void entitySplitGroup::releaseLayout()
@@ -1273,4 +1274,35 @@ entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, cons
     }
     group->recalculate(true);
     return group;
+}
+
+double splitMotionSpeedLimit(const projectData *project, const splitParams &p)
+{
+    constexpr double DEFAULT_LIMIT = 1000.0;
+#if QV_EDITION_TOOL
+    (void)project;
+    (void)p;
+    return DEFAULT_LIMIT;
+#else
+    if (!project)
+        return DEFAULT_LIMIT;
+    const uint32_t mode = p.mode & 7;
+    std::vector<uint8_t> roles;
+    if (mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID)
+        roles.push_back(p.axisX);
+    if (mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID)
+        roles.push_back(p.axisY);
+    if (mode == SPLIT_MODE_RADIAL)
+        roles.push_back(p.axisRadial);
+    double limit = 0;
+    for (uint8_t selector : roles) {
+        const deviceConfigInfo &config = selector <= 2 ? project->motionConfig1 : project->motionConfig2;
+        const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+        if (!(config.dimensions & (1u << axis)) || config.maxAxisSpeeds[axis] <= 0)
+            continue;
+        const double speed = config.maxAxisSpeeds[axis];
+        limit = limit > 0 ? std::min(limit, speed) : speed;
+    }
+    return limit > 0 ? limit : DEFAULT_LIMIT;
+#endif
 }

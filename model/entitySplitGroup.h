@@ -181,3 +181,9 @@ private:
 // had none) and builds the pieces. Null when the group cannot be made or
 // the selection is empty; the elements then stay where they were.
 entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection);
+
+// The highest motion speed the page accepts (mm/s): the smallest maximum
+// speed that a motion controller reports (> 0) for the axis of an active
+// role (X, Y, rotation), or 1000 when none reports one. The tool edition
+// always allows 1000.
+double splitMotionSpeedLimit(const projectData *project, const splitParams &params);
