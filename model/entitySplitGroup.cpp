@@ -252,14 +252,17 @@ bool entitySplitGroup::holdsActiveGroup(const entityBase *element) const
 
 void entitySplitGroup::removeGeneratedChildren()
 {
+    // One pass over the list: removing the pieces one by one would cost
+    // the square of their number.
     std::vector<entityBase *> generated;
-    for (entityBase *child : children)
-        if (child->serial == serial)
-            generated.push_back(child);
-    for (entityBase *child : generated) {
-        children.remove(child);
+    children.remove_if([&](entityBase *child) {
+        if (child->serial != serial)
+            return false;
+        generated.push_back(child);
+        return true;
+    });
+    for (entityBase *child : generated)
         destroyChild(child);
-    }
     // The contents are output directly again until new pieces exist.
     for (entityBase *child : children)
         setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
@@ -698,7 +701,11 @@ bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, cons
     }
     if (source->serial != serial && hasTransformedGeometry(source) && source->type != ENTITY_TYPE_IMAGE &&
         source->type != ENTITY_TYPE_SCANNER_BITMAP) {
-        if (!(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX) {
+        // Elements whose box misses the piece's box are not walked point by
+        // point: a split into many pieces then costs little per piece.
+        const bool misses = source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
+                            source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
+        if (!misses && !(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX) {
             int count = 0;
             geometryPoint *inside = vado_geom_get_inner_part(
                 source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1, box.x1, box.y0,
