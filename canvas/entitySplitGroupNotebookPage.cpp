@@ -57,6 +57,23 @@ wxComboBox *entitySplitGroupNotebookPage::choice(std::initializer_list<const cha
     return box;
 }
 
+// A row of label, number and unit in columns 1-3; the label and unit are
+// handed back for enabling.
+tovaFloatCtrl *entitySplitGroupNotebookPage::numberRow(wxGridBagSizer *grid, int row, const char *text,
+                                                        const char *unit, wxStaticText **labelOut,
+                                                        wxStaticText **unitOut)
+{
+    wxStaticText *name = label(text);
+    tovaFloatCtrl *field = number();
+    wxStaticText *units = label(unit, false);
+    grid->Add(name, wxGBPosition(row, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    grid->Add(field, wxGBPosition(row, 2));
+    grid->Add(units, wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    *labelOut = name;
+    *unitOut = units;
+    return field;
+}
+
 entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     : customNotebookPage(notebook), entity(nullptr)
 {
@@ -69,55 +86,31 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     splitX = checkbox("Split horizontal (X, planar)");
     grid->Add(splitX, wxGBPosition(0, 0), wxGBSpan(1, 4));
     grid->Add(label("     ", false), wxGBPosition(1, 0));
-    wxStaticText *xLabel = label("Split Distance");
-    distanceX = number();
-    wxStaticText *xUnit = label("mm", false);
-    grid->Add(xLabel, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(distanceX, wxGBPosition(1, 2));
-    grid->Add(xUnit, wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    wxStaticText *xLabel, *xUnit;
+    distanceX = numberRow(grid, 1, "Split Distance", "mm", &xLabel, &xUnit);
     splitY = checkbox("Split vertical (Y, planar)");
     grid->Add(splitY, wxGBPosition(2, 0), wxGBSpan(1, 4));
-    wxStaticText *yLabel = label("Split Distance");
-    distanceY = number();
-    wxStaticText *yUnit = label("mm", false);
-    grid->Add(yLabel, wxGBPosition(3, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(distanceY, wxGBPosition(3, 2));
-    grid->Add(yUnit, wxGBPosition(3, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    wxStaticText *yLabel, *yUnit;
+    distanceY = numberRow(grid, 3, "Split Distance", "mm", &yLabel, &yUnit);
     splitRadial = checkbox("Split radial");
     grid->Add(splitRadial, wxGBPosition(4, 0), wxGBSpan(1, 4));
     wxStaticText *directionLabel = label("Direction");
     direction = choice({"Horizontal", "Vertical"});
     grid->Add(directionLabel, wxGBPosition(5, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     grid->Add(direction, wxGBPosition(5, 2));
-    wxStaticText *diameterLabel = label("Diameter");
-    diameter = number();
-    wxStaticText *diameterUnit = label("mm", false);
-    grid->Add(diameterLabel, wxGBPosition(6, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(diameter, wxGBPosition(6, 2));
-    grid->Add(diameterUnit, wxGBPosition(6, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    wxStaticText *angleLabel = label("Split Angle");
-    angle = number();
-    wxStaticText *angleUnit = label("deg", false);
-    grid->Add(angleLabel, wxGBPosition(7, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(angle, wxGBPosition(7, 2));
-    grid->Add(angleUnit, wxGBPosition(7, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    wxStaticText *keystoneLabel = label("Keystone Correction");
-    keystone = number();
-    wxStaticText *keystoneUnit = label("%", false);
+    wxStaticText *diameterLabel, *diameterUnit, *angleLabel, *angleUnit;
+    diameter = numberRow(grid, 6, "Diameter", "mm", &diameterLabel, &diameterUnit);
+    angle = numberRow(grid, 7, "Split Angle", "deg", &angleLabel, &angleUnit);
+    wxStaticText *keystoneLabel, *keystoneUnit;
+    keystone = numberRow(grid, 8, "Keystone Correction", "%", &keystoneLabel, &keystoneUnit);
     keystoneSide = choice({"Top/Left", "Bottom/Right"});
 #if QV_EDITION_TOOL
     // The tool edition corrects no keystone: the controls exist but stay
     // hidden, so the page's logic is the same in both editions.
-    keystoneLabel->Hide();
-    keystone->Hide();
-    keystoneUnit->Hide();
-    keystoneSide->Hide();
-#else
-    grid->Add(keystoneLabel, wxGBPosition(8, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(keystone, wxGBPosition(8, 2));
-    grid->Add(keystoneUnit, wxGBPosition(8, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(keystoneSide, wxGBPosition(9, 2));
+    for (wxWindow *w : std::initializer_list<wxWindow *>{keystoneLabel, keystone, keystoneUnit, keystoneSide})
+        w->Hide();
 #endif
+    grid->Add(keystoneSide, wxGBPosition(9, 2));
     invert = checkbox("Invert motion direction");
     grid->Add(invert, wxGBPosition(10, 1), wxGBSpan(1, 3));
     grid->Add(new wxStaticLine(this), wxGBPosition(11, 0), wxGBSpan(1, 4), wxEXPAND);

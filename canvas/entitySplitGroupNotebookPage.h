@@ -12,6 +12,7 @@ class entitySplitGroup;
 class tovaFloatCtrl;
 class wxCheckBox;
 class wxComboBox;
+class wxGridBagSizer;
 class wxRadioButton;
 class wxStaticText;
 
@@ -39,6 +40,8 @@ private:
     wxStaticText *label(const wxString &text, bool translated = true);
     tovaFloatCtrl *number();
     wxComboBox *choice(std::initializer_list<const char *> entries);
+    tovaFloatCtrl *numberRow(wxGridBagSizer *grid, int row, const char *text, const char *unit,
+                             wxStaticText **labelOut, wxStaticText **unitOut);
 
     wxWindow *xControls[4], *yControls[4], *radialControls[12];
     wxStaticText *orderLabel, *headX, *headY, *headRotation;

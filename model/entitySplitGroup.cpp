@@ -42,31 +42,36 @@ bool isActiveGroup(const entityBase *element)
     return element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP;
 }
 
+// Calls visit for the element and everything it holds (children of groups
+// other than reference groups, attachments).
+template <typename Visit> void forEachHeld(entityBase *element, Visit visit)
+{
+    visit(element);
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            forEachHeld(child, visit);
+    if (entityGroup *attachments = attachmentsGroup(element))
+        for (entityBase *child : attachments->children)
+            forEachHeld(child, visit);
+}
+
 // Clears (or sets) a state bit on the element and everything it holds.
 void setBitRecursive(entityBase *element, uint32_t bit, bool on)
 {
-    if (on)
-        element->flags |= bit;
-    else
-        element->flags &= ~bit;
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            setBitRecursive(child, bit, on);
-    if (entityGroup *attachments = attachmentsGroup(element))
-        for (entityBase *child : attachments->children)
-            setBitRecursive(child, bit, on);
+    forEachHeld(element, [&](entityBase *e) {
+        if (on)
+            e->flags |= bit;
+        else
+            e->flags &= ~bit;
+    });
 }
 
 void collectBit(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders)
 {
-    if (element->flags & bit)
-        holders.push_back(element);
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            collectBit(child, bit, holders);
-    if (entityGroup *attachments = attachmentsGroup(element))
-        for (entityBase *child : attachments->children)
-            collectBit(child, bit, holders);
+    forEachHeld(element, [&](entityBase *e) {
+        if (e->flags & bit)
+            holders.push_back(e);
+    });
 }
 
 bool hasTransformedGeometry(const entityBase *element)
