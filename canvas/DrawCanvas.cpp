@@ -1,5 +1,8 @@
 #include "canvas/DrawCanvas.h"
 
+#include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entitySplitGroup.h"
+
 #include "app/resultMessages.h"
 #include "app/tovaFloatCtrl.h"
 #include "app/tovaResourceBundle.h"
@@ -44,6 +47,9 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
     if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
+        // The split groups' shared page is made in the notebook by the first
+        // split group.
+        entitySplitGroup::setPageFactory(makeSplitGroupPage);
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.

@@ -1,5 +1,6 @@
 #include "canvas/DrawCanvasBase.h"
 
+#include "canvas/customNotebookPage.h"
 #include "app/builtinImages.h"
 #include "canvas/canvasShellPort.h"
 #include "app/tovaResourceBundle.h"
@@ -1043,6 +1044,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
             const wxSize size = page->GetSize();
             if (element->plugin)
                 plugins().select(element, 1);
+            else if (auto *custom = dynamic_cast<customNotebookPage *>(page))
+                custom->SetEntity(element);
             if (const int width = Shell().parameterPageWidth())
                 page->SetSize(width, size.GetHeight());
             page->Layout();

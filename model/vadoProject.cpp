@@ -9,6 +9,7 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
@@ -107,6 +108,28 @@ entityGroup *makePlainGroup(projectData *project, entityBase *parent)
     return makeElement<entityGroup>(project, parent);
 }
 
+entityGroup *makeSplitGroupElement(projectData *project, entityBase *parent)
+{
+    return makeElement<entitySplitGroup>(project, parent);
+}
+
+// "SPLT" and "SPDS" of a split group. A refused "SPDS" only loses the
+// dragged lines: the group then splits by its distances.
+int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &in)
+{
+    auto *split = static_cast<entitySplitGroup *>(group);
+    bool ok = false;
+    if (header.is("SPLT")) {
+        split->readSplitParams(&in, &ok);
+        return 1;
+    }
+    if (header.is("SPDS")) {
+        split->readSplitPositions(&in, &ok);
+        return 1;
+    }
+    return 0;
+}
+
 // A group chunk: the class it makes, its parameter chunks and how it is
 // recalculated once read.
 struct groupKind {
@@ -120,8 +143,8 @@ struct groupKind {
 
 const groupKind groupKinds[] = {
     {"ENTG", makePlainGroup, nullptr, true},
-    // The split group ("ENSG" with "SPLT" and "SPDS"), the move group
-    // ("ENMG" with "MOVE") and, in the laser edition, the slice group
+    {"ENSG", makeSplitGroupElement, readSplitChunk, true},
+    // The move group ("ENMG" with "MOVE") and, in the laser edition, the slice group
     // ("ENSL" with "SLIC", recalculated without force) join this table with
     // their classes. Until then their chunks are skipped and the groups
     // counted as left out.

@@ -13,6 +13,7 @@
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
@@ -151,11 +152,22 @@ int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wx
     return walk(element, progress, output, penIndex, dx, dy, dz);
 }
 
+// A split group whose pieces have no motions between them would mark every
+// piece at the same place on the workpiece: the job is refused, never cut
+// short half-way.
+static bool splitWithoutMotions(const entityBase *element)
+{
+    return element && element->type == ENTITY_TYPE_SPLIT_GROUP &&
+           static_cast<const entitySplitGroup *>(element)->motionMissing();
+}
+
 int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
                          double dy, double dz)
 {
     if (!element)
         return RESULT_NOT_FOUND;
+    if (splitWithoutMotions(element))
+        return failJob(RESULT_NOT_FOUND);
     // Which elements, copies and additional geometry a job marks is the
     // output rule of the element walk (model/elementWalk.h); the pilot
     // outline walks by the same rule. Beyond the walk's limits (nesting, a
@@ -171,7 +183,14 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
             : driver(driver), progress(progress), output(output), penIndex(penIndex)
         {
         }
-        int nextChild(entityBase *) { return driver.isStopped() ? JOB_STOPPED : RESULT_OK; }
+        int nextChild(entityBase *child)
+        {
+            if (driver.isStopped())
+                return JOB_STOPPED;
+            if (splitWithoutMotions(child))
+                return driver.failJob(RESULT_NOT_FOUND);
+            return RESULT_OK;
+        }
         int element(entityBase *element, const walkOffset &at)
         {
             switch (element->type) {

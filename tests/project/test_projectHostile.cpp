@@ -291,7 +291,20 @@ std::vector<hostileCase> hostileCases()
                          });
                      },
                      PROJECT_LOAD_OK, 1, 1});
-    for (const char *id : {"ENSG", "ENSL", "ENMG"}) {
+    // A split group without its parameter chunk keeps its defaults and its
+    // contents.
+    cases.push_back({"split group without SPLT",
+                     [] {
+                         return fileWith([](builder &b) {
+                             b.begin("ENSG");
+                             golden::element(b, "DATA", named(u"active"), {}, nullptr);
+                             primaryChunk(b, named(u"content"), twoPoints);
+                             b.end();
+                             primaryChunk(b, named(u"after"), twoPoints);
+                         });
+                     },
+                     PROJECT_LOAD_OK, 0, 2});
+    for (const char *id : {"ENSL", "ENMG"}) {
         cases.push_back({"active group without its class",
                          [id] {
                              return fileWith([id](builder &b) {

@@ -1,0 +1,1320 @@
+#include "model/entitySplitGroup.h"
+
+#include "model/chunkReader.h"
+#include "model/chunkWriter.h"
+#include "model/elementGeometry.h"
+#include "model/hostServices.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+splitParams splitDefaults = {SPLIT_MODE_Y, 0x2A20, 120000, 15000, 24000, 24000, 20000, 0, 100000, 0, 0, 1, 2, 0, {}};
+
+namespace {
+
+constexpr double PI_SINGLE = 3.1415927410125732;  // the ring's pi, as the file's figures were made with it
+constexpr double EXTENT_START = 2000.0;
+constexpr double EXTENT_PAD = 1e-7;
+constexpr double BOX_MARGIN = 100.0;  // boxes reach this far beyond the extents across the cut
+constexpr double SHARED_EDGE = 1e-9;
+constexpr uint32_t SPLT_PAYLOAD = 60;
+constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
+const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
+
+entitySplitGroup::pageFactory pageMaker = nullptr;
+wxWindow *sharedPage = nullptr;
+
+entityGroup *attachmentsGroup(entityBase *element)
+{
+    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
+        return static_cast<entityPrimary *>(element)->attachments;
+    return nullptr;
+}
+
+bool isActiveGroup(const entityBase *element)
+{
+    return element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP;
+}
+
+// Calls visit for the element and everything it holds (children of groups
+// other than reference groups, attachments).
+template <typename Visit> void forEachHeld(entityBase *element, Visit visit)
+{
+    visit(element);
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            forEachHeld(child, visit);
+    if (entityGroup *attachments = attachmentsGroup(element))
+        for (entityBase *child : attachments->children)
+            forEachHeld(child, visit);
+}
+
+// Clears (or sets) a state bit on the element and everything it holds.
+void setBitRecursive(entityBase *element, uint32_t bit, bool on)
+{
+    forEachHeld(element, [&](entityBase *e) {
+        if (on)
+            e->flags |= bit;
+        else
+            e->flags &= ~bit;
+    });
+}
+
+void collectBit(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders)
+{
+    forEachHeld(element, [&](entityBase *e) {
+        if (e->flags & bit)
+            holders.push_back(e);
+    });
+}
+
+bool hasTransformedGeometry(const entityBase *element)
+{
+    return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
+}
+
+// Reference copies of one element that a split follows; more are refused
+// (a count read from a file could otherwise keep the build busy for hours).
+constexpr uint64_t MAX_COPIES = 10000;
+
+// The copy counts of an element (0 counts as one); false beyond the limit.
+bool copyCounts(const entityBase *element, uint32_t counts[3])
+{
+    counts[0] = std::max<uint32_t>(element->copiesX, 1);
+    counts[1] = std::max<uint32_t>(element->copiesY, 1);
+    counts[2] = std::max<uint32_t>(element->copiesZ, 1);
+    return uint64_t(counts[0]) * counts[1] <= MAX_COPIES && counts[2] <= MAX_COPIES &&
+           uint64_t(counts[0]) * counts[1] * counts[2] <= MAX_COPIES;
+}
+
+uint8_t normalisedSelector(uint8_t selector) { return selector > 5 ? 5 : selector; }
+
+void putU32At(uint8_t *at, uint32_t value) { storeU32(at, value); }
+
+} // namespace
+
+int32_t roundThousandths(double value)
+{
+    const double scaled = value * 1000.0;
+    if (!std::isfinite(scaled))
+        return 0;
+    const double rounded = scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5);
+    if (rounded >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (rounded <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}
+
+void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed)
+{
+    block.output = selector <= 2 ? 1 : 2;
+    const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+    static const uint32_t masks[3] = {MOTION_MASK_AXIS_A, MOTION_MASK_AXIS_B, MOTION_MASK_AXIS_C};
+    block.position[axis] = position;
+    block.speed[axis] = static_cast<int32_t>(std::min<uint32_t>(speed, INT32_MAX));
+    if (position != 0)
+        block.axisMask |= masks[axis];
+    else
+        block.axisMask &= ~masks[axis];
+}
+
+// ---- construction ------------------------------------------------------------------------------
+
+entitySplitGroup::entitySplitGroup(projectData *projectRecord, entityBase *parentElement)
+    : entityGroup(projectRecord, parentElement), explicitLines(0), params(splitDefaults), columnCount(0),
+      haveStepsX(false), haveStepsY(false), contentLeft(EXTENT_START), contentTop(-EXTENT_START),
+      contentRight(-EXTENT_START), contentBottom(EXTENT_START), missingMotion(false), motionReported(false), tooManyCopies(false),
+      result(RESULT_OK), boundsLeft(0), boundsTop(0), boundsRight(0), boundsBottom(0)
+{
+    type = ENTITY_TYPE_SPLIT_GROUP;
+    if (descriptor)
+        *descriptor->name = host().translate("Active Splits");
+    if (!sharedPage && pageMaker)
+        sharedPage = pageMaker();
+    page = sharedPage;
+}
+
+entitySplitGroup::~entitySplitGroup()
+{
+    releaseLayout();
+}
+
+void entitySplitGroup::setPageFactory(pageFactory factory)
+{
+    // A new factory belongs to a new notebook: the page of the old one is
+    // not used again.
+    pageMaker = factory;
+    sharedPage = nullptr;
+}
+
+void entitySplitGroup::releaseLayout()
+{
+    pieceBoxes.clear();
+    if (pairs)
+        vado_geom_pair_release(pairs);
+    pairs = nullptr;
+    pairCount = 0;
+    columnCount = 0;
+}
+
+int entitySplitGroup::pieceCount() const
+{
+    int n = 0;
+    for (const entityBase *child : children)
+        n += child->serial == serial && isGroupElement(child);
+    return n;
+}
+
+int entitySplitGroup::motionCount() const
+{
+    int n = 0;
+    for (const entityBase *child : children)
+        n += child->serial == serial && !isGroupElement(child);
+    return n;
+}
+
+int entitySplitGroup::checkParams(const splitParams &p)
+{
+    switch (p.mode & 7) {
+    case SPLIT_MODE_X:
+        if (p.distanceX == 0)
+            return RESULT_INVALID_DATA;
+        break;
+    case SPLIT_MODE_Y:
+        if (p.distanceY == 0)
+            return RESULT_INVALID_DATA;
+        break;
+    case SPLIT_MODE_GRID:
+        if (p.distanceX == 0 || p.distanceY == 0)
+            return RESULT_INVALID_DATA;
+        break;
+    case SPLIT_MODE_RADIAL:
+        if (p.diameter == 0 || p.angle == 0)
+            return RESULT_INVALID_DATA;
+        break;
+    default:
+        break;
+    }
+    if (normalisedSelector(p.axisX) == normalisedSelector(p.axisY))
+        return RESULT_INVALID_DATA;
+    return RESULT_OK;
+}
+
+bool entitySplitGroup::forwardX() const
+{
+    return (params.options & (SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_ZIGZAG_LEFT)) != 0;
+}
+
+bool entitySplitGroup::downwardY() const { return (params.options & SPLIT_OPTION_TOP_TO_BOTTOM) != 0; }
+
+double entitySplitGroup::circumference() const { return params.diameter * 0.001 * PI_SINGLE; }
+
+int entitySplitGroup::splitKind(int index) const
+{
+    switch (params.mode & 7) {
+    case SPLIT_MODE_X:
+        return 1;
+    case SPLIT_MODE_Y:
+        return 2;
+    case SPLIT_MODE_RADIAL:
+        return (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL) ? 1 : 2;
+    case SPLIT_MODE_GRID:
+        return static_cast<uint32_t>(index) < columnCount + 1 ? 1 : 2;
+    default:
+        return 0;
+    }
+}
+
+bool entitySplitGroup::insideActiveGroup() const
+{
+    for (const entityBase *up = parent; up; up = up->parent)
+        if (isActiveGroup(up))
+            return true;
+    return false;
+}
+
+bool entitySplitGroup::holdsActiveGroup(const entityBase *element) const
+{
+    if (!isGroupElement(element) || element->type == ENTITY_TYPE_REFERENCE_GROUP)
+        return false;
+    for (const entityBase *child : static_cast<const entityGroup *>(element)->children) {
+        if (child->serial == serial)
+            continue;
+        if (isActiveGroup(child) || holdsActiveGroup(child))
+            return true;
+    }
+    return false;
+}
+
+// ---- generated children ------------------------------------------------------------------------
+
+void entitySplitGroup::removeGeneratedChildren()
+{
+    // One pass over the list: removing the pieces one by one would cost
+    // the square of their number.
+    std::vector<entityBase *> generated;
+    children.remove_if([&](entityBase *child) {
+        if (child->serial != serial)
+            return false;
+        generated.push_back(child);
+        return true;
+    });
+    for (entityBase *child : generated)
+        destroyChild(child);
+    // The contents are output directly again until new pieces exist.
+    for (entityBase *child : children)
+        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+    updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entitySplitGroup::detachChild(entityBase *child, bool removeTreeItem)
+{
+    if (child)
+        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+    entityGroup::detachChild(child, removeTreeItem);
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void entitySplitGroup::getContentExtents(entityBase *element, double dx, double dy)
+{
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            uint32_t counts[3];
+            if (child->serial == serial)
+                continue;
+            if (!copyCounts(child, counts)) {
+                tooManyCopies = true;
+                continue;
+            }
+            for (uint32_t i = 0; i < counts[0]; ++i)
+                for (uint32_t j = 0; j < counts[1]; ++j)
+                    getContentExtents(child, dx + i * child->copyDistanceX * 0.0001,
+                                      dy + j * child->copyDistanceY * 0.0001);
+        }
+    }
+    if (element != this)
+        if (entityGroup *attachments = attachmentsGroup(element))
+            for (entityBase *child : attachments->children)
+                if (child->serial != serial)
+                    getContentExtents(child, dx, dy);
+    if (hasTransformedGeometry(element) && element->serial != serial) {
+        contentLeft = std::min(contentLeft, element->topLeft.x + dx);
+        contentTop = std::max(contentTop, element->topLeft.y + dy);
+        contentRight = std::max(contentRight, element->bottomRight.x + dx);
+        contentBottom = std::min(contentBottom, element->bottomRight.y + dy);
+    }
+}
+
+int entitySplitGroup::setLine(uint32_t index, double x0, double y0, double x1, double y1, uint8_t dragIndex)
+{
+    if (index >= pairCount)
+        return RESULT_INVALID_DATA;
+    geometryPair &line = pairs[index];
+    std::memset(&line, 0, sizeof line);
+    line.x0 = x0;
+    line.y0 = y0;
+    line.x1 = x1;
+    line.y1 = y1;
+    line.kind = 1;
+    line.index = dragIndex;
+    return RESULT_OK;
+}
+
+namespace {
+
+// The number of pieces for an extent: 0 when there is nothing to split,
+// -1 when the distance cannot split it within the limits.
+int64_t pieceCountFor(double extent, double distance)
+{
+    if (!(extent > 0) || !std::isfinite(extent))
+        return 0;
+    if (!(distance > 0) || !std::isfinite(distance))
+        return -1;
+    const double n = std::ceil(extent / distance);
+    if (!(n <= static_cast<double>(SPLIT_MAX_PIECES_PER_AXIS)))
+        return -1;
+    return static_cast<int64_t>(n);
+}
+
+geometryPair makeBox(double x0, double y0, double x1, double y1)
+{
+    geometryPair box;
+    std::memset(&box, 0, sizeof box);
+    box.x0 = x0;
+    box.y0 = y0;
+    box.x1 = x1;
+    box.y1 = y1;
+    box.kind = 2;
+    return box;
+}
+
+// Steps from start to end through the kept line positions that lie between
+// them in order; what lies beyond the last one is split by the distance.
+std::vector<double> stepsThrough(double start, double end, const std::vector<double> &inner, double distance)
+{
+    std::vector<double> steps;
+    const double sign = end >= start ? 1.0 : -1.0;
+    std::vector<double> cuts;
+    double from = start;
+    for (double p : inner)
+        if ((p - from) * sign > 0 && (end - p) * sign > 0) {
+            cuts.push_back(p);
+            from = p;
+        }
+    cuts.push_back(end);
+    from = start;
+    // Every interval is split further where it is longer than the distance,
+    // so no piece outgrows the field when the contents grew.
+    for (double to : cuts) {
+        double d = (to - from) * sign;
+        while (d > 0 && static_cast<int64_t>(steps.size()) < SPLIT_MAX_PIECES_PER_AXIS) {
+            const double step = distance > 0 && d > distance + 1e-6 ? distance : d;
+            steps.push_back(step * sign);
+            d -= step;
+        }
+        from = to;
+    }
+    return steps;
+}
+
+} // namespace
+
+int entitySplitGroup::splitLines(bool alongX, double distance)
+{
+    const std::vector<double> &steps = alongX ? stepsX : stepsY;
+    const bool explicitSteps = alongX ? haveStepsX : haveStepsY;
+    int64_t n;
+    if (explicitSteps) {
+        n = static_cast<int64_t>(steps.size());
+        if (n > SPLIT_MAX_PIECES_PER_AXIS)
+            return RESULT_INVALID_DATA;
+    } else {
+        n = pieceCountFor(alongX ? contentRight - contentLeft : contentTop - contentBottom, distance);
+        if (n < 0)
+            return RESULT_INVALID_DATA;
+    }
+    if (n == 0)
+        return RESULT_OK;
+    pairs = vado_geom_pair_realloc(nullptr, static_cast<int>(n + 1));
+    if (!pairs)
+        return RESULT_NO_MEMORY;
+    pairCount = static_cast<uint32_t>(n + 1);
+    try {
+        pieceBoxes.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+    if (alongX) {
+        columnCount = static_cast<uint32_t>(n + 1);
+        double x = forwardX() ? contentLeft : contentRight;
+        const double regular = forwardX() ? distance : -distance;
+        setLine(0, x, contentTop, x, contentBottom, 0);
+        for (int64_t i = 0; i < n; ++i) {
+            const double step = explicitSteps ? steps[static_cast<size_t>(i)] : regular;
+            pieceBoxes.push_back(makeBox(x, contentTop + BOX_MARGIN, x + step, contentBottom - BOX_MARGIN));
+            x += step;
+            setLine(static_cast<uint32_t>(i + 1), x, contentTop, x, contentBottom, i + 1 < n ? 1 : 0);
+        }
+    } else {
+        columnCount = 0;
+        double y = downwardY() ? contentTop : contentBottom;
+        const double regular = downwardY() ? -distance : distance;
+        setLine(0, contentLeft, y, contentRight, y, 0);
+        for (int64_t i = 0; i < n; ++i) {
+            const double step = explicitSteps ? steps[static_cast<size_t>(i)] : regular;
+            pieceBoxes.push_back(makeBox(contentLeft - BOX_MARGIN, y, contentRight + BOX_MARGIN, y + step));
+            y += step;
+            setLine(static_cast<uint32_t>(i + 1), contentLeft, y, contentRight, y, i + 1 < n ? 2 : 0);
+        }
+    }
+    return RESULT_OK;
+}
+
+int entitySplitGroup::splitGrid()
+{
+    int64_t nx, ny;
+    if (haveStepsX && haveStepsY) {
+        nx = static_cast<int64_t>(stepsX.size());
+        ny = static_cast<int64_t>(stepsY.size());
+        if (nx > SPLIT_MAX_PIECES_PER_AXIS || ny > SPLIT_MAX_PIECES_PER_AXIS)
+            return RESULT_INVALID_DATA;
+    } else {
+        nx = pieceCountFor(contentRight - contentLeft, params.distanceX * 0.001);
+        ny = pieceCountFor(contentTop - contentBottom, params.distanceY * 0.001);
+        if (nx < 0 || ny < 0)
+            return RESULT_INVALID_DATA;
+    }
+    if (nx == 0 || ny == 0)
+        return RESULT_OK;
+    if (nx * ny > SPLIT_MAX_PIECES)
+        return RESULT_INVALID_DATA;
+    const bool explicitSteps = haveStepsX && haveStepsY;
+    pairs = vado_geom_pair_realloc(nullptr, static_cast<int>(nx + ny + 2));
+    if (!pairs)
+        return RESULT_NO_MEMORY;
+    pairCount = static_cast<uint32_t>(nx + ny + 2);
+    columnCount = static_cast<uint32_t>(nx);
+    try {
+        pieceBoxes.reserve(static_cast<size_t>(nx * ny));
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+    const bool zigzag = (params.options & (SPLIT_OPTION_ZIGZAG_LEFT | SPLIT_OPTION_ZIGZAG_RIGHT)) != 0;
+    const double startX = forwardX() ? contentLeft : contentRight;
+    double x = startX;
+    double sxRegular = forwardX() ? params.distanceX * 0.001 : -(params.distanceX * 0.001);
+    double y = downwardY() ? contentTop : contentBottom;
+    const double syRegular = downwardY() ? -(params.distanceY * 0.001) : params.distanceY * 0.001;
+    setLine(0, x, contentTop, x, contentBottom, 0);
+    setLine(static_cast<uint32_t>(nx + 1), contentLeft, y, contentRight, y, 0);
+    bool reversed = false;
+    for (int64_t r = 0; r < ny; ++r) {
+        const double sy = explicitSteps ? stepsY[static_cast<size_t>(r)] : syRegular;
+        for (int64_t c = 0; c < nx; ++c) {
+            double sx = sxRegular;
+            if (explicitSteps)
+                sx = reversed ? -stepsX[static_cast<size_t>(nx - 1 - c)] : stepsX[static_cast<size_t>(c)];
+            pieceBoxes.push_back(makeBox(x, y, x + sx, y + sy));
+            x += sx;
+            if (r == 0)
+                setLine(static_cast<uint32_t>(c + 1), x, contentTop, x, contentBottom, c + 1 < nx ? 1 : 0);
+        }
+        if (zigzag) {
+            reversed = !reversed;
+            if (!explicitSteps)
+                sxRegular = -sxRegular;
+        } else {
+            x = startX;
+        }
+        y += sy;
+        setLine(static_cast<uint32_t>(nx + 2 + r), contentLeft, y, contentRight, y, r + 1 < ny ? 2 : 0);
+    }
+    return RESULT_OK;
+}
+
+void entitySplitGroup::findGaps(entityBase *element, bool alongX, double dx, double dy,
+                                std::vector<double> &candidates)
+{
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            uint32_t counts[3];
+            if (child->serial == serial || !copyCounts(child, counts))
+                continue;
+            for (uint32_t i = 0; i < counts[0]; ++i)
+                for (uint32_t j = 0; j < counts[1]; ++j)
+                    findGaps(child, alongX, dx + i * child->copyDistanceX * 0.0001,
+                             dy + j * child->copyDistanceY * 0.0001, candidates);
+        }
+    }
+    if (element != this)
+        if (entityGroup *attachments = attachmentsGroup(element))
+            for (entityBase *child : attachments->children)
+                if (child->serial != serial)
+                    findGaps(child, alongX, dx, dy, candidates);
+    if (!hasTransformedGeometry(element) || element->serial == serial)
+        return;
+    double lo = EXTENT_START, hi = -EXTENT_START;  // left/right or bottom/top of the open contour box
+    bool havePrevious = false;
+    double previousLo = 0, previousHi = 0;
+    for (uint32_t k = 0; k < element->pointCount; ++k) {
+        const geometryPoint &p = element->transformedPoints[k];
+        const double v = alongX ? p.x + dx : p.y + dy;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        if (!(p.flags & VADO_PT_CONTOUR_END))
+            continue;
+        if (havePrevious) {
+            bool found = false;
+            double candidate = 0;
+            if (previousHi < lo) {
+                candidate = (previousHi + lo) / 2;
+                found = true;
+            }
+            if (previousLo > hi) {
+                candidate = (hi + previousLo) / 2;
+                found = true;
+            }
+            if (found)
+                candidates.push_back(candidate);
+        }
+        havePrevious = true;
+        previousLo = lo;
+        previousHi = hi;
+        lo = EXTENT_START;
+        hi = -EXTENT_START;
+    }
+}
+
+void entitySplitGroup::positionsFromGaps(double limitX, double limitY)
+{
+    stepsX.clear();
+    stepsY.clear();
+    haveStepsX = haveStepsY = false;
+    const uint32_t mode = params.mode & 7;
+    const bool alongX = mode == SPLIT_MODE_X ||
+                        (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
+    std::vector<double> candidates;
+    findGaps(this, alongX, 0, 0, candidates);
+    if (candidates.empty())
+        return;
+    const bool ascending = alongX ? forwardX() : !downwardY();
+    std::sort(candidates.begin(), candidates.end());
+    if (!ascending)
+        std::reverse(candidates.begin(), candidates.end());
+    const double start = alongX ? (ascending ? boundsLeft : boundsRight) : (ascending ? boundsBottom : boundsTop);
+    const double end = alongX ? (ascending ? boundsRight : boundsLeft) : (ascending ? boundsTop : boundsBottom);
+    const double limit = alongX ? limitX : limitY;
+    if (!(limit > 0))
+        return;
+    const double sign = ascending ? 1.0 : -1.0;
+    std::vector<double> &steps = alongX ? stepsX : stepsY;
+    double from = start;
+    candidates.push_back(end);
+    for (double to : candidates) {
+        double d = (to - from) * sign;
+        from = to;
+        while (d > 0) {
+            if (static_cast<int64_t>(steps.size()) >= SPLIT_MAX_PIECES_PER_AXIS) {
+                steps.clear();
+                return;
+            }
+            const double step = std::min(d, limit);
+            steps.push_back(step * sign);
+            d -= step;
+        }
+    }
+    if (!steps.empty())
+        (alongX ? haveStepsX : haveStepsY) = true;
+}
+
+void entitySplitGroup::applyOverlap()
+{
+    if (params.overlap == 0)
+        return;
+    const double f = params.overlap * 0.001 * 0.01 + 1;
+    for (geometryPair &box : pieceBoxes) {
+        const double w = box.x1 - box.x0, h = box.y0 - box.y1;
+        box.x0 -= (w * f - w) / 2;
+        box.x1 += (w * f - w) / 2;
+        box.y0 += (h * f - h) / 2;
+        box.y1 -= (h * f - h) / 2;
+    }
+}
+
+void entitySplitGroup::stepsFromLines(std::vector<double> &columns, std::vector<double> &rows) const
+{
+    columns.clear();
+    rows.clear();
+    if (!pairs || pairCount < 2)
+        return;
+    const uint32_t mode = params.mode & 7;
+    if (mode == SPLIT_MODE_GRID) {
+        if (columnCount + 2 > pairCount)
+            return;
+        for (uint32_t i = 0; i < columnCount; ++i)
+            columns.push_back(pairs[i + 1].x0 - pairs[i].x0);
+        for (uint32_t i = columnCount + 1; i + 1 < pairCount; ++i)
+            rows.push_back(pairs[i + 1].y0 - pairs[i].y0);
+        return;
+    }
+    const int kind = splitKind(0);
+    if (kind == 0)
+        return;
+    for (uint32_t i = 0; i + 1 < pairCount; ++i)
+        (kind == 1 ? columns : rows)
+            .push_back(kind == 1 ? pairs[i + 1].x0 - pairs[i].x0 : pairs[i + 1].y0 - pairs[i].y0);
+}
+
+void entitySplitGroup::pairMoved(int pairIndex)
+{
+    if (pairIndex <= 0 || static_cast<uint32_t>(pairIndex) + 1 >= pairCount || !pairs)
+        return;
+    const int kind = splitKind(pairIndex);
+    if (kind == 0 || pairs[pairIndex].index == 0)
+        return;
+    geometryPair &line = pairs[pairIndex];
+    const geometryPair &before = pairs[pairIndex - 1];
+    const geometryPair &after = pairs[pairIndex + 1];
+    if (kind == 1) {
+        const double p = before.x0, q = after.x0, x = line.x0;
+        const bool valid = forwardX() ? (p < x && x < q) : (p > x && x > q);
+        if (!valid || !std::isfinite(x))
+            line.x0 = (p + q) / 2;
+        line.x1 = line.x0;
+    } else {
+        const double p = before.y0, q = after.y0, y = line.y0;
+        const bool valid = downwardY() ? (p > y && y > q) : (p < y && y < q);
+        if (!valid || !std::isfinite(y))
+            line.y0 = (p + q) / 2;
+        line.y1 = line.y0;
+    }
+    try {
+        stepsFromLines(stepsX, stepsY);
+    } catch (const std::bad_alloc &) {
+        host().showError(RESULT_NO_MEMORY, name);
+        return;
+    }
+    haveStepsX = !stepsX.empty();
+    haveStepsY = !stepsY.empty();
+    recalculate(true);
+}
+
+// ---- pieces ------------------------------------------------------------------------------------
+
+bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox,
+                                    double oy, double oz)
+{
+    auto clipChildren = [&](entityGroup *group) {
+        for (entityBase *child : group->children) {
+            uint32_t counts[3];
+            if (child->serial == serial)
+                continue;
+            if (!copyCounts(child, counts))
+                return false;
+            if (isGroupElement(child)) {
+                for (uint32_t z = 0; z < counts[2]; ++z)
+                    for (uint32_t x = 0; x < counts[0]; ++x)
+                        for (uint32_t y = 0; y < counts[1]; ++y)
+                            if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
+                                              oy + y * child->copyDistanceY * 0.0001,
+                                              oz + z * child->copyDistanceZ * 0.0001))
+                                return false;
+            } else {
+                for (uint32_t x = 0; x < counts[0]; ++x)
+                    for (uint32_t y = 0; y < counts[1]; ++y)
+                        if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
+                                          oy + y * child->copyDistanceY * 0.0001, oz))
+                            return false;
+            }
+        }
+        return true;
+    };
+    if (isGroupElement(source) && source->type != ENTITY_TYPE_REFERENCE_GROUP) {
+        if (!clipChildren(static_cast<entityGroup *>(source)))
+            return false;
+        if (source != this)
+            source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    }
+    if (source->serial != serial && hasTransformedGeometry(source) && source->type != ENTITY_TYPE_IMAGE &&
+        source->type != ENTITY_TYPE_SCANNER_BITMAP) {
+        // Elements whose box misses the piece's box are not walked point by
+        // point: a split into many pieces then costs little per piece.
+        const bool misses = source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
+                            source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
+        if (!misses && !(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX) {
+            int count = 0;
+            geometryPoint *inside = vado_geom_get_inner_part(
+                source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1, box.x1, box.y0,
+                ox, oy, oz, &count);
+            if (inside && count > 0) {
+                entityPrimary *vectors = new (std::nothrow) entityPrimary(project, piece);
+                if (!vectors) {
+                    vado_geom_release(inside);
+                    return false;
+                }
+                vectors->serial = serial;
+                vectors->flags |= ENTITY_FLAG_NO_BOUNDS;
+                vectors->pen = source->pen;
+                vectors->copiesZ = source->copiesZ;
+                vectors->copyDistanceZ = source->copyDistanceZ;
+                geometryPoint *appended = vado_geom_append(nullptr, 0, inside, count, 0, 0, 0);
+                vado_geom_release(inside);
+                if (!appended) {
+                    delete vectors;
+                    return false;
+                }
+                vectors->points = appended;
+                vectors->pointCount = static_cast<uint32_t>(count);
+                piece->addChild(vectors, nullptr, false, false);
+                vectors->updateGeometry(true);
+            } else if (inside) {
+                vado_geom_release(inside);
+            }
+        }
+        source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    }
+    if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
+        if (entityGroup *attachments = attachmentsGroup(source))
+            if (!clipChildren(attachments))
+                return false;
+    return true;
+}
+
+entityBase *entitySplitGroup::makeMotionElement()
+{
+    entityPrimary *motion = new (std::nothrow) entityPrimary(project, this);
+    if (!motion)
+        return nullptr;
+    if (motion->bindPlugin(MOTION_PLUGIN) != RESULT_OK || !motion->pluginInstanceCreated) {
+        delete motion;
+        return nullptr;
+    }
+    motion->serial = serial;
+    motion->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+    addChild(motion, nullptr, false, false);
+    return motion;
+}
+
+int entitySplitGroup::buildPieces()
+{
+    const uint32_t mode = params.mode & 7;
+    if (mode == 0 || pieceBoxes.empty())
+        return RESULT_OK;
+    const bool radial = mode == SPLIT_MODE_RADIAL;
+    const bool radialX = radial && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL);
+    const bool hasX = mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID;
+    const bool hasY = mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID;
+    const bool shared = mode == SPLIT_MODE_GRID && ((params.axisX < 3) == (params.axisY < 3));
+    const double circ = circumference();
+    const double centreX = (project->workingAreaLeft + project->workingAreaWidth / 2.0) * 0.001;
+    const double centreY = (project->workingAreaTop - project->workingAreaHeight / 2.0) * 0.001;
+
+    // Targets of the motion roles: how far box i's centre lies from box 0's
+    // (mm, or degrees for the rotation), in absolute terms so that rounding
+    // never accumulates.
+    const geometryPair &first = pieceBoxes.front();
+    const double firstX = (first.x0 + first.x1) / 2, firstY = (first.y0 + first.y1) / 2;
+    auto targetX = [&](size_t i) {
+        const geometryPair &b = pieceBoxes[i];
+        const double d = (b.x0 + b.x1) / 2 - firstX;
+        return radial ? d / circ * 360.0 : d;
+    };
+    auto targetY = [&](size_t i) {
+        const geometryPair &b = pieceBoxes[i];
+        const double d = (b.y0 + b.y1) / 2 - firstY;
+        return radial ? d / circ * 360.0 : d;
+    };
+    auto rotation = [&](size_t i) {
+        const double t = radialX ? targetX(i) : targetY(i);
+        return (params.options & SPLIT_OPTION_INVERT) ? -t : t;
+    };
+
+    entityBase *motionA = nullptr, *motionB = nullptr;
+    motionParams blockA{}, blockB{};
+    // The rounded targets of the last piece that was built.
+    int32_t baseA = 0, baseShared = 0, baseB = 0;
+    const size_t count = pieceBoxes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const geometryPair &box = pieceBoxes[i];
+        entityGroup *piece = new (std::nothrow) entityGroup(project, this);
+        if (!piece)
+            return RESULT_NO_MEMORY;
+        if (piece->descriptor && piece->descriptor->owned)
+            delete piece->descriptor;
+        piece->descriptor = nullptr;
+        piece->serial = serial;
+        piece->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+        // Neighbouring boxes share an edge; it belongs to the box on its
+        // lower side only, so contents lying on a cut go into one piece.
+        geometryPair clipBox = box;
+        clipBox.x1 -= SHARED_EDGE;
+        clipBox.y0 -= SHARED_EDGE;
+        const bool clipped = clipContents(piece, this, clipBox, 0, 0, 0);
+        if (!clipped || piece->children.empty()) {
+            delete piece;
+            if (!clipped)
+                return RESULT_NO_MEMORY;
+        } else {
+            addChild(piece, nullptr, false, false);
+            const double bx = (box.x0 + box.x1) / 2, by = (box.y0 + box.y1) / 2;
+            const bool moveX = hasX || radialX;
+            const bool moveY = hasY || (radial && !radialX);
+            piece->translate(moveX ? centreX - bx : 0, moveY ? centreY - by : 0, 0, false);
+            for (entityBase *child : piece->children)
+                child->updateGeometry(true);
+            piece->updateBoundingBox(nullptr);
+            motionA = motionB = nullptr;
+            blockA = motionParams{};
+            blockB = motionParams{};
+            baseA = roundThousandths(radial ? rotation(i) : targetX(i));
+            baseShared = roundThousandths(targetY(i));
+            baseB = roundThousandths(targetY(i));
+        }
+        if (i + 1 == count)
+            break;
+        const double stepX = targetX(i + 1) - targetX(i);
+        const double stepY = targetY(i + 1) - targetY(i);
+        if (!motionA && (radial || (hasX && (stepX != 0 || shared)))) {
+            motionA = makeMotionElement();
+            missingMotion = missingMotion || !motionA;
+        }
+        if (!motionB && hasY && stepY != 0 && !shared) {
+            motionB = makeMotionElement();
+            missingMotion = missingMotion || !motionB;
+        }
+        if (motionA) {
+            if (radial) {
+                setMotionAxis(blockA, params.axisRadial, roundThousandths(rotation(i + 1)) - baseA, params.speed);
+            } else {
+                setMotionAxis(blockA, params.axisX, roundThousandths(targetX(i + 1)) - baseA, params.speed);
+                if (shared)
+                    setMotionAxis(blockA, params.axisY, roundThousandths(targetY(i + 1)) - baseShared,
+                                  params.speed);
+            }
+            plugins().setMotionParameters(motionA, blockA);
+        }
+        if (!shared && motionB && hasY) {
+            setMotionAxis(blockB, params.axisY, roundThousandths(targetY(i + 1)) - baseB, params.speed);
+            plugins().setMotionParameters(motionB, blockB);
+        }
+    }
+    return RESULT_OK;
+}
+
+void entitySplitGroup::keystoneElement(entityBase *element, double f)
+{
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            keystoneElement(child, f);
+        return;
+    }
+    if (element->serial != serial || !element->points || element->pointCount == 0)
+        return;
+    const bool horizontal = (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL) != 0;
+    const bool topLeft = (params.options & SPLIT_OPTION_KEYSTONE_TOP_LEFT) != 0;
+    const double height = contentTop - contentBottom, width = contentRight - contentLeft;
+    if (!(height > 0) || !(width > 0))
+        return;
+    const double cx = (project->workingAreaLeft + project->workingAreaWidth / 2.0) * 0.001;
+    const double cy = (project->workingAreaTop - project->workingAreaHeight / 2.0) * 0.001;
+    for (uint32_t k = 0; k < element->pointCount; ++k) {
+        geometryPoint &p = element->points[k];
+        if (horizontal) {
+            double t = (p.y - contentBottom) / height;
+            if (!topLeft)
+                t = 1 - t;
+            p.x += ((p.x - cx) * f - (p.x - cx)) * t;
+        } else {
+            double t = (p.x - contentLeft) / width;
+            if (topLeft)
+                t = 1 - t;
+            p.y += ((p.y - cy) * f - (p.y - cy)) * t;
+        }
+    }
+    element->updateGeometry(true);
+}
+
+void entitySplitGroup::applyKeystone()
+{
+    if (params.keystone == 100000)
+        return;
+#if QV_EDITION_TOOL
+    return;
+#else
+    const double f = params.keystone * 0.00001;
+    for (entityBase *child : children)
+        if (child->serial == serial)
+            keystoneElement(child, f);
+#endif
+}
+
+// ---- recalculation -----------------------------------------------------------------------------
+
+void entitySplitGroup::recalculate(bool force)
+{
+    // Dragged lines stay where the user put them while the contents are
+    // clipped afresh; contents that grew beyond them get further pieces.
+    std::vector<double> keptX, keptY;
+    const bool keepLines = explicitLines && !force && !haveStepsX && !haveStepsY && pairs;
+    if (keepLines)
+        for (uint32_t i = 0; i < pairCount; ++i) {
+            if (pairs[i].index == 1)
+                keptX.push_back(pairs[i].x0);
+            else if (pairs[i].index == 2)
+                keptY.push_back(pairs[i].y0);
+        }
+    // Groups inside the contents are rebuilt first.
+    for (entityBase *child : children)
+        if (child->serial != serial && isGroupElement(child))
+            static_cast<entityGroup *>(child)->recalculate(force);
+
+    removeGeneratedChildren();
+    explicitLines = (haveStepsX || haveStepsY) ? 1 : 0;
+    releaseLayout();
+    missingMotion = false;
+    result = RESULT_OK;
+
+    updateBoundingBox(nullptr);
+    boundsLeft = topLeft.x;
+    boundsTop = topLeft.y;
+    boundsRight = bottomRight.x;
+    boundsBottom = bottomRight.y;
+    contentLeft = EXTENT_START;
+    contentTop = -EXTENT_START;
+    contentRight = -EXTENT_START;
+    contentBottom = EXTENT_START;
+    tooManyCopies = false;
+    getContentExtents(this, 0, 0);
+    contentLeft -= EXTENT_PAD;
+    contentRight += EXTENT_PAD;
+    contentTop += EXTENT_PAD;
+    contentBottom -= EXTENT_PAD;
+
+    const uint32_t mode = params.mode & 7;
+    if (keepLines && contentLeft < contentRight && contentBottom < contentTop) {
+        const double radialStep = circumference() / 360.0 * params.angle * 0.001;
+        const bool radial = mode == SPLIT_MODE_RADIAL;
+        const int kind = splitKind(0);
+        if (mode == SPLIT_MODE_GRID || kind == 1) {
+            stepsX = stepsThrough(forwardX() ? contentLeft : contentRight, forwardX() ? contentRight : contentLeft,
+                                  keptX, radial ? radialStep : params.distanceX * 0.001);
+            haveStepsX = !stepsX.empty();
+        }
+        if (mode == SPLIT_MODE_GRID || kind == 2) {
+            stepsY = stepsThrough(downwardY() ? contentTop : contentBottom, downwardY() ? contentBottom : contentTop,
+                                  keptY, radial ? radialStep : params.distanceY * 0.001);
+            haveStepsY = !stepsY.empty();
+        }
+        explicitLines = 1;
+    }
+    // A split inside another active group, or one holding another, would
+    // have its contents marked twice.
+    if (checkParams(params) != RESULT_OK || insideActiveGroup() || holdsActiveGroup(this) || tooManyCopies)
+        result = RESULT_INVALID_DATA;
+
+    bool built = false;
+    if (result == RESULT_OK && contentLeft < contentRight && contentBottom < contentTop) {
+        if ((params.options & SPLIT_OPTION_GAPS) && !haveStepsX && !haveStepsY && mode != SPLIT_MODE_GRID &&
+            mode >= SPLIT_MODE_X && mode <= SPLIT_MODE_RADIAL)
+            positionsFromGaps(params.distanceX * 0.001, params.distanceY * 0.001);
+        switch (mode) {
+        case SPLIT_MODE_X:
+            result = splitLines(true, params.distanceX * 0.001);
+            break;
+        case SPLIT_MODE_Y:
+            result = splitLines(false, params.distanceY * 0.001);
+            break;
+        case SPLIT_MODE_GRID:
+            result = splitGrid();
+            break;
+        case SPLIT_MODE_RADIAL: {
+            const double circ = circumference();
+            const double step = circ / 360.0 * params.angle * 0.001;
+            const bool horizontal = (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL) != 0;
+            const double extent = horizontal ? boundsRight - boundsLeft : boundsTop - boundsBottom;
+            if (extent > circ) {
+                host().showWarning(host().translate(
+                    horizontal
+                        ? "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"
+                        : "The selected data are too high for the chosen diameter of the ring, splitting not possible!"));
+                releaseLayout();
+                stepsX.clear();
+                stepsY.clear();
+                haveStepsX = haveStepsY = false;
+                return;
+            }
+            result = splitLines(horizontal, step);
+            break;
+        }
+        default:
+            break;
+        }
+        built = result == RESULT_OK;
+    }
+    if (result != RESULT_OK)
+        releaseLayout();
+    if (built && !pieceBoxes.empty()) {
+        for (geometryPair &box : pieceBoxes) {
+            if (box.x1 < box.x0)
+                std::swap(box.x0, box.x1);
+            if (box.y0 < box.y1)
+                std::swap(box.y0, box.y1);
+        }
+        applyOverlap();
+        result = buildPieces();
+        if (result == RESULT_OK && mode == SPLIT_MODE_RADIAL)
+            applyKeystone();
+        if (result != RESULT_OK)
+            removeGeneratedChildren();
+    }
+    if (result != RESULT_OK)
+        host().showError(result, name);
+    if (missingMotion) {
+        if (!motionReported)
+            host().showError(RESULT_NOT_FOUND, host().translate("priplugins/libaxisdrive.so"));
+        motionReported = true;
+    } else {
+        motionReported = false;
+    }
+    stepsX.clear();
+    stepsY.clear();
+    haveStepsX = haveStepsY = false;
+}
+
+// ---- project file ------------------------------------------------------------------------------
+
+int entitySplitGroup::writeSplitParams(projectData *, chunkWriter *out)
+{
+    const uint64_t field = out->beginChunk("SPLT");
+    out->putU16(1);
+    out->putU16(0);
+    out->putU16(SPLT_PAYLOAD);
+    out->putU16(0);
+    out->putZeros(8);
+    uint8_t payload[SPLT_PAYLOAD] = {};
+    const uint32_t values[9] = {params.mode,     params.options, params.diameter,
+                                params.angle,    params.distanceX, params.distanceY,
+                                params.speed,    params.overlap, params.keystone};
+    for (int i = 0; i < 9; ++i)
+        putU32At(payload + 4 * i, values[i]);
+    payload[40] = params.axisX;
+    payload[41] = params.axisY;
+    payload[42] = params.axisRadial;
+    out->write(payload, sizeof payload);
+    out->endChunk(field);
+    return out->failed() ? RESULT_WRITE_FAILED : RESULT_OK;
+}
+
+uint64_t entitySplitGroup::readSplitParams(chunkReader *in, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    uint8_t raw[SPLT_LENGTH] = {};
+    const size_t got = in->readSome(raw, sizeof raw);
+    if (got <= 16)
+        return got;
+    // A short chunk keeps the current values for the fields it lacks.
+    const size_t have = got - 16;
+    const uint8_t *payload = raw + 16;
+    uint32_t *fields[9] = {&params.mode,      &params.options,   &params.diameter,
+                           &params.angle,     &params.distanceX, &params.distanceY,
+                           &params.speed,     &params.overlap,   &params.keystone};
+    for (size_t i = 0; i < 9; ++i)
+        if (have >= 4 * i + 4)
+            *fields[i] = loadU32(payload + 4 * i);
+    if (have > 40)
+        params.axisX = payload[40];
+    if (have > 41)
+        params.axisY = payload[41];
+    if (have > 42)
+        params.axisRadial = payload[42];
+    if (ok)
+        *ok = true;
+    return got;
+}
+
+int entitySplitGroup::writeSplitPositions(projectData *, chunkWriter *out)
+{
+    const uint32_t mode = params.mode & 7;
+    if (mode < SPLIT_MODE_X || mode > SPLIT_MODE_RADIAL)
+        return RESULT_NOT_FOUND;
+    std::vector<double> columns, rows;
+    stepsFromLines(columns, rows);
+    std::vector<int32_t> values;
+    uint32_t c;
+    if (mode == SPLIT_MODE_GRID) {
+        c = static_cast<uint32_t>(columns.size());
+        for (double v : columns)
+            values.push_back(roundThousandths(v));
+        for (double v : rows)
+            values.push_back(roundThousandths(v));
+        values.push_back(0);
+        values.push_back(0);
+    } else {
+        const bool alongX = splitKind(0) == 1;
+        for (double v : alongX ? columns : rows)
+            values.push_back(roundThousandths(v));
+        values.push_back(0);
+        c = alongX ? columnCount : 0;
+    }
+    const uint64_t field = out->beginChunk("SPDS");
+    const uint64_t start = out->position();
+    out->putU32(static_cast<uint32_t>(values.size()));
+    out->putU32(c);
+    for (int32_t v : values)
+        out->putI32(v);
+    const uint64_t written = out->position() - start;
+    out->endChunk(field);
+    if (out->failed() || written != 8 + 4 * values.size())
+        return RESULT_WRITE_FAILED;
+    return RESULT_OK;
+}
+
+uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const uint32_t mode = params.mode & 7;
+    if (mode < SPLIT_MODE_X || mode > SPLIT_MODE_RADIAL)
+        return 0;
+    uint32_t n = 0, c = 0;
+    if (!in->readU32(n) || !in->readU32(c))
+        return 0;
+    uint64_t used = 8;
+    // The counts must fit the mode and the chunk; otherwise the chunk is
+    // refused and the group splits by its distances.
+    if (n > SPLIT_MAX_PIECES_PER_AXIS * 2 + 2 || in->remaining() < 4ull * n)
+        return used;
+    const bool grid = mode == SPLIT_MODE_GRID;
+    const bool alongX = mode == SPLIT_MODE_X ||
+                        (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
+    uint32_t xCount, yCount;
+    if (grid) {
+        if (c == 0 || c > n || n - c < 3)
+            return used;
+        xCount = c;
+        yCount = n - c - 2;
+    } else {
+        // The writer counts the lines as columns for X, none for Y.
+        if (n < 2 || c != (alongX ? n : 0))
+            return used;
+        xCount = alongX ? n - 1 : 0;
+        yCount = alongX ? 0 : n - 1;
+    }
+    if (xCount > SPLIT_MAX_PIECES_PER_AXIS || yCount > SPLIT_MAX_PIECES_PER_AXIS)
+        return used;
+    std::vector<double> xs, ys;
+    try {
+        xs.reserve(xCount);
+        ys.reserve(yCount);
+    } catch (const std::bad_alloc &) {
+        return used;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        int32_t v = 0;
+        if (!in->readI32(v))
+            return used;
+        used += 4;
+        if (i < xCount)
+            xs.push_back(v * 0.001);
+        else if (i < xCount + yCount)
+            ys.push_back(v * 0.001);
+    }
+    stepsX.swap(xs);
+    stepsY.swap(ys);
+    haveStepsX = !stepsX.empty();
+    haveStepsY = !stepsY.empty();
+    if (ok)
+        *ok = true;
+    return used;
+}
+
+wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
+{
+    if (children.empty())
+        return 0;
+    if (!out)
+        return wxInvalidOffset;
+    // The transient bit is not part of what the file records.
+    std::vector<entityBase *> marked;
+    collectBit(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
+    for (entityBase *element : marked)
+        element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    const uint64_t lengthField = out->beginChunk("ENSG");
+    entityBase::save(projectRecord, out, "DATA");
+    writeSplitParams(projectRecord, out);
+    for (entityBase *child : children)
+        if (child->serial != serial)
+            child->save(projectRecord, out, nullptr);
+    saveAttachments(projectRecord, out);
+    if (explicitLines)
+        writeSplitPositions(projectRecord, out);
+    out->endChunk(lengthField);
+    for (entityBase *element : marked)
+        element->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
+}
+
+entityBase *entitySplitGroup::clone()
+{
+    entitySplitGroup *copy = new (std::nothrow) entitySplitGroup(project, parent);
+    if (!copy)
+        return nullptr;
+    copy->copyRecordFields(*this);
+    copy->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    copy->name = host().translate("Copy of ") + name;
+    copy->params = params;
+    copy->pen = pen;
+    copy->dotSettings = dotSettings;
+    vado_matrix_copy(copy->matrix, matrix);
+    cloneChildren(copy, this, copy);
+    if (attachments) {
+        copy->attachments = new (std::nothrow) entityGroup(project, nullptr);
+        if (!copy->attachments) {
+            delete copy;
+            return nullptr;
+        }
+        cloneChildren(copy->attachments, attachments, copy);
+    }
+    if (descriptor) {
+        if (copy->descriptor && copy->descriptor->owned)
+            delete copy->descriptor;
+        copy->descriptor = descriptor->clone();
+        if (!copy->descriptor) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    for (entityBase *child : copy->children) {
+        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        updateGeometryRecursive(child);
+    }
+    if (explicitLines) {
+        // The copy keeps the dragged lines.
+        stepsFromLines(copy->stepsX, copy->stepsY);
+        copy->haveStepsX = !copy->stepsX.empty();
+        copy->haveStepsY = !copy->stepsY.empty();
+    }
+    copy->recalculate(true);
+    return copy;
+}
+
+entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
+{
+    if (!project || !parent || selection.empty())
+        return nullptr;
+    entitySplitGroup *group = new (std::nothrow) entitySplitGroup(project, parent);
+    if (!group)
+        return nullptr;
+    parent->addChild(group, group->descriptor, true, true);
+    for (entityBase *element : selection) {
+        if (!element || element == group)
+            continue;
+        if (element->parent && isGroupElement(element->parent))
+            static_cast<entityGroup *>(element->parent)->detachChild(element, true);
+        element->parent = group;
+        group->addChild(element, element->descriptor, element->descriptor != nullptr, false);
+    }
+    group->recalculate(true);
+    return group;
+}
+
+double splitMotionSpeedLimit(const projectData *project, const splitParams &p)
+{
+    constexpr double DEFAULT_LIMIT = 1000.0;
+#if QV_EDITION_TOOL
+    (void)project;
+    (void)p;
+    return DEFAULT_LIMIT;
+#else
+    if (!project)
+        return DEFAULT_LIMIT;
+    const uint32_t mode = p.mode & 7;
+    std::vector<uint8_t> roles;
+    if (mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID)
+        roles.push_back(p.axisX);
+    if (mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID)
+        roles.push_back(p.axisY);
+    if (mode == SPLIT_MODE_RADIAL)
+        roles.push_back(p.axisRadial);
+    double limit = 0;
+    for (uint8_t selector : roles) {
+        const deviceConfigInfo &config = selector <= 2 ? project->motionConfig1 : project->motionConfig2;
+        const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+        if (!(config.dimensions & (1u << axis)) || config.maxAxisSpeeds[axis] <= 0)
+            continue;
+        const double speed = config.maxAxisSpeeds[axis];
+        limit = limit > 0 ? std::min(limit, speed) : speed;
+    }
+    return limit > 0 ? limit : DEFAULT_LIMIT;
+#endif
+}

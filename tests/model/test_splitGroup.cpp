@@ -1,0 +1,542 @@
+// The split group: the pieces, moved back by the motions between them, must
+// give the original drawing again, whatever the kind of split, the order,
+// the distances and dragged lines; hostile parameters must never divide by
+// zero or build without end.
+
+#include "model/modelTestSupport.h"
+
+#include "model/elementGeometry.h"
+#include "model/entitySplitGroup.h"
+#include "model/resultCodes.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The motion plug-in: binding succeeds (or not) and the last block pushed
+// to each element is kept.
+class motionPlugins : public recordingPlugins {
+public:
+    bool available = true;
+    std::map<const entityBase *, motionParams> blocks;
+    std::vector<std::string> paths;
+
+    int bindPlugin(entityBase *element, const wxString &libraryPath) override
+    {
+        paths.push_back(libraryPath.ToStdString());
+        if (!available || libraryPath.Find("libaxisdrive") == wxNOT_FOUND)
+            return RESULT_NOT_FOUND;
+        element->plugin = fakeLibrary(9);
+        element->pluginInstanceCreated = 1;
+        return 0;
+    }
+    int setMotionParameters(entityBase *element, const motionParams &params) override
+    {
+        blocks[element] = params;
+        return 0;
+    }
+    void deleteInstance(entityBase *element) override { blocks.erase(element); }
+};
+
+class splitTest : public modelTest {
+protected:
+    motionPlugins motions;
+    void SetUp() override
+    {
+        modelTest::SetUp();
+        setPluginServices(&motions);
+    }
+
+    entitySplitGroup *newGroup()
+    {
+        auto *group = new entitySplitGroup(&project, project.rootGroup);
+        project.rootGroup->addChild(group, nullptr, false, false);
+        group->params = splitDefaults;
+        return group;
+    }
+    // A rectangle 70 x 50 mm from the origin and two diagonals.
+    void addDrawing(entitySplitGroup *group)
+    {
+        group->addChild(makePrimary(&project, group, "frame",
+                                    {{0, 0, 0, 0}, {70, 0, 0, 0}, {70, 50, 0, 0}, {0, 50, 0, 0},
+                                     {0, 0, 0, VADO_PT_JUMP}}),
+                        nullptr, false, false);
+        group->addChild(makePrimary(&project, group, "cross",
+                                    {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}, {10, 40, 0, 0}, {60, 5, 0, VADO_PT_JUMP}}),
+                        nullptr, false, false);
+    }
+};
+
+struct segment {
+    double x0, y0, x1, y1;
+};
+
+void addSegments(const entityBase *element, double dx, double dy, std::vector<segment> &out)
+{
+    for (uint32_t k = 0; k + 1 < element->pointCount; ++k) {
+        const geometryPoint &a = element->transformedPoints[k];
+        const geometryPoint &b = element->transformedPoints[k + 1];
+        if (a.flags & VADO_PT_JUMP)
+            continue;
+        out.push_back({a.x + dx, a.y + dy, b.x + dx, b.y + dy});
+    }
+}
+
+double pointToSegment(double px, double py, const segment &s)
+{
+    const double vx = s.x1 - s.x0, vy = s.y1 - s.y0;
+    const double len2 = vx * vx + vy * vy;
+    double t = len2 > 0 ? ((px - s.x0) * vx + (py - s.y0) * vy) / len2 : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(px - (s.x0 + t * vx), py - (s.y0 + t * vy));
+}
+
+double totalLength(const std::vector<segment> &segments)
+{
+    double sum = 0;
+    for (const segment &s : segments)
+        sum += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    return sum;
+}
+
+int axisOf(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
+
+int32_t roleMove(const motionParams &block, uint8_t selector)
+{
+    const uint32_t output = selector <= 2 ? 1 : 2;
+    return block.output == output ? block.position[axisOf(selector)] : 0;
+}
+
+// Moves every piece back by the motions that led to it and compares the
+// union with the contents; returns the summed motion (mm along x and y).
+void expectPiecesGiveTheOriginal(entitySplitGroup *group, const motionPlugins &motions, double *sumX = nullptr,
+                                 double *sumY = nullptr)
+{
+    std::vector<segment> original, pieces;
+    for (entityBase *child : group->children)
+        if (child->serial != group->serial)
+            addSegments(child, 0, 0, original);
+    ASSERT_FALSE(group->pieceBoxes.empty());
+    const splitParams &p = group->params;
+    const uint32_t mode = p.mode & 7;
+    const bool radial = mode == SPLIT_MODE_RADIAL;
+    const bool radialX = radial && (p.options & SPLIT_OPTION_RADIAL_HORIZONTAL);
+    const bool moveX = mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID || radialX;
+    const bool moveY = mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID || (radial && !radialX);
+    const geometryPair &first = group->pieceBoxes.front();
+    // The working area's centre is the origin.
+    const double baseX = moveX ? (first.x0 + first.x1) / 2 : 0;
+    const double baseY = moveY ? (first.y0 + first.y1) / 2 : 0;
+    const double circ = p.diameter * 0.001 * 3.1415927410125732;
+    double tx = 0, ty = 0;
+    for (entityBase *child : group->children) {
+        if (child->serial != group->serial)
+            continue;
+        if (isGroupElement(child)) {
+            for (entityBase *vectors : static_cast<entityGroup *>(child)->children)
+                addSegments(vectors, baseX + tx, baseY + ty, pieces);
+            continue;
+        }
+        auto found = motions.blocks.find(child);
+        ASSERT_NE(found, motions.blocks.end()) << "a motion element without a motion";
+        const motionParams &block = found->second;
+        if (radial) {
+            double degrees = roleMove(block, p.axisRadial) * 0.001;
+            if (p.options & SPLIT_OPTION_INVERT)
+                degrees = -degrees;
+            (radialX ? tx : ty) += degrees / 360.0 * circ;
+        } else {
+            tx += roleMove(block, p.axisX) * 0.001;
+            ty += roleMove(block, p.axisY) * 0.001;
+        }
+    }
+    for (const segment &s : pieces) {
+        double best0 = 1e9, best1 = 1e9;
+        for (const segment &o : original) {
+            best0 = std::min(best0, pointToSegment(s.x0, s.y0, o));
+            best1 = std::min(best1, pointToSegment(s.x1, s.y1, o));
+        }
+        EXPECT_LT(best0, 1e-4) << s.x0 << "," << s.y0;
+        EXPECT_LT(best1, 1e-4) << s.x1 << "," << s.y1;
+    }
+    EXPECT_NEAR(totalLength(pieces), totalLength(original), 1e-4 * static_cast<double>(pieces.size() + 1));
+    if (sumX)
+        *sumX = tx;
+    if (sumY)
+        *sumY = ty;
+}
+
+struct splitCase {
+    const char *name;
+    uint32_t mode, options, distanceX, distanceY;
+    uint8_t axisY;
+    uint32_t diameter, angle;
+    int pieces;
+};
+
+const splitCase cases[] = {
+    {"Y top to bottom, 24 mm", 2, 0x2A20, 24000, 24000, 1, 120000, 15000, 3},
+    {"Y bottom to top, 25 mm divides the height", 2, 0x0020, 24000, 25000, 1, 120000, 15000, 3},
+    {"X left to right", 1, 0x0020, 24000, 24000, 1, 120000, 15000, 3},
+    {"X right to left, 17 mm does not divide", 1, 0x0040, 17000, 24000, 1, 120000, 15000, 5},
+    {"grid zig-zag from the left, top to bottom", 3, 0x0280, 30000, 20000, 1, 120000, 15000, 9},
+    {"grid zig-zag from the right", 3, 0x0100, 30000, 20000, 1, 120000, 15000, 9},
+    {"grid on two motion controllers", 3, 0x0020, 24000, 24000, 3, 120000, 15000, 9},
+    {"radial vertical", 4, 0x0020, 24000, 24000, 1, 120000, 15000, 4},
+    {"radial horizontal, inverted", 4, 0x0822, 24000, 24000, 1, 120000, 15000, 5},
+    {"radial top to bottom, 7.5 degrees on 200 mm", 4, 0x0220, 24000, 24000, 1, 200000, 7500, 4},
+};
+
+TEST_F(splitTest, PiecesMovedBackByTheirMotionsGiveTheOriginal)
+{
+    for (const splitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        entitySplitGroup *group = newGroup();
+        addDrawing(group);
+        group->params.mode = c.mode;
+        group->params.options = c.options;
+        group->params.distanceX = c.distanceX;
+        group->params.distanceY = c.distanceY;
+        group->params.axisY = c.axisY;
+        group->params.diameter = c.diameter;
+        group->params.angle = c.angle;
+        group->recalculate(true);
+        EXPECT_EQ(group->lastResult(), RESULT_OK);
+        EXPECT_EQ(group->pieceCount(), c.pieces);
+        EXPECT_FALSE(group->motionMissing());
+        double sumX = 0, sumY = 0;
+        expectPiecesGiveTheOriginal(group, motions, &sumX, &sumY);
+        // All motions together lead from the first piece to the last one:
+        // moving back by their sum returns to the start.
+        const geometryPair &first = group->pieceBoxes.front();
+        const geometryPair &last = group->pieceBoxes.back();
+        if (c.mode != SPLIT_MODE_Y && !(c.mode == SPLIT_MODE_RADIAL && !(c.options & 0x0800))) {
+            EXPECT_NEAR(sumX, (last.x0 + last.x1) / 2 - (first.x0 + first.x1) / 2, 1e-4);
+        }
+        if (c.mode != SPLIT_MODE_X && !(c.mode == SPLIT_MODE_RADIAL && (c.options & 0x0800))) {
+            EXPECT_NEAR(sumY, (last.y0 + last.y1) / 2 - (first.y0 + first.y1) / 2, 1e-4);
+        }
+        // The contents are output through the pieces.
+        for (entityBase *child : group->children) {
+            if (child->serial != group->serial) {
+                EXPECT_TRUE(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+            }
+        }
+        project.rootGroup->removeChild(group, true);
+    }
+}
+
+TEST_F(splitTest, ReferenceCopiesAcrossACutAreClippedEachOnItsOwn)
+{
+    entitySplitGroup *group = newGroup();
+    entityPrimary *bar = makePrimary(&project, group, "bar", {{0, 10, 0, 0}, {10, 10, 0, VADO_PT_JUMP}});
+    bar->copiesX = 2;
+    bar->copyDistanceX = 300000;  // 30 mm
+    group->addChild(bar, nullptr, false, false);
+    group->params.mode = SPLIT_MODE_X;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+    group->params.distanceX = 24000;
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    // 0..10 and 30..40: two pieces (the second copy crosses no cut: 24..48).
+    EXPECT_EQ(group->pieceCount(), 2);
+    double length = 0;
+    for (entityBase *child : group->children)
+        if (child->serial == group->serial && isGroupElement(child))
+            for (entityBase *v : static_cast<entityGroup *>(child)->children) {
+                std::vector<segment> s;
+                addSegments(v, 0, 0, s);
+                length += totalLength(s);
+            }
+    EXPECT_NEAR(length, 20.0, 1e-6);
+}
+
+TEST_F(splitTest, EmptyMiddleBoxCarriesItsStepIntoOneMotion)
+{
+    entitySplitGroup *group = newGroup();
+    group->addChild(makePrimary(&project, group, "top", {{0, 45, 0, 0}, {5, 50, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    group->addChild(makePrimary(&project, group, "bottom", {{0, 0, 0, 0}, {5, 5, 0, VADO_PT_JUMP}}), nullptr,
+                    false, false);
+    group->params.distanceY = 20000;  // boxes 50..30, 30..10, 10..-10 from the top
+    group->recalculate(true);
+    ASSERT_EQ(group->pieceCount(), 2);
+    ASSERT_EQ(group->motionCount(), 1);
+    const motionParams &block = motions.blocks.begin()->second;
+    EXPECT_EQ(block.output, 1u);
+    EXPECT_EQ(block.axisMask, uint32_t(MOTION_MASK_AXIS_B));
+    EXPECT_EQ(block.position[1], -40000);
+    EXPECT_EQ(block.speed[1], 20000);
+    EXPECT_EQ(block.position[0], 0);
+    expectPiecesGiveTheOriginal(group, motions);
+}
+
+TEST_F(splitTest, RotationStepsStayExactOverManyPieces)
+{
+    entitySplitGroup *group = newGroup();
+    group->addChild(makePrimary(&project, group, "tall", {{0, 0, 0, 0}, {1, 300, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    group->params.mode = SPLIT_MODE_RADIAL;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;  // vertical ring, bottom to top
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    ASSERT_EQ(group->pieceCount(), 20);
+    ASSERT_EQ(group->motionCount(), 19);
+    for (const auto &entry : motions.blocks) {
+        EXPECT_EQ(entry.second.position[2], 15000);
+        EXPECT_EQ(entry.second.axisMask, uint32_t(MOTION_MASK_AXIS_C));
+    }
+}
+
+TEST_F(splitTest, MotionBlocksFollowTheSelectorTable)
+{
+    struct row {
+        uint8_t selector;
+        uint32_t output, mask;
+        int axis;
+    } rows[] = {{0, 1, 0x09, 0}, {1, 1, 0x12, 1}, {2, 1, 0x24, 2}, {3, 2, 0x09, 0}, {4, 2, 0x12, 1}, {5, 2, 0x24, 2}, {9, 2, 0x24, 2}};
+    for (const row &r : rows) {
+        motionParams block{};
+        setMotionAxis(block, r.selector, roundThousandths(-12.5), 20000);
+        EXPECT_EQ(block.output, r.output);
+        EXPECT_EQ(block.axisMask, r.mask);
+        EXPECT_EQ(block.position[r.axis], -12500);
+        EXPECT_EQ(block.speed[r.axis], 20000);
+        motionParams zero{};
+        setMotionAxis(zero, r.selector, roundThousandths(0.0004), 20000);
+        EXPECT_EQ(zero.axisMask, 0u);
+        EXPECT_EQ(zero.speed[r.axis], 20000);
+    }
+    EXPECT_EQ(roundThousandths(0.0005), 1);
+    EXPECT_EQ(roundThousandths(-0.0005), -1);
+    EXPECT_EQ(roundThousandths(std::nan("")), 0);
+    EXPECT_EQ(roundThousandths(1e300), INT32_MAX);
+}
+
+TEST_F(splitTest, WithoutMotionPluginTheGroupReportsOnceAndIsMarkedUnfit)
+{
+    motions.available = false;
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->recalculate(true);
+    group->recalculate(true);
+    EXPECT_EQ(group->pieceCount(), 3);
+    EXPECT_EQ(group->motionCount(), 0);
+    EXPECT_TRUE(group->motionMissing());
+    EXPECT_EQ(std::count(hostCalls.errors.begin(), hostCalls.errors.end(), RESULT_NOT_FOUND), 1);
+}
+
+TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
+{
+    struct hostile {
+        const char *name;
+        void (*apply)(entitySplitGroup *);
+        int expected;
+    } rows[] = {
+        {"Y distance 0", [](entitySplitGroup *g) { g->params.distanceY = 0; }, RESULT_INVALID_DATA},
+        {"X distance 0 in a grid", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 0; }, RESULT_INVALID_DATA},
+        {"1 um over 50 mm", [](entitySplitGroup *g) { g->params.distanceY = 1; }, RESULT_INVALID_DATA},
+        {"grid of 10^4 x 10^4", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 7; g->params.distanceY = 5; }, RESULT_INVALID_DATA},
+        {"diameter 0", [](entitySplitGroup *g) { g->params.mode = 4; g->params.diameter = 0; }, RESULT_INVALID_DATA},
+        {"angle 0", [](entitySplitGroup *g) { g->params.mode = 4; g->params.angle = 0; }, RESULT_INVALID_DATA},
+        {"X and Y on one axis", [](entitySplitGroup *g) { g->params.axisY = g->params.axisX; }, RESULT_INVALID_DATA},
+        {"selectors 5 and 7 name one axis", [](entitySplitGroup *g) { g->params.axisX = 5; g->params.axisY = 7; }, RESULT_INVALID_DATA},
+        {"4e9 reference copies", [](entitySplitGroup *g) { g->children.front()->copiesX = 4000000000u; }, RESULT_INVALID_DATA},
+        {"mode 0", [](entitySplitGroup *g) { g->params.mode = 0; }, RESULT_OK},
+        {"mode 7", [](entitySplitGroup *g) { g->params.mode = 7; }, RESULT_OK},
+    };
+    for (const hostile &h : rows) {
+        SCOPED_TRACE(h.name);
+        hostCalls.errors.clear();
+        entitySplitGroup *group = newGroup();
+        addDrawing(group);
+        group->recalculate(true);
+        ASSERT_GT(group->pieceCount(), 0);
+        h.apply(group);
+        group->recalculate(true);
+        EXPECT_EQ(group->lastResult(), h.expected);
+        EXPECT_EQ(group->pieceCount(), 0);
+        EXPECT_EQ(group->motionCount(), 0);
+        EXPECT_EQ(group->pairCount, 0u);
+        // The contents are output directly again.
+        for (entityBase *child : group->children) {
+            EXPECT_FALSE(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+        }
+        if (h.expected != RESULT_OK) {
+            EXPECT_EQ(hostCalls.errors, std::vector<int>{h.expected});
+        }
+        project.rootGroup->removeChild(group, true);
+    }
+}
+
+TEST_F(splitTest, DraggedLinesStayWhileEditedContentsReachThePieces)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->recalculate(true);
+    ASSERT_EQ(group->pairCount, 4u);
+    const double regular = group->pairs[1].y0;
+    // Onto the cut exactly where a drawn line lies: it must go to one piece.
+    group->pairs[1].y0 = 26.0;
+    group->pairMoved(1);
+    EXPECT_EQ(group->explicitLines, 1);
+    EXPECT_DOUBLE_EQ(group->pairs[1].y0, 26.0);
+    group->addChild(makePrimary(&project, group, "on the cut", {{5, 26, 0, 0}, {65, 26, 0, VADO_PT_JUMP}}), nullptr,
+                    false, false);
+    group->recalculate(false);
+    EXPECT_DOUBLE_EQ(group->pairs[1].y0, 26.0);
+    expectPiecesGiveTheOriginal(group, motions);
+    // Editing a content element and recalculating without force clips again.
+    entityBase *frame = group->children.front();
+    vado_geom_translate(frame->points, static_cast<int>(frame->pointCount), 0, -1, 0);
+    frame->updateGeometry(true);
+    group->recalculate(false);
+    EXPECT_DOUBLE_EQ(group->pairs[1].y0, 26.0);
+    expectPiecesGiveTheOriginal(group, motions);
+    // A page change builds from the distances again.
+    group->recalculate(true);
+    EXPECT_EQ(group->explicitLines, 0);
+    EXPECT_NE(group->pairs[1].y0, 26.0);
+    (void)regular;
+}
+
+TEST_F(splitTest, DraggingKeepsLinesBetweenTheirNeighbours)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->recalculate(true);
+    ASSERT_EQ(group->pairCount, 4u);
+    std::vector<double> before;
+    for (uint32_t i = 0; i < group->pairCount; ++i)
+        before.push_back(group->pairs[i].y0);
+    group->pairs[0].y0 += 5;
+    group->pairMoved(0);
+    EXPECT_EQ(group->explicitLines, 0);
+    group->pairs[0].y0 = before[0];
+    // Beyond its lower neighbour (top to bottom): halfway between both.
+    group->pairs[1].y0 = before[2] - 3;
+    group->pairMoved(1);
+    EXPECT_DOUBLE_EQ(group->pairs[1].y0, (before[0] + before[2]) / 2);
+    expectPiecesGiveTheOriginal(group, motions);
+}
+
+TEST_F(splitTest, GridDragMovesOneColumn)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->params.mode = SPLIT_MODE_GRID;
+    group->params.options = SPLIT_OPTION_ZIGZAG_LEFT;
+    group->recalculate(true);
+    ASSERT_EQ(group->columnCount, 3u);
+    group->pairs[1].x0 = 20;
+    group->pairMoved(1);
+    EXPECT_DOUBLE_EQ(group->pairs[1].x0, 20);
+    EXPECT_EQ(group->pieceCount(), 9);
+    expectPiecesGiveTheOriginal(group, motions);
+}
+
+TEST_F(splitTest, GapsBetweenContourSetsGiveTheCuts)
+{
+    entitySplitGroup *group = newGroup();
+    // Two contour sets 10 mm apart along Y, each smaller than 24 mm.
+    group->addChild(makePrimary(&project, group, "two sets",
+                                {{0, 0, 0, 0}, {10, 15, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END},
+                                 {0, 25, 0, 0}, {10, 40, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END}}),
+                    nullptr, false, false);
+    group->params.options |= SPLIT_OPTION_GAPS;
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    ASSERT_EQ(group->pieceCount(), 2);
+    ASSERT_GE(group->pairCount, 3u);
+    EXPECT_NEAR(group->pairs[1].y0, 20.0, 1e-6);
+    expectPiecesGiveTheOriginal(group, motions);
+}
+
+TEST_F(splitTest, DetachAndSaveLeaveNoTransientBits)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->recalculate(true);
+    entityBase *frame = group->children.front();
+    ASSERT_TRUE(frame->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+    group->detachChild(frame, false);
+    EXPECT_FALSE(frame->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+    delete frame;
+}
+
+TEST_F(splitTest, NestedActiveGroupsAreRefused)
+{
+    entitySplitGroup *outer = newGroup();
+    addDrawing(outer);
+    auto *inner = new entitySplitGroup(&project, outer);
+    inner->addChild(makePrimary(&project, inner, "inner", {{0, 0, 0, 0}, {30, 60, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    outer->addChild(inner, nullptr, false, false);
+    outer->recalculate(true);
+    EXPECT_EQ(outer->lastResult(), RESULT_INVALID_DATA);
+    EXPECT_EQ(inner->lastResult(), RESULT_INVALID_DATA);
+    EXPECT_EQ(outer->pieceCount(), 0);
+    EXPECT_EQ(inner->pieceCount(), 0);
+}
+
+TEST_F(splitTest, CloneCopiesContentsParametersAndDraggedLines)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->params.distanceY = 20000;
+    group->recalculate(true);
+    group->pairs[1].y0 = 31.0;
+    group->pairMoved(1);
+    auto *copy = static_cast<entitySplitGroup *>(group->clone());
+    ASSERT_NE(copy, nullptr);
+    project.rootGroup->addChild(copy, nullptr, false, false);
+    EXPECT_EQ(copy->type, uint32_t(ENTITY_TYPE_SPLIT_GROUP));
+    EXPECT_EQ(copy->params.distanceY, 20000u);
+    EXPECT_EQ(copy->explicitLines, 1);
+    EXPECT_DOUBLE_EQ(copy->pairs[1].y0, 31.0);
+    EXPECT_EQ(copy->pieceCount(), group->pieceCount());
+    int contents = 0;
+    for (entityBase *child : copy->children) {
+        if (child->serial == copy->serial)
+            continue;
+        ++contents;
+        for (entityBase *original : group->children) {
+            EXPECT_NE(child, original);
+        }
+    }
+    EXPECT_EQ(contents, 2);
+    expectPiecesGiveTheOriginal(copy, motions);
+}
+
+TEST_F(splitTest, MakeSplitGroupTakesTheSelection)
+{
+    entityPrimary *a = makePrimary(&project, project.rootGroup, "a", {{0, 0, 0, 0}, {70, 50, 0, VADO_PT_JUMP}});
+    entityPrimary *b = makePrimary(&project, project.rootGroup, "b", {{0, 50, 0, 0}, {70, 0, 0, VADO_PT_JUMP}});
+    project.rootGroup->addChild(a, nullptr, false, false);
+    project.rootGroup->addChild(b, nullptr, false, false);
+    entitySplitGroup *group = makeSplitGroup(&project, project.rootGroup, {a, b});
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(a->parent, group);
+    EXPECT_EQ(group->pieceCount(), 3);
+    expectPiecesGiveTheOriginal(group, motions);
+    EXPECT_EQ(makeSplitGroup(&project, project.rootGroup, {}), nullptr);
+}
+
+TEST_F(splitTest, NewGroupsStartWithTheDefaults)
+{
+    const splitParams saved = splitDefaults;
+    splitDefaults.distanceX = 12345;
+    entitySplitGroup group(&project, nullptr);
+    EXPECT_EQ(group.params.distanceX, 12345u);
+    EXPECT_EQ(group.type, uint32_t(ENTITY_TYPE_SPLIT_GROUP));
+    splitDefaults = saved;
+    EXPECT_EQ(splitDefaults.mode, 2u);
+    EXPECT_EQ(splitDefaults.options, 0x2A20u);
+    EXPECT_EQ(splitDefaults.keystone, 100000u);
+}
+
+} // namespace

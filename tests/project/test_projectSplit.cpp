@@ -1,0 +1,251 @@
+// The split group in the project file: "ENSG" with "SPLT" and "SPDS",
+// saved, loaded and saved again to the same bytes; damaged chunks keep the
+// group and its contents and never divide by zero or overrun.
+
+#include "project/projectTestSupport.h"
+
+#include "model/entitySplitGroup.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class splitFileTest : public projectTest {
+protected:
+    tempFolder folder;
+
+    void SetUp() override
+    {
+        projectTest::SetUp();
+        pluginCalls.add("priplugins\\libaxisdrive.dll", ENTITY_TYPE_PRIMARY);
+    }
+
+    entitySplitGroup *addGroup(projectData *target)
+    {
+        auto *group = new entitySplitGroup(target, target->rootGroup);
+        group->params = splitDefaults;
+        group->name = "split";
+        target->rootGroup->addChild(group, nullptr, false, false);
+        group->addChild(makePrimary(target, group, "frame",
+                                    {{0, 0, 0, 0}, {70, 0, 0, 0}, {70, 50, 0, 0}, {0, 50, 0, VADO_PT_JUMP}}),
+                        nullptr, false, false);
+        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}}), nullptr,
+                        false, false);
+        group->recalculate(true);
+        return group;
+    }
+    std::vector<uint8_t> saveAndRead(projectData *source, const char *name)
+    {
+        const std::string path = folder.file(name);
+        EXPECT_EQ(vadoProject().save(path, source, false), RESULT_OK);
+        return readFile(path);
+    }
+    entitySplitGroup *loadedGroup(projectData *target)
+    {
+        for (entityBase *child : target->rootGroup->children)
+            if (child->type == ENTITY_TYPE_SPLIT_GROUP)
+                return static_cast<entitySplitGroup *>(child);
+        return nullptr;
+    }
+};
+
+size_t findId(const std::vector<uint8_t> &file, const char *id, size_t from = 0)
+{
+    for (size_t at = from; at + 4 <= file.size(); ++at)
+        if (std::memcmp(file.data() + at, id, 4) == 0)
+            return at;
+    return std::string::npos;
+}
+
+// Replaces the chunk with the given id inside "ENSG" (header included) by
+// other bytes and keeps the group's length right.
+std::vector<uint8_t> replaceChunk(const std::vector<uint8_t> &file, const char *id, const std::vector<uint8_t> &with)
+{
+    const size_t group = findId(file, "ENSG");
+    const size_t at = findId(file, id, group);
+    EXPECT_NE(at, std::string::npos);
+    const size_t old = 8 + loadU32(file.data() + at + 4);
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(at));
+    out.insert(out.end(), with.begin(), with.end());
+    out.insert(out.end(), file.begin() + static_cast<long>(at + old), file.end());
+    const uint32_t length = loadU32(file.data() + group + 4);
+    storeU32(out.data() + group + 4, static_cast<uint32_t>(length - old + with.size()));
+    return out;
+}
+
+std::vector<uint8_t> chunk(const char *id, const std::vector<uint32_t> &words, size_t trailingBytes = 0)
+{
+    std::vector<uint8_t> out(8 + 4 * words.size() + trailingBytes, 0);
+    std::memcpy(out.data(), id, 4);
+    storeU32(out.data() + 4, static_cast<uint32_t>(out.size() - 8));
+    for (size_t i = 0; i < words.size(); ++i)
+        storeU32(out.data() + 8 + 4 * i, words[i]);
+    return out;
+}
+
+TEST_F(splitFileTest, DraggedLinesSurviveSaveLoadSave)
+{
+    entitySplitGroup *group = addGroup(&project);
+    group->params.distanceY = 20000;
+    group->params.axisRadial = 4;
+    group->params.speed = 33333;
+    group->recalculate(true);
+    group->pairs[1].y0 = 31.25;
+    group->pairMoved(1);
+    ASSERT_EQ(group->explicitLines, 1);
+    const int pieces = group->pieceCount();
+    const std::vector<uint8_t> first = saveAndRead(&project, "first.zizer");
+    EXPECT_NE(findId(first, "SPDS"), std::string::npos);
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    unsigned dropped = 0;
+    ASSERT_EQ(loadBytes(first, &loaded, false, &dropped), PROJECT_LOAD_OK);
+    EXPECT_EQ(dropped, 0u);
+    entitySplitGroup *back = loadedGroup(&loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(0, std::memcmp(&back->params, &group->params, sizeof(splitParams)));
+    EXPECT_EQ(back->explicitLines, 1);
+    ASSERT_EQ(back->pairCount, group->pairCount);
+    // Steps are stored in whole micrometres from the padded edge.
+    EXPECT_NEAR(back->pairs[1].y0, 31.25, 1e-6);
+    EXPECT_EQ(back->pieceCount(), pieces);
+    // The transient bit of the contents never reaches the file.
+    for (entityBase *child : back->children)
+        if (child->serial != back->serial) {
+            EXPECT_EQ(child->flags & ~ENTITY_FLAG_OUTPUT_BY_GROUP, 0u);
+        }
+
+    const std::vector<uint8_t> second = saveAndRead(&loaded, "second.zizer");
+    expectSameProjectFiles(first, second);
+    loaded.rootGroup->removeAll(true);
+}
+
+TEST_F(splitFileTest, ParameterChunkLayout)
+{
+    entitySplitGroup *group = addGroup(&project);
+    group->params.mode = SPLIT_MODE_X;
+    group->params.options = 0x0021;
+    group->params.axisX = 3;
+    group->params.axisY = 4;
+    group->params.axisRadial = 5;
+    group->recalculate(true);
+    const std::vector<uint8_t> file = saveAndRead(&project, "layout.zizer");
+    const size_t at = findId(file, "SPLT");
+    ASSERT_NE(at, std::string::npos);
+    const uint8_t *p = file.data() + at;
+    EXPECT_EQ(loadU32(p + 4), 76u);
+    const uint8_t header[16] = {0, 1, 0, 0, 0, 0x3C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(p + 8, header, 16));
+    const uint8_t *payload = p + 24;
+    EXPECT_EQ(loadU32(payload), 1u);
+    EXPECT_EQ(loadU32(payload + 4), 0x21u);
+    EXPECT_EQ(loadU32(payload + 8), 120000u);
+    EXPECT_EQ(loadU32(payload + 16), 24000u);
+    EXPECT_EQ(loadU32(payload + 32), 100000u);
+    EXPECT_EQ(payload[40], 3);
+    EXPECT_EQ(payload[41], 4);
+    EXPECT_EQ(payload[42], 5);
+    // Without dragged lines there is no "SPDS"; pieces and motions are
+    // never stored.
+    EXPECT_EQ(findId(file, "SPDS"), std::string::npos);
+    size_t entities = 0;
+    for (size_t from = 0; (from = findId(file, "ENTY", from)) != std::string::npos; ++from)
+        ++entities;
+    EXPECT_EQ(entities, 2u);
+}
+
+TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
+{
+    entitySplitGroup *group = addGroup(&project);
+    group->params.mode = SPLIT_MODE_X;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+    group->recalculate(true);
+    ASSERT_EQ(group->pairCount, 4u);
+    group->pairs[1].x0 = 20.0;
+    group->pairMoved(1);
+    const std::vector<uint8_t> file = saveAndRead(&project, "x.zizer");
+    const size_t at = findId(file, "SPDS");
+    ASSERT_NE(at, std::string::npos);
+    const uint8_t *p = file.data() + at;
+    EXPECT_EQ(loadU32(p + 4), 24u);
+    EXPECT_EQ(loadU32(p + 8), 4u);
+    EXPECT_EQ(loadU32(p + 12), 4u);
+    EXPECT_EQ(static_cast<int32_t>(loadU32(p + 16)), 20000);  // 20.0000001 from the padded left edge
+    EXPECT_EQ(static_cast<int32_t>(loadU32(p + 28)), 0);
+}
+
+TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
+{
+    entitySplitGroup *group = addGroup(&project);
+    group->pairs[1].y0 = 30.0;
+    group->pairMoved(1);
+    const std::vector<uint8_t> good = saveAndRead(&project, "good.zizer");
+
+    struct damage {
+        const char *name;
+        const char *id;
+        std::vector<uint8_t> with;
+        int error;     // reported by the rebuild after loading, or 0
+        int pieces;    // -1: do not check
+        bool dragged;  // the dragged line survived
+    };
+    std::vector<uint32_t> shortSplt = {0x00010000, 0x003C0000, 0, 0, 1 /* mode */, 0x20};
+    std::vector<uint32_t> zeroDistance = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 0,
+                                          20000, 0, 100000, 0, 0x01010200, 0, 0, 0, 0};
+    std::vector<uint32_t> sameAxes = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 24000,
+                                      20000, 0, 100000, 0, 0x03030200, 0, 0, 0, 0};
+    std::vector<uint32_t> tinyDistance = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 1,
+                                          20000, 0, 100000, 0, 0x00010200, 0, 0, 0, 0};
+    const damage rows[] = {
+        {"SPLT cut after the options keeps the other values", "SPLT", chunk("SPLT", shortSplt), 0, 3, false},
+        {"SPLT with a Y distance of 0", "SPLT", chunk("SPLT", zeroDistance), RESULT_INVALID_DATA, 0, false},
+        {"SPLT with X and Y on one axis", "SPLT", chunk("SPLT", sameAxes), RESULT_INVALID_DATA, 0, false},
+        // The dragged lines give the pieces, not the distance.
+        {"SPLT with a Y distance of 1 um", "SPLT", chunk("SPLT", tinyDistance), 0, 3, true},
+        {"SPLT of 3 bytes", "SPLT", {'S', 'P', 'L', 'T', 0, 0, 0, 3, 0, 1, 0}, 0, -1, true},
+        {"SPDS counting 2^32-1 values", "SPDS", chunk("SPDS", {0xFFFFFFFFu, 0, 1000, 0}), 0, 3, false},
+        {"SPDS with more columns than values", "SPDS", chunk("SPDS", {2, 9, 1000, 0}), 0, 3, false},
+        {"SPDS with fewer values than counted", "SPDS", chunk("SPDS", {4, 0, 0xFFFF0000u}), 0, 3, false},
+        {"SPDS with a single line", "SPDS", chunk("SPDS", {1, 0, 0}), 0, 3, false},
+        {"SPDS cut inside the counts", "SPDS", {'S', 'P', 'D', 'S', 0, 0, 0, 2, 0, 0}, 0, 3, false},
+    };
+    for (const damage &d : rows) {
+        SCOPED_TRACE(d.name);
+        hostCalls.errors.clear();
+        const std::vector<uint8_t> file = replaceChunk(good, d.id, d.with);
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(file, &loaded, false, &dropped), PROJECT_LOAD_OK);
+        EXPECT_EQ(dropped, 0u);
+        entitySplitGroup *back = loadedGroup(&loaded);
+        ASSERT_NE(back, nullptr);
+        int contents = 0;
+        for (entityBase *child : back->children)
+            contents += child->serial != back->serial;
+        EXPECT_EQ(contents, 2);
+        if (d.error) {
+            EXPECT_NE(std::find(hostCalls.errors.begin(), hostCalls.errors.end(), d.error), hostCalls.errors.end());
+        }
+        if (d.pieces >= 0) {
+            EXPECT_EQ(back->pieceCount(), d.pieces);
+        }
+        if (d.dragged) {
+            ASSERT_GE(back->pairCount, 2u);
+            EXPECT_NEAR(back->pairs[1].y0, 30.0, 1e-6);
+        }
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
+TEST_F(splitFileTest, GroupWithoutChildrenWritesNothing)
+{
+    auto *group = new entitySplitGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(group, nullptr, false, false);
+    const std::vector<uint8_t> file = saveAndRead(&project, "empty.zizer");
+    EXPECT_EQ(findId(file, "ENSG"), std::string::npos);
+}
+
+} // namespace
