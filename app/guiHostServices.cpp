@@ -7,6 +7,7 @@
 #endif
 
 #include "app/EntityPanel.h"
+#include "app/MainApp.h"
 #include "app/MainWin.h"
 #include "app/resultMessages.h"
 #include "app/tovaResourceBundle.h"
