@@ -1,6 +1,5 @@
 #include "dxf/dxfrArc.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -45,40 +44,56 @@ bool dxfrArc::arcPoints(const dxfrVec3& centre, double radius, double s, double 
 {
     if (!std::isfinite(s) || !std::isfinite(e) || !std::isfinite(radius))
         return false;
-    int N = segmentCount > 0 ? segmentCount : 1;
-    if (e < s)
-        e += 360;
-    double sweepDegrees = e - s;
-    if (!(sweepDegrees >= 0 && sweepDegrees <= 360)) {
-        // Whole extra turns draw nothing new (and would make the steps
-        // meaningless for absurd angles).
-        double d = std::fmod(sweepDegrees, 360.0);
-        if (d < 0)
-            d += 360;
-        e = s + d;
-        sweepDegrees = e - s;
-        if (!(sweepDegrees >= 0 && sweepDegrees <= 360))
-            return false;
+    const double sweepDegrees = sweepOf(s, e);
+    if (!std::isfinite(sweepDegrees))
+        return false;
+    const double a0 = s * dxfrDegToRad;
+    // A point-like arc is one point: a run of equal points would make a
+    // laser dwell on one spot.
+    if (radius == 0 || sweepDegrees == 0) {
+        out.push_back({centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0), centre.z});
+        return true;
     }
-    double sweep = sweepDegrees * dxfrDegToRad;
-    int n = 1;
-    if (sweep > 0) {
-        double q = std::fabs(fullTurn / sweep);
-        int k = q >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(q);
-        n = k == 0 ? N : N / k + 1;
-        if (n > N)
-            n = N;
-    }
-    double step = sweep / n;
-    double a = s * dxfrDegToRad;
+    const int n = stepsFor(sweepDegrees, segmentCount);
+    const double sweep = sweepDegrees * dxfrDegToRad;
+    const double step = sweep / n;
     out.reserve(out.size() + static_cast<size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
+        // Each angle from the start, so that rounding does not add up.
+        const double a = a0 + step * i;
         out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z});
-        a += step;
     }
-    double last = e * dxfrDegToRad;
+    const double last = a0 + sweep;
     out.push_back({centre.x + radius * std::cos(last), centre.y + radius * std::sin(last), centre.z});
     return true;
+}
+
+double dxfrArc::sweepOf(double startDegrees, double endDegrees)
+{
+    if (startDegrees == endDegrees)
+        return 0;
+    double d = std::fmod(endDegrees - startDegrees, 360.0);
+    if (!std::isfinite(d))
+        return d;
+    if (d < 0)
+        d += 360;
+    // Different angles that meet again after whole turns close a circle.
+    if (d == 0 || d >= 360)
+        d = 360;
+    return d;
+}
+
+int dxfrArc::stepsFor(double sweepDegrees, int segmentsPerTurn)
+{
+    const int perTurn = segmentsPerTurn < minimumSteps ? minimumSteps : segmentsPerTurn;
+    // No step longer than one of the full circle's, so the chord error never
+    // exceeds the circle's at the same segment number; the small allowance
+    // keeps an exact fraction of a turn (a half-circle bulge, whose angles
+    // went through single-precision degree factors) from gaining a step.
+    const double wanted = std::ceil(sweepDegrees * perTurn / 360.0 - 1e-5);
+    if (!(wanted >= minimumSteps))
+        return minimumSteps;
+    return wanted > perTurn ? perTurn : static_cast<int>(wanted);
 }
 
 int dxfrArc::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfrVec3& extrusion,

@@ -20,14 +20,22 @@ public:
     double startAngle() const { return startAngle_; }
     double endAngle() const { return endAngle_; }
 
-    // The arc's polygon: the number of steps n grows with the part of a full
-    // turn that the arc sweeps (n = N / k + 1 with k = full turns per sweep,
-    // at most N; N for a full turn), then the end point. An end angle below
-    // the start angle has 360 added; sweeps outside 0..360 degrees are taken
-    // modulo 360; a sweep of 0 gives the start and end points. Appends
-    // nothing and returns false for angles or radius that are not finite.
+    // The arc's polygon. segmentCount is the number of segments of a full
+    // circle (below 3 taken as 3); the arc gets its share of them, rounded
+    // up and at least 3, so that no step is longer than the circle's. The
+    // sweep runs counter-clockwise from start to end, taken modulo 360
+    // degrees (an arc from 350 to 10 sweeps 20); different angles a whole
+    // number of turns apart make a full circle. A zero radius or equal
+    // angles give the single start point. Appends nothing and returns false
+    // for angles or radius that are not finite.
     static bool arcPoints(const dxfrVec3& centre, double radius, double startDegrees, double endDegrees,
                           int segmentCount, dxfrVec3Array& out);
+    // The counter-clockwise sweep from start to end in degrees, in 0..360
+    // (see arcPoints); not finite for angles too large to tell.
+    static double sweepOf(double startDegrees, double endDegrees);
+    // Segments for a sweep at segmentsPerTurn segments per full circle.
+    static int stepsFor(double sweepDegrees, int segmentsPerTurn);
+    static constexpr int minimumSteps = 3;
 
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 

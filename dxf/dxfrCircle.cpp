@@ -33,6 +33,12 @@ int dxfrCircle::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
                                double& thickness) const
 {
     handOut(extrusion, thickness);
+    // A circle of no size is one point, not a pile of them for a laser to
+    // dwell on.
+    if (radius_ == 0) {
+        vertices.push_back(centre_);
+        return tessLines;
+    }
     int n = segmentCount_ > 0 ? segmentCount_ : 3;
     double step = fullTurnSingle / n;
     double a = 0;

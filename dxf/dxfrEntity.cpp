@@ -58,6 +58,23 @@ dxfrPtr<dxfrEntity> dxfrEntity::create(const char* name, dxfrMemoryPool* pool)
     return dxfrCreate<dxfrRawEntity>(pool, name);
 }
 
+int16_t dxfrEntity::effectiveColour(const dxfrVisitState& state) const
+{
+    constexpr int byBlock = 0;
+    constexpr int byLayer = 256;
+    int colour = colour_;
+    if (colour == byLayer)
+        colour = layer_ ? layer_->colour : 7;
+    else if (colour == byBlock)
+        colour = state.blockColour();
+    // A negative colour marks a layer switched off; its number still counts.
+    if (colour < 0)
+        colour = -colour;
+    if (colour < 1 || colour > 255)
+        colour = 7;
+    return static_cast<int16_t>(colour);
+}
+
 const char* dxfrEntity::layerName() const
 {
     return layer_ ? layer_->name : nullptr;

@@ -89,6 +89,10 @@ public:
     const char* layerName() const;
     uint16_t flags() const { return flags_; }
     int16_t colour() const { return colour_; }
+    // The colour number (1 to 255) the entity is drawn in: its own, its
+    // layer's for 256 ("by layer"), the inserting block's for 0 ("by
+    // block"); 7 where none of these is a colour number.
+    int16_t effectiveColour(const dxfrVisitState& state) const;
     uint16_t segmentCount() const { return segmentCount_; }
     void setSegmentCount(uint16_t count) { segmentCount_ = count; }
     bool isErased() const { return (flags_ & flagErased) != 0; }

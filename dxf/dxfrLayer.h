@@ -1,5 +1,5 @@
-// A layer named by an entity. Layers are not read from the TABLES section:
-// one exists as soon as an entity names it.
+// A layer: made by the TABLES section's LAYER entry (with its colour and
+// flags) or, failing that, as soon as an entity names it (colour 7).
 #ifndef DXFR_LAYER_H
 #define DXFR_LAYER_H
 
@@ -14,7 +14,7 @@ public:
 
     const char* name; // owned by the model's layer table
     int32_t number;   // 1 for the first layer a model makes; 0 for the default layer
-    int16_t colour;
+    int16_t colour; // negative for a layer switched off
     int16_t flags;
 };
 

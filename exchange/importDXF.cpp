@@ -14,15 +14,13 @@
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-// Parse failures this early mean the file is no DXF worth reading.
-constexpr int64_t DXF_EARLY_FAILURE = 100;
-constexpr int DXF_MAX_PEN_INDEX = 255;
 
 struct dxfImportRun {
     projectData *project;
@@ -33,7 +31,26 @@ struct dxfImportRun {
     bool noMemory = false;
     dxfrVec3Array vertices;
     std::vector<int32_t> indices;
+    std::vector<geometryPoint> batch; // one entity's points, appended at once
 };
+
+// Appends the points to the element in one step: one growth of its array
+// per entity instead of one per point.
+bool appendPoints(entityBase *element, const std::vector<geometryPoint> &points)
+{
+    if (points.empty())
+        return true;
+    const uint64_t total = static_cast<uint64_t>(element->pointCount) + points.size();
+    if (total >= static_cast<uint64_t>(INT32_MAX))
+        return false;
+    geometryPoint *grown = vado_geom_append(element->points, static_cast<int>(element->pointCount), points.data(),
+                                            static_cast<int>(points.size()), 0, 0, 0);
+    if (!grown)
+        return false;
+    element->points = grown;
+    element->pointCount = static_cast<uint32_t>(total);
+    return true;
+}
 
 // Whether the entity's coordinates are in its own coordinate system, given
 // by its extrusion direction (the rest are in world coordinates already).
@@ -69,11 +86,9 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     if (entity.isErased())
         return true;
 
-    // The pen is the colour number of the entity's layer.
-    const dxfrLayer *layer = entity.layer();
-    int index = layer ? std::abs(static_cast<int>(layer->colour)) : 7;
-    if (index > DXF_MAX_PEN_INDEX)
-        index = DXF_MAX_PEN_INDEX;
+    // The pen is the entity's colour number: its own, or its layer's or
+    // inserting block's where it defers to them.
+    const int index = entity.effectiveColour(state);
     if (index != run.penIndex) {
         entityBase *element = entityForPen(*run.list, index, run.project);
         if (!element) {
@@ -84,20 +99,11 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
         run.penIndex = index;
     }
 
-    const int segments = run.settings.segmentCount;
+    // Circles and arcs both take the dialog's number as segments per full
+    // circle; an arc uses its share of them.
     const int32_t kind = entity.kind();
-    if (kind == dxfrKindCircle) {
-        entity.setSegmentCount(static_cast<uint16_t>(segments));
-    } else if (kind == dxfrKindArc) {
-        const dxfrArc &arc = static_cast<const dxfrArc &>(entity);
-        double count = std::fabs(arc.endAngle() - arc.startAngle()) * (1.0 / 360.0) * segments;
-        // An arc gets at least 3 segments and never more than a full circle.
-        if (!(count >= 3))
-            count = 3;
-        if (count > segments)
-            count = segments;
-        entity.setSegmentCount(static_cast<uint16_t>(count));
-    }
+    if (kind == dxfrKindCircle || kind == dxfrKindArc)
+        entity.setSegmentCount(static_cast<uint16_t>(run.settings.segmentCount));
 
     const dxfrMatrix4 &placement = state.transformation();
     if (kind == dxfrKindPoint) {
@@ -121,12 +127,26 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
             m.multiply(dxfrInsert::arbitraryAxis(normal));
     }
     const bool transform = !isIdentity(m);
+    run.batch.clear();
+    const dxfrVec3 *previous = nullptr;
     for (const dxfrVec3 &v : run.vertices) {
+        // Equal points in a row (a collapsed polyline edge, a point-like
+        // arc) would make the laser dwell on one spot: one is enough.
+        if (previous && previous->x == v.x && previous->y == v.y && previous->z == v.z)
+            continue;
+        previous = &v;
         const dxfrVec3 p = transform ? m.apply(v) : v;
-        if (!appendPoint(run.current, p.x, p.y, p.z, true)) {
-            run.noMemory = true;
-            return false;
-        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            continue;
+        geometryPoint point{};
+        point.x = p.x;
+        point.y = p.y;
+        point.z = p.z;
+        run.batch.push_back(point);
+    }
+    if (!appendPoints(run.current, run.batch)) {
+        run.noMemory = true;
+        return false;
     }
     endStroke(run.current);
     return true;
@@ -144,7 +164,9 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
         const int64_t position = in.position();
         if (parseErrorPosition)
             *parseErrorPosition = position;
-        if (position < DXF_EARLY_FAILURE)
+        // A damaged file still gives what could be read of its drawing;
+        // only a file without any is refused.
+        if (!model.hasDrawingContent())
             return RESULT_READ_FAILED;
     }
     dxfImportRun run;

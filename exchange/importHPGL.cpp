@@ -394,10 +394,65 @@ int hpglReader::run()
     return RESULT_OK;
 }
 
-// Two-letter commands an HPGL file may start with.
-const char *const HPGL_LEAD_COMMANDS[] = {"in", "df", "ip", "ir", "sc", "sp", "pu", "pd", "pa", "pr", "ps", "ro",
-                                          "bp", "pg", "co", "lt", "vs", "pw", "wu", "ea", "ci", "sr", "si", "dt",
-                                          "lb", "np", "pc", "nr", "fs", "iw", "la", "ul", "sm", "ft", "ct", "ra"};
+// Two-letter HPGL and HP-GL/2 commands, for telling a run of commands
+// without separators ("INSPPU") from a word that starts like one.
+const char *const HPGL_COMMANDS[] = {
+    "aa", "ac", "ad", "ar", "at", "bp", "br", "bz", "cf", "ci", "co", "cp", "cr", "ct", "di", "dl", "dr", "ds", "dt",
+    "dv", "ea", "ec", "ep", "er", "es", "ew", "fi", "fn", "fp", "fr", "fs", "ft", "im", "in", "ip", "ir", "iw", "la",
+    "lb", "lm", "lo", "lt", "mc", "mg", "mt", "np", "nr", "oa", "oc", "od", "oe", "of", "oh", "oi", "ol", "oo", "op",
+    "os", "ot", "ow", "pa", "pb", "pc", "pd", "pe", "pg", "pm", "pp", "pr", "ps", "pt", "pu", "pw", "ql", "ra", "rf",
+    "ro", "rp", "rr", "rt", "sa", "sb", "sc", "sd", "si", "sl", "sm", "sp", "sr", "ss", "st", "sv", "tc", "td", "tl",
+    "tr", "uc", "ul", "vs", "wg", "wu", "xt", "yt"};
+
+bool isHPGLCommand(char a, char b)
+{
+    const char pair[3] = {lower(a), lower(b), '\0'};
+    for (const char *command : HPGL_COMMANDS)
+        if (std::strcmp(command, pair) == 0)
+            return true;
+    return false;
+}
+
+// Skips what plotter drivers put before the first command: blanks,
+// separators, control characters, device-control sequences (ESC "." and a
+// command character, with parameters up to ":" where it takes any),
+// printer-language escapes ("ESC%1B" enters HPGL mode, "ESC%-12345X",
+// "ESC E") and PJL lines.
+const char *skipPlotterPreamble(const char *text, const char *end)
+{
+    const char *p = text;
+    for (;;) {
+        while (p < end && (isBlank(*p) || *p == ';' ||
+                           (static_cast<unsigned char>(*p) < 0x20 && *p != 0x1b)))
+            ++p;
+        if (p < end && *p == 0x1b) {
+            ++p;
+            if (p < end && *p == '.') {
+                p = p + 1 < end ? p + 2 : end;
+                while (p < end && ((*p >= '0' && *p <= '9') || *p == ';' || *p == ',' || *p == '-' || *p == '+' ||
+                                   *p == '.' || *p == ' '))
+                    ++p;
+                if (p < end && *p == ':')
+                    ++p;
+            } else if (p < end && *p == '%') {
+                ++p;
+                while (p < end && (*p == '-' || *p == '+' || (*p >= '0' && *p <= '9')))
+                    ++p;
+                if (p < end && isLetter(*p))
+                    ++p;
+            } else if (p < end && isLetter(*p)) {
+                ++p;
+            }
+            continue;
+        }
+        if (p < end && *p == '@' && end - p >= 4 && std::strncmp(p, "@PJL", 4) == 0) {
+            const void *lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lineEnd ? static_cast<const char *>(lineEnd) + 1 : end;
+            continue;
+        }
+        return p;
+    }
+}
 
 } // namespace
 
@@ -425,46 +480,15 @@ int isHPGLData(const char *text, size_t length)
 {
     if (!text)
         return RESULT_READ_FAILED;
-    const char *p = text;
     const char *end = text + length;
-    // Blanks, separators, control characters and PCL escapes such as
-    // "ESC%1B" (enter HPGL mode) or "ESC%-12345X" may stand in front.
-    for (;;) {
-        while (p < end && (isBlank(*p) || *p == ';' || static_cast<unsigned char>(*p) < 0x20))
-            ++p;
-        if (p < end && *p == '%' && p > text && p[-1] == 0x1b) {
-            ++p;
-            while (p < end && (*p == '-' || *p == '+' || (*p >= '0' && *p <= '9')))
-                ++p;
-            if (p < end && isLetter(*p))
-                ++p;
-            continue;
-        }
-        if (p < end && *p == '@' && end - p >= 4 && std::strncmp(p, "@PJL", 4) == 0) {
-            const void *lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = lineEnd ? static_cast<const char *>(lineEnd) + 1 : end;
-            continue;
-        }
-        break;
-    }
-    if (end - p < 2)
+    const char *p = skipPlotterPreamble(text, end);
+    // The file starts with a command: two letters, then parameters, a
+    // separator or the next command ("Pulse" or "Speed" in a header is no
+    // command).
+    if (end - p < 2 || !isLetter(p[0]) || !isLetter(p[1]))
         return RESULT_UNKNOWN_FORMAT;
-    const char lead[3] = {lower(p[0]), lower(p[1]), '\0'};
-    bool known = false;
-    for (const char *command : HPGL_LEAD_COMMANDS)
-        known = known || std::strcmp(command, lead) == 0;
-    if (!known)
+    if (end - p > 2 && isLetter(p[2]) && !(end - p > 3 && isHPGLCommand(p[2], p[3])))
         return RESULT_UNKNOWN_FORMAT;
-    // Nothing but parameters, separators or another command may follow the
-    // letters ("Pulse" or "Speed" in a header is no command).
-    if (end - p > 2 && isLetter(p[2])) {
-        const char second[3] = {lower(p[2]), end - p > 3 ? lower(p[3]) : '\0', '\0'};
-        bool chained = false;
-        for (const char *command : HPGL_LEAD_COMMANDS)
-            chained = chained || std::strcmp(command, second) == 0;
-        if (!chained)
-            return RESULT_UNKNOWN_FORMAT;
-    }
     auto containsAnyCase = [&](const char *word) {
         for (const char *q = text; q + 1 < end; ++q)
             if (lower(q[0]) == word[0] && lower(q[1]) == word[1])

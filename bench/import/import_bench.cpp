@@ -1,6 +1,7 @@
 // Imports files through the import driver with every reader's default
 // settings and no dialogs, and prints one line per file: bytes, elements,
-// points, seconds, MB/s and the result code; then a total line. SVG files
+// points, seconds, MB/s, the process's peak resident memory so far and the
+// result code; then a total line. SVG files
 // are also imported by the SVG reader's core alone (file reading, parsing
 // and the walk into elements, with the dialog's start values): a "core"
 // line before the driver's.
@@ -47,6 +48,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -366,8 +368,13 @@ int main(int argc, char **argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tally t;
         count(project.rootGroup, t);
-        std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n", argv[a],
-                    bytes, t.elements, t.points, seconds, megabytesPerSecond(bytes, seconds), result);
+        // Peak memory of the process so far: with one file per run, the
+        // import's own peak beside the time.
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, peak RSS %.1f MB, result 0x%04X\n",
+                    argv[a], bytes, t.elements, t.points, seconds, megabytesPerSecond(bytes, seconds),
+                    static_cast<double>(usage.ru_maxrss) / 1024.0, result);
         if (exports) {
             // The exports write into the null device: what is measured is
             // the walk and the formatting, not the disk.

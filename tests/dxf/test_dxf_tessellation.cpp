@@ -1,7 +1,9 @@
 // Entities turned into points: counts and positions, and no division by zero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "dxf/dxfrArc.h"
 #include "dxf/dxfrPolyline.h"
@@ -85,10 +87,10 @@ TEST(DxfTessellation, Circles)
     double a = 6.2831854820251465 / 30 * 10;
     expectNear(c.v[10], {1 + 2 * std::cos(a), 2 + 2 * std::sin(a), 3});
 
+    // Without a radius: its centre once, no pile of equal points.
     Tess zero = tessellateOnly({{0, "CIRCLE"}, {10, "1"}, {20, "2"}});
-    ASSERT_EQ(zero.v.size(), 31u);
-    for (const auto& p : zero.v)
-        EXPECT_EQ(p, (dxfrVec3{1, 2, 0}));
+    ASSERT_EQ(zero.v.size(), 1u);
+    EXPECT_EQ(zero.v[0], (dxfrVec3{1, 2, 0}));
 
     EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}}, 24).v.size(), 25u);
     EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}, {39, "3"}}).result, 1);
@@ -98,23 +100,25 @@ TEST(DxfTessellation, Circles)
 
 TEST(DxfTessellation, ArcStepCounts)
 {
+    // The segment count is per full circle; an arc gets its share, rounded
+    // up, at least 3, over its sweep taken modulo 360 degrees.
     struct Case {
         const char* name;
         double start, end;
         int segments;
         size_t points;
     } cases[] = {
-        {"quarter: the single-precision sweep is a bit more", 0, 90, 24, 10},
-        {"half", 0, 180, 24, 25},
-        {"across 0 degrees", 350, 10, 30, 3},
-        {"short arc, few segments", 0, 10, 3, 2},
+        {"quarter", 0, 90, 24, 7},
+        {"half", 0, 180, 24, 13},
+        {"across 0 degrees sweeps 20", 350, 10, 30, 4},
+        {"short arc keeps 3 segments", 0, 10, 3, 4},
         {"full turn", 0, 360, 30, 31},
-        {"zero sweep", 45, 45, 30, 2},
-        {"more than a turn counts modulo 360", 0, 370, 30, 2},
-        {"negative angles", -90, 90, 24, 25},
-        {"start far above end", 720, 0, 30, 2},
-        {"segment count 0", 0, 90, 0, 2},
-        {"absurd angles", 1e300, -1e300, 30, 2},
+        {"zero sweep is one point", 45, 45, 30, 1},
+        {"more than a turn counts modulo 360", 0, 370, 30, 4},
+        {"negative angles", -90, 90, 24, 13},
+        {"angles whole turns apart close a circle", 720, 0, 30, 31},
+        {"segment count 0 taken as 3", 0, 90, 0, 4},
+        {"59 degrees is no single chord", 0, 59, 24, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,15 +128,65 @@ TEST(DxfTessellation, ArcStepCounts)
         EXPECT_EQ(t.v.size(), c.points);
         EXPECT_TRUE(allFinite(t.v));
     }
+    Tess absurd = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, "1e300"}, {51, "-1e300"}}, 30);
+    EXPECT_TRUE(allFinite(absurd.v));
+    EXPECT_LE(absurd.v.size(), 31u);
+}
+
+TEST(DxfTessellation, ArcChordErrorNeverAboveTheCircles)
+{
+    // For every sweep the largest gap between the arc and its chords stays
+    // within that of the full circle drawn with the same segment number,
+    // and the polygon runs from the start angle to the end angle.
+    const double radius = 100;
+    const double sweeps[] = {0.5, 1, 7.5, 15, 20, 45, 59, 89.9, 90, 90.1, 135, 179, 180, 181, 270, 300, 359, 360};
+    for (int segments : {3, 4, 24, 36, 100}) {
+        const double circleError = radius * (1 - std::cos(M_PI / segments));
+        for (double sweep : sweeps) {
+            SCOPED_TRACE(std::to_string(segments) + " segments, sweep " + std::to_string(sweep));
+            const double start = 30;
+            dxfrVec3Array v;
+            ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, radius, start, start + sweep, segments, v));
+            ASSERT_GE(v.size(), 4u);
+            // Never more segments than the circle would use for that sweep
+            // rounded up, never fewer than 3.
+            const size_t most = std::max<size_t>(3, static_cast<size_t>(std::ceil(sweep * segments / 360 - 1e-9)));
+            EXPECT_EQ(v.size() - 1, std::min<size_t>(most, segments < 3 ? 3 : segments));
+            double worst = 0;
+            for (size_t i = 1; i < v.size(); ++i) {
+                const dxfrVec3 mid{(v[i - 1].x + v[i].x) / 2, (v[i - 1].y + v[i].y) / 2, 0};
+                worst = std::max(worst, radius - std::hypot(mid.x, mid.y));
+            }
+            EXPECT_LE(worst, circleError * (1 + 1e-6));
+            expectNear(v.front(), {radius * std::cos(start * degToRad), radius * std::sin(start * degToRad), 0}, 1e-5);
+            expectNear(v.back(), {radius * std::cos((start + sweep) * degToRad),
+                                  radius * std::sin((start + sweep) * degToRad), 0},
+                       1e-5);
+        }
+    }
+}
+
+TEST(DxfTessellation, PointLikeArcsAndCirclesAreOnePoint)
+{
+    Tess circle = tessellateOnly({{0, "CIRCLE"}, {10, "3"}, {20, "4"}, {40, "0"}}, 24);
+    ASSERT_EQ(circle.v.size(), 1u);
+    expectNear(circle.v[0], {3, 4, 0});
+    Tess arc = tessellateOnly({{0, "ARC"}, {10, "3"}, {20, "4"}, {40, "0"}, {50, "0"}, {51, "90"}}, 24);
+    ASSERT_EQ(arc.v.size(), 1u);
+    expectNear(arc.v[0], {3, 4, 0});
+    Tess still = tessellateOnly({{0, "ARC"}, {40, "2"}, {50, "90"}, {51, "90"}}, 24);
+    ASSERT_EQ(still.v.size(), 1u);
+    expectNear(still.v[0], {0, 2, 0}, 1e-6);
 }
 
 TEST(DxfTessellation, ArcPoints)
 {
-    Tess t = tessellateOnly({{0, "ARC"}, {10, "1"}, {20, "1"}, {40, "2"}, {50, "350"}, {51, "10"}});
-    ASSERT_EQ(t.v.size(), 3u);
-    expectNear(t.v[0], {1 + 2 * std::cos(350 * degToRad), 1 + 2 * std::sin(350 * degToRad), 0});
-    expectNear(t.v[1], {1 + 2 * std::cos(360 * degToRad), 1 + 2 * std::sin(360 * degToRad), 0});
-    expectNear(t.v[2], {1 + 2 * std::cos(370 * degToRad), 1 + 2 * std::sin(370 * degToRad), 0});
+    Tess t = tessellateOnly({{0, "ARC"}, {10, "1"}, {20, "1"}, {40, "2"}, {50, "350"}, {51, "10"}}, 24);
+    ASSERT_EQ(t.v.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const double a = (350 + i * 20.0 / 3) * degToRad;
+        expectNear(t.v[static_cast<size_t>(i)], {1 + 2 * std::cos(a), 1 + 2 * std::sin(a), 0}, 1e-6);
+    }
     Tess q = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, "0"}, {51, "90"}}, 24);
     expectNear(q.v.back(), {std::cos(90 * degToRad), 1, 0});
 }
@@ -231,7 +285,7 @@ TEST(DxfTessellation, PolylineBulgesAndClosing)
     }
     EXPECT_NEAR(lowest, -1, 1e-6); // the first edge bulges out below
     EXPECT_TRUE(inward);           // the closing edge, clockwise, bulges in through (1, 1)
-    // Two arcs of 30 steps, the straight corner (2, 2) and the closing point;
+    // Two half circles of 30 steps, the straight corner (2, 2) and the closing point;
     // the vertex (2, 0) after the first arc's end.
     EXPECT_GE(outline.v.size(), 31u + 31u + 2u);
     EXPECT_LE(outline.v.size(), 31u + 31u + 3u);

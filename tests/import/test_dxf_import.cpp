@@ -192,3 +192,149 @@ TEST(dxfContent, NeedsSectionAndHeader)
     EXPECT_EQ(isDXFContent(one.data(), one.size()), RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(isDXFContent(nullptr, 0), RESULT_READ_FAILED);
 }
+
+namespace {
+
+// The drawing text with a TABLES section after its header that defines the
+// layers with their colours.
+std::string withLayers(const std::string &drawing, const std::vector<std::pair<std::string, int>> &layers)
+{
+    std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n" + std::to_string(layers.size()) + "\n";
+    for (const auto &layer : layers)
+        tables += "0\nLAYER\n2\n" + layer.first + "\n70\n0\n62\n" + std::to_string(layer.second) + "\n6\nCONTINUOUS\n";
+    tables += "0\nENDTAB\n0\nENDSEC\n";
+    const size_t afterHeader = drawing.find("0\nENDSEC\n") + 9;
+    return drawing.substr(0, afterHeader) + tables + drawing.substr(afterHeader);
+}
+
+pairs withColour(pairs entity, int colour)
+{
+    entity.insert(entity.begin() + 2, {62, std::to_string(colour)});
+    return entity;
+}
+
+} // namespace
+
+TEST_F(dxfImportTest, ArcSegmentsAreTheirShareOfTheCircle)
+{
+    // The dialog's number is segments per full circle: an arc gets its share
+    // of its sweep (modulo 360 degrees), rounded up, at least 3.
+    struct arcCase {
+        const char *name;
+        double start, end;
+        int segments;
+        size_t points;
+    } cases[] = {
+        {"quarter at 24", 0, 90, 24, 7},     {"quarter at 3", 0, 90, 3, 4},
+        {"350 to 10 sweeps 20", 350, 10, 24, 4}, {"half at 100", 90, 270, 100, 51},
+        {"59 degrees at 24", 10, 69, 24, 5}, {"three quarters at 24", 0, 270, 24, 19},
+    };
+    for (const arcCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double radius = 100;
+        const pairs arc = {{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, std::to_string(radius)},
+                           {50, std::to_string(c.start)}, {51, std::to_string(c.end)}};
+        ASSERT_EQ(read(dxfText({}, arc), c.segments), RESULT_OK);
+        const auto points = penSeven();
+        ASSERT_EQ(points.size(), c.points);
+        EXPECT_NEAR(points.front().x, radius * std::cos(c.start * M_PI / 180), 1e-4);
+        EXPECT_NEAR(points.back().y, radius * std::sin(c.end * M_PI / 180), 1e-4);
+        // No chord strays further from the arc than the circle's would.
+        const double allowed = radius * (1 - std::cos(M_PI / c.segments)) * (1 + 1e-6);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const double mx = (points[i - 1].x + points[i].x) / 2, my = (points[i - 1].y + points[i].y) / 2;
+            EXPECT_LE(radius - std::hypot(mx, my), allowed) << "chord " << i;
+        }
+    }
+}
+
+TEST_F(dxfImportTest, DegenerateGeometryIsOnePoint)
+{
+    struct degenerateCase {
+        const char *name;
+        pairs entity;
+        std::vector<pointRecord> expected;
+    } cases[] = {
+        {"zero-radius circle", {{0, "CIRCLE"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}}, {{2, 3, 0, true}}},
+        {"zero-radius arc",
+         {{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}, {50, "0"}, {51, "180"}},
+         {{2, 3, 0, true}}},
+        {"closed polyline of one place",
+         {{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "1"}, {20, "1"}, {10, "1"}, {20, "1"}, {10, "1"},
+          {20, "1"}},
+         {{1, 1, 0, true}}},
+        {"old-style polyline with a run of equal vertices",
+         {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"},
+          {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"},
+          {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "5"},
+          {0, "SEQEND"}},
+         {{0, 0, 0, false}, {5, 0, 0, false}, {5, 5, 0, true}}},
+    };
+    for (const degenerateCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read(dxfText({}, c.entity)), RESULT_OK);
+        expectPoints(penSeven(), c.expected, c.name);
+    }
+}
+
+TEST_F(dxfImportTest, LayerAndEntityColoursChooseThePen)
+{
+    // Blocks: one line drawn "by block", one in its own colour.
+    const pairs block = {{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}};
+    const pairs blocks = block + withColour(line("0", 0, 0, 1, 0), 0) + withColour(line("0", 0, 0, 0, 1), 9) +
+                         pairs{{0, "ENDBLK"}};
+    const pairs insert = {{0, "INSERT"}, {8, "RED"}, {62, "4"}, {2, "B"}, {10, "100"}, {20, "0"}};
+    const pairs insertByLayer = {{0, "INSERT"}, {8, "RED"}, {2, "B"}, {10, "200"}, {20, "0"}};
+    const pairs entities = line("RED", 0, 0, 1, 1) + withColour(line("BLUE", 0, 0, 2, 2), 256) +
+                           withColour(line("RED", 0, 0, 3, 3), 3) + line("OFF", 0, 0, 4, 4) +
+                           line("UNLISTED", 0, 0, 5, 5) + withColour(line("RED", 0, 0, 6, 6), 0) + insert +
+                           insertByLayer;
+    const std::string text = withLayers(dxfText(blocks, entities), {{"RED", 1}, {"BLUE", 5}, {"OFF", -6}});
+    ASSERT_EQ(read(text), RESULT_OK);
+    auto ends = [&](int pen) {
+        // Each stroke's end point (x, y) as 10x + y.
+        std::vector<long> ends;
+        for (const pointRecord &p : pointsOf(elementOfPen(list, project, pen)))
+            if (p.jump)
+                ends.push_back(std::lround(p.x * 10 + p.y));
+        return ends;
+    };
+    using endList = std::vector<long>;
+    EXPECT_EQ(ends(1), (endList{11, 2010})) << "RED by layer, and the block line of the insert by layer";
+    EXPECT_EQ(ends(5), (endList{22}));
+    EXPECT_EQ(ends(3), (endList{33}));
+    EXPECT_EQ(ends(6), (endList{44})) << "a layer switched off keeps its colour number";
+    EXPECT_EQ(ends(7), (endList{55, 66})) << "unlisted layer, by block outside a block";
+    EXPECT_EQ(ends(4), (endList{1010})) << "by block inside the insert of colour 4";
+    EXPECT_EQ(ends(9), (endList{1001, 2001})) << "the block line's own colour";
+}
+
+TEST_F(dxfImportTest, DamagedFilesImportWhatCanBeRead)
+{
+    const std::string lineText = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n";
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n" + lineText + "0\nENDSEC\n";
+    struct damageCase {
+        const char *name;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"stray ENDSEC in the header, variables after it",
+         "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n9\n$EXTMIN\n10\n0\n20\n0\n0\nENDSEC\n" + entities +
+             "0\nEOF\n",
+         RESULT_OK},
+        {"a record out of place between sections",
+         "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n", RESULT_OK},
+        {"no EOF", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + entities, RESULT_OK},
+        {"cut inside the next entity", entities.substr(0, entities.size() - 9) + "0\nLINE\n10\n", RESULT_OK},
+        {"damage and no drawing", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nENDSEC\n9\n$X\n", RESULT_READ_FAILED},
+        {"a header only", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n", RESULT_READ_FAILED},
+    };
+    for (const damageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read(c.text), c.result);
+        if (c.result == RESULT_OK)
+            expectPoints(penSeven(), {{1, 2, 0, false}, {3, 4, 0, true}}, c.name);
+        else
+            EXPECT_EQ(list.size(), 1u);
+    }
+}

@@ -221,6 +221,16 @@ TEST(hpglContent, RecognisesHpglAtTheStartOnly)
         {"\x1b%1Bin;sp1;pu;pd1,1;", RESULT_OK},
         {"inspupd", RESULT_OK},
         {"sp1pu0,0pd1,1", RESULT_OK},
+        // Plotter drivers: device-control sequences, printer-language
+        // escapes and commands of any kind before the pen commands.
+        {"\x1b.(\x1b.I81;;17:\x1b.N;19:\x1b.M500:IN;SP1;PU0,0;PD10,10;", RESULT_OK},
+        {"\x1b.@;0:\x1b.(;IN;SP1;PU;PD;", RESULT_OK},
+        {"\x1b" "E\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%1BBP;IN;SP1;PU;PD;", RESULT_OK},
+        {"DI1,0;SP1;PU0,0;PD1,1;", RESULT_OK},
+        {"OI;AR10,10;SP1;PU;PD;", RESULT_OK},
+        {"  \r\n\tWU0;PW0.35,1;SP1;PU;PD;", RESULT_OK},
+        {"CRSP1;PU;PD;", RESULT_OK},
+        {"\x1b.(pulse;sp;pu;pd", RESULT_UNKNOWN_FORMAT}, // a word, not a command, after the escapes
         // A CSV header that mentions a speed, a pulse and an update delay.
         {"\"x [um]\";\"y [um]\";\"jumpspeed\";\"pulse\";\"upddelay\"\r\n1;2;3;4;5\r\n", RESULT_UNKNOWN_FORMAT},
         {"speed;pulse;updelay\n", RESULT_UNKNOWN_FORMAT},
