@@ -42,7 +42,7 @@ BlockHeader *headerOf(void *data, uint32_t magic)
     return h->magic == magic ? h : nullptr;
 }
 
-void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n)
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew)
 {
     const int64_t limit = maxCount(elemSize);
     if (n < 0 || n > limit)
@@ -52,7 +52,8 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n)
         BlockHeader *h = allocate(magic, elemSize, std::max(n, kMinCapacity));
         if (!h)
             return nullptr;
-        std::memset(elements(h), 0, size_t(n) * elemSize);
+        if (zeroNew)
+            std::memset(elements(h), 0, size_t(n) * elemSize);
         h->size = n;
         return elements(h);
     }
@@ -83,7 +84,7 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n)
         }
     }
 
-    if (n > h->size)
+    if (zeroNew && n > h->size)
         std::memset(elements(h) + size_t(h->size) * elemSize, 0, size_t(n - h->size) * elemSize);
     h->size = n;
     return elements(h);
@@ -156,7 +157,8 @@ extern "C" geometryPoint *vado_geom_append(geometryPoint *arr, int count,
     const int64_t oldSize = before ? before->size : 0;
     if (before)
         before->size = count;
-    auto *out = static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), total));
+    // Every new point is written below, so the growth need not zero them.
+    auto *out = static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), total, false));
     if (!out) {
         if (before)
             before->size = oldSize;
@@ -238,7 +240,7 @@ extern "C" geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count,
     if (h)
         h->size = base;
     auto *out = static_cast<geometryPoint *>(
-        resizeBlock(arr, kPointMagic, sizeof(geometryPoint), int64_t(base) + added));
+        resizeBlock(arr, kPointMagic, sizeof(geometryPoint), int64_t(base) + added, false));
     if (!out) {
         if (h)
             h->size = oldSize;

@@ -36,9 +36,11 @@ inline int64_t maxCount(uint32_t elemSize)
 BlockHeader *headerOf(void *data, uint32_t magic);
 
 // Resizes a library array (or makes a new one when data is null) so that it
-// holds n usable elements. Elements past the previous size are zeroed.
+// holds n usable elements. Elements past the previous size are zeroed unless
+// zeroNew is false: callers that overwrite every new element at once pass
+// false and skip touching the memory twice. Capacity beyond n is never zeroed.
 // Returns null on failure and leaves data as it was.
-void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n);
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew = true);
 
 // Records the count the caller now has after an in-place change, so that a
 // later growth zeroes the elements behind it.

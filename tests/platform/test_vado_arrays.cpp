@@ -84,6 +84,45 @@ TEST(VadoArrays, ShrinkThenGrowHandsOutZeroedPoints)
     }
 }
 
+// Appends and dots write their new points without zeroing them first; the
+// points behind a shrunk count must still come back zeroed afterwards.
+TEST(VadoArrays, GrowingAfterAppendsAndDotsStillHandsOutZeroedPoints)
+{
+    geometryPoint *arr = vado_geom_realloc(nullptr, 64);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < 64; ++i) {
+        arr[i].x = arr[i].y = arr[i].z = 99;
+        arr[i].flags = J;
+        std::memset(arr[i].reserved, 0x5a, sizeof arr[i].reserved);
+    }
+    arr = vado_geom_realloc(arr, 4);
+    ASSERT_NE(arr, nullptr);
+    const geometryPoint src[2] = {{1, 2, 3, 0, {}}, {4, 5, 6, J, {}}};
+    arr = vado_geom_append(arr, 4, src, 2, 0, 0, 0);
+    ASSERT_NE(arr, nullptr);
+    int count = 6;
+    const geometryPoint centre{7, 8, 9, 0, {}};
+    arr = vado_geom_append_dot(arr, &count, &centre, 0, nullptr);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_EQ(count, 7);
+    EXPECT_EQ(arr[4].x, 1.0);
+    EXPECT_EQ(arr[5].flags, J);
+    EXPECT_EQ(arr[6].x, 7.0);
+    EXPECT_EQ(arr[6].flags, J);
+    for (int i = 4; i < 7; ++i)
+        for (unsigned char b : arr[i].reserved)
+            EXPECT_EQ(b, 0) << "point " << i;
+    arr = vado_geom_realloc(arr, 40);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 7; i < 40; ++i) {
+        EXPECT_EQ(arr[i].x, 0.0) << "point " << i;
+        EXPECT_EQ(arr[i].flags, 0) << "point " << i;
+        for (unsigned char b : arr[i].reserved)
+            EXPECT_EQ(b, 0) << "point " << i;
+    }
+    vado_geom_release(arr);
+}
+
 TEST(VadoArrays, ReallocFailuresLeaveTheArrayAlone)
 {
     Points a{{1, 2, 3, J}, {4, 5, 6, 0}};
