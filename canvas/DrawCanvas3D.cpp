@@ -3,9 +3,9 @@
 #if !QV_EDITION_TOOL
 
 #include "canvas/DrawCanvasSwitcher.h"
-#include "canvas/elementAttachments.h"
 #include "canvas/elementPainter.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
 #include "model/entityPrimary.h"
@@ -22,15 +22,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 bool initial3DFitPending = true;
 
 namespace {
-
-// Reference copies drawn per axis and per element at most: a stored count
-// can be anything, and the drawing must end.
-constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
-constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
 
 // Dot radii beyond this many pixels look the same on any screen.
 constexpr double MAX_DOT_PIXELS = 1 << 15;
@@ -93,24 +89,31 @@ void resetExtent(entityBase *element)
     storeExtent(element, view3DExtent());
 }
 
-// Calls visit(dx, dy, dz) for every reference copy of the element, the
-// enclosing offset included: z copies outermost, then x, y innermost.
-template <typename Visit>
-void forEachInstance(const entityBase *element, double dx, double dy, double dz, Visit visit)
+// The elements whose extents the visits of the current pass widen: the
+// walk visits an element's copies one after the other (with the copies of
+// its attachments between them), and its extent is that of all of them. A
+// group's entry ends the runs, so that each copy of a group shows its
+// members anew.
+const entityBase *extentOwner = nullptr;      // a group's child
+const entityBase *attachmentOwner = nullptr;  // an attachment of that child
+
+// Starts the extent of the element at its first copy of a run.
+void beginExtent(entityBase *element)
 {
-    const uint32_t counts[3] = {std::clamp<uint32_t>(element->copiesX, 1, MAX_COPIES_PER_AXIS),
-                                std::clamp<uint32_t>(element->copiesY, 1, MAX_COPIES_PER_AXIS),
-                                std::clamp<uint32_t>(element->copiesZ, 1, MAX_COPIES_PER_AXIS)};
-    const double step[3] = {element->copyDistanceX * 0.0001, element->copyDistanceY * 0.0001,
-                            element->copyDistanceZ * 0.0001};
-    uint64_t visited = 0;
-    for (uint32_t k = 0; k < counts[2]; ++k)
-        for (uint32_t i = 0; i < counts[0]; ++i)
-            for (uint32_t j = 0; j < counts[1]; ++j) {
-                if (++visited > MAX_COPIES_PER_ELEMENT)
-                    return;
-                visit(dx + step[0] * i, dy + step[1] * j, dz + step[2] * k);
-            }
+    const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL;
+    const entityBase *&owner = attachment ? attachmentOwner : extentOwner;
+    if (element == owner)
+        return;
+    resetExtent(element);
+    owner = element;
+    if (!attachment)
+        attachmentOwner = nullptr;
+}
+
+void endExtentRuns()
+{
+    extentOwner = nullptr;
+    attachmentOwner = nullptr;
 }
 
 bool boxValid(const entityBase *element)
@@ -476,16 +479,30 @@ void DrawCanvas3D::DrawImages(canvasPainter &painter, entityBase *element, doubl
     if (!element)
         return;
     if (isGroupElement(element)) {
-        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
-            for (entityBase *child : static_cast<entityGroup *>(element)->children)
-                DrawImages(painter, child, cx, cy, cz);
-        });
+        struct imageVisitor : elementVisitor {
+            DrawCanvas3D &canvas;
+            canvasPainter &painter;
+            imageVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+            int enterGroup(entityBase *, const walkOffset &)
+            {
+                endExtentRuns();
+                return RESULT_OK;
+            }
+            int element(entityBase *element, const walkOffset &at)
+            {
+                canvas.DrawImages(painter, element, at.x, at.y, at.z);
+                return RESULT_OK;
+            }
+        } visitor(*this, painter);
+        endExtentRuns();
+        walkElements(element, walkRules::images(), visitor, walkOffset{dx, dy, dz});
+        endExtentRuns();
         return;
     }
     if (!isLayerVisible(element->layer) ||
         (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
         return;
-    resetExtent(element);
+    beginExtent(element);
     if (!element->geometryValid && project && project->rootGroup)
         project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
     const auto *image = static_cast<const entityImage *>(element);
@@ -496,9 +513,16 @@ void DrawCanvas3D::DrawImages(canvasPainter &painter, entityBase *element, doubl
     // would cost a scaling on every paint of either view.
     const geometryPoint p0 = element->transformedPoints[0];
     const geometryPoint p1 = element->transformedPoints[1];
-    forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
-        DrawCrossedRectangle3D(element, painter, p0.x + ox, p0.y + oy, p0.z + oz, p1.x + ox, p1.y + oy);
-    });
+    DrawCrossedRectangle3D(element, painter, p0.x + dx, p0.y + dy, p0.z + dz, p1.x + dx, p1.y + dy);
+}
+
+void DrawCanvas3D::UpdateStaleGeometry(entityBase *element)
+{
+    if (element->geometryValid || !project || !project->rootGroup)
+        return;
+    project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
+    if (selectionGroup.contains(element))
+        selectionGroup.updateBoundingBox(nullptr);
 }
 
 void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx,
@@ -508,22 +532,28 @@ void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element,
         return;
     if (firstOfPass)
         offMoves.connected = false;
-    if (!element->geometryValid && project && project->rootGroup) {
-        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-        if (selectionGroup.contains(element))
-            selectionGroup.updateBoundingBox(nullptr);
-    }
     if (isGroupElement(element)) {
-        forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
-            for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-                DrawOffMovements(painter, child, false, cx, cy, cz);
-                forEachAdditional(child, [&](entityBase *attachment) {
-                    DrawOffMovements(painter, attachment, false, cx, cy, cz);
-                });
+        // Every element of the walk, groups included, is brought up to date
+        // before its jumps are drawn (a group before its children).
+        struct jumpVisitor : elementVisitor {
+            DrawCanvas3D &canvas;
+            canvasPainter &painter;
+            jumpVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+            int enterGroup(entityBase *group, const walkOffset &)
+            {
+                canvas.UpdateStaleGeometry(group);
+                return RESULT_OK;
             }
-        });
+            int element(entityBase *element, const walkOffset &at)
+            {
+                canvas.DrawOffMovements(painter, element, false, at.x, at.y, at.z);
+                return RESULT_OK;
+            }
+        } visitor(*this, painter);
+        walkElements(element, walkRules::drawing(false), visitor, walkOffset{dx, dy, dz});
         return;
     }
+    UpdateStaleGeometry(element);
     if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
         element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
         !element->transformedPoints || element->pointCount == 0)
@@ -533,46 +563,41 @@ void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element,
     const uint32_t n = element->pointCount;
     const uint32_t offColour = element->pen ? element->pen->offColour : 0;
     const bool drawsJumps = element->pen && (element->pen->penFlags & PEN_FLAG_OFF_MOVES);
-    const view3DState state = GetView3DState();
-    forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
-        pointProjector at(state, ox, oy, oz);
-        // The move from the element drawn before, in its off colour.
-        const geometryPoint &first = points[0];
-        if (offMoves.connected) {
-            painter.setPen(offMoves.colour, 1);
-            geometryPoint from{};
-            from.x = offMoves.last[0] - ox;
-            from.y = offMoves.last[1] - oy;
-            from.z = offMoves.last[2] - oz;
-            const wxPoint a = at(from);
-            const wxPoint b = at(first);
-            painter.line(a.x, a.y, b.x, b.y);
+    pointProjector at(GetView3DState(), dx, dy, dz);
+    // The move from the element drawn before, in its off colour.
+    const geometryPoint &first = points[0];
+    if (offMoves.connected) {
+        painter.setPen(offMoves.colour, 1);
+        geometryPoint from{};
+        from.x = offMoves.last[0] - dx;
+        from.y = offMoves.last[1] - dy;
+        from.z = offMoves.last[2] - dz;
+        const wxPoint a = at(from);
+        const wxPoint b = at(first);
+        painter.line(a.x, a.y, b.x, b.y);
+    }
+    offMoves.colour = offColour;
+    painter.setPen(offColour, 1);
+    // Without off-movements only the end point matters to the next element;
+    // with them every jump inside the element is drawn.
+    if (drawsJumps && n > 1) {
+        wxPoint previous = at(first);
+        for (uint32_t i = 1; i < n; ++i) {
+            const wxPoint p = at(points[i]);
+            if (hasJump(points[i - 1]))
+                painter.line(previous.x, previous.y, p.x, p.y);
+            previous = p;
         }
-        offMoves.colour = offColour;
-        painter.setPen(offColour, 1);
-        // Without off-movements only the end point matters to the next
-        // element; with them every jump inside the element is drawn.
-        if (drawsJumps && n > 1) {
-            wxPoint previous = at(first);
-            for (uint32_t i = 1; i < n; ++i) {
-                const wxPoint p = at(points[i]);
-                if (hasJump(points[i - 1]))
-                    painter.line(previous.x, previous.y, p.x, p.y);
-                previous = p;
-            }
-        }
-        const geometryPoint &end = points[n - 1];
-        offMoves.last[0] = end.x + ox;
-        offMoves.last[1] = end.y + oy;
-        offMoves.last[2] = end.z + oz;
-        offMoves.connected = drawsJumps;
-    });
+    }
+    const geometryPoint &end = points[n - 1];
+    offMoves.last[0] = end.x + dx;
+    offMoves.last[1] = end.y + dy;
+    offMoves.last[2] = end.z + dz;
+    offMoves.connected = drawsJumps;
 }
 
-void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+double DrawCanvas3D::DotRadius(const entityBase *element)
 {
-    if (!element)
-        return;
     double r = 1.0;
     if (element->pen) {
         r = std::min(element->pen->spotSize * 0.00005 * zoom, MAX_DOT_PIXELS);
@@ -580,30 +605,73 @@ void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, dou
             r = 0.5;
         dotTolerance = canvasTruncate(2 * r + 3);
     }
+    return r;
+}
+
+void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
+{
+    if (!element)
+        return;
     if (!isGroupElement(element)) {
-        DrawElementGeometry(painter, element, dx, dy, dz, r);
+        DrawElementGeometry(painter, element, dx, dy, dz, DotRadius(element));
         return;
     }
     // A group's extent is the union of what was drawn for its members (and,
-    // for a slice group, its own geometry), so that zoom to selection finds
-    // selected groups too.
-    if (element->type == ENTITY_TYPE_SLICE_GROUP)
-        DrawElementGeometry(painter, element, dx, dy, dz, r);
-    else if (isLayerVisible(element->layer))
-        resetExtent(element);
-    view3DExtent members = extentOf(element);
-    forEachInstance(element, dx, dy, dz, [&](double cx, double cy, double cz) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            DrawGeometry(painter, child, cx, cy, cz);
-            members.widen(extentOf(child));
-            forEachAdditional(child, [&](entityBase *attachment) {
-                DrawGeometry(painter, attachment, cx, cy, cz);
-                members.widen(extentOf(attachment));
-            });
+    // for a slice group, its own geometry) at all its copies, so that zoom
+    // to selection finds selected groups too. The walk visits a group's
+    // copies one after the other: a group entered right after it was left
+    // goes on with the extent it has.
+    struct geometryVisitor : elementVisitor {
+        DrawCanvas3D &canvas;
+        canvasPainter &painter;
+        struct frame {
+            entityBase *group;
+            view3DExtent members;
+        };
+        std::vector<frame> open;
+        const entityBase *lastLeft = nullptr;
+        geometryVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
+        int enterGroup(entityBase *group, const walkOffset &at)
+        {
+            const bool again = group == lastLeft;
+            const double r = canvas.DotRadius(group);
+            endExtentRuns();
+            if (again)
+                extentOwner = group;
+            if (group->type == ENTITY_TYPE_SLICE_GROUP)
+                canvas.DrawElementGeometry(painter, group, at.x, at.y, at.z, r);
+            else if (!again && isLayerVisible(group->layer))
+                resetExtent(group);
+            endExtentRuns();
+            open.push_back({group, extentOf(group)});
+            return RESULT_OK;
         }
-    });
-    if (isLayerVisible(element->layer))
-        storeExtent(element, members);
+        int leaveGroup(entityBase *group, const walkOffset &)
+        {
+            const view3DExtent members = open.back().members;
+            open.pop_back();
+            if (isLayerVisible(group->layer))
+                storeExtent(group, members);
+            widenOpen(group);
+            lastLeft = group;
+            endExtentRuns();
+            return RESULT_OK;
+        }
+        int element(entityBase *element, const walkOffset &at)
+        {
+            canvas.DrawElementGeometry(painter, element, at.x, at.y, at.z, canvas.DotRadius(element));
+            widenOpen(element);
+            return RESULT_OK;
+        }
+        void widenOpen(const entityBase *member)
+        {
+            if (!open.empty())
+                open.back().members.widen(extentOf(member));
+        }
+    } visitor(*this, painter);
+    endExtentRuns();
+    walkElements(element, walkRules::drawing(true), visitor, walkOffset{dx, dy, dz});
+    endExtentRuns();
 }
 
 void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
@@ -612,33 +680,28 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
     if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
         element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
         return;
-    resetExtent(element);
+    beginExtent(element);
     if (!(r >= 0.5))
         r = 0.5;
     r = std::min(r, MAX_DOT_PIXELS);
     const geometryPoint *points = element->transformedPoints;
     const uint32_t n = element->pointCount;
     const uint32_t onColour = element->pen ? element->pen->onColour : 0;
-    const view3DState state = GetView3DState();
-    view3DExtent drawn;
 
     if (points && n > 0) {
         const int radius = static_cast<int>(r);
         const int strokeWidth = static_cast<int>(2 * r);
+        const view3DState state = GetView3DState();
+        view3DExtent drawn = extentOf(element);
         painter.setPen(onColour, 1);
         painter.setSolidBrush(onColour);
-        const bool mayCull = !pointDragMode && boxValid(element);
-        forEachInstance(element, dx, dy, dz, [&](double ox, double oy, double oz) {
-            // An instance wholly out of sight draws nothing; its extent is
-            // then that of its box, which holds every point.
-            if (mayCull) {
-                pointProjector box(state, ox, oy, oz);
-                if (box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
-                    drawn.widen(box.extent);
-                    return;
-                }
-            }
-            pointProjector at(state, ox, oy, oz);
+        // A copy wholly out of sight draws nothing; its extent is then that
+        // of its box, which holds every point.
+        pointProjector box(state, dx, dy, dz);
+        if (!pointDragMode && boxValid(element) && box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
+            drawn.widen(box.extent);
+        } else {
+            pointProjector at(state, dx, dy, dz);
             auto dot = [&](const wxPoint &p) {
                 if (r >= 1) {
                     painter.setPen(onColour, 1);
@@ -661,7 +724,7 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
                 previous = p;
             }
             drawn.widen(at.extent);
-        });
+        }
         storeExtent(element, drawn);
     }
 

@@ -75,14 +75,21 @@ public:
     void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
     // The element passes, each started at the root group with a zero
-    // offset; they recurse over groups, reference copies and additional
-    // geometry. r: dot radius in pixels.
+    // offset: for a group they are visitors of the element walk with the
+    // drawing's rules (model/elementWalk.h), for any other element they
+    // draw the one copy at the offset. r: dot radius in pixels.
     void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
     void DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx, double dy,
                           double dz);
     void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
     void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
                              double r);
+    // The dot radius (pixels) of the element's pen at this zoom; sets the
+    // point drag squares' size from it.
+    double DotRadius(const entityBase *element);
+    // Recomputes an element's geometry if it is stale (and the selection's
+    // box when it holds the element).
+    void UpdateStaleGeometry(entityBase *element);
 
     // The view fields (matrix, zoom, offsets) as one value for the maths.
     view3DState GetView3DState() const;

@@ -113,6 +113,9 @@ constexpr int WALK_SKIP_ATTACHMENTS = -1;
 struct elementVisitor {
     // A group, before its children (the start too, when it is a group).
     int enterGroup(entityBase *, const walkOffset &) { return RESULT_OK; }
+    // The same group after its children (and their attachments), before its
+    // own listed attachments: for passes that gather what the members did.
+    int leaveGroup(entityBase *, const walkOffset &) { return RESULT_OK; }
     // Before each entry of a group's list, null entries included, before
     // its copies.
     int nextChild(entityBase *) { return RESULT_OK; }
@@ -162,6 +165,8 @@ private:
             if (const int r = visitor.enterGroup(element, at))
                 return r;
             if (const int r = visitChildren(static_cast<entityGroup *>(element), at, depth + 1))
+                return r;
+            if (const int r = visitor.leaveGroup(element, at))
                 return r;
             return rules.attachments == walkAttachments::listed ? visitListed(element, depth) : RESULT_OK;
         }

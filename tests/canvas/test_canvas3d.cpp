@@ -181,6 +181,45 @@ TEST_F(canvas3DTest, NestedCopiesMultiply)
             EXPECT_TRUE(p.hasLine(RED, 40 * ex, 80 * gy, 40 * ex + 20, 80 * gy)) << ex << ", " << gy;
 }
 
+// The 3D view walks elements as the 2D drawing does: an attachment goes
+// with every copy of its owner (it once went with the owner's group copy
+// only, so a copied element showed its attachment once), and an element's
+// extent holds all its copies.
+TEST_F(canvas3DTest, AttachmentsFollowEveryCopyOfTheirOwnerAsIn2D)
+{
+    penData *a = addPen(RED, GREEN, false);
+    penData *b = addPen(BLUE_RGB, 0x123456, false);
+    auto *group = new entityGroup(project, project->rootGroup);
+    project->rootGroup->addChild(group, nullptr, false, false);
+    group->copiesY = 2;
+    group->copyDistanceY = 200000;  // 20 mm
+    entityPrimary *owner = addElement({{0, 0}, {5, 0}}, a, group);
+    owner->copiesX = 2;
+    owner->copyDistanceX = 100000;  // 10 mm
+    owner->attachments = new entityGroup(project, nullptr);
+    auto *extra = new entityBase(project, owner);
+    extra->type = ENTITY_TYPE_ADDITIONAL;
+    setPoints(extra, {{0, 5}, {5, 5}});
+    extra->pen = b;
+    owner->attachments->addChild(extra, nullptr, false, false);
+    flatView();
+    const recordingPainter p = elements();
+    EXPECT_EQ(p.of('L', RED).size(), 4u);
+    ASSERT_EQ(p.of('L', BLUE_RGB).size(), 4u);
+    for (int gy = 0; gy < 2; ++gy)
+        for (int ex = 0; ex < 2; ++ex)
+            EXPECT_TRUE(p.hasLine(BLUE_RGB, 40 * ex, 80 * gy + 20, 40 * ex + 20, 80 * gy + 20)) << ex << ", " << gy;
+    // The owner's extent: both its copies in the last copy of the group;
+    // the group's: everything drawn in it.
+    EXPECT_DOUBLE_EQ(owner->projectedMinX, 0);
+    EXPECT_DOUBLE_EQ(owner->projectedMaxX, 15);
+    EXPECT_DOUBLE_EQ(owner->projectedMinY, 20);
+    EXPECT_DOUBLE_EQ(owner->projectedMaxY, 20);
+    EXPECT_DOUBLE_EQ(group->projectedMinY, 0);
+    EXPECT_DOUBLE_EQ(group->projectedMaxY, 25);
+    EXPECT_DOUBLE_EQ(group->projectedMaxX, 15);
+}
+
 TEST_F(canvas3DTest, OffMovementsJoinElementsInTheEarlierOffColour)
 {
     for (bool drawsJumps : {true, false}) {
