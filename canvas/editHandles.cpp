@@ -50,7 +50,7 @@ bool DrawCanvasBase::TakeHandle(int mode, handleCursor cursor, const char *statu
     cursorKind = stockCursor(cursor);
     SetCursor(wxCursor(cursorKind));
     if (status)
-        c.Shell().setStatusText(translate(status), true);
+        Shell().setStatusText(translate(status), true);
     return true;
 }
 
