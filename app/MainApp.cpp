@@ -22,6 +22,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
+#include <wx/translation.h>
 
 #include <memory>
 #include <new>
@@ -36,6 +37,23 @@ const char *const safetyWarningText =
     "otherwise cause damage. Prior to operation compliance with all relevant safety regulations including additional "
     "hardware-controlled safety measures has to be secured!";
 #endif
+
+// The toolkit's own texts (stock buttons and menu items, its dialogs) follow
+// the user's language through its message catalogue. Only the catalogue is
+// installed, not a C locale: the project files and number fields read and
+// write numbers with a decimal point whatever the language.
+static void installToolkitTranslations()
+{
+    if (wxTranslations::Get())
+        return;
+    wxTranslations *translations = new (std::nothrow) wxTranslations();
+    if (!translations)
+        return;
+    wxTranslations::Set(translations);
+    translations->SetLanguage(wxLANGUAGE_DEFAULT);
+    if (!translations->AddCatalog("wxstd-3.2"))
+        translations->AddStdCatalog();
+}
 
 bool MainApp::OnInit()
 {
@@ -80,6 +98,7 @@ bool runStartUp(const wxString &projectFile)
 {
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
+    installToolkitTranslations();
     readOemFile();
 #if QV_EDITION_TOOL
     // Every project file written from now on names the product that wrote
@@ -142,7 +161,7 @@ bool runStartUp(const wxString &projectFile)
 
     closeSplashScreen();
 #if !QV_EDITION_TOOL
-    wxMessageBox(safetyWarningText, safetyWarningTitle, wxOK | wxICON_EXCLAMATION, mainWindow);
+    wxMessageBox(translate(safetyWarningText), translate(safetyWarningTitle), wxOK | wxICON_EXCLAMATION, mainWindow);
 #endif
     return true;
 }
