@@ -392,7 +392,7 @@ bool DlgPenSettings::CheckDelays()
 
 bool DlgPenSettings::ConfirmToAllPens()
 {
-    return wxMessageBox(translate("Do you really want to set this value to all pens?\r\nThis operation can't be "
+    return wxMessageBox(translate("Do you really want to set this value to all pens?\nThis operation can't be "
                                   "reverted!"),
                         translate("Question"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }

@@ -1040,7 +1040,7 @@ void entitySplitGroup::recalculate(bool force)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)
-            host().showError(RESULT_NOT_FOUND, host().translate("priplugins/libaxisdrive.so"));
+            host().showError(RESULT_NOT_FOUND, "priplugins/libaxisdrive.so");  // a path, not a text
         motionReported = true;
     } else {
         motionReported = false;

@@ -316,7 +316,7 @@ TEST_F(PenSettings, CommandsToAllPensCalculatorsAndColours)
     messageRecord question;
     wxTEST_DIALOG(send(dialog->offMovesToAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(question.caption, "Question");
-    EXPECT_EQ(question.message, "Do you really want to set this value to all pens?\r\nThis operation can't be reverted!");
+    EXPECT_EQ(question.message, "Do you really want to set this value to all pens?\nThis operation can't be reverted!");
     for (penData *each : mainProject->pens)
         EXPECT_EQ(each->penFlags & PEN_FLAG_OFF_MOVES, 0u);
 

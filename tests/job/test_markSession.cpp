@@ -114,7 +114,9 @@ TEST_F(markSessionTest, aStopBetweenPassesIsNotLostAndStepsNothing)
 
 TEST_F(markSessionTest, aStopInTheMiddleOfAPassEndsTheJob)
 {
-    ASSERT_TRUE(openDevices({{"executionTime", "5"}}));
+    // Long enough per block that the pass cannot end on a loaded machine
+    // before the stop arrives; the stop wakes the card at once.
+    ASSERT_TRUE(openDevices({{"executionTime", "50"}}));
     for (int i = 0; i < 100; ++i)
         addElement(root, project, {pt(i * 0.1, 0)});
     startSession();
