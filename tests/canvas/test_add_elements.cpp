@@ -403,8 +403,9 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         entityBase *half = interactiveElement;
         canvasSwitcher->SetViewMode(VIEW_FRONT);
         EXPECT_EQ(elementCount(), c.presses ? 1 : 0);
-        if (c.presses)
+        if (c.presses) {
             EXPECT_EQ(lastElement(), half);
+        }
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(lib));
         EXPECT_EQ(projectSaved, c.presses == 0);

@@ -193,8 +193,9 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         EXPECT_TRUE(elementTree->IsExpanded(group->treeItem));
         EXPECT_EQ(treeNames(group->treeItem), std::vector<std::string>({"member"}));
         EXPECT_EQ(elementTree->ElementOfItem(group->treeItem), group);
-        if (m.order != std::vector<std::string>({"a", "b", "c", "g"}))
+        if (m.order != std::vector<std::string>({"a", "b", "c", "g"})) {
             EXPECT_FALSE(projectSaved);
+        }
     }
 }
 
