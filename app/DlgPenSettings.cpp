@@ -82,29 +82,29 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
     auto numberField = [](wxWindow *page) {
         return new tovaFloatCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0.0);
     };
-    auto addNumberRow = [&](wxWindow *page, wxGridBagSizer *grid, int row, numberRow spec, const wxString &unit) {
-        spec.labelText = text(page, colonLabel(spec.label));
-        spec.field = numberField(page);
-        spec.unitText = text(page, unit);
-        spec.toAll = toAllButton(page);
-        grid->Add(spec.labelText, wxGBPosition(row, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
-        grid->Add(spec.field, wxGBPosition(row, 3), wxGBSpan(1, 2), wxEXPAND);
-        grid->Add(spec.unitText, wxGBPosition(row, 5), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL);
-        grid->Add(spec.toAll, wxGBPosition(row, 6), wxGBSpan(1, 2), wxEXPAND);
-        numbers.push_back(spec);
+    auto addNumberRow = [&](wxWindow *page, wxGridBagSizer *grid, int row, numberRow entry, const wxString &unit) {
+        entry.labelText = text(page, colonLabel(entry.label));
+        entry.field = numberField(page);
+        entry.unitText = text(page, unit);
+        entry.toAll = toAllButton(page);
+        grid->Add(entry.labelText, wxGBPosition(row, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
+        grid->Add(entry.field, wxGBPosition(row, 3), wxGBSpan(1, 2), wxEXPAND);
+        grid->Add(entry.unitText, wxGBPosition(row, 5), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL);
+        grid->Add(entry.toAll, wxGBPosition(row, 6), wxGBSpan(1, 2), wxEXPAND);
+        numbers.push_back(entry);
     };
-    auto addSpinRow = [&](wxWindow *page, wxGridBagSizer *grid, int row, spinRow spec, const wxString &unit, int lo,
+    auto addSpinRow = [&](wxWindow *page, wxGridBagSizer *grid, int row, spinRow entry, const wxString &unit, int lo,
                           int hi) {
-        spec.labelText = text(page, colonLabel(spec.label));
-        spec.spin = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+        entry.labelText = text(page, colonLabel(entry.label));
+        entry.spin = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, lo, hi, lo);
-        spec.unitText = text(page, unit);
-        spec.toAll = toAllButton(page);
-        grid->Add(spec.labelText, wxGBPosition(row, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
-        grid->Add(spec.spin, wxGBPosition(row, 3), wxGBSpan(1, 2), wxEXPAND);
-        grid->Add(spec.unitText, wxGBPosition(row, 5), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL);
-        grid->Add(spec.toAll, wxGBPosition(row, 6), wxGBSpan(1, 2), wxEXPAND);
-        spins.push_back(spec);
+        entry.unitText = text(page, unit);
+        entry.toAll = toAllButton(page);
+        grid->Add(entry.labelText, wxGBPosition(row, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
+        grid->Add(entry.spin, wxGBPosition(row, 3), wxGBSpan(1, 2), wxEXPAND);
+        grid->Add(entry.unitText, wxGBPosition(row, 5), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL);
+        grid->Add(entry.toAll, wxGBPosition(row, 6), wxGBSpan(1, 2), wxEXPAND);
+        spins.push_back(entry);
     };
     auto separator = [&](wxWindow *page, wxGridBagSizer *grid, int row) {
         grid->Add(new wxStaticLine(page), wxGBPosition(row, 0), wxGBSpan(1, 8), wxEXPAND);
