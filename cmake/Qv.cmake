@@ -77,6 +77,30 @@ function(qv_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# qv_fuzz(<name> SOURCES ... [LIBS ...]): a libFuzzer program in build/fuzz
+# (configure with -DQV_FUZZ=ON and clang). LIBS are the instrumented
+# libraries of qv_fuzz_library.
+function(qv_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -g -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# qv_fuzz_library(<name> SOURCES ... [LIBS ...]): sources built again, laser
+# edition, with the fuzzer's coverage instrumentation.
+function(qv_fuzz_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PUBLIC QV_EDITION_TOOL=0)
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_compile_options(${name} PRIVATE -g -fsanitize=fuzzer-no-link,address,undefined)
+endfunction()
+
 # qv_wx_pch(<target>): precompile the wxWidgets headers for a target.
 function(qv_wx_pch target)
   target_precompile_headers(${target} PRIVATE <wx/wx.h>)

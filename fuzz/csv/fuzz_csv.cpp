@@ -2,7 +2,7 @@
 // the custom dot, the second the scale; the rest is read as CSV text by the
 // reader's core. The result must be finite and export cleanly.
 #include "exchange/importCSV.h"
-#include "fuzz/hpgl/fuzzImportCheck.h"
+#include "fuzz/fuzzImportCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // dot, the rest is read as HPGL text by the reader's core and checked for
 // the content test; the result must be finite and export cleanly.
 #include "exchange/importHPGL.h"
-#include "fuzzImportCheck.h"
+#include "fuzz/fuzzImportCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the reader's codes, every point is finite with z = 0, and the shapes
 // join the project and export cleanly.
 #include "exchange/importSVG.h"
-#include "../hpgl/fuzzImportCheck.h"
+#include "fuzz/fuzzImportCheck.h"
 #include "model/elementGeometry.h"
 
 #include <wx/init.h>
