@@ -3,9 +3,9 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainWin.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"

@@ -4,9 +4,9 @@
 
 #include "app/deviceConfiguration.h"
 #include "app/penRules.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
-#include "model/deviceSetup.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "output/deviceSetup.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
@@ -41,9 +41,9 @@ const outputPort OUTPUT_PORTS[] = {
     {0x8000, "Digital 1 (16 Bit)", 16},  {0x10000, "Digital 2 (16 Bit)", 16},
 };
 
-wxColour toColour(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour projectToColour(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
-uint32_t fromColour(const wxColour &colour)
+uint32_t projectFromColour(const wxColour &colour)
 {
     return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
 }
@@ -56,7 +56,7 @@ void setBit(uint32_t *word, uint32_t bit, bool on)
         *word &= ~bit;
 }
 
-wxString colonLabel(const wxString &text) { return translate(text) + ":"; }
+wxString projectColonLabel(const wxString &text) { return translate(text) + ":"; }
 
 std::vector<ExternalIOLib *> listedLibs(const ExternalIOLibs *libs)
 {
@@ -97,7 +97,7 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     // "Drawing Area"
     wxPanel *area = new wxPanel(notebook);
     wxGridBagSizer *grid = new wxGridBagSizer(4, 4);
-    grid->Add(text(area, colonLabel("Visual Grid Size")), wxGBPosition(0, 0), wxDefaultSpan, centre);
+    grid->Add(text(area, projectColonLabel("Visual Grid Size")), wxGBPosition(0, 0), wxDefaultSpan, centre);
     gridField[0] = number(area, project->gridX / 1000.0, 4);
     gridField[1] = number(area, project->gridY / 1000.0, 4);
     grid->Add(gridField[0], wxGBPosition(0, 1), wxDefaultSpan, wxEXPAND);
@@ -106,13 +106,13 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     snapBox = new wxCheckBox(area, wxID_ANY, translate("Snap To Grid"));
     snapBox->SetValue((project->projectFlags & PROJECT_FLAG_SNAP_TO_GRID) != 0);
     grid->Add(snapBox, wxGBPosition(1, 1));
-    grid->Add(text(area, colonLabel("Background Colour")), wxGBPosition(2, 0), wxDefaultSpan, centre);
+    grid->Add(text(area, projectColonLabel("Background Colour")), wxGBPosition(2, 0), wxDefaultSpan, centre);
     backgroundButton = new wxButton(area, wxID_ANY, wxString());
-    backgroundButton->SetBackgroundColour(toColour(project->backgroundColour));
+    backgroundButton->SetBackgroundColour(projectToColour(project->backgroundColour));
     grid->Add(backgroundButton, wxGBPosition(2, 1), wxGBSpan(1, 3), wxEXPAND);
-    grid->Add(text(area, colonLabel("Working Area Border")), wxGBPosition(3, 0), wxDefaultSpan, centre);
+    grid->Add(text(area, projectColonLabel("Working Area Border")), wxGBPosition(3, 0), wxDefaultSpan, centre);
     borderButton = new wxButton(area, wxID_ANY, wxString());
-    borderButton->SetBackgroundColour(toColour(project->borderColour));
+    borderButton->SetBackgroundColour(projectToColour(project->borderColour));
     grid->Add(borderButton, wxGBPosition(3, 1), wxGBSpan(1, 3), wxEXPAND);
     area->SetSizer(grid);
 
@@ -120,28 +120,28 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     const vado_dot_settings &dot = project->customDot;
     wxPanel *dotPage = new wxPanel(notebook);
     grid = new wxGridBagSizer(4, 4);
-    grid->Add(text(dotPage, colonLabel("Custom Dot Style")), wxGBPosition(0, 0), wxDefaultSpan, centre);
+    grid->Add(text(dotPage, projectColonLabel("Custom Dot Style")), wxGBPosition(0, 0), wxDefaultSpan, centre);
     dotStyleChoice = new wxChoice(dotPage, wxID_ANY);
     dotStyleChoice->Append(translate("Polygon"));
     dotStyleChoice->Append(translate("Spiral"));
     dotStyleChoice->SetSelection(dot.dotStyle <= 1 ? dot.dotStyle : 0);
     grid->Add(dotStyleChoice, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND);
-    grid->Add(text(dotPage, colonLabel("Edges/Segments")), wxGBPosition(1, 0), wxDefaultSpan, centre);
+    grid->Add(text(dotPage, projectColonLabel("Edges/Segments")), wxGBPosition(1, 0), wxDefaultSpan, centre);
     dotEdgesSpin = new wxSpinCtrl(dotPage, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                   3, 32, 3);
     dotEdgesSpin->SetValue(dot.dotEdges);
     grid->Add(dotEdgesSpin, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
-    grid->Add(text(dotPage, colonLabel("Outer Radius")), wxGBPosition(2, 0), wxDefaultSpan, centre);
+    grid->Add(text(dotPage, projectColonLabel("Outer Radius")), wxGBPosition(2, 0), wxDefaultSpan, centre);
     outerField = number(dotPage, dot.dotOuterRadius / 1000.0, 4);
     grid->Add(outerField, wxGBPosition(2, 1), wxGBSpan(1, 2), wxEXPAND);
     grid->Add(text(dotPage, "mm"), wxGBPosition(2, 3), wxDefaultSpan, centre);
-    wxStaticText *innerLabel = text(dotPage, colonLabel("Inner Radius"));
+    wxStaticText *innerLabel = text(dotPage, projectColonLabel("Inner Radius"));
     innerField = number(dotPage, dot.dotInnerRadius / 1000.0, 4);
     wxStaticText *innerUnit = text(dotPage, "mm");
     grid->Add(innerLabel, wxGBPosition(3, 0), wxDefaultSpan, centre);
     grid->Add(innerField, wxGBPosition(3, 1), wxGBSpan(1, 2), wxEXPAND);
     grid->Add(innerUnit, wxGBPosition(3, 3), wxDefaultSpan, centre);
-    wxStaticText *slopeLabel = text(dotPage, colonLabel("Slope"));
+    wxStaticText *slopeLabel = text(dotPage, projectColonLabel("Slope"));
     slopeField = number(dotPage, dot.dotSlope / 1000.0, 4);
     wxStaticText *slopeUnit = text(dotPage, translate("mm/rot"));
     grid->Add(slopeLabel, wxGBPosition(4, 0), wxDefaultSpan, centre);
@@ -161,7 +161,7 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid = new wxGridBagSizer(4, 4);
     cardList = listedLibs(cardLibs);
     motionList = listedLibs(motionLibs);
-    grid->Add(text(hardware, colonLabel("Scanner Card")), wxGBPosition(0, 0), wxDefaultSpan, centre);
+    grid->Add(text(hardware, projectColonLabel("Scanner Card")), wxGBPosition(0, 0), wxDefaultSpan, centre);
     cardChoice = new wxChoice(hardware, wxID_ANY);
     for (ExternalIOLib *lib : cardList)
         cardChoice->Append(lib->displayName);
@@ -187,9 +187,9 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid->Add(new wxStaticLine(hardware), wxGBPosition(3, 0), wxGBSpan(1, 4), wxEXPAND);
     wxStaticText *pilotHeading = text(hardware, translate("Pilot Laser"));
     grid->Add(pilotHeading, wxGBPosition(4, 0), wxGBSpan(1, 4), wxALIGN_CENTER_HORIZONTAL);
-    wxStaticText *portLabel = text(hardware, colonLabel("Output Port"));
+    wxStaticText *portLabel = text(hardware, projectColonLabel("Output Port"));
     portChoice = new wxChoice(hardware, wxID_ANY);
-    wxStaticText *bitLabel = text(hardware, colonLabel("Output Number"));
+    wxStaticText *bitLabel = text(hardware, projectColonLabel("Output Number"));
     bitChoice = new wxChoice(hardware, wxID_ANY);
     grid->Add(portLabel, wxGBPosition(5, 0), wxDefaultSpan, centre);
     grid->Add(portChoice, wxGBPosition(5, 1), wxGBSpan(1, 2), wxEXPAND);
@@ -203,8 +203,8 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     wxStaticText *yHeading = text(hardware, "Y");
     grid->Add(xHeading, wxGBPosition(8, 1), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL);
     grid->Add(yHeading, wxGBPosition(8, 2), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL);
-    wxStaticText *factorLabel = text(hardware, colonLabel("Correction Factor"));
-    wxStaticText *offsetLabel = text(hardware, colonLabel("Correction Offset"));
+    wxStaticText *factorLabel = text(hardware, projectColonLabel("Correction Factor"));
+    wxStaticText *offsetLabel = text(hardware, projectColonLabel("Correction Offset"));
     wxStaticText *offsetUnit = text(hardware, "mm");
     factorField[0] = number(hardware, project->pilotFactorX / 1000000.0, 6);
     factorField[1] = number(hardware, project->pilotFactorY / 1000000.0, 6);
@@ -532,8 +532,8 @@ bool DlgProjectSettings::ApplyOk()
     dot.dotEdges = dotEdgesSpin->GetValue();
     setBit(&dot.dotFlags, VADO_DOT_CCW, ccwBox->GetValue());
     setBit(&dot.dotFlags, VADO_DOT_INSIDE_OUT, insideOutBox->GetValue());
-    project->backgroundColour = fromColour(backgroundButton->GetBackgroundColour());
-    project->borderColour = fromColour(borderButton->GetBackgroundColour());
+    project->backgroundColour = projectFromColour(backgroundButton->GetBackgroundColour());
+    project->borderColour = projectFromColour(borderButton->GetBackgroundColour());
     setBit(&project->projectFlags, PROJECT_FLAG_SNAP_TO_GRID, snapBox->GetValue());
     markProjectChanged();
     return true;

@@ -8,7 +8,7 @@
 #include "model/projectData.h"
 
 #include "app/MainWin.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/popupMenu.h"

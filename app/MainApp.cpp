@@ -4,13 +4,13 @@
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
 #include "app/splashScreen.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/vadoExternalIOLib.h"
 #include "model/importedDescriptor.h"
 #include "model/vadoProject.h"
 #if !QV_EDITION_TOOL
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #endif
 #include "model/projectData.h"
 #include "plugins/pluginInterface.h"

@@ -8,18 +8,18 @@
 #include "app/guiHostServices.h"
 #include "app/MainApp.h"
 #include "app/aboutBox.h"
-#include "app/builtinImages.h"
+#include "app/widgets/builtinImages.h"
 #include "app/oemTexts.h"
-#include "app/tovaResourceBundle.h"
-#include "app/resultMessages.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/resultMessages.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
-#include "exchange/DlgImportCSV.h"
-#include "exchange/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
-#include "exchange/guiImport.h"
+#include "app/shellImport.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
@@ -33,6 +33,7 @@
 #else
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
+#include "output/ui/processCommands.h"
 #endif
 
 #include <wx/artprov.h>

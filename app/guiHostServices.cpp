@@ -9,9 +9,9 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
-#include "app/resultMessages.h"
-#include "app/tovaResourceBundle.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/resultMessages.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/vadoPenComboBox.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -1,6 +1,6 @@
 #include "app/oemTexts.h"
 
-#include "app/textFileLines.h"
+#include "app/widgets/textFileLines.h"
 
 #include <vector>
 

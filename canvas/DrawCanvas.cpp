@@ -3,9 +3,9 @@
 #include "canvas/entitySplitGroupNotebookPage.h"
 #include "model/entitySplitGroup.h"
 
-#include "app/resultMessages.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/resultMessages.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
 #include "document/projectDocument.h"

@@ -41,8 +41,8 @@ constexpr double AXIS_HALF_LENGTH = 200.0;
 // The working area's fit needs this much of it in the view (mm).
 constexpr double MIN_AREA_EXTENT = 10.0;
 
-constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
-constexpr uint32_t BLACK = 0x000000;
+constexpr uint32_t VIEW3D_BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t VIEW3D_BLACK = 0x000000;
 
 uint32_t rgbFromColour(const wxColour &colour)
 {
@@ -50,7 +50,7 @@ uint32_t rgbFromColour(const wxColour &colour)
            (static_cast<uint32_t>(colour.Blue()) << 16);
 }
 
-bool hasJump(const geometryPoint &p)
+bool hasJump3D(const geometryPoint &p)
 {
     return (p.flags & VADO_PT_JUMP) != 0;
 }
@@ -116,7 +116,7 @@ void endExtentRuns()
     attachmentOwner = nullptr;
 }
 
-bool boxValid(const entityBase *element)
+bool boxValid3D(const entityBase *element)
 {
     return element->geometryValid && element->topLeft.x <= element->bottomRight.x &&
            element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
@@ -365,7 +365,7 @@ void DrawCanvas3D::DrawRectangle3D(entityBase *extent, canvasPainter &painter, d
 void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z,
                                           double x2, double y2)
 {
-    painter.setPen(BLACK, 1);
+    painter.setPen(VIEW3D_BLACK, 1);
     const wxPoint a = Project(extent, x1, y1, z);
     const wxPoint b = Project(extent, x2, y1, z);
     const wxPoint c = Project(extent, x2, y2, z);
@@ -584,7 +584,7 @@ void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element,
         wxPoint previous = at(first);
         for (uint32_t i = 1; i < n; ++i) {
             const wxPoint p = at(points[i]);
-            if (hasJump(points[i - 1]))
+            if (hasJump3D(points[i - 1]))
                 painter.line(previous.x, previous.y, p.x, p.y);
             previous = p;
         }
@@ -698,7 +698,7 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
         // A copy wholly out of sight draws nothing; its extent is then that
         // of its box, which holds every point.
         pointProjector box(state, dx, dy, dz);
-        if (!pointDragMode && boxValid(element) && box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
+        if (!pointDragMode && boxValid3D(element) && box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
             drawn.widen(box.extent);
         } else {
             pointProjector at(state, dx, dy, dz);
@@ -715,10 +715,10 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
             wxPoint previous;
             for (uint32_t i = 0; i < n; ++i) {
                 const wxPoint p = at(points[i]);
-                if (i > 0 && !hasJump(points[i - 1])) {
+                if (i > 0 && !hasJump3D(points[i - 1])) {
                     painter.setPen(onColour, strokeWidth);
                     painter.line(previous.x, previous.y, p.x, p.y);
-                } else if (i + 1 == n || hasJump(points[i])) {
+                } else if (i + 1 == n || hasJump3D(points[i])) {
                     dot(p);
                 }
                 previous = p;
@@ -732,7 +732,7 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
     // dotTolerance millimetres above it.
     if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
         const double s = dotTolerance;
-        painter.setPen(BLUE, 1);
+        painter.setPen(VIEW3D_BLUE, 1);
         painter.setTransparentBrush();
         for (uint32_t i = 0; i < n; ++i) {
             const geometryPoint &p = points[i];

@@ -10,9 +10,9 @@
 
 #include "canvas/DrawCanvas.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "canvas/canvasShellPort.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/coordinateGridTable.h"

@@ -8,7 +8,7 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "canvas/canvasShellPort.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityGroup.h"

@@ -38,7 +38,7 @@ constexpr uint32_t DRAG_DETAIL_LIMIT = 10000;
 // Widths and radii beyond this many pixels look the same on any screen.
 constexpr double MAX_PEN_PIXELS = 1 << 15;
 
-constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t OUTLINE_BLUE = 0xFF0000;  // 0x00BBGGRR
 constexpr uint32_t BLACK = 0x000000;
 
 // The spot (laser) or tool diameter of a pen, 0.0001 mm.
@@ -199,7 +199,7 @@ double drawGeometryHead(DrawCanvasBase &canvas, canvasPainter &painter, entityBa
     // The line pairs of the one selected element, without copy offset.
     if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(canvas.view) &&
         element->pairCount > 0 && element->pairs && selectionGroup.getChild(true) == element) {
-        painter.setPen(BLUE, 1);
+        painter.setPen(OUTLINE_BLUE, 1);
         painter.setTransparentBrush();
         for (uint32_t i = 0; i < element->pairCount; ++i) {
             const geometryPair &pair = element->pairs[i];
@@ -534,7 +534,7 @@ void DrawCanvasBase::DrawElementGeometry(canvasPainter &painter, entityBase *ele
 
     if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
         const int m = dotTolerance;
-        painter.setPen(BLUE, 1);
+        painter.setPen(OUTLINE_BLUE, 1);
         painter.setTransparentBrush();
         for (uint32_t i = 0; i < n; ++i) {
             const wxPoint p = at(points[i]);

@@ -1,8 +1,8 @@
 #include "canvas/propertyPanel.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/coordinateGridTable.h"
 

@@ -1,45 +1,170 @@
 # Helpers shared by every folder of the tree.
 
-# qv_edition_library(<name> SOURCES ... [LIBS ...] [INCLUDES ...])
-# The same sources built twice: <name>_laser (Quorvex) and <name>_tool
-# (Vardelo, QV_EDITION_TOOL=1). LIBS ending in "@" are edition libraries and
-# get the matching suffix, e.g. "qv_model@" links qv_model_laser or _tool.
+# _qv_edition_dependent(<file> <out var>): TRUE when the file, or one of the
+# tree's headers it includes (directly or not), mentions QV_EDITION_TOOL.
+# Such a source differs between the editions and is compiled once for each;
+# the others are compiled once for both. Every file read becomes a configure
+# dependency, so adding the macro anywhere re-sorts the sources.
+set(QV_INCLUDE_ROOTS ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/vado ${CMAKE_SOURCE_DIR}/platform/tova)
+function(_qv_edition_dependent file out)
+  get_property(known GLOBAL PROPERTY "QV_EDITION_SCAN:${file}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "QV_EDITION_SCAN:${file}")
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  # Mark the file as seen first: include circles end here.
+  set_property(GLOBAL PROPERTY "QV_EDITION_SCAN:${file}" FALSE)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} text)
+  set(result FALSE)
+  if(text MATCHES "QV_EDITION_TOOL")
+    set(result TRUE)
+  else()
+    get_filename_component(dir ${file} DIRECTORY)
+    string(REGEX MATCHALL "#[ \t]*include[ \t]*\"[^\"]+\"" includes "${text}")
+    foreach(inc ${includes})
+      string(REGEX REPLACE ".*\"([^\"]+)\"" "\\1" name "${inc}")
+      foreach(root ${dir} ${QV_INCLUDE_ROOTS})
+        if(EXISTS ${root}/${name} AND NOT IS_DIRECTORY ${root}/${name})
+          get_filename_component(header ${root}/${name} ABSOLUTE)
+          _qv_edition_dependent(${header} sub)
+          if(sub)
+            set(result TRUE)
+          endif()
+          break()
+        endif()
+      endforeach()
+      if(result)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY "QV_EDITION_SCAN:${file}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# _qv_edition_libs(<out var> <edition> libs...): "name@" becomes name_<edition>.
+function(_qv_edition_libs out ed)
+  set(libs "")
+  foreach(l ${ARGN})
+    if(l MATCHES "^(.*)@$")
+      list(APPEND libs ${CMAKE_MATCH_1}_${ed})
+    else()
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# qv_edition_library(<name> SOURCES ... [LIBS ...] [INCLUDES ...] [WX_PCH])
+# The library of one folder for both editions: <name>_laser (Quorvex) and
+# <name>_tool (Vardelo, QV_EDITION_TOOL=1). LIBS ending in "@" are edition
+# libraries and get the matching suffix, e.g. "qv_model@" links
+# qv_model_laser or _tool. Sources that do not depend on the edition (see
+# _qv_edition_dependent) are compiled once, into <name>_common, whose
+# objects both editions' libraries take. WX_PCH precompiles the
+# wxWidgets headers.
 function(qv_edition_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "WX_PCH" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  set(common "")
+  set(edition "")
+  foreach(src ${A_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE)
+    _qv_edition_dependent(${abs} dependent)
+    if(dependent)
+      list(APPEND edition ${abs})
+    else()
+      list(APPEND common ${abs})
+    endif()
+  endforeach()
+  set(plain_libs "")
+  foreach(l ${A_LIBS})
+    if(NOT l MATCHES "@$")
+      list(APPEND plain_libs ${l})
+    endif()
+  endforeach()
+  if(common)
+    add_library(${name}_common OBJECT ${common})
+    target_include_directories(${name}_common PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
+    target_link_libraries(${name}_common PUBLIC ${plain_libs})
+    if(A_WX_PCH)
+      qv_wx_pch(${name}_common)
+    endif()
+  endif()
   foreach(ed laser tool)
     set(t ${name}_${ed})
-    add_library(${t} STATIC ${A_SOURCES})
+    add_library(${t} STATIC ${edition})
+    if(common)
+      target_sources(${t} PRIVATE $<TARGET_OBJECTS:${name}_common>)
+    endif()
     target_include_directories(${t} PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
     if(ed STREQUAL "tool")
       target_compile_definitions(${t} PUBLIC QV_EDITION_TOOL=1)
     else()
       target_compile_definitions(${t} PUBLIC QV_EDITION_TOOL=0)
     endif()
-    set(libs "")
-    foreach(l ${A_LIBS})
-      if(l MATCHES "^(.*)@$")
-        list(APPEND libs ${CMAKE_MATCH_1}_${ed})
-      else()
-        list(APPEND libs ${l})
-      endif()
-    endforeach()
+    _qv_edition_libs(libs ${ed} ${A_LIBS})
     target_link_libraries(${t} PUBLIC ${libs})
+    if(A_WX_PCH AND edition)
+      qv_wx_pch(${t})
+    endif()
   endforeach()
+endfunction()
+
+# qv_library(<name> SOURCES ... [LIBS ...] [WX_PCH]): the library of a folder
+# that exists for one edition or needs none.
+function(qv_library name)
+  cmake_parse_arguments(A "WX_PCH" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_WX_PCH)
+    qv_wx_pch(${name})
+  endif()
+endfunction()
+
+# The precompiled GoogleTest and wxWidgets headers that every test program
+# shares. GCC takes it for a test whose own definitions do not touch these
+# headers (the edition, folders); a test built with other flags would fail
+# loudly (-Winvalid-pch with -Werror), not silently recompile.
+function(_qv_test_pch)
+  if(TARGET qv_test_pch)
+    return()
+  endif()
+  # A program like the tests (-fPIE, not a library's -fPIC) that does
+  # nothing but carry the precompiled headers.
+  set(src ${CMAKE_BINARY_DIR}/qv_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Carries the test programs' precompiled headers.\nint main() { return 0; }\n")
+  endif()
+  add_executable(qv_test_pch ${src})
+  set_target_properties(qv_test_pch PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(qv_test_pch PRIVATE qv_wx GTest::gtest)
+  target_precompile_headers(qv_test_pch PRIVATE <gtest/gtest.h> <wx/wx.h>)
 endfunction()
 
 # qv_add_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # A GoogleTest program run by CTest from the staged run directory. GUI tests
 # are labelled "gui" and run under Xvfb; the others are labelled "headless".
+# Test sources are compiled one by one (no unity batches: test files keep
+# their own small helpers with the same names) on the shared precompiled
+# headers.
 function(qv_add_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  _qv_test_pch()
+  target_precompile_headers(${name} REUSE_FROM qv_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_RUN_DIR="${QV_RUN_DIR}")
+  # Every test compiles with the toolkit's flags, which the shared
+  # precompiled header was made with.
   if(A_GUI)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} qv_wx GTest::gtest)
   else()
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} qv_wx GTest::gtest_main)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)

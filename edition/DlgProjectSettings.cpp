@@ -3,8 +3,8 @@
 #if QV_EDITION_TOOL
 
 #include "app/MainApp.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasBase.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
@@ -36,9 +36,9 @@ constexpr int EDGES_MIN = 3, EDGES_MAX = 32;
 // mm to um, halves away from zero.
 int32_t micrometres(double millimetres) { return static_cast<int32_t>(std::lround(millimetres * 1000.0)); }
 
-wxColour colourOf(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour projectColourOf(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
-uint32_t valueOf(const wxColour &colour)
+uint32_t projectValueOf(const wxColour &colour)
 {
     return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
 }
@@ -137,14 +137,14 @@ void DlgProjectSettings::BuildWorkingAreaPage(wxPanel *page)
     grid->AddSpacer(0);
 
     backgroundButton = new wxButton(page, ID_BACKGROUND, wxString(), wxDefaultPosition, wxSize(60, -1));
-    backgroundButton->SetBackgroundColour(colourOf(project->backgroundColour));
+    backgroundButton->SetBackgroundColour(projectColourOf(project->backgroundColour));
     grid->Add(label(page, "Background Colour"));
     grid->Add(backgroundButton);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
 
     borderButton = new wxButton(page, ID_BORDER, wxString(), wxDefaultPosition, wxSize(60, -1));
-    borderButton->SetBackgroundColour(colourOf(project->borderColour));
+    borderButton->SetBackgroundColour(projectColourOf(project->borderColour));
     grid->Add(label(page, "Working Area Border"));
     grid->Add(borderButton);
     page->SetSizer(grid);
@@ -268,8 +268,8 @@ void DlgProjectSettings::Store()
     dot.dotSlope = micrometres(dotSlope->GetValue(DOT_MIN, DOT_MAX));
     dot.dotEdges = dotEdges->GetValue();
     dot.dotFlags = (dot.dotFlags & ~3u) | (drawCcw->GetValue() ? 1u : 0u) | (insideOut->GetValue() ? 2u : 0u);
-    project->backgroundColour = valueOf(backgroundButton->GetBackgroundColour());
-    project->borderColour = valueOf(borderButton->GetBackgroundColour());
+    project->backgroundColour = projectValueOf(backgroundButton->GetBackgroundColour());
+    project->borderColour = projectValueOf(borderButton->GetBackgroundColour());
     project->projectFlags =
         (project->projectFlags & ~PROJECT_FLAG_SNAP_TO_GRID) | (snapToGrid->GetValue() ? PROJECT_FLAG_SNAP_TO_GRID : 0);
     markProjectChanged();

@@ -13,7 +13,7 @@
 
 namespace {
 
-void appendInt(std::string &text, long long value)
+void appendHpglInt(std::string &text, long long value)
 {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -49,7 +49,7 @@ public:
                 if (penDown)
                     text += "PU;";
                 text += "SP";
-                appendInt(text, static_cast<long long>(penIndex) + 1);
+                appendHpglInt(text, static_cast<long long>(penIndex) + 1);
                 text += ';';
                 if (penDown)
                     text += "PD;";
@@ -62,9 +62,9 @@ public:
             } else {
                 text += ',';
             }
-            appendInt(text, exportRound(points[i].x / unit));
+            appendHpglInt(text, exportRound(points[i].x / unit));
             text += ',';
-            appendInt(text, exportRound(points[i].y / unit));
+            appendHpglInt(text, exportRound(points[i].y / unit));
             if (penDown != on || dot) {
                 if (listOpen)
                     text += ';';

@@ -3,7 +3,8 @@
 // What the import driver and the readers need of the windows: the readers'
 // parameter dialogs, an error box, the canvas and tree selection, the live
 // pen boxes and the image loader of the raster attempt. The program passes
-// guiImportUi (exchange/guiImport.h); this base answers without a display:
+// shellImportUi (app/shellImport.h: the dialogs of exchange/ui/guiImport.h
+// plus the shell's selection); this base answers without a display:
 // every dialog keeps the settings it is given (the dialogs' start values),
 // messages go to the standard error stream and the windows are left alone.
 // Tests derive from it to record what was asked.

@@ -34,9 +34,9 @@ void pluginServices::notifyDeviceConfig(projectData *, const deviceConfigInfo &,
 
 namespace {
 pluginServices noPlugins;
-pluginServices *installed = &noPlugins;
+pluginServices *installedPlugins = &noPlugins;
 }
 
-pluginServices &plugins() { return *installed; }
+pluginServices &plugins() { return *installedPlugins; }
 
-void setPluginServices(pluginServices *services) { installed = services ? services : &noPlugins; }
+void setPluginServices(pluginServices *services) { installedPlugins = services ? services : &noPlugins; }

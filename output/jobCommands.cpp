@@ -4,11 +4,8 @@
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
-#include "output/DlgMark.h"
 #include "output/dataProcessing.h"
 
-#include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 
 #include <charconv>
 #include <cmath>
@@ -41,24 +38,4 @@ int estimateProcessTime(projectData *project, wxProgressDialog *progress, double
     const int result = local.process(project->rootGroup, project, progress, false, -1);
     *seconds = local.getEstimatedTime();
     return result;
-}
-
-void simulateProcess(projectData *project, wxWindow *parent)
-{
-    double seconds = 0;
-    int result;
-    {
-        auto progress = std::make_unique<wxProgressDialog>(host().translate("Simulating process"), "...", 100, parent,
-                                                           wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
-        result = estimateProcessTime(project, progress.get(), &seconds);
-    }
-    if (result != RESULT_OK)
-        return;  // the walk has shown why
-    wxMessageBox(estimateMessage(seconds), host().translate("Information"), wxOK | wxICON_INFORMATION, parent);
-}
-
-void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project)
-{
-    DlgMark dialog(parent, selection, project);
-    dialog.ShowModal();
 }

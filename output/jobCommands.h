@@ -1,24 +1,21 @@
 #pragma once
 
-// The Process commands of the laser edition's main window, ready to be
-// called from its menu handler (GUI thread):
+// The headless Process commands of the laser edition's main window, ready
+// to be called from its menu handler (GUI thread):
 //
-//   Process > Simulate   simulateProcess (project, main window)
 //   Process > Increment  stepDataInputs (project, +1)
 //   Process > Decrement  stepDataInputs (project, -1)
 //   Process > Reset      stepDataInputs (project, 0)
-//   Process > Mark       showMarkDialog (main window or canvas, &selectionGroup, project)
 //
-// and the headless parts they are made of.
+// and the parts that the commands with windows (output/ui/processCommands.h:
+// Simulate and Mark) are made of.
 
 #include "model/dataInputSteps.h"
 
 #include <wx/string.h>
 
-class entityGroup;
 class projectData;
 class wxProgressDialog;
-class wxWindow;
 
 // Steps every data-input element of the project once (+1, -1, or 0 for
 // reset) and brings the geometry of the elements they feed up to date (the
@@ -36,14 +33,3 @@ int stepDataInputs(projectData *project, int step);
 int estimateProcessTime(projectData *project, wxProgressDialog *progress, double *seconds);
 
 // estimateMessage (the text of the estimate): model/dataInputSteps.h.
-
-// Process > Simulate: an application-modal progress dialog titled
-// "Simulating process" while estimateProcessTime runs, then the estimate in
-// an information box (a failure has shown its own error box instead).
-void simulateProcess(projectData *project, wxWindow *parent);
-
-// Process > Mark: the mark dialog, modal, on the selection group (the
-// canvas's `selectionGroup`); it opens the devices when no driver is open.
-// Returns when the dialog was closed; its threads have ended by then, and
-// the driver stays open.
-void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer
-# and UndefinedBehaviorSanitizer) and runs every test: the headless ones
-# directly, the window tests under Xvfb.
+# and UndefinedBehaviorSanitizer, warnings as errors) and runs every test:
+# the headless ones directly, the window tests under Xvfb.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"

@@ -7,7 +7,7 @@
 // time spent per block. Prints blocks and bytes per second of each and the
 // ratio of the sending time to the building time.
 
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"

@@ -14,7 +14,7 @@ namespace {
 
 constexpr unsigned char kStrokeEnd = VADO_PT_JUMP | VADO_PT_CONTOUR_END;
 constexpr unsigned char kHatch = VADO_PT_HATCH_START | VADO_PT_HATCH_END;
-constexpr double kRadToDeg = 57.295779513082320876798;
+constexpr double kStrokeRadToDeg = 57.295779513082320876798;
 
 double distance(const geometryPoint &a, const geometryPoint &b)
 {
@@ -71,7 +71,7 @@ extern "C" geometryPoint *vado_geom_reduce_by_angle(geometryPoint *arr, int *cou
         double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
         double cross = std::sqrt(cx * cx + cy * cy + cz * cz);
         double dot = ux * vx + uy * vy + uz * vz;
-        double angle = std::atan2(cross, dot) * kRadToDeg;
+        double angle = std::atan2(cross, dot) * kStrokeRadToDeg;
         return !(angle < minAngle);
     });
 }

@@ -11,7 +11,7 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "model/projectData.h"
 
 #include <wx/image.h>

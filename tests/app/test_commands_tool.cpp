@@ -6,7 +6,7 @@
 #include "canvas/commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
-#include "app/tovaFloatCtrl.h"
+#include "app/widgets/tovaFloatCtrl.h"
 #include "model/penData.h"
 
 #include <wx/button.h>

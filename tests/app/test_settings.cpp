@@ -5,8 +5,8 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"

@@ -4,7 +4,7 @@
 // reader (a line whose printf conversions differ from the original is
 // refused there, and so counts as missing).
 
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "app/EntityPanel.h"
 #include "app/aboutBox.h"
-#include "app/builtinImages.h"
-#include "app/resultMessages.h"
+#include "app/widgets/builtinImages.h"
+#include "app/widgets/resultMessages.h"
 #include "app/splashScreen.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/entityGroup.h"

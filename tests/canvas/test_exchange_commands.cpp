@@ -3,8 +3,8 @@
 #include "commandsTestSupport.h"
 
 #include "app/MainApp.h"
-#include "exchange/DlgImportCSV.h"
-#include "exchange/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportHPGL.h"
 
 #include <fstream>
 

@@ -4,8 +4,8 @@
 #include "commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
-#include "app/tovaFloatCtrl.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

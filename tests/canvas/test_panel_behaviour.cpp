@@ -3,8 +3,8 @@
 // grid of a large element and the edits typed into the panel.
 #include "commandsTestSupport.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityPostproc.h"
 #include "model/hostCapabilities.h"

@@ -3,7 +3,7 @@
 // group, into the defaults of new groups and into a rebuild.
 #include "commandsTestSupport.h"
 
-#include "app/tovaFloatCtrl.h"
+#include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
 #include "model/entitySplitGroup.h"
 

@@ -6,7 +6,7 @@
 
 #include "devicesTestSupport.h"
 
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #include "model/resultCodes.h"
 #include "output/deviceBlocks.h"
 

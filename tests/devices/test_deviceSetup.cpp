@@ -4,7 +4,7 @@
 
 #include "devicesTestSupport.h"
 
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #include "model/hostCapabilities.h"
 #include "model/pluginHost.h"
 #include "model/vadoExternalIOLib.h"

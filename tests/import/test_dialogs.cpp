@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tovaFloatCtrl.h"
-#include "exchange/DlgImportCSV.h"
-#include "exchange/DlgImportDXF.h"
-#include "exchange/DlgImportHPGL.h"
-#include "exchange/DlgImportSVG.h"
-#include "exchange/guiImport.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportDXF.h"
+#include "exchange/ui/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportSVG.h"
+#include "app/shellImport.h"
+#include "exchange/ui/guiImport.h"
 #include "exchange/importSVG.h"
 #include "exchange/importSettings.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"

@@ -9,7 +9,7 @@
 #include "devices/devicesTestSupport.h"
 #include "model/scriptedPlugins.h"
 
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityInput.h"

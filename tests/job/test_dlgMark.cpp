@@ -7,11 +7,12 @@
 #include "app/guiTestSupport.h"
 #include "devices/devicesTestSupport.h"
 
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
-#include "output/DlgMark.h"
+#include "output/ui/DlgMark.h"
 #include "output/jobCommands.h"
+#include "output/ui/processCommands.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>

@@ -1,4 +1,4 @@
-#include "app/tovaFloatCtrl.h"
+#include "app/widgets/tovaFloatCtrl.h"
 
 #include <wx/valtext.h>
 

@@ -1,7 +1,7 @@
-#include "exchange/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportHPGL.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
 
 #include <wx/button.h>

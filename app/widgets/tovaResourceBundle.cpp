@@ -1,6 +1,6 @@
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 
-#include "app/textFileLines.h"
+#include "app/widgets/textFileLines.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>

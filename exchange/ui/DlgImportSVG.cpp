@@ -1,7 +1,7 @@
-#include "exchange/DlgImportSVG.h"
+#include "exchange/ui/DlgImportSVG.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "exchange/importSVG.h"
 
 #include <wx/button.h>
@@ -11,8 +11,8 @@
 #include <wx/stattext.h>
 
 namespace {
-constexpr double SCALE_MIN = 0.0001;
-constexpr double SCALE_MAX = 250.0;
+constexpr double SVG_SCALE_MIN = 0.0001;
+constexpr double SVG_SCALE_MAX = 250.0;
 constexpr double RESOLUTION_MIN = 3.0;
 constexpr double RESOLUTION_MAX = 1000.0;
 // The field counts segments per 300 mm; the import wants them per mm.
@@ -85,7 +85,7 @@ void DlgImportSVG::OnButton(wxCommandEvent &event)
 {
     const int id = event.GetId();
     if (id == scaleField->GetId()) {
-        scaleFactor = scaleField->GetValue(SCALE_MIN, SCALE_MAX);
+        scaleFactor = scaleField->GetValue(SVG_SCALE_MIN, SVG_SCALE_MAX);
         return;
     }
     if (id == resolutionField->GetId()) {
@@ -94,7 +94,7 @@ void DlgImportSVG::OnButton(wxCommandEvent &event)
     }
     if (id != wxID_OK)
         return;
-    scaleFactor = scaleField->GetValue(SCALE_MIN, SCALE_MAX);
+    scaleFactor = scaleField->GetValue(SVG_SCALE_MIN, SVG_SCALE_MAX);
     curveResolution = resolutionField->GetValue(RESOLUTION_MIN, RESOLUTION_MAX) * PER_MILLIMETRE;
     maxSegments = segmentSpin->GetValue();
     if (separateBox)

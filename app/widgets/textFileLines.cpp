@@ -1,4 +1,4 @@
-#include "app/textFileLines.h"
+#include "app/widgets/textFileLines.h"
 
 #include <wx/convauto.h>
 #include <wx/file.h>

@@ -1,4 +1,4 @@
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/vadoPenComboBox.h"
 
 #include "model/penData.h"
 #include "model/projectData.h"

@@ -1,4 +1,4 @@
-#include "output/DlgMark.h"
+#include "output/ui/DlgMark.h"
 
 #include "model/entityGroup.h"
 #include "model/hostServices.h"

@@ -1,4 +1,4 @@
-#include "model/deviceSetup.h"
+#include "output/deviceSetup.h"
 
 #if !QV_EDITION_TOOL
 

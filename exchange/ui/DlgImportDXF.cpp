@@ -1,6 +1,6 @@
-#include "exchange/DlgImportDXF.h"
+#include "exchange/ui/DlgImportDXF.h"
 
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
-#include "app/resultMessages.h"
+#include "app/widgets/resultMessages.h"
 
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "model/resultCodes.h"
 
 #include <wx/msgdlg.h>

@@ -1,0 +1,29 @@
+#include "app/shellImport.h"
+
+#include "app/EntityPanel.h"
+#include "app/MainWin.h"
+#include "canvas/DrawCanvasBase.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "exchange/importDriver.h"
+
+shellImportUi::shellImportUi() : guiImportUi(mainWindow) {}
+
+void shellImportUi::clearCanvasSelection()
+{
+    if (!canvasSwitcher)
+        return;
+    if (DrawCanvasBase *canvas = canvasSwitcher->GetCurrentCanvas())
+        canvas->SelectElement(nullptr, false);
+}
+
+void shellImportUi::clearTreeSelection()
+{
+    if (elementTree)
+        elementTree->UnselectAll();
+}
+
+int importFile(const wxString &fileName, const wxString &path, projectData *project)
+{
+    shellImportUi ui;
+    return importFileWith(fileName, path, project, ui);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's side of the import: the dialogs of exchange/ui on the main
+// window, plus the canvas and tree selection, which only the shell knows.
+
+#include "exchange/ui/guiImport.h"
+
+#include <wx/string.h>
+
+class projectData;
+
+class shellImportUi : public guiImportUi {
+public:
+    shellImportUi();
+    // DrawCanvasBase::SelectElement with no element on the canvas in front.
+    void clearCanvasSelection() override;
+    // Unselects everything in the element tree.
+    void clearTreeSelection() override;
+};
+
+// Project > Import: imports the file at path (fileName: the name without
+// directory) into the project with the program's dialogs and windows, and
+// reports failures itself. Returns the result code, which the menu command
+// need not look at.
+int importFile(const wxString &fileName, const wxString &path, projectData *project);

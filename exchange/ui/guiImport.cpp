@@ -1,0 +1,62 @@
+#include "exchange/ui/guiImport.h"
+
+#include "app/widgets/tovaResourceBundle.h"
+#include "app/widgets/vadoPenComboBox.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportDXF.h"
+#include "exchange/ui/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportSVG.h"
+
+#include <wx/artprov.h>
+#include <wx/bitmap.h>
+#include <wx/msgdlg.h>
+
+void guiImportUi::askHPGLImport(hpglImportSettings &settings)
+{
+    DlgImportHPGL dialog(parent, translate("HPGL Import Parameters"), true);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::askCSVImport(csvImportSettings &settings, bool xyz)
+{
+    DlgImportCSV dialog(parent, translate("CSV Import Parameters"), true, xyz);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::askDXFImport(dxfImportSettings &settings)
+{
+    DlgImportDXF dialog(parent, translate("DXF Import Parameters"), true);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::askSVGImport(svgImportSettings &settings)
+{
+    DlgImportSVG dialog(parent, translate("SVG Import Parameters"), true);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::showErrorText(const wxString &message)
+{
+    wxMessageBox(message, translate("Error"), wxOK | wxICON_ERROR, nullptr);
+}
+
+void guiImportUi::pensRemoved(int firstIndex)
+{
+    if (firstIndex < 0)
+        return;
+    for (vadoPenComboBox *box : vadoPenComboBox::LiveBoxes())
+        while (box->GetCount() > static_cast<unsigned>(firstIndex))
+            box->Delete(box->GetCount() - 1);
+}
+
+wxBitmap *guiImportUi::importedTreeIcon()
+{
+    static wxBitmap *icon = nullptr;
+    if (!icon)
+        icon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER));
+    return icon;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The import's dialogs: the readers' parameter dialogs, message boxes and the
+// live pen boxes. The program's shell adds its canvas and tree selection and
+// the entry point of Project > Import (app/shellImport.h), whose file dialog
+// takes its wildcard from the table of formats (importWildcard).
+
+#include "exchange/importFormats.h"
+#include "exchange/importUi.h"
+
+#include <wx/string.h>
+
+class wxWindow;
+
+class guiImportUi : public importUi {
+public:
+    // parent: the window the dialogs are modal on (the main window).
+    explicit guiImportUi(wxWindow *parent = nullptr) : parent(parent) {}
+
+    // DlgImportHPGL, DlgImportCSV and DlgImportDXF, modal on the parent,
+    // with their translated import titles.
+    void askHPGLImport(hpglImportSettings &settings) override;
+    void askCSVImport(csvImportSettings &settings, bool xyz) override;
+    void askDXFImport(dxfImportSettings &settings) override;
+    // DlgImportSVG, modal on the parent.
+    void askSVGImport(svgImportSettings &settings) override;
+    // A modal box titled "Error" with an error icon.
+    void showErrorText(const wxString &message) override;
+    // Drops the entries from firstIndex on in every live pen box.
+    void pensRemoved(int firstIndex) override;
+    // The stock "file open" art, made once.
+    wxBitmap *importedTreeIcon() override;
+
+private:
+    wxWindow *parent;
+};
