@@ -460,6 +460,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #if QV_EDITION_TOOL
     case wxID_PREFERENCES:
         showProjectSettings(this, mainProject);
+        AfterProjectSettings();
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
@@ -472,7 +473,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
         showProjectSettings(this, mainProject);
-        RefreshCanvas();
+        AfterProjectSettings();
         break;
 #endif
 #if !QV_EDITION_TOOL
@@ -782,6 +783,17 @@ void MainWin::FillCanvasCoordinateGrid(bool force)
 {
     if (DrawCanvas *canvas = MainCanvas())
         canvas->FillCoordinateGrid(force);
+}
+
+void MainWin::AfterProjectSettings()
+{
+    // The settings may have changed what the host offers (3D): back to the
+    // top view alone, and the selected element's plug-in is told.
+    if (canvasSwitcher)
+        canvasSwitcher->SetViewMode(VIEW_TOP);
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->NotifySelectionPlugin();
+    RefreshCanvas();
 }
 
 void MainWin::RefreshCanvas()

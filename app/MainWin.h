@@ -97,6 +97,8 @@ public:
     wxWindow *CreateCanvasSwitcher(wxWindow *parent);
     void FillCanvasCoordinateGrid(bool force);
     void RefreshCanvas();
+    // What follows the project settings dialog, whatever its answer.
+    void AfterProjectSettings();
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
     void ForwardElementCommand(int canvasCommand);

@@ -5,6 +5,7 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "app/tovaFloatCtrl.h"
 #include "app/vadoPenComboBox.h"
 #include "model/penData.h"
@@ -446,11 +447,16 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
             return wxID_CANCEL;
         }
     };
+    ASSERT_NE(canvasSwitcher, nullptr);
+    canvasSwitcher->SetViewMode(VIEW_SPLIT);
+    ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
     projectSaved = true;
     wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
     EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
     EXPECT_TRUE(projectSaved);
+    // Whatever the answer, the top view alone follows the dialog.
+    EXPECT_EQ(canvasSwitcher->GetViewMode(), VIEW_TOP);
 }
 
 TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
