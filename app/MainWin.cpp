@@ -81,6 +81,13 @@ void (*processExitHook)(int) = exitProcess;
 // The first paint of the process lays out the parameter pages once.
 bool pagesLaidOut = false;
 
+// Until the frame has been wide enough to show both panes at their start
+// widths, every resize tries again.
+bool startWidthsPending = true;
+constexpr int startNotebookWidth = 314;
+constexpr int startTreeWidth = 200;
+constexpr int leastCanvasWidth = 200;
+
 wxString stockLabel(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
 
 wxBitmap stockArt(const wxArtID &id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); }
@@ -193,6 +200,13 @@ void MainWin::Build()
 
     CreateTools();
     CreateSplitters();
+    startWidthsPending = true;
+    Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+        event.Skip();
+        // After the frame's own handler has sized the splitters.
+        if (startWidthsPending)
+            CallAfter(&MainWin::ApplyStartWidths);
+    });
 
     setProjectDefaults(document->project());
 }
@@ -447,6 +461,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #if QV_EDITION_TOOL
     case wxID_PREFERENCES:
         showProjectSettings(this, mainProject);
+        AfterProjectSettings();
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
@@ -459,7 +474,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
         showProjectSettings(this, mainProject);
-        RefreshCanvas();
+        AfterProjectSettings();
         break;
 #endif
 #if !QV_EDITION_TOOL
@@ -678,6 +693,25 @@ void MainWin::OnPaint(wxPaintEvent &event)
     event.Skip();
 }
 
+void MainWin::ApplyStartWidths()
+{
+    if (!startWidthsPending || !mainSplitter || !canvasSplitter || !parameterNotebook)
+        return;
+    // The pages' fields must not be clipped: the notebook is at least as
+    // wide as it wants to be.
+    const int notebook = std::max(startNotebookWidth, parameterNotebook->GetBestSize().GetWidth());
+    const int total = mainSplitter->GetClientSize().GetWidth();
+    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
+    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+        return;
+    startWidthsPending = false;
+    mainSplitter->SetSashPosition(notebook);
+    const int right = total - notebook - mainSplitter->GetSashSize();
+    canvasSplitter->SetSashPosition(right - startTreeWidth - canvasSplitter->GetSashSize());
+    wxSplitterEvent none;
+    OnSplitterSashPosChanged(none);
+}
+
 void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)
 {
     if (!mainSplitter || !parameterNotebook)
@@ -750,6 +784,17 @@ void MainWin::FillCanvasCoordinateGrid(bool force)
 {
     if (DrawCanvas *canvas = MainCanvas())
         canvas->FillCoordinateGrid(force);
+}
+
+void MainWin::AfterProjectSettings()
+{
+    // The settings may have changed what the host offers (3D): back to the
+    // top view alone, and the selected element's plug-in is told.
+    if (canvasSwitcher)
+        canvasSwitcher->SetViewMode(VIEW_TOP);
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->NotifySelectionPlugin();
+    RefreshCanvas();
 }
 
 void MainWin::RefreshCanvas()

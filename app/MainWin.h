@@ -74,6 +74,12 @@ public:
     void OnToolbar(wxCommandEvent &event);
     void OnSplitterSashPosChanged(wxSplitterEvent &event);
     void OnPaint(wxPaintEvent &event);
+    // The notebook and the element tree get their start widths once the
+    // frame is wide enough to hold them. A window manager may map the frame
+    // small first and enlarge it afterwards; the tree's splitter keeps its
+    // right pane's width on resizes, so widths set at the small size would
+    // leave the tree a strip of a few pixels.
+    void ApplyStartWidths();
 
     // Window geometry and the project record: Save stores the position and
     // outer size; opening a project applies them, kept on the display.
@@ -91,6 +97,8 @@ public:
     wxWindow *CreateCanvasSwitcher(wxWindow *parent);
     void FillCanvasCoordinateGrid(bool force);
     void RefreshCanvas();
+    // What follows the project settings dialog, whatever its answer.
+    void AfterProjectSettings();
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
     void ForwardElementCommand(int canvasCommand);

@@ -6,6 +6,7 @@
 #include "model/projectData.h"
 
 #include <cmath>
+#include <string>
 #include <cstdlib>
 #include <limits>
 
@@ -88,8 +89,15 @@ bool parseTimeLag(const char *text, double *milliseconds)
 {
     if (!text || !*text)
         return false;
+    // A decimal comma is read as the point (users type "0,3" as readily as
+    // "0.3"; the leading numeric part would otherwise be 0 and the command
+    // would silently change nothing).
+    std::string answer(text);
+    for (char &c : answer)
+        if (c == ',')
+            c = '.';
     // strtod reads "inf" and "nan" as well: those are refused below.
-    const double value = std::strtod(text, nullptr);
+    const double value = std::strtod(answer.c_str(), nullptr);
     if (!std::isfinite(value))
         return false;
     *milliseconds = value;

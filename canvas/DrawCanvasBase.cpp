@@ -882,8 +882,12 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         interactivePlugin = nullptr;
         creationPending = false;
         Shell().toggleTool(lib->toolId, false);
-        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr) {
             main->UpdateElementPanel();
+            // The finished element's page shows its final values, not
+            // those of the press that created it.
+            main->NotifySelectionPlugin();
+        }
         projectEmpty = false;
         markProjectChanged();
     }

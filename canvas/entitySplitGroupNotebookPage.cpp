@@ -32,9 +32,14 @@ void setBit(uint32_t &word, uint32_t bit, bool on)
 
 } // namespace
 
-wxStaticText *entitySplitGroupNotebookPage::label(const wxString &text, bool translated)
+wxStaticText *entitySplitGroupNotebookPage::label(const wxString &text)
 {
-    return new wxStaticText(this, wxID_ANY, translated ? host().translate(text) : text);
+    return new wxStaticText(this, wxID_ANY, host().translate(text));
+}
+
+wxStaticText *entitySplitGroupNotebookPage::plainLabel(const wxString &text)
+{
+    return new wxStaticText(this, wxID_ANY, text);
 }
 
 tovaFloatCtrl *entitySplitGroupNotebookPage::number()
@@ -65,7 +70,7 @@ tovaFloatCtrl *entitySplitGroupNotebookPage::numberRow(wxGridBagSizer *grid, int
 {
     wxStaticText *name = label(text);
     tovaFloatCtrl *field = number();
-    wxStaticText *units = label(unit, false);
+    wxStaticText *units = plainLabel(unit);
     grid->Add(name, wxGBPosition(row, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     grid->Add(field, wxGBPosition(row, 2));
     grid->Add(units, wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
@@ -85,7 +90,7 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     };
     splitX = checkbox("Split horizontal (X, planar)");
     grid->Add(splitX, wxGBPosition(0, 0), wxGBSpan(1, 4));
-    grid->Add(label("     ", false), wxGBPosition(1, 0));
+    grid->Add(plainLabel("     "), wxGBPosition(1, 0));
     wxStaticText *xLabel, *xUnit;
     distanceX = numberRow(grid, 1, "Split Distance", "mm", &xLabel, &xUnit);
     splitY = checkbox("Split vertical (Y, planar)");
@@ -126,11 +131,11 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     speed = number();
     orderGrid->Add(label("Motion Speed"), wxGBPosition(1, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
     orderGrid->Add(speed, wxGBPosition(1, 2));
-    orderGrid->Add(label("mm/sec", false), wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     overlap = number();
     orderGrid->Add(label("Overlap Splits"), wxGBPosition(2, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
     orderGrid->Add(overlap, wxGBPosition(2, 2));
-    orderGrid->Add(label("%", false), wxGBPosition(2, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    orderGrid->Add(plainLabel("%"), wxGBPosition(2, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     gaps = checkbox("Try split between pieces");
     orderGrid->Add(gaps, wxGBPosition(3, 0), wxGBSpan(1, 4));
     grid->Add(orderGrid, wxGBPosition(12, 0), wxGBSpan(1, 4), wxEXPAND);

@@ -37,7 +37,9 @@ public:
     wxRadioButton *axes[3][6];  // role (X, Y, rotation), selector
 
 private:
-    wxStaticText *label(const wxString &text, bool translated = true);
+    wxStaticText *label(const wxString &text);
+    // Units and spacers are shown as they stand.
+    wxStaticText *plainLabel(const wxString &text);
     tovaFloatCtrl *number();
     wxComboBox *choice(std::initializer_list<const char *> entries);
     tovaFloatCtrl *numberRow(wxGridBagSizer *grid, int row, const char *text, const char *unit,

@@ -7,6 +7,7 @@
 #include "app/DlgProjectSettings.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/vadoPenComboBox.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
@@ -446,11 +447,16 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
             return wxID_CANCEL;
         }
     };
+    ASSERT_NE(canvasSwitcher, nullptr);
+    canvasSwitcher->SetViewMode(VIEW_SPLIT);
+    ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
     projectSaved = true;
     wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
     EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
     EXPECT_TRUE(projectSaved);
+    // Whatever the answer, the top view alone follows the dialog.
+    EXPECT_EQ(canvasSwitcher->GetViewMode(), VIEW_TOP);
 }
 
 TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)

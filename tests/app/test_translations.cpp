@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,14 +54,78 @@ std::string readFile(const fs::path &path)
     return text.str();
 }
 
-// Texts reach the table as translate("literal") and as translate(name) of a
-// constant initialised with a literal in the same file.
+// The text between the bracket at `open` and its partner, split at the
+// commas outside brackets and string literals; npos-free: an unbalanced
+// text gives what was read.
+std::vector<std::string> callArguments(const std::string &source, size_t open, size_t *close = nullptr)
+{
+    std::vector<std::string> args(1);
+    int depth = 0;
+    size_t i = open;
+    for (; i < source.size(); ++i) {
+        const char c = source[i];
+        if (c == '"' || c == '\'') {
+            const size_t start = i;
+            for (++i; i < source.size() && source[i] != c; ++i)
+                if (source[i] == '\\')
+                    ++i;
+            if (depth > 0)
+                args.back() += source.substr(start, i - start + 1);
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            if (depth++ == 0)
+                continue;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (--depth == 0)
+                break;
+        } else if (c == ',' && depth == 1) {
+            args.emplace_back();
+            continue;
+        }
+        args.back() += c;
+    }
+    if (close)
+        *close = i;
+    for (auto &arg : args) {
+        const size_t first = arg.find_first_not_of(" \t\r\n");
+        const size_t last = arg.find_last_not_of(" \t\r\n");
+        arg = first == std::string::npos ? std::string() : arg.substr(first, last - first + 1);
+    }
+    if (args.size() == 1 && args[0].empty())
+        args.clear();
+    return args;
+}
+
+// The name a parameter declaration introduces ("const wxString &text = x"
+// gives "text").
+std::string parameterName(std::string declaration)
+{
+    declaration = declaration.substr(0, declaration.find('='));
+    const std::regex last(R"((\w+)\s*(?:\[\s*\])?\s*$)");
+    std::smatch m;
+    return std::regex_search(declaration, m, last) ? m[1].str() : std::string();
+}
+
+bool isLiteral(const std::string &argument)
+{
+    static const std::regex literal(R"(^(?:\"(?:[^\"\\]|\\.)*\"\s*)+$)");
+    return std::regex_match(argument, literal);
+}
+
+// Texts reach the table as translate("literal"), as translate(name) of a
+// constant initialised with a literal in the same file, and as literals
+// handed to a helper of the same file that passes that parameter on to
+// translate() (directly or through another such helper: labels with a
+// colon, a page's row builders).
 std::map<std::string, std::string> translatedTexts()
 {
     static const std::string literals = R"(((?:\"(?:[^\"\\]|\\.)*\"\s*)+))";
-    const std::regex direct(R"(\btranslate\(\s*)" + literals + R"(\))");
-    const std::regex named(R"(\btranslate\(\s*([A-Za-z_]\w*)\s*\))");
     const std::regex constant(R"(\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*)" + literals + R"(;)");
+    // Functions, member functions and lambdas bound to a name.
+    const std::regex definition(
+        R"(\b([A-Za-z_]\w*)\s*(?:=\s*\[[^\]]*\]\s*)?\(([^()]*)\)\s*(?:const\s*)?(?:->\s*[\w:<>*& ]+)?\{)");
+    const std::regex call(R"(\b([A-Za-z_]\w*)\s*\()");
     std::map<std::string, std::string> texts; // text -> where it was found
     for (const char *dir : {"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output",
                             "platform", "plugins"}) {
@@ -75,12 +140,55 @@ std::map<std::string, std::string> translatedTexts()
             std::map<std::string, std::string> constants;
             for (std::sregex_iterator m(source.begin(), source.end(), constant), end; m != end; ++m)
                 constants[(*m)[1].str()] = joinLiterals((*m)[2].str());
-            for (std::sregex_iterator m(source.begin(), source.end(), direct), end; m != end; ++m)
-                texts.emplace(joinLiterals((*m)[1].str()), entry.path().string());
-            for (std::sregex_iterator m(source.begin(), source.end(), named), end; m != end; ++m) {
-                const auto found = constants.find((*m)[1].str());
-                if (found != constants.end())
-                    texts.emplace(found->second, entry.path().string());
+
+            struct helper {
+                std::vector<std::string> parameters;
+                std::string body;
+            };
+            std::map<std::string, helper> helpers;
+            for (std::sregex_iterator m(source.begin(), source.end(), definition), end; m != end; ++m) {
+                const std::string name = (*m)[1].str();
+                if (name == "if" || name == "for" || name == "while" || name == "switch" || name == "catch")
+                    continue;
+                helper h;
+                for (const auto &declaration : callArguments("(" + (*m)[2].str() + ")", 0))
+                    h.parameters.push_back(parameterName(declaration));
+                const size_t open = m->position(0) + m->length(0) - 1;
+                size_t close = 0;
+                callArguments(source, open, &close);
+                h.body = source.substr(open, close - open);
+                helpers[name] = h;
+            }
+            // translating[name] = the parameter positions that reach translate().
+            std::map<std::string, std::set<size_t>> translating{{"translate", {0}}};
+            for (bool grown = true; grown;) {
+                grown = false;
+                for (const auto &[name, h] : helpers) {
+                    for (std::sregex_iterator c(h.body.begin(), h.body.end(), call), end; c != end; ++c) {
+                        const auto callee = translating.find((*c)[1].str());
+                        if (callee == translating.end() || callee->first == name)
+                            continue;
+                        const auto args = callArguments(h.body, c->position(0) + c->length(0) - 1);
+                        for (size_t index : callee->second)
+                            for (size_t p = 0; p < h.parameters.size(); ++p)
+                                if (index < args.size() && !h.parameters[p].empty() && args[index] == h.parameters[p])
+                                    grown |= translating[name].insert(p).second;
+                    }
+                }
+            }
+            for (std::sregex_iterator c(source.begin(), source.end(), call), end; c != end; ++c) {
+                const auto callee = translating.find((*c)[1].str());
+                if (callee == translating.end())
+                    continue;
+                const auto args = callArguments(source, c->position(0) + c->length(0) - 1);
+                for (size_t index : callee->second) {
+                    if (index >= args.size())
+                        continue;
+                    if (isLiteral(args[index]))
+                        texts.emplace(joinLiterals(args[index]), entry.path().string());
+                    else if (callee->first == "translate" && constants.count(args[index]))
+                        texts.emplace(constants[args[index]], entry.path().string());
+                }
             }
         }
     }
@@ -95,6 +203,9 @@ TEST(Translations, EveryTranslatedTextHasItsGermanLine)
     // nothing: the safety warning reaches the table through a constant.
     ASSERT_TRUE(texts.count("Security Warning"));
     ASSERT_TRUE(texts.count("&Project"));
+    // Texts handed to a page's own label helpers count too.
+    ASSERT_TRUE(texts.count("Visual Grid Size"));
+    ASSERT_TRUE(texts.count("Split Distance"));
 
     tovaResourceBundle::clearTable();
     tovaResourceBundle bundle(QV_SOURCE_DIR "/resources/translations/none");

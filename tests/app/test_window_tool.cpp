@@ -7,6 +7,9 @@
 #include <wx/menu.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
+#include <wx/splitter.h>
+#include "app/EntityPanel.h"
+#include <wx/notebook.h>
 
 #include <string>
 #include <vector>
@@ -177,4 +180,27 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
     EXPECT_EQ(bar->FindById(ID_TOOL_POINT_DRAG)->GetLabel(), "Point drag mode");
     // Then the four plug-in lists, each after a separator.
     EXPECT_TRUE(bar->GetToolByPos(static_cast<int>(std::size(expected)))->IsSeparator());
+}
+
+// A window manager may map the frame small and enlarge it afterwards: the
+// element tree and the notebook still get usable widths.
+TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
+{
+    EXPECT_TRUE(runStartUp(wxString()));
+    ASSERT_NE(mainWindow, nullptr);
+    mainWindow->SetSize(120, 100);
+    for (int i = 0; i < 10; ++i)
+        wxYield();
+    mainWindow->SetSize(1200, 800);
+    for (int i = 0; i < 10; ++i)
+        wxYield();
+    EXPECT_GE(elementTree->GetSize().GetWidth(), 190);
+    EXPECT_GE(mainSplitter->GetSashPosition(), parameterNotebook->GetBestSize().GetWidth());
+    EXPECT_GE(mainSplitter->GetSashPosition(), 314);
+    // Once applied, the user's widths are left alone.
+    mainSplitter->SetSashPosition(400);
+    mainWindow->SetSize(1100, 800);
+    for (int i = 0; i < 10; ++i)
+        wxYield();
+    EXPECT_EQ(mainSplitter->GetSashPosition(), 400);
 }

@@ -516,3 +516,46 @@ TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
 }
 
 }  // namespace
+
+// A saved rectangle whose width has a fourth decimal, opened again: clicking
+// it, hovering over it and showing its panel change neither the width nor
+// the project's saved state.
+TEST_F(addElementsTest, SelectingAReopenedRectangleChangesNothing)
+{
+    vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");
+    ASSERT_NE(rectangle, nullptr);
+    clickTool(rectangle, true);
+    mouse(wxEVT_LEFT_DOWN, 10, 20);
+    mouse(wxEVT_LEFT_UP, 10, 20);
+    entityBase *made = lastElement();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->pairs, nullptr);
+    // The corner handle gives the width a fourth decimal.
+    made->pairs[0].x0 = made->points[0].x + 24.7648;
+    rectangle->vado_finish_interaction(made, 0);
+    mainProject->rootGroup->updateGeometriesAndRefresh(mainProject, made, false, nullptr);
+    const double width = made->points[1].x - made->points[0].x;
+    ASSERT_NEAR(width, 24.7648, 1e-9);
+
+    const wxString path = folder() + "/rectangle" + MainWin::ProjectExtension();
+    ASSERT_TRUE(canvas->SaveProject(path, mainProject, false));
+    canvas->SelectElement(nullptr, false);
+    ASSERT_TRUE(canvas->LoadProject(path, mainProject));
+    projectSaved = true;
+    entityBase *opened = lastElement();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->plugin, rectangle);
+    const double x = opened->points[0].x + 1, y = (opened->points[0].y + opened->points[2].y) / 2;
+    EXPECT_NEAR(opened->points[1].x - opened->points[0].x, width, 1e-9);
+    EXPECT_TRUE(projectSaved);
+
+    mouse(wxEVT_MOTION, x, y);
+    mouse(wxEVT_LEFT_DOWN, x, y);
+    mouse(wxEVT_LEFT_UP, x, y);
+    mouse(wxEVT_MOTION, x + 0.5, y);
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    EXPECT_EQ(selectedOnly(), opened);
+    EXPECT_NEAR(opened->points[1].x - opened->points[0].x, width, 1e-9);
+    EXPECT_TRUE(projectSaved);
+}
