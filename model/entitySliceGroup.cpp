@@ -150,7 +150,7 @@ wxString kindName(const entityBase *element)
 // ---- construction ------------------------------------------------------------------------------
 
 entitySliceGroup::entitySliceGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), params(sliceDefaults), currentSlice(1), syncing(false)
+    : entityGroup(projectRecord, parentElement), params(sliceDefaults), currentSlice(1), lastSliceResult(RESULT_OK), syncing(false)
 {
     type = ENTITY_TYPE_SLICE_GROUP;
     if (!descriptor)
@@ -347,10 +347,11 @@ void entitySliceGroup::recalculate(bool force)
 {
     if (force && hasMesh()) {
         const int result = sliceMesh();
+        lastSliceResult = result;
         if (result == RESULT_NOT_FOUND)
-            host().showWarning(host().translate(
-                "The 3D mesh cannot be sliced with these settings: the slice distance must be above 0, the "
-                "offset within the height of the mesh and the number of layers at most 1000000."));
+            host().showWarning(host().translate("The 3D mesh cannot be sliced with these settings: the slice "
+                                                "distance must be above 0, the offset within the height of the "
+                                                "mesh and the number of layers at most 1000000."));
         else if (result != RESULT_OK)
             host().showError(result, name);
     }

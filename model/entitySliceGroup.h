@@ -161,6 +161,9 @@ public:
 
     sliceParams params;
     uint32_t currentSlice;  // 1-based; shown when not all slices are shown
+    // The result of the last slicing that a forced recalculation ran (0
+    // before any).
+    int lastSliceResult;
 
     // The range dialog: title, start in and out, end out, bounds; true when
     // confirmed. Headless (no asker) every range is cancelled.

@@ -103,11 +103,16 @@ bool computePlanes(const geometryPoint *mesh, uint32_t count, const meshSliceSet
     return true;
 }
 
+// One segment of a layer: its two ends in the plane.
+struct segment {
+    double x0, y0, x1, y1;
+};
+
 // Pairs the crossings of one facet into segments and appends them to the
 // layer's list. Two crossings make one segment; a facet that is not convex
 // (or not a triangle) may give more, paired along the cut line; an odd last
 // one (a run that is not closed) is left out.
-void addSegments(std::vector<geometryPoint> &found, std::vector<geometryPoint> &segments)
+void addSegments(std::vector<geometryPoint> &found, std::vector<segment> &segments)
 {
     if (found.size() % 2)
         found.pop_back();
@@ -127,28 +132,34 @@ void addSegments(std::vector<geometryPoint> &found, std::vector<geometryPoint> &
     for (size_t i = 0; i + 1 < found.size(); i += 2) {
         if (samePlace(found[i], found[i + 1]))
             continue;
-        geometryPoint end = found[i + 1];
-        end.flags = VADO_PT_JUMP;
-        segments.push_back(found[i]);
-        segments.push_back(end);
+        segments.push_back({found[i].x, found[i].y, found[i + 1].x, found[i + 1].y});
     }
 }
 
 // Joins the segments of one plane into polylines.
-bool buildOutline(std::vector<geometryPoint> &segments, bool real3D, meshSliceLayer &layer)
+bool buildOutline(const std::vector<segment> &segments, bool real3D, meshSliceLayer &layer)
 {
     if (segments.empty())
         return true;
-    if (segments.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
+    if (segments.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 4))
         return false;
-    int count = static_cast<int>(segments.size());
+    int count = static_cast<int>(2 * segments.size());
     geometryPoint *points = vado_geom_realloc(nullptr, count);
     if (!points)
         return false;
-    std::memcpy(points, segments.data(), sizeof(geometryPoint) * segments.size());
-    if (!real3D)
-        for (int i = 0; i < count; ++i)
-            points[i].z = 0;
+    const double z = real3D ? layer.z : 0.0;
+    geometryPoint *out = points;
+    for (const segment &s : segments) {
+        out[0].x = s.x0;
+        out[0].y = s.y0;
+        out[0].z = z;
+        out[0].flags = 0;
+        out[1].x = s.x1;
+        out[1].y = s.y1;
+        out[1].z = z;
+        out[1].flags = VADO_PT_JUMP;
+        out += 2;
+    }
     int joinedCount = 0;
     if (geometryPoint *joined = vado_geom_merge_lines(&joinedCount, points, count)) {
         vado_geom_release(points);
@@ -196,7 +207,7 @@ int sliceMeshLayers(const geometryPoint *mesh, uint32_t count, const meshSliceSe
     if (!computePlanes(mesh, count, settings, p, n, zmin, zmax))
         return RESULT_NOT_FOUND;
     try {
-        std::vector<std::vector<geometryPoint>> buckets(static_cast<size_t>(n));
+        std::vector<std::vector<segment>> buckets(static_cast<size_t>(n));
         std::vector<geometryPoint> found;
         uint32_t start = 0;
         while (start < count) {
@@ -243,12 +254,12 @@ int sliceMeshLayers(const geometryPoint *mesh, uint32_t count, const meshSliceSe
         for (int64_t k = 0; k < n; ++k) {
             meshSliceLayer &layer = layers[static_cast<size_t>(k)];
             layer.z = p.at(k);
-            std::vector<geometryPoint> &segments = buckets[static_cast<size_t>(k)];
+            std::vector<segment> &segments = buckets[static_cast<size_t>(k)];
             if (!buildOutline(segments, settings.real3D, layer)) {
                 releaseMeshSliceLayers(layers);
                 return RESULT_NO_MEMORY;
             }
-            std::vector<geometryPoint>().swap(segments);
+            std::vector<segment>().swap(segments);
         }
     } catch (const std::bad_alloc &) {
         releaseMeshSliceLayers(layers);
