@@ -40,20 +40,15 @@ TEST_F(sliceJobTest, everyLayerIsMarkedWithItsRowPenAndTheMeshIsNot)
     ASSERT_EQ(group->layers().size(), 2u);
     EXPECT_TRUE(group->layerAt(2)->flags & ENTITY_FLAG_NO_BOUNDS) << "layer 2 is not shown";
     EXPECT_EQ(runJob(), RESULT_OK);
-    const std::vector<std::string> blocks = cardBlocks();
-    std::vector<std::string> starts;
-    size_t marks = 0;
-    for (const std::string &b : blocks) {
-        if (b.rfind("mark", 0) == 0)
-            ++marks;
-        if (b.rfind("mark s1", 0) == 0)
-            starts.push_back(b.substr(0, b.find(' ', 8)));
-    }
-    ASSERT_EQ(starts.size(), 2u) << "one closed outline per layer";
-    EXPECT_EQ(starts[0], "mark s1 pen50000");
-    EXPECT_EQ(starts[1], "mark s1 pen70000");
-    EXPECT_EQ(marks, 10u) << "two squares of five points; none of the 48 mesh points";
-    EXPECT_EQ(countOf(blocks, "exec"), 1);
+    // Each layer is one closed square, the corners of the mesh at z 0 and
+    // nothing else of the mesh's 48 points.
+    const std::vector<std::string> expected = {"extras",
+                                               "mark s1 pen50000 0,0 0,10000 10000,10000 10000,0",
+                                               "mark s0 0,0",
+                                               "extras",
+                                               "mark s1 pen70000 0,0 0,10000 10000,10000 10000,0",
+                                               "mark s0 0,0",
+                                               "exec"};
+    EXPECT_EQ(cardBlocks(), expected);
 }
-
 } // namespace
