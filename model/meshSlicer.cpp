@@ -207,49 +207,60 @@ int sliceMeshLayers(const geometryPoint *mesh, uint32_t count, const meshSliceSe
     if (!computePlanes(mesh, count, settings, p, n, zmin, zmax))
         return RESULT_NOT_FOUND;
     try {
-        std::vector<std::vector<segment>> buckets(static_cast<size_t>(n));
-        std::vector<geometryPoint> found;
-        uint32_t start = 0;
-        while (start < count) {
-            uint32_t end = start;
-            while (end + 1 < count && !(mesh[end].flags & VADO_PT_JUMP))
-                ++end;
-            // The run start..end; its edges are its consecutive pairs.
-            if (end > start) {
-                double lo = mesh[start].z, hi = lo;
-                for (uint32_t i = start + 1; i <= end; ++i) {
-                    lo = std::min(lo, mesh[i].z);
-                    hi = std::max(hi, mesh[i].z);
-                }
-                // A plane z crosses the run when lo < z <= hi. The index
-                // range is widened by one on each side and every candidate
-                // is tested with the exact plane height.
-                double first, last;
-                if (p.fromTop) {
-                    first = std::floor((p.z0 - hi) / p.step) - 1;
-                    last = std::ceil((p.z0 - lo) / p.step) + 1;
-                } else {
-                    first = std::floor((lo - p.z0) / p.step) - 1;
-                    last = std::ceil((hi - p.z0) / p.step) + 1;
-                }
-                const int64_t k0 = clampIndex(first, 0, n - 1);
-                const int64_t k1 = clampIndex(last, 0, n - 1);
-                for (int64_t k = k0; k <= k1; ++k) {
-                    const double z = p.at(k);
-                    if (!(lo < z && z <= hi))
-                        continue;
-                    found.clear();
-                    for (uint32_t i = start; i < end; ++i) {
-                        const bool aboveA = mesh[i].z >= z;
-                        const bool aboveB = mesh[i + 1].z >= z;
-                        if (aboveA != aboveB)
-                            found.push_back(crossing(mesh[i], mesh[i + 1], z));
+        // Calls cut(start, end, k, z) for every run start..end (its edges are
+        // its consecutive pairs) and every plane k at height z that it
+        // crosses: lo < z <= hi. The index range is widened by one on each
+        // side and every candidate is tested with the exact plane height.
+        auto forEachCut = [&](auto cut) {
+            uint32_t start = 0;
+            while (start < count) {
+                uint32_t end = start;
+                while (end + 1 < count && !(mesh[end].flags & VADO_PT_JUMP))
+                    ++end;
+                if (end > start) {
+                    double lo = mesh[start].z, hi = lo;
+                    for (uint32_t i = start + 1; i <= end; ++i) {
+                        lo = std::min(lo, mesh[i].z);
+                        hi = std::max(hi, mesh[i].z);
                     }
-                    addSegments(found, buckets[static_cast<size_t>(k)]);
+                    double first, last;
+                    if (p.fromTop) {
+                        first = std::floor((p.z0 - hi) / p.step) - 1;
+                        last = std::ceil((p.z0 - lo) / p.step) + 1;
+                    } else {
+                        first = std::floor((lo - p.z0) / p.step) - 1;
+                        last = std::ceil((hi - p.z0) / p.step) + 1;
+                    }
+                    const int64_t k0 = clampIndex(first, 0, n - 1);
+                    const int64_t k1 = clampIndex(last, 0, n - 1);
+                    for (int64_t k = k0; k <= k1; ++k) {
+                        const double z = p.at(k);
+                        if (lo < z && z <= hi)
+                            cut(start, end, k, z);
+                    }
                 }
+                start = end + 1;
             }
-            start = end + 1;
-        }
+        };
+        // A first pass counts the facets per plane, so that every plane's
+        // list is allocated once.
+        std::vector<uint32_t> cuts(static_cast<size_t>(n), 0);
+        forEachCut([&](uint32_t, uint32_t, int64_t k, double) { ++cuts[static_cast<size_t>(k)]; });
+        std::vector<std::vector<segment>> buckets(static_cast<size_t>(n));
+        for (size_t k = 0; k < buckets.size(); ++k)
+            buckets[k].reserve(cuts[k]);
+        std::vector<uint32_t>().swap(cuts);
+        std::vector<geometryPoint> found;
+        forEachCut([&](uint32_t start, uint32_t end, int64_t k, double z) {
+            found.clear();
+            for (uint32_t i = start; i < end; ++i) {
+                const bool aboveA = mesh[i].z >= z;
+                const bool aboveB = mesh[i + 1].z >= z;
+                if (aboveA != aboveB)
+                    found.push_back(crossing(mesh[i], mesh[i + 1], z));
+            }
+            addSegments(found, buckets[static_cast<size_t>(k)]);
+        });
         layers.resize(static_cast<size_t>(n));
         for (int64_t k = 0; k < n; ++k) {
             meshSliceLayer &layer = layers[static_cast<size_t>(k)];
