@@ -1,6 +1,9 @@
 #include "canvas/DrawCanvas.h"
 
+#include "canvas/DlgRange.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 
 #include "app/widgets/resultMessages.h"
@@ -50,6 +53,9 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
         // The split groups' shared page is made in the notebook by the first
         // split group.
         entitySplitGroup::setPageFactory(makeSplitGroupPage);
+#if !QV_EDITION_TOOL
+        entitySliceGroup::setPageFactory(makeSliceGroupPage);
+#endif
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.
@@ -61,6 +67,7 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
         panel.layerPage->Layout();
     }
 #if !QV_EDITION_TOOL
+    entitySliceGroup::setRangeAsker(askSliceRange);
     createIOPluginCollections();
 #endif
     if (projectDocument *document = Document())
@@ -319,6 +326,17 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     entityBase *selected = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
 
     if (vadoExternalIOLib *lib = primaryPluginLibs ? primaryPluginLibs->findByToolId(id) : nullptr) {
+#if !QV_EDITION_TOOL
+        // A slice group, or an element right inside one, selected first:
+        // the element may go into a range of its slices instead.
+        entitySliceGroup *slices = nullptr;
+        if (entityBase *first = selectionGroup.getChildCount() ? selectionGroup.getChild(true) : nullptr) {
+            if (first->type == ENTITY_TYPE_SLICE_GROUP)
+                slices = static_cast<entitySliceGroup *>(first);
+            else if (first->parent && first->parent->type == ENTITY_TYPE_SLICE_GROUP)
+                slices = static_cast<entitySliceGroup *>(first->parent);
+        }
+#endif
         EndPointEdit();
         SelectElement(nullptr, false);
         Shell().unselectAllInTree();
@@ -329,6 +347,24 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             // releases the tool as well, so that no later canvas click
             // believes a creation is under way.
             creationPending = false;
+#if !QV_EDITION_TOOL
+            if (slices) {
+                wxMessageDialog question(Shell().dialogParent(),
+                                         translate("Do you want to place this element within the selected slice group "
+                                                   "instead at the end of the whole project?"),
+                                         translate("Question"), wxYES_NO | wxICON_QUESTION);
+                if (question.ShowModal() == wxID_YES) {
+                    slices->addElementToSlices(lib);
+                    Shell().setStatusText(wxString(), false);
+                    interactivePlugin = nullptr;
+                    interactiveElement = nullptr;
+                    UpdateElementPanel();
+                    projectEmpty = false;
+                    markProjectChanged();
+                    return true;
+                }
+            }
+#endif
             entityBase *element = lib->createElement(nullptr, project, false);
             interactiveElement = element;
             if (!element) {

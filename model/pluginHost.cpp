@@ -2,6 +2,7 @@
 
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
@@ -135,6 +136,12 @@ void elementChangedCallback(projectData *project, entityBase *element)
     entityBase *parent = element->parent;
     if (parent)
         parent->geometryValid = 0;
+#if !QV_EDITION_TOOL
+    // The copies of the element in the other slices of its slice group take
+    // the same data.
+    if (entitySliceGroup *slices = sliceGroupOf(element))
+        slices->syncElementCopies(element);
+#endif
     if (record && record->rootGroup) {
         entityBase *from = parent ? parent : element;
         entityGroup::invalidateGeometry(from);

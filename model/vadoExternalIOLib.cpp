@@ -6,6 +6,7 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
+#include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
 #include "model/pluginHost.h"
@@ -273,6 +274,20 @@ entityBase *vadoExternalIOLib::createElement(entityBase *parent, projectData *pr
             vado_trigger_input(element, 0);
         break;
     default: {
+#if !QV_EDITION_TOOL
+        // Inside a slice group the element goes into a range of slices (or
+        // becomes an ordinary child of the group when none is chosen).
+        entitySliceGroup *slices = nullptr;
+        if (owner->parent && owner->parent->type == ENTITY_TYPE_SLICE_GROUP)
+            slices = static_cast<entitySliceGroup *>(owner->parent);
+        else if (kind == PLUGIN_KIND_ADDITIONAL && owner->type == ENTITY_TYPE_SLICE_GROUP)
+            slices = static_cast<entitySliceGroup *>(owner);
+        if (slices) {
+            element->pen = owner->pen;
+            slices->addAttachmentToSlices(element, &descriptor, owner);
+            break;
+        }
+#endif
         auto *primary = static_cast<entityPrimary *>(owner);
         if (!primary->attachments) {
             try {

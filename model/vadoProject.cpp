@@ -9,6 +9,7 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
+#include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -130,6 +131,24 @@ int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
     return 0;
 }
 
+#if !QV_EDITION_TOOL
+entityGroup *makeSliceGroupElement(projectData *project, entityBase *parent)
+{
+    return makeElement<entitySliceGroup>(project, parent);
+}
+
+// "SLIC" of a slice group. A chunk too short for the block is skipped:
+// the group keeps the block it started with.
+int readSliceChunk(entityGroup *group, const chunkHeader &header, chunkReader &in)
+{
+    if (!header.is("SLIC"))
+        return 0;
+    bool ok = false;
+    static_cast<entitySliceGroup *>(group)->readSliceParams(&in, &ok);
+    return 1;
+}
+#endif
+
 // A group chunk: the class it makes, its parameter chunks and how it is
 // recalculated once read.
 struct groupKind {
@@ -144,10 +163,12 @@ struct groupKind {
 const groupKind groupKinds[] = {
     {"ENTG", makePlainGroup, nullptr, true},
     {"ENSG", makeSplitGroupElement, readSplitChunk, true},
-    // The move group ("ENMG" with "MOVE") and, in the laser edition, the slice group
-    // ("ENSL" with "SLIC", recalculated without force) join this table with
-    // their classes. Until then their chunks are skipped and the groups
-    // counted as left out.
+#if !QV_EDITION_TOOL
+    // The stored layers stay; loading only applies the display settings.
+    {"ENSL", makeSliceGroupElement, readSliceChunk, false},
+#endif
+    // The move group ("ENMG" with "MOVE") joins this table with its class.
+    // Until then its chunks are skipped and the groups counted as left out.
 };
 
 // The tool edition has neither slice groups nor scanner bitmaps: their

@@ -1,0 +1,107 @@
+#include "canvas/DlgRange.h"
+
+#include "model/hostServices.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DlgRange, wxDialog)
+    EVT_BUTTON(wxID_ANY, DlgRange::OnButton)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+DlgRange::DlgRange(wxWindow *parent, const wxString &title, int *start, int *end, int minimum, int maximum)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      lastButtonId(wxID_CANCEL), startCtrl(nullptr), endCtrl(nullptr), okButton(nullptr), startValue(start),
+      endValue(end)
+{
+    if (maximum < minimum)
+        maximum = minimum;
+    const int first = std::clamp(start ? *start : minimum, minimum, maximum);
+
+    auto *panel = new wxPanel(this);
+    auto *grid = new wxGridBagSizer(0, 0);
+    grid->Add(new wxStaticText(panel, wxID_ANY, "Start"), wxGBPosition(0, 1), wxDefaultSpan, wxALIGN_CENTER);
+    grid->Add(new wxStaticText(panel, wxID_ANY, "End"), wxGBPosition(0, 2), wxDefaultSpan, wxALIGN_CENTER);
+    grid->Add(new wxStaticText(panel, wxID_ANY, host().translate("Range") + ":"), wxGBPosition(1, 0), wxDefaultSpan,
+              wxALIGN_CENTER);
+    startCtrl = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                               minimum, maximum, first, "wxSpinCtrl");
+    endCtrl = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                             minimum, maximum, maximum, "wxSpinCtrl");
+    grid->Add(startCtrl, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
+    grid->Add(endCtrl, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
+    grid->AddGrowableCol(1, 0);
+    grid->AddGrowableCol(2, 0);
+    panel->SetSizer(grid);
+    startCtrl->Bind(wxEVT_SPINCTRL, &DlgRange::OnSpin, this);
+    endCtrl->Bind(wxEVT_SPINCTRL, &DlgRange::OnSpin, this);
+
+    auto *buttons = new wxStdDialogButtonSizer;
+    okButton = new wxButton(this, wxID_OK);
+    buttons->AddButton(okButton);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    buttons->Realize();
+    auto *frame = new wxBoxSizer(wxVERTICAL);
+    frame->Add(panel, 1, wxEXPAND | wxALL, 5);
+    frame->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    SetSizer(frame);
+    Layout();
+    SetSize(400, 120);
+    Centre(wxBOTH);
+    updateOk();
+}
+
+DlgRange::~DlgRange() = default;
+
+void DlgRange::updateOk()
+{
+    if (okButton)
+        okButton->Enable(startCtrl->GetValue() <= endCtrl->GetValue());
+}
+
+void DlgRange::OnSpin(wxSpinEvent &event)
+{
+    event.Skip();
+    updateOk();
+}
+
+void DlgRange::OnButton(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    if (id == wxID_OK) {
+        // A range that ends before it starts is not a choice.
+        if (startCtrl->GetValue() > endCtrl->GetValue()) {
+            updateOk();
+            return;
+        }
+        lastButtonId = id;
+        if (startValue)
+            *startValue = startCtrl->GetValue();
+        if (endValue)
+            *endValue = endCtrl->GetValue();
+    } else {
+        lastButtonId = id;
+        if (id != wxID_CANCEL)
+            return;
+    }
+    if (IsModal())
+        EndModal(id);
+    else
+        Hide();
+}
+
+bool askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum)
+{
+    wxWindow *parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    DlgRange dialog(parent, title, start, end, minimum, maximum);
+    dialog.ShowModal();
+    return dialog.lastButtonId == wxID_OK;
+}

@@ -1,0 +1,359 @@
+// The slice group's page and the range dialog, in the main window: the page
+// shows a selected slice group, each control writes only its own value,
+// moving through the slices never slices again, a refused slicing leaves
+// group and page as they were; the range dialog returns a confirmed range
+// and nothing else; a plug-in element is placed into a range of slices from
+// its tool.
+
+#include "pluginToolsTestSupport.h"
+
+#include "app/tovaFloatCtrl.h"
+#include "app/vadoPenComboBox.h"
+#include "canvas/DlgRange.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "model/entitySliceGroup.h"
+#include "model/meshBuilders.h"
+
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/testing.h>
+
+#include <cstring>
+
+namespace {
+
+double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+
+class SlicePage : public addElementsTest {
+protected:
+    void SetUp() override
+    {
+        addElementsTest::SetUp();
+        savedDefaults = sliceDefaults;
+        group = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
+        select(group);
+        page = dynamic_cast<entitySliceGroupNotebookPage *>(group->page);
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        sliceDefaults = savedDefaults;
+        addElementsTest::TearDown();
+    }
+    // A group of the mesh in the root group, sliced bottom up at 1 mm.
+    entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bool fromTop)
+    {
+        auto *made = new entitySliceGroup(mainProject, mainProject->rootGroup);
+        if (!mesh.empty()) {
+            made->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+            std::memcpy(made->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+            made->pointCount = static_cast<uint32_t>(mesh.size());
+        }
+        made->params.sliceFlags = fromTop ? uint32_t(SLICE_FROM_TOP) : 0u;
+        made->params.sliceDistance = 1000;
+        made->params.sliceOffset = 0;
+        made->params.displayFlags = 0;
+        mainProject->rootGroup->addChild(made, made->descriptor, true, false);
+        made->recalculate(true);
+        return made;
+    }
+    void select(entityBase *element)
+    {
+        canvas->SelectElement(nullptr, false);
+        canvas->SelectElement(element, false);
+        canvas->UpdateElementPanel();
+    }
+    void command(wxWindow *control)
+    {
+        wxCommandEvent event(wxEVT_COMMAND_TEXT_ENTER, control->GetId());
+        event.SetEventObject(control);
+        page->OnCommand(event);
+    }
+    void click(wxCheckBox *box, bool checked)
+    {
+        box->SetValue(checked);
+        command(box);
+    }
+    void radio(wxRadioButton *button)
+    {
+        button->SetValue(true);
+        command(button);
+    }
+    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
+    {
+        field->ChangeValue(text);
+        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
+        page->OnKillFocus(focus);
+    }
+    void moveSlider(int position)
+    {
+        page->slider->SetValue(position);
+        wxScrollEvent scroll(wxEVT_SCROLL_CHANGED, page->slider->GetId(), position);
+        scroll.SetEventObject(page->slider);
+        page->OnScroll(scroll);
+    }
+    void spinTo(wxSpinCtrl *spin, int value)
+    {
+        spin->SetValue(value);
+        wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+        event.SetEventObject(spin);
+        event.SetPosition(value);
+        page->OnSpinCtrl(event);
+    }
+    std::vector<entityBase *> children() const { return {group->children.begin(), group->children.end()}; }
+
+    entitySliceGroup *group = nullptr;
+    entitySliceGroupNotebookPage *page = nullptr;
+    sliceParams savedDefaults{};
+};
+
+TEST_F(SlicePage, SelectingAGroupShowsItsPageInFront)
+{
+    ASSERT_NE(parameterNotebook, nullptr);
+    EXPECT_EQ(parameterNotebook->GetPage(0), page);
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "Sliced 3D Mesh");
+    EXPECT_EQ(page->entity, group);
+    EXPECT_DOUBLE_EQ(shownNumber(page->distance), 1.0);
+    EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
+    EXPECT_TRUE(page->fromBottom->GetValue());
+    EXPECT_TRUE(page->flat->GetValue());
+    EXPECT_EQ(page->slider->GetMin(), 1);
+    EXPECT_EQ(page->slider->GetMax(), 10);
+    EXPECT_EQ(page->sliceSpin->GetMax(), 10);
+    EXPECT_TRUE(page->rowChecks[1]->GetValue());
+    EXPECT_FALSE(page->rowChecks[1]->IsEnabled()) << "row 1 cannot be switched off";
+    EXPECT_TRUE(page->contourPens[1]->IsEnabled());
+    EXPECT_FALSE(page->contourPens[0]->IsEnabled());
+}
+
+TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
+{
+    const auto before = children();
+    spinTo(page->sliceSpin, 3);
+    EXPECT_EQ(group->currentSlice, 3u);
+    EXPECT_EQ(page->slider->GetValue(), 8) << "bottom up: layer 3 sits at position 8";
+    moveSlider(8);
+    EXPECT_EQ(group->currentSlice, 3u);
+    moveSlider(1);
+    EXPECT_EQ(group->currentSlice, 10u);
+    EXPECT_EQ(page->sliceSpin->GetValue(), 10);
+    // The page's own settings raised no guard that swallows the next user
+    // change.
+    spinTo(page->sliceSpin, 4);
+    EXPECT_EQ(group->currentSlice, 4u);
+    moveSlider(2);
+    EXPECT_EQ(group->currentSlice, 9u);
+    EXPECT_EQ(children(), before) << "moving through the slices never slices again";
+    EXPECT_FALSE(group->layerAt(9)->flags & ENTITY_FLAG_NO_BOUNDS);
+    EXPECT_TRUE(group->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
+}
+
+TEST_F(SlicePage, DistanceReslicesAndLimitsItsValue)
+{
+    entityBase *copy = new entityPrimary(mainProject, group);
+    copy->name = "copy";
+    copy->sliceCopyId = 1;
+    group->insertIntoSlice(2, copy, false);
+    typeAndLeave(page->distance, "0.5");
+    EXPECT_EQ(group->params.sliceDistance, 500);
+    EXPECT_EQ(group->layers().size(), 20u);
+    EXPECT_EQ(group->children.size(), 20u) << "the copy went with the old layers";
+    EXPECT_EQ(page->slider->GetMax(), 20);
+    EXPECT_EQ(sliceDefaults.sliceDistance, 500) << "new groups start with it";
+    typeAndLeave(page->distance, "0");
+    EXPECT_DOUBLE_EQ(shownNumber(page->distance), 0.001);
+    EXPECT_EQ(group->params.sliceDistance, 1);
+    EXPECT_EQ(group->layers().size(), 10000u);
+}
+
+TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
+{
+    const auto before = children();
+    wxTEST_DIALOG(typeAndLeave(page->offset, "150"), wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(group->params.sliceOffset, 0u);
+    EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(sliceDefaults.sliceOffset, savedDefaults.sliceOffset);
+    typeAndLeave(page->offset, "2");
+    EXPECT_EQ(group->params.sliceOffset, 2000u);
+    EXPECT_EQ(group->layers().size(), 8u);
+}
+
+TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
+{
+    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    mainProject->cardConfig.dimensions = 2;
+    group->params.sliceFlags |= SLICE_REAL_3D;
+    select(group);
+    EXPECT_TRUE(page->flat->GetValue());
+    EXPECT_FALSE(page->real3D->IsEnabled());
+    const auto before = children();
+    spinTo(page->sliceSpin, 5);
+    click(page->showAll, true);
+    EXPECT_TRUE(group->params.sliceFlags & SLICE_REAL_3D) << "a greyed-out control is never read";
+    EXPECT_EQ(children(), before);
+    // Choosing the flat mode on purpose does change it.
+    radio(page->flat);
+    EXPECT_FALSE(group->params.sliceFlags & SLICE_REAL_3D);
+    EXPECT_NE(children(), before);
+    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+}
+
+TEST_F(SlicePage, ShowAllAndPenRowsEnableTheirControls)
+{
+    click(page->showAll, true);
+    EXPECT_FALSE(page->slider->IsEnabled());
+    EXPECT_FALSE(page->sliceSpin->IsEnabled());
+    EXPECT_TRUE(page->reduceSpin->IsEnabled());
+    spinTo(page->reduceSpin, 3);
+    EXPECT_EQ(group->params.reduceInterval, 3u);
+    EXPECT_FALSE(group->layerAt(3)->flags & ENTITY_FLAG_NO_BOUNDS);
+    EXPECT_TRUE(group->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
+
+    ASSERT_GE(mainProject->pens.size(), 2u);
+    group->params.firstContourPen = 1;
+    click(page->rowChecks[0], true);
+    EXPECT_TRUE(page->contourPens[0]->IsEnabled());
+    EXPECT_EQ(page->contourPens[0]->GetSelection(), 1);
+    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[1]);
+    click(page->rowChecks[0], false);
+    EXPECT_FALSE(page->contourPens[0]->IsEnabled());
+    EXPECT_FALSE(page->hatchPens[0]->IsEnabled());
+    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[0]);
+}
+
+TEST_F(SlicePage, GroupWithoutMeshGreysOutTheSlicing)
+{
+    entitySliceGroup *layersOnly = addMeshGroup({}, false);
+    auto *layer = new entityPrimary(mainProject, layersOnly);
+    layersOnly->addChild(layer, nullptr, true, false);
+    layersOnly->recalculate(false);
+    select(layersOnly);
+    EXPECT_EQ(page->entity, layersOnly);
+    EXPECT_FALSE(page->distance->IsEnabled());
+    EXPECT_FALSE(page->offset->IsEnabled());
+    EXPECT_FALSE(page->fromTop->IsEnabled());
+    EXPECT_FALSE(page->showMesh->IsEnabled());
+    EXPECT_TRUE(page->showAll->IsEnabled());
+    EXPECT_TRUE(page->contourPens[1]->IsEnabled());
+}
+
+TEST_F(SlicePage, ShowMeshSelectsTheGroupAlone)
+{
+    addLine("other", 0, 0, 5, 5);
+    click(page->showMesh, true);
+    EXPECT_TRUE(group->params.displayFlags & DISPLAY_SHOW_MESH);
+    EXPECT_FALSE(group->flags & ENTITY_FLAG_NO_BOUNDS);
+    ASSERT_EQ(selectionGroup.getChildCount(), 1);
+    EXPECT_EQ(selectionGroup.getChild(true), group);
+}
+
+// ---- range dialog ----
+
+TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
+{
+    int start = 5, end = 99;
+    {
+        DlgRange dialog(mainWindow, "Add element to slices", &start, &end, 1, 12);
+        EXPECT_EQ(dialog.startCtrl->GetValue(), 5);
+        EXPECT_EQ(dialog.endCtrl->GetValue(), 12);
+        EXPECT_NE(dialog.lastButtonId, wxID_OK) << "unconfirmed until a button closes it";
+        dialog.startCtrl->SetValue(7);
+        dialog.endCtrl->SetValue(3);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.OnButton(ok);
+        EXPECT_NE(dialog.lastButtonId, wxID_OK) << "a range that ends before it starts is refused";
+        EXPECT_EQ(start, 5);
+        dialog.endCtrl->SetValue(9);
+        dialog.OnButton(ok);
+        EXPECT_EQ(dialog.lastButtonId, wxID_OK);
+        EXPECT_EQ(start, 7);
+        EXPECT_EQ(end, 9);
+    }
+    {
+        DlgRange dialog(mainWindow, "Add element to slices", &start, &end, 1, 12);
+        dialog.startCtrl->SetValue(2);
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        dialog.OnButton(cancel);
+        EXPECT_EQ(dialog.lastButtonId, wxID_CANCEL);
+        EXPECT_EQ(start, 7);
+        EXPECT_EQ(end, 9);
+    }
+}
+
+// ---- placing plug-in elements ----
+
+class pickRange : public wxExpectModalBase<DlgRange> {
+public:
+    pickRange(int s, int e) : first(s), last(e) {}
+
+protected:
+    int OnInvoked(DlgRange *dialog) const override
+    {
+        dialog->startCtrl->SetValue(first);
+        dialog->endCtrl->SetValue(last);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->OnButton(ok);
+        return wxID_OK;
+    }
+
+private:
+    int first, last;
+};
+
+TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
+{
+    vadoExternalIOLib *motion = need(primaryPluginLibs, "libaxisdrive.so");
+    ASSERT_NE(motion, nullptr);
+    select(group);
+    const int rootBefore = mainProject->rootGroup->getChildCount();
+    wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_YES), pickRange(3, 5));
+    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore) << "nothing at the end of the project";
+    std::vector<entityBase *> placed;
+    for (entityBase *child : group->children)
+        if (child->plugin)
+            placed.push_back(child);
+    ASSERT_EQ(placed.size(), 3u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i]->sequenceNumber, i + 3);
+        EXPECT_EQ(placed[i]->sliceCopyId, placed[0]->sliceCopyId);
+        EXPECT_EQ(placed[i]->name, placed[0]->name);
+        // Right after its layer.
+        auto at = std::find(group->children.begin(), group->children.end(), placed[i]);
+        ASSERT_NE(at, group->children.begin());
+        EXPECT_EQ(*std::prev(at), group->layerAt(static_cast<uint32_t>(i + 3)));
+    }
+    EXPECT_NE(placed[0]->sliceCopyId, 0);
+
+    // Answering No puts the element at the end of the project instead.
+    select(group->layerAt(2));
+    wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore + 1);
+}
+
+TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)
+{
+    vadoExternalIOLib *hatch = need(additionalPluginLibs, "libhatch.so");
+    ASSERT_NE(hatch, nullptr);
+    select(group->layerAt(4));
+    wxTEST_DIALOG(clickTool(hatch, false), pickRange(4, 6));
+    uint8_t id = 0;
+    for (uint32_t slice = 4; slice <= 6; ++slice) {
+        auto *layer = static_cast<entityPrimary *>(group->layerAt(slice));
+        ASSERT_NE(layer->attachments, nullptr) << slice;
+        ASSERT_EQ(layer->attachments->children.size(), 1u) << slice;
+        entityBase *copy = layer->attachments->children.front();
+        if (!id)
+            id = copy->sliceCopyId;
+        EXPECT_EQ(copy->sliceCopyId, id);
+        EXPECT_EQ(copy->parent, layer);
+    }
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(group->copiesWithId(id).size(), 3u);
+}
+
+} // namespace
