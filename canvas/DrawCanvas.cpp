@@ -1,6 +1,8 @@
 #include "canvas/DrawCanvas.h"
 
+#include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 
 #include "app/resultMessages.h"
@@ -47,9 +49,10 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
     if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
-        // The split groups' shared page is made in the notebook by the first
-        // split group.
+        // The split and move groups' shared pages are made in the notebook
+        // by the first group of each kind.
         entitySplitGroup::setPageFactory(makeSplitGroupPage);
+        entityMoveGroup::setPageFactory(makeMoveGroupPage);
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.

@@ -25,105 +25,24 @@ constexpr double BOX_MARGIN = 100.0;  // boxes reach this far beyond the extents
 constexpr double SHARED_EDGE = 1e-9;
 constexpr uint32_t SPLT_PAYLOAD = 60;
 constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
-const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
 
 entitySplitGroup::pageFactory pageMaker = nullptr;
 wxWindow *sharedPage = nullptr;
 
-entityGroup *attachmentsGroup(entityBase *element)
-{
-    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
-        return static_cast<entityPrimary *>(element)->attachments;
-    return nullptr;
-}
+entityGroup *attachmentsGroup(entityBase *element) { return heldAttachments(element); }
 
-bool isActiveGroup(const entityBase *element)
-{
-    return element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP;
-}
-
-// Calls visit for the element and everything it holds (children of groups
-// other than reference groups, attachments).
-template <typename Visit> void forEachHeld(entityBase *element, Visit visit)
-{
-    visit(element);
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forEachHeld(child, visit);
-    if (entityGroup *attachments = attachmentsGroup(element))
-        for (entityBase *child : attachments->children)
-            forEachHeld(child, visit);
-}
-
-// Clears (or sets) a state bit on the element and everything it holds.
-void setBitRecursive(entityBase *element, uint32_t bit, bool on)
-{
-    forEachHeld(element, [&](entityBase *e) {
-        if (on)
-            e->flags |= bit;
-        else
-            e->flags &= ~bit;
-    });
-}
-
-void collectBit(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders)
-{
-    forEachHeld(element, [&](entityBase *e) {
-        if (e->flags & bit)
-            holders.push_back(e);
-    });
-}
+void setBitRecursive(entityBase *element, uint32_t bit, bool on) { setFlagRecursive(element, bit, on); }
 
 bool hasTransformedGeometry(const entityBase *element)
 {
     return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
 }
 
-// Reference copies of one element that a split follows; more are refused
-// (a count read from a file could otherwise keep the build busy for hours).
-constexpr uint64_t MAX_COPIES = 10000;
-
-// The copy counts of an element (0 counts as one); false beyond the limit.
-bool copyCounts(const entityBase *element, uint32_t counts[3])
-{
-    counts[0] = std::max<uint32_t>(element->copiesX, 1);
-    counts[1] = std::max<uint32_t>(element->copiesY, 1);
-    counts[2] = std::max<uint32_t>(element->copiesZ, 1);
-    return uint64_t(counts[0]) * counts[1] <= MAX_COPIES && counts[2] <= MAX_COPIES &&
-           uint64_t(counts[0]) * counts[1] * counts[2] <= MAX_COPIES;
-}
-
-uint8_t normalisedSelector(uint8_t selector) { return selector > 5 ? 5 : selector; }
+bool copyCounts(const entityBase *element, uint32_t counts[3]) { return motionCopyCounts(element, counts); }
 
 void putU32At(uint8_t *at, uint32_t value) { storeU32(at, value); }
 
 } // namespace
-
-int32_t roundThousandths(double value)
-{
-    const double scaled = value * 1000.0;
-    if (!std::isfinite(scaled))
-        return 0;
-    const double rounded = scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5);
-    if (rounded >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (rounded <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
-}
-
-void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed)
-{
-    block.output = selector <= 2 ? 1 : 2;
-    const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
-    static const uint32_t masks[3] = {MOTION_MASK_AXIS_A, MOTION_MASK_AXIS_B, MOTION_MASK_AXIS_C};
-    block.position[axis] = position;
-    block.speed[axis] = static_cast<int32_t>(std::min<uint32_t>(speed, INT32_MAX));
-    if (position != 0)
-        block.axisMask |= masks[axis];
-    else
-        block.axisMask &= ~masks[axis];
-}
 
 // ---- construction ------------------------------------------------------------------------------
 
@@ -202,7 +121,7 @@ int entitySplitGroup::checkParams(const splitParams &p)
     default:
         break;
     }
-    if (normalisedSelector(p.axisX) == normalisedSelector(p.axisY))
+    if (motionAxesClash(p.axisX, p.axisY))
         return RESULT_INVALID_DATA;
     return RESULT_OK;
 }
@@ -230,27 +149,6 @@ int entitySplitGroup::splitKind(int index) const
     default:
         return 0;
     }
-}
-
-bool entitySplitGroup::insideActiveGroup() const
-{
-    for (const entityBase *up = parent; up; up = up->parent)
-        if (isActiveGroup(up))
-            return true;
-    return false;
-}
-
-bool entitySplitGroup::holdsActiveGroup(const entityBase *element) const
-{
-    if (!isGroupElement(element) || element->type == ENTITY_TYPE_REFERENCE_GROUP)
-        return false;
-    for (const entityBase *child : static_cast<const entityGroup *>(element)->children) {
-        if (child->serial == serial)
-            continue;
-        if (isActiveGroup(child) || holdsActiveGroup(child))
-            return true;
-    }
-    return false;
 }
 
 // ---- generated children ------------------------------------------------------------------------
@@ -283,36 +181,6 @@ void entitySplitGroup::detachChild(entityBase *child, bool removeTreeItem)
 }
 
 // ---- layout ------------------------------------------------------------------------------------
-
-void entitySplitGroup::getContentExtents(entityBase *element, double dx, double dy)
-{
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            uint32_t counts[3];
-            if (child->serial == serial)
-                continue;
-            if (!copyCounts(child, counts)) {
-                tooManyCopies = true;
-                continue;
-            }
-            for (uint32_t i = 0; i < counts[0]; ++i)
-                for (uint32_t j = 0; j < counts[1]; ++j)
-                    getContentExtents(child, dx + i * child->copyDistanceX * 0.0001,
-                                      dy + j * child->copyDistanceY * 0.0001);
-        }
-    }
-    if (element != this)
-        if (entityGroup *attachments = attachmentsGroup(element))
-            for (entityBase *child : attachments->children)
-                if (child->serial != serial)
-                    getContentExtents(child, dx, dy);
-    if (hasTransformedGeometry(element) && element->serial != serial) {
-        contentLeft = std::min(contentLeft, element->topLeft.x + dx);
-        contentTop = std::max(contentTop, element->topLeft.y + dy);
-        contentRight = std::max(contentRight, element->bottomRight.x + dx);
-        contentBottom = std::min(contentBottom, element->bottomRight.y + dy);
-    }
-}
 
 int entitySplitGroup::setLine(uint32_t index, double x0, double y0, double x1, double y1, uint8_t dragIndex)
 {
@@ -749,21 +617,6 @@ bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, cons
     return true;
 }
 
-entityBase *entitySplitGroup::makeMotionElement()
-{
-    entityPrimary *motion = new (std::nothrow) entityPrimary(project, this);
-    if (!motion)
-        return nullptr;
-    if (motion->bindPlugin(MOTION_PLUGIN) != RESULT_OK || !motion->pluginInstanceCreated) {
-        delete motion;
-        return nullptr;
-    }
-    motion->serial = serial;
-    motion->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-    addChild(motion, nullptr, false, false);
-    return motion;
-}
-
 int entitySplitGroup::buildPieces()
 {
     const uint32_t mode = params.mode & 7;
@@ -844,11 +697,11 @@ int entitySplitGroup::buildPieces()
         const double stepX = targetX(i + 1) - targetX(i);
         const double stepY = targetY(i + 1) - targetY(i);
         if (!motionA && (radial || (hasX && (stepX != 0 || shared)))) {
-            motionA = makeMotionElement();
+            motionA = makeMotionElement(project, this);
             missingMotion = missingMotion || !motionA;
         }
         if (!motionB && hasY && stepY != 0 && !shared) {
-            motionB = makeMotionElement();
+            motionB = makeMotionElement(project, this);
             missingMotion = missingMotion || !motionB;
         }
         if (motionA) {
@@ -948,16 +801,13 @@ void entitySplitGroup::recalculate(bool force)
     boundsTop = topLeft.y;
     boundsRight = bottomRight.x;
     boundsBottom = bottomRight.y;
-    contentLeft = EXTENT_START;
-    contentTop = -EXTENT_START;
-    contentRight = -EXTENT_START;
-    contentBottom = EXTENT_START;
-    tooManyCopies = false;
-    getContentExtents(this, 0, 0);
-    contentLeft -= EXTENT_PAD;
-    contentRight += EXTENT_PAD;
-    contentTop += EXTENT_PAD;
-    contentBottom -= EXTENT_PAD;
+    contentExtent extent;
+    measureContent(this, this, serial, 0, 0, extent);
+    tooManyCopies = extent.tooManyCopies;
+    contentLeft = extent.left - EXTENT_PAD;
+    contentRight = extent.right + EXTENT_PAD;
+    contentTop = extent.top + EXTENT_PAD;
+    contentBottom = extent.bottom - EXTENT_PAD;
 
     const uint32_t mode = params.mode & 7;
     if (keepLines && contentLeft < contentRight && contentBottom < contentTop) {
@@ -978,7 +828,7 @@ void entitySplitGroup::recalculate(bool force)
     }
     // A split inside another active group, or one holding another, would
     // have its contents marked twice.
-    if (checkParams(params) != RESULT_OK || insideActiveGroup() || holdsActiveGroup(this) || tooManyCopies)
+    if (checkParams(params) != RESULT_OK || insideActiveGroup(this) || holdsActiveGroup(this, serial) || tooManyCopies)
         result = RESULT_INVALID_DATA;
 
     bool built = false;
@@ -1206,7 +1056,7 @@ wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out
         return wxInvalidOffset;
     // The transient bit is not part of what the file records.
     std::vector<entityBase *> marked;
-    collectBit(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
+    collectFlagged(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
     for (entityBase *element : marked)
         element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
     const uint64_t lengthField = out->beginChunk("ENSG");
@@ -1290,31 +1140,5 @@ entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, cons
 
 double splitMotionSpeedLimit(const projectData *project, const splitParams &p)
 {
-    constexpr double DEFAULT_LIMIT = 1000.0;
-#if QV_EDITION_TOOL
-    (void)project;
-    (void)p;
-    return DEFAULT_LIMIT;
-#else
-    if (!project)
-        return DEFAULT_LIMIT;
-    const uint32_t mode = p.mode & 7;
-    std::vector<uint8_t> roles;
-    if (mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID)
-        roles.push_back(p.axisX);
-    if (mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID)
-        roles.push_back(p.axisY);
-    if (mode == SPLIT_MODE_RADIAL)
-        roles.push_back(p.axisRadial);
-    double limit = 0;
-    for (uint8_t selector : roles) {
-        const deviceConfigInfo &config = selector <= 2 ? project->motionConfig1 : project->motionConfig2;
-        const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
-        if (!(config.dimensions & (1u << axis)) || config.maxAxisSpeeds[axis] <= 0)
-            continue;
-        const double speed = config.maxAxisSpeeds[axis];
-        limit = limit > 0 ? std::min(limit, speed) : speed;
-    }
-    return limit > 0 ? limit : DEFAULT_LIMIT;
-#endif
+    return motionSpeedLimit(project, p.mode, p.axisX, p.axisY, p.axisRadial);
 }

@@ -9,6 +9,7 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -130,6 +131,22 @@ int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
     return 0;
 }
 
+entityGroup *makeMoveGroupElement(projectData *project, entityBase *parent)
+{
+    return makeElement<entityMoveGroup>(project, parent);
+}
+
+// "MOVE" of a move group. Step counts beyond the limits make the group
+// unusable: it is left out rather than built with billions of repetitions.
+int readMoveChunk(entityGroup *group, const chunkHeader &header, chunkReader &in)
+{
+    if (!header.is("MOVE"))
+        return 0;
+    bool ok = false;
+    static_cast<entityMoveGroup *>(group)->readMoveParams(&in, &ok);
+    return static_cast<entityMoveGroup *>(group)->readResult() == RESULT_OK ? 1 : -1;
+}
+
 // A group chunk: the class it makes, its parameter chunks and how it is
 // recalculated once read.
 struct groupKind {
@@ -144,10 +161,10 @@ struct groupKind {
 const groupKind groupKinds[] = {
     {"ENTG", makePlainGroup, nullptr, true},
     {"ENSG", makeSplitGroupElement, readSplitChunk, true},
-    // The move group ("ENMG" with "MOVE") and, in the laser edition, the slice group
-    // ("ENSL" with "SLIC", recalculated without force) join this table with
-    // their classes. Until then their chunks are skipped and the groups
-    // counted as left out.
+    {"ENMG", makeMoveGroupElement, readMoveChunk, true},
+    // In the laser edition the slice group ("ENSL" with "SLIC", recalculated
+    // without force) joins this table with its class. Until then its chunks
+    // are skipped and the groups counted as left out.
 };
 
 // The tool edition has neither slice groups nor scanner bitmaps: their
