@@ -538,10 +538,10 @@ void entitySplitGroup::pairMoved(int pairIndex)
 
 // ---- pieces ------------------------------------------------------------------------------------
 
-bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox,
-                                    double oy, double oz)
+bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double oy, double oz,
+                                         std::vector<placement> &out)
 {
-    auto clipChildren = [&](entityGroup *group) {
+    auto collectChildren = [&](entityGroup *group) {
         for (entityBase *child : group->children) {
             uint32_t counts[3];
             if (child->serial == serial)
@@ -552,68 +552,159 @@ bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, cons
                 for (uint32_t z = 0; z < counts[2]; ++z)
                     for (uint32_t x = 0; x < counts[0]; ++x)
                         for (uint32_t y = 0; y < counts[1]; ++y)
-                            if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
-                                              oy + y * child->copyDistanceY * 0.0001,
-                                              oz + z * child->copyDistanceZ * 0.0001))
+                            if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
+                                                   oy + y * child->copyDistanceY * 0.0001,
+                                                   oz + z * child->copyDistanceZ * 0.0001, out))
                                 return false;
             } else {
                 for (uint32_t x = 0; x < counts[0]; ++x)
                     for (uint32_t y = 0; y < counts[1]; ++y)
-                        if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
-                                          oy + y * child->copyDistanceY * 0.0001, oz))
+                        if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
+                                               oy + y * child->copyDistanceY * 0.0001, oz, out))
                             return false;
             }
         }
         return true;
     };
     if (isGroupElement(source) && source->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        if (!clipChildren(static_cast<entityGroup *>(source)))
+        if (!collectChildren(static_cast<entityGroup *>(source)))
             return false;
         if (source != this)
             source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
     if (source->serial != serial && hasTransformedGeometry(source) && source->type != ENTITY_TYPE_IMAGE &&
         source->type != ENTITY_TYPE_SCANNER_BITMAP) {
-        // Elements whose box misses the piece's box are not walked point by
-        // point: a split into many pieces then costs little per piece.
-        const bool misses = source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
-                            source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
-        if (!misses && !(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX) {
-            int count = 0;
-            geometryPoint *inside = vado_geom_get_inner_part(
-                source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1, box.x1, box.y0,
-                ox, oy, oz, &count);
-            if (inside && count > 0) {
-                entityPrimary *vectors = new (std::nothrow) entityPrimary(project, piece);
-                if (!vectors) {
-                    vado_geom_release(inside);
-                    return false;
-                }
-                vectors->serial = serial;
-                vectors->flags |= ENTITY_FLAG_NO_BOUNDS;
-                vectors->pen = source->pen;
-                vectors->copiesZ = source->copiesZ;
-                vectors->copyDistanceZ = source->copyDistanceZ;
-                geometryPoint *appended = vado_geom_append(nullptr, 0, inside, count, 0, 0, 0);
-                vado_geom_release(inside);
-                if (!appended) {
-                    delete vectors;
-                    return false;
-                }
-                vectors->points = appended;
-                vectors->pointCount = static_cast<uint32_t>(count);
-                piece->addChild(vectors, nullptr, false, false);
-                vectors->updateGeometry(true);
-            } else if (inside) {
-                vado_geom_release(inside);
-            }
-        }
+        if (!(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX)
+            out.push_back({source, ox, oy, oz});
         source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
     if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
         if (entityGroup *attachments = attachmentsGroup(source))
-            if (!clipChildren(attachments))
+            if (!collectChildren(attachments))
                 return false;
+    return true;
+}
+
+namespace {
+
+// Whether the element's box at the placement's offset misses the piece's box.
+bool missesBox(const entityBase *source, double ox, double oy, const geometryPair &box)
+{
+    return source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
+           source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
+}
+
+// For every piece box, the placements (indices, in their order) whose
+// element box meets it. Boxes are registered in a uniform grid of cells
+// about the size of a typical box, so each placement looks at the few boxes
+// near it instead of all of them, and a split costs little per piece.
+template <typename Placement>
+std::vector<std::vector<uint32_t>> placementsPerBox(const std::vector<geometryPair> &boxes,
+                                                    const std::vector<Placement> &placements)
+{
+    std::vector<std::vector<uint32_t>> perBox(boxes.size());
+    if (boxes.empty() || placements.empty())
+        return perBox;
+    double left = boxes[0].x0, right = boxes[0].x1, bottom = boxes[0].y1, top = boxes[0].y0;
+    std::vector<double> widths, heights;
+    widths.reserve(boxes.size());
+    heights.reserve(boxes.size());
+    for (const geometryPair &b : boxes) {
+        left = std::min(left, b.x0);
+        right = std::max(right, b.x1);
+        bottom = std::min(bottom, b.y1);
+        top = std::max(top, b.y0);
+        widths.push_back(b.x1 - b.x0);
+        heights.push_back(b.y0 - b.y1);
+    }
+    const size_t middle = boxes.size() / 2;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(middle), widths.end());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(middle), heights.end());
+    // At most about four cells per box along each axis, and never a cell
+    // count that would outgrow the boxes themselves.
+    const double limit = std::max<double>(4.0, 2.0 * std::sqrt(static_cast<double>(boxes.size())) + 4.0);
+    auto cellsAlong = [&](double extent, double typical) {
+        if (!(extent > 0) || !(typical > 0) || !std::isfinite(extent / typical))
+            return 1.0;
+        return std::max(1.0, std::min(limit, std::floor(extent / typical)));
+    };
+    const int columns = static_cast<int>(cellsAlong(right - left, widths[middle]));
+    const int rows = static_cast<int>(cellsAlong(top - bottom, heights[middle]));
+    const double cellWidth = (right - left) / columns, cellHeight = (top - bottom) / rows;
+    auto column = [&](double x) {
+        if (!(cellWidth > 0))
+            return 0;
+        const double c = std::floor((x - left) / cellWidth);
+        return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<int>(c);
+    };
+    auto row = [&](double y) {
+        if (!(cellHeight > 0))
+            return 0;
+        const double r = std::floor((y - bottom) / cellHeight);
+        return r < 0 ? 0 : r >= rows ? rows - 1 : static_cast<int>(r);
+    };
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        const geometryPair &b = boxes[i];
+        for (int r = row(b.y1), r1 = row(b.y0); r <= r1; ++r)
+            for (int c = column(b.x0), c1 = column(b.x1); c <= c1; ++c)
+                cells[static_cast<size_t>(r) * columns + c].push_back(i);
+    }
+    std::vector<uint32_t> stamp(boxes.size(), UINT32_MAX);
+    for (uint32_t k = 0; k < placements.size(); ++k) {
+        const Placement &p = placements[k];
+        const entityBase *e = p.source;
+        const double x0 = e->topLeft.x + p.ox, x1 = e->bottomRight.x + p.ox;
+        const double y0 = e->bottomRight.y + p.oy, y1 = e->topLeft.y + p.oy;
+        if (x1 < left || x0 > right || y1 < bottom || y0 > top)
+            continue;
+        for (int r = row(y0), r1 = row(y1); r <= r1; ++r)
+            for (int c = column(x0), c1 = column(x1); c <= c1; ++c)
+                for (uint32_t i : cells[static_cast<size_t>(r) * columns + c]) {
+                    if (stamp[i] == k || missesBox(e, p.ox, p.oy, boxes[i]))
+                        continue;
+                    stamp[i] = k;
+                    perBox[i].push_back(k);
+                }
+    }
+    return perBox;
+}
+
+} // namespace
+
+bool entitySplitGroup::clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box)
+{
+    entityBase *source = at.source;
+    int count = 0;
+    geometryPoint *inside =
+        vado_geom_get_inner_part(source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1,
+                                 box.x1, box.y0, at.ox, at.oy, at.oz, &count);
+    if (!inside)
+        return true;
+    if (count <= 0) {
+        vado_geom_release(inside);
+        return true;
+    }
+    entityPrimary *vectors = new (std::nothrow) entityPrimary(project, piece);
+    if (!vectors) {
+        vado_geom_release(inside);
+        return false;
+    }
+    vectors->serial = serial;
+    vectors->flags |= ENTITY_FLAG_NO_BOUNDS;
+    vectors->pen = source->pen;
+    vectors->copiesZ = source->copiesZ;
+    vectors->copyDistanceZ = source->copyDistanceZ;
+    geometryPoint *appended = vado_geom_append(nullptr, 0, inside, count, 0, 0, 0);
+    vado_geom_release(inside);
+    if (!appended) {
+        delete vectors;
+        return false;
+    }
+    vectors->points = appended;
+    vectors->pointCount = static_cast<uint32_t>(count);
+    piece->addChild(vectors, nullptr, false, false);
+    vectors->updateGeometry(true);
     return true;
 }
 
@@ -651,6 +742,28 @@ int entitySplitGroup::buildPieces()
         return (params.options & SPLIT_OPTION_INVERT) ? -t : t;
     };
 
+    // Every element copy that can give vectors, once, with the boxes each
+    // one meets: the pieces then look only at what lies in them.
+    std::vector<placement> placements;
+    std::vector<geometryPair> clipBoxes;
+    std::vector<std::vector<uint32_t>> perBox;
+    try {
+        if (!collectPlacements(this, 0, 0, 0, placements) || placements.size() >= UINT32_MAX)
+            return RESULT_NO_MEMORY;
+        clipBoxes.reserve(pieceBoxes.size());
+        for (const geometryPair &box : pieceBoxes) {
+            // Neighbouring boxes share an edge; it belongs to the box on its
+            // lower side only, so contents lying on a cut go into one piece.
+            geometryPair clipBox = box;
+            clipBox.x1 -= SHARED_EDGE;
+            clipBox.y0 -= SHARED_EDGE;
+            clipBoxes.push_back(clipBox);
+        }
+        perBox = placementsPerBox(clipBoxes, placements);
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+
     entityBase *motionA = nullptr, *motionB = nullptr;
     motionParams blockA{}, blockB{};
     // The rounded targets of the last piece that was built.
@@ -658,25 +771,32 @@ int entitySplitGroup::buildPieces()
     const size_t count = pieceBoxes.size();
     for (size_t i = 0; i < count; ++i) {
         const geometryPair &box = pieceBoxes[i];
-        entityGroup *piece = new (std::nothrow) entityGroup(project, this);
-        if (!piece)
-            return RESULT_NO_MEMORY;
-        if (piece->descriptor && piece->descriptor->owned)
-            delete piece->descriptor;
-        piece->descriptor = nullptr;
-        piece->serial = serial;
-        piece->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-        // Neighbouring boxes share an edge; it belongs to the box on its
-        // lower side only, so contents lying on a cut go into one piece.
-        geometryPair clipBox = box;
-        clipBox.x1 -= SHARED_EDGE;
-        clipBox.y0 -= SHARED_EDGE;
-        const bool clipped = clipContents(piece, this, clipBox, 0, 0, 0);
-        if (!clipped || piece->children.empty()) {
+        // A box that nothing meets gives no piece; it is not even made.
+        entityGroup *piece = nullptr;
+        if (!perBox[i].empty()) {
+            piece = new (std::nothrow) entityGroup(project, this);
+            if (!piece)
+                return RESULT_NO_MEMORY;
+            if (piece->descriptor && piece->descriptor->owned)
+                delete piece->descriptor;
+            piece->descriptor = nullptr;
+            piece->serial = serial;
+            piece->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+        }
+        bool clipped = true;
+        for (uint32_t k : perBox[i])
+            if (!clipPlacement(piece, placements[k], clipBoxes[i])) {
+                clipped = false;
+                break;
+            }
+        std::vector<uint32_t>().swap(perBox[i]);
+        if (piece && (!clipped || piece->children.empty())) {
             delete piece;
+            piece = nullptr;
             if (!clipped)
                 return RESULT_NO_MEMORY;
-        } else {
+        }
+        if (piece) {
             addChild(piece, nullptr, false, false);
             const double bx = (box.x0 + box.x1) / 2, by = (box.y0 + box.y1) / 2;
             const bool moveX = hasX || radialX;

@@ -148,8 +148,18 @@ private:
     int splitGrid();
     void applyOverlap();
     int buildPieces();
-    bool clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox, double oy,
-                      double oz);
+    // An element copy that gives vectors to the pieces it meets.
+    struct placement {
+        entityBase *source;
+        double ox, oy, oz;
+    };
+    // Walks the contents (copies, nested groups, attachments) in output
+    // order, marks what the pieces stand for, and lists the copies to clip;
+    // false when an element has more copies than allowed.
+    bool collectPlacements(entityBase *source, double ox, double oy, double oz, std::vector<placement> &out);
+    // Adds the part of the copy inside the box to the piece; false when
+    // memory ran out.
+    bool clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box);
     void applyKeystone();
     void keystoneElement(entityBase *element, double f);
     int setLine(uint32_t index, double x0, double y0, double x1, double y1, uint8_t dragIndex);
