@@ -6,7 +6,9 @@
 
 #include "model/modelTestSupport.h"
 
+#include "model/dataInputSteps.h"
 #include "model/elementGeometry.h"
+#include "model/entityInput.h"
 #include "model/entityMoveGroup.h"
 #include "model/entityReferenceGroup.h"
 #include "model/resultCodes.h"
@@ -39,6 +41,9 @@ public:
         return 0;
     }
     void deleteInstance(entityBase *element) override { blocks.erase(element); }
+    bool exportsTriggerInput(const entityBase *) override { return true; }
+    void triggerInput(entityBase *input, int step) override { triggered.push_back({input, step}); }
+    std::vector<std::pair<entityBase *, int>> triggered;
 };
 
 int axisOf(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
@@ -569,6 +574,20 @@ TEST_F(moveTest, MakeMoveGroupTakesTheSelection)
     EXPECT_EQ(b->parent, group);
     EXPECT_EQ(layout(group), "RMRMR");
     EXPECT_EQ(group->params.distanceY, 5000);
+}
+
+TEST_F(moveTest, DataInputsOfTheContentsAreSteppedOnceNotPerCopy)
+{
+    entityMoveGroup *group = newGroup();
+    addDrawing(group);
+    auto *owner = static_cast<entityPrimary *>(group->children.front());
+    auto *input = new entityInput(&project, owner);
+    owner->setInput(input, nullptr, false, false);
+    group->recalculate(true);
+    ASSERT_EQ(layout(group), "RMRMR");
+    EXPECT_EQ(triggerDataInputs(project.rootGroup, 1, nullptr), 1);
+    ASSERT_EQ(motions.triggered.size(), 1u);
+    EXPECT_EQ(motions.triggered[0].first, input);
 }
 
 TEST_F(moveTest, SpeedLimitComesFromTheAxesInUse)
