@@ -50,20 +50,27 @@ bool hasHeldAttachments(entityBase *element)
     return attachments && !attachments->children.empty();
 }
 
-// Transformed points of a fresh copy and of everything it holds.
-void refreshCopy(entityBase *element)
+// Transformed points of a fresh copy and of everything it holds, its
+// attachments at every depth included.
+void refreshGeometry(entityBase *element)
 {
-    entityGroup::updateGeometryRecursive(element);
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            if (entityGroup *attachments = heldAttachments(child))
-                for (entityBase *attachment : attachments->children)
-                    refreshCopy(attachment);
+    if (isGroupElement(element)) {
+        if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
+            for (entityBase *child : static_cast<entityGroup *>(element)->children)
+                refreshGeometry(child);
+    } else if (element->type == ENTITY_TYPE_PRIMARY) {
+        entityGroup::updateGeometryRecursive(element);
+    } else {
+        element->updateGeometry(true);
+    }
     if (entityGroup *attachments = heldAttachments(element))
         for (entityBase *attachment : attachments->children)
-            refreshCopy(attachment);
-    if (element->type == ENTITY_TYPE_ADDITIONAL)
-        element->updateGeometry(true);
+            refreshGeometry(attachment);
+}
+
+void refreshCopy(entityBase *element)
+{
+    refreshGeometry(element);
     entityGroup::computeBoundsRecursive(element);
 }
 
