@@ -1,8 +1,10 @@
 #include "canvas/DrawCanvas.h"
 
 #include "canvas/DlgRange.h"
+#include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 
@@ -50,12 +52,13 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
     if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
-        // The split groups' shared page is made in the notebook by the first
-        // split group.
+        // The split and move groups' shared pages are made in the notebook
+        // by the first group of each kind.
         entitySplitGroup::setPageFactory(makeSplitGroupPage);
 #if !QV_EDITION_TOOL
         entitySliceGroup::setPageFactory(makeSliceGroupPage);
 #endif
+        entityMoveGroup::setPageFactory(makeMoveGroupPage);
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.

@@ -4,6 +4,7 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
+#include "model/motionSteps.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 
@@ -19,8 +20,13 @@ void stepInputs(entityBase *element, int step, int depth, std::unordered_set<con
     if (!element || depth > DATA_INPUT_MAX_DEPTH)
         return;
     if (isGroupElement(element)) {
+        // The copies that a split or move group generates are rebuilt from
+        // its contents after the step; stepping their inputs as well would
+        // step a copy of the same input twice.
+        const bool active = isActiveGroup(element);
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            stepInputs(child, step, depth + 1, seen, stepped, count);
+            if (!active || !child || child->serial != element->serial)
+                stepInputs(child, step, depth + 1, seen, stepped, count);
         return;
     }
     if (element->type != ENTITY_TYPE_PRIMARY)

@@ -25,105 +25,24 @@ constexpr double BOX_MARGIN = 100.0;  // boxes reach this far beyond the extents
 constexpr double SHARED_EDGE = 1e-9;
 constexpr uint32_t SPLT_PAYLOAD = 60;
 constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
-const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
 
 entitySplitGroup::pageFactory pageMaker = nullptr;
 wxWindow *sharedPage = nullptr;
 
-entityGroup *attachmentsGroup(entityBase *element)
-{
-    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
-        return static_cast<entityPrimary *>(element)->attachments;
-    return nullptr;
-}
+entityGroup *attachmentsGroup(entityBase *element) { return heldAttachments(element); }
 
-bool isActiveGroup(const entityBase *element)
-{
-    return element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP;
-}
-
-// Calls visit for the element and everything it holds (children of groups
-// other than reference groups, attachments).
-template <typename Visit> void forEachHeld(entityBase *element, Visit visit)
-{
-    visit(element);
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            forEachHeld(child, visit);
-    if (entityGroup *attachments = attachmentsGroup(element))
-        for (entityBase *child : attachments->children)
-            forEachHeld(child, visit);
-}
-
-// Clears (or sets) a state bit on the element and everything it holds.
-void setBitRecursive(entityBase *element, uint32_t bit, bool on)
-{
-    forEachHeld(element, [&](entityBase *e) {
-        if (on)
-            e->flags |= bit;
-        else
-            e->flags &= ~bit;
-    });
-}
-
-void collectBit(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders)
-{
-    forEachHeld(element, [&](entityBase *e) {
-        if (e->flags & bit)
-            holders.push_back(e);
-    });
-}
+void setBitRecursive(entityBase *element, uint32_t bit, bool on) { setFlagRecursive(element, bit, on); }
 
 bool hasTransformedGeometry(const entityBase *element)
 {
     return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
 }
 
-// Reference copies of one element that a split follows; more are refused
-// (a count read from a file could otherwise keep the build busy for hours).
-constexpr uint64_t MAX_COPIES = 10000;
-
-// The copy counts of an element (0 counts as one); false beyond the limit.
-bool copyCounts(const entityBase *element, uint32_t counts[3])
-{
-    counts[0] = std::max<uint32_t>(element->copiesX, 1);
-    counts[1] = std::max<uint32_t>(element->copiesY, 1);
-    counts[2] = std::max<uint32_t>(element->copiesZ, 1);
-    return uint64_t(counts[0]) * counts[1] <= MAX_COPIES && counts[2] <= MAX_COPIES &&
-           uint64_t(counts[0]) * counts[1] * counts[2] <= MAX_COPIES;
-}
-
-uint8_t normalisedSelector(uint8_t selector) { return selector > 5 ? 5 : selector; }
+bool copyCounts(const entityBase *element, uint32_t counts[3]) { return motionCopyCounts(element, counts); }
 
 void putU32At(uint8_t *at, uint32_t value) { storeU32(at, value); }
 
 } // namespace
-
-int32_t roundThousandths(double value)
-{
-    const double scaled = value * 1000.0;
-    if (!std::isfinite(scaled))
-        return 0;
-    const double rounded = scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5);
-    if (rounded >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (rounded <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
-}
-
-void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed)
-{
-    block.output = selector <= 2 ? 1 : 2;
-    const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
-    static const uint32_t masks[3] = {MOTION_MASK_AXIS_A, MOTION_MASK_AXIS_B, MOTION_MASK_AXIS_C};
-    block.position[axis] = position;
-    block.speed[axis] = static_cast<int32_t>(std::min<uint32_t>(speed, INT32_MAX));
-    if (position != 0)
-        block.axisMask |= masks[axis];
-    else
-        block.axisMask &= ~masks[axis];
-}
 
 // ---- construction ------------------------------------------------------------------------------
 
@@ -202,7 +121,7 @@ int entitySplitGroup::checkParams(const splitParams &p)
     default:
         break;
     }
-    if (normalisedSelector(p.axisX) == normalisedSelector(p.axisY))
+    if (motionAxesClash(p.axisX, p.axisY))
         return RESULT_INVALID_DATA;
     return RESULT_OK;
 }
@@ -230,27 +149,6 @@ int entitySplitGroup::splitKind(int index) const
     default:
         return 0;
     }
-}
-
-bool entitySplitGroup::insideActiveGroup() const
-{
-    for (const entityBase *up = parent; up; up = up->parent)
-        if (isActiveGroup(up))
-            return true;
-    return false;
-}
-
-bool entitySplitGroup::holdsActiveGroup(const entityBase *element) const
-{
-    if (!isGroupElement(element) || element->type == ENTITY_TYPE_REFERENCE_GROUP)
-        return false;
-    for (const entityBase *child : static_cast<const entityGroup *>(element)->children) {
-        if (child->serial == serial)
-            continue;
-        if (isActiveGroup(child) || holdsActiveGroup(child))
-            return true;
-    }
-    return false;
 }
 
 // ---- generated children ------------------------------------------------------------------------
@@ -283,36 +181,6 @@ void entitySplitGroup::detachChild(entityBase *child, bool removeTreeItem)
 }
 
 // ---- layout ------------------------------------------------------------------------------------
-
-void entitySplitGroup::getContentExtents(entityBase *element, double dx, double dy)
-{
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            uint32_t counts[3];
-            if (child->serial == serial)
-                continue;
-            if (!copyCounts(child, counts)) {
-                tooManyCopies = true;
-                continue;
-            }
-            for (uint32_t i = 0; i < counts[0]; ++i)
-                for (uint32_t j = 0; j < counts[1]; ++j)
-                    getContentExtents(child, dx + i * child->copyDistanceX * 0.0001,
-                                      dy + j * child->copyDistanceY * 0.0001);
-        }
-    }
-    if (element != this)
-        if (entityGroup *attachments = attachmentsGroup(element))
-            for (entityBase *child : attachments->children)
-                if (child->serial != serial)
-                    getContentExtents(child, dx, dy);
-    if (hasTransformedGeometry(element) && element->serial != serial) {
-        contentLeft = std::min(contentLeft, element->topLeft.x + dx);
-        contentTop = std::max(contentTop, element->topLeft.y + dy);
-        contentRight = std::max(contentRight, element->bottomRight.x + dx);
-        contentBottom = std::min(contentBottom, element->bottomRight.y + dy);
-    }
-}
 
 int entitySplitGroup::setLine(uint32_t index, double x0, double y0, double x1, double y1, uint8_t dragIndex)
 {
@@ -670,10 +538,10 @@ void entitySplitGroup::pairMoved(int pairIndex)
 
 // ---- pieces ------------------------------------------------------------------------------------
 
-bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox,
-                                    double oy, double oz)
+bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double oy, double oz,
+                                         std::vector<placement> &out)
 {
-    auto clipChildren = [&](entityGroup *group) {
+    auto collectChildren = [&](entityGroup *group) {
         for (entityBase *child : group->children) {
             uint32_t counts[3];
             if (child->serial == serial)
@@ -684,84 +552,160 @@ bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, cons
                 for (uint32_t z = 0; z < counts[2]; ++z)
                     for (uint32_t x = 0; x < counts[0]; ++x)
                         for (uint32_t y = 0; y < counts[1]; ++y)
-                            if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
-                                              oy + y * child->copyDistanceY * 0.0001,
-                                              oz + z * child->copyDistanceZ * 0.0001))
+                            if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
+                                                   oy + y * child->copyDistanceY * 0.0001,
+                                                   oz + z * child->copyDistanceZ * 0.0001, out))
                                 return false;
             } else {
                 for (uint32_t x = 0; x < counts[0]; ++x)
                     for (uint32_t y = 0; y < counts[1]; ++y)
-                        if (!clipContents(piece, child, box, ox + x * child->copyDistanceX * 0.0001,
-                                          oy + y * child->copyDistanceY * 0.0001, oz))
+                        if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
+                                               oy + y * child->copyDistanceY * 0.0001, oz, out))
                             return false;
             }
         }
         return true;
     };
     if (isGroupElement(source) && source->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        if (!clipChildren(static_cast<entityGroup *>(source)))
+        if (!collectChildren(static_cast<entityGroup *>(source)))
             return false;
         if (source != this)
             source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
     if (source->serial != serial && hasTransformedGeometry(source) && source->type != ENTITY_TYPE_IMAGE &&
         source->type != ENTITY_TYPE_SCANNER_BITMAP) {
-        // Elements whose box misses the piece's box are not walked point by
-        // point: a split into many pieces then costs little per piece.
-        const bool misses = source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
-                            source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
-        if (!misses && !(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX) {
-            int count = 0;
-            geometryPoint *inside = vado_geom_get_inner_part(
-                source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1, box.x1, box.y0,
-                ox, oy, oz, &count);
-            if (inside && count > 0) {
-                entityPrimary *vectors = new (std::nothrow) entityPrimary(project, piece);
-                if (!vectors) {
-                    vado_geom_release(inside);
-                    return false;
-                }
-                vectors->serial = serial;
-                vectors->flags |= ENTITY_FLAG_NO_BOUNDS;
-                vectors->pen = source->pen;
-                vectors->copiesZ = source->copiesZ;
-                vectors->copyDistanceZ = source->copyDistanceZ;
-                geometryPoint *appended = vado_geom_append(nullptr, 0, inside, count, 0, 0, 0);
-                vado_geom_release(inside);
-                if (!appended) {
-                    delete vectors;
-                    return false;
-                }
-                vectors->points = appended;
-                vectors->pointCount = static_cast<uint32_t>(count);
-                piece->addChild(vectors, nullptr, false, false);
-                vectors->updateGeometry(true);
-            } else if (inside) {
-                vado_geom_release(inside);
-            }
-        }
+        if (!(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX)
+            out.push_back({source, ox, oy, oz});
         source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
     if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
         if (entityGroup *attachments = attachmentsGroup(source))
-            if (!clipChildren(attachments))
+            if (!collectChildren(attachments))
                 return false;
     return true;
 }
 
-entityBase *entitySplitGroup::makeMotionElement()
+namespace {
+
+// Whether the element's box at the placement's offset misses the piece's box.
+bool missesBox(const entityBase *source, double ox, double oy, const geometryPair &box)
 {
-    entityPrimary *motion = new (std::nothrow) entityPrimary(project, this);
-    if (!motion)
-        return nullptr;
-    if (motion->bindPlugin(MOTION_PLUGIN) != RESULT_OK || !motion->pluginInstanceCreated) {
-        delete motion;
-        return nullptr;
+    return source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
+           source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
+}
+
+// For every piece box, the placements (indices, in their order) whose
+// element box meets it. Boxes are registered in a uniform grid of cells
+// about the size of a typical box, so each placement looks at the few boxes
+// near it instead of all of them, and a split costs little per piece.
+template <typename Placement>
+std::vector<std::vector<uint32_t>> placementsPerBox(const std::vector<geometryPair> &boxes,
+                                                    const std::vector<Placement> &placements)
+{
+    std::vector<std::vector<uint32_t>> perBox(boxes.size());
+    if (boxes.empty() || placements.empty())
+        return perBox;
+    double left = boxes[0].x0, right = boxes[0].x1, bottom = boxes[0].y1, top = boxes[0].y0;
+    std::vector<double> widths, heights;
+    widths.reserve(boxes.size());
+    heights.reserve(boxes.size());
+    for (const geometryPair &b : boxes) {
+        left = std::min(left, b.x0);
+        right = std::max(right, b.x1);
+        bottom = std::min(bottom, b.y1);
+        top = std::max(top, b.y0);
+        widths.push_back(b.x1 - b.x0);
+        heights.push_back(b.y0 - b.y1);
     }
-    motion->serial = serial;
-    motion->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-    addChild(motion, nullptr, false, false);
-    return motion;
+    const size_t middle = boxes.size() / 2;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(middle), widths.end());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(middle), heights.end());
+    // At most about four cells per box along each axis, and never a cell
+    // count that would outgrow the boxes themselves.
+    const double limit = std::max<double>(4.0, 2.0 * std::sqrt(static_cast<double>(boxes.size())) + 4.0);
+    auto cellsAlong = [&](double extent, double typical) {
+        if (!(extent > 0) || !(typical > 0) || !std::isfinite(extent / typical))
+            return 1.0;
+        return std::max(1.0, std::min(limit, std::floor(extent / typical)));
+    };
+    const int columns = static_cast<int>(cellsAlong(right - left, widths[middle]));
+    const int rows = static_cast<int>(cellsAlong(top - bottom, heights[middle]));
+    const double cellWidth = (right - left) / columns, cellHeight = (top - bottom) / rows;
+    auto column = [&](double x) {
+        if (!(cellWidth > 0))
+            return 0;
+        const double c = std::floor((x - left) / cellWidth);
+        return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<int>(c);
+    };
+    auto row = [&](double y) {
+        if (!(cellHeight > 0))
+            return 0;
+        const double r = std::floor((y - bottom) / cellHeight);
+        return r < 0 ? 0 : r >= rows ? rows - 1 : static_cast<int>(r);
+    };
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        const geometryPair &b = boxes[i];
+        for (int r = row(b.y1), r1 = row(b.y0); r <= r1; ++r)
+            for (int c = column(b.x0), c1 = column(b.x1); c <= c1; ++c)
+                cells[static_cast<size_t>(r) * columns + c].push_back(i);
+    }
+    std::vector<uint32_t> stamp(boxes.size(), UINT32_MAX);
+    for (uint32_t k = 0; k < placements.size(); ++k) {
+        const Placement &p = placements[k];
+        const entityBase *e = p.source;
+        const double x0 = e->topLeft.x + p.ox, x1 = e->bottomRight.x + p.ox;
+        const double y0 = e->bottomRight.y + p.oy, y1 = e->topLeft.y + p.oy;
+        if (x1 < left || x0 > right || y1 < bottom || y0 > top)
+            continue;
+        for (int r = row(y0), r1 = row(y1); r <= r1; ++r)
+            for (int c = column(x0), c1 = column(x1); c <= c1; ++c)
+                for (uint32_t i : cells[static_cast<size_t>(r) * columns + c]) {
+                    if (stamp[i] == k || missesBox(e, p.ox, p.oy, boxes[i]))
+                        continue;
+                    stamp[i] = k;
+                    perBox[i].push_back(k);
+                }
+    }
+    return perBox;
+}
+
+} // namespace
+
+bool entitySplitGroup::clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box)
+{
+    entityBase *source = at.source;
+    int count = 0;
+    geometryPoint *inside =
+        vado_geom_get_inner_part(source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1,
+                                 box.x1, box.y0, at.ox, at.oy, at.oz, &count);
+    if (!inside)
+        return true;
+    if (count <= 0) {
+        vado_geom_release(inside);
+        return true;
+    }
+    entityPrimary *vectors = new (std::nothrow) entityPrimary(project, piece);
+    if (!vectors) {
+        vado_geom_release(inside);
+        return false;
+    }
+    vectors->serial = serial;
+    vectors->flags |= ENTITY_FLAG_NO_BOUNDS;
+    vectors->pen = source->pen;
+    vectors->copiesZ = source->copiesZ;
+    vectors->copyDistanceZ = source->copyDistanceZ;
+    geometryPoint *appended = vado_geom_append(nullptr, 0, inside, count, 0, 0, 0);
+    vado_geom_release(inside);
+    if (!appended) {
+        delete vectors;
+        return false;
+    }
+    vectors->points = appended;
+    vectors->pointCount = static_cast<uint32_t>(count);
+    piece->addChild(vectors, nullptr, false, false);
+    vectors->updateGeometry(true);
+    return true;
 }
 
 int entitySplitGroup::buildPieces()
@@ -798,6 +742,28 @@ int entitySplitGroup::buildPieces()
         return (params.options & SPLIT_OPTION_INVERT) ? -t : t;
     };
 
+    // Every element copy that can give vectors, once, with the boxes each
+    // one meets: the pieces then look only at what lies in them.
+    std::vector<placement> placements;
+    std::vector<geometryPair> clipBoxes;
+    std::vector<std::vector<uint32_t>> perBox;
+    try {
+        if (!collectPlacements(this, 0, 0, 0, placements) || placements.size() >= UINT32_MAX)
+            return RESULT_NO_MEMORY;
+        clipBoxes.reserve(pieceBoxes.size());
+        for (const geometryPair &box : pieceBoxes) {
+            // Neighbouring boxes share an edge; it belongs to the box on its
+            // lower side only, so contents lying on a cut go into one piece.
+            geometryPair clipBox = box;
+            clipBox.x1 -= SHARED_EDGE;
+            clipBox.y0 -= SHARED_EDGE;
+            clipBoxes.push_back(clipBox);
+        }
+        perBox = placementsPerBox(clipBoxes, placements);
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+
     entityBase *motionA = nullptr, *motionB = nullptr;
     motionParams blockA{}, blockB{};
     // The rounded targets of the last piece that was built.
@@ -805,25 +771,32 @@ int entitySplitGroup::buildPieces()
     const size_t count = pieceBoxes.size();
     for (size_t i = 0; i < count; ++i) {
         const geometryPair &box = pieceBoxes[i];
-        entityGroup *piece = new (std::nothrow) entityGroup(project, this);
-        if (!piece)
-            return RESULT_NO_MEMORY;
-        if (piece->descriptor && piece->descriptor->owned)
-            delete piece->descriptor;
-        piece->descriptor = nullptr;
-        piece->serial = serial;
-        piece->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-        // Neighbouring boxes share an edge; it belongs to the box on its
-        // lower side only, so contents lying on a cut go into one piece.
-        geometryPair clipBox = box;
-        clipBox.x1 -= SHARED_EDGE;
-        clipBox.y0 -= SHARED_EDGE;
-        const bool clipped = clipContents(piece, this, clipBox, 0, 0, 0);
-        if (!clipped || piece->children.empty()) {
+        // A box that nothing meets gives no piece; it is not even made.
+        entityGroup *piece = nullptr;
+        if (!perBox[i].empty()) {
+            piece = new (std::nothrow) entityGroup(project, this);
+            if (!piece)
+                return RESULT_NO_MEMORY;
+            if (piece->descriptor && piece->descriptor->owned)
+                delete piece->descriptor;
+            piece->descriptor = nullptr;
+            piece->serial = serial;
+            piece->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+        }
+        bool clipped = true;
+        for (uint32_t k : perBox[i])
+            if (!clipPlacement(piece, placements[k], clipBoxes[i])) {
+                clipped = false;
+                break;
+            }
+        std::vector<uint32_t>().swap(perBox[i]);
+        if (piece && (!clipped || piece->children.empty())) {
             delete piece;
+            piece = nullptr;
             if (!clipped)
                 return RESULT_NO_MEMORY;
-        } else {
+        }
+        if (piece) {
             addChild(piece, nullptr, false, false);
             const double bx = (box.x0 + box.x1) / 2, by = (box.y0 + box.y1) / 2;
             const bool moveX = hasX || radialX;
@@ -844,11 +817,11 @@ int entitySplitGroup::buildPieces()
         const double stepX = targetX(i + 1) - targetX(i);
         const double stepY = targetY(i + 1) - targetY(i);
         if (!motionA && (radial || (hasX && (stepX != 0 || shared)))) {
-            motionA = makeMotionElement();
+            motionA = makeMotionElement(project, this);
             missingMotion = missingMotion || !motionA;
         }
         if (!motionB && hasY && stepY != 0 && !shared) {
-            motionB = makeMotionElement();
+            motionB = makeMotionElement(project, this);
             missingMotion = missingMotion || !motionB;
         }
         if (motionA) {
@@ -948,16 +921,13 @@ void entitySplitGroup::recalculate(bool force)
     boundsTop = topLeft.y;
     boundsRight = bottomRight.x;
     boundsBottom = bottomRight.y;
-    contentLeft = EXTENT_START;
-    contentTop = -EXTENT_START;
-    contentRight = -EXTENT_START;
-    contentBottom = EXTENT_START;
-    tooManyCopies = false;
-    getContentExtents(this, 0, 0);
-    contentLeft -= EXTENT_PAD;
-    contentRight += EXTENT_PAD;
-    contentTop += EXTENT_PAD;
-    contentBottom -= EXTENT_PAD;
+    contentExtent extent;
+    measureContent(this, this, serial, 0, 0, extent);
+    tooManyCopies = extent.tooManyCopies;
+    contentLeft = extent.left - EXTENT_PAD;
+    contentRight = extent.right + EXTENT_PAD;
+    contentTop = extent.top + EXTENT_PAD;
+    contentBottom = extent.bottom - EXTENT_PAD;
 
     const uint32_t mode = params.mode & 7;
     if (keepLines && contentLeft < contentRight && contentBottom < contentTop) {
@@ -978,7 +948,7 @@ void entitySplitGroup::recalculate(bool force)
     }
     // A split inside another active group, or one holding another, would
     // have its contents marked twice.
-    if (checkParams(params) != RESULT_OK || insideActiveGroup() || holdsActiveGroup(this) || tooManyCopies)
+    if (checkParams(params) != RESULT_OK || insideActiveGroup(this) || holdsActiveGroup(this, serial) || tooManyCopies)
         result = RESULT_INVALID_DATA;
 
     bool built = false;
@@ -1206,7 +1176,7 @@ wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out
         return wxInvalidOffset;
     // The transient bit is not part of what the file records.
     std::vector<entityBase *> marked;
-    collectBit(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
+    collectFlagged(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
     for (entityBase *element : marked)
         element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
     const uint64_t lengthField = out->beginChunk("ENSG");
@@ -1290,31 +1260,5 @@ entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, cons
 
 double splitMotionSpeedLimit(const projectData *project, const splitParams &p)
 {
-    constexpr double DEFAULT_LIMIT = 1000.0;
-#if QV_EDITION_TOOL
-    (void)project;
-    (void)p;
-    return DEFAULT_LIMIT;
-#else
-    if (!project)
-        return DEFAULT_LIMIT;
-    const uint32_t mode = p.mode & 7;
-    std::vector<uint8_t> roles;
-    if (mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID)
-        roles.push_back(p.axisX);
-    if (mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID)
-        roles.push_back(p.axisY);
-    if (mode == SPLIT_MODE_RADIAL)
-        roles.push_back(p.axisRadial);
-    double limit = 0;
-    for (uint8_t selector : roles) {
-        const deviceConfigInfo &config = selector <= 2 ? project->motionConfig1 : project->motionConfig2;
-        const int axis = (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
-        if (!(config.dimensions & (1u << axis)) || config.maxAxisSpeeds[axis] <= 0)
-            continue;
-        const double speed = config.maxAxisSpeeds[axis];
-        limit = limit > 0 ? std::min(limit, speed) : speed;
-    }
-    return limit > 0 ? limit : DEFAULT_LIMIT;
-#endif
+    return motionSpeedLimit(project, p.mode, p.axisX, p.axisY, p.axisRadial);
 }

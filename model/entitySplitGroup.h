@@ -14,6 +14,7 @@
 // steps never drifts.
 
 #include "model/entityGroup.h"
+#include "model/motionSteps.h"
 #include "plugins/pluginInterface.h"
 
 #include <cstdint>
@@ -73,13 +74,6 @@ constexpr int64_t SPLIT_MAX_PIECES_PER_AXIS = 10000;
 // And more than this in all (a full grid of the per-axis maximum would not
 // fit in memory).
 constexpr int64_t SPLIT_MAX_PIECES = 1000000;
-
-// The axis selector of one motion role (0-5) filled into a motion block:
-// output 1 for 0-2, 2 above; axis A for 0 and 3, B for 1 and 4, C otherwise.
-// The position is set (not added) and the mask bit follows it.
-void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed);
-// value x 1000 rounded half away from zero, clamped to the 32-bit range.
-int32_t roundThousandths(double value);
 
 class entitySplitGroup : public entityGroup {
 public:
@@ -148,23 +142,29 @@ public:
 private:
     void removeGeneratedChildren();
     void releaseLayout();
-    void getContentExtents(entityBase *element, double dx, double dy);
     void findGaps(entityBase *element, bool alongX, double dx, double dy, std::vector<double> &candidates);
     void positionsFromGaps(double limitX, double limitY);
     int splitLines(bool alongX, double distance);
     int splitGrid();
     void applyOverlap();
     int buildPieces();
-    bool clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox, double oy,
-                      double oz);
+    // An element copy that gives vectors to the pieces it meets.
+    struct placement {
+        entityBase *source;
+        double ox, oy, oz;
+    };
+    // Walks the contents (copies, nested groups, attachments) in output
+    // order, marks what the pieces stand for, and lists the copies to clip;
+    // false when an element has more copies than allowed.
+    bool collectPlacements(entityBase *source, double ox, double oy, double oz, std::vector<placement> &out);
+    // Adds the part of the copy inside the box to the piece; false when
+    // memory ran out.
+    bool clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box);
     void applyKeystone();
     void keystoneElement(entityBase *element, double f);
-    entityBase *makeMotionElement();
     int setLine(uint32_t index, double x0, double y0, double x1, double y1, uint8_t dragIndex);
     // The direction of split line index: 1 X, 2 Y, 0 none.
     int splitKind(int index) const;
-    bool insideActiveGroup() const;
-    bool holdsActiveGroup(const entityBase *element) const;
     bool forwardX() const;
     bool downwardY() const;
     double circumference() const;

@@ -10,6 +10,7 @@
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -149,6 +150,22 @@ int readSliceChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
 }
 #endif
 
+entityGroup *makeMoveGroupElement(projectData *project, entityBase *parent)
+{
+    return makeElement<entityMoveGroup>(project, parent);
+}
+
+// "MOVE" of a move group. Step counts beyond the limits make the group
+// unusable: it is left out rather than built with billions of repetitions.
+int readMoveChunk(entityGroup *group, const chunkHeader &header, chunkReader &in)
+{
+    if (!header.is("MOVE"))
+        return 0;
+    bool ok = false;
+    static_cast<entityMoveGroup *>(group)->readMoveParams(&in, &ok);
+    return static_cast<entityMoveGroup *>(group)->readResult() == RESULT_OK ? 1 : -1;
+}
+
 // A group chunk: the class it makes, its parameter chunks and how it is
 // recalculated once read.
 struct groupKind {
@@ -163,12 +180,11 @@ struct groupKind {
 const groupKind groupKinds[] = {
     {"ENTG", makePlainGroup, nullptr, true},
     {"ENSG", makeSplitGroupElement, readSplitChunk, true},
+    {"ENMG", makeMoveGroupElement, readMoveChunk, true},
 #if !QV_EDITION_TOOL
     // The stored layers stay; loading only applies the display settings.
     {"ENSL", makeSliceGroupElement, readSliceChunk, false},
 #endif
-    // The move group ("ENMG" with "MOVE") joins this table with its class.
-    // Until then its chunks are skipped and the groups counted as left out.
 };
 
 // The tool edition has neither slice groups nor scanner bitmaps: their

@@ -13,6 +13,7 @@
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -152,13 +153,18 @@ int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wx
     return walk(element, progress, output, penIndex, dx, dy, dz);
 }
 
-// A split group whose pieces have no motions between them would mark every
-// piece at the same place on the workpiece: the job is refused, never cut
-// short half-way.
+// A split or move group whose pieces or repetitions have no motions between
+// them would mark them all at the same place on the workpiece: the job is
+// refused, never cut short half-way.
 static bool splitWithoutMotions(const entityBase *element)
 {
-    return element && element->type == ENTITY_TYPE_SPLIT_GROUP &&
-           static_cast<const entitySplitGroup *>(element)->motionMissing();
+    if (!element)
+        return false;
+    if (element->type == ENTITY_TYPE_SPLIT_GROUP)
+        return static_cast<const entitySplitGroup *>(element)->motionMissing();
+    if (element->type == ENTITY_TYPE_MOVE_GROUP)
+        return static_cast<const entityMoveGroup *>(element)->motionMissing();
+    return false;
 }
 
 int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,

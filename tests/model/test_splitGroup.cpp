@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,94 @@ TEST_F(splitTest, ReferenceCopiesAcrossACutAreClippedEachOnItsOwn)
                 length += totalLength(s);
             }
     EXPECT_NEAR(length, 20.0, 1e-6);
+}
+
+// Each piece holds exactly what clipping every element copy, in list
+// order, to its box gives: the pieces look only at the elements near them,
+// and must miss none.
+TEST_F(splitTest, EveryPieceHoldsWhatEveryElementGivesItsBox)
+{
+    entitySplitGroup *group = newGroup();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> where(0.0, 90.0), step(-4.0, 4.0);
+    std::vector<entityPrimary *> strokes;
+    for (int s = 0; s < 60; ++s) {
+        std::vector<geometryPoint> points;
+        double x = where(random), y = where(random) * 0.6;
+        const int n = 2 + s % 7;
+        for (int k = 0; k < n; ++k) {
+            geometryPoint p{};
+            p.x = x;
+            p.y = y;
+            p.flags = k + 1 == n ? VADO_PT_JUMP : 0;
+            points.push_back(p);
+            x += step(random);
+            y += step(random);
+        }
+        entityPrimary *stroke = makePrimary(&project, group, "stroke", {});
+        vado_geom_release(stroke->points);
+        stroke->points = vado_geom_append(nullptr, 0, points.data(), n, 0, 0, 0);
+        stroke->pointCount = static_cast<uint32_t>(n);
+        stroke->updateGeometry(true);
+        if (s % 10 == 3) {
+            stroke->copiesX = 2;
+            stroke->copyDistanceX = 170000;
+        }
+        group->addChild(stroke, nullptr, false, false);
+        strokes.push_back(stroke);
+    }
+    group->params.mode = SPLIT_MODE_GRID;
+    group->params.options = SPLIT_OPTION_ZIGZAG_LEFT | SPLIT_OPTION_TOP_TO_BOTTOM;
+    group->params.distanceX = 13000;
+    group->params.distanceY = 9000;
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    ASSERT_GT(group->pieceBoxes.size(), 40u);
+    const double centreX = (project.workingAreaLeft + project.workingAreaWidth / 2.0) * 0.001;
+    const double centreY = (project.workingAreaTop - project.workingAreaHeight / 2.0) * 0.001;
+    auto piece = group->children.begin();
+    auto nextPiece = [&]() -> entityGroup * {
+        while (piece != group->children.end()) {
+            entityBase *child = *piece++;
+            if (child->serial == group->serial && isGroupElement(child))
+                return static_cast<entityGroup *>(child);
+        }
+        return nullptr;
+    };
+    size_t checked = 0;
+    for (const geometryPair &box : group->pieceBoxes) {
+        std::vector<std::vector<geometryPoint>> expected;
+        for (entityPrimary *stroke : strokes)
+            for (uint32_t c = 0; c < std::max<uint32_t>(stroke->copiesX, 1); ++c) {
+                int count = 0;
+                geometryPoint *inside = vado_geom_get_inner_part(
+                    stroke->transformedPoints, static_cast<int>(stroke->pointCount), box.x0, box.y1, box.x1 - 1e-9,
+                    box.y0 - 1e-9, c * stroke->copyDistanceX * 0.0001, 0, 0, &count);
+                if (inside && count > 0)
+                    expected.emplace_back(inside, inside + count);
+                if (inside)
+                    vado_geom_release(inside);
+            }
+        if (expected.empty())
+            continue;
+        entityGroup *found = nextPiece();
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->children.size(), expected.size());
+        const double shiftX = centreX - (box.x0 + box.x1) / 2, shiftY = centreY - (box.y0 + box.y1) / 2;
+        size_t e = 0;
+        for (entityBase *vectors : found->children) {
+            const std::vector<geometryPoint> &want = expected[e++];
+            ASSERT_EQ(vectors->pointCount, want.size());
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_NEAR(vectors->points[k].x - shiftX, want[k].x, 1e-9);
+                EXPECT_NEAR(vectors->points[k].y - shiftY, want[k].y, 1e-9);
+                EXPECT_EQ(vectors->points[k].flags, want[k].flags);
+            }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(nextPiece(), nullptr);
+    EXPECT_GT(checked, 20u);
 }
 
 TEST_F(splitTest, EmptyMiddleBoxCarriesItsStepIntoOneMotion)

@@ -304,19 +304,28 @@ std::vector<hostileCase> hostileCases()
                          });
                      },
                      PROJECT_LOAD_OK, 0, 2});
-    for (const char *id : {"ENSL", "ENMG"}) {
-        cases.push_back({"active group without its class",
-                         [id] {
-                             return fileWith([id](builder &b) {
-                                 b.begin(id);
-                                 golden::element(b, "DATA", named(u"active"), {}, nullptr);
-                                 primaryChunk(b, named(u"content"), twoPoints);
-                                 b.end();
-                                 primaryChunk(b, named(u"after"), twoPoints);
-                             });
-                         },
-                         PROJECT_LOAD_OK, 1, 1});
-    }
+    cases.push_back({"move group without MOVE",
+                     [] {
+                         return fileWith([](builder &b) {
+                             b.begin("ENMG");
+                             golden::element(b, "DATA", named(u"active"), {}, nullptr);
+                             primaryChunk(b, named(u"content"), twoPoints);
+                             b.end();
+                             primaryChunk(b, named(u"after"), twoPoints);
+                         });
+                     },
+                     PROJECT_LOAD_OK, 0, 2});
+    cases.push_back({"active group without its class",
+                     [] {
+                         return fileWith([](builder &b) {
+                             b.begin("ENSL");
+                             golden::element(b, "DATA", named(u"active"), {}, nullptr);
+                             primaryChunk(b, named(u"content"), twoPoints);
+                             b.end();
+                             primaryChunk(b, named(u"after"), twoPoints);
+                         });
+                     },
+                     PROJECT_LOAD_OK, 1, 1});
     cases.push_back({"deep nesting",
                      [] {
                          return fileWith([](builder &b) {

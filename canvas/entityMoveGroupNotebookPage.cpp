@@ -1,0 +1,332 @@
+#include "canvas/entityMoveGroupNotebookPage.h"
+
+#include "app/tovaFloatCtrl.h"
+#include "model/entityMoveGroup.h"
+#include "model/hostServices.h"
+#include "model/projectData.h"
+
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/gbsizer.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Typed values are stored in thousandths, halves rounded away from zero.
+uint32_t thousandths(double value) { return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5)); }
+
+void setBit(uint32_t &word, uint32_t bit, bool on)
+{
+    if (on)
+        word |= bit;
+    else
+        word &= ~bit;
+}
+
+} // namespace
+
+wxStaticText *entityMoveGroupNotebookPage::label(const wxString &text, bool translated)
+{
+    return new wxStaticText(this, wxID_ANY, translated ? host().translate(text) : text);
+}
+
+tovaFloatCtrl *entityMoveGroupNotebookPage::number()
+{
+    auto *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER, 0.0);
+    field->SetDigits(4);
+    field->Bind(wxEVT_TEXT_ENTER, &entityMoveGroupNotebookPage::OnCommand, this);
+    field->Bind(wxEVT_KILL_FOCUS, &entityMoveGroupNotebookPage::OnKillFocus, this);
+    return field;
+}
+
+wxSpinCtrl *entityMoveGroupNotebookPage::spin()
+{
+    auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(90, -1),
+                                   wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 200, 0);
+    control->Bind(wxEVT_TEXT_ENTER, &entityMoveGroupNotebookPage::OnCommand, this);
+    control->Bind(wxEVT_KILL_FOCUS, &entityMoveGroupNotebookPage::OnKillFocus, this);
+    control->Bind(wxEVT_SPINCTRL, &entityMoveGroupNotebookPage::OnSpin, this);
+    return control;
+}
+
+wxComboBox *entityMoveGroupNotebookPage::choice(std::initializer_list<const char *> entries)
+{
+    wxArrayString texts;
+    for (const char *entry : entries)
+        texts.Add(host().translate(entry));
+    auto *box = new wxComboBox(this, wxID_ANY, texts[0], wxDefaultPosition, wxSize(90, -1), texts, wxCB_READONLY);
+    box->SetSelection(0);
+    box->Bind(wxEVT_COMBOBOX, &entityMoveGroupNotebookPage::OnCommand, this);
+    return box;
+}
+
+entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
+    : customNotebookPage(notebook), entity(nullptr)
+{
+    auto *grid = new wxGridBagSizer(2, 2);
+    auto checkbox = [this](const char *text) {
+        auto *box = new wxCheckBox(this, wxID_ANY, host().translate(text));
+        box->Bind(wxEVT_CHECKBOX, &entityMoveGroupNotebookPage::OnCommand, this);
+        return box;
+    };
+    const auto centred = wxALIGN_CENTER_VERTICAL;
+    // A label, a value control and a unit in columns 1 to 3 of a row.
+    auto row = [&](int at, const char *text, wxWindow *value, const char *unit, std::vector<wxWindow *> &group) {
+        wxStaticText *name = label(text);
+        grid->Add(name, wxGBPosition(at, 1), wxDefaultSpan, centred);
+        grid->Add(value, wxGBPosition(at, 2), wxDefaultSpan, wxEXPAND);
+        group.push_back(name);
+        group.push_back(value);
+        if (unit) {
+            wxStaticText *units = label(unit, false);
+            grid->Add(units, wxGBPosition(at, 3), wxDefaultSpan, centred);
+            group.push_back(units);
+        }
+        return name;
+    };
+
+    moveX = checkbox("Move horizontal (X, planar)");
+    grid->Add(moveX, wxGBPosition(0, 0), wxGBSpan(1, 4));
+    grid->Add(label("     ", false), wxGBPosition(1, 0), wxDefaultSpan, centred);
+    distanceX = number();
+    row(1, "Move Distance", distanceX, "mm", xControls);
+    stepsX = spin();
+    row(2, "Move Steps", stepsX, nullptr, xControls);
+
+    moveY = checkbox("Move vertical (Y, planar)");
+    grid->Add(moveY, wxGBPosition(3, 0), wxGBSpan(1, 4));
+    distanceY = number();
+    row(4, "Move Distance", distanceY, "mm", yControls);
+    stepsY = spin();
+    row(5, "Move Steps", stepsY, nullptr, yControls);
+
+    moveRadial = checkbox("Move radial");
+    grid->Add(moveRadial, wxGBPosition(6, 0), wxGBSpan(1, 4));
+    direction = choice({"Horizontal", "Vertical"});
+    std::vector<wxWindow *> directionRow;
+    row(7, "Direction", direction, nullptr, directionRow);
+    diameter = number();
+    row(8, "Diameter", diameter, "mm", radialControls);
+    angle = number();
+    row(9, "Move Angle", angle, "deg", radialControls);
+    stepsRadial = spin();
+    row(10, "Move Steps", stepsRadial, nullptr, radialControls);
+    keystone = number();
+    std::vector<wxWindow *> keystoneRows;
+    row(11, "Keystone Correction", keystone, "%", keystoneRows);
+    keystoneSide = choice({"Top/Left", "Bottom/Right"});
+    grid->Add(keystoneSide, wxGBPosition(12, 2), wxDefaultSpan, wxEXPAND);
+    keystoneRows.push_back(keystoneSide);
+#if QV_EDITION_TOOL
+    // The tool edition has no radial direction and corrects no keystone:
+    // the controls exist but stay hidden and are never read.
+    for (wxWindow *w : directionRow)
+        w->Hide();
+    for (wxWindow *w : keystoneRows)
+        w->Hide();
+#endif
+    radialControls.insert(radialControls.end(), directionRow.begin(), directionRow.end());
+    radialControls.insert(radialControls.end(), keystoneRows.begin(), keystoneRows.end());
+    grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
+
+    // Order and speed.
+    auto *orderGrid = new wxGridBagSizer(2, 2);
+    orderLabel = label("Process order");
+    order = choice({"Left to right", "Right to left", "Zig-zag from left", "Zig-zag from right"});
+    vertical = choice({"Top to bottom", "Bottom to top"});
+    xControls.push_back(order);
+    yControls.push_back(vertical);
+    orderGrid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, centred);
+    orderGrid->Add(order, wxGBPosition(0, 1), wxDefaultSpan, wxEXPAND);
+    orderGrid->Add(vertical, wxGBPosition(0, 2), wxDefaultSpan, wxEXPAND);
+    speed = number();
+    orderGrid->Add(label("Motion Speed"), wxGBPosition(1, 0), wxGBSpan(1, 2), centred);
+    orderGrid->Add(speed, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
+    orderGrid->Add(label("mm/sec", false), wxGBPosition(1, 3), wxDefaultSpan, centred);
+    orderGrid->AddGrowableCol(1);
+    orderGrid->AddGrowableCol(2);
+    grid->Add(orderGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(new wxStaticLine(this), wxGBPosition(15, 0), wxGBSpan(1, 4), wxEXPAND);
+
+    // The axis of each move: a row of radio buttons per move, the first
+    // controller's axes under "OUT2", the second's under "OUT3".
+    auto *axisGrid = new wxGridBagSizer(2, 2);
+    axisGrid->Add(label("OUT2"), wxGBPosition(0, 1), wxGBSpan(1, 3), wxALIGN_CENTER_HORIZONTAL);
+    axisGrid->Add(label("OUT3"), wxGBPosition(0, 4), wxGBSpan(1, 3), wxALIGN_CENTER_HORIZONTAL);
+    static const char *const rowNames[3] = {"X", "Y", "Rotation"};
+    static const char *const axisNames[6] = {"A", "B", "C", "A", "B", "C"};
+    std::vector<wxWindow *> *columnControls[3] = {&xControls, &yControls, &radialControls};
+    for (int c = 0; c < 3; ++c) {
+        wxStaticText *head = label(rowNames[c]);
+        axisGrid->Add(head, wxGBPosition(c + 1, 0), wxDefaultSpan, centred);
+        columnControls[c]->push_back(head);
+        for (int s = 0; s < 6; ++s) {
+            wxRadioButton *button = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                                      wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
+            button->SetLabel(axisNames[s]);
+            button->SetValue(false);
+            button->Bind(wxEVT_RADIOBUTTON, &entityMoveGroupNotebookPage::OnCommand, this);
+            axisGrid->Add(button, wxGBPosition(c + 1, s + 1), wxDefaultSpan, wxEXPAND);
+            axes[3 * s + c] = button;
+            columnControls[c]->push_back(button);
+        }
+    }
+    for (int col = 1; col <= 6; ++col)
+        axisGrid->AddGrowableCol(col);
+    grid->Add(axisGrid, wxGBPosition(16, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->AddGrowableCol(2);
+    SetSizer(grid);
+}
+
+void entityMoveGroupNotebookPage::SetEntity(entityBase *element)
+{
+    entity = element && element->type == ENTITY_TYPE_MOVE_GROUP ? static_cast<entityMoveGroup *>(element) : nullptr;
+    if (!entity)
+        return;
+    const moveParams &p = entity->params;
+    distanceX->SetValue(p.distanceX * 0.001);
+    distanceY->SetValue(p.distanceY * 0.001);
+    diameter->SetValue(p.diameter * 0.001);
+    angle->SetValue(p.angle * 0.001);
+    speed->SetValue(p.speed * 0.001);
+    keystone->SetValue(p.keystone * 0.001);
+    // The spin controls show what their range allows.
+    stepsX->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsX, 200)));
+    stepsY->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsY, 200)));
+    stepsRadial->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsRadial, 200)));
+    const uint8_t selectors[3] = {p.axisX, p.axisY, p.axisRadial};
+    for (int c = 0; c < 3; ++c)
+        axes[3 * normalisedSelector(selectors[c]) + c]->SetValue(true);
+    UpdateControlStates();
+    Layout();
+}
+
+void entityMoveGroupNotebookPage::UpdateControlStates()
+{
+    if (!entity)
+        return;
+    const moveParams &p = entity->params;
+    const bool radial = (p.mode & MOVE_MODE_RADIAL) != 0;
+    const bool x = !radial && (p.mode & MOVE_MODE_X);
+    const bool y = !radial && (p.mode & MOVE_MODE_Y);
+    moveX->SetValue(radial ? false : (p.mode & MOVE_MODE_X) != 0);
+    moveY->SetValue(radial ? false : (p.mode & MOVE_MODE_Y) != 0);
+    moveRadial->SetValue(radial);
+    order->SetSelection((p.options & MOVE_OPTION_LEFT_TO_RIGHT)    ? 0
+                        : (p.options & MOVE_OPTION_RIGHT_TO_LEFT) ? 1
+                        : (p.options & MOVE_OPTION_ZIGZAG_LEFT)   ? 2
+                                                                  : 3);
+    vertical->SetSelection((p.options & MOVE_OPTION_TOP_TO_BOTTOM) ? 0 : 1);
+    direction->SetSelection((p.options & MOVE_OPTION_RADIAL_HORIZONTAL) ? 0 : 1);
+    keystoneSide->SetSelection((p.options & MOVE_OPTION_KEYSTONE_TOP_LEFT) ? 0 : 1);
+
+    for (wxWindow *w : xControls)
+        w->Enable(x);
+    for (wxWindow *w : yControls)
+        w->Enable(y);
+    for (wxWindow *w : radialControls)
+        w->Enable(radial);
+    orderLabel->Enable(x || y);
+
+    // An axis that an active move uses is never shown as chosen for
+    // another move; the stored selectors stay as they are.
+    const bool on[3] = {x, y, radial};
+    for (int c = 0; c < 3; ++c) {
+        if (!on[c])
+            continue;
+        for (int s = 0; s < 6; ++s)
+            if (axes[3 * s + c]->GetValue())
+                for (int other = 0; other < 3; ++other)
+                    if (other != c && axes[3 * s + other]->GetValue())
+                        axes[3 * s + other]->SetValue(false);
+    }
+}
+
+void entityMoveGroupNotebookPage::ApplyChange(int id)
+{
+    if (!entity)
+        return;
+    moveParams &p = entity->params;
+    const moveParams before = p;
+    if (moveRadial->GetValue()) {
+        p.mode = (p.mode & ~3u) | MOVE_MODE_RADIAL;
+    } else {
+        p.mode &= ~uint32_t(MOVE_MODE_RADIAL);
+        setBit(p.mode, MOVE_MODE_X, moveX->GetValue());
+        setBit(p.mode, MOVE_MODE_Y, moveY->GetValue());
+    }
+    projectData *project = entity->project;
+    const double areaWidth = project ? project->workingAreaWidth * 0.001 : 2000.0;
+    const double areaHeight = project ? project->workingAreaHeight * 0.001 : 2000.0;
+    p.diameter = thousandths(diameter->GetValue(0.001, 2000.0));
+    p.angle = thousandths(angle->GetValue(0.001, 360.0));
+    p.distanceX = static_cast<int32_t>(thousandths(distanceX->GetValue(0.001, std::max(areaWidth, 0.001))));
+    p.distanceY = static_cast<int32_t>(thousandths(distanceY->GetValue(0.001, std::max(areaHeight, 0.001))));
+    p.stepsX = static_cast<uint32_t>(std::max(1, stepsX->GetValue()));
+    p.stepsY = static_cast<uint32_t>(std::max(1, stepsY->GetValue()));
+    p.stepsRadial = static_cast<uint32_t>(std::max(1, stepsRadial->GetValue()));
+#if !QV_EDITION_TOOL
+    p.keystone = thousandths(keystone->GetValue(25.0, 200.0));
+#endif
+    p.options &= ~(MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RIGHT_TO_LEFT | MOVE_OPTION_ZIGZAG_LEFT |
+                   MOVE_OPTION_ZIGZAG_RIGHT);
+    static const uint32_t orders[4] = {MOVE_OPTION_LEFT_TO_RIGHT, MOVE_OPTION_RIGHT_TO_LEFT, MOVE_OPTION_ZIGZAG_LEFT,
+                                       MOVE_OPTION_ZIGZAG_RIGHT};
+    p.options |= orders[std::max(0, std::min(3, order->GetSelection()))];
+    setBit(p.options, MOVE_OPTION_TOP_TO_BOTTOM, vertical->GetSelection() == 0);
+#if !QV_EDITION_TOOL
+    setBit(p.options, MOVE_OPTION_RADIAL_HORIZONTAL, direction->GetSelection() == 0);
+    setBit(p.options, MOVE_OPTION_KEYSTONE_TOP_LEFT, keystoneSide->GetSelection() == 0);
+#endif
+    uint8_t *selectors[3] = {&p.axisX, &p.axisY, &p.axisRadial};
+    for (int s = 0; s < 6; ++s)
+        for (int c = 0; c < 3; ++c)
+            if (axes[3 * s + c]->GetId() == id)
+                *selectors[c] = static_cast<uint8_t>(s);
+    // X and Y moves on one axis would move the workpiece twice: the choice
+    // is refused and the buttons show the stored selectors again.
+    if (motionAxesClash(p.axisX, p.axisY)) {
+        p.axisX = before.axisX;
+        p.axisY = before.axisY;
+        axes[3 * normalisedSelector(p.axisX) + 0]->SetValue(true);
+        axes[3 * normalisedSelector(p.axisY) + 1]->SetValue(true);
+    }
+    p.speed = thousandths(speed->GetValue(0.1, moveMotionSpeedLimit(project, p)));
+    if (std::memcmp(&before, &p, sizeof p) == 0)
+        return;
+    moveDefaults = p;
+    UpdateControlStates();
+    entity->recalculate(true);
+    host().refreshCanvas();
+}
+
+void entityMoveGroupNotebookPage::OnCommand(wxCommandEvent &event)
+{
+    if (!entity)
+        return;
+    if ((event.GetEventObject() == moveX || event.GetEventObject() == moveY) && event.IsChecked())
+        moveRadial->SetValue(false);
+    ApplyChange(event.GetId());
+}
+
+void entityMoveGroupNotebookPage::OnSpin(wxCommandEvent &event) { ApplyChange(event.GetId()); }
+
+void entityMoveGroupNotebookPage::OnKillFocus(wxFocusEvent &event)
+{
+    event.Skip();
+    ApplyChange(event.GetId());
+}
+
+wxWindow *makeMoveGroupPage()
+{
+    wxBookCtrlBase *notebook = host().parameterNotebook();
+    return notebook ? new entityMoveGroupNotebookPage(notebook) : nullptr;
+}

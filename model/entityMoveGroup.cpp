@@ -1,0 +1,656 @@
+#include "model/entityMoveGroup.h"
+
+#include "model/chunkReader.h"
+#include "model/chunkWriter.h"
+#include "model/elementGeometry.h"
+#include "model/entityReferenceGroup.h"
+#include "model/hostServices.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+moveParams moveDefaults = {MOVE_MODE_Y, 0x2A20, 120000, 15000, 0,  0,  20000, 100000, 0,
+                           0,           1,      2,      0,     {}, 0, 3,  3,     3};
+
+namespace {
+
+constexpr double PI_SINGLE = 3.1415927410125732;  // the figures of existing files were made with this pi
+constexpr double BOX_MARGIN = 100.0;                // step boxes reach this far beyond the contents across the step
+constexpr uint32_t MOVE_PAYLOAD = 68;
+constexpr uint32_t MOVE_LENGTH = 16 + MOVE_PAYLOAD;
+
+entityMoveGroup::pageFactory pageMaker = nullptr;
+wxWindow *sharedPage = nullptr;
+
+geometryPair makeBox(double x0, double y0, double x1, double y1)
+{
+    geometryPair box;
+    std::memset(&box, 0, sizeof box);
+    box.x0 = x0;
+    box.y0 = y0;
+    box.x1 = x1;
+    box.y1 = y1;
+    box.kind = 2;
+    return box;
+}
+
+bool hasCopies(const entityBase *element)
+{
+    return element->copiesX > 1 || element->copiesY > 1 || element->copiesZ > 1;
+}
+
+bool hasHeldAttachments(entityBase *element)
+{
+    entityGroup *attachments = heldAttachments(element);
+    return attachments && !attachments->children.empty();
+}
+
+// Transformed points of a fresh copy and of everything it holds, its
+// attachments at every depth included.
+void refreshGeometry(entityBase *element)
+{
+    if (isGroupElement(element)) {
+        if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
+            for (entityBase *child : static_cast<entityGroup *>(element)->children)
+                refreshGeometry(child);
+    } else if (element->type == ENTITY_TYPE_PRIMARY) {
+        entityGroup::updateGeometryRecursive(element);
+    } else {
+        element->updateGeometry(true);
+    }
+    if (entityGroup *attachments = heldAttachments(element))
+        for (entityBase *attachment : attachments->children)
+            refreshGeometry(attachment);
+}
+
+void refreshCopy(entityBase *element)
+{
+    refreshGeometry(element);
+    entityGroup::computeBoundsRecursive(element);
+}
+
+uint32_t modeOf(const moveParams &p)
+{
+    // Modes 5 to 7 name no stepping: nothing is generated.
+    const uint32_t mode = p.mode & 7;
+    return mode <= MOVE_MODE_RADIAL ? mode : 0;
+}
+
+} // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+entityMoveGroup::entityMoveGroup(projectData *projectRecord, entityBase *parentElement)
+    : entityGroup(projectRecord, parentElement), params(moveDefaults), missingMotion(false), motionReported(false),
+      result(RESULT_OK), lastReadResult(RESULT_OK)
+{
+    type = ENTITY_TYPE_MOVE_GROUP;
+    if (descriptor)
+        *descriptor->name = host().translate("Active Move Group");
+    if (!sharedPage && pageMaker)
+        sharedPage = pageMaker();
+    page = sharedPage;
+}
+
+entityMoveGroup::~entityMoveGroup()
+{
+    // The reference groups go before the repetition they point into; the
+    // group's own destructor takes the contents.
+    destroyGenerated();
+}
+
+void entityMoveGroup::setPageFactory(pageFactory factory)
+{
+    pageMaker = factory;
+    sharedPage = nullptr;
+}
+
+int entityMoveGroup::repetitionCount() const
+{
+    int n = 0;
+    for (const entityBase *child : children)
+        n += child->serial == serial && isGroupElement(child);
+    return n;
+}
+
+int entityMoveGroup::motionCount() const
+{
+    int n = 0;
+    for (const entityBase *child : children)
+        n += child->serial == serial && !isGroupElement(child);
+    return n;
+}
+
+int entityMoveGroup::checkParams(const moveParams &p)
+{
+    if (p.stepsX > MOVE_MAX_STEPS || p.stepsY > MOVE_MAX_STEPS || p.stepsRadial > MOVE_MAX_STEPS)
+        return RESULT_INVALID_DATA;
+    switch (modeOf(p)) {
+    case MOVE_MODE_GRID:
+        if (motionAxesClash(p.axisX, p.axisY))
+            return RESULT_INVALID_DATA;
+        if (uint64_t(p.stepsX) * uint64_t(p.stepsY) > MOVE_MAX_REPETITIONS)
+            return RESULT_INVALID_DATA;
+        break;
+    case MOVE_MODE_RADIAL:
+        if (p.diameter == 0 || p.angle == 0)
+            return RESULT_INVALID_DATA;
+        break;
+    default:
+        break;
+    }
+    return RESULT_OK;
+}
+
+// ---- generated children ------------------------------------------------------------------------
+
+void entityMoveGroup::destroyGenerated()
+{
+    // One pass over the list; the reference groups and motion elements are
+    // destroyed before the repetition whose elements the references point
+    // into.
+    std::vector<entityBase *> first, last;
+    children.remove_if([&](entityBase *child) {
+        if (child->serial != serial)
+            return false;
+        (child->type == ENTITY_TYPE_REFERENCE_GROUP || !isGroupElement(child) ? first : last).push_back(child);
+        return true;
+    });
+    for (entityBase *child : first)
+        destroyChild(child);
+    for (entityBase *child : last)
+        destroyChild(child);
+}
+
+void entityMoveGroup::removeGeneratedChildren()
+{
+    destroyGenerated();
+    for (entityBase *child : children)
+        setFlagRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+    updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entityMoveGroup::detachChild(entityBase *child, bool removeTreeItem)
+{
+    if (child)
+        setFlagRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+    entityGroup::detachChild(child, removeTreeItem);
+}
+
+// ---- step boxes --------------------------------------------------------------------------------
+
+int entityMoveGroup::stepLines(bool alongX, double step)
+{
+    const uint32_t mode = modeOf(params);
+    const uint32_t n = mode == MOVE_MODE_RADIAL ? params.stepsRadial : alongX ? params.stepsX : params.stepsY;
+    try {
+        stepBoxes.reserve(n);
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+    const double x0 = contentBox.left, y0 = contentBox.top, x1 = contentBox.right, y1 = contentBox.bottom;
+    if (alongX) {
+        const bool right = params.options & (MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_ZIGZAG_LEFT);
+        double p = right ? x0 : x1;
+        const double d = right ? step : -step;
+        for (uint32_t k = 0; k < n; ++k) {
+            const double from = p;
+            p += d;
+            stepBoxes.push_back(makeBox(from, y0 + BOX_MARGIN, p, y1 - BOX_MARGIN));
+        }
+    } else {
+        const bool down = params.options & MOVE_OPTION_TOP_TO_BOTTOM;
+        double p = down ? y0 : y1;
+        const double d = down ? -step : step;
+        for (uint32_t k = 0; k < n; ++k) {
+            const double from = p;
+            p += d;
+            stepBoxes.push_back(makeBox(x0 - BOX_MARGIN, from, x1 + BOX_MARGIN, p));
+        }
+    }
+    return RESULT_OK;
+}
+
+int entityMoveGroup::stepGrid()
+{
+    const uint64_t n = uint64_t(params.stepsX) * params.stepsY;
+    if (n > MOVE_MAX_REPETITIONS)
+        return RESULT_INVALID_DATA;
+    try {
+        stepBoxes.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+    const bool right = params.options & (MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_ZIGZAG_LEFT);
+    const bool zigzag = params.options & (MOVE_OPTION_ZIGZAG_LEFT | MOVE_OPTION_ZIGZAG_RIGHT);
+    const bool down = params.options & MOVE_OPTION_TOP_TO_BOTTOM;
+    const double startX = right ? contentBox.left : contentBox.right;
+    double dx = (right ? 1 : -1) * params.distanceX * 0.001;
+    const double dy = (down ? -1 : 1) * params.distanceY * 0.001;
+    double x = startX;
+    double y = down ? contentBox.top : contentBox.bottom;
+    for (uint32_t row = 0; row < params.stepsY; ++row) {
+        for (uint32_t column = 0; column < params.stepsX; ++column) {
+            const double from = x;
+            x += dx;
+            stepBoxes.push_back(makeBox(from, y, x, y + dy));
+        }
+        if (zigzag)
+            dx = -dx;  // the next row runs back over the same columns
+        else
+            x = startX;
+        y += dy;
+    }
+    return RESULT_OK;
+}
+
+// ---- repetitions -------------------------------------------------------------------------------
+
+entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *source)
+{
+    if (!target) {
+        target = new (std::nothrow) entityGroup(project, this);
+        if (!target)
+            return nullptr;
+        if (target->descriptor && target->descriptor->owned)
+            delete target->descriptor;
+        target->descriptor = nullptr;
+        target->serial = serial;
+        target->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+        target->geometryValid = 1;
+    }
+    if (source == this) {
+        for (entityBase *child : children)
+            if (child->serial != serial && !buildDeepCopy(target, child))
+                return nullptr;
+        return target;
+    }
+    if (source->type == ENTITY_TYPE_REFERENCE_GROUP)
+        return target;
+    // A nested group is flattened into its elements, unless it has reference
+    // copies or attachments of its own: those would be lost with it, so it
+    // is copied whole and its copies stay at their offsets.
+    if (isGroupElement(source) && !hasCopies(source) && !hasHeldAttachments(source)) {
+        for (entityBase *child : static_cast<entityGroup *>(source)->children)
+            if (!buildDeepCopy(target, child))
+                return nullptr;
+        return target;
+    }
+    if (!isGroupElement(source) && (!source->points || source->pointCount == 0 || source->type == ENTITY_TYPE_IMAGE))
+        return target;
+    entityBase *copy = source->clone();
+    if (!copy)
+        return nullptr;
+    copy->parent = target;
+    target->addChild(copy, nullptr, false, false);
+    copy->serial = serial;
+    setFlagRecursive(copy, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+    copy->flags |= ENTITY_FLAG_NO_BOUNDS | ENTITY_FLAG_HIDDEN_IN_TREE;
+    refreshCopy(copy);
+    setFlagRecursive(source, ENTITY_FLAG_OUTPUT_BY_GROUP, true);
+    return target;
+}
+
+entityGroup *entityMoveGroup::buildReferenceCopy(entityGroup *repetition0)
+{
+    entityReferenceGroup *copy = new (std::nothrow) entityReferenceGroup(project, this);
+    if (!copy)
+        return nullptr;
+    if (copy->descriptor && copy->descriptor->owned)
+        delete copy->descriptor;
+    copy->descriptor = nullptr;
+    copy->serial = serial;
+    copy->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+    copy->geometryValid = 1;
+    // The elements of repetition 0 as they stand, nested copies included.
+    for (entityBase *element : repetition0->children)
+        copy->addChild(element, nullptr, false, false);
+    return copy;
+}
+
+void entityMoveGroup::applyKeystone(entityBase *element, double f)
+{
+    if (isGroupElement(element)) {
+        if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
+            for (entityBase *child : static_cast<entityGroup *>(element)->children)
+                applyKeystone(child, f);
+        return;
+    }
+    if (!element->points || element->pointCount == 0)
+        return;
+    const bool horizontal = params.options & MOVE_OPTION_RADIAL_HORIZONTAL;
+    const bool topLeft = params.options & MOVE_OPTION_KEYSTONE_TOP_LEFT;
+    const double height = contentBox.top - contentBox.bottom, width = contentBox.right - contentBox.left;
+    // Contents without extent across the steps have no edge to correct from.
+    if (horizontal ? !(height > 0) : !(width > 0))
+        return;
+    const double cx = project->workingAreaLeft * 0.001 + project->workingAreaWidth * 0.0005;
+    const double cy = project->workingAreaTop * 0.001 - project->workingAreaHeight * 0.0005;
+    for (uint32_t k = 0; k < element->pointCount; ++k) {
+        geometryPoint &p = element->points[k];
+        if (horizontal) {
+            double t = (p.y - contentBox.bottom) / height;
+            if (!topLeft)
+                t = 1 - t;
+            p.x += t * (f - 1) * (p.x - cx);
+        } else {
+            double t = (p.x - contentBox.left) / width;
+            if (topLeft)
+                t = 1 - t;
+            p.y += t * (f - 1) * (p.y - cy);
+        }
+    }
+    element->updateGeometry(true);
+}
+
+int entityMoveGroup::buildSteps()
+{
+    const uint32_t mode = modeOf(params);
+    if (mode == 0 || stepBoxes.empty())
+        return RESULT_OK;
+    const size_t n = stepBoxes.size();
+    const bool radial = mode == MOVE_MODE_RADIAL;
+    const bool radialX = radial && (params.options & MOVE_OPTION_RADIAL_HORIZONTAL);
+    const bool moveX = mode == MOVE_MODE_X || mode == MOVE_MODE_GRID;
+    const bool moveY = mode == MOVE_MODE_Y || mode == MOVE_MODE_GRID;
+    const bool combined = mode == MOVE_MODE_GRID && sameMotionController(params.axisX, params.axisY);
+
+    // Absolute targets: how far box k's centre lies from box 0's, in mm, or
+    // for the rotation in degrees of the cylinder.
+    std::vector<double> targetA, targetY;
+    try {
+        targetA.resize(n);
+        targetY.resize(n);
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+    const double firstX = (stepBoxes[0].x0 + stepBoxes[0].x1) * 0.5, firstY = (stepBoxes[0].y0 + stepBoxes[0].y1) * 0.5;
+    const double perDegree = params.diameter * 0.001 * PI_SINGLE / 360.0;
+    for (size_t k = 0; k < n; ++k) {
+        const double dx = (stepBoxes[k].x0 + stepBoxes[k].x1) * 0.5 - firstX;
+        const double dy = (stepBoxes[k].y0 + stepBoxes[k].y1) * 0.5 - firstY;
+        targetA[k] = radial ? (radialX ? dx : dy) / perDegree : dx;
+        targetY[k] = dy;
+        if (!(std::fabs(targetA[k]) < MOVE_MAX_TRAVEL) || !(std::fabs(targetY[k]) < MOVE_MAX_TRAVEL))
+            return RESULT_INVALID_DATA;
+    }
+
+    entityGroup *repetition0 = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        entityGroup *repetition = i == 0 ? buildDeepCopy(nullptr, this) : buildReferenceCopy(repetition0);
+        if (!repetition)
+            return RESULT_NO_MEMORY;
+        if (i == 0) {
+            repetition0 = repetition;
+#if !QV_EDITION_TOOL
+            if (radial && params.keystone != 100000)
+                applyKeystone(repetition, params.keystone * 0.00001);
+#endif
+        }
+        addChild(repetition, nullptr, false, false);
+        if (i + 1 == n)
+            break;
+        const int32_t stepA = motionStep(targetA[i], targetA[i + 1]);
+        const int32_t stepY = motionStep(targetY[i], targetY[i + 1]);
+        entityPrimary *motion1 = nullptr, *motion2 = nullptr;
+        if (radial || (moveX && (stepA != 0 || combined))) {
+            motion1 = makeMotionElement(project, this);
+            missingMotion = missingMotion || !motion1;
+        }
+        if (moveY && stepY != 0 && !combined) {
+            motion2 = makeMotionElement(project, this);
+            missingMotion = missingMotion || !motion2;
+        }
+        motionParams block{};
+        if (motion1) {
+            setMotionAxis(block, radial ? params.axisRadial : params.axisX, stepA, params.speed);
+            plugins().setMotionParameters(motion1, block);
+        }
+        if (!combined)
+            block = motionParams{};
+        if (moveY && (motion2 || (combined && motion1))) {
+            setMotionAxis(block, params.axisY, stepY, params.speed);
+            plugins().setMotionParameters(combined ? motion1 : motion2, block);
+        }
+    }
+    return RESULT_OK;
+}
+
+// ---- recalculation -----------------------------------------------------------------------------
+
+void entityMoveGroup::recalculate(bool)
+{
+    // Groups inside the contents are rebuilt first.
+    for (entityBase *child : children)
+        if (child->serial != serial && isGroupElement(child))
+            static_cast<entityGroup *>(child)->recalculate(true);
+
+    removeGeneratedChildren();
+    stepBoxes.clear();
+    missingMotion = false;
+    result = RESULT_OK;
+
+    contentBox = contentExtent{};
+    measureContent(this, this, serial, 0, 0, contentBox);
+
+    const uint32_t mode = modeOf(params);
+    // A move inside another active group, or holding one, would have its
+    // contents marked twice.
+    if (mode != 0 && (checkParams(params) != RESULT_OK || insideActiveGroup(this) || holdsActiveGroup(this, serial) ||
+                      contentBox.tooManyCopies))
+        result = RESULT_INVALID_DATA;
+
+    // Without contents nothing is generated, and the distances keep what
+    // they hold.
+    if (result == RESULT_OK && mode != 0 && !contentBox.empty()) {
+        if (params.distanceX <= 0)
+            params.distanceX = static_cast<int32_t>((contentBox.right - contentBox.left) * 1000.0);
+        if (params.distanceY <= 0)
+            params.distanceY = static_cast<int32_t>((contentBox.top - contentBox.bottom) * 1000.0);
+        switch (mode) {
+        case MOVE_MODE_X:
+            result = stepLines(true, params.distanceX * 0.001);
+            break;
+        case MOVE_MODE_Y:
+            result = stepLines(false, params.distanceY * 0.001);
+            break;
+        case MOVE_MODE_GRID:
+            result = stepGrid();
+            break;
+        case MOVE_MODE_RADIAL: {
+            const double arc = params.diameter * 0.001 * PI_SINGLE * 0.002777777777777778 * params.angle * 0.001;
+            result = stepLines((params.options & MOVE_OPTION_RADIAL_HORIZONTAL) != 0, arc);
+            break;
+        }
+        default:
+            break;
+        }
+        if (result == RESULT_OK)
+            result = buildSteps();
+        if (result != RESULT_OK) {
+            removeGeneratedChildren();
+            stepBoxes.clear();
+        }
+    }
+    if (result != RESULT_OK)
+        host().showError(result, name);
+    if (missingMotion) {
+        if (!motionReported)
+            host().showError(RESULT_NOT_FOUND, "priplugins/libaxisdrive.so");  // a path, not a text
+        motionReported = true;
+    } else {
+        motionReported = false;
+    }
+}
+
+// ---- project file ------------------------------------------------------------------------------
+
+int entityMoveGroup::writeMoveParams(projectData *, chunkWriter *out)
+{
+    const uint64_t field = out->beginChunk("MOVE");
+    out->putU16(1);
+    out->putU16(0);
+    out->putU16(MOVE_PAYLOAD);
+    out->putU16(0);
+    out->putZeros(8);
+    uint8_t payload[MOVE_PAYLOAD] = {};
+    const uint32_t head[8] = {params.mode,
+                              params.options,
+                              params.diameter,
+                              params.angle,
+                              static_cast<uint32_t>(params.distanceX),
+                              static_cast<uint32_t>(params.distanceY),
+                              params.speed,
+                              params.keystone};
+    for (int i = 0; i < 8; ++i)
+        storeU32(payload + 4 * i, head[i]);
+    payload[36] = params.axisX;
+    payload[37] = params.axisY;
+    payload[38] = params.axisRadial;
+    storeU32(payload + 56, params.stepsX);
+    storeU32(payload + 60, params.stepsY);
+    storeU32(payload + 64, params.stepsRadial);
+    out->write(payload, sizeof payload);
+    out->endChunk(field);
+    return out->failed() ? RESULT_WRITE_FAILED : RESULT_OK;
+}
+
+uint64_t entityMoveGroup::readMoveParams(chunkReader *in, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    lastReadResult = RESULT_OK;
+    uint8_t raw[MOVE_LENGTH] = {};
+    const size_t got = in->readSome(raw, sizeof raw);
+    // Nothing but the sub-header: the group keeps its parameters.
+    if (got <= 16)
+        return got;
+    // A short chunk keeps the current values for the fields it lacks.
+    const size_t have = got - 16;
+    const uint8_t *payload = raw + 16;
+    moveParams read = params;
+    uint32_t *head[8] = {&read.mode,
+                         &read.options,
+                         &read.diameter,
+                         &read.angle,
+                         reinterpret_cast<uint32_t *>(&read.distanceX),
+                         reinterpret_cast<uint32_t *>(&read.distanceY),
+                         &read.speed,
+                         &read.keystone};
+    for (size_t i = 0; i < 8; ++i)
+        if (have >= 4 * i + 4)
+            *head[i] = loadU32(payload + 4 * i);
+    if (have > 36)
+        read.axisX = payload[36];
+    if (have > 37)
+        read.axisY = payload[37];
+    if (have > 38)
+        read.axisRadial = payload[38];
+    uint32_t *steps[3] = {&read.stepsX, &read.stepsY, &read.stepsRadial};
+    for (size_t i = 0; i < 3; ++i)
+        if (have >= 60 + 4 * i)
+            *steps[i] = loadU32(payload + 56 + 4 * i);
+    // Counts no page can give (beyond the limit, or negative when taken as
+    // signed) are refused, and the group keeps what it had.
+    if (read.stepsX > MOVE_MAX_STEPS || read.stepsY > MOVE_MAX_STEPS || read.stepsRadial > MOVE_MAX_STEPS) {
+        lastReadResult = RESULT_INVALID_DATA;
+        return got;
+    }
+    params = read;
+    if (ok)
+        *ok = true;
+    return got;
+}
+
+wxFileOffset entityMoveGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
+{
+    if (children.empty())
+        return 0;
+    if (!out)
+        return wxInvalidOffset;
+    // The transient bit is not part of what the file records.
+    std::vector<entityBase *> marked;
+    collectFlagged(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
+    for (entityBase *element : marked)
+        element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    const uint64_t lengthField = out->beginChunk("ENMG");
+    entityBase::save(projectRecord, out, "DATA");
+    writeMoveParams(projectRecord, out);
+    for (entityBase *child : children)
+        if (child->serial != serial)
+            child->save(projectRecord, out, nullptr);
+    saveAttachments(projectRecord, out);
+    out->endChunk(lengthField);
+    for (entityBase *element : marked)
+        element->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
+}
+
+entityBase *entityMoveGroup::clone()
+{
+    entityMoveGroup *copy = new (std::nothrow) entityMoveGroup(project, parent);
+    if (!copy)
+        return nullptr;
+    copy->copyRecordFields(*this);
+    copy->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    copy->name = host().translate("Copy of ") + name;
+    copy->params = params;
+    copy->pen = pen;
+    copy->dotSettings = dotSettings;
+    vado_matrix_copy(copy->matrix, matrix);
+    cloneChildren(copy, this, copy);
+    if (attachments) {
+        copy->attachments = new (std::nothrow) entityGroup(project, nullptr);
+        if (!copy->attachments) {
+            delete copy;
+            return nullptr;
+        }
+        cloneChildren(copy->attachments, attachments, copy);
+    }
+    if (descriptor) {
+        if (copy->descriptor && copy->descriptor->owned)
+            delete copy->descriptor;
+        copy->descriptor = descriptor->clone();
+        if (!copy->descriptor) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    for (entityBase *child : copy->children) {
+        setFlagRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        updateGeometryRecursive(child);
+    }
+    copy->recalculate(true);
+    return copy;
+}
+
+entityMoveGroup *makeMoveGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
+{
+    if (!project || !parent || selection.empty())
+        return nullptr;
+    entityMoveGroup *group = new (std::nothrow) entityMoveGroup(project, parent);
+    if (!group)
+        return nullptr;
+    parent->addChild(group, group->descriptor, true, true);
+    for (entityBase *element : selection) {
+        if (!element || element == group)
+            continue;
+        if (element->parent && isGroupElement(element->parent))
+            static_cast<entityGroup *>(element->parent)->detachChild(element, true);
+        element->parent = group;
+        group->addChild(element, element->descriptor, element->descriptor != nullptr, false);
+    }
+    group->recalculate(true);
+    return group;
+}
+
+double moveMotionSpeedLimit(const projectData *project, const moveParams &p)
+{
+    return motionSpeedLimit(project, p.mode, p.axisX, p.axisY, p.axisRadial);
+}

@@ -1,0 +1,209 @@
+#include "model/motionSteps.h"
+
+#include "model/elementGeometry.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace {
+
+const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
+
+int axisSlot(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
+
+bool hasTransformedGeometry(const entityBase *element)
+{
+    return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
+}
+
+// Calls visit for the element and everything it holds.
+template <typename Visit> void forEachHeld(entityBase *element, Visit visit)
+{
+    visit(element);
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            forEachHeld(child, visit);
+    if (entityGroup *attachments = heldAttachments(element))
+        for (entityBase *child : attachments->children)
+            forEachHeld(child, visit);
+}
+
+} // namespace
+
+int32_t roundThousandths(double value)
+{
+    const double scaled = value * 1000.0;
+    if (!std::isfinite(scaled))
+        return 0;
+    const double rounded = scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5);
+    if (rounded >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (rounded <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}
+
+int32_t motionStep(double fromTarget, double toTarget)
+{
+    const int64_t step = int64_t(roundThousandths(toTarget)) - roundThousandths(fromTarget);
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, step)));
+}
+
+void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed)
+{
+    block.output = selector <= 2 ? 1 : 2;
+    const int axis = axisSlot(selector);
+    static const uint32_t masks[3] = {MOTION_MASK_AXIS_A, MOTION_MASK_AXIS_B, MOTION_MASK_AXIS_C};
+    block.position[axis] = position;
+    block.speed[axis] = static_cast<int32_t>(std::min<uint32_t>(speed, INT32_MAX));
+    if (position != 0)
+        block.axisMask |= masks[axis];
+    else
+        block.axisMask &= ~masks[axis];
+}
+
+double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX, uint8_t axisY, uint8_t axisRadial)
+{
+    constexpr double DEFAULT_LIMIT = 1000.0;
+#if QV_EDITION_TOOL
+    (void)project;
+    (void)mode;
+    (void)axisX;
+    (void)axisY;
+    (void)axisRadial;
+    return DEFAULT_LIMIT;
+#else
+    if (!project)
+        return DEFAULT_LIMIT;
+    mode &= 7;
+    std::vector<uint8_t> roles;
+    if (mode == 1 || mode == 3)
+        roles.push_back(axisX);
+    if (mode == 2 || mode == 3)
+        roles.push_back(axisY);
+    if (mode == 4)
+        roles.push_back(axisRadial);
+    double limit = 0;
+    for (uint8_t selector : roles) {
+        const deviceConfigInfo &config = selector <= 2 ? project->motionConfig1 : project->motionConfig2;
+        const int axis = axisSlot(selector);
+        if (!(config.dimensions & (1u << axis)) || config.maxAxisSpeeds[axis] <= 0)
+            continue;
+        const double speed = config.maxAxisSpeeds[axis];
+        limit = limit > 0 ? std::min(limit, speed) : speed;
+    }
+    return limit > 0 ? limit : DEFAULT_LIMIT;
+#endif
+}
+
+entityPrimary *makeMotionElement(projectData *project, entityGroup *owner)
+{
+    entityPrimary *motion = new (std::nothrow) entityPrimary(project, owner);
+    if (!motion)
+        return nullptr;
+    if (motion->bindPlugin(MOTION_PLUGIN) != RESULT_OK || !motion->pluginInstanceCreated) {
+        delete motion;
+        return nullptr;
+    }
+    motion->serial = owner->serial;
+    motion->geometryValid = 1;
+    motion->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+    owner->addChild(motion, nullptr, false, false);
+    return motion;
+}
+
+entityGroup *heldAttachments(entityBase *element)
+{
+    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
+        return static_cast<entityPrimary *>(element)->attachments;
+    return nullptr;
+}
+
+void setFlagRecursive(entityBase *element, uint32_t bit, bool on)
+{
+    forEachHeld(element, [&](entityBase *e) {
+        if (on)
+            e->flags |= bit;
+        else
+            e->flags &= ~bit;
+    });
+}
+
+void collectFlagged(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders)
+{
+    forEachHeld(element, [&](entityBase *e) {
+        if (e->flags & bit)
+            holders.push_back(e);
+    });
+}
+
+bool isActiveGroup(const entityBase *element)
+{
+    return element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP;
+}
+
+bool insideActiveGroup(const entityBase *element)
+{
+    for (const entityBase *up = element->parent; up; up = up->parent)
+        if (isActiveGroup(up))
+            return true;
+    return false;
+}
+
+bool holdsActiveGroup(const entityBase *group, uint32_t generatedSerial)
+{
+    if (!isGroupElement(group) || group->type == ENTITY_TYPE_REFERENCE_GROUP)
+        return false;
+    for (const entityBase *child : static_cast<const entityGroup *>(group)->children) {
+        if (child->serial == generatedSerial)
+            continue;
+        if (isActiveGroup(child) || holdsActiveGroup(child, generatedSerial))
+            return true;
+    }
+    return false;
+}
+
+bool motionCopyCounts(const entityBase *element, uint32_t counts[3])
+{
+    counts[0] = std::max<uint32_t>(element->copiesX, 1);
+    counts[1] = std::max<uint32_t>(element->copiesY, 1);
+    counts[2] = std::max<uint32_t>(element->copiesZ, 1);
+    return uint64_t(counts[0]) * counts[1] <= MOTION_MAX_COPIES && counts[2] <= MOTION_MAX_COPIES &&
+           uint64_t(counts[0]) * counts[1] * counts[2] <= MOTION_MAX_COPIES;
+}
+
+void measureContent(entityBase *element, const entityBase *owner, uint32_t generatedSerial, double dx, double dy,
+                    contentExtent &box)
+{
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            uint32_t counts[3];
+            if (child->serial == generatedSerial)
+                continue;
+            if (!motionCopyCounts(child, counts)) {
+                box.tooManyCopies = true;
+                continue;
+            }
+            for (uint32_t i = 0; i < counts[0]; ++i)
+                for (uint32_t j = 0; j < counts[1]; ++j)
+                    measureContent(child, owner, generatedSerial, dx + i * child->copyDistanceX * 0.0001,
+                                   dy + j * child->copyDistanceY * 0.0001, box);
+        }
+    }
+    if (element != owner)
+        if (entityGroup *attachments = heldAttachments(element))
+            for (entityBase *child : attachments->children)
+                if (child->serial != generatedSerial)
+                    measureContent(child, owner, generatedSerial, dx, dy, box);
+    if (hasTransformedGeometry(element) && element->serial != generatedSerial) {
+        box.left = std::min(box.left, element->topLeft.x + dx);
+        box.top = std::max(box.top, element->topLeft.y + dy);
+        box.right = std::max(box.right, element->bottomRight.x + dx);
+        box.bottom = std::min(box.bottom, element->bottomRight.y + dy);
+    }
+}

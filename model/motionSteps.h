@@ -1,0 +1,91 @@
+#pragma once
+
+// What the split and the move group share: both generate children from
+// their contents (pieces or repetitions) with motion elements of the motion
+// plug-in between them, and both must
+//  - measure their contents with every reference copy, at the copy offsets
+//    of every enclosing element;
+//  - move each axis by the difference of rounded absolute targets, so a
+//    long run of steps never drifts;
+//  - never drive one axis for two motion roles;
+//  - limit the motion speed to what the controllers report for the axes in
+//    use;
+//  - keep the transient "output through the group" bit out of files and off
+//    every element that leaves the group.
+
+#include "model/entityGroup.h"
+#include "plugins/pluginInterface.h"
+
+#include <cstdint>
+#include <vector>
+
+class projectData;
+
+// The selector of one motion role (0-5) filled into a motion block:
+// output 1 for 0-2, 2 above; axis A for 0 and 3, B for 1 and 4, C otherwise.
+// The position is set (not added) and the mask bit follows it.
+void setMotionAxis(motionParams &block, uint8_t selector, int32_t position, uint32_t speed);
+// value x 1000 rounded half away from zero, clamped to the 32-bit range.
+int32_t roundThousandths(double value);
+// The move (thousandths) from one absolute target to the next (mm or
+// degrees): the difference of the rounded targets.
+int32_t motionStep(double fromTarget, double toTarget);
+
+// Selectors above 5 act as 5 (axis C of the second controller).
+inline uint8_t normalisedSelector(uint8_t selector) { return selector > 5 ? 5 : selector; }
+// Whether the X and Y roles name the same axis of the same controller.
+inline bool motionAxesClash(uint8_t axisX, uint8_t axisY)
+{
+    return normalisedSelector(axisX) == normalisedSelector(axisY);
+}
+// Whether two selectors belong to the same motion controller.
+inline bool sameMotionController(uint8_t a, uint8_t b) { return (a < 3) == (b < 3); }
+
+// The highest motion speed (mm/s) for the roles that a stepping mode uses
+// (1 X, 2 Y, 3 X and Y, 4 rotation): the smallest maximum speed that a
+// motion controller reports (> 0) for the axis of an active role, or 1000
+// when none reports one. The tool edition always allows 1000.
+double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX, uint8_t axisY,
+                        uint8_t axisRadial);
+
+// A motion element of the owner: bound to the motion plug-in, carrying the
+// owner's serial, hidden from the tree and appended to the owner. Null when
+// the plug-in is not there or refused the element.
+entityPrimary *makeMotionElement(projectData *project, entityGroup *owner);
+
+// The attachments group of a primary element or a plain group.
+entityGroup *heldAttachments(entityBase *element);
+// Sets or clears a state bit on the element and everything it holds
+// (children of groups other than reference groups, attachments).
+void setFlagRecursive(entityBase *element, uint32_t bit, bool on);
+// The elements at or below the element that carry the bit.
+void collectFlagged(entityBase *element, uint32_t bit, std::vector<entityBase *> &holders);
+
+// Split and move groups, whose generated children carry their serial.
+bool isActiveGroup(const entityBase *element);
+// Whether an active group lies above the element.
+bool insideActiveGroup(const entityBase *element);
+// Whether an active group lies in the group's own contents (generated
+// children, which carry generatedSerial, are not looked at).
+bool holdsActiveGroup(const entityBase *group, uint32_t generatedSerial);
+
+// Reference copies of one element that a build follows; more are refused
+// (a count read from a file could otherwise keep the build busy for hours).
+constexpr uint64_t MOTION_MAX_COPIES = 10000;
+// The copy counts of an element (0 counts as one); false beyond the limit.
+bool motionCopyCounts(const entityBase *element, uint32_t counts[3]);
+
+// The extent of a group's contents in mm (left < right and bottom < top
+// once something was measured).
+struct contentExtent {
+    double left = 2000, top = -2000, right = -2000, bottom = 2000;
+    // Some element had more copies than MOTION_MAX_COPIES; it was left out.
+    bool tooManyCopies = false;
+    bool empty() const { return !(left <= right && bottom <= top); }
+};
+// Extends the box by the element and everything it holds, every reference
+// copy at its offset added to the offsets of the copies that enclose it.
+// Elements carrying generatedSerial are passed over, and so are the
+// owner's own attachments.
+void measureContent(entityBase *element, const entityBase *owner, uint32_t generatedSerial, double dx, double dy,
+                    contentExtent &box);

@@ -1,0 +1,2 @@
+// The move group's page in the laser edition.
+#include "movePageTests.h"

@@ -1,0 +1,250 @@
+// The move group in the project file: "ENMG" with "MOVE", saved, loaded and
+// saved again to the same bytes, the generated children never stored;
+// damaged "MOVE" chunks end in defined parameters or a left-out group,
+// never in billions of repetitions.
+
+#include "project/projectTestSupport.h"
+
+#include "model/entityMoveGroup.h"
+
+#include <cstring>
+
+namespace {
+
+class moveFileTest : public projectTest {
+protected:
+    tempFolder folder;
+    moveParams savedDefaults{};
+
+    void SetUp() override
+    {
+        projectTest::SetUp();
+        pluginCalls.add("priplugins\\libaxisdrive.dll", ENTITY_TYPE_PRIMARY);
+        savedDefaults = moveDefaults;
+    }
+    void TearDown() override
+    {
+        moveDefaults = savedDefaults;
+        projectTest::TearDown();
+    }
+
+    entityMoveGroup *addGroup(projectData *target)
+    {
+        auto *group = new entityMoveGroup(target, target->rootGroup);
+        group->name = "move";
+        target->rootGroup->addChild(group, nullptr, false, false);
+        group->addChild(makePrimary(target, group, "frame",
+                                    {{0, 0, 0, 0}, {30, 0, 0, 0}, {30, 20, 0, 0}, {0, 20, 0, VADO_PT_JUMP}}),
+                        nullptr, false, false);
+        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {27, 18, 0, VADO_PT_JUMP}}), nullptr,
+                        false, false);
+        group->recalculate(true);
+        return group;
+    }
+    std::vector<uint8_t> saveAndRead(projectData *source, const char *name)
+    {
+        const std::string path = folder.file(name);
+        EXPECT_EQ(vadoProject().save(path, source, false), RESULT_OK);
+        return readFile(path);
+    }
+    static entityMoveGroup *loadedGroup(projectData *target)
+    {
+        for (entityBase *child : target->rootGroup->children)
+            if (child->type == ENTITY_TYPE_MOVE_GROUP)
+                return static_cast<entityMoveGroup *>(child);
+        return nullptr;
+    }
+    static std::string layout(entityMoveGroup *group)
+    {
+        std::string out;
+        for (entityBase *child : group->children)
+            if (child->serial == group->serial)
+                out += isGroupElement(child) ? 'R' : 'M';
+        return out;
+    }
+};
+
+size_t findId(const std::vector<uint8_t> &file, const char *id, size_t from = 0)
+{
+    for (size_t at = from; at + 4 <= file.size(); ++at)
+        if (std::memcmp(file.data() + at, id, 4) == 0)
+            return at;
+    return std::string::npos;
+}
+
+// Replaces the "MOVE" chunk (header included) by other bytes and keeps the
+// group's length right.
+std::vector<uint8_t> replaceMove(const std::vector<uint8_t> &file, const std::vector<uint8_t> &with)
+{
+    const size_t group = findId(file, "ENMG");
+    const size_t at = findId(file, "MOVE", group);
+    EXPECT_NE(at, std::string::npos);
+    const size_t old = 8 + loadU32(file.data() + at + 4);
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(at));
+    out.insert(out.end(), with.begin(), with.end());
+    out.insert(out.end(), file.begin() + static_cast<long>(at + old), file.end());
+    const uint32_t length = loadU32(file.data() + group + 4);
+    storeU32(out.data() + group + 4, static_cast<uint32_t>(length - old + with.size()));
+    return out;
+}
+
+// A "MOVE" chunk from the sub-header and payload words.
+std::vector<uint8_t> moveChunk(const std::vector<uint32_t> &words)
+{
+    std::vector<uint8_t> out(8 + 4 * words.size(), 0);
+    std::memcpy(out.data(), "MOVE", 4);
+    storeU32(out.data() + 4, static_cast<uint32_t>(out.size() - 8));
+    for (size_t i = 0; i < words.size(); ++i)
+        storeU32(out.data() + 8 + 4 * i, words[i]);
+    return out;
+}
+
+// Sub-header, then the 17 payload words: mode, options, diameter, angle,
+// distance X, distance Y, speed, keystone, 0, axes, 0 x 4, steps X, Y, radial.
+std::vector<uint32_t> payload(uint32_t mode, int32_t distanceX, int32_t distanceY, uint32_t stepsX, uint32_t stepsY,
+                              uint32_t stepsRadial, uint32_t axes = 0x00010200)
+{
+    return {0x00010000, 0x00440000, 0,      0,          mode, 0x0020, 120000, 15000, uint32_t(distanceX),
+            uint32_t(distanceY),     20000,      100000, 0, axes, 0,    0,      0,      0,     stepsX,
+            stepsY,                  stepsRadial};
+}
+
+TEST_F(moveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameRepetitions)
+{
+    entityMoveGroup *group = addGroup(&project);
+    group->params.mode = MOVE_MODE_GRID;
+    group->params.options = MOVE_OPTION_ZIGZAG_LEFT | MOVE_OPTION_TOP_TO_BOTTOM | MOVE_OPTION_KEYSTONE_TOP_LEFT;
+    group->params.stepsX = 3;
+    group->params.stepsY = 2;
+    group->params.axisY = 4;
+    group->params.keystone = 123000;
+    group->params.speed = 33333;
+    group->recalculate(true);
+    const std::string built = layout(group);
+    ASSERT_FALSE(built.empty());
+    const std::vector<uint8_t> first = saveAndRead(&project, "first.zizer");
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    unsigned dropped = 0;
+    ASSERT_EQ(loadBytes(first, &loaded, false, &dropped), PROJECT_LOAD_OK);
+    EXPECT_EQ(dropped, 0u);
+    entityMoveGroup *back = loadedGroup(&loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(0, std::memcmp(&back->params, &group->params, sizeof(moveParams)));
+    EXPECT_EQ(layout(back), built);
+    // The transient bit of the contents never reaches the file.
+    for (entityBase *child : back->children)
+        if (child->serial != back->serial) {
+            EXPECT_EQ(child->flags & ~ENTITY_FLAG_OUTPUT_BY_GROUP, 0u);
+        }
+    const std::vector<uint8_t> second = saveAndRead(&loaded, "second.zizer");
+    expectSameProjectFiles(first, second);
+    loaded.rootGroup->removeAll(true);
+}
+
+TEST_F(moveFileTest, ParameterChunkLayout)
+{
+    entityMoveGroup *group = addGroup(&project);
+    group->params.mode = MOVE_MODE_X;
+    group->params.distanceX = -5;
+    group->params.axisX = 3;
+    group->params.axisY = 4;
+    group->params.axisRadial = 5;
+    group->params.stepsX = 7;
+    group->params.stepsY = 8;
+    group->params.stepsRadial = 9;
+    group->recalculate(true);
+    ASSERT_EQ(group->params.distanceX, 30000) << "the width of the contents replaced the negative distance";
+    const std::vector<uint8_t> file = saveAndRead(&project, "layout.zizer");
+    const size_t at = findId(file, "MOVE");
+    ASSERT_NE(at, std::string::npos);
+    const uint8_t *p = file.data() + at;
+    EXPECT_EQ(loadU32(p + 4), 84u);
+    const uint8_t header[16] = {0, 1, 0, 0, 0, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(p + 8, header, 16));
+    EXPECT_EQ(loadU32(p + 24), 1u);
+    EXPECT_EQ(loadU32(p + 28), 0x2A20u);
+    EXPECT_EQ(loadU32(p + 32), 120000u);
+    EXPECT_EQ(loadU32(p + 36), 15000u);
+    EXPECT_EQ(loadU32(p + 40), 30000u);
+    EXPECT_EQ(loadU32(p + 44), 20000u);
+    EXPECT_EQ(loadU32(p + 48), 20000u);
+    EXPECT_EQ(loadU32(p + 52), 100000u);
+    EXPECT_EQ(p[60], 3);
+    EXPECT_EQ(p[61], 4);
+    EXPECT_EQ(p[62], 5);
+    EXPECT_EQ(loadU32(p + 80), 7u);
+    EXPECT_EQ(loadU32(p + 84), 8u);
+    EXPECT_EQ(loadU32(p + 88), 9u);
+    // Only the two contents are stored, not the repetitions' copies.
+    size_t entities = 0;
+    for (size_t from = 0; (from = findId(file, "ENTY", from)) != std::string::npos; ++from)
+        ++entities;
+    EXPECT_EQ(entities, 2u);
+}
+
+TEST_F(moveFileTest, DamagedMoveChunks)
+{
+    addGroup(&project);
+    const std::vector<uint8_t> good = saveAndRead(&project, "good.zizer");
+    struct damage {
+        const char *name;
+        std::vector<uint8_t> with;
+        bool kept;           // the group and its contents are loaded
+        const char *layout;  // the generated children after the load
+        int error;           // reported by the rebuild, or 0
+    };
+    std::vector<uint32_t> shortChunk = payload(1, 0, 0, 4, 3, 3);
+    shortChunk.resize(4 + 6);  // mode, options and the distances only
+    std::vector<uint32_t> headerOnly = {0x00010000, 0x00440000, 0, 0};
+    std::vector<uint32_t> longer = payload(1, 0, 0, 2, 3, 3);
+    longer.push_back(0xDEADBEEF);
+    std::vector<uint32_t> otherHeader = payload(1, 0, 0, 2, 3, 3);
+    otherHeader[0] = 0x00070000;
+    otherHeader[1] = 0x12340000;
+    const std::vector<damage> cases = {
+        {"steps X 0xFFFFFFFF", moveChunk(payload(1, 0, 0, 0xFFFFFFFFu, 3, 3)), false, "", 0},
+        {"steps Y 0x80000000", moveChunk(payload(2, 0, 0, 3, 0x80000000u, 3)), false, "", 0},
+        {"steps radial 10001", moveChunk(payload(4, 0, 0, 3, 3, 10001)), false, "", 0},
+        {"grid 10000 x 10000", moveChunk(payload(3, 0, 0, 10000, 10000, 3)), true, "", RESULT_INVALID_DATA},
+        {"step count 0", moveChunk(payload(1, 0, 0, 0, 3, 3)), true, "", 0},
+        {"mode 7", moveChunk(payload(7, 0, 0, 3, 3, 3)), true, "", 0},
+        {"negative distances take the contents' size", moveChunk(payload(2, -1, -20000, 3, 2, 3)), true, "RMR", 0},
+        {"grid on one axis", moveChunk(payload(3, 0, 0, 2, 2, 3, 0x04040200)), true, "", RESULT_INVALID_DATA},
+        {"short chunk keeps the rest", moveChunk(shortChunk), true, "RMRMR", 0},
+        {"sub-header only keeps the defaults", moveChunk(headerOnly), true, "RMRMR", 0},
+        {"longer chunk", moveChunk(longer), true, "RMR", 0},
+        {"other sub-header", moveChunk(otherHeader), true, "RMR", 0},
+        {"empty chunk", moveChunk({}), true, "RMRMR", 0},
+    };
+    for (const damage &c : cases) {
+        SCOPED_TRACE(c.name);
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        hostCalls.errors.clear();
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(replaceMove(good, c.with), &loaded, false, &dropped), PROJECT_LOAD_OK);
+        entityMoveGroup *back = loadedGroup(&loaded);
+        if (!c.kept) {
+            EXPECT_EQ(back, nullptr);
+            EXPECT_EQ(dropped, 1u);
+            EXPECT_TRUE(loaded.rootGroup->children.empty());
+            continue;
+        }
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(dropped, 0u);
+        EXPECT_EQ(layout(back), c.layout);
+        if (c.error)
+            EXPECT_EQ(hostCalls.errors, std::vector<int>{c.error});
+        else
+            EXPECT_TRUE(hostCalls.errors.empty());
+        int own = 0;
+        for (entityBase *child : back->children)
+            own += child->serial != back->serial;
+        EXPECT_EQ(own, 2);
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
+} // namespace
