@@ -816,6 +816,10 @@ bool setPointFromWorld(entityBase *element, int index, const double xyz[3])
 {
     if (!element || !element->points || index < 0 || static_cast<uint32_t>(index) >= element->pointCount)
         return false;
+    if (!element->geometryValid || !element->transformedPoints)
+        element->updateGeometry(true);
+    if (!element->transformedPoints || static_cast<uint32_t>(index) >= element->pointCount)
+        return false;
     vado_matrix inverse = vado_matrix_create();
     if (!inverse)
         return false;
@@ -824,15 +828,31 @@ bool setPointFromWorld(entityBase *element, int index, const double xyz[3])
         vado_matrix_release(inverse);
         return false;
     }
-    geometryPoint world = element->points[index];
+    // The typed point goes back through the inverse. A source axis that
+    // depends on one world axis only, which the user left as shown, keeps
+    // its exact value: the shown point is rounded, and writing it back would
+    // move the point by the rounding.
+    const geometryPoint &shown = element->transformedPoints[index];
+    const double typed[3] = {xyz[0], xyz[1], xyz[2]};
+    const double before[3] = {shown.x, shown.y, shown.z};
+    geometryPoint world = element->points[index], local{};
     world.x = xyz[0];
     world.y = xyz[1];
     world.z = xyz[2];
-    geometryPoint local = world;
     vado_matrix_multiply_point(inverse, &world, &local);
+    geometryPoint &source = element->points[index];
+    double *sourceAxis[3] = {&source.x, &source.y, &source.z};
+    const double localAxis[3] = {local.x, local.y, local.z};
+    for (int a = 0; a < 3; ++a) {
+        bool onlyOwnAxis = true;
+        for (int b = 0; b < 3; ++b)
+            if (b != a && inverse[a * 4 + b] != 0)
+                onlyOwnAxis = false;
+        if (onlyOwnAxis && typed[a] == before[a])
+            continue;
+        *sourceAxis[a] = localAxis[a];
+    }
     vado_matrix_release(inverse);
-    local.flags = element->points[index].flags;
-    element->points[index] = local;
     element->geometryValid = 0;
     return true;
 }

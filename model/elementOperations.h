@@ -145,8 +145,10 @@ bool deleteLines(entityBase *element, const std::vector<bool> &rows);
 // went.
 bool deletePoints(entityBase *element, const std::vector<bool> &rows);
 // Sets source point index so that the element's matrix maps it to the
-// world coordinates xyz (flags kept). False, nothing changed, when the
-// index is out of range or the matrix cannot be inverted.
+// world coordinates xyz (flags kept). A source axis that depends on one
+// world axis only keeps its exact value when that world axis is as the
+// element shows it (the shown values are rounded). False, nothing changed, when the index is out of range or
+// the matrix cannot be inverted.
 bool setPointFromWorld(entityBase *element, int index, const double xyz[3]);
 
 // Clears the geometry of the element and brings its top-level subtree up

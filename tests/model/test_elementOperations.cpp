@@ -494,6 +494,7 @@ TEST_F(elementOperationsTest, ATypedWorldPointGoesBackThroughTheMatrix)
     entityPrimary *e = makePrimary(&project, root(), "E", {{0, 0, 0, 0}, {10, 0, 0, J}});
     root()->addChild(e, nullptr, false, false);
     vado_matrix_translate(e->matrix, 5, 7, 0);
+    e->geometryValid = 0;
     const double xyz[3] = {1, 2, 3};
     ASSERT_TRUE(setPointFromWorld(e, 1, xyz));
     EXPECT_EQ(sourcePoints(e)[1], (std::vector<double>{-4, -5, 3, J}));
