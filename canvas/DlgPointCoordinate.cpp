@@ -52,7 +52,9 @@ DlgPointCoordinate::DlgPointCoordinate(wxWindow *parent, const wxString &title, 
     }
     if (zField && !zEditable)
         zField->Disable();
-    for (int column = 1; column <= 3; ++column)
+    // The columns of the fields take the width (the tool edition has no Z
+    // column).
+    for (int column = 1; column <= axes; ++column)
         if (!grid->IsColGrowable(column))
             grid->AddGrowableCol(column, 0);
     Layout();
