@@ -71,9 +71,15 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
     entityGroup *firstParent = owningGroup(project, first);
 
     switch (id) {
-    case CANVAS_CMD_GROUP:
-        GroupSelection(firstParent, new (std::nothrow) entityGroup(project, firstParent));
+    case CANVAS_CMD_GROUP: {
+        // The new group belongs where the first element it takes lives.
+        const std::vector<entityBase *> members = groupableSelection(project, selected);
+        if (members.empty())
+            break;
+        entityGroup *parent = owningGroup(project, members.front());
+        GroupSelection(parent, new (std::nothrow) entityGroup(project, parent));
         break;
+    }
     case CANVAS_CMD_GROUP_TO_SPLIT: {
         ResetEditState();
         entityGroup *group = groupSelectionWith(

@@ -365,6 +365,14 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
         project, selection, [group](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
             group->parent = receiving;
             group->geometryValid = 1;
+            if (!group->descriptor) {
+                // A group made without a parent has no descriptor; the tree
+                // needs one to list it.
+                group->descriptor = new (std::nothrow) entityDescriptor(1);
+                if (!group->descriptor)
+                    return static_cast<entityGroup *>(nullptr);
+                *group->descriptor->name = host().translate("Group");
+            }
             for (entityBase *element : members) {
                 if (entityGroup *from = owningGroup(p, element))
                     from->detachChild(element, true);
