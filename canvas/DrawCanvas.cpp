@@ -153,13 +153,6 @@ void DrawCanvas::projectReplaced(projectDocument &document)
 
 void DrawCanvas::OnMenuEvent(wxCommandEvent &event) { OnMenuCommand(event); }
 
-void DrawCanvas::OnMenuCommand(wxCommandEvent &)
-{
-    // The element commands (group, ungroup, merge, split, optimise, reduce,
-    // duplicate, the point and line edits, delete, the active groups and
-    // extrude) come with the element operations. Each of them that changes
-    // the project calls markProjectChanged().
-}
 
 // ---------------------------------------------------------------------------
 // Project commands

@@ -17,6 +17,8 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
 class projectData;
 struct penData;
 class wxCommandEvent;
@@ -24,6 +26,8 @@ class wxFileDialog;
 class wxFocusEvent;
 class wxGridEvent;
 class wxSpinEvent;
+class wxProgressDialog;
+struct geometryPoint;
 
 // Canvas command ids: one id space for the Edit menu, the element tree's
 // popup menu and the canvas context menu.
@@ -66,8 +70,41 @@ public:
     ~DrawCanvas() override;
 
     // The element command handler (canvas command ids above); the canvas's
-    // event table sends every menu event to it.
+    // event table sends every menu event to it. Every command that changes
+    // the project marks it changed; the operations themselves are the
+    // headless ones of model/elementOperations.h.
     virtual void OnMenuCommand(wxCommandEvent &event);
+
+    // Element operations on the current selection (DrawCanvasCommands.cpp).
+
+    // Puts the selection's groupable elements into group (made by the
+    // caller), which joins the group that held the first of them, and
+    // selects it; without groupable elements group is destroyed. parent is
+    // not needed: the elements' real owners are used.
+    void GroupSelection(entityGroup *parent, entityGroup *group);
+    // Dissolves the one selected group into the group that holds it and
+    // empties the selection.
+    void UngroupElement(entityGroup *parent);
+    // A copy of the element in parent; 0 or 0x1002.
+    int DuplicateElement(entityBase *element, entityGroup *parent);
+    // The selection merged into one new element named after name, in the
+    // group that held the first selected element; null when nothing was
+    // merged (the selection is then kept).
+    entityBase *MergeSelection(entityGroup *parent, wxString name);
+    // Cuts the element into pieces in a new group named name.
+    void SplitElement(entityBase *element, wxString name, wxProgressDialog *progress);
+    // Merges the selection and orders its strokes for short travel.
+    void OptimiseElement(entityBase *element, wxProgressDialog *progress, bool use3D);
+    // Reduces the element's geometry (groups: everything below them).
+    void ReduceElement(entityBase *element, double minLineLength, double minAngle, uint32_t flags);
+    // Stacks shifted copies of the element's outline; 0, 0x1002, 0x1FFF.
+    int ExtrudeElement(entityBase *element, double distance, double length, unsigned char axis,
+                       unsigned char direction);
+    // The naive search of the next stroke start (model's findNearestStart
+    // over the points whose bit 1 marks them used).
+    static bool FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
+                                 const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex,
+                                 bool use3D);
 
     // The document's notifications: the edit state, the selection and the
     // tree go before the elements; the layer page and choice show the new
@@ -181,6 +218,14 @@ private:
     // After a geometry-page edit: geometry, active groups, flags, values.
     void ApplySelectionChange();
     void RefreshAllViews();
+
+    // The command handler's parts (DrawCanvasCommands.cpp).
+    std::vector<bool> SelectedGridRows() const;
+    void RunPointCommand(int id, entityBase *element);
+    void EditCoordinates();
+    void DeleteSelectedElements();
+    // The views and the tree after a change of the element structure.
+    void AfterStructureChange();
 
     // The event table's entry: every menu event to OnMenuCommand.
     void OnMenuEvent(wxCommandEvent &event);

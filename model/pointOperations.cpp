@@ -14,76 +14,75 @@ double strokeStartScore(const geometryPoint &current, const geometryPoint &refer
 
 namespace {
 
-// Stroke starts bucketed in a square grid over x and y. The grid only
-// narrows the search: a cell ring r steps away from the current cell holds
-// no start closer than (r - 1) cell sizes, and the score is at least that
-// distance (z and the reference term only add), so once that bound passes
-// the best score found no farther ring can win or tie.
-class startGrid {
+// Stroke starts in a k-d tree with a live count per node, so that used
+// starts drop out of the search at once and late searches among few
+// scattered starts stay short. The tree only narrows the search: a node is
+// skipped when a lower bound of every score inside its box (distance from
+// the current position to the box plus 0.05 times the distance from the
+// reference to the box) exceeds the best score found, so the result is the
+// one a scan of every start would give, ties to the earlier start
+// included.
+class startTree {
 public:
-    startGrid(const geometryPoint *points, const std::vector<uint32_t> &starts)
-        : points_(points)
+    startTree(const geometryPoint *points, const std::vector<uint32_t> &starts, bool use3D)
+        : points_(points), starts_(starts), dims_(use3D ? 3 : 2), alive_(starts.size(), 1),
+          leafOf_(starts.size(), 0)
     {
-        double minX = points[starts[0]].x, maxX = minX, minY = points[starts[0]].y, maxY = minY;
-        for (uint32_t s : starts) {
-            minX = std::min(minX, points[s].x);
-            maxX = std::max(maxX, points[s].x);
-            minY = std::min(minY, points[s].y);
-            maxY = std::max(maxY, points[s].y);
-        }
-        const double w = maxX - minX, h = maxY - minY;
-        const double side = std::sqrt(static_cast<double>(starts.size()));
-        const double extent = std::max(w, h);
-        cell_ = extent > 0 ? extent / std::max(1.0, side) : 1.0;
-        if (!(cell_ > 0) || !std::isfinite(cell_))
-            cell_ = 1.0;
-        minX_ = minX;
-        minY_ = minY;
-        nx_ = std::clamp(static_cast<long>(w / cell_) + 1, 1L, 4096L);
-        ny_ = std::clamp(static_cast<long>(h / cell_) + 1, 1L, 4096L);
-        cells_.resize(static_cast<size_t>(nx_ * ny_));
-        slot_.resize(starts.size());
-        cellOf_.resize(starts.size());
-        for (size_t k = 0; k < starts.size(); ++k) {
-            const size_t c = cellIndex(points[starts[k]]);
-            cellOf_[k] = static_cast<uint32_t>(c);
-            slot_[k] = static_cast<uint32_t>(cells_[c].size());
-            cells_[c].push_back(static_cast<uint32_t>(k));
-        }
-        starts_ = &starts;
+        order_.resize(starts.size());
+        for (uint32_t k = 0; k < order_.size(); ++k)
+            order_[k] = k;
+        nodes_.reserve(2 * (starts.size() / LEAF_SIZE + 1) + 1);
+        build(0, static_cast<uint32_t>(order_.size()), -1);
     }
 
-    // The start (index into starts) of lowest score, earlier start on a
-    // tie; false when none is left.
-    bool nearest(const geometryPoint &current, const geometryPoint &reference, bool use3D, uint32_t &best)
+    bool nearest(const geometryPoint &current, const geometryPoint &reference, uint32_t &best)
     {
-        const long cx = cellX(current.x), cy = cellY(current.y);
-        double bestScore = 0;
+        if (nodes_.empty() || nodes_[0].alive == 0)
+            return false;
+        const double c[3] = {current.x, current.y, current.z};
+        const double r[3] = {reference.x, reference.y, reference.z};
         bool found = false;
-        const long maxRing = std::max(nx_, ny_) + std::max(std::labs(cx), std::labs(cy)) + 1;
-        for (long r = 0; r <= maxRing; ++r) {
-            if (found && r >= 1) {
-                // Distances from the current position (possibly off-grid) to a
-                // cell r rings away are at least (r - 1) cells; a tiny margin
-                // keeps rounding from cutting a tie short.
-                const double bound = static_cast<double>(r - 1) * cell_;
-                if (bound > bestScore * (1 + 1e-12) + 1e-12)
-                    break;
-            }
-            const long x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
-            if (x1 < 0 && y1 < 0 && x0 >= nx_ && y0 >= ny_)
+        double bestScore = 0;
+        stack_.clear();
+        stack_.push_back(0);
+        while (!stack_.empty()) {
+            const int id = stack_.back();
+            stack_.pop_back();
+            const node &n = nodes_[static_cast<size_t>(id)];
+            if (n.alive == 0)
                 continue;
-            for (long y = std::max(y0, 0L); y <= std::min(y1, ny_ - 1); ++y) {
-                const bool edgeRow = (y == y0 || y == y1);
-                if (edgeRow) {
-                    for (long x = std::max(x0, 0L); x <= std::min(x1, nx_ - 1); ++x)
-                        scanCell(x, y, current, reference, use3D, found, bestScore, best);
-                } else {
-                    if (x0 >= 0 && x0 < nx_)
-                        scanCell(x0, y, current, reference, use3D, found, bestScore, best);
-                    if (x1 != x0 && x1 >= 0 && x1 < nx_)
-                        scanCell(x1, y, current, reference, use3D, found, bestScore, best);
+            if (found) {
+                const double bound = boxDistance(n, c) + 0.05 * boxDistance(n, r);
+                // A small margin keeps rounding in the bound from cutting a
+                // tie short.
+                if (bound > bestScore * (1 + 1e-12) + 1e-12)
+                    continue;
+            }
+            if (n.left < 0) {
+                for (uint32_t at = n.lo; at < n.hi; ++at) {
+                    const uint32_t k = order_[at];
+                    if (!alive_[k])
+                        continue;
+                    const double s = strokeStartScore(current, reference, points_[starts_[k]], dims_ == 3);
+                    if (!found || s < bestScore || (s == bestScore && k < best)) {
+                        found = true;
+                        bestScore = s;
+                        best = k;
+                    }
                 }
+                continue;
+            }
+            // The nearer child is searched first (pushed last).
+            const node &a = nodes_[static_cast<size_t>(n.left)];
+            const node &b = nodes_[static_cast<size_t>(n.right)];
+            const double da = boxDistance(a, c) + 0.05 * boxDistance(a, r);
+            const double db = boxDistance(b, c) + 0.05 * boxDistance(b, r);
+            if (da <= db) {
+                stack_.push_back(n.right);
+                stack_.push_back(n.left);
+            } else {
+                stack_.push_back(n.left);
+                stack_.push_back(n.right);
             }
         }
         return found;
@@ -91,49 +90,94 @@ public:
 
     void remove(uint32_t k)
     {
-        std::vector<uint32_t> &cell = cells_[cellOf_[k]];
-        const uint32_t at = slot_[k];
-        const uint32_t moved = cell.back();
-        cell[at] = moved;
-        slot_[moved] = at;
-        cell.pop_back();
+        if (!alive_[k])
+            return;
+        alive_[k] = 0;
+        for (int id = leafOf_[k]; id >= 0; id = nodes_[static_cast<size_t>(id)].parent)
+            --nodes_[static_cast<size_t>(id)].alive;
     }
 
 private:
-    long cellX(double x) const
+    static constexpr uint32_t LEAF_SIZE = 8;
+
+    struct node {
+        double lo3[3], hi3[3];
+        uint32_t lo, hi, alive;
+        int left, right, parent;
+    };
+
+    double coord(uint32_t k, int d) const
     {
-        const double c = std::floor((x - minX_) / cell_);
-        return static_cast<long>(std::clamp(c, -1e9, 1e9));
+        const geometryPoint &p = points_[starts_[k]];
+        return d == 0 ? p.x : d == 1 ? p.y : p.z;
     }
-    long cellY(double y) const
+
+    double boxDistance(const node &n, const double *q) const
     {
-        const double c = std::floor((y - minY_) / cell_);
-        return static_cast<long>(std::clamp(c, -1e9, 1e9));
-    }
-    size_t cellIndex(const geometryPoint &p) const
-    {
-        const long x = std::clamp(cellX(p.x), 0L, nx_ - 1), y = std::clamp(cellY(p.y), 0L, ny_ - 1);
-        return static_cast<size_t>(y * nx_ + x);
-    }
-    void scanCell(long x, long y, const geometryPoint &current, const geometryPoint &reference, bool use3D,
-                  bool &found, double &bestScore, uint32_t &best) const
-    {
-        for (uint32_t k : cells_[static_cast<size_t>(y * nx_ + x)]) {
-            const double s = strokeStartScore(current, reference, points_[(*starts_)[k]], use3D);
-            if (!found || s < bestScore || (s == bestScore && k < best)) {
-                found = true;
-                bestScore = s;
-                best = k;
-            }
+        double sum = 0;
+        for (int d = 0; d < dims_; ++d) {
+            double e = 0;
+            if (q[d] < n.lo3[d])
+                e = n.lo3[d] - q[d];
+            else if (q[d] > n.hi3[d])
+                e = q[d] - n.hi3[d];
+            sum += e * e;
         }
+        return std::sqrt(sum);
+    }
+
+    int build(uint32_t lo, uint32_t hi, int parent)
+    {
+        const int id = static_cast<int>(nodes_.size());
+        nodes_.push_back(node{});
+        node n{};
+        n.lo = lo;
+        n.hi = hi;
+        n.alive = hi - lo;
+        n.parent = parent;
+        n.left = n.right = -1;
+        for (int d = 0; d < 3; ++d) {
+            n.lo3[d] = INFINITY;
+            n.hi3[d] = -INFINITY;
+        }
+        for (uint32_t at = lo; at < hi; ++at)
+            for (int d = 0; d < dims_; ++d) {
+                const double v = coord(order_[at], d);
+                n.lo3[d] = std::min(n.lo3[d], v);
+                n.hi3[d] = std::max(n.hi3[d], v);
+            }
+        if (hi - lo <= LEAF_SIZE) {
+            for (uint32_t at = lo; at < hi; ++at)
+                leafOf_[order_[at]] = id;
+            nodes_[static_cast<size_t>(id)] = n;
+            return id;
+        }
+        int axis = 0;
+        double widest = -1;
+        for (int d = 0; d < dims_; ++d)
+            if (n.hi3[d] - n.lo3[d] > widest) {
+                widest = n.hi3[d] - n.lo3[d];
+                axis = d;
+            }
+        const uint32_t mid = lo + (hi - lo) / 2;
+        std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi,
+                         [&](uint32_t a, uint32_t b) { return coord(a, axis) < coord(b, axis); });
+        nodes_[static_cast<size_t>(id)] = n;
+        const int left = build(lo, mid, id);
+        const int right = build(mid, hi, id);
+        nodes_[static_cast<size_t>(id)].left = left;
+        nodes_[static_cast<size_t>(id)].right = right;
+        return id;
     }
 
     const geometryPoint *points_;
-    const std::vector<uint32_t> *starts_ = nullptr;
-    double cell_ = 1, minX_ = 0, minY_ = 0;
-    long nx_ = 1, ny_ = 1;
-    std::vector<std::vector<uint32_t>> cells_;
-    std::vector<uint32_t> slot_, cellOf_;
+    const std::vector<uint32_t> &starts_;
+    int dims_;
+    std::vector<uint8_t> alive_;
+    std::vector<int> leafOf_;
+    std::vector<uint32_t> order_;
+    std::vector<node> nodes_;
+    std::vector<int> stack_;
 };
 
 }  // namespace
@@ -156,11 +200,11 @@ bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D
             corner.y = std::max(corner.y, points[i].y);
             corner.z = std::max(corner.z, points[i].z);
         }
-        startGrid grid(points, starts);
+        startTree tree(points, starts, use3D);
         geometryPoint current = corner;
         uint32_t k = 0;
-        while (grid.nearest(current, corner, use3D, k)) {
-            grid.remove(k);
+        while (tree.nearest(current, corner, k)) {
+            tree.remove(k);
             for (uint32_t i = starts[k]; i < count; ++i) {
                 result.push_back(points[i]);
                 if (points[i].flags & VADO_PT_JUMP) {

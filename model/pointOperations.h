@@ -21,7 +21,7 @@ double strokeStartScore(const geometryPoint &current, const geometryPoint &refer
 // top-left corner of their bounding box (smallest x, largest y, largest z)
 // the tool goes each time to the unvisited stroke start of lowest score
 // (ties: the earlier start). Strokes keep their direction and flags; every
-// point is copied exactly once. A spatial grid keeps the search near the
+// point is copied exactly once. A k-d tree of the starts keeps the search near the
 // current position, and its result is identical to the scan of every start
 // on every step. Returns false (out untouched) when memory runs out.
 bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D,

@@ -1,0 +1,417 @@
+// The element command handler of the main canvas: it takes the selection
+// and the coordinates grid's selection, asks for parameters, runs the
+// headless operation of model/elementOperations.h and brings the views, the
+// tree and the project's flags in line.
+#include "canvas/DrawCanvas.h"
+
+#include "app/resultMessages.h"
+#include "app/tovaResourceBundle.h"
+#include "canvas/DlgExtrudeParams.h"
+#include "canvas/DlgPointCoordinate.h"
+#include "canvas/DlgReduceParams.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/canvasShellPort.h"
+#include "model/elementGeometry.h"
+#include "model/elementOperations.h"
+#include "model/entityGroup.h"
+#include "model/entitySplitGroup.h"
+#include "model/hostCapabilities.h"
+#include "model/pointOperations.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <wx/grid.h>
+#include <wx/progdlg.h>
+
+#include <memory>
+
+namespace {
+
+std::vector<entityBase *> selectedElements(tova_mutex lock)
+{
+    tova_thread_mutex_lock(lock);
+    std::vector<entityBase *> list(selectionGroup.children.begin(), selectionGroup.children.end());
+    tova_thread_mutex_unlock(lock);
+    return list;
+}
+
+// The progress dialog of split and optimise: indeterminate, nothing to
+// cancel, closed by the command.
+std::unique_ptr<wxProgressDialog> makeProgress(wxWindow *parent, const char *title)
+{
+    return std::make_unique<wxProgressDialog>(translate(title), translate("Processing element"), 100, parent,
+                                              wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+}
+
+void pulse(wxProgressDialog *progress, const wxString &message = wxString())
+{
+    if (progress)
+        progress->Pulse(message);
+}
+
+}  // namespace
+
+void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    if (id < CANVAS_CMD_DELETE_POINTS || id > CANVAS_CMD_EXTRUDE)
+        return;
+    if (id == CANVAS_CMD_DELETE_ELEMENTS) {
+        DeleteSelectedElements();
+        return;
+    }
+    if (id == CANVAS_CMD_EDIT_COORDINATES) {
+        EditCoordinates();
+        return;
+    }
+    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    if (selected.empty())
+        return;
+    entityBase *first = selected.front();
+    entityGroup *firstParent = owningGroup(project, first);
+
+    switch (id) {
+    case CANVAS_CMD_GROUP: {
+        // The new group belongs where the first element it takes lives.
+        const std::vector<entityBase *> members = groupableSelection(project, selected);
+        if (members.empty())
+            break;
+        entityGroup *parent = owningGroup(project, members.front());
+        GroupSelection(parent, new (std::nothrow) entityGroup(project, parent));
+        break;
+    }
+    case CANVAS_CMD_GROUP_TO_SPLIT: {
+        ResetEditState();
+        entityGroup *group = groupSelectionWith(
+            project, selected, [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+                return static_cast<entityGroup *>(makeSplitGroup(p, receiving, members));
+            });
+        if (!group)
+            break;
+        ClearSelection();
+        Shell().unselectAllInTree();
+        SelectElement(group, true);
+        markProjectChanged();
+        RefreshAllViews();
+        break;
+    }
+    case CANVAS_CMD_GROUP_TO_MOVE:
+        // Move groups come with their own element class.
+        break;
+    case CANVAS_CMD_UNGROUP:
+        UngroupElement(firstParent);
+        break;
+    case CANVAS_CMD_DUPLICATE:
+        showError(DuplicateElement(first, firstParent), wxString());
+        RefreshAllViews();
+        break;
+    case CANVAS_CMD_MERGE:
+        MergeSelection(firstParent, translate("Merged"));
+        break;
+    case CANVAS_CMD_SPLIT: {
+        auto progress = makeProgress(this, "Splitting geometry");
+        const wxString name = first->name;
+        entityBase *merged = MergeSelection(firstParent, translate("Unsplittable"));
+        pulse(progress.get());
+        if (merged) {
+            merged->updateGeometry(true);
+            pulse(progress.get());
+            SplitElement(merged, name, progress.get());
+        }
+        break;
+    }
+    case CANVAS_CMD_OPTIMISE: {
+        auto progress = makeProgress(this, "Optimising geometry");
+#if QV_EDITION_TOOL
+        const bool use3D = false;
+#else
+        const bool use3D = is3DAvailable(project);
+#endif
+        OptimiseElement(first, progress.get(), use3D);
+        break;
+    }
+    case CANVAS_CMD_REDUCE: {
+        DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"));
+        if (dialog.ShowModal() != wxID_OK)
+            break;
+        // Every selected element the command is offered for: primary
+        // elements and groups, each once.
+        bool changed = false;
+        for (entityBase *element : withoutDescendants(selected)) {
+            if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
+                continue;
+            ReduceElement(element, reduceSettings.minLineLength, reduceSettings.minAngle, reduceSettings.flags);
+            changed = true;
+        }
+        if (changed)
+            markProjectChanged();
+        FillCoordinateGrid(false);
+        RefreshAllViews();
+        break;
+    }
+    case CANVAS_CMD_EXTRUDE: {
+#if !QV_EDITION_TOOL
+        DlgExtrudeParams dialog(this, translate("Extrusion Parameters"));
+        if (dialog.ShowModal() != wxID_OK)
+            break;
+        entityBase *merged = MergeSelection(firstParent, translate("Extruded"));
+        if (merged) {
+            const int result = ExtrudeElement(merged, extrudeSettings.distance, extrudeSettings.length,
+                                              extrudeSettings.axis, extrudeSettings.direction);
+            showError(result, wxString());
+        }
+        RefreshAllViews();
+#endif
+        break;
+    }
+    case CANVAS_CMD_DELETE_POINTS:
+    case CANVAS_CMD_INSERT_POINT_BEFORE:
+    case CANVAS_CMD_INSERT_POINT_AFTER:
+    case CANVAS_CMD_DELETE_LINES:
+        RunPointCommand(id, first);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Structure
+
+void DrawCanvas::AfterStructureChange()
+{
+    markProjectChanged();
+    if (project && project->rootGroup && project->rootGroup->getChildCount() > 0)
+        projectEmpty = false;
+    FillCoordinateGrid(true);
+    RefreshAllViews();
+}
+
+void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
+{
+    if (!group)
+        return;
+    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    if (selected.empty()) {
+        delete group;
+        return;
+    }
+    ResetEditState();
+    if (!groupElements(project, group, selected))
+        return;  // nothing could be grouped: group is gone, all stays
+    ClearSelection();
+    Shell().unselectAllInTree();
+    SelectElement(group, true);
+    AfterStructureChange();
+}
+
+void DrawCanvas::UngroupElement(entityGroup *)
+{
+    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    if (selected.size() != 1 || !isGroupElement(selected.front()))
+        return;
+    ResetEditState();
+    // The selection lets go of the group before it goes.
+    SelectElement(nullptr, false);
+    if (!ungroupElement(project, selected.front())) {
+        SelectElement(selected.front(), true);
+        return;
+    }
+    tova_thread_mutex_lock(selectionLock);
+    selectionGroup.clearList();
+    tova_thread_mutex_unlock(selectionLock);
+    SelectElement(nullptr, false);
+    AfterStructureChange();
+}
+
+int DrawCanvas::DuplicateElement(entityBase *element, entityGroup *parent)
+{
+    entityBase *copy = nullptr;
+    const int result = duplicateElement(project, element, parent, &copy);
+    if (copy)
+        AfterStructureChange();
+    return result;
+}
+
+entityBase *DrawCanvas::MergeSelection(entityGroup *, wxString name)
+{
+    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    if (selected.empty())
+        return nullptr;
+    ResetEditState();
+    // The selection must not refer to elements that the merge deletes.
+    SelectElement(nullptr, false);
+    int result = RESULT_OK;
+    entityPrimary *merged = mergeElements(project, selected, name, &result);
+    if (!merged) {
+        showError(result, wxString());
+        for (entityBase *element : selected)
+            SelectElement(element, true);
+        return nullptr;
+    }
+    Shell().unselectAllInTree();
+    AfterStructureChange();
+    return merged;
+}
+
+void DrawCanvas::SplitElement(entityBase *element, wxString name, wxProgressDialog *progress)
+{
+    if (!element)
+        return;
+    ResetEditState();
+    SelectElement(nullptr, false);
+    int result = RESULT_OK;
+    entityGroup *group = splitElement(project, element, name, [progress]() { pulse(progress); }, &result);
+    showError(result, wxString());
+    pulse(progress);
+    if (group) {
+        Shell().unselectAllInTree();
+        AfterStructureChange();
+    }
+}
+
+void DrawCanvas::OptimiseElement(entityBase *element, wxProgressDialog *progress, bool use3D)
+{
+    if (!element)
+        return;
+    pulse(progress, element->name);
+    entityBase *merged = MergeSelection(owningGroup(project, element), element->name);
+    if (!merged)
+        return;
+    pulse(progress);
+    // The operation works on a copy of the points; pulses in between cannot
+    // let a paint change what it reads.
+    if (optimiseElementStrokes(merged, use3D) == RESULT_OK)
+        refreshElementGeometry(project, merged);
+    pulse(progress);
+    AfterStructureChange();
+}
+
+void DrawCanvas::ReduceElement(entityBase *element, double minLineLength, double minAngle, uint32_t flags)
+{
+    if (!element)
+        return;
+    if (reduceElementGeometry(element, minLineLength, minAngle, flags) > 0)
+        refreshElementGeometry(project, element);
+}
+
+int DrawCanvas::ExtrudeElement(entityBase *element, double distance, double length, unsigned char axis,
+                               unsigned char direction)
+{
+    if (!element)
+        return RESULT_OK;
+    const int result = extrudePoints(element->points, element->pointCount, distance, length, axis, direction);
+    refreshElementGeometry(project, element);
+    AfterStructureChange();
+    return result;
+}
+
+bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
+                                  const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex,
+                                  bool use3D)
+{
+    std::vector<bool> used(count, false);
+    for (uint32_t i = 0; i < count; ++i)
+        used[i] = (points[i].flags & VADO_PT_UNUSED) != 0;
+    return findNearestStart(points, count, used, current, reference, use3D, bestDistance, bestIndex);
+}
+
+void DrawCanvas::DeleteSelectedElements()
+{
+    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    if (selected.empty())
+        return;
+    ResetEditState();
+    // The selection lets go of the elements before they go.
+    SelectElement(nullptr, false);
+    const int deleted = deleteElements(project, selected);
+    tova_thread_mutex_lock(selectionLock);
+    selectionGroup.clearList();
+    tova_thread_mutex_unlock(selectionLock);
+    Shell().unselectAllInTree();
+    if (deleted > 0)
+        markProjectChanged();
+    FillCoordinateGrid(true);
+    RefreshAllViews();
+}
+
+// ---------------------------------------------------------------------------
+// Points
+
+std::vector<bool> DrawCanvas::SelectedGridRows() const
+{
+    std::vector<bool> rows;
+    if (!coordinatesGrid || !coordinatesGrid->IsSelection())
+        return rows;
+    const int count = coordinatesGrid->GetNumberRows();
+    rows.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int row = 0; row < count; ++row)
+        rows[static_cast<size_t>(row)] = coordinatesGrid->IsInSelection(row, 0);
+    return rows;
+}
+
+void DrawCanvas::RunPointCommand(int id, entityBase *element)
+{
+    const std::vector<bool> rows = SelectedGridRows();
+    bool changed = false;
+    if (!rows.empty() && element) {
+        switch (id) {
+        case CANVAS_CMD_DELETE_POINTS:
+            changed = deletePoints(element, rows);
+            break;
+        case CANVAS_CMD_DELETE_LINES:
+            changed = deleteLines(element, rows);
+            break;
+        case CANVAS_CMD_INSERT_POINT_BEFORE:
+        case CANVAS_CMD_INSERT_POINT_AFTER: {
+            int inserted = 0;
+            insertPoints(element, rows, id == CANVAS_CMD_INSERT_POINT_AFTER, &inserted);
+            changed = inserted > 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (changed) {
+        refreshElementGeometry(project, element);
+        markProjectChanged();
+    }
+    if ((id == CANVAS_CMD_INSERT_POINT_BEFORE || id == CANVAS_CMD_INSERT_POINT_AFTER) && coordinatesGrid)
+        coordinatesGrid->ClearSelection();
+    FillCoordinateGrid(true);
+    RefreshAllViews();
+}
+
+void DrawCanvas::EditCoordinates()
+{
+    entityBase *element = dragElement;
+    const int index = dragIndex;
+    if (!PointEditable(element, index))
+        return;
+    if (!element->geometryValid)
+        element->updateGeometry(true);
+    if (!PointEditable(element, index))
+        return;
+    if (coordinatesGrid && index < coordinatesGrid->GetNumberRows())
+        coordinatesGrid->MakeCellVisible(index, 0);
+    const geometryPoint &shown = element->transformedPoints[index];
+    double xyz[3] = {shown.x, shown.y, shown.z};
+    wxWindow *parent = Shell().dialogParent() ? Shell().dialogParent() : this;
+#if QV_EDITION_TOOL
+    const bool zEditable = false;
+#else
+    const bool zEditable = is3DAvailable(project);
+#endif
+    DlgPointCoordinate dialog(parent, translate("Coordinates"), xyz, zEditable);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // The element may not have changed meanwhile (the dialog is modal), but
+    // its point is checked again before it is written.
+    if (!PointEditable(element, index) || !setPointFromWorld(element, index, xyz))
+        return;
+    refreshElementGeometry(project, element);
+    markProjectChanged();
+    FillCoordinateGrid(true);
+    RefreshAllViews();
+}

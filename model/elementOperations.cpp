@@ -1,0 +1,877 @@
+#include "model/elementOperations.h"
+
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/hostServices.h"
+#include "model/pointOperations.h"
+#include "model/projectData.h"
+#include "model/resultCodes.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+// Deeper nesting than this is not followed (a damaged tree must not recurse
+// without end).
+constexpr int MAX_DEPTH = 256;
+
+bool isActiveGroup(const entityBase *element)
+{
+    return element && (element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP);
+}
+
+void clearBitBelow(entityBase *element, uint32_t bit, int depth = 0)
+{
+    if (!element || depth > MAX_DEPTH)
+        return;
+    element->flags &= ~bit;
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            clearBitBelow(child, bit, depth + 1);
+}
+
+// The group kinds' content that an active group generated carries the
+// group's serial.
+void removeGenerated(entityGroup *group)
+{
+    std::vector<entityBase *> generated;
+    for (entityBase *child : group->children)
+        if (child->serial == group->serial)
+            generated.push_back(child);
+    for (entityBase *child : generated)
+        group->removeChild(child, true);
+}
+
+// Takes a point array of the library for the vector's contents; null when
+// memory runs out (or the vector is empty).
+geometryPoint *toLibraryArray(const std::vector<geometryPoint> &points)
+{
+    if (points.empty() || points.size() > static_cast<size_t>(INT_MAX))
+        return nullptr;
+    geometryPoint *array = vado_geom_realloc(nullptr, static_cast<int>(points.size()));
+    if (array)
+        std::memcpy(array, points.data(), sizeof(geometryPoint) * points.size());
+    return array;
+}
+
+// The element's transformed points follow its matrix and points.
+void bringUpToDate(entityBase *element)
+{
+    if (!element->points || element->pointCount == 0)
+        return;
+    if (!element->geometryValid || !element->transformedPoints)
+        element->updateGeometry(true);
+}
+
+bool addFlattened(std::vector<geometryPoint> &out, const geometryPoint *points, uint32_t count, double dx, double dy,
+                  double dz)
+{
+    if (!points || count == 0)
+        return true;
+    if (out.size() + count > MAX_OPERATION_POINTS)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        geometryPoint p = points[i];
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+        out.push_back(p);
+    }
+    return true;
+}
+
+int flattenAt(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
+              entityBase **first, int depth);
+
+// Every reference copy of element (Z outermost, Y innermost) through visit.
+template <typename Visit>
+int forEachCopy(entityBase *element, double dx, double dy, double dz, Visit visit)
+{
+    const uint32_t cx = std::max<uint32_t>(1, element->copiesX), cy = std::max<uint32_t>(1, element->copiesY),
+                   cz = std::max<uint32_t>(1, element->copiesZ);
+    if (static_cast<uint64_t>(cx) * cy * cz > MAX_OPERATION_POINTS)
+        return RESULT_NO_MEMORY;
+    for (uint32_t i = 0; i < cz; ++i)
+        for (uint32_t j = 0; j < cx; ++j)
+            for (uint32_t k = 0; k < cy; ++k) {
+                const int result = visit(dx + j * element->copyDistanceX * GEOMETRY_RESOLUTION,
+                                         dy + k * element->copyDistanceY * GEOMETRY_RESOLUTION,
+                                         dz + i * element->copyDistanceZ * GEOMETRY_RESOLUTION);
+                if (result != RESULT_OK)
+                    return result;
+            }
+    return RESULT_OK;
+}
+
+int flattenAt(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
+              entityBase **first, int depth)
+{
+    if (!source || depth > MAX_DEPTH)
+        return RESULT_OK;
+    if (source->type == ENTITY_TYPE_GROUP) {
+        for (entityBase *child : static_cast<entityGroup *>(source)->children) {
+            const int result = forEachCopy(child, dx, dy, dz, [&](double x, double y, double z) {
+                return flattenAt(out, child, x, y, z, first, depth + 1);
+            });
+            if (result != RESULT_OK)
+                return result;
+        }
+    } else if (source->type != ENTITY_TYPE_PRIMARY) {
+        return RESULT_OK;
+    } else if (!source->descriptor || !(source->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY)) {
+        bringUpToDate(source);
+        const size_t before = out.size();
+        if (!addFlattened(out, source->transformedPoints, source->pointCount, dx, dy, dz))
+            return RESULT_NO_MEMORY;
+        if (first && !*first && out.size() > before)
+            *first = source;
+    }
+    if (entityGroup *attached = static_cast<entityPrimary *>(source)->attachments) {
+        for (entityBase *extra : attached->children) {
+            if (extra->type != ENTITY_TYPE_ADDITIONAL)
+                continue;
+            const int result = forEachCopy(extra, dx, dy, dz, [&](double x, double y, double z) {
+                const size_t before = out.size();
+                if (!addFlattened(out, extra->points, extra->pointCount, x, y, z))
+                    return static_cast<int>(RESULT_NO_MEMORY);
+                if (first && !*first && out.size() > before)
+                    *first = source;
+                return static_cast<int>(RESULT_OK);
+            });
+            if (result != RESULT_OK)
+                return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+// The tree icon of merged elements and split pieces: a circle outline
+// behind a square outline, #0000B5 with a light fill #B0B0FF, on a
+// transparent background. Made once for the whole run.
+wxBitmap *operationTreeIcon()
+{
+    static wxBitmap *icon = nullptr;
+    if (icon)
+        return icon;
+    wxImage image(15, 15, true);
+    image.InitAlpha();
+    unsigned char *alpha = image.GetAlpha();
+    std::fill(alpha, alpha + 15 * 15, 0);
+    auto plot = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+        image.SetRGB(x, y, r, g, b);
+        alpha[y * 15 + x] = 255;
+    };
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const double d = std::hypot(x - 9.0, y - 5.0);
+            if (d < 4.5)
+                plot(x, y, 0xB0, 0xB0, 0xFF);
+            if (std::fabs(d - 4.5) < 0.6)
+                plot(x, y, 0x00, 0x00, 0xB5);
+        }
+    for (int i = 1; i <= 9; ++i) {
+        plot(i, 5, 0x00, 0x00, 0xB5);
+        plot(i, 13, 0x00, 0x00, 0xB5);
+        plot(1, i + 4, 0x00, 0x00, 0xB5);
+        plot(9, i + 4, 0x00, 0x00, 0xB5);
+    }
+    icon = new wxBitmap(image);
+    return icon;
+}
+
+// A new primary element with these world points, its own descriptor, the
+// pen and layer of model; null when memory runs out.
+entityPrimary *makeWorldElement(projectData *project, entityBase *parent, std::vector<geometryPoint> &points,
+                                const wxString &descriptorName, const entityBase *model)
+{
+    entityPrimary *element = new (std::nothrow) entityPrimary(project, parent);
+    if (!element)
+        return nullptr;
+    if (!points.empty()) {
+        element->points = toLibraryArray(points);
+        if (!element->points) {
+            delete element;
+            return nullptr;
+        }
+        element->pointCount = static_cast<uint32_t>(points.size());
+    }
+    element->descriptor = makeOperationDescriptor(descriptorName);
+    if (!element->descriptor) {
+        delete element;
+        return nullptr;
+    }
+    if (model) {
+        element->pen = model->pen;
+        element->layer = model->layer;
+    }
+    element->geometryValid = 0;
+    if (element->updateGeometry(true) != RESULT_OK) {
+        delete element;
+        return nullptr;
+    }
+    return element;
+}
+
+bool removeFromOwner(projectData *project, entityBase *element, std::vector<entityGroup *> &touchedActive)
+{
+    entityBase *owner = element->parent;
+    switch (element->type) {
+    case ENTITY_TYPE_ADDITIONAL:
+    case ENTITY_TYPE_POSTPROC: {
+        auto *primary = owner && (owner->type == ENTITY_TYPE_PRIMARY || isGroupElement(owner))
+                            ? static_cast<entityPrimary *>(owner)
+                            : nullptr;
+        if (!primary || !primary->attachments || !primary->attachments->contains(element))
+            return false;
+        primary->geometryValid = 0;
+        primary->attachments->removeChild(element, true);
+        return true;
+    }
+    case ENTITY_TYPE_INPUT: {
+        auto *primary = owner && owner->type == ENTITY_TYPE_PRIMARY ? static_cast<entityPrimary *>(owner) : nullptr;
+        if (!primary || primary->input != element)
+            return false;
+        element->removeTreeItem();
+        primary->setInput(nullptr, nullptr, false, false);
+        return true;
+    }
+    default: {
+        entityGroup *holder = owningGroup(project, element);
+        if (!holder)
+            return false;
+        holder->removeChild(element, true);
+        if (isActiveGroup(holder) &&
+            std::find(touchedActive.begin(), touchedActive.end(), holder) == touchedActive.end())
+            touchedActive.push_back(holder);
+        return true;
+    }
+    }
+}
+
+// The element as the selection holds it is gone when an earlier deletion
+// took a group that holds it; this tells whether it is still reachable.
+bool isReachable(projectData *project, entityBase *element)
+{
+    entityBase *at = element;
+    for (int depth = 0; at && depth <= MAX_DEPTH; ++depth) {
+        if (at == project->rootGroup)
+            return true;
+        at = at->parent;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool canBeGrouped(const entityBase *element)
+{
+    return element && (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_SCANNER_BITMAP ||
+                       isGroupElement(element));
+}
+
+std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
+{
+    const std::unordered_set<const entityBase *> listed(elements.begin(), elements.end());
+    std::unordered_set<const entityBase *> taken;
+    std::vector<entityBase *> kept;
+    for (entityBase *element : elements) {
+        if (!element || taken.count(element))
+            continue;
+        bool below = false;
+        const entityBase *at = element->parent;
+        for (int depth = 0; at && depth <= MAX_DEPTH; ++depth, at = at->parent)
+            if (listed.count(at)) {
+                below = true;
+                break;
+            }
+        if (below)
+            continue;
+        taken.insert(element);
+        kept.push_back(element);
+    }
+    return kept;
+}
+
+entityGroup *owningGroup(projectData *project, entityBase *element)
+{
+    if (!element)
+        return nullptr;
+    entityBase *parent = element->parent;
+    if (parent && isGroupElement(parent) && parent->type != ENTITY_TYPE_REFERENCE_GROUP &&
+        static_cast<entityGroup *>(parent)->contains(element))
+        return static_cast<entityGroup *>(parent);
+    if (project && project->rootGroup && project->rootGroup->contains(element))
+        return project->rootGroup;
+    return nullptr;
+}
+
+entityDescriptor *makeOperationDescriptor(const wxString &name)
+{
+    entityDescriptor *descriptor = new (std::nothrow) entityDescriptor(1);
+    if (!descriptor)
+        return nullptr;
+    *descriptor->name = name;
+    descriptor->treeIcon = operationTreeIcon();
+    return descriptor;
+}
+
+std::vector<entityBase *> groupableSelection(projectData *project, const std::vector<entityBase *> &selection)
+{
+    std::vector<entityBase *> members;
+    for (entityBase *element : withoutDescendants(selection))
+        if (canBeGrouped(element) && owningGroup(project, element))
+            members.push_back(element);
+    return members;
+}
+
+entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBase *> &selection,
+                                const groupMaker &make)
+{
+    const std::vector<entityBase *> members = groupableSelection(project, selection);
+    if (!project || members.empty() || !make)
+        return nullptr;
+    entityGroup *receiving = owningGroup(project, members.front());
+    std::vector<entityGroup *> losers;
+    for (entityBase *element : members) {
+        entityGroup *from = owningGroup(project, element);
+        if (isActiveGroup(from) && from != receiving &&
+            std::find(losers.begin(), losers.end(), from) == losers.end())
+            losers.push_back(from);
+    }
+    entityGroup *group = make(project, receiving, members);
+    if (!group)
+        return nullptr;
+    for (entityGroup *from : losers)
+        from->recalculate(true);
+    if (isActiveGroup(receiving))
+        receiving->recalculate(true);
+    return group;
+}
+
+bool groupElements(projectData *project, entityGroup *group, const std::vector<entityBase *> &selection)
+{
+    if (!group)
+        return false;
+    entityGroup *made = groupSelectionWith(
+        project, selection, [group](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+            group->parent = receiving;
+            group->geometryValid = 1;
+            if (!group->descriptor) {
+                // A group made without a parent has no descriptor; the tree
+                // needs one to list it.
+                group->descriptor = new (std::nothrow) entityDescriptor(1);
+                if (!group->descriptor)
+                    return static_cast<entityGroup *>(nullptr);
+                *group->descriptor->name = host().translate("Group");
+            }
+            for (entityBase *element : members) {
+                if (entityGroup *from = owningGroup(p, element))
+                    from->detachChild(element, true);
+                element->parent = group;
+                if (group->type == ENTITY_TYPE_GROUP)
+                    clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
+                group->addChild(element, element->descriptor, false, false);
+            }
+            receiving->addChild(group, group->descriptor, true, false);
+            group->recalculate(true);
+            return group;
+        });
+    if (!made) {
+        delete group;
+        return false;
+    }
+    return true;
+}
+
+bool ungroupElement(projectData *project, entityBase *element)
+{
+    if (!element || !isGroupElement(element) || element->type == ENTITY_TYPE_REFERENCE_GROUP)
+        return false;
+    auto *group = static_cast<entityGroup *>(element);
+    entityGroup *receiving = owningGroup(project, group);
+    if (!receiving)
+        return false;
+    if (isActiveGroup(group)) {
+        removeGenerated(group);
+        for (entityBase *child : group->children)
+            clearBitBelow(child, ENTITY_FLAG_OUTPUT_BY_GROUP);
+    }
+    while (!group->children.empty()) {
+        entityBase *child = group->children.front();
+        group->detachChild(child, true);
+        child->parent = receiving;
+        child->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+        receiving->insertChildBefore(group, child, true, false);
+    }
+    group->removeTreeItem();
+    receiving->removeChild(group, true);
+    if (isActiveGroup(receiving))
+        receiving->recalculate(true);
+    else
+        receiving->updateBoundingBox(nullptr);
+    return true;
+}
+
+int duplicateElement(projectData *project, entityBase *element, entityGroup *parent, entityBase **copyOut)
+{
+    if (copyOut)
+        *copyOut = nullptr;
+    if (!element || (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element)))
+        return RESULT_OK;
+    if (!parent)
+        parent = project ? project->rootGroup : nullptr;
+    if (!parent)
+        return RESULT_OK;
+    entityBase *copy = element->clone();
+    if (!copy)
+        return RESULT_NO_MEMORY;
+    copy->parent = parent;
+    if (copy->type == ENTITY_TYPE_PRIMARY)
+        vado_matrix_translate(copy->matrix, 10.0, 10.0, 0.0);
+    // A copy lying in an active group is generated content of none.
+    copy->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+    parent->addChild(copy, copy->descriptor, true, false);
+    refreshElementGeometry(project, copy);
+    if (copyOut)
+        *copyOut = copy;
+    return RESULT_OK;
+}
+
+int deleteElements(projectData *project, const std::vector<entityBase *> &selection)
+{
+    if (!project || !project->rootGroup)
+        return 0;
+    std::vector<entityGroup *> touchedActive;
+    std::vector<entityBase *> owners;
+    int deleted = 0;
+    for (entityBase *element : withoutDescendants(selection)) {
+        if (!isReachable(project, element))
+            continue;
+        entityBase *owner = element->parent;
+        const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL || element->type == ENTITY_TYPE_POSTPROC ||
+                                element->type == ENTITY_TYPE_INPUT;
+        if (!removeFromOwner(project, element, touchedActive))
+            continue;
+        ++deleted;
+        if (attachment && owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    }
+    for (entityGroup *group : touchedActive)
+        if (isReachable(project, group))
+            group->recalculate(true);
+    for (entityBase *owner : owners)
+        if (isReachable(project, owner))
+            refreshElementGeometry(project, owner);
+    project->rootGroup->updateBoundingBox(nullptr);
+    return deleted;
+}
+
+int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
+                    entityBase **firstContributor)
+{
+    try {
+        return flattenAt(out, source, dx, dy, dz, firstContributor, 0);
+    } catch (const std::bad_alloc &) {
+        return RESULT_NO_MEMORY;
+    }
+}
+
+entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
+                             int *result)
+{
+    if (result)
+        *result = RESULT_OK;
+    const std::vector<entityBase *> elements = withoutDescendants(selection);
+    if (!project || elements.empty())
+        return nullptr;
+    entityGroup *receiving = nullptr;
+    for (entityBase *element : elements)
+        if ((receiving = owningGroup(project, element)) != nullptr)
+            break;
+    if (!receiving)
+        receiving = project->rootGroup;
+
+    std::vector<geometryPoint> merged;
+    std::vector<entityBase *> contributors;
+    entityBase *first = nullptr;
+    for (entityBase *element : elements) {
+        const size_t before = merged.size();
+        // Each selected element once per reference copy, as the loop of the
+        // plain group that holds the selection does.
+        int code = RESULT_OK;
+        try {
+            code = forEachCopy(element, 0, 0, 0, [&](double x, double y, double z) {
+                return flattenAt(merged, element, x, y, z, &first, 0);
+            });
+        } catch (const std::bad_alloc &) {
+            code = RESULT_NO_MEMORY;
+        }
+        if (code != RESULT_OK) {
+            if (result)
+                *result = code;
+            return nullptr;
+        }
+        if (merged.size() > before)
+            contributors.push_back(element);
+    }
+    if (contributors.empty())
+        return nullptr;
+
+    if (merged.size() <= static_cast<size_t>(INT_MAX)) {
+        int joinedCount = 0;
+        if (geometryPoint *joined = vado_geom_merge_lines(&joinedCount, merged.data(), static_cast<int>(merged.size()))) {
+            try {
+                merged.assign(joined, joined + joinedCount);
+            } catch (const std::bad_alloc &) {
+                vado_geom_release(joined);
+                if (result)
+                    *result = RESULT_NO_MEMORY;
+                return nullptr;
+            }
+            vado_geom_release(joined);
+        }
+    }
+    // The receiving group may be one of the contributors' owners only; it
+    // stays, since nothing below a listed element was listed.
+    entityPrimary *element = makeWorldElement(project, receiving, merged, name, first);
+    if (!element) {
+        if (result)
+            *result = RESULT_NO_MEMORY;
+        return nullptr;
+    }
+    deleteElements(project, contributors);
+    receiving->addChild(element, element->descriptor, true, false);
+    refreshElementGeometry(project, element);
+    return element;
+}
+
+entityGroup *splitElement(projectData *project, entityBase *element, const wxString &groupName,
+                          const std::function<void()> &pulse, int *result)
+{
+    if (result)
+        *result = RESULT_OK;
+    auto tick = [&pulse]() {
+        if (pulse)
+            pulse();
+    };
+    if (!project || !element || element->type != ENTITY_TYPE_PRIMARY)
+        return nullptr;
+    entityGroup *owner = owningGroup(project, element);
+    if (!owner)
+        return nullptr;
+    bringUpToDate(element);
+    const geometryPoint *points = element->transformedPoints;
+    const uint32_t count = points ? element->pointCount : 0;
+    uint32_t strokeEnds = 0, contourEnds = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        strokeEnds += (points[i].flags & VADO_PT_JUMP) ? 1 : 0;
+        contourEnds += (points[i].flags & VADO_PT_CONTOUR_END) ? 1 : 0;
+    }
+    tick();
+    if (strokeEnds < 2 && contourEnds < 2)
+        return nullptr;
+    const unsigned char cut = contourEnds >= 2 ? VADO_PT_CONTOUR_END : VADO_PT_JUMP;
+
+    entityGroup *group = new (std::nothrow) entityGroup(project, owner);
+    if (!group) {
+        if (result)
+            *result = RESULT_NO_MEMORY;
+        return nullptr;
+    }
+    group->name = groupName;
+    const wxString pieceName = host().translate("Splitted");
+    int number = 1;
+    int64_t lastCut = -1;
+    std::vector<geometryPoint> piece;
+    for (uint32_t i = 0; i < count; ++i) {
+        // The points after the last cut are a piece of their own.
+        if (!(points[i].flags & cut) && i + 1 != count)
+            continue;
+        if (i % 50 == 0)
+            tick();
+        try {
+            piece.assign(points + (lastCut + 1), points + i + 1);
+        } catch (const std::bad_alloc &) {
+            delete group;
+            if (result)
+                *result = RESULT_NO_MEMORY;
+            return nullptr;
+        }
+        entityPrimary *part = makeWorldElement(project, group, piece, pieceName, element);
+        if (!part) {
+            delete group;
+            if (result)
+                *result = RESULT_NO_MEMORY;
+            return nullptr;
+        }
+        part->name = wxString::Format("%s %d", pieceName, number++);
+        group->addChild(part, part->descriptor, false, false);
+        lastCut = i;
+    }
+    group->pen = element->pen;
+    group->layer = element->layer;
+    std::vector<entityGroup *> touched;
+    removeFromOwner(project, element, touched);
+    tick();
+    owner->addChild(group, group->descriptor, true, false);
+    for (entityGroup *active : touched)
+        active->recalculate(true);
+    refreshElementGeometry(project, group);
+    return group;
+}
+
+bool findNearestStart(const geometryPoint *points, uint32_t count, const std::vector<bool> &used,
+                      const geometryPoint &current, const geometryPoint &reference, bool use3D, double *bestScore,
+                      uint32_t *bestIndex)
+{
+    bool found = false;
+    double best = 0;
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && !(points[i - 1].flags & VADO_PT_JUMP))
+            continue;
+        if (i < used.size() && used[i])
+            continue;
+        const double score = strokeStartScore(current, reference, points[i], use3D);
+        if (!found || score < best) {
+            found = true;
+            best = score;
+            index = i;
+        }
+    }
+    if (bestScore)
+        *bestScore = found ? best : 1e9;
+    if (bestIndex)
+        *bestIndex = index;
+    return found;
+}
+
+int optimiseElementStrokes(entityBase *element, bool use3D)
+{
+    if (!element || element->type != ENTITY_TYPE_PRIMARY)
+        return RESULT_OK;
+    element->updateGeometry(true);
+    if (!element->transformedPoints || element->pointCount == 0)
+        return RESULT_OK;
+    const uint32_t count = element->pointCount;
+    uint32_t strokes = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (i == 0 || (element->transformedPoints[i - 1].flags & VADO_PT_JUMP))
+            ++strokes;
+    if (strokes < 2)
+        return RESULT_OK;
+    // The search reads a copy: nothing that runs meanwhile (a paint, a
+    // geometry update) can change what it scans.
+    std::vector<geometryPoint> source, ordered;
+    try {
+        source.assign(element->transformedPoints, element->transformedPoints + count);
+    } catch (const std::bad_alloc &) {
+        host().showError(RESULT_NO_MEMORY, wxString());
+        return RESULT_NO_MEMORY;
+    }
+    geometryPoint *array = nullptr;
+    if (!optimiseStrokeOrder(source.data(), count, use3D, ordered) || ordered.size() != count ||
+        !(array = toLibraryArray(ordered))) {
+        host().showError(RESULT_NO_MEMORY, wxString());
+        return RESULT_NO_MEMORY;
+    }
+    vado_geom_release(element->points);
+    element->points = array;
+    element->pointCount = count;
+    vado_matrix_unify(element->matrix);
+    element->geometryValid = 0;
+    element->updateGeometry(true);
+    return RESULT_OK;
+}
+
+namespace {
+
+bool reduceArray(entityBase *element, double minLength, double minAngle, bool byLength, bool byAngle)
+{
+    if (!element->points || element->pointCount == 0 || element->pointCount > static_cast<uint32_t>(INT_MAX))
+        return false;
+    int count = static_cast<int>(element->pointCount);
+    const int before = count;
+    if (byLength)
+        element->points = vado_geom_reduce(element->points, &count, minLength);
+    if (byAngle)
+        element->points = vado_geom_reduce_by_angle(element->points, &count, minAngle);
+    element->pointCount = static_cast<uint32_t>(std::max(count, 0));
+    element->geometryValid = 0;
+    return count != before;
+}
+
+int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_t flags, int depth)
+{
+    if (!element || depth > MAX_DEPTH)
+        return 0;
+    int changed = 0;
+    if (isGroupElement(element)) {
+        if (element->type == ENTITY_TYPE_REFERENCE_GROUP)
+            return 0;  // its members are reduced where they belong
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            changed += reduceAt(child, minLineLength, minAngle, flags, depth + 1);
+        return changed;
+    }
+    if (element->type != ENTITY_TYPE_PRIMARY)
+        return 0;
+    if (reduceArray(element, minLineLength, minAngle, flags & 1, flags & 2))
+        ++changed;
+    if (entityGroup *attached = static_cast<entityPrimary *>(element)->attachments)
+        for (entityBase *extra : attached->children)
+            if (extra->type == ENTITY_TYPE_ADDITIONAL && reduceArray(extra, minLineLength, 0, true, false))
+                ++changed;
+    return changed;
+}
+
+}  // namespace
+
+int reduceElementGeometry(entityBase *element, double minLineLength, double minAngle, uint32_t flags)
+{
+    return reduceAt(element, minLineLength, minAngle, flags, 0);
+}
+
+int insertPoints(entityBase *element, const std::vector<bool> &rows, bool after, int *inserted)
+{
+    if (inserted)
+        *inserted = 0;
+    if (!element || !element->points || element->pointCount == 0)
+        return RESULT_OK;
+    const uint32_t count = element->pointCount;
+    const geometryPoint *p = element->points;
+    auto selected = [&](uint32_t r) { return r < rows.size() && rows[r]; };
+    std::vector<geometryPoint> out;
+    int added = 0;
+    try {
+        out.reserve(count + rows.size());
+        for (uint32_t r = 0; r < count; ++r) {
+            if (!after && r > 0 && selected(r)) {
+                geometryPoint mid = p[r - 1];
+                mid.x = (p[r - 1].x + p[r].x) / 2;
+                mid.y = (p[r - 1].y + p[r].y) / 2;
+                mid.z = (p[r - 1].z + p[r].z) / 2;
+                out.push_back(mid);
+                ++added;
+            }
+            out.push_back(p[r]);
+            if (after && r + 1 < count && selected(r)) {
+                geometryPoint mid = p[r];
+                mid.x = (p[r].x + p[r + 1].x) / 2;
+                mid.y = (p[r].y + p[r + 1].y) / 2;
+                mid.z = (p[r].z + p[r + 1].z) / 2;
+                out.push_back(mid);
+                ++added;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        host().showError(RESULT_NO_MEMORY, wxString());
+        return RESULT_NO_MEMORY;
+    }
+    if (added == 0)
+        return RESULT_OK;
+    geometryPoint *array = out.size() <= MAX_OPERATION_POINTS ? toLibraryArray(out) : nullptr;
+    if (!array) {
+        // The element keeps the points it had.
+        host().showError(RESULT_NO_MEMORY, wxString());
+        return RESULT_NO_MEMORY;
+    }
+    vado_geom_release(element->points);
+    element->points = array;
+    element->pointCount = static_cast<uint32_t>(out.size());
+    element->geometryValid = 0;
+    if (inserted)
+        *inserted = added;
+    return RESULT_OK;
+}
+
+bool deleteLines(entityBase *element, const std::vector<bool> &rows)
+{
+    if (!element || !element->points)
+        return false;
+    bool changed = false;
+    for (size_t i = 1; i < rows.size() && i < element->pointCount; ++i)
+        if (rows[i - 1] && rows[i] && !(element->points[i - 1].flags & VADO_PT_JUMP)) {
+            element->points[i - 1].flags |= VADO_PT_JUMP;
+            changed = true;
+        }
+    if (changed)
+        element->geometryValid = 0;
+    return changed;
+}
+
+bool deletePoints(entityBase *element, const std::vector<bool> &rows)
+{
+    if (!element || !element->points || element->pointCount == 0)
+        return false;
+    const uint32_t left = deleteSelectedPoints(element->points, element->pointCount, rows);
+    if (left == element->pointCount)
+        return false;
+    element->pointCount = left;
+    element->geometryValid = 0;
+    return true;
+}
+
+bool setPointFromWorld(entityBase *element, int index, const double xyz[3])
+{
+    if (!element || !element->points || index < 0 || static_cast<uint32_t>(index) >= element->pointCount)
+        return false;
+    if (!element->geometryValid || !element->transformedPoints)
+        element->updateGeometry(true);
+    if (!element->transformedPoints || static_cast<uint32_t>(index) >= element->pointCount)
+        return false;
+    vado_matrix inverse = vado_matrix_create();
+    if (!inverse)
+        return false;
+    vado_matrix_copy(inverse, element->matrix);
+    if (!vado_matrix_invert(inverse)) {
+        vado_matrix_release(inverse);
+        return false;
+    }
+    // The typed point goes back through the inverse. A source axis that
+    // depends on one world axis only, which the user left as shown, keeps
+    // its exact value: the shown point is rounded, and writing it back would
+    // move the point by the rounding.
+    const geometryPoint &shown = element->transformedPoints[index];
+    const double typed[3] = {xyz[0], xyz[1], xyz[2]};
+    const double before[3] = {shown.x, shown.y, shown.z};
+    geometryPoint world = element->points[index], local{};
+    world.x = xyz[0];
+    world.y = xyz[1];
+    world.z = xyz[2];
+    vado_matrix_multiply_point(inverse, &world, &local);
+    geometryPoint &source = element->points[index];
+    double *sourceAxis[3] = {&source.x, &source.y, &source.z};
+    const double localAxis[3] = {local.x, local.y, local.z};
+    for (int a = 0; a < 3; ++a) {
+        bool onlyOwnAxis = true;
+        for (int b = 0; b < 3; ++b)
+            if (b != a && inverse[a * 4 + b] != 0)
+                onlyOwnAxis = false;
+        if (onlyOwnAxis && typed[a] == before[a])
+            continue;
+        *sourceAxis[a] = localAxis[a];
+    }
+    vado_matrix_release(inverse);
+    element->geometryValid = 0;
+    return true;
+}
+
+void refreshElementGeometry(projectData *project, entityBase *element)
+{
+    if (!element)
+        return;
+    element->geometryValid = 0;
+    if (project && project->rootGroup)
+        project->rootGroup->updateGeometries(project, element, false, nullptr);
+    else
+        entityGroup::updateGeometryRecursive(element);
+}

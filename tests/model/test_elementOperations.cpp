@@ -1,0 +1,506 @@
+// The element commands as model operations, without a display: grouping,
+// ungrouping, duplicating, deleting, merging, splitting, optimising,
+// reducing and the point edits, on the project's element tree.
+#include "modelTestSupport.h"
+
+#include "model/elementGeometry.h"
+#include "model/elementOperations.h"
+#include "model/entityAdditional.h"
+#include "model/entityReferenceGroup.h"
+#include "model/entitySplitGroup.h"
+#include "model/resultCodes.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> namesOf(const entityGroup *group)
+{
+    std::vector<std::string> names;
+    for (const entityBase *child : group->children)
+        names.push_back(child->name.ToStdString());
+    return names;
+}
+
+std::vector<std::vector<double>> worldPoints(const entityBase *element)
+{
+    std::vector<std::vector<double>> out;
+    for (uint32_t i = 0; i < element->pointCount; ++i) {
+        const geometryPoint &p = element->transformedPoints[i];
+        out.push_back({p.x, p.y, p.z, static_cast<double>(p.flags)});
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> sourcePoints(const entityBase *element)
+{
+    std::vector<std::vector<double>> out;
+    for (uint32_t i = 0; i < element->pointCount; ++i) {
+        const geometryPoint &p = element->points[i];
+        out.push_back({p.x, p.y, p.z, static_cast<double>(p.flags)});
+    }
+    return out;
+}
+
+// The largest world x of anything below the element (pieces included).
+double largestX(const entityBase *element)
+{
+    double x = -1e9;
+    for (uint32_t i = 0; element->transformedPoints && i < element->pointCount; ++i)
+        x = std::max(x, element->transformedPoints[i].x);
+    if (isGroupElement(element))
+        for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+            x = std::max(x, largestX(child));
+    return x;
+}
+
+constexpr unsigned char J = VADO_PT_JUMP, C = VADO_PT_CONTOUR_END;
+
+}  // namespace
+
+class elementOperationsTest : public modelTest {
+protected:
+    entityGroup *root() { return project.rootGroup; }
+    entityPrimary *line(entityGroup *parent, const char *name, double x0, double y0, double x1, double y1)
+    {
+        entityPrimary *element = makePrimary(&project, parent, name, {{x0, y0, 0, 0}, {x1, y1, 0, J}});
+        parent->addChild(element, nullptr, false, false);
+        return element;
+    }
+    entityGroup *group(entityGroup *parent, const char *name)
+    {
+        auto *g = new entityGroup(&project, parent);
+        g->name = name;
+        parent->addChild(g, nullptr, false, false);
+        return g;
+    }
+    entityAdditional *attach(entityPrimary *owner, const char *name, std::initializer_list<testPoint> points)
+    {
+        if (!owner->attachments)
+            owner->attachments = new entityGroup(&project, nullptr);
+        auto *extra = new entityAdditional(&project, owner);
+        extra->name = name;
+        setPoints(extra, points);
+        owner->attachments->addChild(extra, nullptr, false, false);
+        return extra;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+TEST_F(elementOperationsTest, GroupingKeepsSelectionOrderAndTheRealOwner)
+{
+    struct groupCase {
+        const char *what;
+        std::vector<std::string> pick;           // names, in selection order
+        bool grouped;
+        std::vector<std::string> rootAfter;      // root's list afterwards
+        std::vector<std::string> innerAfter;     // the list of group "G" afterwards
+        std::vector<std::string> newGroupHolds;  // the new group's list
+    };
+    const std::vector<groupCase> cases = {
+        {"three top-level elements, C A B", {"C", "A", "B"}, true, {"G", "new"}, {"g1", "g2"}, {"C", "A", "B"}},
+        {"a member of a group stays in that group", {"g1"}, true, {"A", "B", "C", "G"}, {"g2", "new"}, {"g1"}},
+        {"a group and its member: the group goes whole", {"g1", "G", "A"}, true, {"B", "C", "new"}, {"g1", "g2"},
+         {"G", "A"}},
+        {"attachments only", {"extra"}, false, {"A", "B", "C", "G"}, {"g1", "g2"}, {}},
+    };
+    for (const groupCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        root()->removeAll(true);
+        std::map<std::string, entityBase *> byName;
+        byName["A"] = line(root(), "A", 0, 0, 1, 1);
+        byName["B"] = line(root(), "B", 2, 2, 3, 3);
+        byName["C"] = line(root(), "C", 4, 4, 5, 5);
+        entityGroup *g = group(root(), "G");
+        byName["G"] = g;
+        byName["g1"] = line(g, "g1", 6, 6, 7, 7);
+        byName["g2"] = line(g, "g2", 8, 8, 9, 9);
+        byName["extra"] = attach(static_cast<entityPrimary *>(byName["A"]), "extra", {{0, 0, 0, J}});
+        std::vector<entityBase *> selection;
+        for (const std::string &name : c.pick)
+            selection.push_back(byName[name]);
+
+        auto *made = new entityGroup(&project, root());
+        made->name = "new";
+        EXPECT_EQ(groupElements(&project, made, selection), c.grouped);
+        if (!c.grouped) {
+            EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "B", "C", "G"}));
+            continue;
+        }
+        EXPECT_EQ(namesOf(root()), c.rootAfter);
+        EXPECT_EQ(namesOf(g), c.innerAfter);
+        EXPECT_EQ(namesOf(made), c.newGroupHolds);
+        for (entityBase *child : made->children)
+            EXPECT_EQ(child->parent, made);
+        // The new group's parent is the group whose list holds it.
+        ASSERT_TRUE(made->parent);
+        EXPECT_TRUE(static_cast<entityGroup *>(made->parent)->contains(made));
+    }
+}
+
+TEST_F(elementOperationsTest, UngroupingPutsTheMembersInTheGroupsPlace)
+{
+    line(root(), "A", 0, 0, 1, 1);
+    entityGroup *g = group(root(), "G");
+    line(g, "g1", 2, 2, 3, 3);
+    line(g, "g2", 4, 4, 5, 5);
+    line(root(), "B", 6, 6, 7, 7);
+    EXPECT_TRUE(ungroupElement(&project, g));
+    EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "g1", "g2", "B"}));
+    for (entityBase *child : root()->children)
+        EXPECT_EQ(child->parent, root());
+}
+
+TEST_F(elementOperationsTest, UngroupingAReferenceGroupGivesNoElementASecondOwner)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 1, 1);
+    auto *refs = new entityReferenceGroup(&project, root());
+    refs->name = "refs";
+    root()->addChild(refs, nullptr, false, false);
+    refs->addChild(a, nullptr, false, false);
+    EXPECT_FALSE(ungroupElement(&project, refs));
+    EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "refs"}));
+    EXPECT_EQ(a->parent, root());
+    // Tearing down frees A once (the address sanitizer would see a second).
+}
+
+TEST_F(elementOperationsTest, UngroupingASplitGroupLeavesOnlyWhatTheUserPutIn)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 300, 200);
+    entityPrimary *b = line(root(), "B", 0, 200, 300, 0);
+    entitySplitGroup *split = makeSplitGroup(&project, root(), {a, b});
+    ASSERT_NE(split, nullptr);
+    EXPECT_TRUE(ungroupElement(&project, split));
+    EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "B"}));
+    for (entityBase *child : root()->children)
+        EXPECT_EQ(child->flags & (ENTITY_FLAG_OUTPUT_BY_GROUP | ENTITY_FLAG_NO_BOUNDS), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Duplication and deletion
+
+TEST_F(elementOperationsTest, DuplicationPlacesCopiesByKind)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 1, 2);
+    entityGroup *g = group(root(), "G");
+    line(g, "g1", 5, 5, 6, 6);
+    entityBase *copy = nullptr;
+
+    ASSERT_EQ(duplicateElement(&project, a, root(), &copy), RESULT_OK);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Copy of A");
+    EXPECT_EQ(root()->children.back(), copy);
+    EXPECT_EQ(worldPoints(copy), (std::vector<std::vector<double>>{{10, 10, 0, 0}, {11, 12, 0, J}}));
+
+    ASSERT_EQ(duplicateElement(&project, g, root(), &copy), RESULT_OK);
+    ASSERT_NE(copy, nullptr);
+    auto *groupCopy = static_cast<entityGroup *>(copy);
+    ASSERT_EQ(groupCopy->getChildCount(), 1);
+    EXPECT_EQ(worldPoints(groupCopy->children.front()), worldPoints(g->children.front()));
+    EXPECT_NE(groupCopy->children.front(), g->children.front());
+
+    entityAdditional *extra = attach(a, "extra", {{0, 0, 0, J}});
+    const int before = root()->getChildCount();
+    EXPECT_EQ(duplicateElement(&project, extra, root(), &copy), RESULT_OK);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(root()->getChildCount(), before);
+}
+
+TEST_F(elementOperationsTest, DuplicatingASplitGroupCopiesItsContentsNotItsPieces)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 300, 200);
+    entitySplitGroup *split = makeSplitGroup(&project, root(), {a});
+    ASSERT_NE(split, nullptr);
+    entityBase *copy = nullptr;
+    ASSERT_EQ(duplicateElement(&project, split, root(), &copy), RESULT_OK);
+    ASSERT_NE(copy, nullptr);
+    auto *splitCopy = static_cast<entitySplitGroup *>(copy);
+    EXPECT_EQ(splitCopy->params.distanceX, split->params.distanceX);
+    int contents = 0;
+    for (entityBase *child : splitCopy->children)
+        if (child->serial != splitCopy->serial) {
+            ++contents;
+            EXPECT_NE(child, a);
+        }
+    EXPECT_EQ(contents, 1);
+}
+
+TEST_F(elementOperationsTest, DeletionNeverTouchesAnElementTwice)
+{
+    struct deleteCase {
+        const char *what;
+        std::vector<std::string> pick;
+        int deleted;
+        std::vector<std::string> rootAfter;
+    };
+    const std::vector<deleteCase> cases = {
+        {"a group and its member", {"g1", "G"}, 1, {"A", "B"}},
+        {"an element and its attachment", {"extra", "A"}, 1, {"B", "G"}},
+        {"an attachment alone", {"extra"}, 1, {"A", "B", "G"}},
+        {"the same element twice", {"B", "B"}, 1, {"A", "G"}},
+        {"a member alone", {"g2"}, 1, {"A", "B", "G"}},
+    };
+    for (const deleteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        root()->removeAll(true);
+        std::map<std::string, entityBase *> byName;
+        byName["A"] = line(root(), "A", 0, 0, 1, 1);
+        byName["B"] = line(root(), "B", 2, 2, 3, 3);
+        entityGroup *g = group(root(), "G");
+        byName["G"] = g;
+        byName["g1"] = line(g, "g1", 6, 6, 7, 7);
+        byName["g2"] = line(g, "g2", 8, 8, 9, 9);
+        byName["extra"] = attach(static_cast<entityPrimary *>(byName["A"]), "extra", {{0, 0, 0, J}});
+        std::vector<entityBase *> selection;
+        for (const std::string &name : c.pick)
+            selection.push_back(byName[name]);
+        EXPECT_EQ(deleteElements(&project, selection), c.deleted);
+        EXPECT_EQ(namesOf(root()), c.rootAfter);
+        if (c.pick == std::vector<std::string>{"extra"}) {
+            EXPECT_EQ(static_cast<entityPrimary *>(byName["A"])->attachments->getChildCount(), 0);
+        }
+        if (c.pick == std::vector<std::string>{"g2"}) {
+            EXPECT_EQ(namesOf(g), std::vector<std::string>{"g1"});
+        }
+    }
+}
+
+TEST_F(elementOperationsTest, DeletingAMemberOfASplitGroupRebuildsIt)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 300, 200);
+    entityPrimary *b = line(root(), "B", 500, 0, 800, 200);
+    entitySplitGroup *split = makeSplitGroup(&project, root(), {a, b});
+    ASSERT_NE(split, nullptr);
+    EXPECT_GT(largestX(split), 700);
+    EXPECT_EQ(deleteElements(&project, {b}), 1);
+    // The pieces that held B's geometry went with the rebuild.
+    EXPECT_LT(largestX(split), 400);
+    for (entityBase *child : split->children)
+        EXPECT_NE(child, b);
+}
+
+// ---------------------------------------------------------------------------
+// Merging and splitting
+
+TEST_F(elementOperationsTest, MergingCollectsWorldGeometryWithCopiesAndAttachments)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
+    a->copiesX = 3;
+    a->copyDistanceX = 100000;  // 10 mm
+    entityPrimary *b = line(root(), "B", 0, 5, 1, 5);
+    attach(b, "extra", {{7, 7, 0, 0}, {8, 8, 0, J}});
+    b->pen = nullptr;
+    b->layer = 4;
+    a->layer = 2;
+    entityPrimary *merged = mergeElements(&project, {a, b}, "Merged");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->layer, 2);  // the first contributor's
+    EXPECT_EQ(merged->pen, project.pens.empty() ? nullptr : project.pens[0]);
+    EXPECT_EQ(namesOf(root()), std::vector<std::string>{"Merged 3"});
+    EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{0, 0, 0, 0},
+                                                                      {1, 0, 0, J},
+                                                                      {10, 0, 0, 0},
+                                                                      {11, 0, 0, J},
+                                                                      {20, 0, 0, 0},
+                                                                      {21, 0, 0, J},
+                                                                      {0, 5, 0, 0},
+                                                                      {1, 5, 0, J},
+                                                                      {7, 7, 0, 0},
+                                                                      {8, 8, 0, J}}));
+}
+
+TEST_F(elementOperationsTest, MergingKeepsWhatContributedNothing)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 300, 200);
+    entitySplitGroup *split = makeSplitGroup(&project, root(), {a});
+    ASSERT_NE(split, nullptr);
+    entityPrimary *b = line(root(), "B", 0, 5, 1, 5);
+    // Only the split group: nothing to merge, nothing goes.
+    EXPECT_EQ(mergeElements(&project, {split}, "Merged"), nullptr);
+    EXPECT_EQ(root()->getChildCount(), 2);
+    // With a contributor: the split group stays, B becomes the merged element.
+    entityPrimary *merged = mergeElements(&project, {split, b}, "Merged");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(root()->contains(split));
+    EXPECT_FALSE(root()->contains(b) && b != merged);
+    EXPECT_EQ(root()->getChildCount(), 2);
+}
+
+TEST_F(elementOperationsTest, MergingReadsTransformedPointsThatAreUpToDate)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
+    vado_matrix_translate(a->matrix, 5, 0, 0);
+    a->geometryValid = 0;  // moved, not yet recomputed
+    entityPrimary *merged = mergeElements(&project, {a}, "Merged");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{5, 0, 0, 0}, {6, 0, 0, J}}));
+}
+
+TEST_F(elementOperationsTest, SplittingCutsAtContourEndsOrStrokeEndsAndKeepsTheRest)
+{
+    struct splitCase {
+        const char *what;
+        std::vector<testPoint> points;
+        std::vector<int> pieceSizes;  // empty: nothing to cut
+    };
+    const std::vector<splitCase> cases = {
+        {"three contour sets; stroke ends inside do not cut",
+         {{0, 0, 0, J}, {1, 0, 0, J | C}, {2, 0, 0, J}, {3, 0, 0, J | C}, {4, 0, 0, 0}, {5, 0, 0, J | C}},
+         {2, 2, 2}},
+        {"one contour end: the stroke ends cut",
+         {{0, 0, 0, 0}, {1, 0, 0, J}, {2, 0, 0, J}, {3, 0, 0, J}, {4, 0, 0, J | C}},
+         {2, 1, 1, 1}},
+        {"points after the last stroke end form the last piece",
+         {{0, 0, 0, J}, {1, 0, 0, J}, {2, 0, 0, 0}, {3, 0, 0, 0}},
+         {1, 1, 2}},
+        {"a single stroke is not cut", {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, J}}, {}},
+    };
+    for (const splitCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        root()->removeAll(true);
+        auto *element = new entityPrimary(&project, root());
+        element->name = "E";
+        element->layer = 7;
+        element->points = vado_geom_realloc(nullptr, static_cast<int>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            element->points[i] = geometryPoint{};
+            element->points[i].x = c.points[i].x;
+            element->points[i].flags = c.points[i].flags;
+        }
+        element->pointCount = static_cast<uint32_t>(c.points.size());
+        element->updateGeometry(true);
+        root()->addChild(element, nullptr, false, false);
+
+        entityGroup *pieces = splitElement(&project, element, "E");
+        if (c.pieceSizes.empty()) {
+            EXPECT_EQ(pieces, nullptr);
+            EXPECT_EQ(namesOf(root()), std::vector<std::string>{"E"});
+            continue;
+        }
+        ASSERT_NE(pieces, nullptr);
+        EXPECT_EQ(namesOf(root()), std::vector<std::string>{"E"});
+        EXPECT_EQ(root()->children.front(), pieces);
+        std::vector<int> sizes;
+        int total = 0, number = 1;
+        for (entityBase *piece : pieces->children) {
+            sizes.push_back(static_cast<int>(piece->pointCount));
+            total += static_cast<int>(piece->pointCount);
+            EXPECT_EQ(piece->name, wxString::Format("Splitted %d", number++));
+            EXPECT_EQ(piece->layer, 7);
+        }
+        EXPECT_EQ(sizes, c.pieceSizes);
+        EXPECT_EQ(total, static_cast<int>(c.points.size()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Optimising and reducing
+
+TEST_F(elementOperationsTest, OptimisingReordersStrokesFromTheTopLeftCorner)
+{
+    // The far stroke first in the array; the near one starts at the corner.
+    entityPrimary *e = makePrimary(&project, root(), "E",
+                                   {{50, 0, 0, 0}, {60, 0, 0, J}, {0, 10, 0, 0}, {5, 10, 0, J}});
+    root()->addChild(e, nullptr, false, false);
+    ASSERT_EQ(optimiseElementStrokes(e, false), RESULT_OK);
+    EXPECT_EQ(sourcePoints(e),
+              (std::vector<std::vector<double>>{{0, 10, 0, 0}, {5, 10, 0, J}, {50, 0, 0, 0}, {60, 0, 0, J}}));
+    // A single stroke stays as it is.
+    entityPrimary *single = makePrimary(&project, root(), "S", {{9, 0, 0, 0}, {0, 9, 0, J}});
+    root()->addChild(single, nullptr, false, false);
+    ASSERT_EQ(optimiseElementStrokes(single, false), RESULT_OK);
+    EXPECT_EQ(sourcePoints(single), (std::vector<std::vector<double>>{{9, 0, 0, 0}, {0, 9, 0, J}}));
+}
+
+TEST_F(elementOperationsTest, NaiveNearestStartFollowsTheScoreAndTies)
+{
+    const geometryPoint pts[] = {{4, 0, 0, 0, {}}, {5, 0, 0, J, {}}, {-4, 0, 0, 0, {}}, {-5, 0, 0, J, {}},
+                                 {0, 4, 0, J, {}}};
+    geometryPoint current{}, reference{};
+    reference.x = -10;
+    double score = 0;
+    uint32_t index = 99;
+    // Starts 0, 2 and 4 lie 4 mm from the current position; start 2 is
+    // nearest to the reference.
+    ASSERT_TRUE(findNearestStart(pts, 5, {}, current, reference, false, &score, &index));
+    EXPECT_EQ(index, 2u);
+    // With the reference at the current position the scores tie: the
+    // earlier start wins.
+    ASSERT_TRUE(findNearestStart(pts, 5, {}, current, current, false, &score, &index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_FALSE(findNearestStart(pts, 5, {true, false, true, false, true}, current, current, false, &score, &index));
+}
+
+TEST_F(elementOperationsTest, ReducingWalksGroupsAndShortensAttachmentsByLength)
+{
+    entityGroup *g = group(root(), "G");
+    entityPrimary *inner = makePrimary(&project, g, "inner",
+                                       {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, 0}, {20, 0.0001, 0, J}});
+    g->addChild(inner, nullptr, false, false);
+    entityAdditional *extra = attach(inner, "extra", {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, J}});
+    // Only the angle step: the inner element loses its flat corner, the
+    // attachment still loses its short line.
+    EXPECT_GE(reduceElementGeometry(g, 0.01, 0.01, 2), 1);
+    EXPECT_EQ(extra->pointCount, 2u);
+    EXPECT_LT(inner->pointCount, 4u);
+    EXPECT_EQ(inner->points[0].x, 0);
+    EXPECT_EQ(inner->points[inner->pointCount - 1].x, 20);
+}
+
+// ---------------------------------------------------------------------------
+// Point edits
+
+TEST_F(elementOperationsTest, PointInsertionAndLineDeletionFollowTheSelectedRows)
+{
+    struct pointCase {
+        const char *what;
+        int command;  // 0 insert before, 1 insert after, 2 delete lines
+        std::vector<bool> rows;
+        std::vector<std::vector<double>> after;  // x and flags
+    };
+    const std::vector<pointCase> cases = {
+        {"before the first row inserts nothing", 0, {true, false, false, false}, {{0, 0}, {10, 0}, {20, 0}, {30, J}}},
+        {"before rows 1 and 2: midpoints of the old points",
+         0,
+         {false, true, true, false},
+         {{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}, {30, J}}},
+        {"after the last row inserts nothing", 1, {false, false, false, true}, {{0, 0}, {10, 0}, {20, 0}, {30, J}}},
+        {"after row 0", 1, {true, false, false, false}, {{0, 0}, {5, 0}, {10, 0}, {20, 0}, {30, J}}},
+        {"lines between rows 2 and 3", 2, {false, false, true, true}, {{0, 0}, {10, 0}, {20, J}, {30, J}}},
+        {"one row deletes no line", 2, {false, false, true, false}, {{0, 0}, {10, 0}, {20, 0}, {30, J}}},
+    };
+    for (const pointCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        root()->removeAll(true);
+        entityPrimary *e =
+            makePrimary(&project, root(), "E", {{0, 0, 0, 0}, {10, 0, 0, 0}, {20, 0, 0, 0}, {30, 0, 0, J}});
+        root()->addChild(e, nullptr, false, false);
+        if (c.command == 2)
+            deleteLines(e, c.rows);
+        else
+            EXPECT_EQ(insertPoints(e, c.rows, c.command == 1), RESULT_OK);
+        std::vector<std::vector<double>> got;
+        for (uint32_t i = 0; i < e->pointCount; ++i)
+            got.push_back({e->points[i].x, static_cast<double>(e->points[i].flags)});
+        EXPECT_EQ(got, c.after);
+    }
+}
+
+TEST_F(elementOperationsTest, ATypedWorldPointGoesBackThroughTheMatrix)
+{
+    entityPrimary *e = makePrimary(&project, root(), "E", {{0, 0, 0, 0}, {10, 0, 0, J}});
+    root()->addChild(e, nullptr, false, false);
+    vado_matrix_translate(e->matrix, 5, 7, 0);
+    e->geometryValid = 0;
+    const double xyz[3] = {1, 2, 3};
+    ASSERT_TRUE(setPointFromWorld(e, 1, xyz));
+    EXPECT_EQ(sourcePoints(e)[1], (std::vector<double>{-4, -5, 3, J}));
+    EXPECT_FALSE(setPointFromWorld(e, 2, xyz));
+    EXPECT_FALSE(setPointFromWorld(e, -1, xyz));
+    vado_matrix_scale(e->matrix, 0, 1, 1);  // singular
+    EXPECT_FALSE(setPointFromWorld(e, 0, xyz));
+    EXPECT_EQ(sourcePoints(e)[0], (std::vector<double>{0, 0, 0, 0}));
+}
