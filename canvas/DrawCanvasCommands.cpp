@@ -4,8 +4,8 @@
 // tree and the project's flags in line.
 #include "canvas/DrawCanvas.h"
 
-#include "app/resultMessages.h"
-#include "app/tovaResourceBundle.h"
+#include "app/widgets/resultMessages.h"
+#include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"
@@ -13,7 +13,10 @@
 #include "canvas/canvasShellPort.h"
 #include "model/elementGeometry.h"
 #include "model/elementOperations.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/pointOperations.h"
@@ -80,12 +83,20 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         GroupSelection(parent, new (std::nothrow) entityGroup(project, parent));
         break;
     }
-    case CANVAS_CMD_GROUP_TO_SPLIT: {
+    case CANVAS_CMD_GROUP_TO_SPLIT:
+    case CANVAS_CMD_GROUP_TO_MOVE: {
         ResetEditState();
-        entityGroup *group = groupSelectionWith(
-            project, selected, [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
-                return static_cast<entityGroup *>(makeSplitGroup(p, receiving, members));
-            });
+        entityGroup *group = nullptr;
+        if (id == CANVAS_CMD_GROUP_TO_SPLIT)
+            group = groupSelectionWith(project, selected,
+                                       [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+                                           return static_cast<entityGroup *>(makeSplitGroup(p, receiving, members));
+                                       });
+        else
+            group = groupSelectionWith(project, selected,
+                                       [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+                                           return static_cast<entityGroup *>(makeMoveGroup(p, receiving, members));
+                                       });
         if (!group)
             break;
         ClearSelection();
@@ -95,9 +106,6 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         RefreshAllViews();
         break;
     }
-    case CANVAS_CMD_GROUP_TO_MOVE:
-        // Move groups come with their own element class.
-        break;
     case CANVAS_CMD_UNGROUP:
         UngroupElement(firstParent);
         break;

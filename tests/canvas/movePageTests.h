@@ -6,7 +6,7 @@
 
 #include "commandsTestSupport.h"
 
-#include "app/tovaFloatCtrl.h"
+#include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "model/entityMoveGroup.h"
 

@@ -7,8 +7,8 @@
 
 #include "pluginToolsTestSupport.h"
 
-#include "app/tovaFloatCtrl.h"
-#include "app/vadoPenComboBox.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/vadoPenComboBox.h"
 #include "canvas/DlgRange.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
