@@ -11,6 +11,7 @@
 #include "canvas/DlgReduceParams.h"
 #include "canvas/popupMenu.h"
 #include "model/entityAdditional.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 
 #include <wx/checkbox.h>
@@ -240,6 +241,23 @@ TEST_F(ElementCommands, GroupToActiveSplitBuildsItsPiecesAtOnce)
     EXPECT_EQ(selected(), std::vector<entityBase *>{split});
     // An active split group cannot go into another one.
     EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_SPLIT));
+}
+
+TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
+{
+    entityPrimary *a = addLine("A", 0, 0, 10, 10);
+    entityPrimary *b = addLine("B", 20, 0, 30, 10);
+    select({a, b});
+    projectSaved = true;
+    EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
+    runMenu(ID_MENU_GROUP_TO_MOVE);
+    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
+    auto *move = dynamic_cast<entityMoveGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(a->parent, move);
+    EXPECT_EQ(b->parent, move);
+    EXPECT_EQ(selected(), std::vector<entityBase *>{move});
+    EXPECT_FALSE(projectSaved);
 }
 
 TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
