@@ -1,6 +1,8 @@
 #include "canvas/DrawCanvas.h"
 
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "canvas/scannerBitmapNotebookPage.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entitySplitGroup.h"
 
 #include "app/resultMessages.h"
@@ -50,6 +52,10 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
         // The split groups' shared page is made in the notebook by the first
         // split group.
         entitySplitGroup::setPageFactory(makeSplitGroupPage);
+#if !QV_EDITION_TOOL
+        // Likewise the page shared by all scanner bitmaps.
+        entityScannerBitmap::setPageFactory(makeScannerBitmapPage);
+#endif
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.

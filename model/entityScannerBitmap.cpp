@@ -77,8 +77,14 @@ int entityScannerBitmap::updateDisplayImage()
         if (!transformedPoints || pointCount < 2)
             return RESULT_NO_MEMORY;
     }
-    const double w = std::trunc((transformedPoints[1].x - transformedPoints[0].x) * resolution);
-    const double h = std::trunc((transformedPoints[0].y - transformedPoints[1].y) * resolution);
+    // The corners are multiples of 0.0001 mm, and their difference carries
+    // the binary fractions' error: 3.4 - 3.0 is just below 0.4. Truncating
+    // that would drop a pixel depending on where the element lies, and the
+    // card would mark the image at the wrong pitch; a tolerance far below
+    // one pixel keeps the count.
+    constexpr double SLACK = 1e-6;
+    const double w = std::trunc((transformedPoints[1].x - transformedPoints[0].x) * resolution + SLACK);
+    const double h = std::trunc((transformedPoints[0].y - transformedPoints[1].y) * resolution + SLACK);
     if (!(w >= 1 && h >= 1)) {
         // Scaled to nothing (or mirrored): there is nothing to mark.
         delete displayImage;
@@ -92,20 +98,24 @@ int entityScannerBitmap::updateDisplayImage()
     }
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
-    if (!displayImage || !displayImage->IsOk() || displayImage->GetWidth() != width ||
-        displayImage->GetHeight() != height) {
+    // A prepared image of the right size already holds the processing:
+    // preparing it again would apply the corrections twice (moving the
+    // element would brighten it step by step). Settings changes go through
+    // reprocess, which starts from the source.
+    if (displayImage && displayImage->IsOk() && displayImage->GetWidth() == width &&
+        displayImage->GetHeight() == height)
+        return RESULT_OK;
+    delete displayImage;
+    displayImage = nullptr;
+    wxImage scaled = sourceImage->Scale(width, height, wxIMAGE_QUALITY_HIGH);
+    if (!scaled.IsOk())
+        return RESULT_NO_MEMORY;
+    // Its own pixels, not shared with the scaling's result.
+    displayImage = new (std::nothrow) wxImage(scaled.Copy());
+    if (!displayImage || !displayImage->IsOk()) {
         delete displayImage;
         displayImage = nullptr;
-        wxImage scaled = sourceImage->Scale(width, height, wxIMAGE_QUALITY_HIGH);
-        if (!scaled.IsOk())
-            return RESULT_NO_MEMORY;
-        // Its own pixels, not shared with the scaling's result.
-        displayImage = new (std::nothrow) wxImage(scaled.Copy());
-        if (!displayImage || !displayImage->IsOk()) {
-            delete displayImage;
-            displayImage = nullptr;
-            return RESULT_NO_MEMORY;
-        }
+        return RESULT_NO_MEMORY;
     }
     if (brightness != 0 || contrast != 0 || gamma != 0) {
         unsigned char *pixels = displayImage->GetData();

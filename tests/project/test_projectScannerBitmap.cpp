@@ -117,6 +117,10 @@ TEST_F(scannerBitmapTest, ReprocessStartsFromTheSource)
     const std::vector<uint8_t> first = pixels(bitmap->displayImage);
     bitmap->reprocess();
     EXPECT_EQ(pixels(bitmap->displayImage), first) << "the correction does not pile up";
+    vado_matrix_translate(bitmap->matrix, 3, 1, 0);
+    bitmap->geometryValid = 0;
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(pixels(bitmap->displayImage), first) << "moving keeps the prepared image as it is";
     const std::vector<uint8_t> source = pixels(bitmap->sourceImage);
     invertImage(bitmap->sourceImage);
     bitmap->reprocess();
