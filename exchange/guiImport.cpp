@@ -9,12 +9,14 @@
 #include "exchange/DlgImportCSV.h"
 #include "exchange/DlgImportDXF.h"
 #include "exchange/DlgImportHPGL.h"
+#include "exchange/DlgImportIMG.h"
 #include "exchange/DlgImportSVG.h"
 #include "exchange/importDriver.h"
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 
 void guiImportUi::askHPGLImport(hpglImportSettings &settings)
 {
@@ -43,6 +45,33 @@ void guiImportUi::askSVGImport(svgImportSettings &settings)
     dialog.ShowModal();
     dialog.GetSettings(settings);
 }
+
+bool guiImportUi::askImageImport(projectData *project, const wxImage &image)
+{
+    DlgImportIMG dialog(nullptr, translate("Image Import Parameters"), project, &image);
+    dialog.ShowModal();
+    return !dialog.cancelled;
+}
+
+void guiImportUi::progressStart(const wxString &title, const wxString &message, int maximum)
+{
+    progressEnd();
+    progress = new wxProgressDialog(title, message, maximum, mainWindow, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+}
+
+void guiImportUi::progressUpdate(int value, const wxString &message)
+{
+    if (progress)
+        progress->Update(value, message);
+}
+
+void guiImportUi::progressEnd()
+{
+    delete progress;
+    progress = nullptr;
+}
+
+guiImportUi::~guiImportUi() { progressEnd(); }
 
 void guiImportUi::showErrorText(const wxString &message)
 {

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class projectData;
+class wxProgressDialog;
 
 class guiImportUi : public importUi {
 public:
@@ -31,6 +32,17 @@ public:
     void pensRemoved(int firstIndex) override;
     // The stock "file open" art, made once.
     wxBitmap *importedTreeIcon() override;
+    // DlgImportIMG, modal, without parent window.
+    bool askImageImport(projectData *project, const wxImage &image) override;
+    // An application-modal progress dialog on the main window, hidden when
+    // it reaches its maximum.
+    void progressStart(const wxString &title, const wxString &message, int maximum) override;
+    void progressUpdate(int value, const wxString &message) override;
+    void progressEnd() override;
+    ~guiImportUi() override;
+
+private:
+    wxProgressDialog *progress = nullptr;
 };
 
 // Project > Import: imports the file at path (fileName: the name without
