@@ -1,5 +1,7 @@
 #include "model/entitySplitGroup.h"
 
+#include "model/entityScannerBitmap.h"
+
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
@@ -7,6 +9,8 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+
+#include <wx/image.h>
 
 #include <algorithm>
 #include <climits>
@@ -63,6 +67,17 @@ void setBitRecursive(entityBase *element, uint32_t bit, bool on)
             e->flags |= bit;
         else
             e->flags &= ~bit;
+    });
+}
+
+// The contents are output directly again: a scanner bitmap that stood
+// behind its pieces counts in the boxes again as well.
+void releaseContents(entityBase *element)
+{
+    forEachHeld(element, [](entityBase *e) {
+        if ((e->flags & ENTITY_FLAG_OUTPUT_BY_GROUP) && e->type == ENTITY_TYPE_SCANNER_BITMAP)
+            e->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+        e->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
     });
 }
 
@@ -270,7 +285,7 @@ void entitySplitGroup::removeGeneratedChildren()
         destroyChild(child);
     // The contents are output directly again until new pieces exist.
     for (entityBase *child : children)
-        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        releaseContents(child);
     updateBoundingBox(nullptr);
     applyRemovalMatrixRule();
 }
@@ -278,7 +293,7 @@ void entitySplitGroup::removeGeneratedChildren()
 void entitySplitGroup::detachChild(entityBase *child, bool removeTreeItem)
 {
     if (child)
-        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        releaseContents(child);
     entityGroup::detachChild(child, removeTreeItem);
 }
 
@@ -670,6 +685,74 @@ void entitySplitGroup::pairMoved(int pairIndex)
 
 // ---- pieces ------------------------------------------------------------------------------------
 
+#if !QV_EDITION_TOOL
+namespace {
+
+// The part of a scanner bitmap's prepared image that lies in the box, as a
+// bitmap piece in the piece group. The bitmap's copies lie where the canvas
+// and the job show them: the copy offset (ox, oy) moves the bitmap's corner.
+// False only when memory runs out; what was made for the piece is freed.
+bool clipBitmap(entityGroup *piece, entityScannerBitmap *source, const geometryPair &box, double ox, double oy,
+                double oz, uint32_t serial)
+{
+    source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    if (source->flags & ENTITY_FLAG_NOT_PROCESSED)
+        return true;
+    if (!source->displayImage || !source->displayImage->IsOk()) {
+        const int prepared = source->updateDisplayImage();
+        if (prepared == RESULT_NO_MEMORY)
+            return false;
+        if (!source->displayImage || !source->displayImage->IsOk())
+            return true;
+    }
+    const wxImage &image = *source->displayImage;
+    const double r = source->resolution;
+    const double left = source->topLeft.x + ox;
+    const double top = source->topLeft.y + oy;
+    const double fx = std::trunc((box.x0 - left) * r), fy = std::trunc((top - box.y0) * r);
+    const double fw = std::trunc((box.x1 - box.x0) * r), fh = std::trunc((box.y0 - box.y1) * r);
+    const int W = image.GetWidth(), H = image.GetHeight();
+    // Clipped to the image in doubles first: a box far off the bitmap gives
+    // values no int holds.
+    const double x0 = std::max(0.0, fx), y0 = std::max(0.0, fy);
+    const double x1 = std::min(static_cast<double>(W), fx + fw), y1 = std::min(static_cast<double>(H), fy + fh);
+    if (!(x1 - x0 >= 1) || !(y1 - y0 >= 1))
+        return true;
+    const wxRect cut(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    wxImage *part = new (std::nothrow) wxImage(image.GetSubImage(cut));
+    if (!part || !part->IsOk()) {
+        delete part;
+        return false;
+    }
+    entityScannerBitmap *bitmapPiece = new (std::nothrow) entityScannerBitmap(source->project, piece);
+    if (!bitmapPiece) {
+        delete part;
+        return false;
+    }
+    bitmapPiece->resolution = source->resolution;
+    // The cut is prepared already: its mode (which leaves black and white or
+    // grey pixels as they are) and flags come along, the corrections do not,
+    // or the piece would be corrected twice.
+    bitmapPiece->bitmapMode = source->bitmapMode;
+    bitmapPiece->brightness = bitmapPiece->contrast = bitmapPiece->gamma = 0;
+    if (bitmapPiece->setImage(part) != RESULT_OK) {
+        delete bitmapPiece;
+        return false;
+    }
+    vado_matrix_translate(bitmapPiece->matrix, std::max(box.x0, left), std::min(box.y0, top), oz);
+    bitmapPiece->serial = serial;
+    bitmapPiece->pen = source->pen;
+    bitmapPiece->copiesZ = source->copiesZ;
+    bitmapPiece->copyDistanceZ = source->copyDistanceZ;
+    piece->addChild(bitmapPiece, nullptr, false, false);
+    source->flags |= ENTITY_FLAG_NO_BOUNDS;
+    bitmapPiece->updateGeometry(true);
+    return true;
+}
+
+} // namespace
+#endif
+
 bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, const geometryPair &box, double ox,
                                     double oy, double oz)
 {
@@ -742,6 +825,11 @@ bool entitySplitGroup::clipContents(entityGroup *piece, entityBase *source, cons
         }
         source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
+#if !QV_EDITION_TOOL
+    if (source->serial != serial && source->type == ENTITY_TYPE_SCANNER_BITMAP &&
+        !clipBitmap(piece, static_cast<entityScannerBitmap *>(source), box, ox, oy, oz, serial))
+        return false;
+#endif
     if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
         if (entityGroup *attachments = attachmentsGroup(source))
             if (!clipChildren(attachments))
@@ -884,6 +972,18 @@ void entitySplitGroup::keystoneElement(entityBase *element, double f)
     const double height = contentTop - contentBottom, width = contentRight - contentLeft;
     if (!(height > 0) || !(width > 0))
         return;
+#if !QV_EDITION_TOOL
+    if (element->type == ENTITY_TYPE_SCANNER_BITMAP) {
+        // A bitmap piece is resampled row by row (or column by column).
+        const double box[6] = {contentLeft, contentTop, 0, contentRight, contentBottom, 0};
+        auto *bitmap = static_cast<entityScannerBitmap *>(element);
+        const int result = bitmap->keystoneBitmap(project, box, horizontal, topLeft, f);
+        if (result != RESULT_OK)
+            host().showError(result, name);
+        bitmap->updateGeometry(true);
+        return;
+    }
+#endif
     const double cx = (project->workingAreaLeft + project->workingAreaWidth / 2.0) * 0.001;
     const double cy = (project->workingAreaTop - project->workingAreaHeight / 2.0) * 0.001;
     for (uint32_t k = 0; k < element->pointCount; ++k) {
