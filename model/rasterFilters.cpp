@@ -3,8 +3,13 @@
 #include <wx/image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 void invertImage(wxImage *image)
 {
@@ -87,14 +92,55 @@ uint8_t nearestPaletteColour(const uint8_t colour[3], rasterPalette palette)
 
 namespace {
 
-inline unsigned char clampByte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+// Tables of the quantiser, made once: the four shares of every error
+// (-255..255), each by an arithmetic shift so that negative shares round
+// toward minus infinity, and the clamp of a channel plus a share
+// (-128..367) to 0..255.
+struct diffusionTables {
+    int16_t share[4][511];  // weights 7, 3, 5, 1; index error + 255
+    uint8_t clamp[768];     // index value + 256
+    diffusionTables()
+    {
+        const int weights[4] = {7, 3, 5, 1};
+        for (int k = 0; k < 4; ++k)
+            for (int e = -255; e <= 255; ++e)
+                share[k][e + 255] = static_cast<int16_t>((e * weights[k]) >> 4);
+        for (int v = -256; v < 512; ++v)
+            clamp[v + 256] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+};
 
-inline void spread(unsigned char *p, int e0, int e1, int e2, int weight)
+const diffusionTables &tables()
 {
-    // An arithmetic shift: negative shares round toward minus infinity.
-    p[0] = clampByte(p[0] + ((e0 * weight) >> 4));
-    p[1] = clampByte(p[1] + ((e1 * weight) >> 4));
-    p[2] = clampByte(p[2] + ((e2 * weight) >> 4));
+    static const diffusionTables t;
+    return t;
+}
+
+// The result's pixel buffer, every byte of which the quantiser writes. A
+// large one is asked for in huge pages where the system offers them: a
+// fresh buffer of small pages costs a page fault every 4 KiB on first
+// touch, which on some machines costs more than the diffusion itself.
+unsigned char *allocatePixels(size_t size)
+{
+#ifdef __linux__
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    if (size >= 2 * HUGE_PAGE) {
+        const size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        void *p = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (p) {
+            madvise(p, rounded, MADV_HUGEPAGE);
+            return static_cast<unsigned char *>(p);
+        }
+    }
+#endif
+    return static_cast<unsigned char *>(std::malloc(size ? size : 1));
+}
+
+inline void spread(unsigned char *p, const int16_t *share, const int e[3], const uint8_t *clamp)
+{
+    p[0] = clamp[p[0] + share[e[0]] + 256];
+    p[1] = clamp[p[1] + share[e[1]] + 256];
+    p[2] = clamp[p[2] + share[e[2]] + 256];
 }
 
 } // namespace
@@ -105,13 +151,23 @@ wxImage *quantiseImage(wxImage *image)
         return nullptr;
     const int width = image->GetWidth();
     const int height = image->GetHeight();
-    wxImage *result = new (std::nothrow) wxImage(width, height, true);
-    if (!result)
+    if (width <= 0 || height <= 0)
         return nullptr;
+    unsigned char *pixels = allocatePixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (!pixels)
+        return nullptr;
+    // The image takes the buffer over and frees it.
+    wxImage *result = new (std::nothrow) wxImage(width, height, pixels, false);
+    if (!result) {
+        std::free(pixels);
+        return nullptr;
+    }
     if (!result->IsOk()) {
         delete result;
         return nullptr;
     }
+    const diffusionTables &t = tables();
+    const uint8_t *clamp = t.clamp;
     unsigned char *src = image->GetData();
     unsigned char *dst = result->GetData();
     const size_t stride = static_cast<size_t>(width) * 3;
@@ -122,26 +178,25 @@ wxImage *quantiseImage(wxImage *image)
         for (int x = 0; x < width; ++x) {
             unsigned char *p = row + static_cast<size_t>(x) * 3;
             const int r = p[0], g = p[1], b = p[2];
-            // The two-entry palette {black, white}: white only when strictly
-            // nearer (what nearestPaletteColour gives, without its loop).
-            const int toBlack = r * r + g * g + b * b;
-            const int toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
-            const int level = toWhite < toBlack ? 255 : 0;
+            // Nearest of black and white by squared distance, black on a
+            // tie: white is nearer exactly when 195075 - 510 (r + g + b) is
+            // below 0, that is when r + g + b is at least 383.
+            const int level = r + g + b >= 383 ? 255 : 0;
             unsigned char *o = out + static_cast<size_t>(x) * 3;
             o[0] = o[1] = o[2] = static_cast<unsigned char>(level);
-            const int e0 = r - level, e1 = g - level, e2 = b - level;
-            if (e0 == 0 && e1 == 0 && e2 == 0)
+            const int e[3] = {r - level + 255, g - level + 255, b - level + 255};
+            if (e[0] == 255 && e[1] == 255 && e[2] == 255)
                 continue;
             const bool hasRight = x + 1 < width;
             if (hasRight)
-                spread(p + 3, e0, e1, e2, 7);
+                spread(p + 3, t.share[0], e, clamp);
             if (below) {
                 unsigned char *q = below + static_cast<size_t>(x) * 3;
                 if (x >= 1)
-                    spread(q - 3, e0, e1, e2, 3);
-                spread(q, e0, e1, e2, 5);
+                    spread(q - 3, t.share[1], e, clamp);
+                spread(q, t.share[2], e, clamp);
                 if (hasRight)
-                    spread(q + 3, e0, e1, e2, 1);
+                    spread(q + 3, t.share[3], e, clamp);
             }
         }
     }
