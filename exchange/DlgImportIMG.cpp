@@ -134,7 +134,7 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(lineField, wxGBPosition(row++, 3));
     colourLabel = text(translate("Colours to elements"));
     grid->Add(colourLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    colourSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(80, -1),
+    colourSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
                                 wxSP_ARROW_KEYS, 1, 100, std::clamp(s.colourCount, 1, 100));
     grid->Add(colourSpin, wxGBPosition(row++, 3));
     noOutlineBox = new wxCheckBox(panel, wxID_ANY, translate("Don't create outline"));
@@ -179,7 +179,7 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(lightTableButton, wxGBPosition(row++, 0), wxGBSpan(1, 5));
     resolutionLabel = text(translate("Resolution"));
     grid->Add(resolutionLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    resolutionSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(80, -1),
+    resolutionSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
                                     wxSP_ARROW_KEYS, 9, 10000, std::clamp(s.resolutionDpi, 9, 10000));
     grid->Add(resolutionSpin, wxGBPosition(row, 3));
     dpiLabel = text(translate("dpi"));
