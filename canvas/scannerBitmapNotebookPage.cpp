@@ -132,6 +132,8 @@ void scannerBitmapNotebookPage::UpdateControls()
 void scannerBitmapNotebookPage::OnKillFocus(wxFocusEvent &event)
 {
     event.Skip();
+    if (IsBeingDeleted())
+        return;
     wxCommandEvent command(wxEVT_TEXT_ENTER, event.GetId());
     OnCommand(command);
 }

@@ -378,6 +378,9 @@ void DlgImportIMG::OnScroll(wxScrollEvent &event)
 void DlgImportIMG::OnKillFocus(wxFocusEvent &event)
 {
     event.Skip();
+    // Focus leaves the fields while the dialog is taken down, too.
+    if (IsBeingDeleted())
+        return;
     wxCommandEvent command(wxEVT_BUTTON, event.GetId());
     OnCommand(command);
 }
