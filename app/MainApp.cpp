@@ -14,6 +14,9 @@
 #endif
 #include "model/projectData.h"
 #include "plugins/pluginInterface.h"
+#if !QV_EDITION_TOOL
+#include "output/scannerBitmapOutput.h"
+#endif
 
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
@@ -98,6 +101,9 @@ bool runStartUp(const wxString &projectFile)
 {
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
+#if !QV_EDITION_TOOL
+    installScannerBitmapOutput();
+#endif
     installToolkitTranslations();
     readOemFile();
 #if QV_EDITION_TOOL

@@ -4,7 +4,9 @@
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "canvas/scannerBitmapNotebookPage.h"
 #include "model/entityMoveGroup.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 
@@ -57,6 +59,8 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
         entitySplitGroup::setPageFactory(makeSplitGroupPage);
 #if !QV_EDITION_TOOL
         entitySliceGroup::setPageFactory(makeSliceGroupPage);
+        // Likewise the page shared by all scanner bitmaps.
+        entityScannerBitmap::setPageFactory(makeScannerBitmapPage);
 #endif
         entityMoveGroup::setPageFactory(makeMoveGroupPage);
         panel.build(parameterNotebook, project, this);

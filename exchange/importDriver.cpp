@@ -30,6 +30,7 @@ struct importRun {
     uint64_t textLength = 0;
     bool haveText = false;
     wxImage image;
+    entityBase *delivered = nullptr;  // what the raster reader made apart from the list
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -43,7 +44,14 @@ int runReader(importRun &run, const importFormat &format)
     job.image = run.image.IsOk() ? &run.image : nullptr;
     job.list = &run.list;
     job.ui = &run.ui;
-    return runImportFormat(format, job);
+    const int result = runImportFormat(format, job);
+    if (result == RESULT_OK) {
+        run.delivered = job.delivered;
+    } else {
+        // A failed reader hands nothing back.
+        delete job.delivered;
+    }
+    return result;
 }
 
 // Whether an element, or anything a group of the import holds, has a point.
@@ -74,6 +82,8 @@ bool importedAnyPoint(const importList &list)
 void dropImported(importRun &run)
 {
     destroyImportList(run.list);
+    delete run.delivered;
+    run.delivered = nullptr;
     if (removePensFrom(run.project, run.pensBefore) > 0)
         run.ui.pensRemoved(static_cast<int>(run.pensBefore));
 }
@@ -85,6 +95,15 @@ bool addToProject(importRun &run)
     projectData *project = run.project;
     entityGroup *root = project->rootGroup;
     importList &list = run.list;
+
+    if (entityBase *element = run.delivered) {
+        // The raster reader's own element, with its own description.
+        run.delivered = nullptr;
+        element->parent = root;
+        element->geometryValid = 0;
+        element->updateGeometry(true);
+        root->addChild(element, element->descriptor ? element->descriptor : importedDescriptor(), true, false);
+    }
 
     if (list.size() >= 2) {
         entityGroup *group = nullptr;
@@ -163,7 +182,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = IMPORT_READER_NONE;
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
-    importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, 0, false, wxImage()};
+    importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, 0, false, wxImage(), nullptr};
 
     if (!createEntityForPen(run.list, -1, project) || !importedDescriptor()) {
         dropImported(run);
@@ -208,7 +227,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
             result = runReader(run, *second);
         }
     }
-    if (result == RESULT_OK && !importedAnyPoint(run.list))
+    if (result == RESULT_OK && !run.delivered && !importedAnyPoint(run.list))
         result = RESULT_UNKNOWN_FORMAT;
     if (lastReader)
         *lastReader = ran ? ran->reader : IMPORT_READER_NONE;

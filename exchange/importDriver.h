@@ -26,7 +26,9 @@
 // no pens of its own stay behind. Failures other than a cancel are shown
 // with the path.
 //
-// The raster, RWX, STL and CLI readers are not part of this build yet:
+// The raster reader may hand back one element of its own (a scanner bitmap
+// or light-table image), which joins the root group with its own
+// description. The RWX, STL and CLI readers are not part of this build yet:
 // files recognised as such end with RESULT_UNSUPPORTED_VARIANT.
 
 #include "exchange/importFormats.h"

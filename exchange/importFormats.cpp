@@ -3,6 +3,7 @@
 #include "exchange/importCSV.h"
 #include "exchange/importDXF.h"
 #include "exchange/importHPGL.h"
+#include "exchange/importImage.h"
 #include "exchange/importUi.h"
 #include "model/resultCodes.h"
 
@@ -63,7 +64,16 @@ void askSvg(importJob &job) { job.ui->askSVGImport(job.svg); }
 
 // The readers this build does not have yet: the file is recognised, and the
 // import ends telling that its kind is not supported (no second chance).
+#if !QV_EDITION_TOOL
 int readPending(importJob &) { return RESULT_UNSUPPORTED_VARIANT; }
+#endif
+
+int readRaster(importJob &job)
+{
+    if (!job.image)
+        return RESULT_READ_FAILED;
+    return importImage(job.project, job.image, *job.list, &job.delivered, job.fileName, *job.ui);
+}
 
 int readHpgl(importJob &job) { return importHPGLText(job.project, job.text, job.length, *job.list, job.hpgl); }
 
@@ -85,7 +95,7 @@ const char *const RASTER_EXTENSIONS = "bmp gif ico iff ilbm jpg jpeg pcx png pnm
 // In the order of recognition: the image first, then the content checks.
 const importFormat FORMATS[] = {
     // reader, name, extensions, extension chooses, tried as image, content, needs text, dialog, read
-    {IMPORT_READER_RASTER, "Raster Images", RASTER_EXTENSIONS, false, true, nullptr, false, nullptr, readPending},
+    {IMPORT_READER_RASTER, "Raster Images", RASTER_EXTENSIONS, false, true, nullptr, false, nullptr, readRaster},
 #if !QV_EDITION_TOOL
     {IMPORT_READER_RWX, "RenderWare(tm) RWX", "rwx", true, false, isRwxText, false, nullptr, readPending},
     {IMPORT_READER_STL, "Surface Tesselation Language (STL)", "stl", true, false, isStlText, false, nullptr,

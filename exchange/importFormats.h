@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <string>
 
+class entityBase;
 class importUi;
 class projectData;
 class wxImage;
@@ -48,7 +49,8 @@ struct importJob {
     wxString fileName;            // the file's name, for what the import names after it
     char *text = nullptr;         // the whole file lower-cased and zero-padded; null when unread
     size_t length = 0;            // of the text, padding not counted
-    const wxImage *image = nullptr;  // the raster attempt's image; null otherwise
+    wxImage *image = nullptr;     // the raster attempt's image; null otherwise (the raster reader changes it)
+    entityBase *delivered = nullptr;  // an element the reader made apart from the list
     importList *list = nullptr;   // the driver's output elements
     importUi *ui = nullptr;
 

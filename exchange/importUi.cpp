@@ -1,6 +1,7 @@
 #include "exchange/importUi.h"
 
 #include "exchange/importSVG.h"
+#include "exchange/rasterImageLoader.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -24,12 +25,9 @@ void importUi::clearTreeSelection() {}
 void importUi::pensRemoved(int) {}
 wxBitmap *importUi::importedTreeIcon() { return nullptr; }
 
-bool importUi::loadRasterImage(const wxString &path, wxImage &image)
-{
-    wxLogNull quiet;
-    // Asking the handlers first reads a few header bytes only, so that text
-    // files are not loaded twice.
-    if (!wxImage::CanRead(path))
-        return false;
-    return image.LoadFile(path, wxBITMAP_TYPE_ANY) && image.IsOk();
-}
+bool importUi::loadRasterImage(const wxString &path, wxImage &image) { return loadRasterImageInto(path, image); }
+
+bool importUi::askImageImport(projectData *, const wxImage &) { return true; }
+void importUi::progressStart(const wxString &, const wxString &, int) {}
+void importUi::progressUpdate(int, const wxString &) {}
+void importUi::progressEnd() {}

@@ -15,6 +15,7 @@
 
 class wxBitmap;
 class wxImage;
+class projectData;
 struct svgImportSettings;
 
 class importUi {
@@ -46,6 +47,18 @@ public:
 
     // The raster attempt: true when the file loads as a valid image with
     // one of the registered image handlers (the image is filled then). The
-    // base asks the handlers that are registered, quietly.
+    // base asks the handlers that are registered, quietly, after the
+    // picture's declared size passed (exchange/rasterImageLoader.h).
     virtual bool loadRasterImage(const wxString &path, wxImage &image);
+
+    // The raster import dialog on the image (which it never changes); it
+    // writes imageImportSettings. False when the user cancelled. The base
+    // confirms the settings as they are.
+    virtual bool askImageImport(projectData *project, const wxImage &image);
+    // The raster import's progress: a dialog with a title, a message and a
+    // maximum; updates with a value and a new message (empty: the message
+    // stays); and its end, after which it is gone. The base shows nothing.
+    virtual void progressStart(const wxString &title, const wxString &message, int maximum);
+    virtual void progressUpdate(int value, const wxString &message);
+    virtual void progressEnd();
 };

@@ -6,6 +6,7 @@
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
@@ -574,9 +575,8 @@ void entityBase::cloneChildren(entityGroup *destination, entityGroup *source, en
 entityBase *entityBase::clone()
 {
     // One new object per kind. The kinds whose classes come with their own
-    // code (scanner bitmap, split, move and slice groups) join this switch
-    // together with those classes; until then, and for plain elements,
-    // there is no copy.
+    // code (split, move and slice groups) join this switch together with
+    // those classes; until then, and for plain elements, there is no copy.
     entityBase *copy = nullptr;
     try {
         switch (type) {
@@ -598,6 +598,11 @@ entityBase *entityBase::clone()
         case ENTITY_TYPE_IMAGE:
             copy = new entityImage(project, parent);
             break;
+#if !QV_EDITION_TOOL
+        case ENTITY_TYPE_SCANNER_BITMAP:
+            copy = new entityScannerBitmap(project, parent);
+            break;
+#endif
         case ENTITY_TYPE_REFERENCE_GROUP:
             copy = new entityReferenceGroup(project, parent);
             break;

@@ -1,5 +1,7 @@
 #include "model/entitySplitGroup.h"
 
+#include "model/entityScannerBitmap.h"
+
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
@@ -7,6 +9,8 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+
+#include <wx/image.h>
 
 #include <algorithm>
 #include <climits>
@@ -32,6 +36,19 @@ wxWindow *sharedPage = nullptr;
 entityGroup *attachmentsGroup(entityBase *element) { return heldAttachments(element); }
 
 void setBitRecursive(entityBase *element, uint32_t bit, bool on) { setFlagRecursive(element, bit, on); }
+
+// The contents are output directly again: a scanner bitmap that stood
+// behind its pieces counts in the boxes again as well.
+void releaseContents(entityBase *element)
+{
+    std::vector<entityBase *> held;
+    collectFlagged(element, ENTITY_FLAG_OUTPUT_BY_GROUP, held);
+    for (entityBase *e : held) {
+        if (e->type == ENTITY_TYPE_SCANNER_BITMAP)
+            e->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+        e->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    }
+}
 
 bool hasTransformedGeometry(const entityBase *element)
 {
@@ -168,7 +185,7 @@ void entitySplitGroup::removeGeneratedChildren()
         destroyChild(child);
     // The contents are output directly again until new pieces exist.
     for (entityBase *child : children)
-        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        releaseContents(child);
     updateBoundingBox(nullptr);
     applyRemovalMatrixRule();
 }
@@ -176,7 +193,7 @@ void entitySplitGroup::removeGeneratedChildren()
 void entitySplitGroup::detachChild(entityBase *child, bool removeTreeItem)
 {
     if (child)
-        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        releaseContents(child);
     entityGroup::detachChild(child, removeTreeItem);
 }
 
@@ -538,6 +555,74 @@ void entitySplitGroup::pairMoved(int pairIndex)
 
 // ---- pieces ------------------------------------------------------------------------------------
 
+#if !QV_EDITION_TOOL
+namespace {
+
+// The part of a scanner bitmap's prepared image that lies in the box, as a
+// bitmap piece in the piece group. The bitmap's copies lie where the canvas
+// and the job show them: the copy offset (ox, oy) moves the bitmap's corner.
+// False only when memory runs out; what was made for the piece is freed.
+bool clipBitmap(entityGroup *piece, entityScannerBitmap *source, const geometryPair &box, double ox, double oy,
+                double oz, uint32_t serial)
+{
+    source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    if (source->flags & ENTITY_FLAG_NOT_PROCESSED)
+        return true;
+    if (!source->displayImage || !source->displayImage->IsOk()) {
+        const int prepared = source->updateDisplayImage();
+        if (prepared == RESULT_NO_MEMORY)
+            return false;
+        if (!source->displayImage || !source->displayImage->IsOk())
+            return true;
+    }
+    const wxImage &image = *source->displayImage;
+    const double r = source->resolution;
+    const double left = source->topLeft.x + ox;
+    const double top = source->topLeft.y + oy;
+    const double fx = std::trunc((box.x0 - left) * r), fy = std::trunc((top - box.y0) * r);
+    const double fw = std::trunc((box.x1 - box.x0) * r), fh = std::trunc((box.y0 - box.y1) * r);
+    const int W = image.GetWidth(), H = image.GetHeight();
+    // Clipped to the image in doubles first: a box far off the bitmap gives
+    // values no int holds.
+    const double x0 = std::max(0.0, fx), y0 = std::max(0.0, fy);
+    const double x1 = std::min(static_cast<double>(W), fx + fw), y1 = std::min(static_cast<double>(H), fy + fh);
+    if (!(x1 - x0 >= 1) || !(y1 - y0 >= 1))
+        return true;
+    const wxRect cut(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    wxImage *part = new (std::nothrow) wxImage(image.GetSubImage(cut));
+    if (!part || !part->IsOk()) {
+        delete part;
+        return false;
+    }
+    entityScannerBitmap *bitmapPiece = new (std::nothrow) entityScannerBitmap(source->project, piece);
+    if (!bitmapPiece) {
+        delete part;
+        return false;
+    }
+    bitmapPiece->resolution = source->resolution;
+    // The cut is prepared already: its mode (which leaves black and white or
+    // grey pixels as they are) and flags come along, the corrections do not,
+    // or the piece would be corrected twice.
+    bitmapPiece->bitmapMode = source->bitmapMode;
+    bitmapPiece->brightness = bitmapPiece->contrast = bitmapPiece->gamma = 0;
+    if (bitmapPiece->setImage(part) != RESULT_OK) {
+        delete bitmapPiece;
+        return false;
+    }
+    vado_matrix_translate(bitmapPiece->matrix, std::max(box.x0, left), std::min(box.y0, top), oz);
+    bitmapPiece->serial = serial;
+    bitmapPiece->pen = source->pen;
+    bitmapPiece->copiesZ = source->copiesZ;
+    bitmapPiece->copyDistanceZ = source->copyDistanceZ;
+    piece->addChild(bitmapPiece, nullptr, false, false);
+    source->flags |= ENTITY_FLAG_NO_BOUNDS;
+    bitmapPiece->updateGeometry(true);
+    return true;
+}
+
+} // namespace
+#endif
+
 bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double oy, double oz,
                                          std::vector<placement> &out)
 {
@@ -578,6 +663,13 @@ bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double o
             out.push_back({source, ox, oy, oz});
         source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     }
+#if !QV_EDITION_TOOL
+    // A scanner bitmap is cut into bitmap pieces box by box.
+    if (source->serial != serial && source->type == ENTITY_TYPE_SCANNER_BITMAP) {
+        out.push_back({source, ox, oy, oz});
+        source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+    }
+#endif
     if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
         if (entityGroup *attachments = attachmentsGroup(source))
             if (!collectChildren(attachments))
@@ -675,6 +767,10 @@ std::vector<std::vector<uint32_t>> placementsPerBox(const std::vector<geometryPa
 bool entitySplitGroup::clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box)
 {
     entityBase *source = at.source;
+#if !QV_EDITION_TOOL
+    if (source->type == ENTITY_TYPE_SCANNER_BITMAP)
+        return clipBitmap(piece, static_cast<entityScannerBitmap *>(source), box, at.ox, at.oy, at.oz, serial);
+#endif
     int count = 0;
     geometryPoint *inside =
         vado_geom_get_inner_part(source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1,
@@ -857,6 +953,18 @@ void entitySplitGroup::keystoneElement(entityBase *element, double f)
     const double height = contentTop - contentBottom, width = contentRight - contentLeft;
     if (!(height > 0) || !(width > 0))
         return;
+#if !QV_EDITION_TOOL
+    if (element->type == ENTITY_TYPE_SCANNER_BITMAP) {
+        // A bitmap piece is resampled row by row (or column by column).
+        const double box[6] = {contentLeft, contentTop, 0, contentRight, contentBottom, 0};
+        auto *bitmap = static_cast<entityScannerBitmap *>(element);
+        const int result = bitmap->keystoneBitmap(project, box, horizontal, topLeft, f);
+        if (result != RESULT_OK)
+            host().showError(result, name);
+        bitmap->updateGeometry(true);
+        return;
+    }
+#endif
     const double cx = (project->workingAreaLeft + project->workingAreaWidth / 2.0) * 0.001;
     const double cy = (project->workingAreaTop - project->workingAreaHeight / 2.0) * 0.001;
     for (uint32_t k = 0; k < element->pointCount; ++k) {

@@ -6,6 +6,7 @@
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
@@ -558,17 +559,40 @@ bool vadoProject::readImage(const chunkHeader &header, chunkReader &in, projectD
     return true;
 }
 
-bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &, projectData *, entityGroup *)
+bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, projectData *project,
+                                    entityGroup *group)
 {
 #if QV_EDITION_TOOL
     (void)header;
+    (void)in;
+    (void)project;
+    (void)group;
     return false;
 #else
     if (!header.is("SCBM"))
         return false;
-    // The scanner bitmap's class reads its chunk here when it comes; until
-    // then the chunk is skipped and the element counted as left out.
-    ++dropped;
+    entityScannerBitmap *bitmap = makeElement<entityScannerBitmap>(project, group);
+    if (bitmap) {
+        try {
+            bitmap->descriptor = new entityDescriptor(1);
+            *bitmap->descriptor->name = host().translate("Scanner Bitmap");
+        } catch (const std::bad_alloc &) {
+            delete bitmap;
+            bitmap = nullptr;
+        }
+    }
+    if (!bitmap) {
+        ++dropped;
+        return true;
+    }
+    bool ok = false;
+    bitmap->load(&in, &ok, project, group);
+    if (!ok) {
+        drop(bitmap);
+        return true;
+    }
+    bitmap->makeTreeIcon();
+    host().updateEntity(bitmap, true);
     return true;
 #endif
 }

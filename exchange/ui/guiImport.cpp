@@ -5,11 +5,13 @@
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportIMG.h"
 #include "exchange/ui/DlgImportSVG.h"
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 
 void guiImportUi::askHPGLImport(hpglImportSettings &settings)
 {
@@ -38,6 +40,33 @@ void guiImportUi::askSVGImport(svgImportSettings &settings)
     dialog.ShowModal();
     dialog.GetSettings(settings);
 }
+
+bool guiImportUi::askImageImport(projectData *project, const wxImage &image)
+{
+    DlgImportIMG dialog(parent, translate("Image Import Parameters"), project, &image);
+    dialog.ShowModal();
+    return !dialog.cancelled;
+}
+
+void guiImportUi::progressStart(const wxString &title, const wxString &message, int maximum)
+{
+    progressEnd();
+    progress = new wxProgressDialog(title, message, maximum, parent, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+}
+
+void guiImportUi::progressUpdate(int value, const wxString &message)
+{
+    if (progress)
+        progress->Update(value, message);
+}
+
+void guiImportUi::progressEnd()
+{
+    delete progress;
+    progress = nullptr;
+}
+
+guiImportUi::~guiImportUi() { progressEnd(); }
 
 void guiImportUi::showErrorText(const wxString &message)
 {

@@ -30,7 +30,16 @@ public:
     void pensRemoved(int firstIndex) override;
     // The stock "file open" art, made once.
     wxBitmap *importedTreeIcon() override;
+    // DlgImportIMG, modal on the parent.
+    bool askImageImport(projectData *project, const wxImage &image) override;
+    // An application-modal progress dialog on the parent, hidden when it
+    // reaches its maximum.
+    void progressStart(const wxString &title, const wxString &message, int maximum) override;
+    void progressUpdate(int value, const wxString &message) override;
+    void progressEnd() override;
+    ~guiImportUi() override;
 
 private:
     wxWindow *parent;
+    wxProgressDialog *progress = nullptr;
 };

@@ -3,9 +3,17 @@
 #include "commandsTestSupport.h"
 
 #include "app/MainApp.h"
+#include "exchange/importImage.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
+#include "exchange/ui/DlgImportIMG.h"
+#include "model/entityScannerBitmap.h"
+#include "model/penData.h"
 
+#include <wx/image.h>
+#include <wx/notebook.h>
+
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -15,6 +23,22 @@ void writeText(const std::string &path, const std::string &text)
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
+
+// Answers the raster import dialog through its own buttons, so that OK
+// stores the settings as a click would.
+class answerImageImport : public wxExpectModalBase<DlgImportIMG, answerImageImport> {
+public:
+    explicit answerImageImport(int button) : button(button) {}
+
+protected:
+    int OnInvoked(DlgImportIMG *dialog) const override
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button);
+        dialog->OnCommand(click);
+        return button;
+    }
+    int button;
+};
 
 } // namespace
 
@@ -59,4 +83,34 @@ TEST_F(ExchangeCommands, ExportsWriteTheProjectsStrokes)
     EXPECT_NE(csv.find("10"), std::string::npos) << csv;
     EXPECT_NE(csv.find("20"), std::string::npos) << csv;
     EXPECT_EQ(mainWindow->exportFileName, "out.csv");
+}
+
+TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    imageImportSettings = rasterImportSettings();
+    mainProject->pens[0]->spotSize = 500;  // 0.05 mm
+    wxImage picture(200, 100);
+    std::memset(picture.GetData(), 90, 200 * 100 * 3);
+    ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
+
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
+                  answerImageImport(wxID_CANCEL));
+    EXPECT_EQ(elementCount(), 0) << "cancelled";
+
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
+                  answerImageImport(wxID_OK));
+    ASSERT_EQ(elementCount(), 1);
+    entityBase *element = mainProject->rootGroup->getChild(true);
+    ASSERT_EQ(element->type, ENTITY_TYPE_SCANNER_BITMAP);
+    EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, 10.0, 1e-6);
+    EXPECT_FALSE(projectSaved);
+    // Selecting it shows the scanner bitmap page in front.
+    canvas->SelectElement(element, false);
+    canvas->UpdateElementPanel();
+    ASSERT_NE(element->page, nullptr);
+    EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
+    imageImportSettings = rasterImportSettings();
 }

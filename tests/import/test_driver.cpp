@@ -5,6 +5,7 @@
 #include "importTestSupport.h"
 
 #include "exchange/importDriver.h"
+#include "exchange/importImage.h"
 #include "model/entityBase.h"
 #include "model/resultCodes.h"
 
@@ -151,16 +152,20 @@ TEST_F(driverTest, NotYetSupportedKindsAreReportedOnce)
 
 TEST_F(driverTest, RasterImagesGoFirstWhateverTheExtension)
 {
-    wxInitAllImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    imageImportSettings = rasterImportSettings();
+    imageImportSettings.flags = IMAGE_MODE_LIGHT_TABLE;
     wxImage image(4, 4);
     const std::string path = folder + "/picture.dxf";
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     importReader reader = IMPORT_READER_NONE;
-    EXPECT_EQ(importFileWith("picture.dxf", wxString::FromUTF8(path), &project, ui, &reader),
-              RESULT_UNSUPPORTED_VARIANT);
+    EXPECT_EQ(importFileWith("picture.dxf", wxString::FromUTF8(path), &project, ui, &reader), RESULT_OK);
     EXPECT_EQ(reader, IMPORT_READER_RASTER);
     EXPECT_EQ(ui.count("askDXF"), 0);
-    EXPECT_EQ(root()->getChildCount(), 0);
+    ASSERT_EQ(root()->getChildCount(), 1);
+    EXPECT_EQ(root()->getChild(true)->type, ENTITY_TYPE_IMAGE);
+    imageImportSettings = rasterImportSettings();
 }
 
 TEST_F(driverTest, SecondChanceDropsTheFailedAttempt)

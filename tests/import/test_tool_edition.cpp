@@ -6,8 +6,11 @@
 #include "exchange/exportCSV.h"
 #include "exchange/importCSV.h"
 #include "exchange/importDriver.h"
+#include "exchange/importImage.h"
 #include "model/entityPrimary.h"
 #include "model/resultCodes.h"
+
+#include <wx/image.h>
 
 #include <algorithm>
 #include <string>
@@ -114,4 +117,25 @@ TEST_F(toolTest, CustomColumnsChoosePensReservedColumnsDoNot)
     EXPECT_EQ(project.pens[pensBefore]->customParams[2], 3);
     EXPECT_EQ(project.pens[pensBefore + 1]->customParams[2], 99);
     EXPECT_EQ(elementOfPen(list, project, static_cast<int>(pensBefore))->pointCount, 2u);
+}
+
+// The tool edition has no scanner bitmap: a raster import in any mode but
+// vectorising and dithering makes a light-table image.
+TEST_F(toolTest, RasterImagesWithoutScannerBitmaps)
+{
+    EXPECT_EQ(imageImportSettings.mode(), uint32_t(IMAGE_MODE_VECTORISE));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxImage image(20, 10);
+    const std::string path = folder + "/picture.png";
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    for (uint32_t mode : {uint32_t(IMAGE_MODE_SCANNER_BITMAP), uint32_t(IMAGE_MODE_LIGHT_TABLE)}) {
+        imageImportSettings = rasterImportSettings();
+        imageImportSettings.flags = mode;
+        ASSERT_EQ(importFileWith("picture.png", wxString::FromUTF8(path), &project, ui), RESULT_OK);
+        ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+        EXPECT_EQ(project.rootGroup->getChild(true)->type, ENTITY_TYPE_IMAGE);
+        project.rootGroup->removeAll(true);
+    }
+    imageImportSettings = rasterImportSettings();
 }

@@ -6,7 +6,13 @@
 #include "model/modelTestSupport.h"
 
 #include "model/elementGeometry.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entitySplitGroup.h"
+#include "model/penData.h"
+
+#include <wx/image.h>
+
+#include <cstring>
 #include "model/resultCodes.h"
 
 #include <cmath>
@@ -629,3 +635,69 @@ TEST_F(splitTest, NewGroupsStartWithTheDefaults)
 }
 
 } // namespace
+
+#if !QV_EDITION_TOOL
+TEST_F(splitTest, ScannerBitmapsAndTheirCopiesGoIntoThePieces)
+{
+    entitySplitGroup *group = newGroup();
+    project.pens[0]->spotSize = 1000;  // 10 pixels per mm
+    auto *bitmap = new entityScannerBitmap(&project, group);
+    auto *picture = new wxImage(100, 30);
+    std::memset(picture->GetData(), 120, 100 * 30 * 3);
+    bitmap->resolution = 10;
+    ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
+    bitmap->bitmapMode = 0x23;
+    bitmap->brightness = 50;
+    bitmap->pen = project.pens[0];
+    vado_matrix_translate(bitmap->matrix, 0, 20, 0);  // 0..10 x 17..20 mm
+    bitmap->copiesX = 2;
+    bitmap->copyDistanceX = 300000;  // a copy at 30..40 mm
+    group->addChild(bitmap, nullptr, false, false);
+    bitmap->updateGeometry(true);
+    ASSERT_TRUE(bitmap->displayImage);
+    group->params.mode = SPLIT_MODE_X;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+    group->params.distanceX = 24000;
+    for (int round = 0; round < 2; ++round) {
+        group->recalculate(true);
+        ASSERT_EQ(group->lastResult(), RESULT_OK);
+        ASSERT_EQ(group->pieceCount(), 2) << "round " << round;
+        std::vector<entityScannerBitmap *> pieces;
+        for (entityBase *child : group->children)
+            if (child->serial == group->serial && isGroupElement(child))
+                for (entityBase *p : static_cast<entityGroup *>(child)->children)
+                    if (p->type == ENTITY_TYPE_SCANNER_BITMAP)
+                        pieces.push_back(static_cast<entityScannerBitmap *>(p));
+        // The bitmap in the first piece, its copy in the second: each whole.
+        ASSERT_EQ(pieces.size(), 2u);
+        for (entityScannerBitmap *piece : pieces) {
+            ASSERT_TRUE(piece->sourceImage);
+            EXPECT_EQ(piece->sourceImage->GetWidth(), 100);
+            EXPECT_EQ(piece->sourceImage->GetHeight(), 30);
+            EXPECT_EQ(piece->bitmapMode, 0x23u);
+            EXPECT_EQ(piece->brightness, 0) << "the cut is corrected already";
+            EXPECT_EQ(piece->sourceImage->GetData()[0], bitmap->displayImage->GetData()[0]);
+            ASSERT_TRUE(piece->displayImage);
+            EXPECT_EQ(piece->displayImage->GetData()[0], bitmap->displayImage->GetData()[0]);
+            EXPECT_EQ(piece->pen, bitmap->pen);
+        }
+        EXPECT_TRUE(bitmap->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+        EXPECT_TRUE(bitmap->flags & ENTITY_FLAG_NO_BOUNDS);
+    }
+    // Cut through the bitmap: 0..6 and 6..10 mm.
+    group->params.distanceX = 6000;
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    std::vector<int> widths;
+    for (entityBase *child : group->children)
+        if (child->serial == group->serial && isGroupElement(child))
+            for (entityBase *p : static_cast<entityGroup *>(child)->children)
+                if (p->type == ENTITY_TYPE_SCANNER_BITMAP)
+                    widths.push_back(static_cast<entityScannerBitmap *>(p)->sourceImage->GetWidth());
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    EXPECT_EQ(total, 200) << "both copies, cut without losing a column";
+    EXPECT_GE(widths.size(), 3u);
+}
+#endif

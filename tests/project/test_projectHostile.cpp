@@ -281,7 +281,7 @@ std::vector<hostileCase> hostileCases()
                          });
                      },
                      PROJECT_LOAD_OK, 1, 0});
-    cases.push_back({"scanner bitmap without its class",
+    cases.push_back({"scanner bitmap chunk cut short",
                      [] {
                          return fileWith([](builder &b) {
                              b.begin("SCBM");

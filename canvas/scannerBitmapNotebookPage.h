@@ -1,0 +1,45 @@
+#pragma once
+
+// The scanner bitmap's parameter page: processing mode, brightness,
+// contrast and gamma, inverting the source picture, and the three marking
+// flags. One page serves every scanner bitmap of the run; every change is
+// written into the shown bitmap and its prepared image is rebuilt at once.
+
+#include "canvas/customNotebookPage.h"
+
+#include <wx/event.h>
+
+class entityScannerBitmap;
+class tovaFloatCtrl;
+class wxButton;
+class wxCheckBox;
+class wxRadioButton;
+class wxSlider;
+
+class scannerBitmapNotebookPage : public customNotebookPage {
+public:
+    // title: the descriptor's name; the notebook tab shows it, not the page.
+    scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title);
+
+    void SetEntity(entityBase *element) override;
+    // Shows the bitmap's settings.
+    void UpdateControls();
+
+    void OnCommand(wxCommandEvent &event);
+    void OnKillFocus(wxFocusEvent &event);
+    void OnScroll(wxScrollEvent &event);
+
+    entityScannerBitmap *entity;
+    wxRadioButton *greyscale, *blackWhite, *dithered;
+    wxSlider *brightnessSlider, *contrastSlider, *gammaSlider;
+    tovaFloatCtrl *brightnessField, *contrastField, *gammaField;
+    wxButton *invert;
+    wxCheckBox *biDirectional, *bottomToTop, *noLineIncrement;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Makes the page in the host's parameter notebook (none headless); the
+// scanner bitmap asks for it through its page factory.
+wxWindow *makeScannerBitmapPage();

@@ -1,0 +1,54 @@
+#pragma once
+
+// A scanner bitmap (type 7): a raster image the scanner card marks pixel by
+// pixel. It is a light-table image whose display image is prepared for
+// marking: one pixel per spot of the element's pen, corrected in
+// brightness, contrast and gamma, then dithered, thresholded or left in
+// grey by the low four bits of bitmapMode (1, 2, 3). Bits 0x10, 0x20 and
+// 0x40 are marking options the card receives; they do not change the image.
+// Stored as an SCBM chunk with the LTIM payload. The tool edition has no
+// scanner bitmap.
+
+#include "model/entityImage.h"
+
+class entityScannerBitmap : public entityImage {
+public:
+    // Dithered (mode 1) when the card's laser kind word is 1, else grey
+    // (mode 3). Its page is the one page shared by all scanner bitmaps,
+    // made through the page factory on first use (none headless).
+    entityScannerBitmap(projectData *project, entityBase *parent);
+    ~entityScannerBitmap() override;
+
+    // entityImage::save with the chunk id SCBM, whatever id is given.
+    wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
+    // Prepares the display image: resolution from the pen's spot size, the
+    // source scaled to the element's size, corrected, then reduced by the
+    // mode. A pen without a usable spot size keeps the last resolution.
+    // RESULT_NO_MEMORY when an image cannot be made, or when the prepared
+    // image would exceed MAX_BITMAP_PIXELS (it is never shrunk, since every
+    // pixel must stay one spot); the element then has no display image.
+    int updateDisplayImage() override;
+    // Rebuilds the prepared image from the source after a settings change
+    // and redraws the views.
+    void reprocess();
+    // The keystone correction for radial marking (box: content extents as a
+    // geometryPair, x0 left, y0 top, x1 right, y1 bottom, mm). Result code;
+    // the element is unchanged on failure.
+    int keystoneBitmap(projectData *project, const double *box, bool horizontal, bool topLeft, double factor);
+    // Distance from the lower edge to the upper edge of that display row,
+    // and from the left edge to the left edge of that column (mm); pitch
+    // receives the pixel pitch.
+    double rowDistance(int row, double *pitch) const;
+    double columnDistance(int column, double *pitch) const;
+
+    // Pixels per millimetre for a spot size in 0.0001 mm; 0 when unusable.
+    static double resolutionForSpot(int32_t spotSize);
+
+    // A prepared image larger than this is refused, never allocated.
+    static constexpr uint64_t MAX_BITMAP_PIXELS = 100000000;
+
+    using pageFactory = wxWindow *(*)();
+    static void setPageFactory(pageFactory factory);
+    // The shared page; made on first use when a factory is set.
+    static wxWindow *sharedPage();
+};

@@ -1,0 +1,122 @@
+// The scanner bitmap's page: shown in front for a selected bitmap, and
+// every change goes into the bitmap and rebuilds its prepared image.
+#include "commandsTestSupport.h"
+
+#include "app/widgets/tovaFloatCtrl.h"
+#include "canvas/scannerBitmapNotebookPage.h"
+#include "model/entityScannerBitmap.h"
+#include "model/penData.h"
+#include "model/resultCodes.h"
+
+#include <wx/checkbox.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/button.h>
+
+namespace {
+
+double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+
+class ScannerPage : public windowCommandsTest {
+protected:
+    void SetUp() override
+    {
+        windowCommandsTest::SetUp();
+        mainProject->pens[0]->spotSize = 1000;  // 10 pixels per mm
+        bitmap = new entityScannerBitmap(mainProject, mainProject->rootGroup);
+        auto *picture = new wxImage(8, 4);
+        for (int i = 0; i < 8 * 4 * 3; ++i)
+            picture->GetData()[i] = static_cast<unsigned char>(i * 5);
+        bitmap->resolution = 10;
+        ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
+        bitmap->bitmapMode = 0x01;
+        bitmap->descriptor = new entityDescriptor(1);
+        *bitmap->descriptor->name = "Scanner Bitmap";
+        mainProject->rootGroup->addChild(bitmap, bitmap->descriptor, true, false);
+        bitmap->updateGeometry(true);
+        canvas->SelectElement(nullptr, false);
+        canvas->SelectElement(bitmap, false);
+        canvas->UpdateElementPanel();
+        page = dynamic_cast<scannerBitmapNotebookPage *>(bitmap->page);
+        ASSERT_NE(page, nullptr);
+    }
+    void send(wxWindow *control, wxEventType type)
+    {
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        page->OnCommand(event);
+    }
+    void typeAndEnter(tovaFloatCtrl *field, const wxString &text)
+    {
+        field->ChangeValue(text);
+        send(field, wxEVT_TEXT_ENTER);
+    }
+    std::vector<uint8_t> prepared() const
+    {
+        const wxImage *d = bitmap->displayImage;
+        return d ? std::vector<uint8_t>(d->GetData(), d->GetData() + d->GetWidth() * d->GetHeight() * 3)
+                 : std::vector<uint8_t>();
+    }
+    entityScannerBitmap *bitmap = nullptr;
+    scannerBitmapNotebookPage *page = nullptr;
+};
+
+TEST_F(ScannerPage, SelectingABitmapShowsItsPageInFront)
+{
+    ASSERT_NE(parameterNotebook, nullptr);
+    EXPECT_EQ(parameterNotebook->GetPage(0), page);
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
+    EXPECT_EQ(page->entity, bitmap);
+    EXPECT_TRUE(page->dithered->GetValue());
+    EXPECT_FALSE(page->biDirectional->GetValue());
+}
+
+TEST_F(ScannerPage, NumbersAreClampedAndTheSlidersFollow)
+{
+    typeAndEnter(page->brightnessField, "250");
+    EXPECT_EQ(bitmap->brightness, 100);
+    EXPECT_DOUBLE_EQ(shownNumber(page->brightnessField), 100.0);
+    EXPECT_EQ(page->brightnessSlider->GetValue(), 100);
+    typeAndEnter(page->gammaField, "12.9");
+    EXPECT_EQ(bitmap->gamma, 12);
+    page->contrastSlider->SetValue(-40);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, page->contrastSlider->GetId());
+    page->OnScroll(scroll);
+    EXPECT_EQ(bitmap->contrast, -40);
+    EXPECT_DOUBLE_EQ(shownNumber(page->contrastField), -40.0);
+}
+
+TEST_F(ScannerPage, FlagsModesAndInvert)
+{
+    const std::vector<uint8_t> before = prepared();
+    page->bottomToTop->SetValue(true);
+    send(page->bottomToTop, wxEVT_CHECKBOX);
+    EXPECT_EQ(bitmap->bitmapMode, 0x21u);
+    EXPECT_EQ(prepared(), before) << "flags leave the prepared image";
+    page->biDirectional->SetValue(true);
+    send(page->biDirectional, wxEVT_CHECKBOX);
+    EXPECT_EQ(bitmap->bitmapMode, 0x31u);
+    page->blackWhite->SetValue(true);
+    send(page->blackWhite, wxEVT_RADIOBUTTON);
+    EXPECT_EQ(bitmap->bitmapMode, 0x32u);
+    page->greyscale->SetValue(true);
+    send(page->greyscale, wxEVT_RADIOBUTTON);
+    const std::vector<uint8_t> grey = prepared();
+    send(page->invert, wxEVT_BUTTON);
+    EXPECT_NE(prepared(), grey);
+    send(page->invert, wxEVT_BUTTON);
+    EXPECT_EQ(prepared(), grey) << "inverting twice restores the picture";
+}
+
+TEST_F(ScannerPage, EventsWithoutABitmapChangeNothing)
+{
+    page->SetEntity(nullptr);
+    page->blackWhite->SetValue(true);
+    send(page->blackWhite, wxEVT_RADIOBUTTON);
+    typeAndEnter(page->brightnessField, "50");
+    EXPECT_EQ(bitmap->bitmapMode, 0x01u);
+    EXPECT_EQ(bitmap->brightness, 0);
+}
+
+} // namespace

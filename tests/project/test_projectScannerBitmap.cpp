@@ -1,0 +1,265 @@
+// The scanner bitmap: its prepared image, its SCBM chunk, its copy and its
+// keystone correction.
+
+#include "project/projectTestSupport.h"
+
+#include "model/entityScannerBitmap.h"
+#include "model/penData.h"
+#include "model/rasterFilters.h"
+
+namespace {
+
+class scannerBitmapTest : public projectTest {
+protected:
+    // A picture of width x height pixels at `resolution` pixels per mm, the
+    // default pen's spot set to spotSize (0.0001 mm).
+    entityScannerBitmap *makeBitmap(int width, int height, double resolution, int32_t spotSize,
+                                    const unsigned char *rgb = nullptr)
+    {
+        project.pens[0]->spotSize = spotSize;
+        auto *bitmap = new entityScannerBitmap(&project, project.rootGroup);
+        auto *picture = new wxImage(width, height);
+        unsigned char *data = picture->GetData();
+        for (int i = 0; i < width * height * 3; ++i)
+            data[i] = rgb ? rgb[i] : static_cast<unsigned char>(i * 7);
+        bitmap->resolution = resolution;
+        EXPECT_EQ(bitmap->setImage(picture), RESULT_OK);
+        bitmap->descriptor = new entityDescriptor(1);
+        bitmap->pen = project.pens[0];
+        return bitmap;
+    }
+    std::vector<uint8_t> pixels(const wxImage *image)
+    {
+        return image ? std::vector<uint8_t>(image->GetData(),
+                                            image->GetData() + size_t(image->GetWidth()) * image->GetHeight() * 3)
+                     : std::vector<uint8_t>();
+    }
+};
+
+TEST_F(scannerBitmapTest, TheCardsLaserKindChoosesTheStartMode)
+{
+    project.cardConfig.laserKind = 1;
+    EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 1u);
+    project.cardConfig.laserKind = 0x101;  // the whole word counts
+    EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 3u);
+    project.cardConfig.laserKind = 0;
+    EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 3u);
+    EXPECT_EQ(entityScannerBitmap(&project, nullptr).type, ENTITY_TYPE_SCANNER_BITMAP);
+}
+
+TEST_F(scannerBitmapTest, OnePixelPerSpotOfThePen)
+{
+    // 200 x 100 pixels at 10 per mm: 20 x 10 mm; a spot of 0.01 mm gives
+    // 100 pixels per mm.
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(200, 100, 10, 100));
+    bitmap->bitmapMode = 3;
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    EXPECT_DOUBLE_EQ(bitmap->resolution, 100.0);
+    ASSERT_TRUE(bitmap->displayImage);
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), 2000);
+    EXPECT_EQ(bitmap->displayImage->GetHeight(), 1000);
+    // Neutral settings in grey mode: exactly the scaled source.
+    wxImage scaled = bitmap->sourceImage->Scale(2000, 1000, wxIMAGE_QUALITY_HIGH);
+    EXPECT_EQ(pixels(bitmap->displayImage), pixels(&scaled));
+}
+
+TEST_F(scannerBitmapTest, ModesAndCorrections)
+{
+    const unsigned char pixel[3] = {128, 129, 200};
+    struct row {
+        const char *what;
+        uint32_t mode;
+        int brightness, contrast, gamma;
+        std::vector<uint8_t> expected;
+    } rows[] = {
+        {"threshold compares each byte", 0x32, 0, 0, 0, {0, 255, 255}},
+        {"grey keeps the bytes", 3, 0, 0, 0, {128, 129, 200}},
+        {"an unknown mode keeps the corrected bytes", 7, 0, 0, 0, {128, 129, 200}},
+        {"contrast -100 makes 127", 3, 0, -100, 0, {127, 127, 127}},
+        {"dithered pixel", 1, 0, 0, 0, {255, 255, 255}},
+    };
+    for (const row &r : rows) {
+        // One pixel at 10 per mm with a spot of 0.1 mm: a 1 x 1 prepared image.
+        std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(1, 1, 10, 1000, pixel));
+        bitmap->bitmapMode = r.mode;
+        bitmap->brightness = r.brightness;
+        bitmap->contrast = r.contrast;
+        bitmap->gamma = r.gamma;
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK) << r.what;
+        EXPECT_EQ(pixels(bitmap->displayImage), r.expected) << r.what;
+        EXPECT_EQ(pixels(bitmap->sourceImage), std::vector<uint8_t>(pixel, pixel + 3)) << "source kept: " << r.what;
+    }
+}
+
+TEST_F(scannerBitmapTest, UnusableSpotsAndHugeResultsAreRefused)
+{
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(20, 10, 10, 0));
+    // A spot of 0 cannot set the pitch: the last resolution stays.
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    EXPECT_DOUBLE_EQ(bitmap->resolution, 10.0);
+    ASSERT_TRUE(bitmap->displayImage);
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), 20);
+    bitmap->pen = nullptr;
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+    // 2 x 1 mm at 10,000 pixels per mm is 200 M pixels: refused, not shrunk.
+    bitmap->pen = project.pens[0];
+    project.pens[0]->spotSize = 1;
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_NO_MEMORY);
+    EXPECT_EQ(bitmap->displayImage, nullptr);
+}
+
+TEST_F(scannerBitmapTest, ReprocessStartsFromTheSource)
+{
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(4, 4, 10, 1000));
+    bitmap->bitmapMode = 3;
+    bitmap->brightness = 20;
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    const std::vector<uint8_t> first = pixels(bitmap->displayImage);
+    bitmap->reprocess();
+    EXPECT_EQ(pixels(bitmap->displayImage), first) << "the correction does not pile up";
+    vado_matrix_translate(bitmap->matrix, 3, 1, 0);
+    bitmap->geometryValid = 0;
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(pixels(bitmap->displayImage), first) << "moving keeps the prepared image as it is";
+    const std::vector<uint8_t> source = pixels(bitmap->sourceImage);
+    invertImage(bitmap->sourceImage);
+    bitmap->reprocess();
+    EXPECT_NE(pixels(bitmap->displayImage), first);
+    invertImage(bitmap->sourceImage);
+    bitmap->reprocess();
+    EXPECT_EQ(pixels(bitmap->sourceImage), source);
+    EXPECT_EQ(pixels(bitmap->displayImage), first);
+    EXPECT_GE(hostCalls.refreshes, 3);
+}
+
+TEST_F(scannerBitmapTest, ChunkRoundTripAndCopy)
+{
+    entityScannerBitmap *bitmap = makeBitmap(6, 4, 10, 1000);
+    bitmap->bitmapMode = 0x51;
+    bitmap->brightness = -5;
+    bitmap->contrast = 40;
+    bitmap->gamma = -100;
+    bitmap->name = "photo";
+    project.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+
+    chunkWriter out;
+    bitmap->save(&project, &out, "LTIM");
+    ASSERT_FALSE(out.failed());
+    ASSERT_GE(out.memory().size(), 4u);
+    EXPECT_EQ(std::string(out.memory().begin(), out.memory().begin() + 4), "SCBM");
+
+    tempFolder folder;
+    ASSERT_EQ(vadoProject().save(folder.file("bitmap.zizer"), &project, false), RESULT_OK);
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    loaded.pens[0]->spotSize = 1000;
+    ASSERT_EQ(vadoProject().load(folder.file("bitmap.zizer"), &loaded, false), PROJECT_LOAD_OK);
+    ASSERT_EQ(loaded.rootGroup->getChildCount(), 1);
+    auto *back = static_cast<entityScannerBitmap *>(loaded.rootGroup->getChild(true));
+    ASSERT_EQ(back->type, ENTITY_TYPE_SCANNER_BITMAP);
+    EXPECT_EQ(back->bitmapMode, 0x51u);
+    EXPECT_EQ(back->brightness, -5);
+    EXPECT_EQ(back->contrast, 40);
+    EXPECT_EQ(back->gamma, -100);
+    EXPECT_EQ(pixels(back->sourceImage), pixels(bitmap->sourceImage));
+    ASSERT_TRUE(back->descriptor);
+    EXPECT_EQ(*back->descriptor->name, "Scanner Bitmap");
+    ASSERT_TRUE(back->displayImage);
+    EXPECT_EQ(back->displayImage->GetWidth(), 6);
+    // The second save is the same file.
+    ASSERT_EQ(vadoProject().save(folder.file("again.zizer"), &loaded, false), RESULT_OK);
+    expectSameProjectFiles(readFile(folder.file("bitmap.zizer")), readFile(folder.file("again.zizer")));
+
+    std::unique_ptr<entityBase> copy(back->clone());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->type, ENTITY_TYPE_SCANNER_BITMAP);
+    auto *twin = static_cast<entityScannerBitmap *>(copy.get());
+    EXPECT_NE(twin->sourceImage, back->sourceImage);
+    EXPECT_EQ(pixels(twin->sourceImage), pixels(back->sourceImage));
+    EXPECT_EQ(twin->bitmapMode, 0x51u);
+    EXPECT_EQ(twin->gamma, -100);
+    EXPECT_EQ(twin->page, back->page);
+    EXPECT_EQ(twin->pen, back->pen);
+    ASSERT_EQ(twin->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(pixels(twin->displayImage), pixels(back->displayImage));
+    loaded.rootGroup->removeAll(true);
+}
+
+TEST_F(scannerBitmapTest, AShortChunkIsLeftOutAndTheRestLoads)
+{
+    entityScannerBitmap *bitmap = makeBitmap(6, 4, 10, 1000);
+    project.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    tempFolder folder;
+    ASSERT_EQ(vadoProject().save(folder.file("bitmap.zizer"), &project, false), RESULT_OK);
+    std::vector<uint8_t> bytes = readFile(folder.file("bitmap.zizer"));
+    // Cut the pixel data short: the chunk's length shrinks with the file.
+    const size_t at = std::search(bytes.begin(), bytes.end(), std::begin("SCBM"), std::end("SCBM") - 1) -
+                      bytes.begin();
+    ASSERT_LT(at, bytes.size());
+    const uint32_t length = (uint32_t(bytes[at + 4]) << 24) | (uint32_t(bytes[at + 5]) << 16) |
+                            (uint32_t(bytes[at + 6]) << 8) | bytes[at + 7];
+    const uint32_t cut = 40;
+    const uint32_t shorter = length - cut;
+    bytes[at + 4] = uint8_t(shorter >> 24);
+    bytes[at + 5] = uint8_t(shorter >> 16);
+    bytes[at + 6] = uint8_t(shorter >> 8);
+    bytes[at + 7] = uint8_t(shorter);
+    bytes.erase(bytes.begin() + at + 8 + shorter, bytes.begin() + at + 8 + length);
+    const uint32_t formLength = uint32_t(bytes.size() - 8);
+    bytes[4] = uint8_t(formLength >> 24);
+    bytes[5] = uint8_t(formLength >> 16);
+    bytes[6] = uint8_t(formLength >> 8);
+    bytes[7] = uint8_t(formLength);
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    unsigned dropped = 0;
+    EXPECT_EQ(loadBytes(bytes, &loaded, false, &dropped), PROJECT_LOAD_OK);
+    EXPECT_EQ(dropped, 1u);
+    EXPECT_EQ(loaded.rootGroup->getChildCount(), 0);
+}
+
+TEST_F(scannerBitmapTest, KeystoneFactorsAndWidening)
+{
+    // Working area 100 x 100 mm from (0, 100): centre (50, 50).
+    project.workingAreaLeft = 0;
+    project.workingAreaTop = 100000;
+    project.workingAreaWidth = 100000;
+    project.workingAreaHeight = 100000;
+    auto place = [&](entityScannerBitmap *bitmap) {
+        // 10 x 5 mm with its right edge on the centre line.
+        vado_matrix_translate(bitmap->matrix, 40, 60, 0);
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    };
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(100, 50, 10, 1000));
+    bitmap->bitmapMode = 3;
+    place(bitmap.get());
+    ASSERT_TRUE(bitmap->displayImage);
+    const double box[6] = {40, 60, 0, 50, 55, 0};  // the element's own extents
+    const std::vector<uint8_t> before = pixels(bitmap->sourceImage);
+    EXPECT_EQ(bitmap->keystoneBitmap(&project, box, true, false, 1.00004), RESULT_OK);
+    EXPECT_EQ(pixels(bitmap->sourceImage), before) << "rounds to 1.0000";
+    EXPECT_EQ(bitmap->keystoneBitmap(&project, box, true, false, 1.0001), RESULT_OK);
+    EXPECT_NE(pixels(bitmap->sourceImage), before);
+
+    std::unique_ptr<entityScannerBitmap> wide(makeBitmap(100, 50, 10, 1000));
+    wide->bitmapMode = 3;
+    std::memset(wide->sourceImage->GetData(), 200, 100 * 50 * 3);
+    place(wide.get());
+    ASSERT_EQ(wide->keystoneBitmap(&project, box, true, false, 2.0), RESULT_OK);
+    ASSERT_TRUE(wide->sourceImage);
+    EXPECT_EQ(wide->sourceImage->GetWidth(), 2 * 100 + 2);
+    EXPECT_EQ(wide->sourceImage->GetHeight(), 50);
+    EXPECT_NEAR(wide->matrix[3], 30.0, 1e-9) << "the left edge moves 10 mm left";
+    EXPECT_NEAR(wide->matrix[7], 60.0, 1e-9);
+    auto litPixels = [&](int row) {
+        int n = 0;
+        for (int x = 0; x < wide->sourceImage->GetWidth(); ++x)
+            n += wide->sourceImage->GetData()[(row * wide->sourceImage->GetWidth() + x) * 3] > 0;
+        return n;
+    };
+    EXPECT_GT(litPixels(49), litPixels(0)) << "the row nearest the lower edge is the widest";
+    EXPECT_GE(litPixels(49), 195);
+}
+
+} // namespace
