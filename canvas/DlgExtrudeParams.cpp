@@ -12,7 +12,7 @@
 extrudeParams extrudeSettings = {1.0, 10.0, 3, 2};
 
 namespace {
-constexpr double DISTANCE_MIN = 0.0001, DISTANCE_MAX = 100, LENGTH_MIN = 0.0002, LENGTH_MAX = 1000;
+constexpr double EXTRUDE_DISTANCE_MIN = 0.0001, EXTRUDE_DISTANCE_MAX = 100, EXTRUDE_LENGTH_MIN = 0.0002, EXTRUDE_LENGTH_MAX = 1000;
 }
 
 // clang-format off
@@ -84,12 +84,12 @@ void DlgExtrudeParams::OnButton(wxCommandEvent &event)
 {
     const int id = event.GetId();
     if (id == distanceField->GetId()) {
-        distanceField->GetValue(DISTANCE_MIN, DISTANCE_MAX);
+        distanceField->GetValue(EXTRUDE_DISTANCE_MIN, EXTRUDE_DISTANCE_MAX);
     } else if (id == lengthField->GetId()) {
-        lengthField->GetValue(LENGTH_MIN, LENGTH_MAX);
+        lengthField->GetValue(EXTRUDE_LENGTH_MIN, EXTRUDE_LENGTH_MAX);
     } else if (id == wxID_OK) {
-        extrudeSettings.distance = distanceField->GetValue(DISTANCE_MIN, DISTANCE_MAX);
-        extrudeSettings.length = lengthField->GetValue(LENGTH_MIN, LENGTH_MAX);
+        extrudeSettings.distance = distanceField->GetValue(EXTRUDE_DISTANCE_MIN, EXTRUDE_DISTANCE_MAX);
+        extrudeSettings.length = lengthField->GetValue(EXTRUDE_LENGTH_MIN, EXTRUDE_LENGTH_MAX);
         if (xButton->GetValue())
             extrudeSettings.axis = 1;
         else if (yButton->GetValue())

@@ -12,7 +12,7 @@
 reduceParams reduceSettings = {0.01, 0.01, 3};
 
 namespace {
-constexpr double LENGTH_MIN = 0.0001, LENGTH_MAX = 100, ANGLE_MIN = 0.0001, ANGLE_MAX = 45;
+constexpr double REDUCE_LENGTH_MIN = 0.0001, REDUCE_LENGTH_MAX = 100, REDUCE_ANGLE_MIN = 0.0001, REDUCE_ANGLE_MAX = 45;
 }
 
 // clang-format off
@@ -77,14 +77,14 @@ void DlgReduceParams::OnButton(wxCommandEvent &event)
 {
     const int id = event.GetId();
     if (id == lineLengthField->GetId()) {
-        lineLengthField->GetValue(LENGTH_MIN, LENGTH_MAX);
+        lineLengthField->GetValue(REDUCE_LENGTH_MIN, REDUCE_LENGTH_MAX);
         UpdateEnables();
     } else if (id == angleField->GetId()) {
-        angleField->GetValue(ANGLE_MIN, ANGLE_MAX);
+        angleField->GetValue(REDUCE_ANGLE_MIN, REDUCE_ANGLE_MAX);
         UpdateEnables();
     } else if (id == wxID_OK) {
-        reduceSettings.minLineLength = lineLengthField->GetValue(LENGTH_MIN, LENGTH_MAX);
-        reduceSettings.minAngle = angleField->GetValue(ANGLE_MIN, ANGLE_MAX);
+        reduceSettings.minLineLength = lineLengthField->GetValue(REDUCE_LENGTH_MIN, REDUCE_LENGTH_MAX);
+        reduceSettings.minAngle = angleField->GetValue(REDUCE_ANGLE_MIN, REDUCE_ANGLE_MAX);
         reduceSettings.flags = (reduceSettings.flags & ~3u) | (lineBox->GetValue() ? 1u : 0u) |
                                (angleBox->GetValue() ? 2u : 0u);
         endEditDialog(this, wxID_OK);

@@ -7,7 +7,22 @@
 
 #include <wx/window.h>
 
+#include <cmath>
+#include <cstdint>
+
 class entityBase;
+
+// What the pages write into their elements' parameter words: one bit set or
+// cleared, and a value in thousandths rounded to the nearest.
+inline void setBit(uint32_t &word, uint32_t bit, bool on)
+{
+    if (on)
+        word |= bit;
+    else
+        word &= ~bit;
+}
+
+inline uint32_t thousandths(double value) { return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5)); }
 
 class customNotebookPage : public wxWindow {
 public:

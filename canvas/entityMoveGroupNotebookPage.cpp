@@ -21,21 +21,17 @@
 namespace {
 
 // Typed values are stored in thousandths, halves rounded away from zero.
-uint32_t thousandths(double value) { return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5)); }
-
-void setBit(uint32_t &word, uint32_t bit, bool on)
-{
-    if (on)
-        word |= bit;
-    else
-        word &= ~bit;
-}
 
 } // namespace
 
-wxStaticText *entityMoveGroupNotebookPage::label(const wxString &text, bool translated)
+wxStaticText *entityMoveGroupNotebookPage::label(const wxString &text)
 {
-    return new wxStaticText(this, wxID_ANY, translated ? host().translate(text) : text);
+    return new wxStaticText(this, wxID_ANY, host().translate(text));
+}
+
+wxStaticText *entityMoveGroupNotebookPage::plainLabel(const wxString &text)
+{
+    return new wxStaticText(this, wxID_ANY, text);
 }
 
 tovaFloatCtrl *entityMoveGroupNotebookPage::number()
@@ -86,7 +82,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
         group.push_back(name);
         group.push_back(value);
         if (unit) {
-            wxStaticText *units = label(unit, false);
+            wxStaticText *units = plainLabel(unit);
             grid->Add(units, wxGBPosition(at, 3), wxDefaultSpan, centred);
             group.push_back(units);
         }
@@ -95,7 +91,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
 
     moveX = checkbox("Move horizontal (X, planar)");
     grid->Add(moveX, wxGBPosition(0, 0), wxGBSpan(1, 4));
-    grid->Add(label("     ", false), wxGBPosition(1, 0), wxDefaultSpan, centred);
+    grid->Add(plainLabel("     "), wxGBPosition(1, 0), wxDefaultSpan, centred);
     distanceX = number();
     row(1, "Move Distance", distanceX, "mm", xControls);
     stepsX = spin();
@@ -150,7 +146,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     speed = number();
     orderGrid->Add(label("Motion Speed"), wxGBPosition(1, 0), wxGBSpan(1, 2), centred);
     orderGrid->Add(speed, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
-    orderGrid->Add(label("mm/sec", false), wxGBPosition(1, 3), wxDefaultSpan, centred);
+    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(1, 3), wxDefaultSpan, centred);
     orderGrid->AddGrowableCol(1);
     orderGrid->AddGrowableCol(2);
     grid->Add(orderGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);

@@ -46,7 +46,9 @@ public:
     wxRadioButton *axes[18];
 
 private:
-    wxStaticText *label(const wxString &text, bool translated = true);
+    wxStaticText *label(const wxString &text);
+    // Units and spacers are shown as they stand.
+    wxStaticText *plainLabel(const wxString &text);
     tovaFloatCtrl *number();
     wxSpinCtrl *spin();
     wxComboBox *choice(std::initializer_list<const char *> entries);

@@ -39,13 +39,6 @@ struct guardScope {
     ~guardScope() { flag = 0; }
 };
 
-void setBit(uint32_t &word, uint32_t bit, bool on)
-{
-    if (on)
-        word |= bit;
-    else
-        word &= ~bit;
-}
 
 // Millimetres to whole micrometres, halves away from zero.
 uint32_t micrometres(double mm) { return static_cast<uint32_t>(std::floor(mm * 1000.0 + 0.5)); }

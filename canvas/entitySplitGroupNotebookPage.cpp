@@ -20,15 +20,6 @@
 
 namespace {
 
-uint32_t thousandths(double value) { return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5)); }
-
-void setBit(uint32_t &word, uint32_t bit, bool on)
-{
-    if (on)
-        word |= bit;
-    else
-        word &= ~bit;
-}
 
 } // namespace
 

@@ -27,13 +27,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-void setBit(uint32_t &word, uint32_t bit, bool on)
-{
-    if (on)
-        word |= bit;
-    else
-        word &= ~bit;
-}
 
 } // namespace
 

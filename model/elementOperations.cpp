@@ -24,7 +24,7 @@ namespace {
 // without end).
 constexpr int MAX_DEPTH = 256;
 
-bool isActiveGroup(const entityBase *element)
+bool isActiveGroupElement(const entityBase *element)
 {
     return element && (element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP);
 }
@@ -249,7 +249,7 @@ bool removeFromOwner(projectData *project, entityBase *element, std::vector<enti
         if (!holder)
             return false;
         holder->removeChild(element, true);
-        if (isActiveGroup(holder) &&
+        if (isActiveGroupElement(holder) &&
             std::find(touchedActive.begin(), touchedActive.end(), holder) == touchedActive.end())
             touchedActive.push_back(holder);
         return true;
@@ -343,7 +343,7 @@ entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBa
     std::vector<entityGroup *> losers;
     for (entityBase *element : members) {
         entityGroup *from = owningGroup(project, element);
-        if (isActiveGroup(from) && from != receiving &&
+        if (isActiveGroupElement(from) && from != receiving &&
             std::find(losers.begin(), losers.end(), from) == losers.end())
             losers.push_back(from);
     }
@@ -352,7 +352,7 @@ entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBa
         return nullptr;
     for (entityGroup *from : losers)
         from->recalculate(true);
-    if (isActiveGroup(receiving))
+    if (isActiveGroupElement(receiving))
         receiving->recalculate(true);
     return group;
 }
@@ -400,7 +400,7 @@ bool ungroupElement(projectData *project, entityBase *element)
     entityGroup *receiving = owningGroup(project, group);
     if (!receiving)
         return false;
-    if (isActiveGroup(group)) {
+    if (isActiveGroupElement(group)) {
         removeGenerated(group);
         for (entityBase *child : group->children)
             clearBitBelow(child, ENTITY_FLAG_OUTPUT_BY_GROUP);
@@ -414,7 +414,7 @@ bool ungroupElement(projectData *project, entityBase *element)
     }
     group->removeTreeItem();
     receiving->removeChild(group, true);
-    if (isActiveGroup(receiving))
+    if (isActiveGroupElement(receiving))
         receiving->recalculate(true);
     else
         receiving->updateBoundingBox(nullptr);

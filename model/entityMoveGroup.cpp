@@ -24,8 +24,8 @@ constexpr double BOX_MARGIN = 100.0;                // step boxes reach this far
 constexpr uint32_t MOVE_PAYLOAD = 68;
 constexpr uint32_t MOVE_LENGTH = 16 + MOVE_PAYLOAD;
 
-entityMoveGroup::pageFactory pageMaker = nullptr;
-wxWindow *sharedPage = nullptr;
+entityMoveGroup::pageFactory movePageMaker = nullptr;
+wxWindow *moveSharedPage = nullptr;
 
 geometryPair makeBox(double x0, double y0, double x1, double y1)
 {
@@ -92,9 +92,9 @@ entityMoveGroup::entityMoveGroup(projectData *projectRecord, entityBase *parentE
     type = ENTITY_TYPE_MOVE_GROUP;
     if (descriptor)
         *descriptor->name = host().translate("Active Move Group");
-    if (!sharedPage && pageMaker)
-        sharedPage = pageMaker();
-    page = sharedPage;
+    if (!moveSharedPage && movePageMaker)
+        moveSharedPage = movePageMaker();
+    page = moveSharedPage;
 }
 
 entityMoveGroup::~entityMoveGroup()
@@ -106,8 +106,8 @@ entityMoveGroup::~entityMoveGroup()
 
 void entityMoveGroup::setPageFactory(pageFactory factory)
 {
-    pageMaker = factory;
-    sharedPage = nullptr;
+    movePageMaker = factory;
+    moveSharedPage = nullptr;
 }
 
 int entityMoveGroup::repetitionCount() const

@@ -20,7 +20,7 @@
 
 namespace {
 
-entityScannerBitmap::pageFactory pageMaker = nullptr;
+entityScannerBitmap::pageFactory bitmapPageMaker = nullptr;
 wxWindow *sharedBitmapPage = nullptr;
 
 // Half away from zero.
@@ -31,14 +31,14 @@ double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::flo
 void entityScannerBitmap::setPageFactory(pageFactory factory)
 {
     // A new factory belongs to a new notebook.
-    pageMaker = factory;
+    bitmapPageMaker = factory;
     sharedBitmapPage = nullptr;
 }
 
 wxWindow *entityScannerBitmap::sharedPage()
 {
-    if (!sharedBitmapPage && pageMaker)
-        sharedBitmapPage = pageMaker();
+    if (!sharedBitmapPage && bitmapPageMaker)
+        sharedBitmapPage = bitmapPageMaker();
     return sharedBitmapPage;
 }
 

@@ -28,8 +28,8 @@ constexpr uint32_t SLIC_PAYLOAD = 64;
 constexpr uint32_t SLIC_BODY = 16 + SLIC_PAYLOAD;
 constexpr uint32_t ROW_BITS = 0x1F;
 
-entitySliceGroup::pageFactory pageMaker = nullptr;
-wxWindow *sharedPage = nullptr;
+entitySliceGroup::pageFactory slicePageMaker = nullptr;
+wxWindow *sliceSharedPage = nullptr;
 entitySliceGroup::rangeAsker askRange = nullptr;
 
 // A 15 x 15 tree icon drawn from a character map: '.' transparent, every
@@ -160,9 +160,9 @@ entitySliceGroup::entitySliceGroup(projectData *projectRecord, entityBase *paren
     layerDescriptor();
     flags |= ENTITY_FLAG_NO_BOUNDS;
     params.layerCount = 0;
-    if (!sharedPage && pageMaker)
-        sharedPage = pageMaker();
-    page = sharedPage;
+    if (!sliceSharedPage && slicePageMaker)
+        sliceSharedPage = slicePageMaker();
+    page = sliceSharedPage;
 }
 
 entitySliceGroup::~entitySliceGroup() = default;
@@ -180,8 +180,8 @@ entityDescriptor *entitySliceGroup::layerDescriptor()
 
 void entitySliceGroup::setPageFactory(pageFactory factory)
 {
-    pageMaker = factory;
-    sharedPage = nullptr;
+    slicePageMaker = factory;
+    sliceSharedPage = nullptr;
 }
 
 void entitySliceGroup::setRangeAsker(rangeAsker asker) { askRange = asker; }

@@ -16,7 +16,7 @@ const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
 
 int axisSlot(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
 
-bool hasTransformedGeometry(const entityBase *element)
+bool hasOwnTransformedGeometry(const entityBase *element)
 {
     return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
 }
@@ -200,7 +200,7 @@ void measureContent(entityBase *element, const entityBase *owner, uint32_t gener
             for (entityBase *child : attachments->children)
                 if (child->serial != generatedSerial)
                     measureContent(child, owner, generatedSerial, dx, dy, box);
-    if (hasTransformedGeometry(element) && element->serial != generatedSerial) {
+    if (hasOwnTransformedGeometry(element) && element->serial != generatedSerial) {
         box.left = std::min(box.left, element->topLeft.x + dx);
         box.top = std::max(box.top, element->topLeft.y + dy);
         box.right = std::max(box.right, element->bottomRight.x + dx);

@@ -12,6 +12,8 @@
 
 class wxWindow;
 
+class wxProgressDialog;
+
 class guiImportUi : public importUi {
 public:
     // parent: the window the dialogs are modal on (the main window).
