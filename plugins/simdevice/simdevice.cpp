@@ -137,7 +137,7 @@ const paramSpec params[] = {
     {"moveTime", 'f', "20.0", 0, 60000, 2},  // ms per move
     {"axisCKind", 'i', "1", 0, 2, 2},        // option: 1 linear, 2 rotary
     {"sampleIndex", 'i', "0", 0, 15, 2},
-    {"deviceName", 's', "SIM-0001", 0, 0, 3},
+    {"deviceName", 's', "SIM-0001", 1, 31, 3},
     {"logBlocks", 'i', "1", -2147483648.0, 2147483647.0, 3},
     {"remoteControl", 'i', "0", -2147483648.0, 2147483647.0, 3},
     {"beamColour", 'i', "255", 0, 0xFFFFFF, 3},
@@ -149,6 +149,9 @@ const paramSpec params[] = {
     {"labelFont_weight", 'i', "92", 0, 1000, 3},
     {"labelFont_facename", 's', "Sans", 0, 0, 3},
     {"comment", 's', "", 0, 0, 3},
+    {"scaleFactor", 'f', "1", -1.7e308, 1.7e308, 3},  // no limits in the dialog
+    {"sectionNote", 's', "", 0, 0, 3},                // no type: always written back empty
+    {"probeChannel", 'i', "0", 0, 9, 1},              // its value column shows no control
 };
 
 const paramSpec *findParam(const std::string &key)
@@ -178,7 +181,8 @@ bool parseNumber(const std::string &text, double *value)
 bool acceptValue(const paramSpec &p, const std::string &text, std::string *normalised)
 {
     if (p.type == 's') {
-        if (text.size() > 1999)
+        // Texts: min and max are their least and most bytes (max 0: any).
+        if (text.size() > 1999 || text.size() < p.min || (p.max > 0 && text.size() > p.max))
             return false;
         *normalised = text;
         return true;
@@ -237,6 +241,8 @@ std::string configXml()
              "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
              "   <param text=\"Correction Y\"><paramcol name=\"correctionY\" type=\"float\" default=\"1.0\" "
              "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
+             "   <param text=\"Probe channel\"><paramcol name=\"probeChannel\" type=\"integer\" default=\"0\" "
+             "min=\"0\" max=\"9\"/><valuecol type=\"string\"/></param>\n"
              "  </parampanel>\n";
     } else {
         x += "  <general>\n"
@@ -281,6 +287,8 @@ std::string configXml()
          "   <param text=\"Label font\"><name>labelFont</name><type>fontbutton</type><pointsize>10</pointsize>"
          "<style>90</style><weight>92</weight><face>Sans</face></param>\n"
          "   <param text=\"Comment\"><name>comment</name><type>string</type><state>disabled</state></param>\n"
+         "   <param text=\"Scale factor\"><name>scaleFactor</name><type>float</type><default>1</default></param>\n"
+         "   <param text=\"Notes\"><name>sectionNote</name></param>\n"
          "  </stdpanel>\n"
          "  <helppanel>\n"
          "   <IN6>Stop request (numeric)</IN6>\n"
