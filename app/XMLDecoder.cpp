@@ -31,9 +31,9 @@
 
 namespace {
 
-wxStaticText *decoderBoldText(wxWindow *parent, const wxString &text)
+wxStaticText *decoderBoldText(wxWindow *parent, const wxString &text, long style = 0)
 {
-    auto *label = new wxStaticText(parent, wxID_ANY, text);
+    auto *label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
     wxFont font = label->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
     label->SetFont(font);
@@ -228,8 +228,10 @@ wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wx
     wxPanel *panel = decoderPanel(book);
     auto *grid = new wxFlexGridSizer(4, 4, 4);
     grid->Add(decoderBoldText(panel, translate("Digital IN 0") + ":"), 0);
-    grid->Add(decoderBoldText(panel, translate("LOW State")), 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL);
-    grid->Add(decoderBoldText(panel, translate("HIGH State")), 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL);
+    grid->Add(decoderBoldText(panel, translate("LOW State"), wxALIGN_CENTRE_HORIZONTAL), 0,
+              wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    grid->Add(decoderBoldText(panel, translate("HIGH State"), wxALIGN_CENTRE_HORIZONTAL), 0,
+              wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(panel, wxID_ANY, wxString()));
     int made = 0;
     for (const configParam &param : page.params)
@@ -254,7 +256,7 @@ wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
         auto *read = new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize,
                                   wxBU_EXACTFIT);
         element->readButtonId = read->GetId();
-        grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER);
+        grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     }
     grid->AddGrowableCol(1, 5);
     grid->AddGrowableCol(2, 5);
@@ -310,10 +312,9 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     case CONFIG_TYPE_FILELOAD:
     case CONFIG_TYPE_FILESAVE:
     case CONFIG_TYPE_DIRSELECT: {
-        auto *entry = new wxTextCtrl(page, wxID_ANY, p.text);
-        if (p.hasMax && p.max >= 1)
-            entry->SetMaxLength(static_cast<unsigned long>(std::min(p.max, 2147483647.0)));
-        control = entry;
+        // No length limit on the entry itself: the toolkit would cut a
+        // pasted text without a word; OK refuses a text that is too long.
+        control = new wxTextCtrl(page, wxID_ANY, p.text);
         break;
     }
     case CONFIG_TYPE_OPTION: {
