@@ -14,6 +14,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
@@ -458,5 +459,59 @@ TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
         EXPECT_GE(d->GetSize().x, 260);
         EXPECT_GE(d->GetSize().y, 200);
         dialog.reset();
+    }
+}
+
+namespace {
+
+class expectFileChooser : public wxExpectModalBase<wxFileDialog> {
+public:
+    expectFileChooser(wxString *wildcard, wxString *message, long *style)
+        : wildcard(wildcard), message(message), style(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog *chooser) const override
+    {
+        *wildcard = chooser->GetWildcard();
+        *message = chooser->GetMessage();
+        *style = chooser->GetWindowStyle();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString *wildcard, *message;
+    long *style;
+};
+
+} // namespace
+
+TEST_F(ConfigDialog, FileChoosersTakeTheFilterOrEverything)
+{
+    DlgConfigflowExternalIOLib *d =
+        build("<dialogue><general><param text=\"l\"><name>l</name><type>fileload</type><default>/x/a.ctb</default>"
+              "</param><param text=\"s\"><name>s</name><type>filesave</type><unit>Tables|*.ctb</unit></param>"
+              "</general></dialogue>");
+    struct row {
+        const char *name;
+        const char *wildcard;
+        const char *message;
+        long style;
+    };
+    const row rows[] = {{"l", "*.*", "Load file", wxFD_OPEN | wxFD_FILE_MUST_EXIST},
+                        {"s", "Tables|*.ctb", "Save file", wxFD_SAVE | wxFD_OVERWRITE_PROMPT}};
+    for (const row &r : rows) {
+        uiElementDefinition *element = elementNamed(d, r.name);
+        ASSERT_NE(element, nullptr);
+        const wxString before = static_cast<wxTextCtrl *>(element->control)->GetValue();
+        wxString wildcard, message;
+        long style = 0;
+        wxTEST_DIALOG(click(d->FindWindowById(element->id)), expectFileChooser(&wildcard, &message, &style));
+        EXPECT_EQ(wildcard, r.wildcard);
+        EXPECT_EQ(message, r.message);
+        EXPECT_EQ(style & r.style, r.style);
+        // Cancelled: the entry keeps its text.
+        EXPECT_EQ(static_cast<wxTextCtrl *>(element->control)->GetValue(), before);
     }
 }
