@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -17,11 +18,19 @@
 
 namespace {
 
-// The element name compared without regard to case.
-bool configNameIs(const wxXmlNode *node, const char *name)
+// An element's name in lower case (ASCII letters only, which is all the
+// names we look for use); empty for any other node.
+std::string configLowerName(const wxXmlNode *node)
 {
-    return node->GetType() == wxXML_ELEMENT_NODE && node->GetName().IsSameAs(name, false);
+    if (node->GetType() != wxXML_ELEMENT_NODE)
+        return std::string();
+    std::string name = node->GetName().utf8_string();
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
 }
+
 
 // The longest leading C-locale decimal number of the text ('.' only), after
 // blanks and a sign; 0 when there is none. Numbers beyond the double range
@@ -181,41 +190,43 @@ public:
     bool child(const wxXmlNode *node)
     {
         const wxString content = node->GetNodeContent();
-        if (configNameIs(node, "name"))
+        const std::string name = configLowerName(node);
+        const auto is = [&name](const char *wanted) { return name == wanted; };
+        if (is("name"))
             p->name = content;
-        else if (configNameIs(node, "text"))
+        else if (is("text"))
             p->label = content;
-        else if (configNameIs(node, "type"))
+        else if (is("type"))
             return parseType(content.Strip(wxString::both), 1);
-        else if (configNameIs(node, "default"))
+        else if (is("default"))
             return parseDefault(content);
-        else if (configNameIs(node, "min"))
+        else if (is("min"))
             setLimit(&p->min, &p->hasMin, content);
-        else if (configNameIs(node, "max"))
+        else if (is("max"))
             setLimit(&p->max, &p->hasMax, content);
-        else if (configNameIs(node, "unit") || configNameIs(node, "ffilter"))
+        else if (is("unit") || is("ffilter"))
             p->unit = content;
-        else if (configNameIs(node, "value")) {
+        else if (is("value")) {
             if (optionsOpen && p->type == CONFIG_TYPE_OPTION && p->options.size() < 10000)
                 p->options.push_back(content);
-        } else if (configNameIs(node, "state")) {
+        } else if (is("state")) {
             if (content.Strip(wxString::both).IsSameAs("disabled", false))
                 p->disabled = true;
-        } else if (configNameIs(node, "pointsize")) {
+        } else if (is("pointsize")) {
             font();
             p->pointSize = configTruncate(configLeadingNumber(configUtf8(content)));
-        } else if (configNameIs(node, "style")) {
+        } else if (is("style")) {
             font();
             p->style = configTruncate(configLeadingNumber(configUtf8(content)));
-        } else if (configNameIs(node, "weight")) {
+        } else if (is("weight")) {
             font();
             p->weight = configTruncate(configLeadingNumber(configUtf8(content)));
-        } else if (configNameIs(node, "face")) {
+        } else if (is("face")) {
             font();
             p->face = content;
-        } else if (configNameIs(node, "paramcol")) {
+        } else if (is("paramcol")) {
             return column(node, 1);
-        } else if (configNameIs(node, "valuecol")) {
+        } else if (is("valuecol")) {
             return column(node, 2);
         }
         return true;
@@ -299,15 +310,16 @@ void configReadPage(const wxXmlNode *node, configPage *page)
     wxString title;
     page->hasTitle = node->GetAttribute("text", &title);
     page->title = title;
-    if (configNameIs(node, "general"))
+    const std::string kind = configLowerName(node);
+    if (kind == "general")
         page->kind = CONFIG_PAGE_GENERAL;
-    else if (configNameIs(node, "stdpanel"))
+    else if (kind == "stdpanel")
         page->kind = CONFIG_PAGE_STD;
-    else if (configNameIs(node, "dualpanel"))
+    else if (kind == "dualpanel")
         page->kind = CONFIG_PAGE_DUAL;
-    else if (configNameIs(node, "parampanel"))
+    else if (kind == "parampanel")
         page->kind = CONFIG_PAGE_PARAM;
-    else if (configNameIs(node, "helppanel"))
+    else if (kind == "helppanel")
         page->kind = CONFIG_PAGE_HELP;
     else
         page->kind = CONFIG_PAGE_UNKNOWN;
@@ -316,21 +328,22 @@ void configReadPage(const wxXmlNode *node, configPage *page)
     for (const wxXmlNode *child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE)
             continue;
+        const std::string name = configLowerName(child);
         if (page->kind == CONFIG_PAGE_HELP) {
-            for (const char *format : {"IN%d", "OUT%d"})
-                for (int i = 0; i < 8; ++i) {
-                    const wxString io = wxString::Format(format, i);
-                    if (child->GetName().IsSameAs(io, false))
-                        page->help.push_back({io, child->GetNodeContent()});
-                }
+            // "IN0" to "IN7", then "OUT0" to "OUT7", any case.
+            for (const char *prefix : {"in", "out"}) {
+                const size_t n = std::strlen(prefix);
+                if (name.size() == n + 1 && name.compare(0, n, prefix) == 0 && name[n] >= '0' && name[n] <= '7')
+                    page->help.push_back({wxString(prefix).Upper() + wxString(name[n]), child->GetNodeContent()});
+            }
             continue;
         }
-        if (configNameIs(child, "name") && (page->kind == CONFIG_PAGE_STD || page->kind == CONFIG_PAGE_DUAL)) {
+        if (name == "name" && (page->kind == CONFIG_PAGE_STD || page->kind == CONFIG_PAGE_DUAL)) {
             page->hasNameTitle = true;
             page->nameTitle = child->GetNodeContent();
             continue;
         }
-        if (!configNameIs(child, "param"))
+        if (name != "param")
             continue;
         configParam param;
         child->GetAttribute("text", &param.label);
@@ -393,9 +406,10 @@ bool configDescription::parse(const char *utf8)
     while (!open.empty()) {
         const wxXmlNode *node = open.back();
         open.pop_back();
-        if (configNameIs(node, "dialogue")) {
+        const std::string name = configLowerName(node);
+        if (name == "dialogue") {
             dialogue = node;
-        } else if (configNameIs(node, "tova-config")) {
+        } else if (name == "tova-config") {
             // Children in document order: pushed last to first.
             std::vector<const wxXmlNode *> children;
             for (const wxXmlNode *child = node->GetChildren(); child; child = child->GetNext())
