@@ -299,7 +299,6 @@ void DlgProjectSettings::UpdateControlStates()
     const bool pilot = card && portChoice->GetSelection() != wxNOT_FOUND && bitChoice->GetSelection() != wxNOT_FOUND;
     for (wxWindow *window : pilotControls)
         window->Enable(pilot);
-    // Without the plug-in configuration dialog there is nothing to open.
     const bool configurable = deviceConfigurationAvailable();
     cardConfigure->Enable(card && configurable);
     for (int i = 0; i < 2; ++i)

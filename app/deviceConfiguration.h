@@ -2,9 +2,7 @@
 
 // The entry point of a device plug-in's own configuration dialog (laser
 // edition), used by the hardware page's "Configure" buttons. The dialog is
-// built from the plug-in's XML description; until that builder exists the
-// entry point reports itself unavailable, the buttons stay disabled and
-// nothing opens.
+// built from the plug-in's XML description (app/XMLDecoder).
 
 #if !QV_EDITION_TOOL
 
@@ -17,9 +15,11 @@ struct storedConfigBlock;
 bool deviceConfigurationAvailable();
 
 // Opens the configuration dialog of the library for the device with the
-// callback id (10 card, 2 and 3 the motion controllers), handing it the
-// stored block and replacing the block with what the plug-in returns after
-// OK. False when no dialog was shown.
+// callback id (10 card, 2 and 3 the motion controllers): a configuration
+// instance of the plug-in receives the stored block, the dialog shows its
+// description, and after OK the block the plug-in returns replaces the
+// stored one (kept when no copy can be made, which is reported). The
+// instance is deleted at the end. False when no dialog was shown.
 bool configureDevice(wxWindow *parent, ExternalIOLib *library, int callbackId, storedConfigBlock *block,
                      projectData *project);
 

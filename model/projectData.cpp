@@ -124,13 +124,17 @@ storedConfigBlock::~storedConfigBlock() { clear(); }
 
 bool storedConfigBlock::assign(const void *bytes, uint32_t byteCount)
 {
-    clear();
-    if (byteCount == 0)
+    if (byteCount == 0) {
+        clear();
         return true;
-    data = new (std::nothrow) uint8_t[byteCount];
-    if (!data)
+    }
+    // The copy is made first: when it cannot be, the old block stays.
+    uint8_t *copy = new (std::nothrow) uint8_t[byteCount];
+    if (!copy)
         return false;
-    std::memcpy(data, bytes, byteCount);
+    std::memcpy(copy, bytes, byteCount);
+    clear();
+    data = copy;
     length = byteCount;
     return true;
 }

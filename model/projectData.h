@@ -189,7 +189,7 @@ struct storedConfigBlock {
     storedConfigBlock &operator=(const storedConfigBlock &) = delete;
 
     // Replaces the block by a copy of the bytes. When the copy cannot be
-    // allocated the device keeps no block and the result is false.
+    // allocated the old block stays and the result is false.
     bool assign(const void *bytes, uint32_t byteCount);
     void clear();
 };

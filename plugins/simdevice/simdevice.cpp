@@ -137,7 +137,7 @@ const paramSpec params[] = {
     {"moveTime", 'f', "20.0", 0, 60000, 2},  // ms per move
     {"axisCKind", 'i', "1", 0, 2, 2},        // option: 1 linear, 2 rotary
     {"sampleIndex", 'i', "0", 0, 15, 2},
-    {"deviceName", 's', "SIM-0001", 0, 0, 3},
+    {"deviceName", 's', "SIM-0001", 1, 31, 3},
     {"logBlocks", 'i', "1", -2147483648.0, 2147483647.0, 3},
     {"remoteControl", 'i', "0", -2147483648.0, 2147483647.0, 3},
     {"beamColour", 'i', "255", 0, 0xFFFFFF, 3},
@@ -149,6 +149,9 @@ const paramSpec params[] = {
     {"labelFont_weight", 'i', "92", 0, 1000, 3},
     {"labelFont_facename", 's', "Sans", 0, 0, 3},
     {"comment", 's', "", 0, 0, 3},
+    {"scaleFactor", 'f', "1", -1.7e308, 1.7e308, 3},  // no limits in the dialog
+    {"sectionNote", 's', "", 0, 0, 3},                // no type: always written back empty
+    {"probeChannel", 'i', "0", 0, 9, 1},              // its value column shows no control
 };
 
 const paramSpec *findParam(const std::string &key)
@@ -178,7 +181,8 @@ bool parseNumber(const std::string &text, double *value)
 bool acceptValue(const paramSpec &p, const std::string &text, std::string *normalised)
 {
     if (p.type == 's') {
-        if (text.size() > 1999)
+        // Texts: min and max are their least and most bytes (max 0: any).
+        if (text.size() > 1999 || text.size() < p.min || (p.max > 0 && text.size() > p.max))
             return false;
         *normalised = text;
         return true;
@@ -237,6 +241,8 @@ std::string configXml()
              "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
              "   <param text=\"Correction Y\"><paramcol name=\"correctionY\" type=\"float\" default=\"1.0\" "
              "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
+             "   <param text=\"Probe channel\"><paramcol name=\"probeChannel\" type=\"integer\" default=\"0\" "
+             "min=\"0\" max=\"9\"/><valuecol type=\"string\"/></param>\n"
              "  </parampanel>\n";
     } else {
         x += "  <general>\n"
@@ -273,14 +279,16 @@ std::string configXml()
          "   <param text=\"Remote control\"><name>remoteControl</name><type>enablepanel</type>"
          "<default>0</default></param>\n"
          "   <param text=\"Beam colour\"><name>beamColour</name><type>colorbutton</type><default>255</default></param>\n"
-         "   <param text=\"Calibration file\"><name>calibrationFile</name><type>fileload</type>"
+         "   <param text=\"Calibration file\"><name>calibrationFile</name><type>fileload</type><default></default>"
          "<ffilter>Calibration tables (*.ctb)|*.ctb</ffilter></param>\n"
-         "   <param text=\"Transcript file\"><name>transcriptFile</name><type>filesave</type>"
+         "   <param text=\"Transcript file\"><name>transcriptFile</name><type>filesave</type><default></default>"
          "<ffilter>Text files (*.txt)|*.txt</ffilter></param>\n"
-         "   <param text=\"Work directory\"><name>workDirectory</name><type>dirselect</type></param>\n"
+         "   <param text=\"Work directory\"><name>workDirectory</name><type>dirselect</type><default></default></param>\n"
          "   <param text=\"Label font\"><name>labelFont</name><type>fontbutton</type><pointsize>10</pointsize>"
          "<style>90</style><weight>92</weight><face>Sans</face></param>\n"
-         "   <param text=\"Comment\"><name>comment</name><type>string</type><state>disabled</state></param>\n"
+         "   <param text=\"Comment\"><name>comment</name><type>string</type><default></default><state>disabled</state></param>\n"
+         "   <param text=\"Scale factor\"><name>scaleFactor</name><type>float</type><default>1</default></param>\n"
+         "   <param text=\"Notes\"><name>sectionNote</name></param>\n"
          "  </stdpanel>\n"
          "  <helppanel>\n"
          "   <IN6>Stop request (numeric)</IN6>\n"
@@ -289,6 +297,78 @@ std::string configXml()
          "   <OUT7>Blocks passed on to the other devices</OUT7>\n"
          "  </helppanel>\n"
          " </dialogue>\n</tova-config>\n";
+    return x;
+}
+
+std::string xmlEscaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Replaces the text between `open` and `close` found after `from` within
+// [from, end); false when there is none.
+bool replaceBetween(std::string &x, size_t from, size_t end, const std::string &open, const std::string &close,
+                    const std::string &value)
+{
+    const size_t a = x.find(open, from);
+    if (a == std::string::npos || a >= end)
+        return false;
+    const size_t b = x.find(close, a + open.size());
+    if (b == std::string::npos || b > end)
+        return false;
+    x.replace(a + open.size(), b - a - open.size(), xmlEscaped(value));
+    return true;
+}
+
+// The description with the instance's current values as the defaults, so
+// that the dialog opens on what the device holds.
+std::string configXmlWith(const std::map<std::string, std::string> &config)
+{
+    std::string x = configXml();
+    size_t at = 0;
+    for (;;) {
+        while ((at = x.find("<param", at)) != std::string::npos && x[at + 6] != ' ' && x[at + 6] != '>')
+            at += 6;  // "<paramcol", "<parampanel"
+        if (at == std::string::npos)
+            break;
+        size_t end = x.find("</param>", at);
+        if (end == std::string::npos)
+            break;
+        std::string key;
+        const size_t named = x.find("<name>", at);
+        const size_t attribute = x.find("name=\"", at);
+        if (named < end)
+            key = x.substr(named + 6, x.find("</name>", named) - named - 6);
+        else if (attribute < end)
+            key = x.substr(attribute + 6, x.find('"', attribute + 6) - attribute - 6);
+        auto value = [&](const std::string &k) {
+            auto found = config.find(k);
+            return found == config.end() ? std::string() : found->second;
+        };
+        if (config.count(key)) {
+            if (!replaceBetween(x, at, end, "<default>", "</default>", value(key)))
+                replaceBetween(x, at, end, "default=\"", "\"", value(key));
+        } else if (config.count(key + "_pointsize")) {
+            replaceBetween(x, at, end, "<pointsize>", "</pointsize>", value(key + "_pointsize"));
+            end = x.find("</param>", at);
+            replaceBetween(x, at, end, "<style>", "</style>", value(key + "_style"));
+            end = x.find("</param>", at);
+            replaceBetween(x, at, end, "<weight>", "</weight>", value(key + "_weight"));
+            end = x.find("</param>", at);
+            replaceBetween(x, at, end, "<face>", "</face>", value(key + "_facename"));
+        }
+        at = x.find("</param>", at) + 8;
+    }
     return x;
 }
 
@@ -306,6 +386,7 @@ struct simInstance {
     std::condition_variable wake;
     std::map<std::string, std::string> config;
     std::vector<uint8_t> saveBuffer;
+    std::string xmlBuffer;  // the description tova_get_config_data handed out
     std::string errorMessage;
     tova_io_callback callback = nullptr;
     uint32_t callbackId = 0;
@@ -770,8 +851,12 @@ SIMDEV_EXPORT uint32_t tova_get_output_flags(void)
 
 SIMDEV_EXPORT const char *tova_get_config_data(void *instance)
 {
-    static const std::string xml = configXml();
-    return instance ? xml.c_str() : nullptr;
+    simInstance *s = asInstance(instance);
+    if (!s)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->xmlBuffer = configXmlWith(s->config);
+    return s->xmlBuffer.c_str();
 }
 
 SIMDEV_EXPORT int tova_set_config_data(void *instance, const char *name, const char *value)

@@ -537,8 +537,7 @@ TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)
     EXPECT_EQ(dialog->bitChoice->GetCount(), 8u);
     EXPECT_EQ(dialog->bitChoice->GetSelection(), 3);
     EXPECT_TRUE(dialog->invertBox->IsEnabled());
-    // "Configure" has no dialog to open yet: disabled.
-    EXPECT_FALSE(dialog->cardConfigure->IsEnabled());
+    EXPECT_TRUE(dialog->cardConfigure->IsEnabled());
 
     // A 16-bit port lists 16 bits; back on an 8-bit port bit 12 becomes 0.
     dialog->portChoice->SetSelection(4);

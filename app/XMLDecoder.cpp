@@ -1,0 +1,644 @@
+#include "app/XMLDecoder.h"
+
+#if !QV_EDITION_TOOL
+
+#include "app/MainApp.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/tovaResourceBundle.h"
+#include "model/projectData.h"
+#include "output/ExternalIOLib.h"
+#include "output/dataProcessing.h"
+#include "output/ioPluginErrors.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/fontdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+wxStaticText *decoderBoldText(wxWindow *parent, const wxString &text, long style = 0)
+{
+    auto *label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
+    wxFont font = label->GetFont();
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    label->SetFont(font);
+    return label;
+}
+
+wxPanel *decoderPanel(wxNotebook *book)
+{
+    return new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+}
+
+void decoderError(const wxString &message, wxWindow *parent)
+{
+    wxMessageBox(message, translate("Error"), wxOK | wxICON_ERROR, parent);
+}
+
+wxString decoderLimit(bool has, double limit, bool upper)
+{
+    if (!has)
+        return upper ? wxString::FromUTF8("\u221e") : wxString::FromUTF8("-\u221e");
+    return wxString::FromUTF8(formatFixedC(limit, 6));
+}
+
+} // namespace
+
+uiElementDefinition::~uiElementDefinition() { delete font; }
+
+DlgConfigflowBase::DlgConfigflowBase(wxWindow *parent, const wxString &title)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER)
+{
+}
+
+wxBEGIN_EVENT_TABLE(XMLDecoder, DlgConfigflowBase)
+    EVT_BUTTON(wxID_ANY, XMLDecoder::OnButton)
+wxEND_EVENT_TABLE()
+
+XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance)
+    : DlgConfigflowBase(parent, wxString()), parentWindow(parent), lib(library), instance(pluginInstance)
+{
+    Hide();
+}
+
+XMLDecoder::~XMLDecoder() = default;
+
+void XMLDecoder::Parse(const char *utf8) { dialogue.parse(utf8); }
+
+wxFont configFontOf(const configParam &param)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (param.pointSize > 0)
+        font.SetPointSize(param.pointSize);
+    font.SetStyle(param.style == 93 ? wxFONTSTYLE_ITALIC : param.style == 94 ? wxFONTSTYLE_SLANT : wxFONTSTYLE_NORMAL);
+    font.SetWeight(param.weight == 92 ? wxFONTWEIGHT_BOLD
+                   : param.weight == 91 ? wxFONTWEIGHT_LIGHT
+                                        : wxFONTWEIGHT_NORMAL);
+    if (!param.face.empty())
+        font.SetFaceName(param.face);
+    return font;
+}
+
+void configFontInto(const wxFont &font, configParam *param)
+{
+    param->hasFont = true;
+    param->pointSize = font.GetPointSize();
+    const wxFontStyle style = font.GetStyle();
+    param->style = style == wxFONTSTYLE_ITALIC ? 93 : style == wxFONTSTYLE_SLANT ? 94 : 90;
+    const int weight = font.GetNumericWeight();
+    param->weight = weight >= 600 ? 92 : weight <= 350 ? 91 : 90;
+    param->face = font.GetFaceName();
+}
+
+void XMLDecoder::Build(wxDialog *target, bool *flag)
+{
+    elements.clear();
+    clamped.clear();
+    dialog = target;
+    okFlag = flag;
+    if (notebook && notebook->GetParent() == dialog)
+        notebook->Destroy();
+    if (wxWindow *oldButtons = dialog->FindWindow(wxID_OK))
+        oldButtons->Destroy();
+    if (wxWindow *oldButtons = dialog->FindWindow(wxID_CANCEL))
+        oldButtons->Destroy();
+    mainSizer = new wxBoxSizer(wxVERTICAL);
+    dialog->SetSizer(mainSizer, true);
+    notebook = new wxNotebook(dialog, wxID_ANY);
+    mainSizer->Add(notebook, 1, wxEXPAND);
+    mainSizer->Add(dialog->CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+
+    wxString title;
+    for (size_t n = 0;; ++n) {
+        bool exists = false;
+        wxWindow *page = CreatePage(&exists, &title, notebook, n);
+        if (!exists)
+            break;
+        if (page)
+            notebook->AddPage(page, title, n == 0);
+    }
+    if (!clamped.empty()) {
+        wxString message = translate("Plug-In error: these default values lie outside their limits and were "
+                                     "corrected:");
+        for (const wxString &line : clamped)
+            message += "\n" + line;
+        decoderError(message, parentWindow);
+    }
+    FitDialog();
+}
+
+void XMLDecoder::FitDialog()
+{
+    if (!dialog || !mainSizer)
+        return;
+    wxSize size = mainSizer->ComputeFittingWindowSize(dialog);
+    size.x = std::max(size.x, 260);
+    size.y = std::max(size.y, 200);
+    dialog->SetSize(size);
+    dialog->CentreOnParent(wxBOTH);
+}
+
+void XMLDecoder::ReportPageError(const configPage &page)
+{
+    if (page.error == CONFIG_ERROR_TYPE)
+        decoderError("\"" + page.errorKeyword + "\"\n" +
+                         translate("Plug-In error: invalid type specified for element,\naborting operation!"),
+                     parentWindow);
+    else if (page.error == CONFIG_ERROR_DEFAULT_ORDER)
+        decoderError(translate("Plug-In error: the default value has to be specified after the type "
+                               "definition,\naborting operation!"),
+                     parentWindow);
+}
+
+wxWindow *XMLDecoder::CreatePage(bool *exists, wxString *title, wxNotebook *book, size_t index)
+{
+    *exists = index < dialogue.pages.size();
+    if (!*exists)
+        return nullptr;
+    const configPage &page = dialogue.pages[index];
+    if (page.hasTitle)
+        *title = page.title;
+    wxPanel *panel = nullptr;
+    switch (page.kind) {
+    case CONFIG_PAGE_GENERAL:
+        panel = CreateGeneralPage(page, title, book);
+        break;
+    case CONFIG_PAGE_STD:
+        panel = CreateStdPanel(page, title, book);
+        break;
+    case CONFIG_PAGE_DUAL:
+        panel = CreateDualPanel(page, title, book);
+        break;
+    case CONFIG_PAGE_PARAM:
+        panel = CreateParamPanel(page, book);
+        break;
+    case CONFIG_PAGE_HELP:
+        panel = CreateHelpPanel(page, book);
+        *title = translate("Description");
+        break;
+    default:
+        return nullptr;
+    }
+    ReportPageError(page);
+    return panel;
+}
+
+wxPanel *XMLDecoder::CreateGeneralPage(const configPage &page, wxString *title, wxNotebook *book)
+{
+    *title = translate("Basic");
+    wxPanel *panel = decoderPanel(book);
+    auto *grid = new wxFlexGridSizer(3, 4, 4);
+    for (const configParam &param : page.params)
+        CreateElement(param, panel, grid, -1);
+    grid->AddGrowableCol(1, 10);
+    panel->SetSizer(grid);
+    return panel;
+}
+
+wxPanel *XMLDecoder::CreateStdPanel(const configPage &page, wxString *title, wxNotebook *book)
+{
+    wxPanel *panel = decoderPanel(book);
+    auto *grid = new wxFlexGridSizer(3, 4, 4);
+    for (const configParam &param : page.params)
+        CreateElement(param, panel, grid, -1);
+    if (page.hasNameTitle)
+        *title = translate(page.nameTitle);
+    grid->AddGrowableCol(1, 10);
+    panel->SetSizer(grid);
+    return panel;
+}
+
+wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wxNotebook *book)
+{
+    wxPanel *panel = decoderPanel(book);
+    auto *grid = new wxFlexGridSizer(4, 4, 4);
+    grid->Add(decoderBoldText(panel, translate("Digital IN 0") + ":"), 0);
+    grid->Add(decoderBoldText(panel, translate("LOW State"), wxALIGN_CENTRE_HORIZONTAL), 0,
+              wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    grid->Add(decoderBoldText(panel, translate("HIGH State"), wxALIGN_CENTRE_HORIZONTAL), 0,
+              wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(panel, wxID_ANY, wxString()));
+    int made = 0;
+    for (const configParam &param : page.params)
+        if (CreateElement(param, panel, grid, made % 2 == 0 ? 0 : 1))
+            ++made;
+    if (page.hasNameTitle)
+        *title = translate(page.nameTitle);
+    grid->AddGrowableCol(1, 5);
+    grid->AddGrowableCol(2, 5);
+    panel->SetSizer(grid);
+    return panel;
+}
+
+wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
+{
+    wxPanel *panel = decoderPanel(book);
+    auto *grid = new wxFlexGridSizer(5, 4, 4);
+    for (const configParam &param : page.params) {
+        uiElementDefinition *element = CreateElement(param, panel, grid, -1);
+        if (!element)
+            break;
+        auto *read = new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize,
+                                  wxBU_EXACTFIT);
+        element->readButtonId = read->GetId();
+        grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    }
+    grid->AddGrowableCol(1, 5);
+    grid->AddGrowableCol(2, 5);
+    panel->SetSizer(grid);
+    return panel;
+}
+
+wxPanel *XMLDecoder::CreateHelpPanel(const configPage &page, wxNotebook *book)
+{
+    wxPanel *panel = decoderPanel(book);
+    auto *grid = new wxFlexGridSizer(2, 4, 4);
+    grid->Add(decoderBoldText(panel, translate("IO")), 0, wxEXPAND);
+    grid->Add(decoderBoldText(panel, translate("Description")), 0, wxEXPAND);
+    for (const configHelpRow &row : page.help) {
+        grid->Add(new wxStaticText(panel, wxID_ANY, row.io), 0, wxEXPAND);
+        grid->Add(new wxStaticText(panel, wxID_ANY, translate(row.text)));
+    }
+    panel->SetSizer(grid);
+    return panel;
+}
+
+uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid,
+                                               int columnMode)
+{
+    auto element = std::make_unique<uiElementDefinition>();
+    element->param = param;
+    configParam &p = element->param;
+    if (!p.clampNote.empty())
+        clamped.push_back("\"" + translate(p.label) + "\": " + p.clampNote);
+
+    if (columnMode == -1 || columnMode == 0) {
+        const wxString label = p.type == CONFIG_TYPE_ENABLEPANEL ? wxString() : translate(p.label) + ":";
+        grid->Add(new wxStaticText(page, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    }
+
+    wxWindow *control = nullptr;
+    switch (p.type) {
+    case CONFIG_TYPE_INTEGER: {
+        const int lo = p.integerMin(), hi = std::max(p.integerMin(), p.integerMax());
+        control = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo,
+                                 hi, std::clamp(p.intValue, lo, hi));
+        break;
+    }
+    case CONFIG_TYPE_FLOAT: {
+        auto *field = new tovaFloatCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT, p.floatValue);
+        field->SetDigits(4);
+        // Every digit the value has, so that OK gives back the same number.
+        field->ChangeValue(wxString::FromUTF8(formatDoubleC(p.floatValue)));
+        control = field;
+        break;
+    }
+    case CONFIG_TYPE_STRING:
+    case CONFIG_TYPE_FILELOAD:
+    case CONFIG_TYPE_FILESAVE:
+    case CONFIG_TYPE_DIRSELECT: {
+        // No length limit on the entry itself: the toolkit would cut a
+        // pasted text without a word; OK refuses a text that is too long.
+        control = new wxTextCtrl(page, wxID_ANY, p.text);
+        break;
+    }
+    case CONFIG_TYPE_OPTION: {
+        auto *choice = new wxChoice(page, wxID_ANY);
+        for (const wxString &option : p.options)
+            choice->Append(translate(option));
+        if (p.intValue > 0 && static_cast<size_t>(p.intValue) <= p.options.size())
+            choice->SetSelection(p.intValue - 1);
+        control = choice;
+        break;
+    }
+    case CONFIG_TYPE_COLOUR: {
+        auto *button = new wxButton(page, wxID_ANY, wxString());
+        button->SetBackgroundColour(
+            wxColour(p.intValue & 255, (p.intValue >> 8) & 255, (p.intValue >> 16) & 255));
+        control = button;
+        break;
+    }
+    case CONFIG_TYPE_CHECKBOX:
+        control = new wxCheckBox(page, wxID_ANY, " ");
+        static_cast<wxCheckBox *>(control)->SetValue(p.intValue != 0);
+        break;
+    case CONFIG_TYPE_ENABLEPANEL:
+        control = new wxCheckBox(page, wxID_ANY, translate(p.label));
+        static_cast<wxCheckBox *>(control)->SetValue(p.intValue != 0);
+        break;
+    case CONFIG_TYPE_FONT: {
+        auto *button = new wxButton(page, wxID_ANY, translate("AaBbCc123"));
+        if (p.hasFont) {
+            element->font = new wxFont(configFontOf(p));
+            button->SetFont(*element->font);
+        }
+        control = button;
+        break;
+    }
+    default:
+        break;
+    }
+    if (control) {
+        grid->Add(control, 0, wxEXPAND);
+        if (p.disabled)
+            control->Disable();
+        element->control = control;
+        element->id = control->GetId();
+    } else {
+        grid->AddSpacer(0);
+    }
+
+    if (p.valueType == 1) {
+        const int lo = p.integerMin(true), hi = std::max(lo, p.integerMax(true));
+        element->valueControl = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                               wxSP_ARROW_KEYS, lo, hi, std::clamp(p.intValue, lo, hi));
+    } else if (p.valueType == 2) {
+        auto *field = new tovaFloatCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT, p.floatValue);
+        field->SetDigits(4);
+        field->ChangeValue(wxString::FromUTF8(formatDoubleC(p.floatValue)));
+        element->valueControl = field;
+    }
+    if (element->valueControl) {
+        grid->Add(element->valueControl, 0, wxEXPAND);
+        element->valueId = element->valueControl->GetId();
+    }
+
+    if (columnMode == -1 || columnMode == 1) {
+        if (p.type == CONFIG_TYPE_FILELOAD || p.type == CONFIG_TYPE_FILESAVE || p.type == CONFIG_TYPE_DIRSELECT) {
+            auto *chooser = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+            grid->Add(chooser, 0, wxEXPAND);
+            element->id = chooser->GetId();
+        } else {
+            grid->Add(new wxStaticText(page, wxID_ANY, translate(p.unit)), 0, wxALIGN_CENTER_VERTICAL);
+        }
+    }
+    elements.push_back(std::move(element));
+    return elements.back().get();
+}
+
+bool XMLDecoder::Validate()
+{
+    for (const auto &element : elements) {
+        configParam &p = element->param;
+        const wxString heading =
+            translate("Illegal data entered for") + " \"" + translate(p.label) + "\":\n";
+        const auto checkFloat = [&](wxWindow *window, bool valueColumn) {
+            double value = 0;
+            const configCheck check =
+                checkFloatEntry(p, static_cast<wxTextCtrl *>(window)->GetValue(), valueColumn, &value);
+            if (check == CONFIG_CHECK_NOT_NUMBER) {
+                decoderError(heading + translate("Please enter a number!"), dialog);
+                return false;
+            }
+            if (check == CONFIG_CHECK_RANGE) {
+                const bool hasMin = valueColumn ? p.hasValueMin : p.hasMin;
+                const bool hasMax = valueColumn ? p.hasValueMax : p.hasMax;
+                decoderError(heading + translate("Number has to be within range") + " " +
+                                 decoderLimit(hasMin, valueColumn ? p.valueMin : p.min, false) + " .. " +
+                                 decoderLimit(hasMax, valueColumn ? p.valueMax : p.max, true) + "!",
+                             dialog);
+                return false;
+            }
+            (valueColumn ? p.valueFloatValue : p.floatValue) = value;
+            return true;
+        };
+        if (element->control) {
+            switch (p.type) {
+            case CONFIG_TYPE_STRING:
+            case CONFIG_TYPE_FILELOAD:
+            case CONFIG_TYPE_FILESAVE:
+            case CONFIG_TYPE_DIRSELECT: {
+                const wxString entry = static_cast<wxTextCtrl *>(element->control)->GetValue();
+                const configCheck check = checkTextEntry(p, entry);
+                if (check != CONFIG_CHECK_OK) {
+                    decoderError(heading + translate(check == CONFIG_CHECK_SHORT ? "Text is too short!"
+                                                                                 : "Text is too long!"),
+                                 dialog);
+                    return false;
+                }
+                p.text = entry;
+                break;
+            }
+            case CONFIG_TYPE_FLOAT:
+                if (!checkFloat(element->control, false))
+                    return false;
+                break;
+            case CONFIG_TYPE_INTEGER:
+                p.intValue = static_cast<wxSpinCtrl *>(element->control)->GetValue();
+                break;
+            case CONFIG_TYPE_COLOUR: {
+                const wxColour colour = element->control->GetBackgroundColour();
+                p.intValue = colour.Red() + 256 * colour.Green() + 65536 * colour.Blue();
+                break;
+            }
+            case CONFIG_TYPE_FONT:
+                if (!element->font)
+                    element->font = new wxFont(element->control->GetFont());
+                else
+                    *element->font = element->control->GetFont();
+                configFontInto(*element->font, &p);
+                break;
+            case CONFIG_TYPE_OPTION: {
+                const int selection = static_cast<wxChoice *>(element->control)->GetSelection();
+                p.intValue = selection == wxNOT_FOUND ? 0 : selection + 1;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (element->valueControl) {
+            if (p.valueType == 2 && !checkFloat(element->valueControl, true))
+                return false;
+            if (p.valueType == 1)
+                p.valueIntValue = static_cast<wxSpinCtrl *>(element->valueControl)->GetValue();
+        }
+    }
+    return true;
+}
+
+void XMLDecoder::WriteConfig()
+{
+    if (!lib || !instance || !lib->tova_set_config_data || !(lib->getCapabilities() & IO_CAP_CONFIG_WRITEBACK))
+        return;
+    for (const auto &element : elements) {
+        const configParam &p = element->param;
+        bool checked = false;
+        if ((p.type == CONFIG_TYPE_CHECKBOX || p.type == CONFIG_TYPE_ENABLEPANEL) && element->control)
+            checked = static_cast<wxCheckBox *>(element->control)->GetValue();
+        for (const configPair &pair : configPairsOf(p, checked))
+            lib->tova_set_config_data(instance, pair.key.c_str(), pair.value.c_str());
+    }
+}
+
+void XMLDecoder::OnButton(wxCommandEvent &event)
+{
+    const int id = event.GetId();
+    if (id == wxID_OK) {
+        if (!Validate())
+            return;
+        projectSaved = false;
+        if (okFlag)
+            *okFlag = true;
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_OK);
+        WriteConfig();
+        return;
+    }
+    if (id == wxID_CANCEL) {
+        if (okFlag)
+            *okFlag = false;
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        return;
+    }
+    // A chooser or "Read Value" may rebuild nothing, but copy the pointers
+    // first all the same: the handlers open modal dialogs.
+    std::vector<uiElementDefinition *> chosen, read;
+    for (const auto &element : elements) {
+        if (element->id == id)
+            chosen.push_back(element.get());
+        if (element->readButtonId == id)
+            read.push_back(element.get());
+    }
+    for (uiElementDefinition *element : chosen)
+        ChooseFor(element);
+    for (uiElementDefinition *element : read)
+        ReadValue(element);
+}
+
+void XMLDecoder::ChooseFor(uiElementDefinition *element)
+{
+    configParam &p = element->param;
+    switch (p.type) {
+    case CONFIG_TYPE_COLOUR: {
+        wxButton *button = static_cast<wxButton *>(element->control);
+        const wxString title = translate("Choose the background colour");
+        if (sharedColourDialog) {
+            sharedColourDialog->GetColourData().SetColour(button->GetBackgroundColour());
+            sharedColourDialog->SetTitle(title);
+            sharedColourDialog->Centre(wxBOTH);
+            if (sharedColourDialog->ShowModal() == wxID_OK)
+                button->SetBackgroundColour(sharedColourDialog->GetColourData().GetColour());
+        } else {
+            wxColourData data;
+            data.SetColour(button->GetBackgroundColour());
+            wxColourDialog chooser(dialog, &data);
+            chooser.SetTitle(title);
+            chooser.Centre(wxBOTH);
+            if (chooser.ShowModal() == wxID_OK)
+                button->SetBackgroundColour(chooser.GetColourData().GetColour());
+        }
+        break;
+    }
+    case CONFIG_TYPE_FONT: {
+        wxFontData data;
+        data.SetInitialFont(element->control->GetFont());
+        {
+            wxFontDialog chooser(parentWindow, data);
+            if (chooser.ShowModal() == wxID_OK) {
+                element->control->SetFont(chooser.GetFontData().GetChosenFont());
+                element->control->InvalidateBestSize();
+            }
+        }
+        FitDialog();
+        break;
+    }
+    case CONFIG_TYPE_DIRSELECT: {
+        wxTextCtrl *entry = static_cast<wxTextCtrl *>(element->control);
+        wxDirDialog chooser(nullptr, translate("Select directory"), entry->GetValue(),
+                            wxDD_DEFAULT_STYLE | wxRESIZE_BORDER);
+        chooser.Centre(wxBOTH);
+        if (chooser.ShowModal() == wxID_OK)
+            entry->SetValue(chooser.GetPath());
+        break;
+    }
+    case CONFIG_TYPE_FILELOAD:
+    case CONFIG_TYPE_FILESAVE: {
+        if (p.unit.empty())
+            p.unit = "*.*";
+        wxTextCtrl *entry = static_cast<wxTextCtrl *>(element->control);
+        const bool load = p.type == CONFIG_TYPE_FILELOAD;
+        wxFileDialog chooser(nullptr, translate(load ? "Load file" : "Save file"), wxString(), entry->GetValue(),
+                             p.unit,
+                             load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW
+                                  : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        chooser.Centre(wxBOTH);
+        if (chooser.ShowModal() == wxID_OK)
+            entry->SetValue(chooser.GetDirectory() + wxFileName::GetPathSeparator() + chooser.GetFilename());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void XMLDecoder::ReadValue(uiElementDefinition *element)
+{
+    // A failed check has said so; the values go out as they stand.
+    Validate();
+    WriteConfig();
+    if (!lib || !instance || !lib->tova_init)
+        return;
+    // The device driver may hold this device open; a second connection
+    // from the dialog's instance must not meet it there.
+    if (deviceDriver)
+        closeDeviceDriver();
+    const configParam &p = element->param;
+    const int init = lib->tova_init(instance);
+    if (init == IO_OK && lib->tova_read_pvalue) {
+        const double parameter = p.type == CONFIG_TYPE_INTEGER ? p.intValue
+                                 : p.type == CONFIG_TYPE_FLOAT ? p.floatValue
+                                                               : 0.0;
+        double value = p.valueType == 1 ? p.valueIntValue : p.valueType == 2 ? p.valueFloatValue : 0.0;
+        const int read = lib->tova_read_pvalue(instance, parameter, &value);
+        if (read == IO_OK) {
+            if (p.valueType == 1 && element->valueControl) {
+                const double whole = std::trunc(value);
+                static_cast<wxSpinCtrl *>(element->valueControl)
+                    ->SetValue(whole >= 2147483647.0 ? 2147483647 : whole <= -2147483648.0 ? INT32_MIN : int(whole));
+            } else if (p.valueType == 2 && element->valueControl) {
+                static_cast<tovaFloatCtrl *>(element->valueControl)->ChangeValue(tovaFloatCtrl::FormatValue(value, 4));
+            }
+        } else {
+            showPluginError(read, lib, instance, dialog);
+        }
+    } else if (init != IO_OK) {
+        showPluginError(init, lib, instance, dialog);
+    }
+    if (lib->tova_exit)
+        lib->tova_exit(instance);
+}
+
+wxIMPLEMENT_CLASS(DlgConfigflowExternalIOLib, wxDialog);
+
+wxBEGIN_EVENT_TABLE(DlgConfigflowExternalIOLib, wxDialog)
+    EVT_BUTTON(wxID_ANY, DlgConfigflowExternalIOLib::OnButton)
+wxEND_EVENT_TABLE()
+
+DlgConfigflowExternalIOLib::DlgConfigflowExternalIOLib(XMLDecoder *owner, wxWindow *parent, const wxString &title)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER),
+      decoder(owner)
+{
+    ok = false;
+    decoder->Build(this, &ok);
+}
+
+void DlgConfigflowExternalIOLib::OnButton(wxCommandEvent &event) { decoder->OnButton(event); }
+
+#endif // !QV_EDITION_TOOL

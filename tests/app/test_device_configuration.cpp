@@ -1,0 +1,517 @@
+// The IO plug-ins' configuration dialogs under Xvfb: opened with the hardware
+// page's "Configure" buttons on the simulated card and motion controller,
+// and built from descriptions made in the test.
+#include "guiEnvironment.h"
+
+#include "app/DlgProjectSettings.h"
+#include "app/XMLDecoder.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "devices/devicesTestSupport.h"
+#include "model/projectData.h"
+#include "model/textFields.h"
+#include "output/ExternalIOLib.h"
+#include "output/dataProcessing.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+using configAction = std::function<int(DlgConfigflowExternalIOLib *)>;
+
+// Acts in the configuration dialog while it is "shown".
+class expectConfig : public wxExpectModalBase<DlgConfigflowExternalIOLib> {
+public:
+    explicit expectConfig(configAction action) : action(std::move(action)) {}
+
+protected:
+    int OnInvoked(DlgConfigflowExternalIOLib *dialog) const override { return action(dialog); }
+
+private:
+    configAction action;
+};
+
+void click(wxWindow *button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+uiElementDefinition *elementNamed(DlgConfigflowExternalIOLib *dialog, const char *name)
+{
+    for (const auto &element : dialog->decoder->elements)
+        if (element->param.name == name)
+            return element.get();
+    ADD_FAILURE() << "no parameter " << name;
+    return nullptr;
+}
+
+template <typename T>
+T *controlOf(DlgConfigflowExternalIOLib *dialog, const char *name)
+{
+    uiElementDefinition *element = elementNamed(dialog, name);
+    T *control = element ? dynamic_cast<T *>(element->control) : nullptr;
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+std::vector<wxString> pageTitles(DlgConfigflowExternalIOLib *dialog)
+{
+    std::vector<wxString> titles;
+    wxNotebook *book = dialog->decoder->notebook;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        titles.push_back(book->GetPageText(i));
+    return titles;
+}
+
+// The values the plug-in was given ("key=value"), in order.
+std::vector<std::string> configLines(ExternalIOLib *library)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : linesWith(library, " config "))
+        out.push_back(line.substr(line.find(" config ") + 8));
+    return out;
+}
+
+bool has(const std::vector<std::string> &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class DeviceConfiguration : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+        for (uint8_t *path : {mainProject->scannerCardPath, mainProject->motionController1Path,
+                              mainProject->motionController2Path})
+            std::memset(path, 0, DEVICE_PATH_FIELD_SIZE);
+        mainProject->cardBlock.clear();
+        mainProject->motion1Block.clear();
+        mainProject->motion2Block.clear();
+        setProjectDefaults(mainProject);
+        openMainWindow();
+        delete cardLibs;
+        delete motionLibs;
+        cardLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_SCANNER_CARD);
+        motionLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_MOTION_CONTROLLER);
+        setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+        setPath(mainProject->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
+        card = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+        motion = libraryIn(motionLibs, DEVICES_FOLDER "/libsimmotion.so");
+        ASSERT_TRUE(card && motion);
+        clearTranscript(card);
+        clearTranscript(motion);
+    }
+    void TearDown() override
+    {
+        closeDeviceDriver();
+        settings.reset();
+        flushPendingDeletes();
+        delete cardLibs;
+        delete motionLibs;
+        cardLibs = nullptr;
+        motionLibs = nullptr;
+        guiTest::TearDown();
+    }
+    static void setPath(uint8_t *field, const wxString &path)
+    {
+        std::memset(field, 0, DEVICE_PATH_FIELD_SIZE);
+        stringToUtf16be(path, field, DEVICE_PATH_FIELD_SIZE);
+    }
+    DlgProjectSettings *openSettings()
+    {
+        settings = std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", mainProject);
+        return settings.get();
+    }
+    std::unique_ptr<DlgProjectSettings> settings;
+    ExternalIOLib *card = nullptr;
+    ExternalIOLib *motion = nullptr;
+};
+
+} // namespace
+
+TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
+{
+    DlgProjectSettings *dialog = openSettings();
+    ASSERT_TRUE(dialog->cardConfigure->IsEnabled());
+    ASSERT_TRUE(dialog->motionConfigure[0]->IsEnabled());
+    EXPECT_FALSE(dialog->motionConfigure[1]->IsEnabled());  // none chosen
+    EXPECT_EQ(mainProject->cardBlock.length, 0u);
+
+    wxString title;
+    std::vector<wxString> titles;
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      title = config->GetTitle();
+                      titles = pageTitles(config);
+                      EXPECT_GE(config->GetSize().x, 260);
+                      controlOf<wxSpinCtrl>(config, "fieldSize")->SetValue(1234);
+                      controlOf<wxTextCtrl>(config, "executionTime")->ChangeValue("2,5");
+                      controlOf<wxTextCtrl>(config, "scaleFactor")->ChangeValue("1.234567891");
+                      controlOf<wxTextCtrl>(config, "deviceName")->ChangeValue("Card 7");
+                      controlOf<wxChoice>(config, "laserKind")->SetSelection(2);
+                      controlOf<wxCheckBox>(config, "logBlocks")->SetValue(false);
+                      controlOf<wxCheckBox>(config, "markHigh")->SetValue(false);
+                      controlOf<wxButton>(config, "beamColour")->SetBackgroundColour(wxColour(1, 2, 3));
+                      EXPECT_FALSE(controlOf<wxTextCtrl>(config, "comment")->IsEnabled());
+                      click(config->FindWindow(wxID_OK));
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(title, "Simulated scanner card Definition");
+    EXPECT_EQ(titles, (std::vector<wxString>{"Basic", "Timing", "Digital inputs", "Correction", "Device",
+                                             "Description"}));
+    const auto lines = configLines(card);
+    for (const char *expected :
+         {"fieldSize=1234", "executionTime=2.5", "scaleFactor=1.234567891", "deviceName=Card 7", "laserKind=3",
+          "logBlocks=0", "markHigh=0", "markLow=0", "beamColour=197121", "pilotLowColour=255",
+          "correctionX=1", "probeChannel=0", "labelFont_pointsize=10", "labelFont_style=90",
+          "labelFont_weight=92", "labelFont_facename=Sans", "sectionNote=", "calibrationFile="})
+        EXPECT_TRUE(has(lines, expected)) << expected;
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+    EXPECT_FALSE(projectSaved);
+    ASSERT_GT(mainProject->cardBlock.length, 0u);
+    EXPECT_EQ(liveInstances(card), 0);
+
+    // The stored block comes back: the dialog opens on the values given.
+    clearTranscript(card);
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      EXPECT_EQ(controlOf<wxSpinCtrl>(config, "fieldSize")->GetValue(), 1234);
+                      EXPECT_EQ(controlOf<wxTextCtrl>(config, "scaleFactor")->GetValue(), "1.234567891");
+                      EXPECT_EQ(controlOf<wxTextCtrl>(config, "deviceName")->GetValue(), "Card 7");
+                      EXPECT_FALSE(controlOf<wxCheckBox>(config, "logBlocks")->GetValue());
+                      click(config->FindWindow(wxID_OK));
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(has(configLines(card), "scaleFactor=1.234567891"));
+    EXPECT_TRUE(has(configLines(card), "fieldSize=1234"));
+}
+
+TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
+{
+    DlgProjectSettings *dialog = openSettings();
+    wxTEST_DIALOG(click(dialog->motionConfigure[0]), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      click(config->FindWindow(wxID_OK));
+                      return wxID_OK;
+                  }));
+    ASSERT_GT(mainProject->motion1Block.length, 0u);
+    const std::vector<uint8_t> before(mainProject->motion1Block.data,
+                                      mainProject->motion1Block.data + mainProject->motion1Block.length);
+    projectSaved = true;
+    clearTranscript(motion);
+
+    struct refusal {
+        const char *key;
+        const char *entry;
+        const char *message;
+    };
+    const refusal refusals[] = {
+        {"moveTime", "12abc", "Illegal data entered for \"Time per move\":\nPlease enter a number!"},
+        {"moveTime", "60000.5", "Illegal data entered for \"Time per move\":\nNumber has to be within range "
+                                "0.000000 .. 60000.000000!"},
+        {"deviceName", "", "Illegal data entered for \"Device name\":\nText is too short!"},
+        {"deviceName", "12345678901234567890123456789012", "Illegal data entered for \"Device name\":\nText is too "
+                                                           "long!"},
+    };
+    for (const refusal &r : refusals) {
+        messageRecord box;
+        bool stayed = false;
+        wxTEST_DIALOG(click(dialog->motionConfigure[0]),
+                      expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                          controlOf<wxSpinCtrl>(config, "maxSpeedA")->SetValue(777);
+                          controlOf<wxTextCtrl>(config, r.key)->ChangeValue(r.entry);
+                          click(config->FindWindow(wxID_OK));
+                          stayed = !config->ok;
+                          click(config->FindWindow(wxID_CANCEL));
+                          return wxID_CANCEL;
+                      }),
+                      recordedMessageBox(wxID_OK, &box));
+        EXPECT_TRUE(stayed) << r.entry;
+        EXPECT_EQ(box.shown, 1) << r.entry;
+        EXPECT_EQ(box.message.utf8_string(), std::string(r.message));
+        EXPECT_EQ(box.caption, "Error");
+    }
+    EXPECT_TRUE(configLines(motion).empty());
+    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(std::vector<uint8_t>(mainProject->motion1Block.data,
+                                   mainProject->motion1Block.data + mainProject->motion1Block.length),
+              before);
+}
+
+TEST_F(DeviceConfiguration, ReadValueShowsWhatTheDeviceReadsAndClosesTheDriverFirst)
+{
+    // The settings dialog sets the devices up (closing any driver); then
+    // the driver holds the card open again.
+    DlgProjectSettings *dialog = openSettings();
+    deviceDriver = new dataProcessing(mainProject, mainWindow);
+    ASSERT_TRUE(deviceDriver->open(nullptr));
+    ASSERT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
+    clearTranscript(card);
+    wxString shown;
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      uiElementDefinition *x = elementNamed(config, "correctionX");
+                      static_cast<wxTextCtrl *>(x->control)->ChangeValue("1.5");
+                      click(config->FindWindowById(x->readButtonId));
+                      shown = static_cast<wxTextCtrl *>(x->valueControl)->GetValue();
+                      // A value column without a control still asks the device.
+                      click(config->FindWindowById(elementNamed(config, "probeChannel")->readButtonId));
+                      click(config->FindWindow(wxID_CANCEL));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(shown, "5.0000");  // the simulated card reads 10 p - 10
+    EXPECT_EQ(deviceDriver, nullptr);
+    const auto lines = transcriptOf(card);
+    // The driver's instance was gone before the dialog's was initialised.
+    const auto position = [&](const std::string &part) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(position(" init"), 0);
+    EXPECT_LT(position(" delete"), position(" init"));
+    EXPECT_EQ(linesWith(card, "read pvalue").size(), 2u);
+    EXPECT_TRUE(has(configLines(card), "correctionX=1.5"));
+    EXPECT_EQ(liveInstances(card), 0);
+
+    // The motion controller's integer column.
+    int read = 0;
+    wxTEST_DIALOG(click(dialog->motionConfigure[0]), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      uiElementDefinition *sample = elementNamed(config, "sampleIndex");
+                      static_cast<wxSpinCtrl *>(sample->control)->SetValue(3);
+                      click(config->FindWindowById(sample->readButtonId));
+                      read = static_cast<wxSpinCtrl *>(sample->valueControl)->GetValue();
+                      click(config->FindWindow(wxID_CANCEL));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(read, 3000);
+}
+
+TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
+{
+    ExternalIOLib *refusing = libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so");
+    ASSERT_NE(refusing, nullptr);
+    clearTranscript(refusing);
+    XMLDecoder *decoder = new XMLDecoder(mainWindow, refusing,
+                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG));
+    decoder->Parse(refusing->tova_get_config_data(decoder->instance));
+    messageRecord box;
+    {
+        DlgConfigflowExternalIOLib config(decoder, mainWindow, "Refusing");
+        wxTEST_DIALOG(click(config.FindWindowById(elementNamed(&config, "correctionY")->readButtonId)),
+                      recordedMessageBox(wxID_OK, &box));
+    }
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(linesWith(refusing, " exit").size(), 1u);
+    refusing->tova_delete_instance(decoder->instance);
+    delete decoder;
+}
+
+// Descriptions made here, built without a plug-in.
+class ConfigDialog : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+        openMainWindow();
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        delete decoder;
+        guiTest::TearDown();
+    }
+    DlgConfigflowExternalIOLib *build(const std::string &xml)
+    {
+        decoder->Parse(xml.c_str());
+        dialog = std::make_unique<DlgConfigflowExternalIOLib>(decoder, mainWindow, "Test");
+        return dialog.get();
+    }
+    XMLDecoder *decoder = nullptr;
+    std::unique_ptr<DlgConfigflowExternalIOLib> dialog;
+};
+
+TEST_F(ConfigDialog, EveryTypeGetsItsControl)
+{
+    DlgConfigflowExternalIOLib *d = build(
+        "<tova-config><dialogue><general text=\"ignored\">"
+        "<param text=\"i\"><name>i</name><type>integer</type><default>7</default><min>-5</min><max>9.9</max></param>"
+        "<param text=\"u\"><name>u</name><type>integer</type><default>-2000000000</default></param>"
+        "<param text=\"f\"><name>f</name><type>float</type><default>0.123456789</default></param>"
+        "<param text=\"s\"><name>s</name><type>string</type><default>abc</default><max>4</max></param>"
+        "<param text=\"o\"><name>o</name><type>option</type><value>A</value><value>B</value></param>"
+        "<param text=\"c\"><name>c</name><type>colorbutton</type><default>16711680</default></param>"
+        "<param text=\"k\"><name>k</name><type>checkbox</type><default>2</default></param>"
+        "<param text=\"e\"><name>e</name><type>enablepanel</type></param>"
+        "<param text=\"l\"><name>l</name><type>fileload</type></param>"
+        "<param text=\"n\"><name>n</name><type>fontbutton</type><pointsize>20</pointsize></param>"
+        "<param text=\"z\"><name>z</name></param>"
+        "</general></dialogue></tova-config>");
+    EXPECT_EQ(pageTitles(d), std::vector<wxString>{"Basic"});
+    wxSpinCtrl *i = controlOf<wxSpinCtrl>(d, "i");
+    EXPECT_EQ(i->GetMin(), -5);
+    EXPECT_EQ(i->GetMax(), 9);
+    EXPECT_EQ(i->GetValue(), 7);
+    wxSpinCtrl *u = controlOf<wxSpinCtrl>(d, "u");
+    EXPECT_EQ(u->GetValue(), -2000000000);  // no limits: not held at 0
+    EXPECT_EQ(controlOf<tovaFloatCtrl>(d, "f")->wxTextCtrl::GetValue(), "0.123456789");
+    EXPECT_EQ(controlOf<wxTextCtrl>(d, "s")->GetValue(), "abc");
+    EXPECT_EQ(controlOf<wxChoice>(d, "o")->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(controlOf<wxChoice>(d, "o")->GetCount(), 2u);
+    EXPECT_EQ(controlOf<wxButton>(d, "c")->GetBackgroundColour(), wxColour(0, 0, 255));
+    EXPECT_TRUE(controlOf<wxCheckBox>(d, "k")->GetValue());
+    EXPECT_EQ(controlOf<wxCheckBox>(d, "e")->GetLabel(), "e");
+    EXPECT_FALSE(controlOf<wxCheckBox>(d, "e")->GetValue());
+    uiElementDefinition *load = elementNamed(d, "l");
+    ASSERT_NE(load, nullptr);
+    EXPECT_NE(load->id, load->control->GetId());  // clicks come from its "..." button
+    EXPECT_EQ(controlOf<wxButton>(d, "n")->GetFont().GetPointSize(), 20);
+    EXPECT_EQ(elementNamed(d, "z")->control, nullptr);
+    // OK without a plug-in writes nothing and still ends with ok.
+    projectSaved = true;
+    click(d->FindWindow(wxID_OK));
+    EXPECT_TRUE(d->ok);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(elementNamed(d, "f")->param.floatValue, 0.123456789);
+    EXPECT_EQ(elementNamed(d, "o")->param.intValue, 0);
+    EXPECT_EQ(elementNamed(d, "n")->param.pointSize, 20);
+}
+
+TEST_F(ConfigDialog, PagesTitlesAndLayouts)
+{
+    DlgConfigflowExternalIOLib *d = build(
+        "<tova-config><dialogue>"
+        "<stdpanel text=\"Attr\"><name>Named</name><param text=\"a\"><name>a</name><type>integer</type></param>"
+        "</stdpanel>"
+        "<mystery text=\"Carried\"/>"
+        "<parampanel><param text=\"p\"><paramcol name=\"p\" type=\"integer\"/><valuecol type=\"float\"/></param>"
+        "</parampanel>"
+        "<dualpanel text=\"Dual\"><param text=\"x\"><name>x</name><type>checkbox</type></param>"
+        "<param><name>y</name><type>checkbox</type></param><param text=\"odd\"><name>w</name>"
+        "<type>checkbox</type></param></dualpanel>"
+        "<helppanel text=\"never\"><in5>five</in5><IN8>none</IN8></helppanel>"
+        "</dialogue></tova-config>");
+    EXPECT_EQ(pageTitles(d), (std::vector<wxString>{"Named", "Carried", "Dual", "Description"}));
+    wxNotebook *book = d->decoder->notebook;
+    // Parameter page: label, control, value control, unit, "Read Value".
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(1)->GetSizer())->GetItemCount(), 5u);
+    // Dual page: four header cells, then label, LOW, HIGH, unit; then the odd one: label and LOW.
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(2)->GetSizer())->GetItemCount(), 4u + 4u + 2u);
+    // Help page: header and one row.
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(3)->GetSizer())->GetItemCount(), 4u);
+}
+
+TEST_F(ConfigDialog, DescriptionErrorsAreReportedAndDefaultsOutOfRangeOnce)
+{
+    messageRecord typeBox, orderBox, clampBox;
+    wxTEST_DIALOG(build("<tova-config><dialogue>"
+                        "<general><param text=\"a\"><type>integer</type></param>"
+                        "<param><type>Slider</type></param><param text=\"late\"><type>integer</type></param>"
+                        "</general>"
+                        "<stdpanel><param><default>1</default><type>integer</type></param></stdpanel>"
+                        "<stdpanel><param text=\"big\"><type>integer</type><default>50</default><max>10</max></param>"
+                        "<param text=\"pick\"><type>option</type><default>9</default><value>A</value></param>"
+                        "</stdpanel>"
+                        "</dialogue></tova-config>"),
+                  recordedMessageBox(wxID_OK, &typeBox), recordedMessageBox(wxID_OK, &orderBox),
+                  recordedMessageBox(wxID_OK, &clampBox));
+    EXPECT_EQ(typeBox.message,
+              "\"Slider\"\nPlug-In error: invalid type specified for element,\naborting operation!");
+    EXPECT_EQ(orderBox.message,
+              "Plug-In error: the default value has to be specified after the type definition,\naborting "
+              "operation!");
+    EXPECT_EQ(clampBox.shown, 1);
+    EXPECT_NE(clampBox.message.Find("\"big\": 50"), wxNOT_FOUND);
+    EXPECT_NE(clampBox.message.Find("\"pick\": 9"), wxNOT_FOUND);
+    ASSERT_EQ(decoder->elements.size(), 3u);  // "a", "big", "pick"
+    EXPECT_EQ(static_cast<wxSpinCtrl *>(decoder->elements[1]->control)->GetValue(), 10);
+    EXPECT_EQ(static_cast<wxChoice *>(decoder->elements[2]->control)->GetSelection(), 0);
+}
+
+TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
+{
+    std::string deep = "<tova-config><dialogue><general>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "<param>";
+    for (const std::string &xml : {std::string(), std::string("<tova-config/>"), deep,
+                                   std::string("<!DOCTYPE t [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                               "<tova-config><dialogue><general text=\"&b;\"/></dialogue>"
+                                               "</tova-config>")}) {
+        delete decoder;
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+        DlgConfigflowExternalIOLib *d = build(xml);
+        EXPECT_EQ(d->decoder->notebook->GetPageCount(), 0u);
+        EXPECT_GE(d->GetSize().x, 260);
+        EXPECT_GE(d->GetSize().y, 200);
+        dialog.reset();
+    }
+}
+
+namespace {
+
+class expectFileChooser : public wxExpectModalBase<wxFileDialog> {
+public:
+    expectFileChooser(wxString *wildcard, wxString *message, long *style)
+        : wildcard(wildcard), message(message), style(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog *chooser) const override
+    {
+        *wildcard = chooser->GetWildcard();
+        *message = chooser->GetMessage();
+        *style = chooser->GetWindowStyle();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString *wildcard, *message;
+    long *style;
+};
+
+} // namespace
+
+TEST_F(ConfigDialog, FileChoosersTakeTheFilterOrEverything)
+{
+    DlgConfigflowExternalIOLib *d =
+        build("<dialogue><general><param text=\"l\"><name>l</name><type>fileload</type><default>/x/a.ctb</default>"
+              "</param><param text=\"s\"><name>s</name><type>filesave</type><unit>Tables|*.ctb</unit></param>"
+              "</general></dialogue>");
+    struct row {
+        const char *name;
+        const char *wildcard;
+        const char *message;
+        long style;
+    };
+    const row rows[] = {{"l", "*.*", "Load file", wxFD_OPEN | wxFD_FILE_MUST_EXIST},
+                        {"s", "Tables|*.ctb", "Save file", wxFD_SAVE | wxFD_OVERWRITE_PROMPT}};
+    for (const row &r : rows) {
+        uiElementDefinition *element = elementNamed(d, r.name);
+        ASSERT_NE(element, nullptr);
+        const wxString before = static_cast<wxTextCtrl *>(element->control)->GetValue();
+        wxString wildcard, message;
+        long style = 0;
+        wxTEST_DIALOG(click(d->FindWindowById(element->id)), expectFileChooser(&wildcard, &message, &style));
+        EXPECT_EQ(wildcard, r.wildcard);
+        EXPECT_EQ(message, r.message);
+        EXPECT_EQ(style & r.style, r.style);
+        // Cancelled: the entry keeps its text.
+        EXPECT_EQ(static_cast<wxTextCtrl *>(element->control)->GetValue(), before);
+    }
+}
