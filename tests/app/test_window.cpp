@@ -142,7 +142,7 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
         {wxID_SAVEAS, stock(wxID_SAVEAS) + "\tCtrl-A", true},
         {ID_MENU_EXPORT_CSV, "CSV", true},
         {ID_MENU_EXPORT_HPGL, "HPGL", true},
-        {ID_MENU_EXPORT_CLI, "CLI", false},
+        {ID_MENU_EXPORT_CLI, "CLI", true},
         {wxID_PREFERENCES, "Project settings...", true},
         {ID_MENU_PEN_SETTINGS, "Pen settings...", true},
         {ID_MENU_SAVE_DEFAULTS, "Save as default configuration", true},

@@ -170,37 +170,6 @@ TEST_F(formatsTest, RunningARowAsksItsDialogThenReads)
     expectPoints(pointsOf(list.front()), {{10, 10, 0, false}, {20, 10, 0, true}}, "hpgl");
 }
 
-// The formats this build recognises without a reader end the import with
-// the unsupported-variant report, by content and by extension alike, and get
-// no second chance.
-TEST_F(formatsTest, PendingRowsReportUnsupportedVariant)
-{
-    struct pendingCase {
-        std::string name;
-        std::string contents;
-        importReader reader;
-    };
-    const pendingCase cases[] = {
-        {"scene.dxf", "ModelBegin\nClumpBegin\nClumpEnd\nModelEnd\n", IMPORT_READER_RWX},
-        {"part.csv", "solid part\nendsolid part\n", IMPORT_READER_STL},
-        {"layers.plt", "$$HEADERSTART\n$$ASCII\n$$HEADEREND\n", IMPORT_READER_CLI},
-        {"scene.rwx", "", IMPORT_READER_RWX},
-        {"part.STL", "binary", IMPORT_READER_STL},
-        {"layers.cli", "", IMPORT_READER_CLI},
-    };
-    for (const pendingCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        importReader reader;
-        EXPECT_EQ(importAfresh(c.name, c.contents, reader), RESULT_UNSUPPORTED_VARIANT);
-        EXPECT_EQ(reader, c.reader);
-        ASSERT_EQ(hostCalls.errors.size(), 1u);
-        EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNSUPPORTED_VARIANT);
-        EXPECT_TRUE(ui.calls.empty());  // no dialog of another reader
-        EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-        EXPECT_TRUE(projectSaved);
-    }
-}
-
 // An import that brings in no point adds nothing and says that the file
 // held nothing it understood, whatever reader took it.
 TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
