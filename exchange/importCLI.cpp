@@ -61,7 +61,8 @@ private:
     int textPart(const char *&p);
     int binaryPart(const unsigned char *p, const unsigned char *end);
 
-    // A new polyline element (not yet in the group); null without memory.
+    // A new polyline element (not yet in the group, not yet numbered); null
+    // without memory.
     entityBase *newPolyline();
     // Ends the polyline: the stroke-end mark, the reduction, and the group
     // takes it as a layer. Polylines without a point are dropped.
@@ -90,10 +91,7 @@ private:
 
 entityBase *cliReader::newPolyline()
 {
-    auto *element = new (std::nothrow) entityPrimary(project, group);
-    if (element)
-        element->sequenceNumber = ++polylineCounter;
-    return element;
+    return new (std::nothrow) entityPrimary(project, group);
 }
 
 void cliReader::closePolyline(entityBase *element)
@@ -107,6 +105,8 @@ void cliReader::closePolyline(entityBase *element)
     element->points = vado_geom_reduce_by_angle(element->points, &count, 0.001);
     element->pointCount = static_cast<uint32_t>(count);
     element->updateGeometry(true);
+    // Numbered as the group takes them: 1, 2, 3 ... in file order.
+    element->sequenceNumber = ++polylineCounter;
     group->addChild(element, nullptr, false, false);
     ++group->params.layerCount;
     current = element;
@@ -142,12 +142,13 @@ bool cliReader::hatchLine(entityBase *hatch, double x1, double y1, double x2, do
     return true;
 }
 
-// Behind the next ',' when something follows it; null otherwise.
+// Behind the next ',' of the line when something follows it on the line;
+// null otherwise. A command's fields never run into the next line.
 const char *cliPastField(const char *p)
 {
-    while (*p && *p != ',')
+    while (*p && *p != ',' && *p != '\r' && *p != '\n')
         ++p;
-    if (!*p || !p[1])
+    if (*p != ',' || !p[1] || p[1] == '\r' || p[1] == '\n')
         return nullptr;
     return p + 1;
 }
@@ -249,12 +250,14 @@ int cliReader::textPart(const char *&p)
                 }
             }
             if (!whole) {
+                // Fewer fields than points: the polyline is dropped.
                 delete element;
-                return RESULT_OK;
+                p = cliPastLine(p);
+                continue;
             }
             closePolyline(element);
             --expectedPolylines;
-            p = q ? q : findLineEnd(p + 11);
+            p = cliPastLine(p);
         } else if (cliKeyword(p, "$$HATCHES/")) {
             entityBase *hatch = nullptr;
             if (current) {
@@ -278,13 +281,11 @@ int cliReader::textPart(const char *&p)
                     }
                 }
                 if (cut)
-                    return RESULT_OK;  // the hatch line cut short goes; the text part ends
+                    break;  // the hatch line cut short goes
                 if (hatch && !hatchLine(hatch, v[0], v[1], v[2], v[3]))
                     return RESULT_NO_MEMORY;
             }
-            if (n > 0 && !q)
-                return RESULT_OK;
-            p = q ? q : findLineEnd(p + 10);
+            p = cliPastLine(p);
         } else if (cliKeyword(p, "$$GEOMETRYEND")) {
             return RESULT_OK;
         } else {
