@@ -164,16 +164,20 @@ const char *cliPastLine(const char *p)
     return p + 1;
 }
 
-// An integer field, saturated, 0 when it has no digits.
+// An integer field (blanks, a sign, digits), saturated; 0 without digits.
+// It never looks past its own digits.
 long long cliInteger(const char *p)
 {
-    int64_t value = 0;
-    const char *next = nullptr;
     while (*p == ' ' || *p == '\t')
         ++p;
-    if (!scanInteger(p, p + std::strlen(p), value, &next))
-        return 0;
-    return value;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long value = 0;
+    for (; cliDigit(*p); ++p)
+        value = value > (std::numeric_limits<long long>::max() - 9) / 10 ? std::numeric_limits<long long>::max()
+                                                                          : value * 10 + (*p - '0');
+    return negative ? -value : value;
 }
 
 bool cliKeyword(const char *p, const char *word) { return std::strncmp(p, word, std::strlen(word)) == 0; }
