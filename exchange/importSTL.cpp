@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -69,6 +71,20 @@ bool stlHoldsFacet(const char *text, size_t length)
 
 bool stlWord(const char *p, const char *word, size_t n) { return std::strncmp(p, word, n) == 0; }
 
+// Appends the triangles of whole 50-byte records.
+bool appendSTLRecords(const unsigned char *record, uint64_t records, double scale, meshBuilder &mesh)
+{
+    for (uint64_t i = 0; i < records; ++i, record += STL_RECORD_BYTES) {
+        double corner[3][3];
+        for (int k = 0; k < 3; ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                corner[k][axis] = static_cast<double>(stlFloat(record + 12 + 12 * k + 4 * axis)) * scale;
+        if (!mesh.addTriangle(corner[0], corner[1], corner[2]))
+            return false;
+    }
+    return true;
+}
+
 // The binary records, as many whole ones as the file holds up to its count.
 int readBinarySTL(const unsigned char *data, uint64_t length, double scale, meshBuilder &mesh)
 {
@@ -77,17 +93,8 @@ int readBinarySTL(const unsigned char *data, uint64_t length, double scale, mesh
     const uint64_t declared = stlCount(data + 80);
     const uint64_t present = (length - STL_HEADER_BYTES) / STL_RECORD_BYTES;
     const uint64_t records = declared < present ? declared : present;
-    if (!mesh.reserveTriangles(records))
+    if (!mesh.reserveTriangles(records) || !appendSTLRecords(data + STL_HEADER_BYTES, records, scale, mesh))
         return RESULT_NO_MEMORY;
-    const unsigned char *record = data + STL_HEADER_BYTES;
-    for (uint64_t i = 0; i < records; ++i, record += STL_RECORD_BYTES) {
-        double corner[3][3];
-        for (int k = 0; k < 3; ++k)
-            for (int axis = 0; axis < 3; ++axis)
-                corner[k][axis] = static_cast<double>(stlFloat(record + 12 + 12 * k + 4 * axis)) * scale;
-        if (!mesh.addTriangle(corner[0], corner[1], corner[2]))
-            return RESULT_NO_MEMORY;
-    }
     return RESULT_OK;
 }
 
@@ -247,11 +254,54 @@ int importSTLData(projectData *project, char *data, uint64_t length, importList 
 
 int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings)
 {
+    std::FILE *file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return RESULT_READ_FAILED;
+    // A binary layout is read record by record through a small buffer: the
+    // file never needs to be in memory whole beside its mesh.
+    unsigned char header[STL_HEADER_BYTES];
+    struct stat info {};
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    const uint64_t size = regular ? static_cast<uint64_t>(info.st_size) : 0;
+    if (size > IMPORT_FILE_SIZE_LIMIT) {
+        std::fclose(file);
+        return RESULT_NO_MEMORY;
+    }
+    if (regular && size >= STL_HEADER_BYTES && std::fread(header, 1, sizeof header, file) == sizeof header &&
+        isBinarySTLLayout(header + 80, size)) {
+        entitySliceGroup *group = deliverSliceGroup(list, project, &settings);
+        const double scale = clampedSliceableSettings(settings).importScale;
+        meshBuilder mesh;
+        uint64_t left = (size - STL_HEADER_BYTES) / STL_RECORD_BYTES;
+        int result = group && mesh.reserveTriangles(left) ? RESULT_OK : RESULT_NO_MEMORY;
+        std::vector<unsigned char> chunk;
+        constexpr uint64_t RECORDS_PER_READ = 4096;
+        try {
+            chunk.resize(static_cast<size_t>(RECORDS_PER_READ * STL_RECORD_BYTES));
+        } catch (const std::bad_alloc &) {
+            result = RESULT_NO_MEMORY;
+        }
+        while (result == RESULT_OK && left > 0) {
+            const uint64_t want = left < RECORDS_PER_READ ? left : RECORDS_PER_READ;
+            const size_t got = std::fread(chunk.data(), 1, static_cast<size_t>(want * STL_RECORD_BYTES), file);
+            const uint64_t whole = got / STL_RECORD_BYTES;
+            if (!appendSTLRecords(chunk.data(), whole, scale, mesh))
+                result = RESULT_NO_MEMORY;
+            else if (whole < want)
+                result = RESULT_NO_MEMORY;  // a read of an opened file failed
+            left -= whole;
+        }
+        std::fclose(file);
+        if (result == RESULT_OK && !mesh.take(group))
+            result = RESULT_NO_MEMORY;
+        return result;
+    }
+    std::rewind(file);
     std::vector<char> data;
     uint64_t length = 0;
-    bool openFailed = false;
-    const int read = readWholeFile(path, data, length, &openFailed);
+    const int read = readWholeFile(file, data, length);
+    std::fclose(file);
     if (read != RESULT_OK)
-        return openFailed ? RESULT_READ_FAILED : RESULT_NO_MEMORY;
+        return RESULT_NO_MEMORY;
     return importSTLData(project, data.data(), length, list, settings);
 }

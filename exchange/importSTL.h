@@ -40,7 +40,8 @@ int isSTLData(const char *text, size_t length);
 int importSTLData(projectData *project, char *data, uint64_t length, importList &list,
                   const sliceableImportSettings &settings);
 
-// Reads the file at path (UTF-8) and then importSTLData. A file that cannot
-// be opened gives RESULT_READ_FAILED, one that cannot be read
-// RESULT_NO_MEMORY.
+// Reads the file at path (UTF-8) as importSTLData does; a binary layout is
+// read through a small buffer, record by record. A file that cannot be
+// opened gives RESULT_READ_FAILED; one that cannot be read, or is larger
+// than IMPORT_FILE_SIZE_LIMIT, RESULT_NO_MEMORY.
 int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings);

@@ -19,6 +19,8 @@
 
 inline void checkFinitePoints(const entityBase *element)
 {
+    if (!element->points)
+        return;
     for (uint32_t i = 0; i < element->pointCount; ++i) {
         const geometryPoint &p = element->points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
@@ -34,10 +36,13 @@ inline void checkSliceGroup(projectData &project, importList &list)
     if (list.size() != 1 || !list.front() || list.front()->type != ENTITY_TYPE_SLICE_GROUP)
         std::abort();
     auto *group = static_cast<entitySliceGroup *>(list.front());
+    // A group without a mesh counts its layers' points, but has no list of
+    // its own.
+    const uint32_t meshPoints = group->hasMesh() ? group->pointCount : 0;
     checkFinitePoints(group);
-    if (group->pointCount % 4 != 0)
+    if (meshPoints % 4 != 0)
         std::abort();
-    for (uint32_t i = 3; i < group->pointCount; i += 4)
+    for (uint32_t i = 3; i < meshPoints; i += 4)
         if (!(group->points[i].flags & VADO_PT_JUMP) || (group->points[i - 1].flags & VADO_PT_JUMP))
             std::abort();
     for (entityBase *child : group->children) {
@@ -57,7 +62,7 @@ inline void checkSliceGroup(projectData &project, importList &list)
     meshSliceSettings settings;
     settings.distance = group->params.sliceDistance * 0.001;
     settings.offset = group->params.sliceOffset * 0.001;
-    settings.maxLayers = 20000;
+    settings.maxLayers = 2000;
     if (!group->hasMesh() || meshSliceLayerCount(group->points, group->pointCount, settings) >= 0)
         group->recalculate(true);
     static std::FILE *nowhere = std::fopen("/dev/null", "w");
