@@ -17,6 +17,7 @@
 #include "document/projectDocument.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
+#include "exchange/exportCLI.h"
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
 #include "app/shellImport.h"
@@ -275,9 +276,6 @@ void MainWin::CreateMenus()
 
     menuBar = new wxMenuBar;
     menuBar->Append(project, translate("&Project"));
-#if !QV_EDITION_TOOL
-    menuBar->Enable(ID_MENU_EXPORT_CLI, false);
-#endif
     menuBar->Append(edit, translate("Edit"));
     for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_DUPLICATE,
                    ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
@@ -299,9 +297,6 @@ const std::vector<int> &MainWin::PendingCommands()
 {
     // Each id leaves this list when the subsystem behind it is built in.
     static const std::vector<int> ids = {
-#if !QV_EDITION_TOOL
-        ID_MENU_EXPORT_CLI,
-#endif
     };
     return ids;
 }
@@ -513,6 +508,11 @@ void MainWin::OnMenu(wxCommandEvent &event)
     case ID_MENU_EXPORT_HPGL:
         ExportFile(id);
         break;
+#if !QV_EDITION_TOOL
+    case ID_MENU_EXPORT_CLI:
+        ExportCLI();
+        break;
+#endif
     default:
         // The settings dialogs, simulation, the data-input steps and Mark
         // come with their subsystems (PendingCommands).
@@ -560,6 +560,24 @@ void MainWin::ExportFile(int id)
     if (result != 0)
         showError(result, path);
 }
+
+#if !QV_EDITION_TOOL
+void MainWin::ExportCLI()
+{
+    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, exportFileName,
+                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = chosenFilePath(dialog);
+    exportDir = wxPathOnly(path);
+    exportFileName = wxFileNameFromPath(path);
+    DrawCanvas *canvas = MainCanvas();
+    entityBase *group = canvas ? canvas->GetSelectedSliceGroup() : nullptr;
+    const int result = exportCLI(path.utf8_string().c_str(), group, document->project());
+    if (result != 0)
+        showError(result, path);
+}
+#endif
 
 const char *MainWin::ProjectExtension() { return projectDocument::projectExtension(); }
 

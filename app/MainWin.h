@@ -128,6 +128,11 @@ public:
     void ImportFile();
     void ExportFile(int id);
 #if !QV_EDITION_TOOL
+    // "Export as" > "CLI": the first selected slice group of the main
+    // canvas as a CLI file.
+    void ExportCLI();
+#endif
+#if !QV_EDITION_TOOL
     // The two default-configuration commands. The tool edition has no user
     // default-configuration file.
     bool SaveDefaultConfiguration();

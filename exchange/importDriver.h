@@ -28,8 +28,9 @@
 //
 // The raster reader may hand back one element of its own (a scanner bitmap
 // or light-table image), which joins the root group with its own
-// description. The RWX, STL and CLI readers are not part of this build yet:
-// files recognised as such end with RESULT_UNSUPPORTED_VARIANT.
+// description. The mesh and layer readers (RWX, STL, CLI; laser edition)
+// replace the list's elements with one slice group, which joins the root
+// group and is recalculated (sliced, for a mesh).
 
 #include "exchange/importFormats.h"
 

@@ -1,10 +1,14 @@
 #include "exchange/importFormats.h"
 
+#include "exchange/importCLI.h"
 #include "exchange/importCSV.h"
 #include "exchange/importDXF.h"
 #include "exchange/importHPGL.h"
 #include "exchange/importImage.h"
+#include "exchange/importRWX.h"
+#include "exchange/importSTL.h"
 #include "exchange/importUi.h"
+#include "model/hostCapabilities.h"
 #include "model/resultCodes.h"
 
 
@@ -18,18 +22,12 @@ namespace {
 
 #if !QV_EDITION_TOOL
 // Mesh and layer files: the laser edition only.
-bool isRwxText(const char *text, size_t length)
-{
-    return containsText(text, length, "modelbegin") && containsText(text, length, "clumpbegin");
-}
+bool isRwxText(const char *text, size_t length) { return isRWXData(text, length) == RESULT_OK; }
 
-bool isStlText(const char *text, size_t length) { return length >= 5 && std::memcmp(text, "solid", 5) == 0; }
+// Sees the whole file: a binary STL is told by its length.
+bool isStlText(const char *text, size_t length) { return isSTLData(text, length) == RESULT_OK; }
 
-bool isCliText(const char *text, size_t length)
-{
-    return containsText(text, length, "$$headerstart") &&
-           (containsText(text, length, "$$binary") || containsText(text, length, "$$ascii"));
-}
+bool isCliText(const char *text, size_t length) { return isCLIData(text, length) == RESULT_OK; }
 #endif
 
 // The SVG reader's own check, which keeps hostile documents (entity bombs,
@@ -60,13 +58,19 @@ void askDxf(importJob &job) { job.ui->askDXFImport(job.dxf); }
 
 void askSvg(importJob &job) { job.ui->askSVGImport(job.svg); }
 
-// ---- readers ----------------------------------------------------------------
-
-// The readers this build does not have yet: the file is recognised, and the
-// import ends telling that its kind is not supported (no second chance).
 #if !QV_EDITION_TOOL
-int readPending(importJob &) { return RESULT_UNSUPPORTED_VARIANT; }
+// Every mesh import starts from the dialog's fixed start values.
+void askSliceable(importJob &job)
+{
+    job.sliceable = sliceableImportSettings();
+    const bool threeD = is3DAvailable(job.project);
+    if (!threeD)
+        job.sliceable.real3D = false;
+    job.ui->askSliceableImport(job.sliceable, threeD);
+}
 #endif
+
+// ---- readers ----------------------------------------------------------------
 
 int readRaster(importJob &job)
 {
@@ -88,6 +92,15 @@ int readSvg(importJob &job) { return importSVGFile(job.project, job.path, *job.l
 
 int readDxf(importJob &job) { return importDXFWith(job.project, job.path, *job.list, job.dxf, *job.ui); }
 
+#if !QV_EDITION_TOOL
+int readRwx(importJob &job) { return importRWXText(job.project, job.text, job.length, *job.list, job.sliceable); }
+
+// The binary form needs the file's own bytes, not the lower-cased text.
+int readStl(importJob &job) { return importSTLFile(job.project, job.path, *job.list, job.sliceable); }
+
+int readCli(importJob &job) { return importCLIFile(job.project, job.path, *job.list, job.ui); }
+#endif
+
 // ---- the table --------------------------------------------------------------
 
 const char *const RASTER_EXTENSIONS = "bmp gif ico iff ilbm jpg jpeg pcx png pnm tga tif tiff xpm";
@@ -97,10 +110,10 @@ const importFormat FORMATS[] = {
     // reader, name, extensions, extension chooses, tried as image, content, needs text, dialog, read
     {IMPORT_READER_RASTER, "Raster Images", RASTER_EXTENSIONS, false, true, nullptr, false, nullptr, readRaster},
 #if !QV_EDITION_TOOL
-    {IMPORT_READER_RWX, "RenderWare(tm) RWX", "rwx", true, false, isRwxText, false, nullptr, readPending},
-    {IMPORT_READER_STL, "Surface Tesselation Language (STL)", "stl", true, false, isStlText, false, nullptr,
-     readPending},
-    {IMPORT_READER_CLI, "Common Layer Interface CLI", "cli", true, false, isCliText, false, nullptr, readPending},
+    {IMPORT_READER_RWX, "RenderWare(tm) RWX", "rwx", true, false, isRwxText, true, askSliceable, readRwx},
+    {IMPORT_READER_STL, "Surface Tesselation Language (STL)", "stl", true, false, isStlText, true, askSliceable,
+     readStl, true},
+    {IMPORT_READER_CLI, "Common Layer Interface CLI", "cli", true, false, isCliText, false, nullptr, readCli},
 #endif
     {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", "svg", true, false, isSvgDocument, false, askSvg,
      readSvg},
@@ -163,8 +176,10 @@ const importFormat *importFormatForContent(const char *text, size_t length)
 {
     if (!text)
         return nullptr;
+    const void *zero = std::memchr(text, 0, length);
+    const size_t textLength = zero ? static_cast<size_t>(static_cast<const char *>(zero) - text) : length;
     for (const importFormat &format : importFormats())
-        if (format.content && format.content(text, length))
+        if (format.content && format.content(text, format.contentSeesBinary ? length : textLength))
             return &format;
     return nullptr;
 }

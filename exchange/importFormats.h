@@ -58,6 +58,7 @@ struct importJob {
     csvImportSettings csv;
     dxfImportSettings dxf;
     svgImportSettings svg;
+    sliceableImportSettings sliceable;
 };
 
 // True when the lower-cased text [text, text + length) is of the format.
@@ -77,6 +78,9 @@ struct importFormat {
     bool needsText;                // without text the reader fails with RESULT_READ_FAILED, asking nothing
     importDialogHook dialog;       // null: no parameters
     importReaderCall read;
+    // The content check sees the whole file; the others see the text up to
+    // its first zero byte, so binary data never passes for text.
+    bool contentSeesBinary = false;
 };
 
 // The rows of this edition, in the order of recognition.
@@ -94,7 +98,8 @@ const importFormat *importFormatFor(importReader reader);
 // The row tried as an image; null when there is none.
 const importFormat *importImageFormat();
 // The first row whose content check accepts the lower-cased text; null
-// without text or when none does.
+// without text or when none does. The checks look at the text up to its
+// first zero byte (the rows that read binary data see all of it).
 const importFormat *importFormatForContent(const char *text, size_t length);
 // The row whose extension ends the path, ignoring case, among the rows whose
 // extensions choose them; null when none does (a path shorter than an

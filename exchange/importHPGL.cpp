@@ -22,10 +22,10 @@ constexpr double HPGL_MAX_CHORD = 180.0;
 // Unknown commands reported per import; the rest are only counted.
 constexpr int HPGL_REPORT_LIMIT = 100;
 
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool startsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+inline char hpglLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline bool hpglIsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool hpglIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool hpglStartsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
 class hpglReader {
 public:
@@ -90,14 +90,14 @@ bool hpglReader::parameter(double &value)
     if (rejected)
         return false;
     const char *q = p;
-    while (q < end && isBlank(*q))
+    while (q < end && hpglIsBlank(*q))
         ++q;
     if (q < end && *q == ',') {
         ++q;
-        while (q < end && isBlank(*q))
+        while (q < end && hpglIsBlank(*q))
             ++q;
     }
-    if (q >= end || !startsNumber(*q))
+    if (q >= end || !hpglStartsNumber(*q))
         return false;
     const char *next = nullptr;
     if (!scanNumber(q, end, value, &next)) {
@@ -135,13 +135,13 @@ void hpglReader::finishCommand()
 {
     // Whatever is left up to the next command: parameters that were not
     // used, a number that was rejected, stray characters.
-    while (p < end && *p != ';' && !isLetter(*p)) {
+    while (p < end && *p != ';' && !hpglIsLetter(*p)) {
         if (*p == '"') {
             const void *close = std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1));
             p = close ? static_cast<const char *>(close) + 1 : end;
             continue;
         }
-        if (startsNumber(*p)) {
+        if (hpglStartsNumber(*p)) {
             const char *next = nullptr;
             double ignored = 0;
             if (scanNumber(p, end, ignored, &next)) {
@@ -164,9 +164,9 @@ void hpglReader::finishCommand()
 bool hpglReader::nextCommandIs(const char *name) const
 {
     const char *q = p;
-    while (q < end && (isBlank(*q) || *q == ';'))
+    while (q < end && (hpglIsBlank(*q) || *q == ';'))
         ++q;
-    return end - q >= 2 && lower(q[0]) == name[0] && lower(q[1]) == name[1];
+    return end - q >= 2 && hpglLower(q[0]) == name[0] && hpglLower(q[1]) == name[1];
 }
 
 void hpglReader::report(const char *at)
@@ -346,18 +346,18 @@ int hpglReader::run()
     if (!current)
         return RESULT_NO_MEMORY;
     while (true) {
-        while (p < end && (isBlank(*p) || *p == ';'))
+        while (p < end && (hpglIsBlank(*p) || *p == ';'))
             ++p;
         if (p >= end)
             break;
-        if (!(isLetter(p[0]) && p + 1 < end && isLetter(p[1]))) {
+        if (!(hpglIsLetter(p[0]) && p + 1 < end && hpglIsLetter(p[1]))) {
             report(p);
             ++p;
             continue;
         }
         const char *command = p;
-        const char c0 = lower(p[0]);
-        const char c1 = lower(p[1]);
+        const char c0 = hpglLower(p[0]);
+        const char c1 = hpglLower(p[1]);
         p += 2;
         int result = RESULT_OK;
         if (c0 == 'p' && c1 == 'a')
@@ -406,7 +406,7 @@ const char *const HPGL_COMMANDS[] = {
 
 bool isHPGLCommand(char a, char b)
 {
-    const char pair[3] = {lower(a), lower(b), '\0'};
+    const char pair[3] = {hpglLower(a), hpglLower(b), '\0'};
     for (const char *command : HPGL_COMMANDS)
         if (std::strcmp(command, pair) == 0)
             return true;
@@ -422,7 +422,7 @@ const char *skipPlotterPreamble(const char *text, const char *end)
 {
     const char *p = text;
     for (;;) {
-        while (p < end && (isBlank(*p) || *p == ';' ||
+        while (p < end && (hpglIsBlank(*p) || *p == ';' ||
                            (static_cast<unsigned char>(*p) < 0x20 && *p != 0x1b)))
             ++p;
         if (p < end && *p == 0x1b) {
@@ -438,9 +438,9 @@ const char *skipPlotterPreamble(const char *text, const char *end)
                 ++p;
                 while (p < end && (*p == '-' || *p == '+' || (*p >= '0' && *p <= '9')))
                     ++p;
-                if (p < end && isLetter(*p))
+                if (p < end && hpglIsLetter(*p))
                     ++p;
-            } else if (p < end && isLetter(*p)) {
+            } else if (p < end && hpglIsLetter(*p)) {
                 ++p;
             }
             continue;
@@ -485,13 +485,13 @@ int isHPGLData(const char *text, size_t length)
     // The file starts with a command: two letters, then parameters, a
     // separator or the next command ("Pulse" or "Speed" in a header is no
     // command).
-    if (end - p < 2 || !isLetter(p[0]) || !isLetter(p[1]))
+    if (end - p < 2 || !hpglIsLetter(p[0]) || !hpglIsLetter(p[1]))
         return RESULT_UNKNOWN_FORMAT;
-    if (end - p > 2 && isLetter(p[2]) && !(end - p > 3 && isHPGLCommand(p[2], p[3])))
+    if (end - p > 2 && hpglIsLetter(p[2]) && !(end - p > 3 && isHPGLCommand(p[2], p[3])))
         return RESULT_UNKNOWN_FORMAT;
     auto containsAnyCase = [&](const char *word) {
         for (const char *q = text; q + 1 < end; ++q)
-            if (lower(q[0]) == word[0] && lower(q[1]) == word[1])
+            if (hpglLower(q[0]) == word[0] && hpglLower(q[1]) == word[1])
                 return true;
         return false;
     };

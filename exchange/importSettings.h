@@ -48,3 +48,16 @@ struct dxfImportSettings {
     int segmentCount = 24;
     bool useCustomDot = false;
 };
+
+// STL and RWX meshes: the factor on every coordinate read (0.001 to 250) and
+// the slicing parameters of the slice group the import builds: distance
+// (0.001 to 100 mm) and offset (0 to 100 mm) of the layers, the direction
+// (from the top down, else from the bottom up) and whether the layers keep
+// their height (else they lie at z = 0).
+struct sliceableImportSettings {
+    double importScale = 10.0;
+    double sliceDistance = 1.0;
+    double sliceOffset = 0.25;
+    bool topToBottom = true;
+    bool real3D = true;
+};

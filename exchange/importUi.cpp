@@ -14,6 +14,12 @@ void importUi::askHPGLImport(hpglImportSettings &) {}
 void importUi::askCSVImport(csvImportSettings &, bool) {}
 void importUi::askDXFImport(dxfImportSettings &) {}
 void importUi::askSVGImport(svgImportSettings &) {}
+void importUi::askSliceableImport(sliceableImportSettings &settings, bool threeD)
+{
+    // Without 3D output the dialog starts on (and keeps) the flat mode.
+    if (!threeD)
+        settings.real3D = false;
+}
 
 void importUi::showErrorText(const wxString &message)
 {

@@ -28,6 +28,9 @@ public:
     virtual void askCSVImport(csvImportSettings &settings, bool xyz);
     virtual void askDXFImport(dxfImportSettings &settings);
     virtual void askSVGImport(svgImportSettings &settings);
+    // The mesh readers' dialog (STL, RWX). threeD: whether the layers can
+    // keep their height; without it "Real 3D" cannot be chosen.
+    virtual void askSliceableImport(sliceableImportSettings &settings, bool threeD);
 
     // A modal box titled "Error" (translated) showing the message as it is.
     virtual void showErrorText(const wxString &message);

@@ -19,6 +19,14 @@
 //   import --generate svg MB OUT           writes an SVG file of about MB
 //                                          megabytes: paths in nested groups
 //                                          with transforms
+//   import --generate stl|stl-text N OUT   writes a closed mesh of about N
+//                                          facets (a sphere), as a binary or
+//                                          text STL file
+//
+// STL files are also read by the STL reader's core alone (the file read
+// and the mesh built, with the dialog's start values, not sliced): a "core"
+// line with facets per second before the driver's, whose time includes the
+// slicing of the mesh.
 //
 // The readers' own diagnostics are silenced while a file is imported
 // (--verbose keeps them). Every input is imported whatever it holds; the
@@ -26,9 +34,11 @@
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
 #include "exchange/importDriver.h"
+#include "exchange/importSTL.h"
 #include "exchange/importSVG.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
+#include "model/entitySliceGroup.h"
 #include "model/entityGroup.h"
 #include "exchange/importHelpers.h"
 #include "model/resultCodes.h"
@@ -41,6 +51,7 @@
 #include <wx/init.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +227,89 @@ bool generateSvg(long long megabytes, const char *path)
     return std::fclose(out) == 0;
 }
 
+// A sphere of radius 5 about (5, 5, 5) with about `facets` triangles
+// (2 * slices * (stacks - 1)), as binary or text STL.
+bool generateStl(long long facets, const char *path, bool text)
+{
+    FILE *out = std::fopen(path, text ? "w" : "wb");
+    if (!out)
+        return false;
+    long long slices = 8;
+    while (slices * slices < facets)
+        ++slices;
+    const long long stacks = slices / 2 + 1 < 3 ? 3 : slices / 2 + 1;
+    const double pi = std::acos(-1.0);
+    auto vertex = [&](long long i, long long j, float *v) {
+        const double phi = pi * static_cast<double>(i) / static_cast<double>(stacks);
+        const double theta = 2 * pi * static_cast<double>(j % slices) / static_cast<double>(slices);
+        v[0] = static_cast<float>(5 + 5 * std::sin(phi) * std::cos(theta));
+        v[1] = static_cast<float>(5 + 5 * std::sin(phi) * std::sin(theta));
+        v[2] = static_cast<float>(5 + 5 * std::cos(phi));
+    };
+    std::vector<float> triangles;  // 9 floats each
+    for (long long i = 0; i < stacks; ++i)
+        for (long long j = 0; j < slices; ++j) {
+            float a[3], b[3], c[3], d[3];
+            vertex(i, j, a);
+            vertex(i + 1, j, b);
+            vertex(i + 1, j + 1, c);
+            vertex(i, j + 1, d);
+            if (i != stacks - 1)
+                triangles.insert(triangles.end(), {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
+            if (i != 0)
+                triangles.insert(triangles.end(), {a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]});
+        }
+    const size_t count = triangles.size() / 9;
+    bool ok = true;
+    if (text) {
+        ok = std::fputs("solid sphere\n", out) >= 0;
+        for (size_t t = 0; t < count && ok; ++t) {
+            const float *v = &triangles[9 * t];
+            ok = std::fprintf(out,
+                              "  facet normal 0.000000e+00 0.000000e+00 1.000000e+00\n    outer loop\n"
+                              "      vertex %e %e %e\n      vertex %e %e %e\n      vertex %e %e %e\n"
+                              "    endloop\n  endfacet\n",
+                              v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]) > 0;
+        }
+        ok = ok && std::fputs("endsolid sphere\n", out) >= 0;
+    } else {
+        char header[80] = "binary sphere";
+        ok = std::fwrite(header, 1, 80, out) == 80;
+        const uint32_t n = static_cast<uint32_t>(count);
+        unsigned char countBytes[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                       static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+        ok = ok && std::fwrite(countBytes, 1, 4, out) == 4;
+        // Host order is little-endian on the machines the benchmark runs on.
+        unsigned char record[50] = {};
+        for (size_t t = 0; t < count && ok; ++t) {
+            std::memcpy(record + 12, &triangles[9 * t], 36);
+            ok = std::fwrite(record, 1, 50, out) == 50;
+        }
+    }
+    return std::fclose(out) == 0 && ok;
+}
+
+bool isStlPath(const char *path)
+{
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".stl") == 0;
+}
+
+// The STL reader's core on the file: the read and the mesh, not sliced.
+// Returns the result code; facets and seconds are filled.
+int importStlCore(const char *path, long long &facets, double &seconds)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    importList list;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = importSTLFile(&project, path, list, sliceableImportSettings());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    facets = list.size() == 1 && list[0] ? list[0]->pointCount / 4 : 0;
+    destroyImportList(list);
+    return result;
+}
+
 bool isSvgPath(const char *path)
 {
     const size_t n = std::strlen(path);
@@ -290,8 +384,10 @@ int main(int argc, char **argv)
             written = generateDxf(n, argv[4]);
         else if (std::strcmp(argv[2], "svg") == 0)
             written = generateSvg(n, argv[4]);
+        else if (std::strcmp(argv[2], "stl") == 0 || std::strcmp(argv[2], "stl-text") == 0)
+            written = generateStl(n, argv[4], argv[2][3] != 0);
         else {
-            std::fprintf(stderr, "import: unknown kind '%s' (hpgl, csv, dxf or svg)\n", argv[2]);
+            std::fprintf(stderr, "import: unknown kind '%s' (hpgl, csv, dxf, svg, stl or stl-text)\n", argv[2]);
             return 2;
         }
         if (!written) {
@@ -322,7 +418,8 @@ int main(int argc, char **argv)
     }
     if (argc <= first) {
         std::fprintf(stderr, "usage: import [--verbose] [--repeat N] [--export] FILE...\n"
-                             "       import --generate hpgl|csv|dxf N OUT\n       import --generate svg MB OUT\n");
+                             "       import --generate hpgl|csv|dxf N OUT\n       import --generate svg MB OUT\n"
+                             "       import --generate stl|stl-text N OUT\n");
         return 2;
     }
 
@@ -353,6 +450,19 @@ int main(int argc, char **argv)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - coreStart).count();
             std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n",
                         argv[a], bytes, core.elements, core.points, coreSeconds,
+                        megabytesPerSecond(bytes, coreSeconds), coreResult);
+        }
+
+        if (isStlPath(argv[a])) {
+            long long facets = 0;
+            double coreSeconds = 0;
+            int coreResult = 0;
+            {
+                quietStreams quiet(!verbose);
+                coreResult = importStlCore(argv[a], facets, coreSeconds);
+            }
+            std::printf("%s (core): %lld bytes, %lld facets, %.3f s, %.2f M facets/s, %.1f MB/s, result 0x%04X\n",
+                        argv[a], bytes, facets, coreSeconds, coreSeconds > 0 ? facets / coreSeconds / 1e6 : 0.0,
                         megabytesPerSecond(bytes, coreSeconds), coreResult);
         }
 

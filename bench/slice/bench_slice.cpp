@@ -1,10 +1,12 @@
 // Slicing a closed triangle mesh: `slice N DISTANCE` slices a generated
 // sphere of about N triangles, 100 mm high, every DISTANCE mm (all layers);
-// `slice FILE.stl DISTANCE` slices a mesh file once a mesh reader is linked
-// in (meshFromFile below). Prints the time to build or read the mesh, the
-// time of the slicer alone and of the whole slice group (layer elements
-// included), triangles per second and the time per layer.
+// `slice FILE.stl DISTANCE` reads the mesh with the STL reader's core (the
+// import dialog's start values: scale 10, y and z exchanged) and slices it.
+// Prints the time to build or read the mesh, the time of the slicer alone
+// and of the whole slice group (layer elements included), triangles per
+// second and the time per layer.
 
+#include "exchange/importSTL.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostServices.h"
 #include "model/meshSlicer.h"
@@ -80,13 +82,25 @@ std::vector<geometryPoint> sphere(long triangles)
     return mesh;
 }
 
-// Reading a mesh file belongs to the import readers (STL, RWX); this build
-// links none yet, so a file argument is refused with a message.
-bool meshFromFile(const char *path, std::vector<geometryPoint> &mesh)
+// The STL reader's core on the file, as an import with the dialog's start
+// values reads it; the mesh is copied out of the slice group it built.
+bool meshFromFile(const char *path, std::vector<geometryPoint> &mesh, double &readMs)
 {
-    (void)mesh;
-    std::fprintf(stderr, "slice: no mesh reader in this build to read %s\n", path);
-    return false;
+    projectData project;
+    setProjectDefaults(&project);
+    importList list;
+    const auto start = clock_type::now();
+    const int result = importSTLFile(&project, path, list, sliceableImportSettings());
+    readMs = msSince(start);
+    bool read = false;
+    if (result == 0 && list.size() == 1 && list[0] && list[0]->pointCount > 0) {
+        mesh.assign(list[0]->points, list[0]->points + list[0]->pointCount);
+        read = true;
+    } else {
+        std::fprintf(stderr, "slice: %s holds no mesh (0x%X)\n", path, result);
+    }
+    destroyImportList(list);
+    return read;
 }
 
 bool isCount(const char *text)
@@ -113,14 +127,17 @@ int main(int argc, char **argv)
     setHostServices(&host);
 
     std::vector<geometryPoint> mesh;
+    double fileReadMs = -1;
     auto start = clock_type::now();
     if (isCount(argv[1])) {
         mesh = sphere(std::strtol(argv[1], nullptr, 10));
-    } else if (!meshFromFile(argv[1], mesh)) {
+    } else if (!meshFromFile(argv[1], mesh, fileReadMs)) {
         setHostServices(nullptr);
         return 1;
     }
-    const double readMs = msSince(start);
+    // A file's figure is the reader's own time (the copy out of its group
+    // is not counted).
+    const double readMs = fileReadMs >= 0 ? fileReadMs : msSince(start);
     const size_t triangles = mesh.size() / 4;
 
     // The slicer alone.
@@ -160,6 +177,8 @@ int main(int argc, char **argv)
                 "slice ms", "group ms", "Mtri/s", "us/layer");
     std::printf("%12zu %8zu %10zu %10.1f %10.1f %12.1f %12.2f %10.1f\n", triangles, layerCount, points, readMs,
                 sliceMs, groupMs, triangles / (sliceMs * 1e3), sliceMs * 1e3 / std::max<size_t>(layerCount, 1));
+    std::printf("read %.1f ms (%.2f M triangles/s), slice %.1f ms, slice group %.1f ms\n", readMs,
+                triangles / (std::max(readMs, 1e-3) * 1e3), sliceMs, groupMs);
     if (group->params.layerCount != layerCount || host.errors)
         std::printf("group made %u layers, errors %d\n", group->params.layerCount, host.errors);
     project.rootGroup->removeAll(true);

@@ -7,6 +7,7 @@
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
 #include "exchange/ui/DlgImportSVG.h"
+#include "exchange/ui/DlgImportSliceable.h"
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -37,6 +38,13 @@ void guiImportUi::askDXFImport(dxfImportSettings &settings)
 void guiImportUi::askSVGImport(svgImportSettings &settings)
 {
     DlgImportSVG dialog(parent, translate("SVG Import Parameters"), true);
+    dialog.ShowModal();
+    dialog.GetSettings(settings);
+}
+
+void guiImportUi::askSliceableImport(sliceableImportSettings &settings, bool threeD)
+{
+    DlgImportSliceable dialog(parent, translate("RWX Import Parameters"), threeD);
     dialog.ShowModal();
     dialog.GetSettings(settings);
 }

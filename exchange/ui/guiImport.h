@@ -26,6 +26,9 @@ public:
     void askDXFImport(dxfImportSettings &settings) override;
     // DlgImportSVG, modal on the parent.
     void askSVGImport(svgImportSettings &settings) override;
+    // DlgImportSliceable, modal on the parent, titled "RWX Import
+    // Parameters" (translated) for both mesh readers.
+    void askSliceableImport(sliceableImportSettings &settings, bool threeD) override;
     // A modal box titled "Error" with an error icon.
     void showErrorText(const wxString &message) override;
     // Drops the entries from firstIndex on in every live pen box.

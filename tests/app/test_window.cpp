@@ -7,7 +7,11 @@
 #include "app/widgets/builtinImages.h"
 #include "app/widgets/resultMessages.h"
 #include "app/splashScreen.h"
+#include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "exchange/importHelpers.h"
+#include "model/entityPrimary.h"
+#include "model/entitySliceGroup.h"
 #include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
 #include "model/resultCodes.h"
@@ -15,6 +19,8 @@
 #include "plugins/pluginInterface.h"
 
 #include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/display.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/menu.h>
@@ -142,7 +148,7 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
         {wxID_SAVEAS, stock(wxID_SAVEAS) + "\tCtrl-A", true},
         {ID_MENU_EXPORT_CSV, "CSV", true},
         {ID_MENU_EXPORT_HPGL, "HPGL", true},
-        {ID_MENU_EXPORT_CLI, "CLI", false},
+        {ID_MENU_EXPORT_CLI, "CLI", true},
         {wxID_PREFERENCES, "Project settings...", true},
         {ID_MENU_PEN_SETTINGS, "Pen settings...", true},
         {ID_MENU_SAVE_DEFAULTS, "Save as default configuration", true},
@@ -511,4 +517,44 @@ TEST(BuiltinImages, SizesAndTransparentFrameCorners)
         EXPECT_FALSE(image.IsTransparent(1, 0));
         EXPECT_EQ(wxColour(image.GetRed(1, 0), image.GetGreen(1, 0), image.GetBlue(1, 0)), wxColour(0xA0, 0xA0, 0xF0));
     }
+}
+
+// "Export as" > "CLI": the file dialog, then the first selected slice group
+// is written; without one the failure is shown and no file is made.
+TEST_F(MainWindow, ExportCliWritesTheSelectedSliceGroup)
+{
+    MainWin *win = openMainWindow();
+    char pattern[] = "/tmp/qv-export-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const wxString path = wxString::FromUTF8(pattern) + "/layers.cli";
+    wxCommandEvent command(wxEVT_MENU, ID_MENU_EXPORT_CLI);
+
+    messageRecord error;
+    wxTEST_DIALOG(win->OnMenu(command), wxExpectModal<wxFileDialog>(path), recordedMessageBox(wxID_OK, &error));
+    EXPECT_EQ(error.shown, 1);
+    EXPECT_EQ(error.message, "An undefined error occurred, operation could not be finished!");
+    EXPECT_FALSE(wxFileExists(path));
+
+    auto *group = new entitySliceGroup(mainProject, mainProject->rootGroup);
+    mainProject->rootGroup->addChild(group, nullptr, false, false);
+    auto *layer = new entityPrimary(mainProject, group);
+    appendPoint(layer, 0, 0, 1, true);
+    appendPoint(layer, 5, 0, 1, true);
+    layer->updateGeometry(true);
+    group->addChild(layer, nullptr, false, false);
+    group->params.layerCount = 1;
+    selectionGroup.addChild(group, nullptr, false, false);
+    wxTEST_DIALOG(win->OnMenu(command), wxExpectModal<wxFileDialog>(path));
+    selectionGroup.clearList();
+    ASSERT_TRUE(wxFileExists(path));
+    std::FILE *in = std::fopen(path.utf8_string().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string text(256, '\0');
+    text.resize(std::fread(&text[0], 1, text.size(), in));
+    std::fclose(in);
+    EXPECT_EQ(text.rfind("// Quorvex //\r\n$$HEADERSTART\r\n$$BINARY\r\n$$UNITS/", 0), 0u);
+    EXPECT_NE(text.find("$$LAYERS/1,\r\n$$HEADEREND"), std::string::npos);
+    mainProject->rootGroup->removeAll(true);
+    wxRemoveFile(path);
+    wxRmdir(wxString::FromUTF8(pattern));
 }

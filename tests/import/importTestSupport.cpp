@@ -34,6 +34,14 @@ void recordingImportUi::askDXFImport(dxfImportSettings &settings)
     settings = dxf;
 }
 
+void recordingImportUi::askSliceableImport(sliceableImportSettings &settings, bool threeD)
+{
+    calls.push_back("askSliceable");
+    sliceableThreeD = threeD;
+    if (!sliceableFromDefaults)
+        settings = sliceable;
+}
+
 void recordingImportUi::showErrorText(const wxString &message)
 {
     calls.push_back("showErrorText");

@@ -38,6 +38,9 @@ public:
     csvImportSettings csv;
     bool csvFromDefaults = true;   // start from the dialog's values for the file kind
     dxfImportSettings dxf;
+    sliceableImportSettings sliceable;
+    bool sliceableFromDefaults = true;  // keep the dialog's start values
+    bool sliceableThreeD = false;       // what the last mesh dialog was told
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     int pensRemovedFrom = -1;
@@ -45,6 +48,7 @@ public:
     void askHPGLImport(hpglImportSettings &settings) override;
     void askCSVImport(csvImportSettings &settings, bool xyz) override;
     void askDXFImport(dxfImportSettings &settings) override;
+    void askSliceableImport(sliceableImportSettings &settings, bool threeD) override;
     void showErrorText(const wxString &message) override;
     void clearCanvasSelection() override { calls.push_back("clearCanvasSelection"); }
     void clearTreeSelection() override { calls.push_back("clearTreeSelection"); }

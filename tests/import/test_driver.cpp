@@ -140,16 +140,6 @@ TEST_F(driverTest, ContentChecksInOrder)
         EXPECT_EQ(readerForContent(c.text.data(), c.text.size()), c.reader) << c.text;
 }
 
-TEST_F(driverTest, NotYetSupportedKindsAreReportedOnce)
-{
-    importReader reader = IMPORT_READER_NONE;
-    EXPECT_EQ(import("model.stl", "solid x\nendsolid x\n", &reader), RESULT_UNSUPPORTED_VARIANT);
-    EXPECT_EQ(reader, IMPORT_READER_STL);
-    ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNSUPPORTED_VARIANT);
-    EXPECT_EQ(root()->getChildCount(), 0);
-}
-
 TEST_F(driverTest, RasterImagesGoFirstWhateverTheExtension)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

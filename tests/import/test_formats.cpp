@@ -33,7 +33,8 @@ const std::vector<formatRow> &laserRows()
         {IMPORT_READER_RWX, "RenderWare(tm) RWX", {"rwx"}, "RenderWare(tm) RWX|*.rwx;*.RWX",
          "modelbegin\nclumpbegin\nclumpend\nmodelend\n", "modelbegin\nprotobegin\nmodelend\n"},
         {IMPORT_READER_STL, "Surface Tesselation Language (STL)", {"stl"},
-         "Surface Tesselation Language (STL)|*.stl;*.STL", "solid cube\nendsolid cube\n", " solid cube\n"},
+         "Surface Tesselation Language (STL)|*.stl;*.STL", "\xef\xbb\xbf \r\nsolid cube\nendsolid cube\n",
+         "# solid cube\n"},
         {IMPORT_READER_CLI, "Common Layer Interface CLI", {"cli"}, "Common Layer Interface CLI|*.cli;*.CLI",
          "$$headerstart\n$$binary\n$$headerend\n", "$$headerstart\n$$units/1\n$$headerend\n"},
         {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", {"svg"},
@@ -168,37 +169,6 @@ TEST_F(formatsTest, RunningARowAsksItsDialogThenReads)
     EXPECT_EQ(runImportFormat(*importFormatFor(IMPORT_READER_HPGL), job), RESULT_OK);
     EXPECT_EQ(ui.count("askHPGL"), 1);
     expectPoints(pointsOf(list.front()), {{10, 10, 0, false}, {20, 10, 0, true}}, "hpgl");
-}
-
-// The formats this build recognises without a reader end the import with
-// the unsupported-variant report, by content and by extension alike, and get
-// no second chance.
-TEST_F(formatsTest, PendingRowsReportUnsupportedVariant)
-{
-    struct pendingCase {
-        std::string name;
-        std::string contents;
-        importReader reader;
-    };
-    const pendingCase cases[] = {
-        {"scene.dxf", "ModelBegin\nClumpBegin\nClumpEnd\nModelEnd\n", IMPORT_READER_RWX},
-        {"part.csv", "solid part\nendsolid part\n", IMPORT_READER_STL},
-        {"layers.plt", "$$HEADERSTART\n$$ASCII\n$$HEADEREND\n", IMPORT_READER_CLI},
-        {"scene.rwx", "", IMPORT_READER_RWX},
-        {"part.STL", "binary", IMPORT_READER_STL},
-        {"layers.cli", "", IMPORT_READER_CLI},
-    };
-    for (const pendingCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        importReader reader;
-        EXPECT_EQ(importAfresh(c.name, c.contents, reader), RESULT_UNSUPPORTED_VARIANT);
-        EXPECT_EQ(reader, c.reader);
-        ASSERT_EQ(hostCalls.errors.size(), 1u);
-        EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNSUPPORTED_VARIANT);
-        EXPECT_TRUE(ui.calls.empty());  // no dialog of another reader
-        EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-        EXPECT_TRUE(projectSaved);
-    }
 }
 
 // An import that brings in no point adds nothing and says that the file

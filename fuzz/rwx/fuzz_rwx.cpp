@@ -1,0 +1,49 @@
+// libFuzzer target: the first byte chooses the scale and the slicing, the
+// rest is an RWX script read (lower-cased, as the driver hands it over) by
+// the reader's core and checked by the content test. Whatever the input,
+// the result is success or a memory failure (deep nesting included), the
+// mesh is closed triangles of finite points, and it slices and exports
+// cleanly.
+#include "exchange/importRWX.h"
+#include "fuzz/meshFuzzCheck.h"
+
+#include <wx/init.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static wxInitializer initializer;
+    if (size == 0)
+        return 0;
+    const uint8_t options = data[0];
+    // Exactly the text's bytes, so that a read past its end is caught.
+    const size_t length = size - 1;
+    std::unique_ptr<char[]> text(new char[length ? length : 1]);
+    std::memcpy(text.get(), data + 1, length);
+    lowerCaseAscii(text.get(), length);
+
+    projectData project;
+    setProjectDefaults(&project);
+    sliceableImportSettings settings;
+    const double scales[] = {10.0, 0.001, 250.0, 1.0};
+    settings.importScale = scales[options & 3];
+    settings.sliceDistance = (options & 4) ? 0.5 : 5.0;
+    settings.topToBottom = (options & 8) != 0;
+    settings.real3D = (options & 16) != 0;
+
+    isRWXData(text.get(), length);
+    importList list;
+    if (!createEntityForPen(list, -1, &project))
+        return 0;
+    const int result = importRWXText(&project, text.get(), length, list, settings);
+    if (result != RESULT_OK && result != RESULT_NO_MEMORY)
+        std::abort();
+    if (result == RESULT_OK)
+        checkSliceGroup(project, list);
+    destroyImportList(list);
+    return 0;
+}

@@ -1,0 +1,51 @@
+// libFuzzer target: the first byte chooses the scale and the slicing, the
+// rest is an STL file (text or binary) read by the reader's core and
+// checked by the content test. Whatever the input, the result is success or
+// a memory failure, the mesh is closed triangles of finite points, and it
+// slices and exports cleanly.
+#include "exchange/importSTL.h"
+#include "fuzz/meshFuzzCheck.h"
+
+#include <wx/init.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static wxInitializer initializer;
+    if (size == 0)
+        return 0;
+    const uint8_t options = data[0];
+    const size_t length = size - 1;
+    // The reader's buffer ends in the zero padding that whole-file reading
+    // gives it, and no further.
+    std::vector<char> bytes(data + 1, data + size);
+    bytes.resize(length + IMPORT_TEXT_PADDING, '\0');
+
+    std::vector<char> lowered(bytes);
+    lowerCaseAscii(lowered.data(), length);
+    isSTLData(lowered.data(), length);
+
+    projectData project;
+    setProjectDefaults(&project);
+    sliceableImportSettings settings;
+    const double scales[] = {10.0, 0.001, 250.0, 1.0};
+    settings.importScale = scales[options & 3];
+    settings.sliceDistance = (options & 4) ? 0.5 : 5.0;
+    settings.topToBottom = (options & 8) != 0;
+    settings.real3D = (options & 16) != 0;
+
+    importList list;
+    if (!createEntityForPen(list, -1, &project))
+        return 0;
+    const int result = importSTLData(&project, bytes.data(), length, list, settings);
+    if (result != RESULT_OK && result != RESULT_NO_MEMORY)
+        std::abort();
+    if (result == RESULT_OK)
+        checkSliceGroup(project, list);
+    destroyImportList(list);
+    return 0;
+}

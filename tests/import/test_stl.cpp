@@ -1,0 +1,298 @@
+// The STL reader: text and binary forms, which form a file is, the mesh it
+// builds (closed triangles, y and z exchanged, scaled), the slicing
+// parameters of the dialog, and hostile files.
+
+#include "importTestSupport.h"
+#include "meshTestFiles.h"
+
+#include "exchange/importDriver.h"
+#include "exchange/importSTL.h"
+#include "model/entitySliceGroup.h"
+#include "model/resultCodes.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+class stlTest : public importTest {
+protected:
+    // The core on the bytes, with the settings; the list ends with the
+    // slice group.
+    int read(const std::string &bytes, const sliceableImportSettings &settings = sliceableImportSettings())
+    {
+        startList();
+        std::vector<char> data(bytes.begin(), bytes.end());
+        data.resize(bytes.size() + IMPORT_TEXT_PADDING, '\0');
+        return importSTLData(&project, data.data(), bytes.size(), list, settings);
+    }
+    entitySliceGroup *group()
+    {
+        if (list.size() != 1 || !list[0] || list[0]->type != ENTITY_TYPE_SLICE_GROUP)
+            return nullptr;
+        return static_cast<entitySliceGroup *>(list[0]);
+    }
+    int importFile(const std::string &name, const std::string &contents)
+    {
+        const std::string path = writeFile(name, contents);
+        hostCalls.errors.clear();
+        return importFileWith(wxString::FromUTF8(name), wxString::FromUTF8(path), &project, ui);
+    }
+};
+
+const std::string ONE_FACET = "solid one\n"
+                              "  facet normal 0 0 1\n"
+                              "    outer loop\n"
+                              "      vertex 1 2 3\n"
+                              "      vertex 4 5 6\n"
+                              "      vertex 7 8 9\n"
+                              "    endloop\n"
+                              "  endfacet\n"
+                              "endsolid one\n";
+
+// With scale 10 and y and z exchanged.
+const std::vector<pointRecord> ONE_FACET_POINTS = {
+    {10, 30, 20, false}, {40, 60, 50, false}, {70, 90, 80, false}, {10, 30, 20, true}};
+
+std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+TEST_F(stlTest, TextFormsGiveTheSameTriangle)
+{
+    struct textCase {
+        const char *what;
+        std::string text;
+    };
+    const textCase cases[] = {
+        {"LF", ONE_FACET},
+        {"CRLF", replaceAll(ONE_FACET, "\n", "\r\n")},
+        {"byte order mark and blank lines", "\xef\xbb\xbf\r\n  \t" + ONE_FACET},
+        {"upper case", "SOLID ONE\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 1 2 3\nVERTEX 4 5 6\nVERTEX 7 8 9\n"
+                       "ENDLOOP\nENDFACET\nENDSOLID\n"},
+        {"no indentation, tabs", "solid\nfacet normal 0 0 1\nouter loop\nvertex\t1\t2\t3\nvertex 4 5 6\n"
+                                 "vertex 7 8 9\nendloop\nendfacet\nendsolid\n"},
+        {"decimal comma and exponents", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1,0 0.2e1 3\n"
+                                        "vertex 4 5,0 6\nvertex 7 8 0.9E+1\nendloop\nendfacet\n"},
+    };
+    for (const textCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(read(c.text), RESULT_OK);
+        ASSERT_NE(group(), nullptr);
+        expectPoints(pointsOf(group()), ONE_FACET_POINTS, c.what);
+    }
+}
+
+TEST_F(stlTest, LoopOfFiveCornersIsAFan)
+{
+    ASSERT_EQ(read("solid\nfacet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 2 0 0\nvertex 3 0 0\n"
+                   "vertex 4 0 0\nvertex 5 0 0\nendloop\nendfacet\nendsolid\n",
+                   [] {
+                       sliceableImportSettings s;
+                       s.importScale = 1;
+                       return s;
+                   }()),
+              RESULT_OK);
+    const std::vector<pointRecord> expected = {
+        {1, 0, 0, false}, {2, 0, 0, false}, {3, 0, 0, false}, {1, 0, 0, true},
+        {1, 0, 0, false}, {3, 0, 0, false}, {4, 0, 0, false}, {1, 0, 0, true},
+        {1, 0, 0, false}, {4, 0, 0, false}, {5, 0, 0, false}, {1, 0, 0, true}};
+    expectPoints(pointsOf(group()), expected, "fan");
+}
+
+TEST_F(stlTest, UnknownTokensAreSkipped)
+{
+    ASSERT_EQ(read("solid a\nsolid b\nfacet normal 0 0 1\nouter loop\ncolor 1 2 3\nvertex 1 2 3\nvertex 4 5 6\n"
+                   "vertex 7 8 9\nendloop\nendfacet\nendsolid\n"),
+              RESULT_OK);
+    expectPoints(pointsOf(group()), ONE_FACET_POINTS, "unknown tokens");
+}
+
+TEST_F(stlTest, BinaryFormWhateverTheHeaderSays)
+{
+    const std::vector<meshTriangle> two = {{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+                                           {{{-1, -2, -3}, {0.5f, 0, 0}, {0, 0, 0.25f}}}};
+    const std::vector<pointRecord> eight = {{10, 30, 20, false},   {40, 60, 50, false}, {70, 90, 80, false},
+                                            {10, 30, 20, true},    {-10, -30, -20, false}, {5, 0, 0, false},
+                                            {0, 2.5, 0, false},    {-10, -30, -20, true}};
+    struct binaryCase {
+        const char *what;
+        std::string header;
+    };
+    // Binary files whose header starts with "solid" and even names a facet
+    // are still binary: the length decides.
+    const binaryCase cases[] = {
+        {"plain header", "exported by a CAD program"},
+        {"header beginning with solid", "solid part"},
+        {"header with solid and facet", "solid part facet normal outer loop vertex"},
+        {"header with byte order mark", "\xef\xbb\xbfsolid"},
+    };
+    for (const binaryCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(read(binaryStl(c.header, two)), RESULT_OK);
+        ASSERT_NE(group(), nullptr);
+        expectPoints(pointsOf(group()), eight, c.what, 1e-6);
+    }
+}
+
+TEST_F(stlTest, BinaryCountsAreCheckedAgainstTheFile)
+{
+    const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    struct countCase {
+        const char *what;
+        std::string bytes;
+        uint32_t points;
+    };
+    const countCase cases[] = {
+        {"count larger than the records", binaryStl("x", {t, t}, 5), 8},
+        {"count of 2^32 - 1", binaryStl("x", {t, t, t}, 0xFFFFFFFFu), 12},
+        {"count smaller than the records", binaryStl("x", {t, t, t}, 1), 4},
+        {"count 0 with records", binaryStl("x", {t}, 0), 0},
+        {"record cut short", binaryStl("x", {t, t}).substr(0, 84 + 50 + 49), 4},
+        {"header only", binaryStl("x", {}, 7), 0},
+        {"shorter than a header", std::string(40, 'a'), 0},
+    };
+    for (const countCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(read(c.bytes), RESULT_OK);
+        ASSERT_NE(group(), nullptr);
+        EXPECT_EQ(group()->pointCount, c.points);
+    }
+}
+
+TEST_F(stlTest, NotANumberLeavesOutTheTriangle)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const meshTriangle good = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    ASSERT_EQ(read(binaryStl("x", {{{{nan, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, good, {{{0, 0, 0}, {1, inf, 1}, {2, 2, 2}}}})),
+              RESULT_OK);
+    expectPoints(pointsOf(group()), ONE_FACET_POINTS, "binary");
+    ASSERT_EQ(read("solid\nfacet\nouter loop\nvertex nan 0 0\nvertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n"
+                   "facet\nouter loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\nendfacet\n"
+                   "facet\nouter loop\nvertex 1e999 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\nendfacet\n"),
+              RESULT_OK);
+    expectPoints(pointsOf(group()), ONE_FACET_POINTS, "text");
+}
+
+TEST_F(stlTest, TruncationAtEveryOffsetNeverFails)
+{
+    const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    for (const std::string &whole : {ONE_FACET, binaryStl("solid x", {t, t})}) {
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_EQ(read(whole.substr(0, n)), RESULT_OK);
+            ASSERT_NE(group(), nullptr);
+            EXPECT_EQ(group()->pointCount % 4, 0u);
+            for (const pointRecord &p : pointsOf(group()))
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+    }
+}
+
+// The dialog's values become the group's slicing parameters: micrometres
+// rounded half away from zero, bit 0 from the top, bit 1 real 3D.
+TEST_F(stlTest, DialogValuesSetTheSliceParameters)
+{
+    struct paramCase {
+        sliceableImportSettings settings;
+        int32_t distance;
+        uint32_t offset;
+        uint32_t flags;
+    };
+    const paramCase cases[] = {
+        {{10, 1.0, 0.25, true, true}, 1000, 250, SLICE_FROM_TOP | SLICE_REAL_3D},
+        {{10, 0.0015, 0.0005, false, true}, 2, 1, SLICE_REAL_3D},
+        {{10, 0.001, 0, true, false}, 1, 0, SLICE_FROM_TOP},
+        {{10, 500, 1000, false, false}, 100000, 100000, 0},  // kept within the dialog's ranges
+    };
+    for (const paramCase &c : cases) {
+        ASSERT_EQ(read(ONE_FACET, c.settings), RESULT_OK);
+        EXPECT_EQ(group()->params.sliceDistance, c.distance);
+        EXPECT_EQ(group()->params.sliceOffset, c.offset);
+        EXPECT_EQ(group()->params.sliceFlags & (SLICE_FROM_TOP | SLICE_REAL_3D), c.flags);
+    }
+    sliceableImportSettings huge;
+    huge.importScale = 1000;  // becomes 250
+    ASSERT_EQ(read(ONE_FACET, huge), RESULT_OK);
+    EXPECT_DOUBLE_EQ(group()->points[0].x, 250);
+}
+
+TEST_F(stlTest, ContentCheckTellsBinaryByLength)
+{
+    const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    // 65 triangles: the count's first byte is 'A', which the driver's
+    // lower-casing turns into 'a'.
+    std::string upper = binaryStl("x", std::vector<meshTriangle>(65, t));
+    lowerCaseAscii(upper.data(), upper.size());
+    struct checkCase {
+        const char *what;
+        std::string text;
+        int result;
+    };
+    const checkCase cases[] = {
+        {"binary", binaryStl("x", {t}), RESULT_OK},
+        {"binary whose count was lower-cased", upper, RESULT_OK},
+        {"binary cut short", binaryStl("x", {t}).substr(0, 133), RESULT_UNKNOWN_FORMAT},
+        {"text", "solid x\n", RESULT_OK},
+        {"text behind a mark and blanks", "\xef\xbb\xbf\n\t solid x\n", RESULT_OK},
+        {"solid behind a zero byte", std::string("\0solid", 6), RESULT_UNKNOWN_FORMAT},
+        {"other text", "# solid\n", RESULT_UNKNOWN_FORMAT},
+    };
+    for (const checkCase &c : cases)
+        EXPECT_EQ(isSTLData(c.text.data(), c.text.size()), c.result) << c.what;
+    EXPECT_EQ(isSTLData(nullptr, 0), RESULT_READ_FAILED);
+}
+
+// Through the driver: a binary STL is found by its content whatever its
+// name, and binary data never reaches the text readers.
+TEST_F(stlTest, DriverFindsBinaryFilesAndSlicesThem)
+{
+    const meshTriangle a = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}};
+    const meshTriangle b = {{{1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
+    // A header that would pass for HPGL if a text reader saw it.
+    importReader reader = IMPORT_READER_NONE;
+    const std::string path = writeFile("ramp.plt", binaryStl("in;sp1;pu0,0;pd10,0;", {a, b}));
+    ASSERT_EQ(importFileWith("ramp.plt", wxString::FromUTF8(path), &project, ui, &reader), RESULT_OK);
+    EXPECT_EQ(reader, IMPORT_READER_STL);
+    EXPECT_EQ(ui.count("askSliceable"), 1);
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+    auto *mesh = static_cast<entitySliceGroup *>(project.rootGroup->children.front());
+    ASSERT_EQ(mesh->type, ENTITY_TYPE_SLICE_GROUP);
+    EXPECT_EQ(mesh->pointCount, 8u);
+    // 10 mm high with the scale 10: layers 1 mm apart from 0.25 below the top.
+    EXPECT_EQ(mesh->params.layerCount, 10u);
+    EXPECT_FALSE(projectSaved);
+
+    // Cut short and with its "pd" behind a zero byte: no text reader takes it.
+    std::string cut = binaryStl(std::string("in;sp1;\0pd10,0;", 15), {a}).substr(0, 120);
+    EXPECT_EQ(readerForContent(cut.data(), cut.size()), IMPORT_READER_NONE);
+}
+
+TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct emptyCase {
+        const char *name;
+        std::string contents;
+    };
+    const emptyCase cases[] = {
+        {"empty.stl", "solid x\nendsolid x\n"},
+        {"nan.stl", binaryStl("x", {{{{nan, nan, nan}, {nan, 0, 0}, {0, nan, 0}}}})},
+        {"huge.stl", binaryStl("x", {}, 0x7FFFFFFF)},
+    };
+    for (const emptyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(importFile(c.name, c.contents), RESULT_UNKNOWN_FORMAT);
+        EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+        EXPECT_TRUE(projectSaved);
+        ASSERT_EQ(hostCalls.errors.size(), 1u);
+    }
+}
