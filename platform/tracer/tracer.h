@@ -19,17 +19,21 @@
  *  - Coordinates are in pixels with the origin at the image's lower-left
  *    corner and y growing upwards: pixel (column c, row r from the top)
  *    covers [c, c+1] x [height-r-1, height-r]. z is 0.
- *  - Outline tracing (centreline 0): every palette colour, the background's
- *    included, is traced into closed contours; every
- *    contour is one spline list, outer contours and holes alike (holes are
- *    separate lists, never joined to their outer contour).
- *  - Centre-line tracing (centreline 1): every colour except the background
- *    is thinned to a one-pixel skeleton whose paths (from end to end, end to
- *    junction, or around a loop) are fitted; each path is one open spline
- *    list running through pixel centres. The background is the palette
- *    colour that covers most of the image's border pixels (the first such
- *    colour on a tie); a skeleton of it would only trace the gaps between
- *    the strokes. An image of one colour therefore has no centre lines.
+ *  - The background is the palette colour that covers most of the image's
+ *    border pixels (the first such colour on a tie). It is not traced: its
+ *    outline would repeat every other colour's outline (and the image's
+ *    border), and its skeleton would trace the gaps between the strokes. A
+ *    caller that wants N colours traced asks for N + 1. An image of one
+ *    colour gives an empty result.
+ *  - Outline tracing (centreline 0): every other colour is traced into
+ *    closed contours; every contour is one spline list, outer contours and
+ *    holes alike (holes are separate lists, never joined to their outer
+ *    contour, and run the other way round).
+ *  - Centre-line tracing (centreline 1): every other colour is thinned to a
+ *    one-pixel skeleton whose paths (from end to end, end to junction, or
+ *    around a loop) are fitted; each path is one open spline list running
+ *    through pixel centres, a stroke's free ends carried out to where the
+ *    stroke ends.
  *  - A spline has four control points. Degree 1: a straight line from
  *    point 0 to point 3 (points 1 and 2 equal to 0 and 3). Degree 3: a cubic
  *    Bezier curve. A list's splines join end to start.
@@ -112,10 +116,10 @@ void tracer_spline_lists_free(tracer_spline_lists *lists);
 /* The palette and a palette index per pixel (width * height bytes, rows top
  * to bottom), as tracer_trace chooses them. Returns the number of colours,
  * 0 on failure (arguments or memory; nothing allocated then). Free the
- * index map with tracer_free. */
+ * index map with tracer_index_map_free. */
 int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour *palette,
                     unsigned char **index_map);
-void tracer_free(void *memory);
+void tracer_index_map_free(unsigned char *map);
 
 #ifdef __cplusplus
 }

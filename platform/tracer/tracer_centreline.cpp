@@ -166,7 +166,7 @@ void skeletonTidy(skeletonMask &mask, std::vector<size_t> &pixels)
 
 // How far the pixel lies inside its shape (chessboard distance to the
 // nearest pixel outside), up to limit.
-int skeletonDepth(const std::vector<unsigned char> &map, int width, int height, unsigned char index, int x, int y,
+int skeletonDepth(const unsigned char *map, int width, int height, unsigned char index, int x, int y,
                   int limit)
 {
     for (int d = 1; d <= limit; ++d) {
@@ -357,7 +357,7 @@ void centreFit(std::vector<double> &xs, std::vector<double> &ys, bool closed, co
 // free end is carried on along the path's last direction to the stroke's
 // edge, less the stroke's half width there.
 struct centreExtender {
-    const std::vector<unsigned char> &map;
+    const unsigned char *map;
     int width, height;
     unsigned char index;
     int surround;
@@ -425,13 +425,13 @@ struct centreExtender {
 
 } // namespace
 
-void traceCentrelines(const std::vector<unsigned char> &map, int width, int height, int colourIndex,
+void traceCentrelines(const unsigned char *map, int width, int height, int colourIndex,
                       const tracer_options &options, std::vector<pathSplines> &out)
 {
     const unsigned char index = static_cast<unsigned char>(colourIndex);
     skeletonMask mask(width, height);
     for (int y = 0; y < height; ++y) {
-        const unsigned char *row = map.data() + size_t(y) * size_t(width);
+        const unsigned char *row = map + size_t(y) * size_t(width);
         unsigned char *dst = mask.m.data() + size_t(y + 1) * size_t(mask.w) + 1;
         for (int x = 0; x < width; ++x)
             dst[x] = row[x] == index;

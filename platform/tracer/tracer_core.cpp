@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -48,9 +49,9 @@ bool coreOptionsValid(const tracer_options *o)
            o->tangent_surround <= 20 && (o->centreline == 0 || o->centreline == 1);
 }
 
-// The colour that covers most of the border: the background of the
-// centre lines.
-int coreBorderColour(const std::vector<unsigned char> &map, int width, int height, int colours)
+// The colour that covers most of the border: the ground the picture's
+// shapes stand on, which is not traced.
+int coreBorderColour(const unsigned char *map, int width, int height, int colours)
 {
     std::vector<size_t> hits(size_t(colours), 0);
     for (int x = 0; x < width; ++x) {
@@ -70,7 +71,7 @@ struct coreJob {
     bool ok = false;
 };
 
-void coreRun(coreJob &job, const std::vector<unsigned char> &map, int width, int height,
+void coreRun(coreJob &job, const unsigned char *map, int width, int height,
              const tracer_options &options)
 {
     try {
@@ -99,11 +100,11 @@ void coreFreeLists(tracer_spline_lists *lists)
 
 tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options &options)
 {
-    std::vector<unsigned char> map;
+    std::unique_ptr<unsigned char[]> owned;
     tracer_colour palette[TRACER_MAX_COLOURS];
-    const int colours = quantiseInto(bitmap, options.colour_count, palette, map);
-    const int background =
-        options.centreline ? coreBorderColour(map, bitmap.width, bitmap.height, colours) : -1;
+    const int colours = quantiseInto(bitmap, options.colour_count, palette, owned);
+    const unsigned char *map = owned.get();
+    const int background = coreBorderColour(map, bitmap.width, bitmap.height, colours);
 
     std::vector<coreJob> jobs;
     for (int k = 0; k < colours; ++k)
@@ -235,22 +236,18 @@ int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour
         colour_count > TRACER_MAX_COLOURS)
         return 0;
     try {
-        std::vector<unsigned char> map;
+        std::unique_ptr<unsigned char[]> map;
         const int n = tracerimpl::quantiseInto(*bitmap, colour_count, palette, map);
-        auto *out = static_cast<unsigned char *>(std::malloc(map.size()));
-        if (!out)
-            return 0;
-        std::memcpy(out, map.data(), map.size());
-        *index_map = out;
+        *index_map = map.release();
         return n;
     } catch (...) {
         return 0;
     }
 }
 
-void tracer_free(void *memory)
+void tracer_index_map_free(unsigned char *map)
 {
-    std::free(memory);
+    delete[] map;
 }
 
 } // extern "C"

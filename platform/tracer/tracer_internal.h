@@ -4,6 +4,7 @@
 #include "tracer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tracerimpl {
@@ -14,18 +15,19 @@ struct pathSplines {
     bool open = false;
 };
 
-// Colour reduction: palette (at most count colours) and one index per pixel.
-// Throws std::bad_alloc when memory runs out.
-int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette, std::vector<unsigned char> &map);
+// Colour reduction: palette (at most count colours) and one index per pixel
+// (rows top to bottom). Throws std::bad_alloc when memory runs out.
+int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
+                 std::unique_ptr<unsigned char[]> &map);
 
 // Outlines of the pixels whose index is colourIndex. False when libpotrace
 // fails; throws std::bad_alloc.
-bool traceOutlines(const std::vector<unsigned char> &map, int width, int height, int colourIndex,
+bool traceOutlines(const unsigned char *map, int width, int height, int colourIndex,
                    const tracer_options &options, std::vector<pathSplines> &out);
 
 // Centre lines of the pixels whose index is colourIndex; throws
 // std::bad_alloc.
-void traceCentrelines(const std::vector<unsigned char> &map, int width, int height, int colourIndex,
+void traceCentrelines(const unsigned char *map, int width, int height, int colourIndex,
                       const tracer_options &options, std::vector<pathSplines> &out);
 
 tracer_spline lineSpline(double x0, double y0, double x1, double y1);

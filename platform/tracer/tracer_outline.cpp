@@ -7,6 +7,7 @@
 #include <potracelib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tracerimpl {
@@ -20,6 +21,18 @@ struct outlineParamFree {
 struct outlineStateFree {
     void operator()(potrace_state_t *s) const { potrace_state_free(s); }
 };
+
+// Eight index bytes compared at once: bit 7 for the first byte (the
+// leftmost pixel, potrace's most significant bit) down to bit 0.
+inline potrace_word outlineByteMask(const unsigned char *bytes, unsigned char index)
+{
+    uint64_t x;
+    std::memcpy(&x, bytes, 8);
+    const uint64_t v = x ^ (0x0101010101010101ull * index);
+    const uint64_t nonzero = ((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v;
+    const uint64_t equal = (~nonzero & 0x8080808080808080ull) >> 7;
+    return potrace_word((equal * 0x8040201008040201ull) >> 56);
+}
 
 void outlinePath(const potrace_path_t *path, std::vector<pathSplines> &out)
 {
@@ -45,26 +58,30 @@ void outlinePath(const potrace_path_t *path, std::vector<pathSplines> &out)
 
 } // namespace
 
-bool traceOutlines(const std::vector<unsigned char> &map, int width, int height, int colourIndex,
+bool traceOutlines(const unsigned char *map, int width, int height, int colourIndex,
                    const tracer_options &options, std::vector<pathSplines> &out)
 {
     // Image rows run top to bottom, potrace's scanlines bottom to top: the
-    // flip gives y growing upwards.
+    // flip gives y growing upwards. Every word is written, so the fresh
+    // memory is not cleared first.
     const int dy = (width + outlineWordBits - 1) / outlineWordBits;
-    std::vector<potrace_word> words(size_t(dy) * size_t(height), 0);
+    std::unique_ptr<potrace_word[]> words(new potrace_word[size_t(dy) * size_t(height)]);
     const unsigned char index = static_cast<unsigned char>(colourIndex);
     for (int r = 0; r < height; ++r) {
-        const unsigned char *row = map.data() + size_t(r) * size_t(width);
-        potrace_word *line = words.data() + size_t(height - 1 - r) * size_t(dy);
+        const unsigned char *row = map + size_t(r) * size_t(width);
+        potrace_word *line = words.get() + size_t(height - 1 - r) * size_t(dy);
         for (int w = 0; w < dy; ++w) {
             const int x0 = w * outlineWordBits, x1 = std::min(width, x0 + outlineWordBits);
             potrace_word bits = 0;
-            for (int x = x0; x < x1; ++x)
-                bits |= potrace_word(row[x] == index) << (outlineWordBits - 1 - (x - x0));
-            line[w] = bits;
+            int x = x0;
+            for (; x + 8 <= x1; x += 8)
+                bits = bits << 8 | outlineByteMask(row + x, index);
+            for (; x < x1; ++x)
+                bits = bits << 1 | potrace_word(row[x] == index);
+            line[w] = bits << (outlineWordBits - (x1 - x0)) % outlineWordBits;
         }
     }
-    potrace_bitmap_t bm{width, height, dy, words.data()};
+    potrace_bitmap_t bm{width, height, dy, words.get()};
 
     std::unique_ptr<potrace_param_t, outlineParamFree> param(potrace_param_default());
     if (!param)

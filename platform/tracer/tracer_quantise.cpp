@@ -162,10 +162,12 @@ unsigned char quantByte(double v)
 
 } // namespace
 
-int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette, std::vector<unsigned char> &map)
+int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
+                 std::unique_ptr<unsigned char[]> &map)
 {
     const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
-    map.assign(pixels, 0);
+    // Every entry is written below; fresh memory is not cleared first.
+    map.reset(new unsigned char[pixels]);
     const unsigned char *px = bitmap.pixels;
 
     // Few colours: keep them exactly, in the order they first appear.
@@ -272,7 +274,7 @@ int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
     for (int k = 0; k < colours; ++k)
         if (order[size_t(k)] >= 0)
             palette[order[size_t(k)]] = {quantByte(pal[k][0]), quantByte(pal[k][1]), quantByte(pal[k][2])};
-    unsigned char remap[256];
+    unsigned char remap[256] = {};
     for (int k = 0; k < colours; ++k)
         remap[k] = static_cast<unsigned char>(order[size_t(k)] < 0 ? 0 : order[size_t(k)]);
     for (size_t i = 0; i < pixels; ++i)

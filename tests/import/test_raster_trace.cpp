@@ -209,11 +209,13 @@ TEST_F(rasterTraceTest, OutlinesOfALogoLandOnPensOfTheirColours)
     tui.settings.colourCount = 2;
     const wxImage image = drawn(100, 80, {{0, 0, 0, 10, 5, 29, 24}, {220, 30, 40, 60, 60, 89, 69}});
     ASSERT_EQ(convert(image), RESULT_OK);
-    entityBase *black = ofColour(0, 0, 0), *red = ofColour(220, 30, 40), *white = ofColour(254, 254, 254);
-    ASSERT_TRUE(black && red && white);
+    entityBase *black = ofColour(0, 0, 0), *red = ofColour(220, 30, 40);
+    ASSERT_TRUE(black && red);
     EXPECT_NE(black, red);
+    // The white ground is not traced: no pen, no element for it.
+    EXPECT_LT(findPenByColour(254, 254, 254, &project), 0);
     // 0.1 mm per pixel, y upwards from the image's bottom edge.
-    const box2 b = boundsOf(black), r = boundsOf(red), w = boundsOf(white);
+    const box2 b = boundsOf(black), r = boundsOf(red);
     EXPECT_NEAR(b.x0, 1.0, 0.1);
     EXPECT_NEAR(b.x1, 3.0, 0.1);
     EXPECT_NEAR(b.y1, 7.5, 0.1);
@@ -221,8 +223,6 @@ TEST_F(rasterTraceTest, OutlinesOfALogoLandOnPensOfTheirColours)
     EXPECT_NEAR(r.x0, 6.0, 0.1);
     EXPECT_NEAR(r.y0, 1.0, 0.1);
     EXPECT_NEAR(r.y1, 2.0, 0.1);
-    EXPECT_NEAR(w.x1, 10.0, 1e-4);
-    EXPECT_NEAR(w.y1, 8.0, 1e-4);
     // Every stroke is closed: the black square is one stroke ending where
     // it starts.
     const std::vector<pointRecord> p = pointsOf(black);
@@ -250,7 +250,7 @@ TEST_F(rasterTraceTest, TheTopOfThePictureIsUpAsInDitherMode)
     ASSERT_EQ(convert(image), RESULT_OK);
     const entityBase *traced = nullptr;
     for (const entityBase *e : list)
-        if (e && e->pointCount && e->pen && e->pen->onColour != penColour(255, 255, 255))
+        if (e && e->pointCount)
             traced = e;
     ASSERT_TRUE(traced);
     const box2 t = boundsOf(traced);
@@ -301,9 +301,9 @@ TEST_F(rasterTraceTest, ImportThroughTheDriver)
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     tui.settings.colourCount = 2;
     ASSERT_EQ(importFileWith("logo.png", wxString::FromUTF8(path), &project, tui), RESULT_OK);
-    // White, black and blue: three elements in a group named after the file.
-    const std::vector<entityBase *> leaves = leavesOf(project.rootGroup);
-    EXPECT_EQ(leaves.size(), 3u);
+    // Black and blue: two elements in a group named after the file.
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(leavesOf(project.rootGroup).size(), 2u);
     EXPECT_GE(findPenByColour(20, 60, 200, &project), 0);
     EXPECT_TRUE(hostCalls.errors.empty());
 }
@@ -328,7 +328,8 @@ TEST_F(rasterTraceTest, FailuresReturnNoMemoryAndKeepAddedPens)
     const wxImage image = drawn(30, 30, {{0, 0, 0, 5, 5, 10, 10}, {200, 10, 10, 15, 15, 25, 25}});
     EXPECT_EQ(convert(image), RESULT_NO_MEMORY);
     EXPECT_EQ(project.pens.size(), size_t(IMPORT_PEN_INDEX_LIMIT) + 2);
-    EXPECT_EQ(project.pens[size_t(IMPORT_PEN_INDEX_LIMIT)]->onColour, penColour(254, 254, 254));
+    EXPECT_EQ(project.pens[size_t(IMPORT_PEN_INDEX_LIMIT)]->onColour, penColour(0, 0, 0));
+    EXPECT_EQ(project.pens.back()->onColour, penColour(200, 10, 10));
     EXPECT_EQ(list.size(), 2u);
     // Through the driver the project is left as it was.
     const std::string path = folder + "/logo.png";

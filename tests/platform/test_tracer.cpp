@@ -105,12 +105,8 @@ TEST(tracerOutline, ShapesWithinOnePixelAndHolesApart)
         EXPECT_NEAR(b.y0, c.y0, 1.0);
         EXPECT_NEAR(b.x1, c.x1, 1.0);
         EXPECT_NEAR(b.y1, c.y1, 1.0);
-        // The white background is traced too: its border is the picture's.
-        bounds wb;
-        for (const tracer_spline_list *l : listsOf(*lists, white))
-            wb.add(flatten(*l));
-        EXPECT_NEAR(wb.x0, 0, 1e-3);
-        EXPECT_NEAR(wb.y1, 80, 1e-3);
+        // The white ground is not traced.
+        EXPECT_TRUE(listsOf(*lists, white).empty());
     }
 }
 
@@ -205,8 +201,8 @@ TEST(tracerColours, ManyColoursReduceToDistinctClustersDeterministically)
     std::sort(reds.begin(), reds.end());
     EXPECT_NEAR(reds[0], 110, 3);
     EXPECT_NEAR(reds[1], 200, 3);
-    tracer_free(map);
-    tracer_free(map2);
+    tracer_index_map_free(map);
+    tracer_index_map_free(map2);
     tracer_bitmap_free(bm);
 }
 
@@ -310,23 +306,31 @@ TEST(tracerCentreline, ACrossGivesFourArmsFromOneJunction)
 
 TEST(tracerEdges, SingleColourAndTinyImages)
 {
-    // One colour: its outline is the picture's border, and it has no
-    // centre line (it is the background).
-    picture plain(30, 20, red);
-    listsPtr outline = trace(plain, 2, false);
-    ASSERT_TRUE(outline);
-    ASSERT_EQ(outline->length, 1u);
-    EXPECT_NEAR(std::fabs(signedArea(flatten(outline->data[0]))), 600, 1e-3);
-    listsPtr centre = trace(plain, 2, true);
-    ASSERT_TRUE(centre);
-    EXPECT_EQ(centre->length, 0u);
-
-    // A 1 x 1 image, and a single dark pixel on white.
-    listsPtr one = trace(picture(1, 1, black), 1, false);
-    ASSERT_TRUE(one);
-    EXPECT_EQ(one->length, 1u);
+    // One colour is all ground: nothing to trace, in either mode, and no
+    // failure either.
+    for (bool centre : {false, true}) {
+        listsPtr plain = trace(picture(30, 20, red), 2, centre);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->length, 0u);
+        listsPtr one = trace(picture(1, 1, black), 1, centre);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one->length, 0u);
+    }
+    // The ground is the colour of most border pixels, not of the most
+    // pixels: a red picture with a thin white frame traces the red.
+    picture framed(30, 20, white);
+    framed.box(1, 1, 29, 19, red);
+    listsPtr inside = trace(framed, 2, false);
+    ASSERT_TRUE(inside);
+    ASSERT_EQ(listsOf(*inside, red).size(), 1u);
+    EXPECT_NEAR(std::fabs(signedArea(flatten(*listsOf(*inside, red)[0]))), 28 * 18, 1e-3);
+    // A single dark pixel: a square outline, and a dot as its centre line.
     picture dot(9, 9);
     dot.box(4, 4, 5, 5, black);
+    listsPtr dotOutline = trace(dot, 2, false);
+    ASSERT_TRUE(dotOutline);
+    ASSERT_EQ(dotOutline->length, 1u);
+    EXPECT_NEAR(std::fabs(signedArea(flatten(dotOutline->data[0]))), 1, 0.25);
     listsPtr dotLine = trace(dot, 2, true);
     ASSERT_TRUE(dotLine);
     ASSERT_EQ(listsOf(*dotLine, black).size(), 1u);
@@ -384,9 +388,9 @@ TEST(tracerEdges, HostileSizesAndOptionsAreRefused)
     tracer_colour pal[4];
     EXPECT_EQ(tracer_quantise(bm, 0, pal, &map), 0);
     EXPECT_EQ(map, nullptr);
-    // All black at the defaults: a square.
+    // A black square on black at the defaults: nothing, but no failure.
     listsPtr ok(tracer_trace(bm, &good));
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->length, 1u);
+    EXPECT_EQ(ok->length, 0u);
     tracer_bitmap_free(bm);
 }
