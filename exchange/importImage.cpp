@@ -217,8 +217,12 @@ int convertImage(projectData *project, wxImage *image, importList &list, entityB
     if (settings.flags & IMAGE_FLAG_INVERT)
         invertImage(image);
     const uint32_t mode = settings.flags;
-    if (mode & IMAGE_MODE_VECTORISE)
-        return traceRasterImage(project, image, list, settings, ui);
+    if (mode & IMAGE_MODE_VECTORISE) {
+        const int result = traceRasterImage(project, image, list, settings, ui);
+        if (result == RESULT_OK)
+            ui.progressUpdate(4, host().translate("Done!"));
+        return result;
+    }
     if (mode & IMAGE_MODE_DITHER) {
         const int result = dither(project, image, list, settings, ui);
         if (result == RESULT_OK)

@@ -180,4 +180,32 @@ TEST_F(imageDialogTest, ModeSurvivesCancelAndThresholdsAreStoredInRange)
     EXPECT_EQ(imageImportSettings.penIndex, defaultPenIndex(&project));
 }
 
+TEST_F(imageDialogTest, VectoriseControlsAreLiveOnlyInTheirModeAndReachTheSettings)
+{
+    wxImage image = picture(20, 20);
+    auto dialog = open(image);
+    wxWindow *controls[] = {dialog->noiseField, dialog->lineField, dialog->colourSpin, dialog->noOutlineBox};
+    choose(*dialog, dialog->ditherButton);
+    for (wxWindow *w : controls)
+        EXPECT_FALSE(w->IsEnabled());
+    choose(*dialog, dialog->vectoriseButton);
+    for (wxWindow *w : controls)
+        EXPECT_TRUE(w->IsEnabled());
+    dialog->colourSpin->SetValue(7);
+    dialog->noOutlineBox->SetValue(true);
+    dialog->lineField->ChangeValue("250");
+    press(*dialog, wxID_OK);
+    EXPECT_EQ(imageImportSettings.colourCount, 7);
+    EXPECT_TRUE(imageImportSettings.flags & IMAGE_FLAG_NO_OUTLINE);
+    EXPECT_DOUBLE_EQ(imageImportSettings.lineThreshold, 100.0);
+
+    // The next run starts from them; unchecking clears the bit again.
+    auto second = open(image);
+    EXPECT_EQ(second->colourSpin->GetValue(), 7);
+    EXPECT_TRUE(second->noOutlineBox->GetValue());
+    second->noOutlineBox->SetValue(false);
+    press(*second, wxID_OK);
+    EXPECT_FALSE(imageImportSettings.flags & IMAGE_FLAG_NO_OUTLINE);
+}
+
 } // namespace

@@ -522,11 +522,3 @@ TEST_F(rasterImportTest, InversionComesBeforeTheAdjustment)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->sourceImage->GetData()[0], 154);
 }
-
-TEST_F(rasterImportTest, VectoriseIsReportedAsNotYetSupported)
-{
-    rui.settings.flags = IMAGE_MODE_VECTORISE;
-    EXPECT_EQ(importPath(savePng(uniform(4, 4, 0))), RESULT_UNSUPPORTED_VARIANT);
-    EXPECT_EQ(root()->getChildCount(), 0);
-    EXPECT_FALSE(rui.progressOpen);
-}

@@ -1,0 +1,285 @@
+// Colour reduction. Logos and drawings usually hold no more colours than
+// asked for: those keep their exact colours, so that pens match them. Other
+// pictures get a palette from a greedy split of the colour histogram where
+// the squared error falls most (a split at the median would cut the largest
+// flat area in two and merge small distinct colours), refined by k-means.
+
+#include "tracer_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace tracerimpl {
+namespace {
+
+constexpr int quantBinBits = 6;
+constexpr int quantBinCount = 1 << (3 * quantBinBits);
+
+inline uint32_t quantKey(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+inline uint32_t quantBin(const unsigned char *p)
+{
+    constexpr int s = 8 - quantBinBits;
+    return (uint32_t(p[0] >> s) << (2 * quantBinBits)) | (uint32_t(p[1] >> s) << quantBinBits) | uint32_t(p[2] >> s);
+}
+
+// A small open-addressed set of exact colours (at most TRACER_MAX_COLOURS).
+struct quantExactSet {
+    static constexpr int size = 1024;
+    uint32_t keys[size];
+    short index[size];
+    int count = 0;
+    quantExactSet() { std::fill(index, index + size, short(-1)); }
+    // The colour's index, adding it when there is room; -1 when full.
+    int find(uint32_t key, int limit)
+    {
+        uint32_t h = (key * 2654435761u) >> 22;
+        for (;; h = (h + 1) & (size - 1)) {
+            if (index[h] < 0) {
+                if (count >= limit)
+                    return -1;
+                keys[h] = key;
+                index[h] = short(count);
+                return count++;
+            }
+            if (keys[h] == key)
+                return index[h];
+        }
+    }
+};
+
+struct quantEntry {
+    double w, r, g, b; // weight and mean colour of one histogram bin
+    uint32_t bin;
+};
+
+struct quantBox {
+    size_t first, last; // entries [first, last)
+    double sse;
+};
+
+double quantChannel(const quantEntry &e, int axis)
+{
+    return axis == 0 ? e.r : (axis == 1 ? e.g : e.b);
+}
+
+double quantBoxError(const std::vector<quantEntry> &entries, size_t first, size_t last)
+{
+    double w = 0, sr = 0, sg = 0, sb = 0, sq = 0;
+    for (size_t i = first; i < last; ++i) {
+        const quantEntry &e = entries[i];
+        w += e.w;
+        sr += e.w * e.r;
+        sg += e.w * e.g;
+        sb += e.w * e.b;
+        sq += e.w * (e.r * e.r + e.g * e.g + e.b * e.b);
+    }
+    return w > 0 ? sq - (sr * sr + sg * sg + sb * sb) / w : 0;
+}
+
+// Splits the box where the summed error of the two halves is least, along
+// the channel of largest spread. False when it cannot be split.
+bool quantSplit(std::vector<quantEntry> &entries, const quantBox &box, quantBox &left, quantBox &right)
+{
+    if (box.last - box.first < 2)
+        return false;
+    double mean[3] = {0, 0, 0}, var[3] = {0, 0, 0}, w = 0;
+    for (size_t i = box.first; i < box.last; ++i) {
+        w += entries[i].w;
+        for (int a = 0; a < 3; ++a)
+            mean[a] += entries[i].w * quantChannel(entries[i], a);
+    }
+    for (double &m : mean)
+        m /= w;
+    for (size_t i = box.first; i < box.last; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const double d = quantChannel(entries[i], a) - mean[a];
+            var[a] += entries[i].w * d * d;
+        }
+    const int axis = var[0] >= var[1] && var[0] >= var[2] ? 0 : (var[1] >= var[2] ? 1 : 2);
+    std::sort(entries.begin() + long(box.first), entries.begin() + long(box.last),
+              [axis](const quantEntry &a, const quantEntry &b) {
+                  const double ca = quantChannel(a, axis), cb = quantChannel(b, axis);
+                  return ca != cb ? ca < cb : a.bin < b.bin;
+              });
+    // Prefix sums give every cut's error in one sweep.
+    const size_t n = box.last - box.first;
+    std::vector<double> pw(n + 1, 0), pr(n + 1, 0), pg(n + 1, 0), pb(n + 1, 0), pq(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const quantEntry &e = entries[box.first + i];
+        pw[i + 1] = pw[i] + e.w;
+        pr[i + 1] = pr[i] + e.w * e.r;
+        pg[i + 1] = pg[i] + e.w * e.g;
+        pb[i + 1] = pb[i] + e.w * e.b;
+        pq[i + 1] = pq[i] + e.w * (e.r * e.r + e.g * e.g + e.b * e.b);
+    }
+    auto err = [&](size_t a, size_t b) {
+        const double ww = pw[b] - pw[a], r = pr[b] - pr[a], g = pg[b] - pg[a], bl = pb[b] - pb[a];
+        return ww > 0 ? (pq[b] - pq[a]) - (r * r + g * g + bl * bl) / ww : 0.0;
+    };
+    size_t best = 1;
+    double bestErr = -1;
+    for (size_t cut = 1; cut < n; ++cut) {
+        if (quantChannel(entries[box.first + cut - 1], axis) == quantChannel(entries[box.first + cut], axis))
+            continue;
+        const double e = err(0, cut) + err(cut, n);
+        if (bestErr < 0 || e < bestErr) {
+            bestErr = e;
+            best = cut;
+        }
+    }
+    if (bestErr < 0)
+        return false;
+    left = {box.first, box.first + best, err(0, best)};
+    right = {box.first + best, box.last, err(best, n)};
+    return true;
+}
+
+int quantNearest(const double (*pal)[3], int count, double r, double g, double b)
+{
+    int best = 0;
+    double bestD = 1e300;
+    for (int i = 0; i < count; ++i) {
+        const double dr = r - pal[i][0], dg = g - pal[i][1], db = b - pal[i][2];
+        const double d = dr * dr + dg * dg + db * db;
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+unsigned char quantByte(double v)
+{
+    return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+} // namespace
+
+int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
+                 std::unique_ptr<unsigned char[]> &map)
+{
+    const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
+    // Every entry is written below; fresh memory is not cleared first.
+    map.reset(new unsigned char[pixels]);
+    const unsigned char *px = bitmap.pixels;
+
+    // Few colours: keep them exactly, in the order they first appear.
+    {
+        quantExactSet set;
+        uint32_t lastKey = quantKey(px) ^ 1u;
+        int lastIndex = 0;
+        size_t i = 0;
+        for (; i < pixels; ++i) {
+            const uint32_t key = quantKey(px + 3 * i);
+            if (key != lastKey) {
+                lastIndex = set.find(key, count);
+                if (lastIndex < 0)
+                    break;
+                lastKey = key;
+                if (lastIndex == set.count - 1 && set.count > 0) {
+                    palette[lastIndex] = {px[3 * i], px[3 * i + 1], px[3 * i + 2]};
+                }
+            }
+            map[i] = static_cast<unsigned char>(lastIndex);
+        }
+        if (i == pixels)
+            return set.count;
+    }
+
+    // The histogram of 6-bit bins, each with its mean colour.
+    std::vector<uint64_t> binCount(quantBinCount, 0), binSum(size_t(quantBinCount) * 3, 0);
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned char *p = px + 3 * i;
+        const uint32_t b = quantBin(p);
+        ++binCount[b];
+        binSum[3 * b] += p[0];
+        binSum[3 * b + 1] += p[1];
+        binSum[3 * b + 2] += p[2];
+    }
+    std::vector<quantEntry> entries;
+    for (uint32_t b = 0; b < uint32_t(quantBinCount); ++b)
+        if (binCount[b]) {
+            const double w = double(binCount[b]);
+            entries.push_back({w, binSum[3 * b] / w, binSum[3 * b + 1] / w, binSum[3 * b + 2] / w, b});
+        }
+    std::vector<uint64_t>().swap(binSum);
+
+    std::vector<quantBox> boxes{{0, entries.size(), quantBoxError(entries, 0, entries.size())}};
+    while (int(boxes.size()) < count) {
+        size_t worst = boxes.size();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].sse > 0 && boxes[i].last - boxes[i].first > 1 &&
+                (worst == boxes.size() || boxes[i].sse > boxes[worst].sse))
+                worst = i;
+        if (worst == boxes.size())
+            break;
+        quantBox left{}, right{};
+        if (!quantSplit(entries, boxes[worst], left, right)) {
+            boxes[worst].sse = 0;
+            continue;
+        }
+        boxes[worst] = left;
+        boxes.push_back(right);
+    }
+    const int colours = int(boxes.size());
+    std::vector<double> palStore(size_t(colours) * 3, 0);
+    auto *pal = reinterpret_cast<double(*)[3]>(palStore.data());
+    for (int k = 0; k < colours; ++k) {
+        double w = 0;
+        for (size_t i = boxes[size_t(k)].first; i < boxes[size_t(k)].last; ++i) {
+            const quantEntry &e = entries[i];
+            w += e.w;
+            pal[k][0] += e.w * e.r;
+            pal[k][1] += e.w * e.g;
+            pal[k][2] += e.w * e.b;
+        }
+        for (int a = 0; a < 3; ++a)
+            pal[k][a] /= w;
+    }
+    // A few k-means rounds move the colours to the centres of their pixels.
+    std::vector<double> acc(size_t(colours) * 4);
+    for (int round = 0; round < 4; ++round) {
+        std::fill(acc.begin(), acc.end(), 0.0);
+        for (const quantEntry &e : entries) {
+            const int k = quantNearest(pal, colours, e.r, e.g, e.b);
+            acc[4 * size_t(k)] += e.w;
+            acc[4 * size_t(k) + 1] += e.w * e.r;
+            acc[4 * size_t(k) + 2] += e.w * e.g;
+            acc[4 * size_t(k) + 3] += e.w * e.b;
+        }
+        for (int k = 0; k < colours; ++k)
+            if (acc[4 * size_t(k)] > 0)
+                for (int a = 0; a < 3; ++a)
+                    pal[k][a] = acc[4 * size_t(k) + 1 + size_t(a)] / acc[4 * size_t(k)];
+    }
+    std::vector<unsigned char> binIndex(quantBinCount, 0);
+    for (const quantEntry &e : entries)
+        binIndex[e.bin] = static_cast<unsigned char>(quantNearest(pal, colours, e.r, e.g, e.b));
+    for (size_t i = 0; i < pixels; ++i)
+        map[i] = binIndex[quantBin(px + 3 * i)];
+
+    // Renumber by first appearance; colours that kept no pixel go.
+    std::vector<int> order(size_t(colours), -1);
+    int used = 0;
+    for (size_t i = 0; i < pixels && used < colours; ++i)
+        if (order[map[i]] < 0)
+            order[map[i]] = used++;
+    for (int k = 0; k < colours; ++k)
+        if (order[size_t(k)] >= 0)
+            palette[order[size_t(k)]] = {quantByte(pal[k][0]), quantByte(pal[k][1]), quantByte(pal[k][2])};
+    unsigned char remap[256] = {};
+    for (int k = 0; k < colours; ++k)
+        remap[k] = static_cast<unsigned char>(order[size_t(k)] < 0 ? 0 : order[size_t(k)]);
+    for (size_t i = 0; i < pixels; ++i)
+        map[i] = remap[map[i]];
+    return used;
+}
+
+} // namespace tracerimpl
