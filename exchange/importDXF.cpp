@@ -220,15 +220,33 @@ int importDXF(projectData *project, const char *path, importList &list, importUi
     return importDXFWith(project, path, list, settings, ui);
 }
 
-int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
-                  importUi &ui)
+namespace {
+
+int dxfReportParseError(int result, int64_t errorPosition, importUi &ui)
 {
-    int64_t errorPosition = -1;
-    const int result = importDXFFile(project, path, list, settings, &errorPosition);
     if (errorPosition >= 0) {
         const wxString text = host().translate("Unknown specifier or corrupt data found in line %d!");
         ui.showErrorText(wxString::Format(text, static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX
                                                                                            : errorPosition)));
     }
     return result;
+}
+
+} // namespace
+
+int importDXFTextWith(projectData *project, const char *text, size_t length, importList &list,
+                      const dxfImportSettings &settings, importUi &ui)
+{
+    int64_t errorPosition = -1;
+    // An empty text fails as an empty file does.
+    const int result = importDXFData(project, text, length, list, settings, &errorPosition);
+    return dxfReportParseError(result, errorPosition, ui);
+}
+
+int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
+                  importUi &ui)
+{
+    int64_t errorPosition = -1;
+    const int result = importDXFFile(project, path, list, settings, &errorPosition);
+    return dxfReportParseError(result, errorPosition, ui);
 }

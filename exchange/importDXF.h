@@ -41,3 +41,6 @@ int importDXF(projectData *project, const char *path, importList &list, importUi
 // %d!".
 int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
                   importUi &ui);
+// The same on the file's bytes already in memory (the driver's one read).
+int importDXFTextWith(projectData *project, const char *text, size_t length, importList &list,
+                      const dxfImportSettings &settings, importUi &ui);

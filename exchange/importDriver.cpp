@@ -27,6 +27,7 @@ struct importRun {
     importList list;
     size_t pensBefore;
     std::vector<char> text;   // the whole file, lower-cased, when it could be read
+    std::vector<uint64_t> upperCase;  // which bytes of it were upper case
     uint64_t textLength = 0;
     bool haveText = false;
     wxImage image;
@@ -41,6 +42,7 @@ int runReader(importRun &run, const importFormat &format)
     job.fileName = run.fileName;
     job.text = run.haveText ? run.text.data() : nullptr;
     job.length = static_cast<size_t>(run.textLength);
+    job.upperCase = run.haveText ? &run.upperCase : nullptr;
     job.image = run.image.IsOk() ? &run.image : nullptr;
     job.list = &run.list;
     job.ui = &run.ui;
@@ -182,7 +184,8 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = IMPORT_READER_NONE;
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
-    importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, 0, false, wxImage(), nullptr};
+    importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, {}, 0, false, wxImage(),
+                  nullptr};
 
     if (!createEntityForPen(run.list, -1, project) || !importedDescriptor()) {
         dropImported(run);
@@ -199,7 +202,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         run.image.Destroy();
         if (readWholeFile(run.path8.c_str(), run.text, run.textLength) == RESULT_OK) {
             run.haveText = true;
-            lowerCaseAscii(run.text.data(), static_cast<size_t>(run.textLength));
+            lowerCaseAsciiNoting(run.text.data(), static_cast<size_t>(run.textLength), run.upperCase);
         }
         if (run.haveText)
             first = importFormatForContent(run.text.data(), static_cast<size_t>(run.textLength));
@@ -233,6 +236,8 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = ran ? ran->reader : IMPORT_READER_NONE;
     run.text.clear();
     run.text.shrink_to_fit();
+    run.upperCase.clear();
+    run.upperCase.shrink_to_fit();
     run.image.Destroy();
 
     if (result == RESULT_CANCELLED) {

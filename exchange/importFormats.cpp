@@ -90,7 +90,17 @@ int readCsv(importJob &job)
 
 int readSvg(importJob &job) { return importSVGFile(job.project, job.path, *job.list, job.svg, job.fileName); }
 
-int readDxf(importJob &job) { return importDXFWith(job.project, job.path, *job.list, job.dxf, *job.ui); }
+// The text the recognition read, with its own case back for the time of
+// the reader (binary files included), rather than a second read of the file.
+int readDxf(importJob &job)
+{
+    if (!job.text || !job.upperCase)
+        return importDXFWith(job.project, job.path, *job.list, job.dxf, *job.ui);
+    restoreUpperCase(job.text, job.length, *job.upperCase);
+    const int result = importDXFTextWith(job.project, job.text, job.length, *job.list, job.dxf, *job.ui);
+    lowerCaseAscii(job.text, job.length);
+    return result;
+}
 
 #if !QV_EDITION_TOOL
 int readRwx(importJob &job) { return importRWXText(job.project, job.text, job.length, *job.list, job.sliceable); }

@@ -49,6 +49,7 @@ struct importJob {
     wxString fileName;            // the file's name, for what the import names after it
     char *text = nullptr;         // the whole file lower-cased and zero-padded; null when unread
     size_t length = 0;            // of the text, padding not counted
+    const std::vector<uint64_t> *upperCase = nullptr; // the text's upper-case letters (restoreUpperCase)
     wxImage *image = nullptr;     // the raster attempt's image; null otherwise (the raster reader changes it)
     entityBase *delivered = nullptr;  // an element the reader made apart from the list
     importList *list = nullptr;   // the driver's output elements

@@ -336,6 +336,33 @@ void lowerCaseAscii(char *text, size_t length)
             text[i] = static_cast<char>(text[i] + ('a' - 'A'));
 }
 
+void lowerCaseAsciiNoting(char *text, size_t length, std::vector<uint64_t> &upperCase)
+{
+    upperCase.assign((length + 63) / 64, 0);
+    for (size_t word = 0; word < upperCase.size(); ++word) {
+        const size_t first = word * 64;
+        const size_t last = std::min(length, first + 64);
+        uint64_t bits = 0;
+        for (size_t i = first; i < last; ++i) {
+            const bool upper = text[i] >= 'A' && text[i] <= 'Z';
+            bits |= static_cast<uint64_t>(upper) << (i - first);
+            text[i] = static_cast<char>(text[i] + (upper ? 'a' - 'A' : 0));
+        }
+        upperCase[word] = bits;
+    }
+}
+
+void restoreUpperCase(char *text, size_t length, const std::vector<uint64_t> &upperCase)
+{
+    for (size_t word = 0; word < upperCase.size(); ++word) {
+        for (uint64_t bits = upperCase[word]; bits; bits &= bits - 1) {
+            const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            if (i < length)
+                text[i] = static_cast<char>(text[i] - ('a' - 'A'));
+        }
+    }
+}
+
 bool containsText(const char *text, size_t length, const char *word)
 {
     if (!text || !word)

@@ -98,5 +98,11 @@ const char *skipBlanks(const char *text);
 
 // ASCII letters A to Z to lower case, in place.
 void lowerCaseAscii(char *text, size_t length);
+// The same, noting in upperCase (one bit per byte, bit i % 64 of word
+// i / 64) which bytes were upper-case letters, so that a reader that needs
+// the file's own bytes gets them back with restoreUpperCase instead of
+// reading the file again.
+void lowerCaseAsciiNoting(char *text, size_t length, std::vector<uint64_t> &upperCase);
+void restoreUpperCase(char *text, size_t length, const std::vector<uint64_t> &upperCase);
 // Whether the text [text, text + length) contains the zero-terminated word.
 bool containsText(const char *text, size_t length, const char *word);

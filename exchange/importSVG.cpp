@@ -9,9 +9,9 @@
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
+#include <wx/strconv.h>
+
+#include <expat.h>
 
 #include <algorithm>
 #include <climits>
@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -339,24 +340,6 @@ bool equalsNoCase(const char *p, const char *end, const char *word)
     return true;
 }
 
-// Attribute and style values as bytes: ASCII as it is, everything else a
-// byte that no scanner takes for part of a number, a name or a separator.
-// Quotes are dropped, as values quoted once more inside the attribute
-// still read.
-void toBytes(const wxString &value, std::string &out)
-{
-    out.clear();
-    const size_t n = value.length();
-    out.reserve(n);
-    const wxStringCharType *s = value.wx_str();
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<uint32_t>(s[i]);
-        if (c == '"' || c == '\'')
-            continue;
-        out += c < 0x80 ? static_cast<char>(c) : '\x1a';
-    }
-}
-
 // The value of the first declaration of the property in a style text
 // ("stroke:#f00;fill:none"), without blanks around it; false when the
 // style declares no such property.
@@ -503,31 +486,20 @@ svgGuard guardDocument(const char *text, size_t length)
     return svgGuard::passed;
 }
 
-bool loadDocument(const char *text, size_t length, wxXmlDocument &document)
-{
-    wxLogNull quiet;
-    wxMemoryInputStream stream(text, length);
-    if (!document.Load(stream, "UTF-8"))
-        return false;
-    const wxXmlNode *root = document.GetRoot();
-    return root && root->GetName().CmpNoCase("svg") == 0;
-}
-
 // The node kinds the walk tells apart.
-enum class svgKind { rect, line, circle, ellipse, polyline, polygon, path, group, skipped, unknown };
+enum class svgKind : uint8_t { rect, line, circle, ellipse, polyline, polygon, path, group, skipped, unknown, text, cdata };
 
-svgKind kindOf(const wxString &name)
+// The kind of an element name: ASCII letters in any case; a name with any
+// other byte, or longer than any known one, is unknown.
+svgKind kindOfName(const char *name, size_t n)
 {
     char buffer[12];
-    const size_t n = name.length();
     if (n == 0 || n >= sizeof buffer)
         return svgKind::unknown;
-    const wxStringCharType *s = name.wx_str();
     for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<uint32_t>(s[i]);
-        if (c >= 0x80)
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
             return svgKind::unknown;
-        buffer[i] = lower(static_cast<char>(c));
+        buffer[i] = lower(name[i]);
     }
     buffer[n] = '\0';
     struct entry {
@@ -546,30 +518,317 @@ svgKind kindOf(const wxString &name)
     return svgKind::unknown;
 }
 
-// The attributes the walk reads, found in one pass over the node's list.
-struct svgAttributes {
-    enum : int {
-        ID, TRANSFORM, STROKE, FILL, STYLE, X, Y, WIDTH, HEIGHT, RX, RY, X1, Y1, X2, Y2, CX, CY, R, POINTS, D, COUNT
-    };
-    const wxString *value[COUNT] = {};
-
-    void read(const wxXmlNode *node)
-    {
-        static const wchar_t *const names[COUNT] = {L"id", L"transform", L"stroke", L"fill", L"style", L"x", L"y",
-                                                    L"width", L"height", L"rx", L"ry", L"x1", L"y1", L"x2", L"y2",
-                                                    L"cx", L"cy", L"r", L"points", L"d"};
-        for (const wxXmlAttribute *a = node->GetAttributes(); a; a = a->GetNext()) {
-            const wxString &name = a->GetName();
-            for (int i = 0; i < COUNT; ++i) {
-                if (!value[i] && name == names[i]) {
-                    value[i] = &a->GetValue();
-                    break;
-                }
-            }
+// Parsed UTF-8 as the scanners' bytes: ASCII as it is, every other
+// character one byte that no scanner takes for part of a number, a name or
+// a separator. Quotes are dropped, as values quoted once more inside the
+// attribute still read.
+void utf8ToBytes(const char *p, size_t n, std::string &out)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {
+            if (c != '"' && c != '\'')
+                out += static_cast<char>(c);
+        } else if (c >= 0xC0) {
+            out += '\x1a';  // the lead byte stands for the character; the rest follow it
         }
     }
+}
+
+// The attributes the walk reads; all others are not kept.
+enum svgAttributeName : uint8_t {
+    SVG_ID, SVG_TRANSFORM, SVG_STROKE, SVG_FILL, SVG_STYLE, SVG_X, SVG_Y, SVG_WIDTH, SVG_HEIGHT, SVG_RX, SVG_RY,
+    SVG_X1, SVG_Y1, SVG_X2, SVG_Y2, SVG_CX, SVG_CY, SVG_R, SVG_POINTS, SVG_D, SVG_ATTRIBUTE_COUNT
 };
 
+int attributeIndex(const char *name)
+{
+    static const char *const names[SVG_ATTRIBUTE_COUNT] = {"id", "transform", "stroke", "fill", "style", "x", "y",
+                                                           "width", "height", "rx", "ry", "x1", "y1", "x2", "y2",
+                                                           "cx", "cy", "r", "points", "d"};
+    for (int i = 0; i < SVG_ATTRIBUTE_COUNT; ++i)
+        if (std::strcmp(name, names[i]) == 0)
+            return i;
+    return -1;
+}
+
+constexpr uint32_t SVG_NO_NODE = UINT32_MAX;
+
+// One node of the parsed document: an element (by kind), or a run of text
+// or a CDATA section between elements. Names and values are offsets into
+// the document's character store.
+struct svgNode {
+    uint32_t firstChild = SVG_NO_NODE;
+    uint32_t next = SVG_NO_NODE;
+    uint32_t firstAttribute = 0;   // index of the node's first kept attribute
+    uint8_t attributeCount = 0;
+    svgKind kind = svgKind::unknown;
+    uint32_t nameLength = 0;       // unknown elements: the name as bytes, for the report
+    size_t name = 0;
+};
+
+struct svgStoredAttribute {
+    svgAttributeName which;
+    uint32_t length;
+    size_t value;   // the id as parsed UTF-8, the others as bytes (utf8ToBytes)
+};
+
+// The attributes of one element, as the walk reads them.
+struct svgAttributes {
+    const char *value[SVG_ATTRIBUTE_COUNT] = {};
+    size_t length[SVG_ATTRIBUTE_COUNT] = {};
+};
+
+// The parsed document: built with the XML parser's callbacks, so that
+// nothing of it is walked before the whole text has proven well formed.
+// Text nodes are made as the toolkit's document tree makes them: a run of
+// character data between markup becomes one node unless its first piece
+// is blank; comments and processing instructions end a run; CDATA sections
+// are nodes of their own. References to entities declared in the document
+// stay unexpanded in character data (they do expand in attribute values).
+class svgDocument {
+public:
+    // Parses the text; false when it is no well-formed XML document. With
+    // keepTree the nodes are kept for the walk, else only the root's name
+    // is looked at. Throws std::bad_alloc when memory runs out.
+    bool parse(const char *text, size_t length, bool keepTree);
+
+    bool rootIsSvg() const { return rootIsSvg_; }
+    uint32_t root() const { return root_; }
+    const svgNode &node(uint32_t index) const { return nodes_[index]; }
+    void attributesOf(const svgNode &node, svgAttributes &out) const
+    {
+        for (uint32_t i = 0; i < node.attributeCount; ++i) {
+            const svgStoredAttribute &a = attributes_[node.firstAttribute + i];
+            out.value[a.which] = chars_.data() + a.value;
+            out.length[a.which] = a.length;
+        }
+    }
+    const char *chars(size_t offset) const { return chars_.data() + offset; }
+
+private:
+    static void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes);
+    static void XMLCALL onEnd(void *data, const XML_Char *name);
+    static void XMLCALL onText(void *data, const XML_Char *text, int length);
+    static void XMLCALL onStartCdata(void *data);
+    static void XMLCALL onEndOfRun(void *data);
+    static void XMLCALL onComment(void *data, const XML_Char *text);
+    static void XMLCALL onInstruction(void *data, const XML_Char *target, const XML_Char *text);
+    static void XMLCALL onDefault(void *data, const XML_Char *text, int length);
+    static int XMLCALL onUnknownEncoding(void *data, const XML_Char *name, XML_Encoding *info);
+
+    uint32_t addNode(svgKind kind);
+    void start(const XML_Char *name, const XML_Char **attributes);
+    void fail();
+
+    XML_Parser parser_ = nullptr;
+    bool keepTree_ = true;
+    bool noMemory_ = false;
+    bool rootIsSvg_ = false;
+    bool seenRoot_ = false;
+    bool inRun_ = false;   // character data goes on the text node made last
+    uint32_t root_ = SVG_NO_NODE;
+    std::vector<svgNode> nodes_;
+    std::vector<svgStoredAttribute> attributes_;
+    std::string chars_;
+    std::vector<uint32_t> open_;        // open elements, innermost last
+    std::vector<uint32_t> lastChild_;   // the last child of each open element
+};
+
+void svgDocument::fail()
+{
+    noMemory_ = true;
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+uint32_t svgDocument::addNode(svgKind kind)
+{
+    if (nodes_.size() >= SVG_NO_NODE - 1)
+        throw std::bad_alloc();
+    const uint32_t index = static_cast<uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+    nodes_.back().kind = kind;
+    if (!open_.empty()) {
+        uint32_t &last = lastChild_.back();
+        if (last == SVG_NO_NODE)
+            nodes_[open_.back()].firstChild = index;
+        else
+            nodes_[last].next = index;
+        last = index;
+    }
+    return index;
+}
+
+void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
+{
+    inRun_ = false;
+    const size_t nameLength = std::strlen(name);
+    if (!seenRoot_) {
+        seenRoot_ = true;
+        rootIsSvg_ = nameLength == 3 && equalsNoCase(name, name + 3, "svg");
+    }
+    if (!keepTree_)
+        return;
+    const svgKind kind = kindOfName(name, nameLength);
+    const uint32_t index = addNode(kind);
+    if (root_ == SVG_NO_NODE)
+        root_ = index;
+    svgNode &node = nodes_[index];
+    if (kind == svgKind::unknown) {
+        node.name = chars_.size();
+        utf8ToBytes(name, nameLength, chars_);
+        node.nameLength = static_cast<uint32_t>(chars_.size() - node.name);
+    }
+    node.firstAttribute = static_cast<uint32_t>(attributes_.size());
+    bool seen[SVG_ATTRIBUTE_COUNT] = {};
+    for (const XML_Char **a = attributes; a[0]; a += 2) {
+        const int which = attributeIndex(a[0]);
+        if (which < 0 || seen[which])
+            continue;
+        seen[which] = true;
+        svgStoredAttribute stored;
+        stored.which = static_cast<svgAttributeName>(which);
+        stored.value = chars_.size();
+        const size_t n = std::strlen(a[1]);
+        if (which == SVG_ID)
+            chars_.append(a[1], n);
+        else
+            utf8ToBytes(a[1], n, chars_);
+        if (chars_.size() - stored.value >= UINT32_MAX)
+            throw std::bad_alloc();
+        stored.length = static_cast<uint32_t>(chars_.size() - stored.value);
+        attributes_.push_back(stored);
+        ++node.attributeCount;
+    }
+    if (attributes_.size() >= UINT32_MAX - SVG_ATTRIBUTE_COUNT)
+        throw std::bad_alloc();
+    open_.push_back(index);
+    lastChild_.push_back(SVG_NO_NODE);
+}
+
+void XMLCALL svgDocument::onStart(void *data, const XML_Char *name, const XML_Char **attributes)
+{
+    auto *document = static_cast<svgDocument *>(data);
+    try {
+        document->start(name, attributes);
+    } catch (const std::exception &) {
+        document->fail();
+    }
+}
+
+void XMLCALL svgDocument::onEnd(void *data, const XML_Char *)
+{
+    auto *document = static_cast<svgDocument *>(data);
+    document->inRun_ = false;
+    if (document->keepTree_ && !document->open_.empty()) {
+        document->open_.pop_back();
+        document->lastChild_.pop_back();
+    }
+}
+
+void XMLCALL svgDocument::onText(void *data, const XML_Char *text, int length)
+{
+    auto *document = static_cast<svgDocument *>(data);
+    if (!document->keepTree_ || document->inRun_ || document->open_.empty())
+        return;
+    bool blank = true;
+    for (int i = 0; i < length && blank; ++i)
+        blank = isSpace(text[i]);
+    if (blank)
+        return;
+    try {
+        document->addNode(svgKind::text);
+        document->inRun_ = true;
+    } catch (const std::exception &) {
+        document->fail();
+    }
+}
+
+void XMLCALL svgDocument::onStartCdata(void *data)
+{
+    auto *document = static_cast<svgDocument *>(data);
+    if (!document->keepTree_ || document->open_.empty())
+        return;
+    try {
+        document->addNode(svgKind::cdata);
+        document->inRun_ = true;
+    } catch (const std::exception &) {
+        document->fail();
+    }
+}
+
+void XMLCALL svgDocument::onEndOfRun(void *data) { static_cast<svgDocument *>(data)->inRun_ = false; }
+
+void XMLCALL svgDocument::onComment(void *data, const XML_Char *) { onEndOfRun(data); }
+
+void XMLCALL svgDocument::onInstruction(void *data, const XML_Char *, const XML_Char *) { onEndOfRun(data); }
+
+// Having a default handler keeps references to declared entities in
+// character data unexpanded; what reaches it is not content.
+void XMLCALL svgDocument::onDefault(void *, const XML_Char *, int) {}
+
+// Single-byte encodings the parser does not know itself, by the toolkit's
+// converters: a byte the encoding does not define takes the character of
+// the byte before it, and a name no converter knows reads as Latin-1.
+int XMLCALL svgDocument::onUnknownEncoding(void *, const XML_Char *name, XML_Encoding *info)
+{
+    wxCSConv conv(wxString(name, wxConvLibc));
+    char single[2] = {0, 0};
+    wchar_t wide[10] = {0};
+    info->map[0] = 0;
+    for (int i = 1; i < 256; ++i) {
+        single[0] = static_cast<char>(i);
+        if (conv.MB2WC(wide, single, 2) == wxCONV_FAILED)
+            info->map[i] = -1;
+        info->map[i] = static_cast<int>(wide[0]);
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return 1;
+}
+
+bool svgDocument::parse(const char *text, size_t length, bool keepTree)
+{
+    keepTree_ = keepTree;
+    std::unique_ptr<std::remove_pointer<XML_Parser>::type, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                                         XML_ParserFree);
+    if (!parser)
+        throw std::bad_alloc();
+    parser_ = parser.get();
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser_, onText);
+    XML_SetCdataSectionHandler(parser_, onStartCdata, onEndOfRun);
+    XML_SetCommentHandler(parser_, onComment);
+    XML_SetProcessingInstructionHandler(parser_, onInstruction);
+    XML_SetDefaultHandler(parser_, onDefault);
+    XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, nullptr);
+    if (keepTree) {
+        // Most of the text ends up as kept values.
+        chars_.reserve(length + 1024);
+        nodes_.reserve(length / 64);
+        attributes_.reserve(length / 32);
+    }
+    // In pieces, so that the parser's own buffer stays small.
+    constexpr size_t piece = size_t(1) << 16;
+    size_t done = 0;
+    do {
+        const size_t n = std::min(piece, length - done);
+        const bool last = done + n == length;
+        if (XML_Parse(parser_, text + done, static_cast<int>(n), last) != XML_STATUS_OK) {
+            if (noMemory_)
+                throw std::bad_alloc();
+            return false;
+        }
+        done += n;
+    } while (done < length);
+    open_.clear();
+    open_.shrink_to_fit();
+    lastChild_.clear();
+    lastChild_.shrink_to_fit();
+    return seenRoot_;
+}
 class svgReader {
 public:
     svgReader(projectData *project, const svgImportSettings &settings) : project(project)
@@ -594,7 +853,8 @@ public:
     // walk is the group's own (not a walk of a "g" into its parent's group
     // without hierarchy), so it clears out the group's empty elements at
     // its end.
-    int walk(entityGroup *group, const wxXmlNode *parent, const svgAffine &parentMatrix, int depth, bool ownsGroup);
+    int walk(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix, int depth,
+             bool ownsGroup);
 
 private:
     entityBase *newElement(entityGroup *group);
@@ -606,13 +866,13 @@ private:
 
     int shape(svgKind kind, entityBase *element, const svgAttributes &attributes);
     int rect(const svgAttributes &attributes);
-    int pointList(const wxString &value, bool close);
-    int path(const wxString &value);
+    int pointList(const char *p, const char *end, bool close);
+    int path(const char *p, const char *end);
     void cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
     void quadratic(double x0, double y0, double x1, double y1, double x2, double y2);
     void flatten(const double *control, int order, double length);
 
-    double number(const wxString *value);
+    static double number(const svgAttributes &attributes, int which);
     // A point in the node's SVG coordinates, through the node's transform
     // and the scale into millimetres with y turned over; points that are
     // not finite are dropped.
@@ -649,7 +909,6 @@ private:
     entityBase *target = nullptr;       // the element that receives the shape
     std::vector<geometryPoint> points;  // the shape's points, appended in one block
     std::vector<geometryPoint> curve;
-    std::string bytes;
     svgReport report;
 };
 
@@ -722,53 +981,49 @@ void svgReader::dropEmptyElements(entityGroup *group)
         group->removeChild(child, true);
 }
 
-int svgReader::walk(entityGroup *group, const wxXmlNode *parent, const svgAffine &parentMatrix, int depth,
-                    bool ownsGroup)
+int svgReader::walk(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix,
+                    int depth, bool ownsGroup)
 {
     if (depth > SVG_DEPTH_LIMIT)
         return RESULT_UNSUPPORTED_VARIANT;
     entityBase *current = firstElement(group);
     const wxString unnamed("svg sub");
     int result = RESULT_OK;
-    for (const wxXmlNode *node = parent->GetChildren(); node && result == RESULT_OK; node = node->GetNext()) {
-        const wxXmlNodeType type = node->GetType();
-        if (type != wxXML_ELEMENT_NODE) {
-            // Text between the shapes is reported; comments and processing
-            // instructions are no content.
-            if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
-                toBytes(node->GetName(), bytes);
-                report.say("Unknown token %s found!\n", printable(bytes.data(), bytes.data() + bytes.size()).c_str());
-            }
+    for (uint32_t index = document.node(parent).firstChild; index != SVG_NO_NODE && result == RESULT_OK;
+         index = document.node(index).next) {
+        const svgNode &node = document.node(index);
+        if (node.kind == svgKind::text || node.kind == svgKind::cdata) {
+            // Text between the shapes is reported by the name the
+            // toolkit's tree gives such nodes.
+            report.say("Unknown token %s found!\n", node.kind == svgKind::text ? "text" : "cdata");
             continue;
         }
         svgAttributes attributes;
-        attributes.read(node);
-        const wxString *nodeName = attributes.value[svgAttributes::ID] ? attributes.value[svgAttributes::ID] : &unnamed;
+        document.attributesOf(node, attributes);
+        wxString idName;
+        if (attributes.value[SVG_ID])
+            idName = wxString::FromUTF8(attributes.value[SVG_ID], attributes.length[SVG_ID]);
+        const wxString *nodeName = attributes.value[SVG_ID] ? &idName : &unnamed;
 
         svgAffine nodeMatrix = parentMatrix;
-        if (const wxString *transform = attributes.value[svgAttributes::TRANSFORM]) {
-            toBytes(*transform, bytes);
-            parseTransform(bytes.data(), bytes.size(), nodeMatrix, &report);
-        }
+        if (attributes.value[SVG_TRANSFORM])
+            parseTransform(attributes.value[SVG_TRANSFORM], attributes.length[SVG_TRANSFORM], nodeMatrix, &report);
 
         if (separateByColour) {
             const char *value = nullptr;
             const char *valueEnd = nullptr;
-            auto usable = [&](const wxString *attribute) {
-                if (!attribute)
+            auto usable = [&](int which) {
+                if (!attributes.value[which])
                     return false;
-                toBytes(*attribute, bytes);
-                value = bytes.data();
-                valueEnd = value + bytes.size();
+                value = attributes.value[which];
+                valueEnd = value + attributes.length[which];
                 trim(value, valueEnd);
                 return !equalsNoCase(value, valueEnd, "none");
             };
-            bool chosen =
-                usable(attributes.value[svgAttributes::STROKE]) || usable(attributes.value[svgAttributes::FILL]);
-            if (!chosen && attributes.value[svgAttributes::STYLE]) {
-                toBytes(*attributes.value[svgAttributes::STYLE], bytes);
-                const char *style = bytes.data();
-                const char *styleEnd = style + bytes.size();
+            bool chosen = usable(SVG_STROKE) || usable(SVG_FILL);
+            if (!chosen && attributes.value[SVG_STYLE]) {
+                const char *style = attributes.value[SVG_STYLE];
+                const char *styleEnd = style + attributes.length[SVG_STYLE];
                 chosen = (styleProperty(style, styleEnd, "stroke", value, valueEnd) &&
                           !equalsNoCase(value, valueEnd, "none")) ||
                          (styleProperty(style, styleEnd, "fill", value, valueEnd) &&
@@ -783,29 +1038,30 @@ int svgReader::walk(entityGroup *group, const wxXmlNode *parent, const svgAffine
             }
         }
 
-        const svgKind kind = kindOf(node->GetName());
+        const svgKind kind = node.kind;
         bool named = true;
         switch (kind) {
         case svgKind::skipped:
             named = false;
             break;
-        case svgKind::unknown:
-            toBytes(node->GetName(), bytes);
-            report.say("Unknown token %s found!\n", printable(bytes.data(), bytes.data() + bytes.size()).c_str());
+        case svgKind::unknown: {
+            const char *name = document.chars(node.name);
+            report.say("Unknown token %s found!\n", printable(name, name + node.nameLength).c_str());
             named = false;
             break;
+        }
         case svgKind::group:
             if (hierarchyToGroups) {
                 std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
                 nested->name = *nodeName;
-                result = walk(nested.get(), node, nodeMatrix, depth + 1, true);
+                result = walk(nested.get(), document, index, nodeMatrix, depth + 1, true);
                 // Groups that hold nothing leave nothing behind.
                 if (result == RESULT_OK && nested->getChildCount() > 0) {
                     entityGroup *made = nested.release();
                     group->addChild(made, made->descriptor, false, false);
                 }
             } else {
-                result = walk(group, node, nodeMatrix, depth + 1, false);
+                result = walk(group, document, index, nodeMatrix, depth + 1, false);
             }
             break;
         default:
@@ -823,14 +1079,15 @@ int svgReader::walk(entityGroup *group, const wxXmlNode *parent, const svgAffine
     return result;
 }
 
-double svgReader::number(const wxString *value)
+double svgReader::number(const svgAttributes &attributes, int which)
 {
+    const char *value = attributes.value[which];
     if (!value)
         return 0;
-    toBytes(*value, bytes);
-    const char *p = skipSpaces(bytes.data(), bytes.data() + bytes.size());
+    const char *end = value + attributes.length[which];
+    const char *p = skipSpaces(value, end);
     double v = 0;
-    if (readNumber(p, bytes.data() + bytes.size(), v) == p)
+    if (readNumber(p, end, v) == p)
         return 0;
     return v;
 }
@@ -862,8 +1119,7 @@ bool svgReader::flush()
 
 int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
 {
-    using A = svgAttributes;
-    target = element;
+        target = element;
     points.clear();
     int result = RESULT_OK;
     switch (kind) {
@@ -871,20 +1127,20 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
         result = rect(at);
         break;
     case svgKind::line:
-        point(number(at.value[A::X1]), number(at.value[A::Y1]));
-        point(number(at.value[A::X2]), number(at.value[A::Y2]));
+        point(number(at, SVG_X1), number(at, SVG_Y1));
+        point(number(at, SVG_X2), number(at, SVG_Y2));
         endStroke();
         break;
     case svgKind::circle:
     case svgKind::ellipse: {
-        const double cx = number(at.value[A::CX]);
-        const double cy = number(at.value[A::CY]);
+        const double cx = number(at, SVG_CX);
+        const double cy = number(at, SVG_CY);
         double rx = 0, ry = 0;
         if (kind == svgKind::circle) {
-            rx = ry = number(at.value[A::R]);
+            rx = ry = number(at, SVG_R);
         } else {
-            rx = number(at.value[A::RX]);
-            ry = number(at.value[A::RY]);
+            rx = number(at, SVG_RX);
+            ry = number(at, SVG_RY);
         }
         if (rx > 0 && ry > 0) {
             arc(cx, cy, rx, ry, 0, SVG_FULL_TURN, true);
@@ -894,12 +1150,13 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
     }
     case svgKind::polyline:
     case svgKind::polygon:
-        if (at.value[A::POINTS])
-            result = pointList(*at.value[A::POINTS], kind == svgKind::polygon);
+        if (at.value[SVG_POINTS])
+            result = pointList(at.value[SVG_POINTS], at.value[SVG_POINTS] + at.length[SVG_POINTS],
+                               kind == svgKind::polygon);
         break;
     case svgKind::path:
-        if (at.value[A::D])
-            result = path(*at.value[A::D]);
+        if (at.value[SVG_D])
+            result = path(at.value[SVG_D], at.value[SVG_D] + at.length[SVG_D]);
         break;
     default:
         break;
@@ -912,15 +1169,14 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
 
 int svgReader::rect(const svgAttributes &at)
 {
-    using A = svgAttributes;
-    const double x = number(at.value[A::X]);
-    const double y = number(at.value[A::Y]);
-    const double w = number(at.value[A::WIDTH]);
-    const double h = number(at.value[A::HEIGHT]);
+        const double x = number(at, SVG_X);
+    const double y = number(at, SVG_Y);
+    const double w = number(at, SVG_WIDTH);
+    const double h = number(at, SVG_HEIGHT);
     // A radius that is missing (or negative) is the other one; radii are at
     // most half the side.
-    double rx = at.value[A::RX] ? number(at.value[A::RX]) : -1;
-    double ry = at.value[A::RY] ? number(at.value[A::RY]) : -1;
+    double rx = at.value[SVG_RX] ? number(at, SVG_RX) : -1;
+    double ry = at.value[SVG_RY] ? number(at, SVG_RY) : -1;
     if (!(rx >= 0))
         rx = ry;
     if (!(ry >= 0))
@@ -948,11 +1204,8 @@ int svgReader::rect(const svgAttributes &at)
     return RESULT_OK;
 }
 
-int svgReader::pointList(const wxString &value, bool close)
+int svgReader::pointList(const char *p, const char *end, bool close)
 {
-    toBytes(value, bytes);
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
     double x = 0, y = 0, firstX = 0, firstY = 0;
     bool any = false;
     while (nextNumber(p, end, x)) {
@@ -999,11 +1252,8 @@ void svgReader::quadratic(double x0, double y0, double x1, double y1, double x2,
     flatten(control, 3, std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1));
 }
 
-int svgReader::path(const wxString &value)
+int svgReader::path(const char *p, const char *end)
 {
-    toBytes(value, bytes);
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
     double cx = 0, cy = 0;            // current point
     double sx = 0, sy = 0;            // start of the subpath
     double lx = 0, ly = 0;            // last control point of a curve
@@ -1213,8 +1463,8 @@ int isSVGData(const char *text, size_t length)
     if (guardDocument(text, length) != svgGuard::passed)
         return RESULT_UNKNOWN_FORMAT;
     try {
-        wxXmlDocument document;
-        return loadDocument(text, length, document) ? RESULT_OK : RESULT_UNKNOWN_FORMAT;
+        svgDocument document;
+        return document.parse(text, length, false) && document.rootIsSvg() ? RESULT_OK : RESULT_UNKNOWN_FORMAT;
     } catch (const std::bad_alloc &) {
         return RESULT_UNKNOWN_FORMAT;
     }
@@ -1239,8 +1489,8 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
         break;
     }
     try {
-        wxXmlDocument document;
-        if (!loadDocument(text, length, document))
+        svgDocument document;
+        if (!document.parse(text, length, true) || !document.rootIsSvg())
             return RESULT_UNKNOWN_FORMAT;
         // Everything goes into one group of its own.
         destroyImportList(list);
@@ -1253,7 +1503,7 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
             throw;
         }
         svgReader reader(project, settings);
-        const int result = reader.walk(group, document.GetRoot(), svgAffine(), 1, true);
+        const int result = reader.walk(group, document, document.root(), svgAffine(), 1, true);
         if (result == RESULT_OK)
             entityGroup::updateGeometryRecursive(group);
         return result;

@@ -16,11 +16,15 @@
 // lands in that level's first element. With hierarchyToGroups every "g"
 // element that holds shapes becomes a nested group named by its "id".
 //
-// The document is parsed with the toolkit's XML reader. Documents that
+// The document is parsed with expat, the parser under the toolkit's XML
+// reader, set up as the toolkit sets it up (so the same documents are
+// accepted and text reads the same), into a compact tree that keeps only
+// the element kinds and the attributes the walk reads; nothing is walked
+// before the whole document has proven well formed. Documents that
 // declare entities whose expansion could grow without bound (nested
 // references, parameter entities, or more expansion than the file can
 // justify) are refused before parsing, and so are element trees deeper than
-// SVG_DEPTH_LIMIT; the parsed tree is taken apart without recursion.
+// SVG_DEPTH_LIMIT.
 
 #include "exchange/importHelpers.h"
 

@@ -1,7 +1,8 @@
 // Imports files through the import driver with every reader's default
 // settings and no dialogs, and prints one line per file: bytes, elements,
-// points, seconds, MB/s, the process's peak resident memory so far and the
-// result code; then a total line. SVG files
+// points, seconds, MB/s, million points per second, the peak resident
+// memory the import added (and the points' own 32 bytes each beside it), the
+// process's peak resident memory so far and the result code; then a total line. SVG files
 // are also imported by the SVG reader's core alone (file reading, parsing
 // and the walk into elements, with the dialog's start values): a "core"
 // line before the driver's.
@@ -339,6 +340,43 @@ int importSvgCore(const char *path, tally &t)
     return result;
 }
 
+// The process's resident memory in kB as /proc/self/status gives it
+// (key "VmRSS:" now, "VmHWM:" the peak); 0 when it cannot be read.
+long long statusKilobytes(const char *key)
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long value = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, n) == 0) {
+            value = std::atoll(line + n);
+            break;
+        }
+    std::fclose(status);
+    return value;
+}
+
+// Measures the peak resident memory an import adds: the peak is reset to
+// the present before (Linux's clear_refs), read after.
+class peakMemory {
+public:
+    peakMemory()
+    {
+        if (FILE *reset = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", reset);
+            std::fclose(reset);
+        }
+        before = statusKilobytes("VmRSS:");
+    }
+    double addedMegabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0; }
+
+private:
+    long long before = 0;
+};
+
 double megabytesPerSecond(long long bytes, double seconds)
 {
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
@@ -441,6 +479,7 @@ int main(int argc, char **argv)
         if (isSvgPath(argv[a])) {
             tally core;
             int coreResult = 0;
+            const peakMemory corePeak;
             const auto coreStart = std::chrono::steady_clock::now();
             {
                 quietStreams quiet(!verbose);
@@ -448,9 +487,11 @@ int main(int argc, char **argv)
             }
             const double coreSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - coreStart).count();
-            std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, result 0x%04X\n",
+            std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, %.2f Mpoints/s, "
+                        "peak +%.1f MB, result 0x%04X\n",
                         argv[a], bytes, core.elements, core.points, coreSeconds,
-                        megabytesPerSecond(bytes, coreSeconds), coreResult);
+                        megabytesPerSecond(bytes, coreSeconds), coreSeconds > 0 ? core.points / coreSeconds / 1e6 : 0.0,
+                        corePeak.addedMegabytes(), coreResult);
         }
 
         if (isStlPath(argv[a])) {
@@ -470,6 +511,7 @@ int main(int argc, char **argv)
         setProjectDefaults(&project);
         importUi ui;
         int result = 0;
+        const peakMemory peak;
         const auto start = std::chrono::steady_clock::now();
         {
             quietStreams quiet(!verbose);
@@ -482,8 +524,10 @@ int main(int argc, char **argv)
         // import's own peak beside the time.
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, peak RSS %.1f MB, result 0x%04X\n",
+        std::printf("%s: %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, %.2f Mpoints/s, peak +%.1f MB "
+                    "(points %.1f MB), peak RSS %.1f MB, result 0x%04X\n",
                     argv[a], bytes, t.elements, t.points, seconds, megabytesPerSecond(bytes, seconds),
+                    seconds > 0 ? t.points / seconds / 1e6 : 0.0, peak.addedMegabytes(), t.points * 32.0 / 1048576.0,
                     static_cast<double>(usage.ru_maxrss) / 1024.0, result);
         if (exports) {
             // The exports write into the null device: what is measured is

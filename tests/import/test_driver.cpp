@@ -12,6 +12,8 @@
 #include <wx/image.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,4 +316,65 @@ TEST_F(driverTest, OutputElementsPerPen)
     EXPECT_EQ(fifth->pointCount, 0u);
     EXPECT_TRUE(appendPoint(fifth, 1, 2, 3, true));
     EXPECT_EQ(fifth->pointCount, 1u);
+}
+
+TEST(importHelpers, LowerCasingNotesWhatToRestore)
+{
+    std::string bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int c = 0; c < 256; ++c)
+            bytes += static_cast<char>(c);
+    for (size_t length : {size_t(0), size_t(1), size_t(64), size_t(65), size_t(767), bytes.size()}) {
+        std::string text = bytes.substr(0, length);
+        std::vector<uint64_t> upper;
+        lowerCaseAsciiNoting(&text[0], text.size(), upper);
+        std::string lowered = bytes.substr(0, length);
+        lowerCaseAscii(&lowered[0], lowered.size());
+        EXPECT_EQ(text, lowered) << length;
+        restoreUpperCase(&text[0], text.size(), upper);
+        EXPECT_EQ(text, bytes.substr(0, length)) << length;
+    }
+}
+
+TEST_F(driverTest, DxfReadsTheRecognisedTextWithItsOwnBytes)
+{
+    // A binary drawing read from the driver's one read of the file: the
+    // double 100.0 holds the byte 'Y', which lower-casing alone would turn
+    // into 400.0.
+    std::string file("AutoCAD Binary DXF\r\n\x1a", 21);
+    file += '\0';
+    auto text = [&](int code, const char *value) {
+        file += static_cast<char>(code);
+        file.append(value, std::strlen(value) + 1);
+    };
+    auto real = [&](int code, double value) {
+        file += static_cast<char>(code);
+        char bytes[8];
+        std::memcpy(bytes, &value, 8);
+        file.append(bytes, 8);
+    };
+    text(0, "SECTION");
+    text(2, "HEADER");
+    text(0, "ENDSEC");
+    text(0, "SECTION");
+    text(2, "ENTITIES");
+    text(0, "LINE");
+    text(8, "0");
+    real(10, 0);
+    real(20, 0);
+    real(30, 0);
+    real(11, 100);
+    real(21, 0);
+    real(31, 0);
+    text(0, "ENDSEC");
+    text(0, "EOF");
+    importReader reader = IMPORT_READER_NONE;
+    ASSERT_EQ(import("binary.dxf", file, &reader), RESULT_OK);
+    EXPECT_EQ(reader, IMPORT_READER_DXF);
+    std::vector<pointRecord> points;
+    for (entityBase *leaf : leavesOf(root())) {
+        const auto more = pointsOf(leaf);
+        points.insert(points.end(), more.begin(), more.end());
+    }
+    expectPoints(points, {{0, 0, 0, false}, {100, 0, 0, true}}, "binary line");
 }

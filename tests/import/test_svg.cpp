@@ -523,3 +523,45 @@ TEST_F(svgTest, TheDriverRoutesSvgFilesAndReportsArcs)
     ASSERT_FALSE(hostCalls.errors.empty());
     EXPECT_EQ(hostCalls.errors.back().first, RESULT_UNSUPPORTED_VARIANT);
 }
+
+TEST_F(svgTest, TextEntitiesAndEncodingsReadAsTheToolkitReadsThem)
+{
+    // Text runs between elements are reported once each; blank runs, and
+    // references to declared entities in character data, are no text;
+    // comments and processing instructions end a run; a CDATA section is
+    // reported on its own.
+    struct textCase {
+        const char *document;
+        const char *messages;
+        double lineEnd;
+    };
+    const textCase cases[] = {
+        {"<svg>a<?pi x?>b<line x2='1'/></svg>", "Unknown token text found!\nUnknown token text found!\n", 1},
+        {"<svg>  <!--c-->  x <![CDATA[ y ]]> z<line x2='2'/></svg>",
+         "Unknown token text found!\nUnknown token cdata found!\nUnknown token text found!\n", 2},
+        {"<svg>\n  \n <g/> &#32; <line x2='3'/></svg>", "", 3},
+        {"<!DOCTYPE svg [<!ENTITY n '5'>]><svg>&n;<line x2='&n;'/></svg>", "", 5},
+        {"<!DOCTYPE svg [<!ENTITY n '5'>]><svg>&n; &amp;<line x2='&n;'/></svg>", "Unknown token text found!\n", 5},
+        {"<svg><![CDATA[]]><line x2='6'/>&lt;</svg>", "Unknown token cdata found!\nUnknown token text found!\n", 6},
+        {"<svg><line x2='&#x37;'/><\xc3\xa4/></svg>", "Unknown token ? found!\n", 7},
+    };
+    for (const textCase &c : cases) {
+        startList();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(importSVGText(&project, c.document, std::strlen(c.document), list, plain(), "t.svg"), RESULT_OK)
+            << c.document;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages) << c.document;
+        expectPoints(allPoints(), {{0, 0, 0, false}, {c.lineEnd, 0, 0, true}}, c.document);
+    }
+
+    // A single-byte encoding the parser does not know itself is read
+    // through the toolkit's converters: the id names the element in
+    // Unicode, the other bytes only have to leave the numbers alone.
+    const char windows1252[] = "<?xml version='1.0' encoding='windows-1252'?>"
+                               "<svg><line id='\x80\xe9' x2='4\x93'/></svg>";
+    startList();
+    ASSERT_EQ(importSVGText(&project, windows1252, std::strlen(windows1252), list, plain(), "t.svg"), RESULT_OK);
+    ASSERT_EQ(elements().size(), 1u);
+    EXPECT_EQ(elements()[0]->name.utf8_string(), "\xe2\x82\xac\xc3\xa9");
+    expectPoints(allPoints(), {{0, 0, 0, false}, {4, 0, 0, true}}, "windows-1252");
+}
