@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need,
 # when any of them is missing. Safe to run again.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config ccache libwxgtk3.2-dev libpotrace-dev lld
+pkgs=(cmake ninja-build g++ pkg-config ccache libwxgtk3.2-dev libpotrace-dev libexpat1-dev lld
       zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales wx3.2-i18n
       libdxflib-dev) # libdxflib-dev: test-only, an independent reader of our DXF output
 if [ "${QV_FUZZ_DEPS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-14-dev); fi

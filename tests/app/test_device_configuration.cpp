@@ -363,6 +363,7 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
         "<param text=\"z\"><name>z</name></param>"
         "</general></dialogue></tova-config>");
     EXPECT_EQ(pageTitles(d), std::vector<wxString>{"Basic"});
+    EXPECT_NE(wxClassInfo::FindClass("DlgConfigflowExternalIOLib"), nullptr);
     wxSpinCtrl *i = controlOf<wxSpinCtrl>(d, "i");
     EXPECT_EQ(i->GetMin(), -5);
     EXPECT_EQ(i->GetMax(), 9);

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -284,6 +285,14 @@ TEST(ConfigValues, FloatsRoundTripInTheShortestCForm)
         EXPECT_EQ(back, value);
     }
     EXPECT_EQ(formatDoubleC(1.23456789), "1.23456789");
+    // A process locale with a decimal comma changes nothing.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_EQ(formatDoubleC(1234.5678), "1234.5678");
+        EXPECT_EQ(formatFixedC(0.5, 6), "0.500000");
+        EXPECT_EQ(paramOf("<type>float</type><default>0.25</default><max>1.5</max>").max, 1.5);
+        std::setlocale(LC_NUMERIC, previous.c_str());
+    }
     EXPECT_EQ(formatDoubleC(0.5), "0.5");
     EXPECT_EQ(formatFixedC(100, 6), "100.000000");
 
