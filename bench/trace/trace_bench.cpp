@@ -14,6 +14,7 @@
 
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +98,7 @@ bool readPicture(const std::string &path, rgbPicture &pic)
 {
     if (readPbm(path, pic))
         return true;
+    wxLogNull quiet; // the reason goes out below, once
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(path)) || !image.IsOk())
         return false;

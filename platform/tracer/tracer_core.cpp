@@ -115,8 +115,13 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
         for (size_t j; (j = nextJob.fetch_add(1)) < jobs.size();)
             coreRun(jobs[j], map, bitmap.width, bitmap.height, options);
     };
+    // A job holds up to about three bytes per pixel of its own (the
+    // skeleton's masks); jobs at once are kept to about 1 GiB of that.
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>(std::min<size_t>(hw, 8) - 1, jobs.empty() ? 0 : jobs.size() - 1);
+    const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
+    const size_t byMemory = std::max<size_t>(1, (size_t(1) << 30) / (pixels * 3 + 1));
+    const size_t helpers = std::min({size_t(std::min(hw, 8u)) - 1, jobs.empty() ? size_t(0) : jobs.size() - 1,
+                                     byMemory - 1});
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t) {
         try {
