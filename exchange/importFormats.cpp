@@ -90,15 +90,18 @@ int readCsv(importJob &job)
 
 int readSvg(importJob &job) { return importSVGFile(job.project, job.path, *job.list, job.svg, job.fileName); }
 
-// The text the recognition read, with its own case back for the time of
-// the reader (binary files included), rather than a second read of the file.
+// The text the recognition read, with its own case back for the reader
+// (binary files included), rather than a second read of the file. Only a
+// failed read hands the text on (to the extension's reader), lower-cased
+// again as readers expect it.
 int readDxf(importJob &job)
 {
     if (!job.text || !job.upperCase)
         return importDXFWith(job.project, job.path, *job.list, job.dxf, *job.ui);
     restoreUpperCase(job.text, job.length, *job.upperCase);
     const int result = importDXFTextWith(job.project, job.text, job.length, *job.list, job.dxf, *job.ui);
-    lowerCaseAscii(job.text, job.length);
+    if (result != RESULT_OK)
+        lowerCaseAscii(job.text, job.length);
     return result;
 }
 

@@ -342,13 +342,15 @@ void lowerCaseAsciiNoting(char *text, size_t length, std::vector<uint64_t> &uppe
     for (size_t word = 0; word < upperCase.size(); ++word) {
         const size_t first = word * 64;
         const size_t last = std::min(length, first + 64);
+        // Most words of a file have no capital; those cost one test per byte.
         uint64_t bits = 0;
-        for (size_t i = first; i < last; ++i) {
-            const bool upper = text[i] >= 'A' && text[i] <= 'Z';
-            bits |= static_cast<uint64_t>(upper) << (i - first);
-            text[i] = static_cast<char>(text[i] + (upper ? 'a' - 'A' : 0));
-        }
+        for (size_t i = first; i < last; ++i)
+            bits |= static_cast<uint64_t>(static_cast<unsigned char>(text[i] - 'A') < 26) << (i - first);
         upperCase[word] = bits;
+        for (uint64_t rest = bits; rest; rest &= rest - 1) {
+            char &c = text[first + static_cast<size_t>(__builtin_ctzll(rest))];
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
     }
 }
 

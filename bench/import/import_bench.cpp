@@ -318,9 +318,10 @@ bool isSvgPath(const char *path)
 }
 
 // The SVG reader's core on the file: reading, parsing and the walk into
-// elements with the dialog's start values. Fills the tally; returns the
+// elements with the dialog's start values. Fills the tally and the seconds
+// of the import alone (not the project's set-up and tear-down); returns the
 // result code.
-int importSvgCore(const char *path, tally &t)
+int importSvgCore(const char *path, tally &t, double &seconds, bool verbose)
 {
     projectData project;
     setProjectDefaults(&project);
@@ -328,10 +329,16 @@ int importSvgCore(const char *path, tally &t)
     createEntityForPen(list, -1, &project);
     std::vector<char> text;
     uint64_t length = 0;
-    int result = readWholeFile(path, text, length);
-    if (result == RESULT_OK)
-        result = importSVGText(&project, text.data(), static_cast<size_t>(length), list, svgImportSettings(),
-                               "bench.svg");
+    int result = 0;
+    {
+        quietStreams quiet(!verbose);
+        const auto start = std::chrono::steady_clock::now();
+        result = readWholeFile(path, text, length);
+        if (result == RESULT_OK)
+            result = importSVGText(&project, text.data(), static_cast<size_t>(length), list, svgImportSettings(),
+                                   "bench.svg");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     for (entityBase *element : list) {
         if (element && isGroupElement(element))
             count(static_cast<entityGroup *>(element), t);
@@ -480,13 +487,8 @@ int main(int argc, char **argv)
             tally core;
             int coreResult = 0;
             const peakMemory corePeak;
-            const auto coreStart = std::chrono::steady_clock::now();
-            {
-                quietStreams quiet(!verbose);
-                coreResult = importSvgCore(argv[a], core);
-            }
-            const double coreSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - coreStart).count();
+            double coreSeconds = 0;
+            coreResult = importSvgCore(argv[a], core, coreSeconds, verbose);
             std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, %.2f Mpoints/s, "
                         "peak +%.1f MB, result 0x%04X\n",
                         argv[a], bytes, core.elements, core.points, coreSeconds,
