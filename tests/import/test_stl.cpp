@@ -296,3 +296,24 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
         ASSERT_EQ(hostCalls.errors.size(), 1u);
     }
 }
+
+// The file reader streams binary layouts and reads everything else whole:
+// both give what the reader gives on the same bytes.
+TEST_F(stlTest, FileReadsLikeTheBytes)
+{
+    const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    std::vector<meshTriangle> many(5000, t);
+    many[4999].corner[2][0] = 11;
+    const std::string files[] = {binaryStl("solid streamed", many), binaryStl("x", {t, t}, 9), ONE_FACET};
+    for (const std::string &bytes : files) {
+        ASSERT_EQ(read(bytes), RESULT_OK);
+        const std::vector<pointRecord> expected = pointsOf(group());
+        startList();
+        const std::string path = writeFile("mesh.stl", bytes);
+        ASSERT_EQ(importSTLFile(&project, path.c_str(), list, sliceableImportSettings()), RESULT_OK);
+        ASSERT_NE(group(), nullptr);
+        expectPoints(pointsOf(group()), expected, "file");
+    }
+    EXPECT_EQ(importSTLFile(&project, (folder + "/none.stl").c_str(), list, sliceableImportSettings()),
+              RESULT_READ_FAILED);
+}
