@@ -5,6 +5,7 @@
 // recalculated (sliced, for a mesh) and exported like any import.
 
 #include "exchange/exportCLI.h"
+#include "exchange/importSettings.h"
 #include "fuzz/fuzzImportCheck.h"
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
@@ -13,9 +14,23 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+// The mesh import settings the first input byte chooses: scale, slice
+// distance, direction and real 3D.
+inline sliceableImportSettings fuzzedMeshSettings(uint8_t options)
+{
+    sliceableImportSettings settings;
+    const double scales[] = {10.0, 0.001, 250.0, 1.0};
+    settings.importScale = scales[options & 3];
+    settings.sliceDistance = (options & 4) ? 0.5 : 5.0;
+    settings.topToBottom = (options & 8) != 0;
+    settings.real3D = (options & 16) != 0;
+    return settings;
+}
 
 inline void checkFinitePoints(const entityBase *element)
 {

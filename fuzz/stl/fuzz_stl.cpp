@@ -31,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     projectData project;
     setProjectDefaults(&project);
-    sliceableImportSettings settings;
-    const double scales[] = {10.0, 0.001, 250.0, 1.0};
-    settings.importScale = scales[options & 3];
-    settings.sliceDistance = (options & 4) ? 0.5 : 5.0;
-    settings.topToBottom = (options & 8) != 0;
-    settings.real3D = (options & 16) != 0;
+    const sliceableImportSettings settings = fuzzedMeshSettings(options);
 
     importList list;
     if (!createEntityForPen(list, -1, &project))
