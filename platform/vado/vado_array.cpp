@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vado {
 
 namespace {
@@ -32,6 +35,21 @@ BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity)
     return h;
 }
 
+// The elements a caller has just asked for, when they span megabytes, are
+// made resident in one call instead of one page fault at a time as they are
+// first written; spare capacity is left alone, so a block never holds more
+// memory than its elements need. Failing to do so is harmless.
+void prefault(char *from, size_t bytes)
+{
+    if (bytes < (size_t(4) << 20))
+        return;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 } // namespace
 
 BlockHeader *headerOf(void *data, uint32_t magic)
@@ -52,6 +70,7 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
         BlockHeader *h = allocate(magic, elemSize, std::max(n, kMinCapacity));
         if (!h)
             return nullptr;
+        prefault(elements(h), size_t(n) * elemSize);
         if (zeroNew)
             std::memset(elements(h), 0, size_t(n) * elemSize);
         h->size = n;
@@ -84,6 +103,8 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
         }
     }
 
+    if (n > h->size)
+        prefault(elements(h) + size_t(h->size) * elemSize, size_t(n - h->size) * elemSize);
     if (zeroNew && n > h->size)
         std::memset(elements(h) + size_t(h->size) * elemSize, 0, size_t(n - h->size) * elemSize);
     h->size = n;
