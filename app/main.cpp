@@ -1,3 +1,10 @@
 #include "app/MainApp.h"
+#include "model/processHeap.h"
 
-wxIMPLEMENT_APP(MainApp);
+wxIMPLEMENT_APP_NO_MAIN(MainApp);
+
+int main(int argc, char **argv)
+{
+    preferHugePageHeap(argv);
+    return wxEntry(argc, argv);
+}

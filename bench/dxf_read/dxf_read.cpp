@@ -26,6 +26,7 @@
 #include "dxf/dxfrModel.h"
 #include "dxf/dxfrOutput.h"
 #include "dxf_generate.h"
+#include "model/processHeap.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ WriteFigure timeWrite(const dxfrModel& model)
 
 int main(int argc, char** argv)
 {
+    // As the programs run: the heap on huge pages where the system has them.
+    preferHugePageHeap(argv);
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
         char* end = nullptr;
         long long n = std::strtoll(argv[2], &end, 10);

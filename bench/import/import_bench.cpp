@@ -46,6 +46,7 @@
 #include "model/projectData.h"
 
 #include "dxf_generate.h"
+#include "model/processHeap.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -413,6 +414,8 @@ int writeHPGLTo(const char *path, projectData *project)
 
 int main(int argc, char **argv)
 {
+    // As the programs run: the heap on huge pages where the system has them.
+    preferHugePageHeap(argv);
     if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
         char *end = nullptr;
         const long long n = std::strtoll(argv[3], &end, 10);

@@ -11,6 +11,7 @@
 #include "model/hostServices.h"
 #include "model/meshSlicer.h"
 #include "model/pluginServices.h"
+#include "model/processHeap.h"
 #include "model/projectData.h"
 
 #include <chrono>
@@ -114,6 +115,8 @@ bool isCount(const char *text)
 
 int main(int argc, char **argv)
 {
+    // As the programs run: the heap on huge pages where the system has them.
+    preferHugePageHeap(argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: slice TRIANGLES DISTANCE_MM\n       slice FILE.stl DISTANCE_MM\n");
         return 2;

@@ -1,0 +1,24 @@
+#include "model/processHeap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+void preferHugePageHeap(char **argv)
+{
+    static const char setting[] = "glibc.malloc.hugetlb";
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    // A setting of the user's (or of our own earlier start) is left as it is,
+    // which also keeps this from restarting more than once.
+    if (tunables && std::strstr(tunables, setting))
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += setting;
+    value += "=1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // Still here: the restart failed; nothing else has changed.
+}
