@@ -27,18 +27,6 @@ constexpr uint32_t MOVE_LENGTH = 16 + MOVE_PAYLOAD;
 entityMoveGroup::pageFactory movePageMaker = nullptr;
 wxWindow *moveSharedPage = nullptr;
 
-geometryPair makeBox(double x0, double y0, double x1, double y1)
-{
-    geometryPair box;
-    std::memset(&box, 0, sizeof box);
-    box.x0 = x0;
-    box.y0 = y0;
-    box.x1 = x1;
-    box.y1 = y1;
-    box.kind = 2;
-    return box;
-}
-
 bool hasCopies(const entityBase *element)
 {
     return element->copiesX > 1 || element->copiesY > 1 || element->copiesZ > 1;
@@ -202,7 +190,7 @@ int entityMoveGroup::stepLines(bool alongX, double step)
         for (uint32_t k = 0; k < n; ++k) {
             const double from = p;
             p += d;
-            stepBoxes.push_back(makeBox(from, y0 + BOX_MARGIN, p, y1 - BOX_MARGIN));
+            stepBoxes.push_back(motionStepBox(from, y0 + BOX_MARGIN, p, y1 - BOX_MARGIN));
         }
     } else {
         const bool down = params.options & MOVE_OPTION_TOP_TO_BOTTOM;
@@ -211,7 +199,7 @@ int entityMoveGroup::stepLines(bool alongX, double step)
         for (uint32_t k = 0; k < n; ++k) {
             const double from = p;
             p += d;
-            stepBoxes.push_back(makeBox(x0 - BOX_MARGIN, from, x1 + BOX_MARGIN, p));
+            stepBoxes.push_back(motionStepBox(x0 - BOX_MARGIN, from, x1 + BOX_MARGIN, p));
         }
     }
     return RESULT_OK;
@@ -239,7 +227,7 @@ int entityMoveGroup::stepGrid()
         for (uint32_t column = 0; column < params.stepsX; ++column) {
             const double from = x;
             x += dx;
-            stepBoxes.push_back(makeBox(from, y, x, y + dy));
+            stepBoxes.push_back(motionStepBox(from, y, x, y + dy));
         }
         if (zigzag)
             dx = -dx;  // the next row runs back over the same columns
@@ -575,10 +563,7 @@ wxFileOffset entityMoveGroup::save(projectData *projectRecord, chunkWriter *out,
     if (!out)
         return wxInvalidOffset;
     // The transient bit is not part of what the file records.
-    std::vector<entityBase *> marked;
-    collectFlagged(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
-    for (entityBase *element : marked)
-        element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    const outputBitHidden hidden(this);
     const uint64_t lengthField = out->beginChunk("ENMG");
     entityBase::save(projectRecord, out, "DATA");
     writeMoveParams(projectRecord, out);
@@ -587,8 +572,6 @@ wxFileOffset entityMoveGroup::save(projectData *projectRecord, chunkWriter *out,
             child->save(projectRecord, out, nullptr);
     saveAttachments(projectRecord, out);
     out->endChunk(lengthField);
-    for (entityBase *element : marked)
-        element->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }
 
@@ -598,33 +581,12 @@ entityBase *entityMoveGroup::clone()
     if (!copy)
         return nullptr;
     copy->copyRecordFields(*this);
-    copy->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
-    copy->name = host().translate("Copy of ") + name;
     copy->params = params;
     copy->pen = pen;
     copy->dotSettings = dotSettings;
-    vado_matrix_copy(copy->matrix, matrix);
-    cloneChildren(copy, this, copy);
-    if (attachments) {
-        copy->attachments = new (std::nothrow) entityGroup(project, nullptr);
-        if (!copy->attachments) {
-            delete copy;
-            return nullptr;
-        }
-        cloneChildren(copy->attachments, attachments, copy);
-    }
-    if (descriptor) {
-        if (copy->descriptor && copy->descriptor->owned)
-            delete copy->descriptor;
-        copy->descriptor = descriptor->clone();
-        if (!copy->descriptor) {
-            delete copy;
-            return nullptr;
-        }
-    }
-    for (entityBase *child : copy->children) {
-        setFlagRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
-        updateGeometryRecursive(child);
+    if (!cloneActiveGroupBody(copy, this)) {
+        delete copy;
+        return nullptr;
     }
     copy->recalculate(true);
     return copy;
@@ -638,14 +600,7 @@ entityMoveGroup *makeMoveGroup(projectData *project, entityGroup *parent, const 
     if (!group)
         return nullptr;
     parent->addChild(group, group->descriptor, true, true);
-    for (entityBase *element : selection) {
-        if (!element || element == group)
-            continue;
-        if (element->parent && isGroupElement(element->parent))
-            static_cast<entityGroup *>(element->parent)->detachChild(element, true);
-        element->parent = group;
-        group->addChild(element, element->descriptor, element->descriptor != nullptr, false);
-    }
+    adoptIntoActiveGroup(group, selection);
     group->recalculate(true);
     return group;
 }

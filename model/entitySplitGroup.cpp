@@ -33,10 +33,6 @@ constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
 entitySplitGroup::pageFactory pageMaker = nullptr;
 wxWindow *sharedPage = nullptr;
 
-entityGroup *attachmentsGroup(entityBase *element) { return heldAttachments(element); }
-
-void setBitRecursive(entityBase *element, uint32_t bit, bool on) { setFlagRecursive(element, bit, on); }
-
 // The contents are output directly again: a scanner bitmap that stood
 // behind its pieces counts in the boxes again as well.
 void releaseContents(entityBase *element)
@@ -54,10 +50,6 @@ bool hasTransformedGeometry(const entityBase *element)
 {
     return !isGroupElement(element) && element->transformedPoints && element->pointCount > 0;
 }
-
-bool copyCounts(const entityBase *element, uint32_t counts[3]) { return motionCopyCounts(element, counts); }
-
-void putU32At(uint8_t *at, uint32_t value) { storeU32(at, value); }
 
 } // namespace
 
@@ -230,18 +222,6 @@ int64_t pieceCountFor(double extent, double distance)
     return static_cast<int64_t>(n);
 }
 
-geometryPair makeBox(double x0, double y0, double x1, double y1)
-{
-    geometryPair box;
-    std::memset(&box, 0, sizeof box);
-    box.x0 = x0;
-    box.y0 = y0;
-    box.x1 = x1;
-    box.y1 = y1;
-    box.kind = 2;
-    return box;
-}
-
 // Steps from start to end through the kept line positions that lie between
 // them in order; what lies beyond the last one is split by the distance.
 std::vector<double> stepsThrough(double start, double end, const std::vector<double> &inner, double distance)
@@ -305,7 +285,7 @@ int entitySplitGroup::splitLines(bool alongX, double distance)
         setLine(0, x, contentTop, x, contentBottom, 0);
         for (int64_t i = 0; i < n; ++i) {
             const double step = explicitSteps ? steps[static_cast<size_t>(i)] : regular;
-            pieceBoxes.push_back(makeBox(x, contentTop + BOX_MARGIN, x + step, contentBottom - BOX_MARGIN));
+            pieceBoxes.push_back(motionStepBox(x, contentTop + BOX_MARGIN, x + step, contentBottom - BOX_MARGIN));
             x += step;
             setLine(static_cast<uint32_t>(i + 1), x, contentTop, x, contentBottom, i + 1 < n ? 1 : 0);
         }
@@ -316,7 +296,7 @@ int entitySplitGroup::splitLines(bool alongX, double distance)
         setLine(0, contentLeft, y, contentRight, y, 0);
         for (int64_t i = 0; i < n; ++i) {
             const double step = explicitSteps ? steps[static_cast<size_t>(i)] : regular;
-            pieceBoxes.push_back(makeBox(contentLeft - BOX_MARGIN, y, contentRight + BOX_MARGIN, y + step));
+            pieceBoxes.push_back(motionStepBox(contentLeft - BOX_MARGIN, y, contentRight + BOX_MARGIN, y + step));
             y += step;
             setLine(static_cast<uint32_t>(i + 1), contentLeft, y, contentRight, y, i + 1 < n ? 2 : 0);
         }
@@ -368,7 +348,7 @@ int entitySplitGroup::splitGrid()
             double sx = sxRegular;
             if (explicitSteps)
                 sx = reversed ? -stepsX[static_cast<size_t>(nx - 1 - c)] : stepsX[static_cast<size_t>(c)];
-            pieceBoxes.push_back(makeBox(x, y, x + sx, y + sy));
+            pieceBoxes.push_back(motionStepBox(x, y, x + sx, y + sy));
             x += sx;
             if (r == 0)
                 setLine(static_cast<uint32_t>(c + 1), x, contentTop, x, contentBottom, c + 1 < nx ? 1 : 0);
@@ -392,7 +372,7 @@ void entitySplitGroup::findGaps(entityBase *element, bool alongX, double dx, dou
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
         for (entityBase *child : static_cast<entityGroup *>(element)->children) {
             uint32_t counts[3];
-            if (child->serial == serial || !copyCounts(child, counts))
+            if (child->serial == serial || !motionCopyCounts(child, counts))
                 continue;
             for (uint32_t i = 0; i < counts[0]; ++i)
                 for (uint32_t j = 0; j < counts[1]; ++j)
@@ -401,7 +381,7 @@ void entitySplitGroup::findGaps(entityBase *element, bool alongX, double dx, dou
         }
     }
     if (element != this)
-        if (entityGroup *attachments = attachmentsGroup(element))
+        if (entityGroup *attachments = heldAttachments(element))
             for (entityBase *child : attachments->children)
                 if (child->serial != serial)
                     findGaps(child, alongX, dx, dy, candidates);
@@ -631,7 +611,7 @@ bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double o
             uint32_t counts[3];
             if (child->serial == serial)
                 continue;
-            if (!copyCounts(child, counts))
+            if (!motionCopyCounts(child, counts))
                 return false;
             if (isGroupElement(child)) {
                 for (uint32_t z = 0; z < counts[2]; ++z)
@@ -671,7 +651,7 @@ bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double o
     }
 #endif
     if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
-        if (entityGroup *attachments = attachmentsGroup(source))
+        if (entityGroup *attachments = heldAttachments(source))
             if (!collectChildren(attachments))
                 return false;
     return true;
@@ -1143,7 +1123,7 @@ int entitySplitGroup::writeSplitParams(projectData *, chunkWriter *out)
                                 params.angle,    params.distanceX, params.distanceY,
                                 params.speed,    params.overlap, params.keystone};
     for (int i = 0; i < 9; ++i)
-        putU32At(payload + 4 * i, values[i]);
+        storeU32(payload + 4 * i, values[i]);
     payload[40] = params.axisX;
     payload[41] = params.axisY;
     payload[42] = params.axisRadial;
@@ -1283,10 +1263,7 @@ wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out
     if (!out)
         return wxInvalidOffset;
     // The transient bit is not part of what the file records.
-    std::vector<entityBase *> marked;
-    collectFlagged(this, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
-    for (entityBase *element : marked)
-        element->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    const outputBitHidden hidden(this);
     const uint64_t lengthField = out->beginChunk("ENSG");
     entityBase::save(projectRecord, out, "DATA");
     writeSplitParams(projectRecord, out);
@@ -1297,8 +1274,6 @@ wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out
     if (explicitLines)
         writeSplitPositions(projectRecord, out);
     out->endChunk(lengthField);
-    for (entityBase *element : marked)
-        element->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
     return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }
 
@@ -1308,33 +1283,12 @@ entityBase *entitySplitGroup::clone()
     if (!copy)
         return nullptr;
     copy->copyRecordFields(*this);
-    copy->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
-    copy->name = host().translate("Copy of ") + name;
     copy->params = params;
     copy->pen = pen;
     copy->dotSettings = dotSettings;
-    vado_matrix_copy(copy->matrix, matrix);
-    cloneChildren(copy, this, copy);
-    if (attachments) {
-        copy->attachments = new (std::nothrow) entityGroup(project, nullptr);
-        if (!copy->attachments) {
-            delete copy;
-            return nullptr;
-        }
-        cloneChildren(copy->attachments, attachments, copy);
-    }
-    if (descriptor) {
-        if (copy->descriptor && copy->descriptor->owned)
-            delete copy->descriptor;
-        copy->descriptor = descriptor->clone();
-        if (!copy->descriptor) {
-            delete copy;
-            return nullptr;
-        }
-    }
-    for (entityBase *child : copy->children) {
-        setBitRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
-        updateGeometryRecursive(child);
+    if (!cloneActiveGroupBody(copy, this)) {
+        delete copy;
+        return nullptr;
     }
     if (explicitLines) {
         // The copy keeps the dragged lines.
@@ -1354,14 +1308,7 @@ entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, cons
     if (!group)
         return nullptr;
     parent->addChild(group, group->descriptor, true, true);
-    for (entityBase *element : selection) {
-        if (!element || element == group)
-            continue;
-        if (element->parent && isGroupElement(element->parent))
-            static_cast<entityGroup *>(element->parent)->detachChild(element, true);
-        element->parent = group;
-        group->addChild(element, element->descriptor, element->descriptor != nullptr, false);
-    }
+    adoptIntoActiveGroup(group, selection);
     group->recalculate(true);
     return group;
 }

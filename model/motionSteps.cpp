@@ -1,6 +1,7 @@
 #include "model/motionSteps.h"
 
 #include "model/elementGeometry.h"
+#include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -206,4 +208,67 @@ void measureContent(entityBase *element, const entityBase *owner, uint32_t gener
         box.right = std::max(box.right, element->bottomRight.x + dx);
         box.bottom = std::min(box.bottom, element->bottomRight.y + dy);
     }
+}
+
+geometryPair motionStepBox(double x0, double y0, double x1, double y1)
+{
+    geometryPair box;
+    std::memset(&box, 0, sizeof box);
+    box.x0 = x0;
+    box.y0 = y0;
+    box.x1 = x1;
+    box.y1 = y1;
+    box.kind = 2;
+    return box;
+}
+
+bool cloneActiveGroupBody(entityGroup *copy, entityGroup *source)
+{
+    copy->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+    copy->name = host().translate("Copy of ") + source->name;
+    vado_matrix_copy(copy->matrix, source->matrix);
+    entityBase::cloneChildren(copy, source, copy);
+    if (source->attachments) {
+        copy->attachments = new (std::nothrow) entityGroup(source->project, nullptr);
+        if (!copy->attachments)
+            return false;
+        entityBase::cloneChildren(copy->attachments, source->attachments, copy);
+    }
+    if (source->descriptor) {
+        if (copy->descriptor && copy->descriptor->owned)
+            delete copy->descriptor;
+        copy->descriptor = source->descriptor->clone();
+        if (!copy->descriptor)
+            return false;
+    }
+    for (entityBase *child : copy->children) {
+        setFlagRecursive(child, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
+        entityGroup::updateGeometryRecursive(child);
+    }
+    return true;
+}
+
+void adoptIntoActiveGroup(entityGroup *group, const std::vector<entityBase *> &selection)
+{
+    for (entityBase *element : selection) {
+        if (!element || element == group)
+            continue;
+        if (element->parent && isGroupElement(element->parent))
+            static_cast<entityGroup *>(element->parent)->detachChild(element, true);
+        element->parent = group;
+        group->addChild(element, element->descriptor, element->descriptor != nullptr, false);
+    }
+}
+
+outputBitHidden::outputBitHidden(entityBase *element)
+{
+    collectFlagged(element, ENTITY_FLAG_OUTPUT_BY_GROUP, marked);
+    for (entityBase *held : marked)
+        held->flags &= ~ENTITY_FLAG_OUTPUT_BY_GROUP;
+}
+
+outputBitHidden::~outputBitHidden()
+{
+    for (entityBase *held : marked)
+        held->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
 }

@@ -89,3 +89,30 @@ struct contentExtent {
 // owner's own attachments.
 void measureContent(entityBase *element, const entityBase *owner, uint32_t generatedSerial, double dx, double dy,
                     contentExtent &box);
+
+// A step box (line pair of kind 2) from (x0, y0) to (x1, y1), the rest zero.
+geometryPair motionStepBox(double x0, double y0, double x1, double y1);
+
+// What cloning a split or a move group shares once the copy has its record
+// fields, parameters, pen and dot settings: the name "Copy of …", the
+// matrix, the contents, the attachments and the descriptor, and the copied
+// contents released from output through the group with fresh geometry.
+// False when something could not be copied; the caller deletes the copy.
+bool cloneActiveGroupBody(entityGroup *copy, entityGroup *source);
+
+// Moves the selection, each element out of the group that held it, into a
+// new active group that has just been added to parent.
+void adoptIntoActiveGroup(entityGroup *group, const std::vector<entityBase *> &selection);
+
+// Keeps the transient "output through the group" bit out of a file: clears
+// it at and below the element while a save runs and sets it again after.
+class outputBitHidden {
+public:
+    explicit outputBitHidden(entityBase *element);
+    ~outputBitHidden();
+    outputBitHidden(const outputBitHidden &) = delete;
+    outputBitHidden &operator=(const outputBitHidden &) = delete;
+
+private:
+    std::vector<entityBase *> marked;
+};
