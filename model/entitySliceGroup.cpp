@@ -222,6 +222,31 @@ void entitySliceGroup::raiseCopyCounter(const entityBase *element)
                     params.maxSliceCopyId = attachment->sliceCopyId;
 }
 
+namespace {
+
+// The slice group's matrix and point count are the mesh's: the group base
+// class's child bookkeeping must leave them as they were.
+class sliceMeshFrame {
+public:
+    explicit sliceMeshFrame(entitySliceGroup *group) : group(group), count(group->pointCount)
+    {
+        std::memcpy(matrix, group->matrix, sizeof matrix);
+    }
+    void restore(bool keepCount)
+    {
+        std::memcpy(group->matrix, matrix, sizeof matrix);
+        if (keepCount)
+            group->pointCount = count;
+    }
+
+private:
+    entitySliceGroup *group;
+    uint32_t count;
+    double matrix[16];
+};
+
+} // namespace
+
 void entitySliceGroup::insertChild(int position, entityBase *child, entityDescriptor *childDescriptor,
                                    bool addToTree, bool select)
 {
@@ -230,15 +255,11 @@ void entitySliceGroup::insertChild(int position, entityBase *child, entityDescri
     raiseCopyCounter(child);
     // The group's matrix is the mesh's and its bit 2 says whether the mesh
     // is shown: neither follows the children here.
-    double kept[16];
-    std::memcpy(kept, matrix, sizeof kept);
+    sliceMeshFrame frame(this);
     const uint32_t keptFlags = flags;
-    const uint32_t keptCount = pointCount;
     entityGroup::insertChild(position, child, childDescriptor, addToTree, select);
-    std::memcpy(matrix, kept, sizeof kept);
+    frame.restore(hasMesh() || points);
     flags = keptFlags;
-    if (hasMesh() || points)
-        pointCount = keptCount;
 }
 
 int entitySliceGroup::addChild(entityBase *child, entityDescriptor *childDescriptor, bool addToTree, bool select)
@@ -285,38 +306,25 @@ void entitySliceGroup::insertAtEnd(entityBase *child)
 
 void entitySliceGroup::removeChild(entityBase *child, bool destroy)
 {
-    double kept[16];
-    std::memcpy(kept, matrix, sizeof kept);
-    const uint32_t keptCount = pointCount;
+    sliceMeshFrame frame(this);
     entityGroup::removeChild(child, destroy);
-    std::memcpy(matrix, kept, sizeof kept);
-    if (points)
-        pointCount = keptCount;
+    frame.restore(points != nullptr);
 }
 
 void entitySliceGroup::detachChild(entityBase *child, bool removeTreeItem)
 {
-    double kept[16];
-    std::memcpy(kept, matrix, sizeof kept);
-    const uint32_t keptCount = pointCount;
+    sliceMeshFrame frame(this);
     entityGroup::detachChild(child, removeTreeItem);
-    std::memcpy(matrix, kept, sizeof kept);
-    if (points)
-        pointCount = keptCount;
+    frame.restore(points != nullptr);
 }
 
 void entitySliceGroup::removeAll(bool destroy)
 {
-    double kept[16];
-    std::memcpy(kept, matrix, sizeof kept);
-    const uint32_t keptCount = pointCount;
+    sliceMeshFrame frame(this);
     entityGroup::removeAll(destroy);
-    std::memcpy(matrix, kept, sizeof kept);
-    if (points) {
-        // The group's point count is the mesh's, not its children's.
-        pointCount = keptCount;
+    frame.restore(points != nullptr);
+    if (points)
         computeBounds();
-    }
 }
 
 // ---- transformation -------------------------------------------------------------------------
