@@ -18,12 +18,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Typed values are stored in thousandths, halves rounded away from zero.
-
-} // namespace
-
 wxStaticText *entityMoveGroupNotebookPage::label(const wxString &text)
 {
     return new wxStaticText(this, wxID_ANY, host().translate(text));

@@ -18,11 +18,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-
-} // namespace
-
 wxStaticText *entitySplitGroupNotebookPage::label(const wxString &text)
 {
     return new wxStaticText(this, wxID_ANY, host().translate(text));
