@@ -200,13 +200,9 @@ wxWindow *XMLDecoder::CreatePage(bool *exists, wxString *title, wxNotebook *book
 
 wxPanel *XMLDecoder::CreateGeneralPage(const configPage &page, wxString *title, wxNotebook *book)
 {
+    // A standard page whose title is always "Basic".
+    wxPanel *panel = CreateStdPanel(page, title, book);
     *title = translate("Basic");
-    wxPanel *panel = decoderPanel(book);
-    auto *grid = new wxFlexGridSizer(3, 4, 4);
-    for (const configParam &param : page.params)
-        CreateElement(param, panel, grid, -1);
-    grid->AddGrowableCol(1, 10);
-    panel->SetSizer(grid);
     return panel;
 }
 
