@@ -346,3 +346,27 @@ protected:
     entityGroup *root = nullptr;
     std::unique_ptr<dataProcessing> driver;
 };
+
+// The motion plug-in as split and move groups see it: binding succeeds, and the
+// last block pushed becomes the element's device data.
+class motionStandIn : public scriptedPlugins {
+public:
+    bool available = true;
+    int bindPlugin(entityBase *element, const wxString &) override
+    {
+        if (!available)
+            return RESULT_NOT_FOUND;
+        element->plugin = reinterpret_cast<vadoExternalIOLib *>(uintptr_t(0x5000));
+        element->pluginInstanceCreated = 1;
+        element->descriptor = descriptorWith(DESCRIPTOR_FLAG_NO_GEOMETRY, DESCRIPTOR_IF_DEVICE_DATA);
+        return 0;
+    }
+    int setMotionParameters(entityBase *element, const motionParams &params) override
+    {
+        pushed[element] = params;
+        data[element] = {0, params.output == 1 ? uint32_t(BIN_OUTPUT_MOTION1) : uint32_t(BIN_OUTPUT_MOTION2),
+                         motionBlockOf(params.position[0], params.speed[0], params.position[1], params.speed[1])};
+        return 0;
+    }
+    std::map<const entityBase *, motionParams> pushed;
+};
