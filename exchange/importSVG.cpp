@@ -38,6 +38,10 @@ constexpr double SVG_DEGREE = 3.14159265358979323846 / 180.0;
 // Curves get 2.4 points per segment of the resolution, at least 6.
 constexpr double SVG_CURVE_DENSITY = 2.4;
 constexpr int SVG_CURVE_MIN_POINTS = 6;
+// Points an element gathers before they go to it in one block, and the
+// largest gathering buffer kept for the next group levels.
+constexpr size_t PENDING_BLOCK_POINTS = size_t(1) << 16;
+constexpr size_t PENDING_KEPT_POINTS = size_t(1) << 17;
 // Messages of one import; the rest are only counted.
 constexpr int SVG_REPORT_LIMIT = 100;
 // Most text that entity references may add to a document, all together.
@@ -851,8 +855,8 @@ public:
 
     // Walks the children of the parent node into the group. ownsGroup: this
     // walk is the group's own (not a walk of a "g" into its parent's group
-    // without hierarchy), so it clears out the group's empty elements at
-    // its end.
+    // without hierarchy), so at its end it hands the group's elements their
+    // points and clears out the ones left empty.
     int walk(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix, int depth,
              bool ownsGroup);
 
@@ -863,7 +867,12 @@ private:
                                  const wxString &nodeName);
     bool newPen(uint32_t colour, penData *&pen);
     static void dropEmptyElements(entityGroup *group);
+    std::vector<geometryPoint> &pendingOf(entityBase *element);
+    bool hasPoints(entityBase *element);
+    bool handOver(size_t from);
 
+    int walkChildren(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix,
+                     int depth);
     int shape(svgKind kind, entityBase *element, const svgAttributes &attributes);
     int rect(const svgAttributes &attributes);
     int pointList(const char *p, const char *end, bool close);
@@ -885,18 +894,18 @@ private:
         geometryPoint p{};
         p.x = px;
         p.y = py;
-        points.push_back(p);
+        points->push_back(p);
     }
     void arc(double cx, double cy, double rx, double ry, double from, double to, bool close);
     // The stroke ends at the last point drawn, of this shape or before it.
     void endStroke()
     {
-        if (!points.empty())
-            points.back().flags |= VADO_PT_JUMP;
+        if (!points->empty())
+            points->back().flags |= VADO_PT_JUMP;
         else
             ::endStroke(target);
     }
-    bool flush();
+    bool flush(entityBase *element, std::vector<geometryPoint> &from);
 
     projectData *project;
     double scale = 0.2;
@@ -907,8 +916,21 @@ private:
 
     svgAffine matrix;                   // of the node being read
     entityBase *target = nullptr;       // the element that receives the shape
-    std::vector<geometryPoint> points;  // the shape's points, appended in one block
+    std::vector<geometryPoint> *points = nullptr;  // the target's points not yet handed over
     std::vector<geometryPoint> curve;
+
+    // The points of the elements of the group levels being read stay here
+    // until their level is done and then go to each element in one block of
+    // the size it needs: growing every element shape by shape would leave
+    // the heap full of the blocks it outgrew, and fresh memory is what a
+    // large import spends most of its time on. Entries of inner levels lie
+    // above those of outer ones; the vectors are kept for the next levels.
+    struct pendingPoints {
+        entityBase *element = nullptr;
+        std::vector<geometryPoint> points;
+    };
+    std::vector<pendingPoints> pending;
+    size_t pendingUsed = 0;
     svgReport report;
 };
 
@@ -952,7 +974,7 @@ entityBase *svgReader::elementForColour(entityBase *current, entityGroup *group,
     const uint32_t colour = svgColourWord(value, static_cast<size_t>(valueEnd - value));
     penData *pen = nullptr;
     // An element that has no points yet is taken over by the colour.
-    if (current->pointCount == 0) {
+    if (!hasPoints(current)) {
         if (!newPen(colour, pen))
             return nullptr;
         current->name = nodeName;
@@ -971,6 +993,45 @@ entityBase *svgReader::elementForColour(entityBase *current, entityGroup *group,
     return element;
 }
 
+std::vector<geometryPoint> &svgReader::pendingOf(entityBase *element)
+{
+    for (size_t i = pendingUsed; i > 0; --i)
+        if (pending[i - 1].element == element)
+            return pending[i - 1].points;
+    if (pendingUsed == pending.size())
+        pending.emplace_back();
+    pendingPoints &entry = pending[pendingUsed++];
+    entry.element = element;
+    entry.points.clear();
+    return entry.points;
+}
+
+bool svgReader::hasPoints(entityBase *element)
+{
+    if (element->pointCount > 0)
+        return true;
+    for (size_t i = pendingUsed; i > 0; --i)
+        if (pending[i - 1].element == element)
+            return !pending[i - 1].points.empty();
+    return false;
+}
+
+// Gives the pending points of the entries from `from` up to their elements
+// and frees those entries.
+bool svgReader::handOver(size_t from)
+{
+    bool ok = true;
+    for (size_t i = from; i < pendingUsed; ++i) {
+        ok = flush(pending[i].element, pending[i].points) && ok;
+        pending[i].element = nullptr;
+        // A level's exceptionally large buffer is not kept for the rest.
+        if (pending[i].points.capacity() > PENDING_KEPT_POINTS)
+            std::vector<geometryPoint>().swap(pending[i].points);
+    }
+    pendingUsed = from;
+    return ok;
+}
+
 void svgReader::dropEmptyElements(entityGroup *group)
 {
     std::vector<entityBase *> empty;
@@ -986,6 +1047,21 @@ int svgReader::walk(entityGroup *group, const svgDocument &document, uint32_t pa
 {
     if (depth > SVG_DEPTH_LIMIT)
         return RESULT_UNSUPPORTED_VARIANT;
+    const size_t ownPending = pendingUsed;
+    int result = walkChildren(group, document, parent, parentMatrix, depth);
+    if (ownsGroup) {
+        // Also after an error: the entries must not outlive the level, whose
+        // elements the caller may destroy.
+        if (!handOver(ownPending) && result == RESULT_OK)
+            result = RESULT_NO_MEMORY;
+        dropEmptyElements(group);
+    }
+    return result;
+}
+
+int svgReader::walkChildren(entityGroup *group, const svgDocument &document, uint32_t parent,
+                            const svgAffine &parentMatrix, int depth)
+{
     entityBase *current = firstElement(group);
     const wxString unnamed("svg sub");
     int result = RESULT_OK;
@@ -1074,8 +1150,6 @@ int svgReader::walk(entityGroup *group, const svgDocument &document, uint32_t pa
         if (named)
             current->name = *nodeName;
     }
-    if (ownsGroup)
-        dropEmptyElements(group);
     return result;
 }
 
@@ -1100,27 +1174,27 @@ void svgReader::arc(double cx, double cy, double rx, double ry, double from, dou
         point(cx + rx, cy);
 }
 
-bool svgReader::flush()
+bool svgReader::flush(entityBase *element, std::vector<geometryPoint> &from)
 {
-    if (points.empty())
+    if (from.empty())
         return true;
-    const size_t count = target->pointCount;
-    if (count + points.size() > static_cast<size_t>(INT_MAX))
+    const size_t count = element->pointCount;
+    if (count + from.size() > static_cast<size_t>(INT_MAX))
         return false;
-    geometryPoint *grown = vado_geom_append(target->points, static_cast<int>(count), points.data(),
-                                            static_cast<int>(points.size()), 0, 0, 0);
+    geometryPoint *grown = vado_geom_append(element->points, static_cast<int>(count), from.data(),
+                                            static_cast<int>(from.size()), 0, 0, 0);
     if (!grown)
         return false;
-    target->points = grown;
-    target->pointCount = static_cast<uint32_t>(count + points.size());
-    points.clear();
+    element->points = grown;
+    element->pointCount = static_cast<uint32_t>(count + from.size());
+    from.clear();
     return true;
 }
 
 int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
 {
-        target = element;
-    points.clear();
+    target = element;
+    points = &pendingOf(element);
     int result = RESULT_OK;
     switch (kind) {
     case svgKind::rect:
@@ -1161,15 +1235,16 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
     default:
         break;
     }
-    // What the shape drew stays, also when its data ended in an error.
-    if (!flush())
+    // What the shape drew stays, also when its data ended in an error. An
+    // element that gathers many points gets them in large blocks.
+    if (points->size() >= PENDING_BLOCK_POINTS && !flush(element, *points))
         return RESULT_NO_MEMORY;
     return result;
 }
 
 int svgReader::rect(const svgAttributes &at)
 {
-        const double x = number(at, SVG_X);
+    const double x = number(at, SVG_X);
     const double y = number(at, SVG_Y);
     const double w = number(at, SVG_WIDTH);
     const double h = number(at, SVG_HEIGHT);

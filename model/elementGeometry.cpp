@@ -30,12 +30,6 @@ bool isImageElement(const entityBase *element)
     return element && (element->type == ENTITY_TYPE_IMAGE || element->type == ENTITY_TYPE_SCANNER_BITMAP);
 }
 
-double roundToResolution(double value)
-{
-    const double scaled = value * 10000.0 + (value < 0 ? -0.5 : 0.5);
-    return std::trunc(scaled) / 10000.0;
-}
-
 void moveElementTo(entityBase *element, projectData *project, bool alignX, bool alignY, bool alignZ,
                    const double *reference, bool useMatrix)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Free operations on element geometry: the group-kind test, the image-kind
 // test, the rounding of transformed coordinates and the placement of an
 // element on the working area's centre.
@@ -14,7 +16,12 @@ bool isImageElement(const entityBase *element);
 
 // Rounds a coordinate to a multiple of 0.0001 mm, halves away from zero.
 // Works in 64-bit floating point, so no range of coordinates overflows.
-double roundToResolution(double value);
+// Inline: it runs for every point whenever an element's geometry is updated.
+inline double roundToResolution(double value)
+{
+    const double scaled = value * 10000.0 + (value < 0 ? -0.5 : 0.5);
+    return std::trunc(scaled) / 10000.0;
+}
 
 // Moves the element so that the reference point (x, y, z in mm) lands on
 // the centre of the working area in the chosen axes (z on 0): a group with

@@ -467,13 +467,19 @@ int entityBase::updateGeometry(bool recompute)
             host().showError(result, wxString());
         } else {
             transformedPoints = grown;
+            // The point map of vado_matrix_multiply_point, written out here
+            // with the same arithmetic: this loop runs over every point of
+            // every import.
+            // An element whose matrix could not be made maps as the identity.
+            static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            const double *m = matrix ? matrix : identity;
             for (uint32_t i = 0; i < pointCount; ++i) {
-                geometryPoint &out = transformedPoints[i];
-                vado_matrix_multiply_point(matrix, &points[i], &out);
-                out.x = roundToResolution(out.x);
-                out.y = roundToResolution(out.y);
-                out.z = roundToResolution(out.z);
-                out.flags = points[i].flags;
+                const geometryPoint &in = points[i];
+                geometryPoint out = in;
+                out.x = roundToResolution(m[0] * in.x + m[1] * in.y + m[2] * in.z + m[3]);
+                out.y = roundToResolution(m[4] * in.x + m[5] * in.y + m[6] * in.z + m[7]);
+                out.z = roundToResolution(m[8] * in.x + m[9] * in.y + m[10] * in.z + m[11]);
+                transformedPoints[i] = out;
             }
         }
     }
