@@ -17,6 +17,11 @@ void preferHugePageHeap(char **argv)
     std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
     value += setting;
     value += "=1";
+    // Heaps grow 64 MiB ahead of need (address space only: pages are still
+    // touched as used). Without it the heap of a worker thread grows, and
+    // faults, one small page at a time.
+    if (!tunables || !std::strstr(tunables, "glibc.malloc.top_pad"))
+        value += ":glibc.malloc.top_pad=67108864";
     if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);
