@@ -63,18 +63,19 @@ extern "C" int vado_vec_line_to_dot_is_dist(const geometryPoint *p1, const geome
     return dist2 <= tolerance * tolerance ? 1 : 0;
 }
 
-extern "C" void vado_bezier_get_curve3d(const double *control, int order, geometryPoint *dest, int n)
+namespace {
+
+// de Casteljau on a copy of the control polygon, with the order known to
+// the compiler so that the loops unroll.
+template <int Order> void bezierCurve(const double *control, geometryPoint *dest, int n)
 {
-    if (!control || !dest || n <= 0 || order < 2 || order > 4)
-        return;
     for (int i = 0; i < n; ++i) {
         const double t = n == 1 ? 0.0 : double(i) / (n - 1);
-        // de Casteljau on a copy of the control polygon
-        double pts[4][3];
-        for (int k = 0; k < order; ++k)
+        double pts[Order][3];
+        for (int k = 0; k < Order; ++k)
             for (int c = 0; c < 3; ++c)
                 pts[k][c] = control[k * 3 + c];
-        for (int level = order - 1; level > 0; --level)
+        for (int level = Order - 1; level > 0; --level)
             for (int k = 0; k < level; ++k)
                 for (int c = 0; c < 3; ++c)
                     pts[k][c] = pts[k][c] + t * (pts[k + 1][c] - pts[k][c]);
@@ -84,6 +85,20 @@ extern "C" void vado_bezier_get_curve3d(const double *control, int order, geomet
         q.z = pts[0][2];
         dest[i] = q;
     }
+}
+
+} // namespace
+
+extern "C" void vado_bezier_get_curve3d(const double *control, int order, geometryPoint *dest, int n)
+{
+    if (!control || !dest || n <= 0 || order < 2 || order > 4)
+        return;
+    if (order == 2)
+        bezierCurve<2>(control, dest, n);
+    else if (order == 3)
+        bezierCurve<3>(control, dest, n);
+    else
+        bezierCurve<4>(control, dest, n);
     // The ends are the end control points exactly, free of rounding.
     dest[0].x = control[0], dest[0].y = control[1], dest[0].z = control[2];
     if (n > 1) {
