@@ -451,6 +451,14 @@ void entityBase::forgetTreeItems()
 
 int entityBase::updateGeometry(bool recompute)
 {
+    const int result = updateGeometryUnreported(recompute);
+    if (result != RESULT_OK)
+        host().showError(result, wxString());
+    return result;
+}
+
+int entityBase::updateGeometryUnreported(bool recompute)
+{
     int result = RESULT_OK;
     if (recompute) {
         if (!points || (isGroupElement(this) && type != ENTITY_TYPE_SLICE_GROUP))
@@ -464,7 +472,6 @@ int entityBase::updateGeometry(bool recompute)
             transformedPoints = nullptr;
             pointCount = 0;
             result = RESULT_NO_MEMORY;
-            host().showError(result, wxString());
         } else {
             transformedPoints = grown;
             // The point map of vado_matrix_multiply_point, written out here

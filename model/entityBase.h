@@ -122,6 +122,9 @@ public:
     // allocated the element keeps no points (count 0), RESULT_NO_MEMORY is
     // reported and returned.
     int updateGeometry(bool recompute);
+    // The same without reporting: it touches no window, so an element may
+    // be updated on a worker thread.
+    int updateGeometryUnreported(bool recompute);
     // Bounding box and marking statistics from the transformed points.
     void computeBounds();
 

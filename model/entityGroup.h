@@ -115,6 +115,11 @@ public:
                                     wxProgressDialog *progress);
     // First pass: transformed points and data-input text.
     static void updateGeometryRecursive(entityBase *element);
+    // The first pass for a tree of plain groups and primary elements
+    // without data input, as an import builds it: the elements are updated
+    // on all processor cores, and one failure to allocate is reported once.
+    // Any other tree goes through updateGeometryRecursive.
+    static void updateImportedGeometry(entityBase *element);
     // Second pass: additional-geometry and post-processing plug-ins.
     void processAttachments(entityBase *element, wxProgressDialog *progress);
 
