@@ -14,14 +14,19 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -82,22 +87,29 @@ const char *skipSeparator(const char *p, const char *end)
 const char *readNumber(const char *p, const char *end, double &value)
 {
     const char *q = p;
+    const bool negative = q < end && *q == '-';
     if (q < end && (*q == '+' || *q == '-'))
         ++q;
     int digits = 0;
+    int fraction = 0;
+    uint64_t mantissa = 0;   // exact while digits <= 15
     while (q < end && isDigit(*q)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
         ++q;
         ++digits;
     }
     if (q < end && *q == '.') {
         ++q;
         while (q < end && isDigit(*q)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
             ++q;
             ++digits;
+            ++fraction;
         }
     }
     if (digits == 0)
         return p;
+    bool exponent = false;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char *e = q + 1;
         if (e < end && (*e == '+' || *e == '-'))
@@ -106,7 +118,17 @@ const char *readNumber(const char *p, const char *end, double &value)
             while (e < end && isDigit(*e))
                 ++e;
             q = e;
+            exponent = true;
         }
+    }
+    if (!exponent && digits <= 15) {
+        // Both operands are exact, so the one rounding of the division gives
+        // the correctly rounded value, as the general conversion does.
+        static const double powers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = static_cast<double>(mantissa) / powers[fraction];
+        value = negative ? -v : v;
+        return q;
     }
     if (!parseFiniteDoubleC(p, q, value))
         value = NOT_A_NUMBER;
@@ -136,18 +158,34 @@ std::string printable(const char *p, const char *end)
     return out;
 }
 
-// Messages of one import share one budget.
+// Messages of one import share one budget. They are printed together at
+// the end, and not at all when the document proves not to be well formed.
 class svgReport {
 public:
     template <typename... Args> void say(const char *format, Args... args)
     {
-        if (count < SVG_REPORT_LIMIT)
-            std::printf(format, args...);
-        else if (count == SVG_REPORT_LIMIT)
-            std::printf("Further unknown tokens are not reported.\n");
+        if (count < SVG_REPORT_LIMIT) {
+            const int n = std::snprintf(nullptr, 0, format, args...);
+            if (n > 0) {
+                const size_t at = text.size();
+                text.resize(at + static_cast<size_t>(n) + 1);
+                std::snprintf(&text[at], static_cast<size_t>(n) + 1, format, args...);
+                text.resize(at + static_cast<size_t>(n));
+            }
+        } else if (count == SVG_REPORT_LIMIT) {
+            text += "Further unknown tokens are not reported.\n";
+        }
         ++count;
     }
+    void print()
+    {
+        std::fputs(text.c_str(), stdout);
+        text.clear();
+    }
     int count = 0;
+
+private:
+    std::string text;
 };
 
 // t = t x u: u acts first.
@@ -416,80 +454,6 @@ bool entitiesAreBounded(const char *text, size_t length)
     return static_cast<double>(references) * static_cast<double>(longestValue) <= SVG_ENTITY_EXPANSION_LIMIT;
 }
 
-// Whether elements nest at most SVG_DEPTH_LIMIT deep: the toolkit builds
-// and frees its tree recursively, so a deeper document must not reach it.
-// Comments, character data, processing instructions and declarations do
-// not count; quoted attribute values may hold '>'.
-bool nestingIsBounded(const char *text, size_t length)
-{
-    const char *end = text + length;
-    int depth = 0;
-    auto find = [&](const char *from, const char *what) -> const char * {
-        const size_t n = std::strlen(what);
-        for (const char *q = from; q + n <= end; ++q) {
-            q = static_cast<const char *>(std::memchr(q, what[0], static_cast<size_t>(end - q)));
-            if (!q || q + n > end)
-                return end;
-            if (std::memcmp(q, what, n) == 0)
-                return q + n;
-        }
-        return end;
-    };
-    for (const char *p = text; p < end;) {
-        const char *open = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (!open)
-            break;
-        p = open + 1;
-        if (p >= end)
-            break;
-        if (*p == '/') {
-            depth = depth > 0 ? depth - 1 : 0;
-            continue;
-        }
-        if (*p == '?') {
-            p = find(p, "?>");
-            continue;
-        }
-        if (*p == '!') {
-            if (end - p >= 3 && p[1] == '-' && p[2] == '-')
-                p = find(p + 3, "-->");
-            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
-                p = find(p + 8, "]]>");
-            continue;
-        }
-        // A start tag: to its '>', over quoted values.
-        char quote = 0;
-        const char *q = p;
-        for (; q < end; ++q) {
-            if (quote) {
-                if (*q == quote)
-                    quote = 0;
-            } else if (*q == '"' || *q == '\'') {
-                quote = *q;
-            } else if (*q == '>') {
-                break;
-            }
-        }
-        if (q >= end)
-            return true;  // unterminated: the reader refuses it anyway
-        if (q[-1] != '/' && ++depth > SVG_DEPTH_LIMIT)
-            return false;
-        p = q + 1;
-    }
-    return true;
-}
-
-enum class svgGuard { passed, entities, depth };
-
-svgGuard guardDocument(const char *text, size_t length)
-{
-    if (!entitiesAreBounded(text, length))
-        return svgGuard::entities;
-    if (!nestingIsBounded(text, length))
-        return svgGuard::depth;
-    return svgGuard::passed;
-}
-
 // The node kinds the walk tells apart.
 enum class svgKind : uint8_t { rect, line, circle, ellipse, polyline, polygon, path, group, skipped, unknown, text, cdata };
 
@@ -525,18 +489,20 @@ svgKind kindOfName(const char *name, size_t n)
 // Parsed UTF-8 as the scanners' bytes: ASCII as it is, every other
 // character one byte that no scanner takes for part of a number, a name or
 // a separator. Quotes are dropped, as values quoted once more inside the
-// attribute still read.
-void utf8ToBytes(const char *p, size_t n, std::string &out)
+// attribute still read. Writes at most n bytes to out; returns how many.
+size_t utf8ToBytes(const char *p, size_t n, char *out)
 {
+    char *o = out;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c < 0x80) {
             if (c != '"' && c != '\'')
-                out += static_cast<char>(c);
+                *o++ = static_cast<char>(c);
         } else if (c >= 0xC0) {
-            out += '\x1a';  // the lead byte stands for the character; the rest follow it
+            *o++ = '\x1a';  // the lead byte stands for the character; the rest follow it
         }
     }
+    return static_cast<size_t>(o - out);
 }
 
 // The attributes the walk reads; all others are not kept.
@@ -550,31 +516,40 @@ int attributeIndex(const char *name)
     static const char *const names[SVG_ATTRIBUTE_COUNT] = {"id", "transform", "stroke", "fill", "style", "x", "y",
                                                            "width", "height", "rx", "ry", "x1", "y1", "x2", "y2",
                                                            "cx", "cy", "r", "points", "d"};
+    // Every name kept starts with one of these letters; most attributes of
+    // a drawing program's file do not.
+    switch (name[0]) {
+    case 'c': case 'd': case 'f': case 'h': case 'i': case 'p': case 'r': case 's': case 't': case 'w': case 'x':
+    case 'y':
+        break;
+    default:
+        return -1;
+    }
     for (int i = 0; i < SVG_ATTRIBUTE_COUNT; ++i)
         if (std::strcmp(name, names[i]) == 0)
             return i;
     return -1;
 }
 
-constexpr uint32_t SVG_NO_NODE = UINT32_MAX;
-
-// One node of the parsed document: an element (by kind), or a run of text
-// or a CDATA section between elements. Names and values are offsets into
-// the document's character store.
-struct svgNode {
-    uint32_t firstChild = SVG_NO_NODE;
-    uint32_t next = SVG_NO_NODE;
-    uint32_t firstAttribute = 0;   // index of the node's first kept attribute
-    uint8_t attributeCount = 0;
-    svgKind kind = svgKind::unknown;
-    uint32_t nameLength = 0;       // unknown elements: the name as bytes, for the report
-    size_t name = 0;
-};
-
 struct svgStoredAttribute {
     svgAttributeName which;
     uint32_t length;
-    size_t value;   // the id as parsed UTF-8, the others as bytes (utf8ToBytes)
+    const char *value;   // the id as parsed UTF-8, the others as bytes (utf8ToBytes)
+};
+
+// One node of the parsed document: an element (by kind), or a run of text
+// or a CDATA section between elements. The parser fills a node completely
+// before it links it into the tree, and marks an element closed once all
+// its children are linked; the walk reads nodes only through those links.
+struct svgNode {
+    std::atomic<const svgNode *> firstChild{nullptr};
+    std::atomic<const svgNode *> next{nullptr};
+    std::atomic<bool> closed{false};
+    svgKind kind = svgKind::unknown;
+    uint8_t attributeCount = 0;
+    uint32_t nameLength = 0;                      // unknown elements: the name as bytes, for the report
+    const char *name = nullptr;
+    const svgStoredAttribute *attributes = nullptr;
 };
 
 // The attributes of one element, as the walk reads them.
@@ -583,32 +558,101 @@ struct svgAttributes {
     size_t length[SVG_ATTRIBUTE_COUNT] = {};
 };
 
-// The parsed document: built with the XML parser's callbacks, so that
-// nothing of it is walked before the whole text has proven well formed.
-// Text nodes are made as the toolkit's document tree makes them: a run of
-// character data between markup becomes one node unless its first piece
-// is blank; comments and processing instructions end a run; CDATA sections
-// are nodes of their own. References to entities declared in the document
-// stay unexpanded in character data (they do expand in attribute values).
+// Memory of the parsed document in blocks that never move, so that the
+// walk can read what the parser has finished while the parser goes on.
+class svgArena {
+public:
+    void *allocate(size_t bytes, size_t alignment)
+    {
+        if (bytes > BLOCK / 4) {
+            blocks_.emplace_back(new char[bytes + alignment]);
+            return align(blocks_.back().get(), alignment);
+        }
+        char *start = next_ ? align(next_, alignment) : nullptr;
+        if (!start || bytes > static_cast<size_t>(end_ - start)) {
+            blocks_.emplace_back(new char[BLOCK]);
+            next_ = blocks_.back().get();
+            end_ = next_ + BLOCK;
+            start = align(next_, alignment);
+        }
+        next_ = start + bytes;
+        last_ = start;
+        return start;
+    }
+    // Gives back the end of the allocation made last, of which only `used`
+    // bytes were needed.
+    void shrinkLast(char *start, size_t used)
+    {
+        if (start == last_ && start + used <= next_)
+            next_ = start + used;
+    }
+
+private:
+    static constexpr size_t BLOCK = size_t(1) << 20;
+    static char *align(char *p, size_t alignment)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        return p + ((alignment - a % alignment) % alignment);
+    }
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *next_ = nullptr;
+    char *end_ = nullptr;
+    char *last_ = nullptr;   // the block allocation made last
+};
+
+static_assert(std::is_trivially_destructible<svgNode>::value && std::is_trivially_destructible<svgStoredAttribute>::value,
+              "the arena frees nodes without destroying them");
+
+enum class svgParse { wellFormed, malformed, noMemory, tooDeep };
+
+// The parsed document. With a tree it is built on a thread of its own
+// while the walk follows behind: the walk waits for each node it reads to
+// be linked and for each group to be closed, so the two overlap on a large
+// file. Nothing the walk builds is kept unless the whole text proves well
+// formed. Text nodes are made as the toolkit's document tree makes them: a
+// run of character data between markup becomes one node unless its first
+// piece is blank; comments and processing instructions end a run; CDATA
+// sections are nodes of their own. References to entities declared in the
+// document stay unexpanded in character data (they do expand in attribute
+// values).
 class svgDocument {
 public:
-    // Parses the text; false when it is no well-formed XML document. With
-    // keepTree the nodes are kept for the walk, else only the root's name
-    // is looked at. Throws std::bad_alloc when memory runs out.
-    bool parse(const char *text, size_t length, bool keepTree);
+    ~svgDocument() { finish(); }
+
+    // Parses the text on the calling thread, only looking at the root's name.
+    svgParse check(const char *text, size_t length)
+    {
+        keepTree_ = false;
+        run(text, length);
+        return outcome_;
+    }
+    // Starts building the tree (on a thread of its own when one can be
+    // made, else right here). The text must outlive the document.
+    void startParsing(const char *text, size_t length);
+    // Waits for the parse to end and tells how it ended.
+    svgParse finish()
+    {
+        if (parser_.joinable())
+            parser_.join();
+        return outcome_;
+    }
 
     bool rootIsSvg() const { return rootIsSvg_; }
-    uint32_t root() const { return root_; }
-    const svgNode &node(uint32_t index) const { return nodes_[index]; }
-    void attributesOf(const svgNode &node, svgAttributes &out) const
+    // The root element, once there; nullptr when the parse ended without one.
+    const svgNode *waitForRoot() const;
+    // The child of parent after previous (its first child without previous)
+    // once the parser has linked it; nullptr when parent has no more (or the
+    // parse ended, well formed or not).
+    const svgNode *nextChild(const svgNode *parent, const svgNode *previous) const;
+
+    static void attributesOf(const svgNode &node, svgAttributes &out)
     {
         for (uint32_t i = 0; i < node.attributeCount; ++i) {
-            const svgStoredAttribute &a = attributes_[node.firstAttribute + i];
-            out.value[a.which] = chars_.data() + a.value;
+            const svgStoredAttribute &a = node.attributes[i];
+            out.value[a.which] = a.value;
             out.length[a.which] = a.length;
         }
     }
-    const char *chars(size_t offset) const { return chars_.data() + offset; }
 
 private:
     static void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes);
@@ -621,51 +665,137 @@ private:
     static void XMLCALL onDefault(void *data, const XML_Char *text, int length);
     static int XMLCALL onUnknownEncoding(void *data, const XML_Char *name, XML_Encoding *info);
 
-    uint32_t addNode(svgKind kind);
+    void run(const char *text, size_t length);
+    svgParse parse(const char *text, size_t length);
+    svgNode *newNode(svgKind kind);
+    void link(svgNode *node);
     void start(const XML_Char *name, const XML_Char **attributes);
     void fail();
+    // Tells a waiting walk that the tree has grown.
+    void publish();
+    void waitBeyond(uint64_t seen, int &spins) const;
 
-    XML_Parser parser_ = nullptr;
+    XML_Parser xml_ = nullptr;
     bool keepTree_ = true;
     bool noMemory_ = false;
     bool rootIsSvg_ = false;
     bool seenRoot_ = false;
     bool inRun_ = false;   // character data goes on the text node made last
-    uint32_t root_ = SVG_NO_NODE;
-    std::vector<svgNode> nodes_;
-    std::vector<svgStoredAttribute> attributes_;
-    std::string chars_;
-    std::vector<uint32_t> open_;        // open elements, innermost last
-    std::vector<uint32_t> lastChild_;   // the last child of each open element
+    bool tooDeep_ = false;
+    int depth_ = 0;        // of the element being read
+    svgArena arena_;
+    std::vector<svgNode *> open_;        // open elements, innermost last
+    std::vector<svgNode *> lastChild_;   // the last child of each open element
+
+    // Between the parser and the walk.
+    std::thread parser_;
+    svgParse outcome_ = svgParse::malformed;   // set before finished_
+    std::atomic<const svgNode *> root_{nullptr};
+    std::atomic<bool> finished_{false};
+    std::atomic<uint64_t> progress_{0};
+    mutable std::atomic<bool> waiting_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable grown_;
 };
+
+void svgDocument::publish()
+{
+    progress_.fetch_add(1, std::memory_order_seq_cst);
+    if (waiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        grown_.notify_one();
+    }
+}
+
+// Spins a little before sleeping: the parser is mostly just ahead.
+void svgDocument::waitBeyond(uint64_t seen, int &spins) const
+{
+    if (++spins < 256) {
+        std::this_thread::yield();
+        return;
+    }
+    waiting_.store(true, std::memory_order_seq_cst);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        grown_.wait(lock, [&] { return progress_.load(std::memory_order_seq_cst) != seen; });
+    }
+    waiting_.store(false, std::memory_order_seq_cst);
+    spins = 0;
+}
+
+const svgNode *svgDocument::waitForRoot() const
+{
+    int spins = 0;
+    for (;;) {
+        const uint64_t seen = progress_.load(std::memory_order_seq_cst);
+        if (const svgNode *root = root_.load(std::memory_order_acquire))
+            return root;
+        if (finished_.load(std::memory_order_acquire))
+            return root_.load(std::memory_order_acquire);
+        waitBeyond(seen, spins);
+    }
+}
+
+const svgNode *svgDocument::nextChild(const svgNode *parent, const svgNode *previous) const
+{
+    auto linked = [&] {
+        return previous ? previous->next.load(std::memory_order_acquire)
+                        : parent->firstChild.load(std::memory_order_acquire);
+    };
+    // Mostly the parser is ahead: then the link is there at the first look
+    // and the counter the parser writes is left alone.
+    if (const svgNode *node = linked())
+        return node;
+    int spins = 0;
+    for (;;) {
+        const uint64_t seen = progress_.load(std::memory_order_seq_cst);
+        if (const svgNode *node = linked())
+            return node;
+        // Closing comes after the last link, so a second look is final.
+        if (parent->closed.load(std::memory_order_acquire) || finished_.load(std::memory_order_acquire))
+            return linked();
+        waitBeyond(seen, spins);
+    }
+}
 
 void svgDocument::fail()
 {
     noMemory_ = true;
-    XML_StopParser(parser_, XML_FALSE);
+    XML_StopParser(xml_, XML_FALSE);
 }
 
-uint32_t svgDocument::addNode(svgKind kind)
+svgNode *svgDocument::newNode(svgKind kind)
 {
-    if (nodes_.size() >= SVG_NO_NODE - 1)
-        throw std::bad_alloc();
-    const uint32_t index = static_cast<uint32_t>(nodes_.size());
-    nodes_.emplace_back();
-    nodes_.back().kind = kind;
+    svgNode *node = new (arena_.allocate(sizeof(svgNode), alignof(svgNode))) svgNode;
+    node->kind = kind;
+    return node;
+}
+
+// Links a node that is complete into the tree.
+void svgDocument::link(svgNode *node)
+{
     if (!open_.empty()) {
-        uint32_t &last = lastChild_.back();
-        if (last == SVG_NO_NODE)
-            nodes_[open_.back()].firstChild = index;
+        svgNode *&last = lastChild_.back();
+        if (last)
+            last->next.store(node, std::memory_order_release);
         else
-            nodes_[last].next = index;
-        last = index;
+            open_.back()->firstChild.store(node, std::memory_order_release);
+        last = node;
+    } else if (!root_.load(std::memory_order_relaxed)) {
+        root_.store(node, std::memory_order_release);
     }
-    return index;
+    publish();
 }
 
 void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
 {
     inRun_ = false;
+    // The walk goes down the tree recursively; a deeper document is not read.
+    if (++depth_ > SVG_DEPTH_LIMIT) {
+        tooDeep_ = true;
+        XML_StopParser(xml_, XML_FALSE);
+        return;
+    }
     const size_t nameLength = std::strlen(name);
     if (!seenRoot_) {
         seenRoot_ = true;
@@ -674,40 +804,51 @@ void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
     if (!keepTree_)
         return;
     const svgKind kind = kindOfName(name, nameLength);
-    const uint32_t index = addNode(kind);
-    if (root_ == SVG_NO_NODE)
-        root_ = index;
-    svgNode &node = nodes_[index];
+    svgNode *node = newNode(kind);
     if (kind == svgKind::unknown) {
-        node.name = chars_.size();
-        utf8ToBytes(name, nameLength, chars_);
-        node.nameLength = static_cast<uint32_t>(chars_.size() - node.name);
+        char *bytes = static_cast<char *>(arena_.allocate(nameLength, 1));
+        const size_t n = utf8ToBytes(name, nameLength, bytes);
+        arena_.shrinkLast(bytes, n);
+        node->name = bytes;
+        node->nameLength = static_cast<uint32_t>(n);
     }
-    node.firstAttribute = static_cast<uint32_t>(attributes_.size());
+    int which[SVG_ATTRIBUTE_COUNT];
+    const XML_Char *value[SVG_ATTRIBUTE_COUNT];
+    int count = 0;
     bool seen[SVG_ATTRIBUTE_COUNT] = {};
     for (const XML_Char **a = attributes; a[0]; a += 2) {
-        const int which = attributeIndex(a[0]);
-        if (which < 0 || seen[which])
+        const int index = attributeIndex(a[0]);
+        if (index < 0 || seen[index])
             continue;
-        seen[which] = true;
-        svgStoredAttribute stored;
-        stored.which = static_cast<svgAttributeName>(which);
-        stored.value = chars_.size();
-        const size_t n = std::strlen(a[1]);
-        if (which == SVG_ID)
-            chars_.append(a[1], n);
-        else
-            utf8ToBytes(a[1], n, chars_);
-        if (chars_.size() - stored.value >= UINT32_MAX)
-            throw std::bad_alloc();
-        stored.length = static_cast<uint32_t>(chars_.size() - stored.value);
-        attributes_.push_back(stored);
-        ++node.attributeCount;
+        seen[index] = true;
+        which[count] = index;
+        value[count++] = a[1];
     }
-    if (attributes_.size() >= UINT32_MAX - SVG_ATTRIBUTE_COUNT)
-        throw std::bad_alloc();
-    open_.push_back(index);
-    lastChild_.push_back(SVG_NO_NODE);
+    if (count > 0) {
+        auto *stored = static_cast<svgStoredAttribute *>(
+            arena_.allocate(sizeof(svgStoredAttribute) * static_cast<size_t>(count), alignof(svgStoredAttribute)));
+        for (int i = 0; i < count; ++i) {
+            const size_t n = std::strlen(value[i]);
+            if (n >= UINT32_MAX)
+                throw std::bad_alloc();
+            char *bytes = static_cast<char *>(arena_.allocate(n, 1));
+            size_t kept = n;
+            if (which[i] == SVG_ID)
+                std::memcpy(bytes, value[i], n);
+            else
+                kept = utf8ToBytes(value[i], n, bytes);
+            arena_.shrinkLast(bytes, kept);
+            stored[i].which = static_cast<svgAttributeName>(which[i]);
+            stored[i].length = static_cast<uint32_t>(kept);
+            stored[i].value = bytes;
+        }
+        node->attributes = stored;
+        node->attributeCount = static_cast<uint8_t>(count);
+    }
+    // Linked once complete: the walk may read it from now on.
+    link(node);
+    open_.push_back(node);
+    lastChild_.push_back(nullptr);
 }
 
 void XMLCALL svgDocument::onStart(void *data, const XML_Char *name, const XML_Char **attributes)
@@ -724,9 +865,15 @@ void XMLCALL svgDocument::onEnd(void *data, const XML_Char *)
 {
     auto *document = static_cast<svgDocument *>(data);
     document->inRun_ = false;
+    if (document->tooDeep_)
+        return;
+    --document->depth_;
     if (document->keepTree_ && !document->open_.empty()) {
+        svgNode *node = document->open_.back();
         document->open_.pop_back();
         document->lastChild_.pop_back();
+        node->closed.store(true, std::memory_order_release);
+        document->publish();
     }
 }
 
@@ -741,7 +888,9 @@ void XMLCALL svgDocument::onText(void *data, const XML_Char *text, int length)
     if (blank)
         return;
     try {
-        document->addNode(svgKind::text);
+        svgNode *node = document->newNode(svgKind::text);
+        node->closed.store(true, std::memory_order_relaxed);
+        document->link(node);
         document->inRun_ = true;
     } catch (const std::exception &) {
         document->fail();
@@ -754,7 +903,9 @@ void XMLCALL svgDocument::onStartCdata(void *data)
     if (!document->keepTree_ || document->open_.empty())
         return;
     try {
-        document->addNode(svgKind::cdata);
+        svgNode *node = document->newNode(svgKind::cdata);
+        node->closed.store(true, std::memory_order_relaxed);
+        document->link(node);
         document->inRun_ = true;
     } catch (const std::exception &) {
         document->fail();
@@ -792,47 +943,60 @@ int XMLCALL svgDocument::onUnknownEncoding(void *, const XML_Char *name, XML_Enc
     return 1;
 }
 
-bool svgDocument::parse(const char *text, size_t length, bool keepTree)
+svgParse svgDocument::parse(const char *text, size_t length)
 {
-    keepTree_ = keepTree;
     std::unique_ptr<std::remove_pointer<XML_Parser>::type, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
                                                                                          XML_ParserFree);
     if (!parser)
-        throw std::bad_alloc();
-    parser_ = parser.get();
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, onStart, onEnd);
-    XML_SetCharacterDataHandler(parser_, onText);
-    XML_SetCdataSectionHandler(parser_, onStartCdata, onEndOfRun);
-    XML_SetCommentHandler(parser_, onComment);
-    XML_SetProcessingInstructionHandler(parser_, onInstruction);
-    XML_SetDefaultHandler(parser_, onDefault);
-    XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, nullptr);
-    if (keepTree) {
-        // Most of the text ends up as kept values.
-        chars_.reserve(length + 1024);
-        nodes_.reserve(length / 64);
-        attributes_.reserve(length / 32);
-    }
+        return svgParse::noMemory;
+    xml_ = parser.get();
+    XML_SetUserData(xml_, this);
+    XML_SetElementHandler(xml_, onStart, onEnd);
+    XML_SetCharacterDataHandler(xml_, onText);
+    XML_SetCdataSectionHandler(xml_, onStartCdata, onEndOfRun);
+    XML_SetCommentHandler(xml_, onComment);
+    XML_SetProcessingInstructionHandler(xml_, onInstruction);
+    XML_SetDefaultHandler(xml_, onDefault);
+    XML_SetUnknownEncodingHandler(xml_, onUnknownEncoding, nullptr);
     // In pieces, so that the parser's own buffer stays small.
     constexpr size_t piece = size_t(1) << 16;
     size_t done = 0;
     do {
         const size_t n = std::min(piece, length - done);
         const bool last = done + n == length;
-        if (XML_Parse(parser_, text + done, static_cast<int>(n), last) != XML_STATUS_OK) {
-            if (noMemory_)
-                throw std::bad_alloc();
-            return false;
-        }
+        if (XML_Parse(xml_, text + done, static_cast<int>(n), last) != XML_STATUS_OK)
+            return tooDeep_ ? svgParse::tooDeep : noMemory_ ? svgParse::noMemory : svgParse::malformed;
         done += n;
     } while (done < length);
-    open_.clear();
-    open_.shrink_to_fit();
-    lastChild_.clear();
-    lastChild_.shrink_to_fit();
-    return seenRoot_;
+    return seenRoot_ ? svgParse::wellFormed : svgParse::malformed;
 }
+
+// The whole parse, ending with the outcome told to the walk, whatever happens.
+void svgDocument::run(const char *text, size_t length)
+{
+    svgParse outcome = svgParse::noMemory;
+    try {
+        outcome = parse(text, length);
+    } catch (const std::exception &) {
+        outcome = svgParse::noMemory;
+    }
+    outcome_ = outcome;
+    finished_.store(true, std::memory_order_release);
+    progress_.fetch_add(1, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> lock(mutex_);
+    grown_.notify_all();
+}
+
+void svgDocument::startParsing(const char *text, size_t length)
+{
+    keepTree_ = true;
+    try {
+        parser_ = std::thread([this, text, length] { run(text, length); });
+    } catch (const std::system_error &) {
+        run(text, length);   // no thread to be had: the walk then reads a finished tree
+    }
+}
+
 class svgReader {
 public:
     svgReader(projectData *project, const svgImportSettings &settings) : project(project)
@@ -857,8 +1021,9 @@ public:
     // walk is the group's own (not a walk of a "g" into its parent's group
     // without hierarchy), so at its end it hands the group's elements their
     // points and clears out the ones left empty.
-    int walk(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix, int depth,
-             bool ownsGroup);
+    int walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
+             int depth, bool ownsGroup);
+    void printReport() { report.print(); }
 
 private:
     entityBase *newElement(entityGroup *group);
@@ -871,8 +1036,8 @@ private:
     bool hasPoints(entityBase *element);
     bool handOver(size_t from);
 
-    int walkChildren(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix,
-                     int depth);
+    int walkChildren(entityGroup *group, const svgDocument &document, const svgNode *parent,
+                     const svgAffine &parentMatrix, int depth);
     int shape(svgKind kind, entityBase *element, const svgAttributes &attributes);
     int rect(const svgAttributes &attributes);
     int pointList(const char *p, const char *end, bool close);
@@ -897,6 +1062,15 @@ private:
         points->push_back(p);
     }
     void arc(double cx, double cy, double rx, double ry, double from, double to, bool close);
+    // The cosines and sines of the angles an arc from `from` to `to` steps
+    // through, worked out once per import: the arcs of circles and rounded
+    // corners always start and end at the same angles.
+    struct arcAngles {
+        double from, to;
+        std::vector<double> cosines, sines;
+    };
+    const arcAngles &anglesOf(double from, double to);
+    std::vector<arcAngles> arcs;
     // The stroke ends at the last point drawn, of this shape or before it.
     void endStroke()
     {
@@ -1042,7 +1216,7 @@ void svgReader::dropEmptyElements(entityGroup *group)
         group->removeChild(child, true);
 }
 
-int svgReader::walk(entityGroup *group, const svgDocument &document, uint32_t parent, const svgAffine &parentMatrix,
+int svgReader::walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
                     int depth, bool ownsGroup)
 {
     if (depth > SVG_DEPTH_LIMIT)
@@ -1059,15 +1233,15 @@ int svgReader::walk(entityGroup *group, const svgDocument &document, uint32_t pa
     return result;
 }
 
-int svgReader::walkChildren(entityGroup *group, const svgDocument &document, uint32_t parent,
+int svgReader::walkChildren(entityGroup *group, const svgDocument &document, const svgNode *parent,
                             const svgAffine &parentMatrix, int depth)
 {
     entityBase *current = firstElement(group);
     const wxString unnamed("svg sub");
     int result = RESULT_OK;
-    for (uint32_t index = document.node(parent).firstChild; index != SVG_NO_NODE && result == RESULT_OK;
-         index = document.node(index).next) {
-        const svgNode &node = document.node(index);
+    for (const svgNode *child = document.nextChild(parent, nullptr); child && result == RESULT_OK;
+         child = document.nextChild(parent, child)) {
+        const svgNode &node = *child;
         if (node.kind == svgKind::text || node.kind == svgKind::cdata) {
             // Text between the shapes is reported by the name the
             // toolkit's tree gives such nodes.
@@ -1121,7 +1295,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, uin
             named = false;
             break;
         case svgKind::unknown: {
-            const char *name = document.chars(node.name);
+            const char *name = node.name;
             report.say("Unknown token %s found!\n", printable(name, name + node.nameLength).c_str());
             named = false;
             break;
@@ -1130,14 +1304,14 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, uin
             if (hierarchyToGroups) {
                 std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
                 nested->name = *nodeName;
-                result = walk(nested.get(), document, index, nodeMatrix, depth + 1, true);
+                result = walk(nested.get(), document, child, nodeMatrix, depth + 1, true);
                 // Groups that hold nothing leave nothing behind.
                 if (result == RESULT_OK && nested->getChildCount() > 0) {
                     entityGroup *made = nested.release();
                     group->addChild(made, made->descriptor, false, false);
                 }
             } else {
-                result = walk(group, document, index, nodeMatrix, depth + 1, false);
+                result = walk(group, document, child, nodeMatrix, depth + 1, false);
             }
             break;
         default:
@@ -1147,7 +1321,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, uin
         }
         // The element is named after the last node read while it was
         // current; skipped nodes leave its name.
-        if (named)
+        if (named && current->name != *nodeName)
             current->name = *nodeName;
     }
     return result;
@@ -1166,10 +1340,25 @@ double svgReader::number(const svgAttributes &attributes, int which)
     return v;
 }
 
+const svgReader::arcAngles &svgReader::anglesOf(double from, double to)
+{
+    for (const arcAngles &known : arcs)
+        if (known.from == from && known.to == to)
+            return known;
+    arcAngles angles{from, to, {}, {}};
+    for (double a = from; a < to; a += SVG_ARC_STEP) {
+        angles.cosines.push_back(std::cos(a));
+        angles.sines.push_back(std::sin(a));
+    }
+    arcs.push_back(std::move(angles));
+    return arcs.back();
+}
+
 void svgReader::arc(double cx, double cy, double rx, double ry, double from, double to, bool close)
 {
-    for (double a = from; a < to; a += SVG_ARC_STEP)
-        point(cx + rx * std::cos(a), cy + ry * std::sin(a));
+    const arcAngles &angles = anglesOf(from, to);
+    for (size_t i = 0; i < angles.cosines.size(); ++i)
+        point(cx + rx * angles.cosines[i], cy + ry * angles.sines[i]);
     if (close)
         point(cx + rx, cy);
 }
@@ -1518,7 +1707,9 @@ uint32_t svgColourWord(const char *value, size_t length)
 bool parseSVGTransform(const char *text, size_t length, svgAffine &t)
 {
     svgReport report;
-    return parseTransform(text, length, t, &report);
+    const bool read = parseTransform(text, length, t, &report);
+    report.print();
+    return read;
 }
 
 int isSVGData(const char *text, size_t length)
@@ -1535,15 +1726,30 @@ int isSVGData(const char *text, size_t length)
         ++i;
     if (i >= length || text[i] != '<')
         return RESULT_UNKNOWN_FORMAT;
-    if (guardDocument(text, length) != svgGuard::passed)
+    if (!entitiesAreBounded(text, length))
         return RESULT_UNKNOWN_FORMAT;
-    try {
-        svgDocument document;
-        return document.parse(text, length, false) && document.rootIsSvg() ? RESULT_OK : RESULT_UNKNOWN_FORMAT;
-    } catch (const std::bad_alloc &) {
+    svgDocument document;
+    return document.check(text, length) == svgParse::wellFormed && document.rootIsSvg() ? RESULT_OK
+                                                                                           : RESULT_UNKNOWN_FORMAT;
+}
+
+namespace {
+
+// The result of a parse that did not give a well-formed SVG document.
+int outcomeResult(svgParse outcome)
+{
+    switch (outcome) {
+    case svgParse::noMemory:
+        return RESULT_NO_MEMORY;
+    case svgParse::tooDeep:
+        std::printf("Elements nested deeper than %d levels: not read\n", SVG_DEPTH_LIMIT);
+        return RESULT_UNSUPPORTED_VARIANT;
+    default:
         return RESULT_UNKNOWN_FORMAT;
     }
 }
+
+} // namespace
 
 int importSVGText(projectData *project, const char *text, size_t length, importList &list,
                   const svgImportSettings &settings, const wxString &fileName)
@@ -1553,34 +1759,45 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
     if (!project)
         return RESULT_NO_MEMORY;
     length = strnlen(text, length);
-    switch (guardDocument(text, length)) {
-    case svgGuard::entities:
+    if (!entitiesAreBounded(text, length)) {
         std::printf("Entity declarations that could expand without bound: not read\n");
         return RESULT_UNKNOWN_FORMAT;
-    case svgGuard::depth:
-        std::printf("Elements nested deeper than %d levels: not read\n", SVG_DEPTH_LIMIT);
-        return RESULT_UNSUPPORTED_VARIANT;
-    case svgGuard::passed:
-        break;
     }
     try {
+        // The walk follows the parser through the document; what it builds
+        // is kept only once the whole text has proven well formed.
         svgDocument document;
-        if (!document.parse(text, length, true) || !document.rootIsSvg())
-            return RESULT_UNKNOWN_FORMAT;
-        // Everything goes into one group of its own.
-        destroyImportList(list);
-        entityGroup *group = new entityGroup(project, nullptr);
-        group->name = fileName;
-        try {
-            list.push_back(group);
-        } catch (const std::bad_alloc &) {
-            delete group;
-            throw;
+        document.startParsing(text, length);
+        const svgNode *root = document.waitForRoot();
+        if (!root || !document.rootIsSvg()) {
+            const svgParse outcome = document.finish();
+            return outcomeResult(outcome == svgParse::wellFormed ? svgParse::malformed : outcome);
         }
+        const size_t pensBefore = project->pens.size();
+        // Everything goes into one group of its own.
+        std::unique_ptr<entityGroup> group(new entityGroup(project, nullptr));
+        group->name = fileName;
         svgReader reader(project, settings);
-        const int result = reader.walk(group, document, document.root(), svgAffine(), 1, true);
+        int result = RESULT_OK;
+        try {
+            result = reader.walk(group.get(), document, root, svgAffine(), 1, true);
+        } catch (const std::bad_alloc &) {
+            result = RESULT_NO_MEMORY;
+        } catch (const std::length_error &) {
+            result = RESULT_NO_MEMORY;
+        }
+        const svgParse outcome = document.finish();
+        if (outcome != svgParse::wellFormed) {
+            group.reset();
+            removePensFrom(project, pensBefore);
+            return outcomeResult(outcome);
+        }
+        reader.printReport();
+        destroyImportList(list);
+        list.push_back(group.get());
+        entityGroup *made = group.release();
         if (result == RESULT_OK)
-            entityGroup::updateGeometryRecursive(group);
+            entityGroup::updateImportedGeometry(made);
         return result;
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;

@@ -19,8 +19,10 @@
 // The document is parsed with expat, the parser under the toolkit's XML
 // reader, set up as the toolkit sets it up (so the same documents are
 // accepted and text reads the same), into a compact tree that keeps only
-// the element kinds and the attributes the walk reads; nothing is walked
-// before the whole document has proven well formed. Documents that
+// the element kinds and the attributes the walk reads. The parser runs on a
+// thread of its own with the walk following it; nothing the walk builds
+// (elements, pens, messages) is kept unless the whole document proves well
+// formed. Documents that
 // declare entities whose expansion could grow without bound (nested
 // references, parameter entities, or more expansion than the file can
 // justify) are refused before parsing, and so are element trees deeper than

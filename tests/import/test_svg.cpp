@@ -464,6 +464,40 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
     EXPECT_EQ(isSVGData(nullptr, 0), RESULT_READ_FAILED);
 }
 
+// The walk builds elements and pens while the parser is still reading; a
+// fault near the end of a long document must leave none of it behind.
+TEST_F(svgTest, AFaultAtTheEndKeepsNothingTheWalkBuilt)
+{
+    const char *const colours[] = {"red", "teal", "#123456", "rgb(1,2,3)"};
+    std::string body;
+    for (int i = 0; i < 20000; ++i)
+        body += "<g><path stroke='" + std::string(colours[i % 4]) + "' d='M" + std::to_string(i) +
+                ",0 l1,1'/><text>unknown</text></g>";
+    for (const char *tail : {"<path d='M0,0", "<g>", "</g></g>", "<path d='M0,0'/><!-- open"}) {
+        startList();
+        entityBase *driverElement = list.front();
+        const size_t pens = project.pens.size();
+        const std::string text = "<svg>" + body + tail;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(importSVGText(&project, text.data(), text.size(), list, svgImportSettings(), "x.svg"),
+                  RESULT_UNKNOWN_FORMAT)
+            << tail;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << tail;
+        ASSERT_EQ(list.size(), 1u) << tail;
+        EXPECT_EQ(list.front(), driverElement) << tail;
+        EXPECT_EQ(project.pens.size(), pens) << tail;
+    }
+    // The same document, closed, reads with its pens and its messages.
+    startList();
+    const size_t pens = project.pens.size();
+    const std::string text = "<svg>" + body + "</svg>";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(importSVGText(&project, text.data(), text.size(), list, svgImportSettings(), "x.svg"), RESULT_OK);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Unknown token text found!"), std::string::npos);
+    EXPECT_GT(project.pens.size(), pens);
+    EXPECT_EQ(elements().size(), 20000u);
+}
+
 TEST_F(svgTest, DeclaredEntitiesOfDrawingProgramsStillRead)
 {
     const std::string text = "<?xml version='1.0'?>\n<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
