@@ -4,6 +4,7 @@
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
+#include "model/hostServices.h"
 #include "model/importedDescriptor.h"
 #include "model/penData.h"
 #include "model/projectData.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -493,7 +495,24 @@ svgKind kindOfName(const char *name, size_t n)
 size_t utf8ToBytes(const char *p, size_t n, char *out)
 {
     char *o = out;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // Eight bytes at a time while they are plain ASCII without quotes, as
+    // nearly all of a drawing's path data is.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    auto holds = [](uint64_t word, unsigned char c) {
+        const uint64_t x = word ^ (ones * c);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & highs) != 0 || holds(word, '"') || holds(word, '\''))
+            break;
+        std::memcpy(o, &word, 8);
+        o += 8;
+    }
+    for (; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c < 0x80) {
             if (c != '"' && c != '\'')
@@ -516,17 +535,8 @@ int attributeIndex(const char *name)
     static const char *const names[SVG_ATTRIBUTE_COUNT] = {"id", "transform", "stroke", "fill", "style", "x", "y",
                                                            "width", "height", "rx", "ry", "x1", "y1", "x2", "y2",
                                                            "cx", "cy", "r", "points", "d"};
-    // Every name kept starts with one of these letters; most attributes of
-    // a drawing program's file do not.
-    switch (name[0]) {
-    case 'c': case 'd': case 'f': case 'h': case 'i': case 'p': case 'r': case 's': case 't': case 'w': case 'x':
-    case 'y':
-        break;
-    default:
-        return -1;
-    }
     for (int i = 0; i < SVG_ATTRIBUTE_COUNT; ++i)
-        if (std::strcmp(name, names[i]) == 0)
+        if (names[i][0] == name[0] && std::strcmp(name, names[i]) == 0)
             return i;
     return -1;
 }
@@ -997,6 +1007,175 @@ void svgDocument::startParsing(const char *text, size_t length)
     }
 }
 
+// Completes the elements of finished group levels on worker threads: each
+// gets its points in one block of the size needed and its transformed
+// points and bounds. Fresh memory is most of what a large import costs, and
+// so it is taken on other cores while the walk goes on. Small imports are
+// completed right away on the walk's own thread; workers start one by one
+// as the points handed over grow. Until finish() an element handed over is
+// the workers' alone.
+class svgPointWorkers {
+public:
+    ~svgPointWorkers() { finish(); }
+
+    // Hands the element a copy of the points.
+    void submit(entityBase *element, const std::vector<geometryPoint> &points);
+    // Completes all work handed over and stops the workers.
+    void finish();
+    // Whether points could not be handed to an element.
+    bool appendFailed() const { return appendFailed_.load(); }
+    // Whether an element's transformed points could not be allocated.
+    bool updateFailed() const { return updateFailed_.load(); }
+
+private:
+    // Elements with their points, one after the other in one buffer.
+    struct batch {
+        std::vector<entityBase *> elements;
+        std::vector<size_t> ends;
+        std::vector<geometryPoint> points;
+    };
+
+    void completeAll(batch &work);
+    void send();
+    void run();
+
+    // Points handed over before the first worker starts, and per further one.
+    static constexpr uint64_t POINTS_PER_WORKER = uint64_t(1) << 17;
+    // Points of one batch, and the batches that may wait before the walk's
+    // thread completes a batch itself.
+    static constexpr size_t BATCH_POINTS = size_t(1) << 14;
+    static constexpr size_t QUEUED_BATCHES = 16;
+
+    batch gathering_;
+    uint64_t submitted_ = 0;
+    size_t workerLimit_ = 0;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<batch> queue_;
+    std::vector<batch> spares_;   // emptied batches, their buffers kept
+    bool stopping_ = false;
+    std::atomic<bool> appendFailed_{false};
+    std::atomic<bool> updateFailed_{false};
+};
+
+void svgPointWorkers::completeAll(batch &work)
+{
+    size_t begin = 0;
+    for (size_t i = 0; i < work.elements.size(); ++i) {
+        entityBase *element = work.elements[i];
+        const size_t n = work.ends[i] - begin;
+        if (n > 0) {
+            const size_t count = element->pointCount;
+            geometryPoint *grown = nullptr;
+            if (count + n <= static_cast<size_t>(INT_MAX))
+                grown = vado_geom_append(element->points, static_cast<int>(count), work.points.data() + begin,
+                                         static_cast<int>(n), 0, 0, 0);
+            if (grown) {
+                element->points = grown;
+                element->pointCount = static_cast<uint32_t>(count + n);
+            } else {
+                appendFailed_.store(true);
+            }
+        }
+        begin = work.ends[i];
+        if (element->transformedPoints)
+            vado_geom_release(element->transformedPoints);
+        element->transformedPoints = nullptr;
+        if (element->updateGeometryUnreported(true) != RESULT_OK)
+            updateFailed_.store(true);
+    }
+    work.elements.clear();
+    work.ends.clear();
+    work.points.clear();
+    if (work.points.capacity() > 4 * BATCH_POINTS)
+        return;   // a batch with an unusually large element is not kept
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spares_.size() < QUEUED_BATCHES + 2)
+        spares_.push_back(std::move(work));
+}
+
+void svgPointWorkers::submit(entityBase *element, const std::vector<geometryPoint> &points)
+{
+    gathering_.points.insert(gathering_.points.end(), points.begin(), points.end());
+    gathering_.ends.push_back(gathering_.points.size());
+    gathering_.elements.push_back(element);
+    submitted_ += points.size();
+    if (gathering_.points.size() >= BATCH_POINTS)
+        send();
+}
+
+void svgPointWorkers::send()
+{
+    if (gathering_.elements.empty())
+        return;
+    batch work;
+    std::swap(work, gathering_);
+    const uint64_t wanted = submitted_ / POINTS_PER_WORKER;
+    if (workerLimit_ == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        // The parser and the walk have a core each.
+        workerLimit_ = cores > 3 ? std::min<size_t>(cores - 2, 6) : 1;
+    }
+    while (threads_.size() < std::min<uint64_t>(wanted, workerLimit_)) {
+        try {
+            threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error &) {
+            workerLimit_ = threads_.size();
+        }
+    }
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!threads_.empty() && queue_.size() < QUEUED_BATCHES) {
+            queue_.push_back(std::move(work));
+            queued = true;
+        }
+        if (!spares_.empty()) {
+            gathering_ = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    if (queued)
+        ready_.notify_one();
+    else
+        completeAll(work);   // no workers yet, or they are behind: this thread helps
+}
+
+void svgPointWorkers::run()
+{
+    for (;;) {
+        batch work;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        completeAll(work);
+    }
+}
+
+void svgPointWorkers::finish()
+{
+    send();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread &thread : threads_)
+        thread.join();
+    threads_.clear();
+    // No worker left: whatever is still queued is done here.
+    for (batch &work : queue_)
+        completeAll(work);
+    queue_.clear();
+    stopping_ = false;
+}
+
 class svgReader {
 public:
     svgReader(projectData *project, const svgImportSettings &settings) : project(project)
@@ -1024,6 +1203,16 @@ public:
     int walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
              int depth, bool ownsGroup);
     void printReport() { report.print(); }
+    // Completes the elements handed to the workers; false when points could
+    // not be handed over. An element whose transformed points could not be
+    // allocated is reported.
+    bool finishElements()
+    {
+        workers.finish();
+        if (workers.updateFailed())
+            host().showError(RESULT_NO_MEMORY, wxString());
+        return !workers.appendFailed();
+    }
 
 private:
     entityBase *newElement(entityGroup *group);
@@ -1031,7 +1220,7 @@ private:
     entityBase *elementForColour(entityBase *current, entityGroup *group, const char *value, const char *valueEnd,
                                  const wxString &nodeName);
     bool newPen(uint32_t colour, penData *&pen);
-    static void dropEmptyElements(entityGroup *group);
+    void dropEmptyElements(entityGroup *group, size_t from);
     std::vector<geometryPoint> &pendingOf(entityBase *element);
     bool hasPoints(entityBase *element);
     bool handOver(size_t from);
@@ -1105,6 +1294,7 @@ private:
     };
     std::vector<pendingPoints> pending;
     size_t pendingUsed = 0;
+    svgPointWorkers workers;
     svgReport report;
 };
 
@@ -1190,30 +1380,38 @@ bool svgReader::hasPoints(entityBase *element)
     return false;
 }
 
-// Gives the pending points of the entries from `from` up to their elements
-// and frees those entries.
+// Hands the elements of the entries from `from` on to the workers with
+// their pending points and frees those entries.
 bool svgReader::handOver(size_t from)
 {
-    bool ok = true;
     for (size_t i = from; i < pendingUsed; ++i) {
-        ok = flush(pending[i].element, pending[i].points) && ok;
+        if (pending[i].element)
+            workers.submit(pending[i].element, pending[i].points);
         pending[i].element = nullptr;
+        pending[i].points.clear();
         // A level's exceptionally large buffer is not kept for the rest.
         if (pending[i].points.capacity() > PENDING_KEPT_POINTS)
             std::vector<geometryPoint>().swap(pending[i].points);
     }
     pendingUsed = from;
-    return ok;
+    return true;
 }
 
-void svgReader::dropEmptyElements(entityGroup *group)
+// Before the level's elements are handed over: those that got no point go,
+// and so do their entries. The group's bounds are not recomputed, as the
+// workers may still be completing elements of the groups below.
+void svgReader::dropEmptyElements(entityGroup *group, size_t from)
 {
     std::vector<entityBase *> empty;
     for (entityBase *child : group->children)
-        if (!isGroupElement(child) && child->pointCount == 0)
+        if (!isGroupElement(child) && !hasPoints(child))
             empty.push_back(child);
-    for (entityBase *child : empty)
-        group->removeChild(child, true);
+    for (entityBase *child : empty) {
+        for (size_t i = from; i < pendingUsed; ++i)
+            if (pending[i].element == child)
+                pending[i].element = nullptr;
+        group->discardChild(child);
+    }
 }
 
 int svgReader::walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
@@ -1226,9 +1424,8 @@ int svgReader::walk(entityGroup *group, const svgDocument &document, const svgNo
     if (ownsGroup) {
         // Also after an error: the entries must not outlive the level, whose
         // elements the caller may destroy.
-        if (!handOver(ownPending) && result == RESULT_OK)
-            result = RESULT_NO_MEMORY;
-        dropEmptyElements(group);
+        dropEmptyElements(group, ownPending);
+        handOver(ownPending);
     }
     return result;
 }
@@ -1304,11 +1501,19 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
             if (hierarchyToGroups) {
                 std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
                 nested->name = *nodeName;
-                result = walk(nested.get(), document, child, nodeMatrix, depth + 1, true);
-                // Groups that hold nothing leave nothing behind.
+                try {
+                    result = walk(nested.get(), document, child, nodeMatrix, depth + 1, true);
+                } catch (...) {
+                    workers.finish();   // nothing below may be worked on once it is destroyed
+                    throw;
+                }
+                // Groups that hold nothing leave nothing behind, and neither
+                // does a group that ended in an error.
                 if (result == RESULT_OK && nested->getChildCount() > 0) {
                     entityGroup *made = nested.release();
                     group->addChild(made, made->descriptor, false, false);
+                } else if (result != RESULT_OK) {
+                    workers.finish();
                 }
             } else {
                 result = walk(group, document, child, nodeMatrix, depth + 1, false);
@@ -1786,6 +1991,9 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
         } catch (const std::length_error &) {
             result = RESULT_NO_MEMORY;
         }
+        // The elements are the workers' until they are done with them.
+        if (!reader.finishElements() && result == RESULT_OK)
+            result = RESULT_NO_MEMORY;
         const svgParse outcome = document.finish();
         if (outcome != svgParse::wellFormed) {
             group.reset();
@@ -1795,9 +2003,7 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
         reader.printReport();
         destroyImportList(list);
         list.push_back(group.get());
-        entityGroup *made = group.release();
-        if (result == RESULT_OK)
-            entityGroup::updateImportedGeometry(made);
+        group.release();
         return result;
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;

@@ -14,10 +14,7 @@
 #include <wx/time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -175,6 +172,15 @@ void entityGroup::removeChild(entityBase *child, bool destroy)
     if (destroy)
         destroyChild(child);
     updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entityGroup::discardChild(entityBase *child)
+{
+    if (!child)
+        return;
+    children.remove(child);
+    destroyChild(child);
     applyRemovalMatrixRule();
 }
 
@@ -534,77 +540,6 @@ void entityGroup::updateGeometryRecursive(entityBase *element)
     } else if (isImageElement(element)) {
         element->updateGeometry(true);
     }
-}
-
-namespace {
-
-// Gathers the primary elements below element; false when the tree holds
-// anything updateGeometryRecursive would treat otherwise.
-bool gatherPlainElements(entityBase *element, std::vector<entityBase *> &elements, uint64_t &points)
-{
-    if (isGroupElement(element)) {
-        if (element->points || element->type != ENTITY_TYPE_GROUP)
-            return false;
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            if (!gatherPlainElements(child, elements, points))
-                return false;
-        return true;
-    }
-    if (element->type != ENTITY_TYPE_PRIMARY || static_cast<entityPrimary *>(element)->input)
-        return false;
-    elements.push_back(element);
-    points += element->pointCount;
-    return true;
-}
-
-} // namespace
-
-void entityGroup::updateImportedGeometry(entityBase *element)
-{
-    if (!element)
-        return;
-    std::vector<entityBase *> elements;
-    uint64_t points = 0;
-    // Below this many points threads cost more than they save: each starts
-    // a heap of its own, whose first page alone is megabytes to clear.
-    constexpr uint64_t parallelFrom = uint64_t(1) << 20;
-    if (!gatherPlainElements(element, elements, points) || points < parallelFrom) {
-        updateGeometryRecursive(element);
-        return;
-    }
-    std::atomic<bool> failed{false};
-    auto update = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            entityBase *e = elements[i];
-            if (e->transformedPoints)
-                vado_geom_release(e->transformedPoints);
-            e->transformedPoints = nullptr;
-            if (e->updateGeometryUnreported(true) != RESULT_OK)
-                failed.store(true, std::memory_order_relaxed);
-        }
-    };
-    // Ranges of about equal numbers of points, one per core.
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const uint64_t share = points / cores + 1;
-    std::vector<std::thread> workers;
-    size_t from = 0;
-    uint64_t gathered = 0;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        gathered += elements[i]->pointCount;
-        if (gathered < share && i + 1 < elements.size())
-            continue;
-        try {
-            workers.emplace_back(update, from, i + 1);
-        } catch (const std::system_error &) {
-            update(from, i + 1);   // no thread to be had: this one does it
-        }
-        from = i + 1;
-        gathered = 0;
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-    if (failed.load())
-        host().showError(RESULT_NO_MEMORY, wxString());
 }
 
 void entityGroup::processAttachments(entityBase *element, wxProgressDialog *progress)

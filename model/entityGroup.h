@@ -52,6 +52,11 @@ public:
     // destroyed (its tree item goes first). Then the bounding box and the
     // matrix rule.
     virtual void removeChild(entityBase *child, bool destroy);
+    // Takes the child out and destroys it without recomputing the group's
+    // bounds, which would read every element below: for a reader whose
+    // worker threads are still completing elements of the tree, and whose
+    // caller computes the bounds once the tree is done.
+    void discardChild(entityBase *child);
     // Links the child at the position (negative, or past the end: append),
     // counts the insertion, updates bit 2, the box and the matrix; with
     // addToTree and a descriptor it names an unnamed child "<descriptor
@@ -115,11 +120,6 @@ public:
                                     wxProgressDialog *progress);
     // First pass: transformed points and data-input text.
     static void updateGeometryRecursive(entityBase *element);
-    // The first pass for a tree of plain groups and primary elements
-    // without data input, as an import builds it: the elements are updated
-    // on all processor cores, and one failure to allocate is reported once.
-    // Any other tree goes through updateGeometryRecursive.
-    static void updateImportedGeometry(entityBase *element);
     // Second pass: additional-geometry and post-processing plug-ins.
     void processAttachments(entityBase *element, wxProgressDialog *progress);
 

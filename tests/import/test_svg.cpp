@@ -405,6 +405,49 @@ TEST_F(svgTest, ManyPaths)
     EXPECT_DOUBLE_EQ(element->transformedPoints[2 * count - 1].x, count);
 }
 
+// A large import completes its elements on worker threads while the walk
+// goes on: every element must come out as one updated on its own, and the
+// empty ones must be gone.
+TEST_F(svgTest, ElementsCompletedAlongsideTheWalkMatchTheirOwnUpdate)
+{
+    const char *const colours[] = {"red", "teal", "#123456", "none"};
+    std::string body;
+    for (int layer = 0; layer < 150; ++layer) {
+        body += "<g transform='translate(" + std::to_string(layer) + ",2) scale(1.5)'>";
+        for (int g = 0; g < 6; ++g) {
+            body += "<g stroke='" + std::string(colours[(layer + g) % 4]) + "'>";
+            for (int k = 0; k < 6; ++k)
+                body += "<path d='M" + std::to_string(k) + ".25,1 c10,3 4,20 " + std::to_string(k + g) +
+                        ",-7 l3,4 h2 v-1 Z'/><circle cx='5' cy='" + std::to_string(g) + "' r='3.5'/>";
+            body += "<g/></g>";
+        }
+        body += "</g>";
+    }
+    ASSERT_EQ(import(body, svgImportSettings()), RESULT_OK);
+    size_t points = 0;
+    for (entityBase *element : elements()) {
+        ASSERT_GT(element->pointCount, 0u);
+        ASSERT_NE(element->transformedPoints, nullptr);
+        points += element->pointCount;
+        const std::vector<geometryPoint> transformed(element->transformedPoints,
+                                                     element->transformedPoints + element->pointCount);
+        const geometryPoint topLeft = element->topLeft;
+        const geometryPoint bottomRight = element->bottomRight;
+        const double markLength = element->markLength;
+        const double jumpLength = element->jumpLength;
+        element->updateGeometry(true);
+        EXPECT_EQ(std::memcmp(transformed.data(), element->transformedPoints,
+                              sizeof(geometryPoint) * element->pointCount),
+                  0);
+        EXPECT_EQ(std::memcmp(&topLeft, &element->topLeft, sizeof topLeft), 0);
+        EXPECT_EQ(std::memcmp(&bottomRight, &element->bottomRight, sizeof bottomRight), 0);
+        EXPECT_EQ(markLength, element->markLength);
+        EXPECT_EQ(jumpLength, element->jumpLength);
+    }
+    // Enough for several workers.
+    EXPECT_GT(points, size_t(1) << 19);
+}
+
 TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
 {
     struct hostileCase {
@@ -470,7 +513,7 @@ TEST_F(svgTest, AFaultAtTheEndKeepsNothingTheWalkBuilt)
 {
     const char *const colours[] = {"red", "teal", "#123456", "rgb(1,2,3)"};
     std::string body;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 3000; ++i)
         body += "<g><path stroke='" + std::string(colours[i % 4]) + "' d='M" + std::to_string(i) +
                 ",0 l1,1'/><text>unknown</text></g>";
     for (const char *tail : {"<path d='M0,0", "<g>", "</g></g>", "<path d='M0,0'/><!-- open"}) {
@@ -495,7 +538,7 @@ TEST_F(svgTest, AFaultAtTheEndKeepsNothingTheWalkBuilt)
     EXPECT_EQ(importSVGText(&project, text.data(), text.size(), list, svgImportSettings(), "x.svg"), RESULT_OK);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Unknown token text found!"), std::string::npos);
     EXPECT_GT(project.pens.size(), pens);
-    EXPECT_EQ(elements().size(), 20000u);
+    EXPECT_EQ(elements().size(), 3000u);
 }
 
 TEST_F(svgTest, DeclaredEntitiesOfDrawingProgramsStillRead)

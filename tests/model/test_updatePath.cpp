@@ -4,8 +4,6 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 
-#include <cstring>
-
 namespace {
 
 // Stands for an active group: counts the recalculations it receives.
@@ -201,72 +199,3 @@ TEST_F(updatePathTest, TheProgressDialogIsPulsedAtMostOncePer50Milliseconds)
 }
 
 } // namespace
-
-// An import's tree updated on all cores comes out exactly as one updated
-// element by element: transformed points, bounds and lengths, with moved
-// and scaled elements, elements without points and nested groups.
-TEST_F(updatePathTest, AnImportedTreeUpdatedOnAllCoresMatchesTheOneByOneUpdate)
-{
-    auto build = [&](entityGroup *root) {
-        unsigned seed = 7;
-        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
-        std::vector<entityBase *> made;
-        for (int g = 0; g < 40; ++g) {
-            auto *group = new entityGroup(&project, root);
-            root->addChild(group, nullptr, false, false);
-            auto *inner = new entityGroup(&project, group);
-            group->addChild(inner, nullptr, false, false);
-            for (int e = 0; e < 60; ++e) {
-                entityGroup *into = e % 3 ? group : inner;
-                auto *element = new entityPrimary(&project, into);
-                element->pen = project.pens[0];
-                const int count = e % 17 == 0 ? 0 : static_cast<int>(next() % 1000);
-                if (count > 0) {
-                    element->points = vado_geom_realloc(nullptr, count);
-                    for (int i = 0; i < count; ++i) {
-                        element->points[i].x = (next() - 32768.0) / 7.0;
-                        element->points[i].y = (next() - 32768.0) / 3.0;
-                        element->points[i].z = e % 5 == 0 ? next() / 11.0 : 0.0;
-                        element->points[i].flags = next() % 4 == 0 ? VADO_PT_JUMP : 0;
-                    }
-                    element->pointCount = static_cast<uint32_t>(count);
-                }
-                if (e % 4 == 1) {
-                    element->matrix[0] = 1.5;
-                    element->matrix[3] = 12.34567;
-                    element->matrix[7] = -0.00005;
-                }
-                into->addChild(element, nullptr, false, false);
-                made.push_back(element);
-            }
-        }
-        return made;
-    };
-    entityGroup one(&project, nullptr);
-    entityGroup all(&project, nullptr);
-    const std::vector<entityBase *> expected = build(&one);
-    const std::vector<entityBase *> actual = build(&all);
-    uint64_t points = 0;
-    for (entityBase *e : expected)
-        points += e->pointCount;
-    // Enough points for the work to be spread over the cores.
-    ASSERT_GT(points, uint64_t(1) << 20);
-    entityGroup::updateGeometryRecursive(&one);
-    entityGroup::updateImportedGeometry(&all);
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const entityBase *e = expected[i];
-        const entityBase *a = actual[i];
-        ASSERT_EQ(a->pointCount, e->pointCount) << i;
-        EXPECT_EQ(a->geometryValid, e->geometryValid) << i;
-        if (e->pointCount == 0)
-            continue;
-        ASSERT_NE(a->transformedPoints, nullptr) << i;
-        EXPECT_EQ(std::memcmp(a->transformedPoints, e->transformedPoints, sizeof(geometryPoint) * e->pointCount), 0)
-            << i;
-        EXPECT_EQ(std::memcmp(&a->topLeft, &e->topLeft, sizeof e->topLeft), 0) << i;
-        EXPECT_EQ(std::memcmp(&a->bottomRight, &e->bottomRight, sizeof e->bottomRight), 0) << i;
-        EXPECT_EQ(a->markLength, e->markLength) << i;
-        EXPECT_EQ(a->jumpLength, e->jumpLength) << i;
-    }
-}
