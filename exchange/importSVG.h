@@ -20,9 +20,10 @@
 // reader, set up as the toolkit sets it up (so the same documents are
 // accepted and text reads the same), into a compact tree that keeps only
 // the element kinds and the attributes the walk reads. The parser runs on a
-// thread of its own with the walk following it; nothing the walk builds
-// (elements, pens, messages) is kept unless the whole document proves well
-// formed. Documents that
+// thread of its own with the walk following it, and the elements of each
+// finished group level get their points and transformed points on worker
+// threads; nothing the walk builds (elements, pens, messages) is kept unless
+// the whole document proves well formed. Documents that
 // declare entities whose expansion could grow without bound (nested
 // references, parameter entities, or more expansion than the file can
 // justify) are refused before parsing, and so are element trees deeper than
