@@ -1039,7 +1039,7 @@ private:
     void send();
     void run();
 
-    // Points handed over before the first worker starts, and per further one.
+    // Points handed over per further worker.
     static constexpr uint64_t POINTS_PER_WORKER = uint64_t(1) << 17;
     // Points of one batch, and the batches that may wait before the walk's
     // thread completes a batch itself.
@@ -1111,7 +1111,8 @@ void svgPointWorkers::send()
         return;
     batch work;
     std::swap(work, gathering_);
-    const uint64_t wanted = submitted_ / POINTS_PER_WORKER;
+    // The first worker starts with the first full batch.
+    const uint64_t wanted = submitted_ >= BATCH_POINTS ? 1 + submitted_ / POINTS_PER_WORKER : 0;
     if (workerLimit_ == 0) {
         const unsigned cores = std::thread::hardware_concurrency();
         // The parser and the walk have a core each.
@@ -1434,7 +1435,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                             const svgAffine &parentMatrix, int depth)
 {
     entityBase *current = firstElement(group);
-    const wxString unnamed("svg sub");
+    static const wxString unnamed("svg sub");   // made once: a conversion from the locale each time costs
     int result = RESULT_OK;
     for (const svgNode *child = document.nextChild(parent, nullptr); child && result == RESULT_OK;
          child = document.nextChild(parent, child)) {
