@@ -139,7 +139,7 @@ const char *readNumber(const char *p, const char *end, double &value)
 
 // The next number of a list after its separator; false (p unchanged) when
 // none follows.
-bool nextNumber(const char *&p, const char *end, double &value)
+bool parseSVGNumber(const char *&p, const char *end, double &value)
 {
     const char *q = skipSeparator(p, end);
     const char *after = readNumber(q, end, value);
@@ -229,7 +229,7 @@ bool parseTransform(const char *text, size_t length, svgAffine &t, svgReport *re
         bool readable = most > 0 && q < end && *q == '(';
         if (readable) {
             ++q;
-            while (count < most && nextNumber(q, end, v[count]))
+            while (count < most && parseSVGNumber(q, end, v[count]))
                 ++count;
             q = skipSpaces(q, end);
             readable = count >= fewest && q < end && *q == ')';
@@ -492,7 +492,7 @@ svgKind kindOfName(const char *name, size_t n)
 // character one byte that no scanner takes for part of a number, a name or
 // a separator. Quotes are dropped, as values quoted once more inside the
 // attribute still read. Writes at most n bytes to out; returns how many.
-size_t utf8ToBytes(const char *p, size_t n, char *out)
+size_t cleanSVGValue(const char *p, size_t n, char *out)
 {
     char *o = out;
     size_t i = 0;
@@ -544,7 +544,7 @@ int attributeIndex(const char *name)
 struct svgStoredAttribute {
     svgAttributeName which;
     uint32_t length;
-    const char *value;   // the id as parsed UTF-8, the others as bytes (utf8ToBytes)
+    const char *value;   // the id as parsed UTF-8, the others as bytes (cleanSVGValue)
 };
 
 // One node of the parsed document: an element (by kind), or a run of text
@@ -817,7 +817,7 @@ void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
     svgNode *node = newNode(kind);
     if (kind == svgKind::unknown) {
         char *bytes = static_cast<char *>(arena_.allocate(nameLength, 1));
-        const size_t n = utf8ToBytes(name, nameLength, bytes);
+        const size_t n = cleanSVGValue(name, nameLength, bytes);
         arena_.shrinkLast(bytes, n);
         node->name = bytes;
         node->nameLength = static_cast<uint32_t>(n);
@@ -846,7 +846,7 @@ void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
             if (which[i] == SVG_ID)
                 std::memcpy(bytes, value[i], n);
             else
-                kept = utf8ToBytes(value[i], n, bytes);
+                kept = cleanSVGValue(value[i], n, bytes);
             arena_.shrinkLast(bytes, kept);
             stored[i].which = static_cast<svgAttributeName>(which[i]);
             stored[i].length = static_cast<uint32_t>(kept);
@@ -1201,8 +1201,8 @@ public:
     // walk is the group's own (not a walk of a "g" into its parent's group
     // without hierarchy), so at its end it hands the group's elements their
     // points and clears out the ones left empty.
-    int walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
-             int depth, bool ownsGroup);
+    int importSVGNodes(entityGroup *group, const svgDocument &document, const svgNode *parent,
+                       const svgAffine &parentMatrix, int depth, bool ownsGroup);
     void printReport() { report.print(); }
     // Completes the elements handed to the workers; false when points could
     // not be handed over. An element whose transformed points could not be
@@ -1240,7 +1240,7 @@ private:
     // A point in the node's SVG coordinates, through the node's transform
     // and the scale into millimetres with y turned over; points that are
     // not finite are dropped.
-    void point(double x, double y)
+    void addSVGPoint(double x, double y)
     {
         const double px = (matrix.a * x + matrix.c * y + matrix.e) * scale;
         const double py = -(matrix.b * x + matrix.d * y + matrix.f) * scale;
@@ -1251,7 +1251,7 @@ private:
         p.y = py;
         points->push_back(p);
     }
-    void arc(double cx, double cy, double rx, double ry, double from, double to, bool close);
+    void addSVGArc(double cx, double cy, double rx, double ry, double from, double to, bool close);
     // The cosines and sines of the angles an arc from `from` to `to` steps
     // through, worked out once per import: the arcs of circles and rounded
     // corners always start and end at the same angles.
@@ -1415,8 +1415,8 @@ void svgReader::dropEmptyElements(entityGroup *group, size_t from)
     }
 }
 
-int svgReader::walk(entityGroup *group, const svgDocument &document, const svgNode *parent, const svgAffine &parentMatrix,
-                    int depth, bool ownsGroup)
+int svgReader::importSVGNodes(entityGroup *group, const svgDocument &document, const svgNode *parent,
+                              const svgAffine &parentMatrix, int depth, bool ownsGroup)
 {
     if (depth > SVG_DEPTH_LIMIT)
         return RESULT_UNSUPPORTED_VARIANT;
@@ -1503,7 +1503,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                 std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
                 nested->name = *nodeName;
                 try {
-                    result = walk(nested.get(), document, child, nodeMatrix, depth + 1, true);
+                    result = importSVGNodes(nested.get(), document, child, nodeMatrix, depth + 1, true);
                 } catch (...) {
                     workers.finish();   // nothing below may be worked on once it is destroyed
                     throw;
@@ -1517,7 +1517,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                     workers.finish();
                 }
             } else {
-                result = walk(group, document, child, nodeMatrix, depth + 1, false);
+                result = importSVGNodes(group, document, child, nodeMatrix, depth + 1, false);
             }
             break;
         default:
@@ -1560,13 +1560,13 @@ const svgReader::arcAngles &svgReader::anglesOf(double from, double to)
     return arcs.back();
 }
 
-void svgReader::arc(double cx, double cy, double rx, double ry, double from, double to, bool close)
+void svgReader::addSVGArc(double cx, double cy, double rx, double ry, double from, double to, bool close)
 {
     const arcAngles &angles = anglesOf(from, to);
     for (size_t i = 0; i < angles.cosines.size(); ++i)
-        point(cx + rx * angles.cosines[i], cy + ry * angles.sines[i]);
+        addSVGPoint(cx + rx * angles.cosines[i], cy + ry * angles.sines[i]);
     if (close)
-        point(cx + rx, cy);
+        addSVGPoint(cx + rx, cy);
 }
 
 bool svgReader::flush(entityBase *element, std::vector<geometryPoint> &from)
@@ -1596,8 +1596,8 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
         result = rect(at);
         break;
     case svgKind::line:
-        point(number(at, SVG_X1), number(at, SVG_Y1));
-        point(number(at, SVG_X2), number(at, SVG_Y2));
+        addSVGPoint(number(at, SVG_X1), number(at, SVG_Y1));
+        addSVGPoint(number(at, SVG_X2), number(at, SVG_Y2));
         endStroke();
         break;
     case svgKind::circle:
@@ -1612,7 +1612,7 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
             ry = number(at, SVG_RY);
         }
         if (rx > 0 && ry > 0) {
-            arc(cx, cy, rx, ry, 0, SVG_FULL_TURN, true);
+            addSVGArc(cx, cy, rx, ry, 0, SVG_FULL_TURN, true);
             endStroke();
         }
         break;
@@ -1654,21 +1654,21 @@ int svgReader::rect(const svgAttributes &at)
     rx = std::min(rx, w / 2);
     ry = std::min(ry, h / 2);
     if (rx > 0 && ry > 0) {
-        point(x + rx, y);
-        arc(x + w - rx, y + ry, rx, ry, -SVG_HALF_PI, 0, false);
-        point(x + w, y + ry);
-        arc(x + w - rx, y + h - ry, rx, ry, 0, SVG_HALF_PI, false);
-        point(x + w - rx, y + h);
-        arc(x + rx, y + h - ry, rx, ry, SVG_HALF_PI, SVG_PI, false);
-        point(x, y + h - ry);
-        arc(x + rx, y + ry, rx, ry, SVG_PI, SVG_THREE_HALF_PI, false);
-        point(x + rx, y);
+        addSVGPoint(x + rx, y);
+        addSVGArc(x + w - rx, y + ry, rx, ry, -SVG_HALF_PI, 0, false);
+        addSVGPoint(x + w, y + ry);
+        addSVGArc(x + w - rx, y + h - ry, rx, ry, 0, SVG_HALF_PI, false);
+        addSVGPoint(x + w - rx, y + h);
+        addSVGArc(x + rx, y + h - ry, rx, ry, SVG_HALF_PI, SVG_PI, false);
+        addSVGPoint(x, y + h - ry);
+        addSVGArc(x + rx, y + ry, rx, ry, SVG_PI, SVG_THREE_HALF_PI, false);
+        addSVGPoint(x + rx, y);
     } else {
-        point(x, y);
-        point(x + w, y);
-        point(x + w, y + h);
-        point(x, y + h);
-        point(x, y);
+        addSVGPoint(x, y);
+        addSVGPoint(x + w, y);
+        addSVGPoint(x + w, y + h);
+        addSVGPoint(x, y + h);
+        addSVGPoint(x, y);
     }
     endStroke();
     return RESULT_OK;
@@ -1678,10 +1678,10 @@ int svgReader::pointList(const char *p, const char *end, bool close)
 {
     double x = 0, y = 0, firstX = 0, firstY = 0;
     bool any = false;
-    while (nextNumber(p, end, x)) {
+    while (parseSVGNumber(p, end, x)) {
         // A number without partner keeps the y before it.
-        nextNumber(p, end, y);
-        point(x, y);
+        parseSVGNumber(p, end, y);
+        addSVGPoint(x, y);
         if (!any) {
             firstX = x;
             firstY = y;
@@ -1691,7 +1691,7 @@ int svgReader::pointList(const char *p, const char *end, bool close)
     if (!any)
         return RESULT_OK;
     if (close)
-        point(firstX, firstY);
+        addSVGPoint(firstX, firstY);
     endStroke();
     return RESULT_OK;
 }
@@ -1705,7 +1705,7 @@ void svgReader::flatten(const double *control, int order, double length)
     vado_bezier_get_curve3d(control, order, curve.data(), n);
     // The first point is the current point, drawn already.
     for (int i = 1; i < n; ++i)
-        point(curve[static_cast<size_t>(i)].x, curve[static_cast<size_t>(i)].y);
+        addSVGPoint(curve[static_cast<size_t>(i)].x, curve[static_cast<size_t>(i)].y);
 }
 
 void svgReader::cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
@@ -1771,7 +1771,7 @@ int svgReader::path(const char *p, const char *end)
         }
         }
         int got = 0;
-        while (got < need && nextNumber(p, end, v[got]))
+        while (got < need && parseSVGNumber(p, end, v[got]))
             ++got;
         if (got < need)
             break;  // the data ends inside a segment: what is drawn stays
@@ -1785,7 +1785,7 @@ int svgReader::path(const char *p, const char *end)
             }
         }
         if (kind != 'M' && kind != 'Z' && startAfterClose) {
-            point(cx, cy);
+            addSVGPoint(cx, cy);
             startAfterClose = false;
         }
         char curveKind = 0;
@@ -1817,20 +1817,20 @@ int svgReader::path(const char *p, const char *end)
             cy = sy = v[1];
             pendingStart = false;
             startAfterClose = false;
-            point(cx, cy);
+            addSVGPoint(cx, cy);
             break;
         case 'L':
             cx = v[0];
             cy = v[1];
-            point(cx, cy);
+            addSVGPoint(cx, cy);
             break;
         case 'H':
             cx = v[0];
-            point(cx, cy);
+            addSVGPoint(cx, cy);
             break;
         case 'V':
             cy = v[0];
-            point(cx, cy);
+            addSVGPoint(cx, cy);
             break;
         case 'C':
             cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
@@ -1846,7 +1846,7 @@ int svgReader::path(const char *p, const char *end)
             break;
         case 'Z':
             if (!startAfterClose) {
-                point(sx, sy);
+                addSVGPoint(sx, sy);
                 endStroke();
             }
             cx = sx;
@@ -1981,12 +1981,12 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
         }
         const size_t pensBefore = project->pens.size();
         // Everything goes into one group of its own.
-        std::unique_ptr<entityGroup> group(new entityGroup(project, nullptr));
-        group->name = fileName;
+        std::unique_ptr<entityGroup> importGroup(new entityGroup(project, nullptr));
+        importGroup->name = fileName;
         svgReader reader(project, settings);
         int result = RESULT_OK;
         try {
-            result = reader.walk(group.get(), document, root, svgAffine(), 1, true);
+            result = reader.importSVGNodes(importGroup.get(), document, root, svgAffine(), 1, true);
         } catch (const std::bad_alloc &) {
             result = RESULT_NO_MEMORY;
         } catch (const std::length_error &) {
@@ -1997,14 +1997,14 @@ int importSVGText(projectData *project, const char *text, size_t length, importL
             result = RESULT_NO_MEMORY;
         const svgParse outcome = document.finish();
         if (outcome != svgParse::wellFormed) {
-            group.reset();
+            importGroup.reset();
             removePensFrom(project, pensBefore);
             return outcomeResult(outcome);
         }
         reader.printReport();
         destroyImportList(list);
-        list.push_back(group.get());
-        group.release();
+        list.push_back(importGroup.get());
+        importGroup.release();
         return result;
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;
