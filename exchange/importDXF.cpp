@@ -34,24 +34,6 @@ struct dxfImportRun {
     std::vector<geometryPoint> batch; // one entity's points, appended at once
 };
 
-// Appends the points to the element in one step: one growth of its array
-// per entity instead of one per point.
-bool appendPoints(entityBase *element, const std::vector<geometryPoint> &points)
-{
-    if (points.empty())
-        return true;
-    const uint64_t total = static_cast<uint64_t>(element->pointCount) + points.size();
-    if (total >= static_cast<uint64_t>(INT32_MAX))
-        return false;
-    geometryPoint *grown = vado_geom_append(element->points, static_cast<int>(element->pointCount), points.data(),
-                                            static_cast<int>(points.size()), 0, 0, 0);
-    if (!grown)
-        return false;
-    element->points = grown;
-    element->pointCount = static_cast<uint32_t>(total);
-    return true;
-}
-
 // Whether the entity's coordinates are in its own coordinate system, given
 // by its extrusion direction (the rest are in world coordinates already).
 bool inObjectCoordinates(const dxfrEntity &entity)
@@ -144,7 +126,7 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
         point.z = p.z;
         run.batch.push_back(point);
     }
-    if (!appendPoints(run.current, run.batch)) {
+    if (!appendPoints(run.current, run.batch.data(), run.batch.size())) {
         run.noMemory = true;
         return false;
     }

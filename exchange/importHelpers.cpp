@@ -173,6 +173,22 @@ bool appendPoint(entityBase *element, double x, double y, double z, bool on)
     return true;
 }
 
+bool appendPoints(entityBase *element, const geometryPoint *points, size_t count)
+{
+    if (count == 0)
+        return true;
+    const uint64_t total = static_cast<uint64_t>(element->pointCount) + count;
+    if (total >= static_cast<uint64_t>(INT32_MAX))
+        return false;
+    geometryPoint *grown = vado_geom_append(element->points, static_cast<int>(element->pointCount), points,
+                                            static_cast<int>(count), 0, 0, 0);
+    if (!grown)
+        return false;
+    element->points = grown;
+    element->pointCount = static_cast<uint32_t>(total);
+    return true;
+}
+
 bool appendDot(entityBase *element, double x, double y, double z, bool useCustomDot, projectData *project)
 {
     if (!element)

@@ -18,6 +18,7 @@
 
 class entityBase;
 class projectData;
+struct geometryPoint;
 
 // The output elements of one import, owned by the import driver until they
 // are added to the project. A slot may be empty (null).
@@ -58,6 +59,10 @@ entityBase *entityForPen(importList &list, int penIndex, projectData *project);
 // is dropped. False only when the array cannot grow; the element is
 // unchanged then.
 bool appendPoint(entityBase *element, double x, double y, double z, bool on);
+// Appends count points to the element's points in one growth of its array.
+// False when the array cannot grow (or would pass the largest count); the
+// element is unchanged then.
+bool appendPoints(entityBase *element, const geometryPoint *points, size_t count);
 // Appends a dot at (x, y, z): one point, or the project's custom dot
 // (polygon or spiral) with useCustomDot. Its last point carries the jump
 // bit. False when the array cannot grow; the element is unchanged then.

@@ -684,6 +684,9 @@ private:
     // Tells a waiting walk that the tree has grown.
     void publish();
     void waitBeyond(uint64_t seen, int &spins) const;
+    // What look() finds once the parser has linked it; when done (or the
+    // parse's end) says nothing more will be linked, the last look's find.
+    template <typename Look> const svgNode *waitFor(Look look, const std::atomic<bool> *done) const;
 
     XML_Parser xml_ = nullptr;
     bool keepTree_ = true;
@@ -733,39 +736,37 @@ void svgDocument::waitBeyond(uint64_t seen, int &spins) const
     spins = 0;
 }
 
-const svgNode *svgDocument::waitForRoot() const
+template <typename Look> const svgNode *svgDocument::waitFor(Look look, const std::atomic<bool> *done) const
 {
-    int spins = 0;
-    for (;;) {
-        const uint64_t seen = progress_.load(std::memory_order_seq_cst);
-        if (const svgNode *root = root_.load(std::memory_order_acquire))
-            return root;
-        if (finished_.load(std::memory_order_acquire))
-            return root_.load(std::memory_order_acquire);
-        waitBeyond(seen, spins);
-    }
-}
-
-const svgNode *svgDocument::nextChild(const svgNode *parent, const svgNode *previous) const
-{
-    auto linked = [&] {
-        return previous ? previous->next.load(std::memory_order_acquire)
-                        : parent->firstChild.load(std::memory_order_acquire);
-    };
-    // Mostly the parser is ahead: then the link is there at the first look
+    // Mostly the parser is ahead: then the node is there at the first look
     // and the counter the parser writes is left alone.
-    if (const svgNode *node = linked())
+    if (const svgNode *node = look())
         return node;
     int spins = 0;
     for (;;) {
         const uint64_t seen = progress_.load(std::memory_order_seq_cst);
-        if (const svgNode *node = linked())
+        if (const svgNode *node = look())
             return node;
         // Closing comes after the last link, so a second look is final.
-        if (parent->closed.load(std::memory_order_acquire) || finished_.load(std::memory_order_acquire))
-            return linked();
+        if ((done && done->load(std::memory_order_acquire)) || finished_.load(std::memory_order_acquire))
+            return look();
         waitBeyond(seen, spins);
     }
+}
+
+const svgNode *svgDocument::waitForRoot() const
+{
+    return waitFor([&] { return root_.load(std::memory_order_acquire); }, nullptr);
+}
+
+const svgNode *svgDocument::nextChild(const svgNode *parent, const svgNode *previous) const
+{
+    return waitFor(
+        [&] {
+            return previous ? previous->next.load(std::memory_order_acquire)
+                            : parent->firstChild.load(std::memory_order_acquire);
+        },
+        &parent->closed);
 }
 
 void svgDocument::fail()
@@ -1064,20 +1065,8 @@ void svgPointWorkers::completeAll(batch &work)
     size_t begin = 0;
     for (size_t i = 0; i < work.elements.size(); ++i) {
         entityBase *element = work.elements[i];
-        const size_t n = work.ends[i] - begin;
-        if (n > 0) {
-            const size_t count = element->pointCount;
-            geometryPoint *grown = nullptr;
-            if (count + n <= static_cast<size_t>(INT_MAX))
-                grown = vado_geom_append(element->points, static_cast<int>(count), work.points.data() + begin,
-                                         static_cast<int>(n), 0, 0, 0);
-            if (grown) {
-                element->points = grown;
-                element->pointCount = static_cast<uint32_t>(count + n);
-            } else {
-                appendFailed_.store(true);
-            }
-        }
+        if (!appendPoints(element, work.points.data() + begin, work.ends[i] - begin))
+            appendFailed_.store(true);
         begin = work.ends[i];
         if (element->transformedPoints)
             vado_geom_release(element->transformedPoints);
@@ -1224,7 +1213,7 @@ private:
     void dropEmptyElements(entityGroup *group, size_t from);
     std::vector<geometryPoint> &pendingOf(entityBase *element);
     bool hasPoints(entityBase *element);
-    bool handOver(size_t from);
+    void handOver(size_t from);
 
     int walkChildren(entityGroup *group, const svgDocument &document, const svgNode *parent,
                      const svgAffine &parentMatrix, int depth);
@@ -1269,7 +1258,6 @@ private:
         else
             ::endStroke(target);
     }
-    bool flush(entityBase *element, std::vector<geometryPoint> &from);
 
     projectData *project;
     double scale = 0.2;
@@ -1383,7 +1371,7 @@ bool svgReader::hasPoints(entityBase *element)
 
 // Hands the elements of the entries from `from` on to the workers with
 // their pending points and frees those entries.
-bool svgReader::handOver(size_t from)
+void svgReader::handOver(size_t from)
 {
     for (size_t i = from; i < pendingUsed; ++i) {
         if (pending[i].element)
@@ -1395,7 +1383,6 @@ bool svgReader::handOver(size_t from)
             std::vector<geometryPoint>().swap(pending[i].points);
     }
     pendingUsed = from;
-    return true;
 }
 
 // Before the level's elements are handed over: those that got no point go,
@@ -1569,23 +1556,6 @@ void svgReader::addSVGArc(double cx, double cy, double rx, double ry, double fro
         addSVGPoint(cx + rx, cy);
 }
 
-bool svgReader::flush(entityBase *element, std::vector<geometryPoint> &from)
-{
-    if (from.empty())
-        return true;
-    const size_t count = element->pointCount;
-    if (count + from.size() > static_cast<size_t>(INT_MAX))
-        return false;
-    geometryPoint *grown = vado_geom_append(element->points, static_cast<int>(count), from.data(),
-                                            static_cast<int>(from.size()), 0, 0, 0);
-    if (!grown)
-        return false;
-    element->points = grown;
-    element->pointCount = static_cast<uint32_t>(count + from.size());
-    from.clear();
-    return true;
-}
-
 int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
 {
     target = element;
@@ -1632,8 +1602,11 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
     }
     // What the shape drew stays, also when its data ended in an error. An
     // element that gathers many points gets them in large blocks.
-    if (points->size() >= PENDING_BLOCK_POINTS && !flush(element, *points))
-        return RESULT_NO_MEMORY;
+    if (points->size() >= PENDING_BLOCK_POINTS) {
+        if (!appendPoints(element, points->data(), points->size()))
+            return RESULT_NO_MEMORY;
+        points->clear();
+    }
     return result;
 }
 

@@ -12,8 +12,22 @@
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+
+// The fuzzer's input after its first `skip` bytes (the options) in a
+// buffer of exactly that length, so that a read past the text's end is
+// caught; an empty text still has an address.
+inline std::unique_ptr<char[]> exactText(const uint8_t *data, size_t size, size_t skip)
+{
+    const size_t length = size - skip;
+    std::unique_ptr<char[]> text(new char[length ? length : 1]);
+    std::memcpy(text.get(), data + skip, length);
+    return text;
+}
 
 // Every point finite, every element on one of the project's pens, no more
 // pens than the import may make; then the elements join the project and are

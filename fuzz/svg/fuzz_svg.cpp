@@ -39,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t options = data[0];
-    // Exactly the text's bytes, so that a read past its end is caught.
     const size_t length = size - 1;
-    std::unique_ptr<char[]> text(new char[length ? length : 1]);
-    std::memcpy(text.get(), data + 1, length);
+    const std::unique_ptr<char[]> text = exactText(data, size, 1);
 
     projectData project;
     setProjectDefaults(&project);
