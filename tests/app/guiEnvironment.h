@@ -18,6 +18,7 @@
 #include <wx/modalhook.h>
 
 #include <cstdlib>
+#include <cstring>
 
 struct exitRecord {
     int calls = 0;
@@ -76,6 +77,20 @@ public:
 private:
     unexpectedDialogHook lastResort;
 };
+
+#if !QV_EDITION_TOOL
+// No device chosen and no stored device configuration: the device choices
+// survive the project defaults, so a test that depends on them starts
+// without.
+inline void forgetDeviceChoices(projectData *project)
+{
+    for (uint8_t *path : {project->scannerCardPath, project->motionController1Path, project->motionController2Path})
+        std::memset(path, 0, DEVICE_PATH_FIELD_SIZE);
+    project->cardBlock.clear();
+    project->motion1Block.clear();
+    project->motion2Block.clear();
+}
+#endif
 
 inline void clearOemTexts() { oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = ""; }
 

@@ -96,12 +96,7 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        for (uint8_t *path : {mainProject->scannerCardPath, mainProject->motionController1Path,
-                              mainProject->motionController2Path})
-            std::memset(path, 0, DEVICE_PATH_FIELD_SIZE);
-        mainProject->cardBlock.clear();
-        mainProject->motion1Block.clear();
-        mainProject->motion2Block.clear();
+        forgetDeviceChoices(mainProject);
         setProjectDefaults(mainProject);
         openMainWindow();
         delete cardLibs;

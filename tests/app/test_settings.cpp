@@ -111,13 +111,7 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        // The device choices survive the defaults: start every test without.
-        for (uint8_t *path : {mainProject->scannerCardPath, mainProject->motionController1Path,
-                              mainProject->motionController2Path})
-            std::memset(path, 0, DEVICE_PATH_FIELD_SIZE);
-        mainProject->cardBlock.clear();
-        mainProject->motion1Block.clear();
-        mainProject->motion2Block.clear();
+        forgetDeviceChoices(mainProject);
         mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
         setProjectDefaults(mainProject);
         openMainWindow();
