@@ -293,10 +293,7 @@ int cliReader::textPart(const char *&p)
         } else if (cliKeyword(p, "$$GEOMETRYEND")) {
             return RESULT_OK;
         } else {
-            char shown[21];
-            std::strncpy(shown, p, 20);
-            shown[20] = 0;
-            std::printf("Unknown token: %s at %d\n", shown, static_cast<int>(p - fileStart));
+            reportUnknownMeshToken(p, fileStart);
             p = cliPastLine(p);
         }
     }

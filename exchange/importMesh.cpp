@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -199,4 +200,12 @@ double meshNumber(const char *p, const char **next)
     if (parsed.ec != std::errc() || !std::isfinite(value))
         return notANumber;
     return value;
+}
+
+void reportUnknownMeshToken(const char *p, const char *start)
+{
+    char shown[21];
+    std::strncpy(shown, p, 20);
+    shown[20] = 0;
+    std::printf("Unknown token: %s at %d\n", shown, static_cast<int>(p - start));
 }

@@ -62,3 +62,7 @@ private:
 // number starts there, for values too large to hold and for "nan" or
 // "inf" (which also move *next behind them).
 double meshNumber(const char *p, const char **next);
+
+// Reports a token the reader does not know: its first 20 characters (up
+// to the text's end) and its offset from start.
+void reportUnknownMeshToken(const char *p, const char *start);

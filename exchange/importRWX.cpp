@@ -251,10 +251,7 @@ int importRWXText(projectData *project, const char *text, size_t length, importL
         } else if (rwxWord(p, "modelend", 8)) {
             break;
         } else {
-            char shown[21];
-            std::strncpy(shown, p, 20);
-            shown[20] = 0;
-            std::printf("Unknown token: %s at %d\n", shown, static_cast<int>(p - start));
+            reportUnknownMeshToken(p, start);
             p = findLineEnd(p);
             if (!p)
                 break;

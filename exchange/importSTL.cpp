@@ -170,10 +170,7 @@ int readTextSTL(const char *text, double scale, meshBuilder &mesh)
         } else if (stlWord(p, "endsolid", 8)) {
             break;
         } else {
-            char shown[21];
-            std::strncpy(shown, p, 20);
-            shown[20] = 0;
-            std::printf("Unknown token: %s at %d\n", shown, static_cast<int>(p - text));
+            reportUnknownMeshToken(p, text);
             p = findLineEnd(p);
             if (!p)
                 break;
