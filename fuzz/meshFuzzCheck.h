@@ -13,10 +13,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 // The mesh import settings the first input byte chooses: scale, slice
@@ -89,4 +91,21 @@ inline void checkSliceGroup(projectData &project, importList &list)
         std::abort();
     std::remove(cliPath.c_str());
     project.rootGroup->removeAll(true);
+}
+
+// One import into a list holding the driver's element, as the driver calls
+// it: a result other than success or one of the failures the reader may
+// give aborts; a success must leave a sound slice group (checkSliceGroup).
+template <typename Import>
+inline void fuzzMeshImport(projectData &project, Import import, std::initializer_list<int> failures)
+{
+    importList list;
+    if (!createEntityForPen(list, -1, &project))
+        return;
+    const int result = import(list);
+    if (result == RESULT_OK)
+        checkSliceGroup(project, list);
+    else if (std::find(failures.begin(), failures.end(), result) == failures.end())
+        std::abort();
+    destroyImportList(list);
 }

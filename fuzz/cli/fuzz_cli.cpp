@@ -24,15 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     projectData project;
     setProjectDefaults(&project);
-    importList list;
-    if (!createEntityForPen(list, -1, &project))
-        return 0;
-    const int result = importCLIData(&project, bytes.data(), size, list, nullptr);
-    if (result != RESULT_OK && result != RESULT_NO_MEMORY && result != RESULT_UNKNOWN_FORMAT &&
-        result != RESULT_UNSUPPORTED_VARIANT)
-        std::abort();
-    if (result == RESULT_OK)
-        checkSliceGroup(project, list);
-    destroyImportList(list);
+    fuzzMeshImport(
+        project, [&](importList &list) { return importCLIData(&project, bytes.data(), size, list, nullptr); },
+        {RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT, RESULT_UNSUPPORTED_VARIANT});
     return 0;
 }

@@ -29,14 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const sliceableImportSettings settings = fuzzedMeshSettings(options);
 
     isRWXData(text.get(), length);
-    importList list;
-    if (!createEntityForPen(list, -1, &project))
-        return 0;
-    const int result = importRWXText(&project, text.get(), length, list, settings);
-    if (result != RESULT_OK && result != RESULT_NO_MEMORY)
-        std::abort();
-    if (result == RESULT_OK)
-        checkSliceGroup(project, list);
-    destroyImportList(list);
+    fuzzMeshImport(
+        project, [&](importList &list) { return importRWXText(&project, text.get(), length, list, settings); },
+        {RESULT_NO_MEMORY});
     return 0;
 }

@@ -33,14 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setProjectDefaults(&project);
     const sliceableImportSettings settings = fuzzedMeshSettings(options);
 
-    importList list;
-    if (!createEntityForPen(list, -1, &project))
-        return 0;
-    const int result = importSTLData(&project, bytes.data(), length, list, settings);
-    if (result != RESULT_OK && result != RESULT_NO_MEMORY)
-        std::abort();
-    if (result == RESULT_OK)
-        checkSliceGroup(project, list);
-    destroyImportList(list);
+    fuzzMeshImport(
+        project, [&](importList &list) { return importSTLData(&project, bytes.data(), length, list, settings); },
+        {RESULT_NO_MEMORY});
     return 0;
 }
