@@ -47,11 +47,11 @@ int refuse(const char *reason)
     return RESULT_NO_MEMORY;
 }
 
-// A conversion that the settings or the picture rule out: the user is told
-// the reason (a translatable text), and the driver adds nothing to it.
 // A picture that a project could not keep: its file would not open again.
 const char *const TOO_MANY_PIXELS = "The image has too many pixels to be kept in a project!";
 
+// A conversion that the settings or the picture rule out: the user is told
+// the reason (a translatable text), and the driver adds nothing to it.
 int refuseForUser(importUi &ui, const char *reason)
 {
     ui.reportFailure(host().translate(reason));
