@@ -91,12 +91,22 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
     ASSERT_EQ(before.size(), mainProject->pens.size() + 1);
     EXPECT_EQ(before.back(), "Append new pen...");
     const std::vector<std::string> pens = penNames(mainProject);
+    // Every live pen box: the dialog's and the property panel's.
+    auto allEntries = [] {
+        std::vector<std::vector<wxString>> entries;
+        for (vadoPenComboBox *live : vadoPenComboBox::LiveBoxes())
+            entries.push_back(entriesOf(live));
+        return entries;
+    };
+    const auto allBefore = allEntries();
+    ASSERT_GE(allBefore.size(), 2u);
 
     auto expectAsBefore = [&](const messageRecord &shown, const std::string &file, const char *text) {
         SCOPED_TRACE(file);
         EXPECT_EQ(shown.shown, 1);
         EXPECT_EQ(shown.message, dir.wx(file) + ":\n" + text);
         EXPECT_EQ(entriesOf(box), before);
+        EXPECT_EQ(allEntries(), allBefore);
         EXPECT_EQ(penNames(mainProject), pens);
     };
     expectAsBefore(importAnswered<DlgImportDXF>("text.dxf"), "text.dxf",
