@@ -72,7 +72,7 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
 
     wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
     penBox = new vadoPenComboBox(this, wxID_ANY, wxCB_READONLY, project);
-    penBox->AppendPen(translate("Append new pen") + "...", 0xFFFFFFFFu, false);
+    penBox->AppendCommand(translate("Append new pen") + "...", 0xFFFFFFFFu);
     top->Add(penBox, 0, wxEXPAND | wxALL, 5);
     wxNotebook *notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_MULTILINE);
     top->Add(notebook, 1, wxEXPAND | wxALL, 5);

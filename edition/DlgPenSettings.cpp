@@ -121,7 +121,7 @@ void DlgPenSettings::Build()
 {
     wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
     penList = new vadoPenComboBox(this, ID_PEN_LIST, wxCB_READONLY, project);
-    penList->Append(translate("Append new pen") + "...");
+    penList->AppendCommand(translate("Append new pen") + "...");
     sizer->Add(penList, 0, wxEXPAND | wxALL, 5);
 
     notebook = new wxNotebook(this, wxID_ANY);

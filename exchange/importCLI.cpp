@@ -22,13 +22,16 @@ namespace {
 
 bool cliDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The description every hatch element shares, for the whole run.
-entityDescriptor *cliHatchDescriptor()
+// The description every hatch element shares, for the whole run; its tree
+// icon comes from the windows' side the first time there is one.
+entityDescriptor *cliHatchDescriptor(importUi *ui)
 {
     static entityDescriptor *shared = nullptr;
     if (!shared)
         shared = new entityDescriptor(0);
     *shared->name = host().translate("Hatch");
+    if (!shared->treeIcon && ui)
+        shared->treeIcon = ui->hatchTreeIcon();
     return shared;
 }
 
@@ -125,7 +128,7 @@ entityBase *cliReader::newHatch()
     auto *hatch = new (std::nothrow) entityAdditional(project, current);
     if (!hatch)
         return nullptr;
-    entityDescriptor *description = cliHatchDescriptor();
+    entityDescriptor *description = cliHatchDescriptor(ui);
     hatch->descriptor = description;
     hatch->name = *description->name;
     owner->attachments->addChild(hatch, description, false, false);

@@ -207,9 +207,14 @@ namespace {
 int dxfReportParseError(int result, int64_t errorPosition, importUi &ui)
 {
     if (errorPosition >= 0) {
-        const wxString text = host().translate("Unknown specifier or corrupt data found in line %d!");
-        ui.showErrorText(wxString::Format(text, static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX
-                                                                                           : errorPosition)));
+        const wxString text = wxString::Format(host().translate("Unknown specifier or corrupt data found in line %d!"),
+                                               static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX : errorPosition));
+        // When the damage left nothing to read, this box is the whole report
+        // of the failure.
+        if (result == RESULT_READ_FAILED)
+            ui.reportFailure(text);
+        else
+            ui.showErrorText(text);
     }
     return result;
 }

@@ -32,6 +32,7 @@ struct importRun {
     bool haveText = false;
     wxImage image;
     entityBase *delivered = nullptr;  // what the raster reader made apart from the list
+    bool failureReported = false;     // the last reader told the user why it failed
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -46,7 +47,9 @@ int runReader(importRun &run, const importFormat &format)
     job.image = run.image.IsOk() ? &run.image : nullptr;
     job.list = &run.list;
     job.ui = &run.ui;
+    run.ui.takeReportedFailure();
     const int result = runImportFormat(format, job);
+    run.failureReported = run.ui.takeReportedFailure() && result != RESULT_OK;
     if (result == RESULT_OK) {
         run.delivered = job.delivered;
     } else {
@@ -80,14 +83,16 @@ bool importedAnyPoint(const importList &list)
     return std::any_of(list.begin(), list.end(), [](entityBase *element) { return holdsAnyPoint(element, 0); });
 }
 
-// Everything the import made goes: its elements and the pens it added.
+// Everything the import made goes: its elements and the pens it added. The
+// live pen boxes follow also when a reader took its pens back itself (the
+// SVG reader does for a document that proves malformed).
 void dropImported(importRun &run)
 {
     destroyImportList(run.list);
     delete run.delivered;
     run.delivered = nullptr;
-    if (removePensFrom(run.project, run.pensBefore) > 0)
-        run.ui.pensRemoved(static_cast<int>(run.pensBefore));
+    removePensFrom(run.project, run.pensBefore);
+    run.ui.pensRemoved(static_cast<int>(run.pensBefore));
 }
 
 // The elements join the project. False when the group of several elements
@@ -230,8 +235,13 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
             result = runReader(run, *second);
         }
     }
-    if (result == RESULT_OK && !run.delivered && !importedAnyPoint(run.list))
+    // A reader that understood the file but found nothing it draws (only
+    // text, hatches, hidden shapes, or a blank picture) brought nothing in.
+    bool nothingToImport = false;
+    if (result == RESULT_OK && !run.delivered && !importedAnyPoint(run.list)) {
         result = RESULT_UNKNOWN_FORMAT;
+        nothingToImport = true;
+    }
     if (lastReader)
         *lastReader = ran ? ran->reader : IMPORT_READER_NONE;
     run.text.clear();
@@ -246,7 +256,11 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
     }
     if (result != RESULT_OK) {
         dropImported(run);
-        host().showError(result, path);
+        if (nothingToImport)
+            ui.showErrorText(path + ":\n" +
+                             host().translate("File holds nothing that can be imported, loading failed!"));
+        else if (!run.failureReported)
+            host().showError(result, path);
         return result;
     }
 

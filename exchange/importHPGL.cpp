@@ -7,6 +7,7 @@
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -394,25 +395,6 @@ int hpglReader::run()
     return RESULT_OK;
 }
 
-// Two-letter HPGL and HP-GL/2 commands, for telling a run of commands
-// without separators ("INSPPU") from a word that starts like one.
-const char *const HPGL_COMMANDS[] = {
-    "aa", "ac", "ad", "ar", "at", "bp", "br", "bz", "cf", "ci", "co", "cp", "cr", "ct", "di", "dl", "dr", "ds", "dt",
-    "dv", "ea", "ec", "ep", "er", "es", "ew", "fi", "fn", "fp", "fr", "fs", "ft", "im", "in", "ip", "ir", "iw", "la",
-    "lb", "lm", "lo", "lt", "mc", "mg", "mt", "np", "nr", "oa", "oc", "od", "oe", "of", "oh", "oi", "ol", "oo", "op",
-    "os", "ot", "ow", "pa", "pb", "pc", "pd", "pe", "pg", "pm", "pp", "pr", "ps", "pt", "pu", "pw", "ql", "ra", "rf",
-    "ro", "rp", "rr", "rt", "sa", "sb", "sc", "sd", "si", "sl", "sm", "sp", "sr", "ss", "st", "sv", "tc", "td", "tl",
-    "tr", "uc", "ul", "vs", "wg", "wu", "xt", "yt"};
-
-bool isHPGLCommand(char a, char b)
-{
-    const char pair[3] = {hpglLower(a), hpglLower(b), '\0'};
-    for (const char *command : HPGL_COMMANDS)
-        if (std::strcmp(command, pair) == 0)
-            return true;
-    return false;
-}
-
 // Skips what plotter drivers put before the first command: blanks,
 // separators, control characters, device-control sequences (ESC "." and a
 // command character, with parameters up to ":" where it takes any),
@@ -482,20 +464,25 @@ int isHPGLData(const char *text, size_t length)
         return RESULT_READ_FAILED;
     const char *end = text + length;
     const char *p = skipPlotterPreamble(text, end);
-    // The file starts with a command: two letters, then parameters, a
-    // separator or the next command ("Pulse" or "Speed" in a header is no
-    // command).
-    if (end - p < 2 || !hpglIsLetter(p[0]) || !hpglIsLetter(p[1]))
-        return RESULT_UNKNOWN_FORMAT;
-    if (end - p > 2 && hpglIsLetter(p[2]) && !(end - p > 3 && isHPGLCommand(p[2], p[3])))
-        return RESULT_UNKNOWN_FORMAT;
-    auto containsAnyCase = [&](const char *word) {
-        for (const char *q = text; q + 1 < end; ++q)
+    // The data starts with a command: two letters, then parameters, a
+    // separator or more commands. Commands written without separators make
+    // a run of letters of even length ("INCA2", "INDF;"); a run of odd
+    // length is a word ("Pulse" or "Speed" in a table's header), unless the
+    // run itself holds the three pen commands.
+    auto containsAnyCase = [](const char *from, const char *to, const char *word) {
+        for (const char *q = from; q + 1 < to; ++q)
             if (hpglLower(q[0]) == word[0] && hpglLower(q[1]) == word[1])
                 return true;
         return false;
     };
-    if (containsAnyCase("sp") && containsAnyCase("pu") && containsAnyCase("pd"))
-        return RESULT_OK;
-    return RESULT_UNKNOWN_FORMAT;
+    auto holdsPenCommands = [&](const char *from, const char *to) {
+        return containsAnyCase(from, to, "sp") && containsAnyCase(from, to, "pu") && containsAnyCase(from, to, "pd");
+    };
+    const char *run = p;
+    while (run < end && hpglIsLetter(*run))
+        ++run;
+    const ptrdiff_t letters = run - p;
+    if (letters < 2 || (letters % 2 != 0 && !holdsPenCommands(p, run)))
+        return RESULT_UNKNOWN_FORMAT;
+    return holdsPenCommands(text, end) ? RESULT_OK : RESULT_UNKNOWN_FORMAT;
 }

@@ -38,12 +38,24 @@ struct progressScope {
     ~progressScope() { ui.progressEnd(); }
 };
 
-// A refused conversion: the reason goes to the diagnostics stream, the
-// result to the driver, which reports it.
+// A conversion that cannot be done for lack of memory or a failed library
+// step: the detail goes to the diagnostics stream, the result to the
+// driver, which reports it.
 int refuse(const char *reason)
 {
     std::fprintf(stderr, "raster import: %s\n", reason);
     return RESULT_NO_MEMORY;
+}
+
+// A picture that a project could not keep: its file would not open again.
+const char *const TOO_MANY_PIXELS = "The image has too many pixels to be kept in a project!";
+
+// A conversion that the settings or the picture rule out: the user is told
+// the reason (a translatable text), and the driver adds nothing to it.
+int refuseForUser(importUi &ui, const char *reason)
+{
+    ui.reportFailure(host().translate(reason));
+    return RESULT_INVALID_DATA;
 }
 
 void adjustInPlace(wxImage *image, const rasterImportSettings &s)
@@ -72,7 +84,7 @@ int dither(projectData *project, wxImage *image, importList &list, const rasterI
     int columns = 0, rows = 0;
     const char *reason = nullptr;
     if (!ditherGrid(penSize(*pen), s.overlap, s.width, s.height, &pitch, &columns, &rows, &reason))
-        return refuse(reason);
+        return refuseForUser(ui, reason);
 
     wxImage scaled = image->Scale(columns, rows, wxIMAGE_QUALITY_HIGH);
     if (!scaled.IsOk())
@@ -132,10 +144,9 @@ int scannerBitmap(projectData *project, wxImage *image, importList &list, entity
     const penData *pen = penAtIndex(project, defaultPenIndex(project));
     const double resolution = pen ? entityScannerBitmap::resolutionForSpot(pen->spotSize) : 0.0;
     if (!(resolution > 0))
-        return refuse("the default pen has no spot size");
-    const double pixels = static_cast<double>(image->GetWidth()) * image->GetHeight();
-    if (pixels > static_cast<double>(entityScannerBitmap::MAX_BITMAP_PIXELS))
-        return refuse("the image is too large");
+        return refuseForUser(ui, "The default pen has no spot size, no scanner bitmap can be made!");
+    if (!entityImage::pictureFits(image->GetWidth(), image->GetHeight()))
+        return refuseForUser(ui, TOO_MANY_PIXELS);
     entityScannerBitmap *element = new (std::nothrow) entityScannerBitmap(project, project->rootGroup);
     entityDescriptor *description = element ? new (std::nothrow) entityDescriptor(1) : nullptr;
     if (!element || !description) {
@@ -158,6 +169,8 @@ int scannerBitmap(projectData *project, wxImage *image, importList &list, entity
 int lightTable(projectData *project, wxImage *image, importList &list, entityBase **delivered,
                const wxString &fileName, const rasterImportSettings &s, importUi &ui)
 {
+    if (!entityImage::pictureFits(image->GetWidth(), image->GetHeight()))
+        return refuseForUser(ui, TOO_MANY_PIXELS);
     entityImage *element = new (std::nothrow) entityImage(project, project->rootGroup);
     entityDescriptor *description = element ? new (std::nothrow) entityDescriptor(1) : nullptr;
     if (!element || !description) {
@@ -185,17 +198,17 @@ bool ditherGrid(int32_t spotSize, double overlap, double width, double height, d
 {
     const double p = spotSize * 0.0001 * (1.0 - overlap / 100.0);
     if (!(p > 0) || !std::isfinite(p)) {
-        *reason = "the dot pitch is not above 0 (pen spot size or overlap)";
+        *reason = "The pen's spot size gives no dot pitch, the image cannot be dithered!";
         return false;
     }
     const double w = std::trunc(width / p);
     const double h = std::trunc(height / p);
     if (!(w >= 1) || !(h >= 1)) {
-        *reason = "the resulting size is smaller than one dot";
+        *reason = "The resulting size is smaller than one dot, the image cannot be dithered!";
         return false;
     }
     if (w * h > static_cast<double>(MAX_RASTER_PIXELS) || w > INT32_MAX || h > INT32_MAX) {
-        *reason = "the resulting image would be too large";
+        *reason = "The resulting size needs too many dots, the image cannot be dithered!";
         return false;
     }
     *pitch = p;

@@ -61,8 +61,11 @@ extern rasterImportSettings imageImportSettings;
 // (inverted, adjusted, scaled, grey). Dither and vectorise add their points
 // to the elements of list; the image modes delete the list's first element,
 // leave its slot null and hand their element back in *delivered. Failures
-// return RESULT_NO_MEMORY (the driver reports it) and hand back nothing;
-// elements left in list are the driver's to delete.
+// hand back nothing; elements left in list are the driver's to delete.
+// Settings or a picture that rule the conversion out (no dot pitch, fewer
+// than one dot, more pixels than a project keeps) give RESULT_INVALID_DATA
+// after telling the user why (importUi::reportFailure); memory and library
+// failures give RESULT_NO_MEMORY, which the driver reports.
 int importImage(projectData *project, wxImage *image, importList &list, entityBase **delivered,
                 const wxString &fileName, importUi &ui);
 
@@ -70,8 +73,8 @@ int importImage(projectData *project, wxImage *image, importList &list, entityBa
 int convertImage(projectData *project, wxImage *image, importList &list, entityBase **delivered,
                  const wxString &fileName, const rasterImportSettings &settings, importUi &ui);
 
-// Dither mode's dot pitch (mm) and pixel counts; false, with a reason for
-// the diagnostics, when the pitch is not above 0, a count is 0 or the
+// Dither mode's dot pitch (mm) and pixel counts; false, with the reason for
+// the user (an English text to translate), when the pitch is not above 0, a count is 0 or the
 // result would exceed MAX_RASTER_PIXELS.
 bool ditherGrid(int32_t spotSize, double overlap, double width, double height, double *pitch, int *columns,
                 int *rows, const char **reason);

@@ -410,6 +410,33 @@ bool styleProperty(const char *p, const char *end, const char *property, const c
     return false;
 }
 
+// What a node passes on to its children of the properties that decide
+// whether a shape is drawn at all. The root's own attributes are not read.
+struct svgPaintState {
+    bool hidden = false;        // visibility hidden or collapse
+    bool noFill = false;        // fill none (the initial fill is black)
+    bool noStroke = true;       // stroke none (the initial value)
+    bool paintUnknown = false;  // a class may paint it through a style sheet, which is not read
+
+    bool drawn() const { return !hidden && (paintUnknown || !noFill || !noStroke); }
+};
+
+// The value of a property for one node: its declaration in the style
+// attribute, which wins, else the attribute of that name; false when the
+// node gives neither.
+bool nodeProperty(const char *attribute, size_t attributeLength, const char *style, size_t styleLength,
+                  const char *property, const char *&value, const char *&valueEnd)
+{
+    if (style && styleProperty(style, style + styleLength, property, value, valueEnd))
+        return true;
+    if (!attribute)
+        return false;
+    value = attribute;
+    valueEnd = attribute + attributeLength;
+    trim(value, valueEnd);
+    return true;
+}
+
 // Whether the document may be handed to the XML reader: entity
 // declarations are allowed (drawing programs declare a few for their name
 // spaces) as long as their expansion stays bounded; parameter entities and
@@ -527,14 +554,16 @@ size_t cleanSVGValue(const char *p, size_t n, char *out)
 // The attributes the walk reads; all others are not kept.
 enum svgAttributeName : uint8_t {
     SVG_ID, SVG_TRANSFORM, SVG_STROKE, SVG_FILL, SVG_STYLE, SVG_X, SVG_Y, SVG_WIDTH, SVG_HEIGHT, SVG_RX, SVG_RY,
-    SVG_X1, SVG_Y1, SVG_X2, SVG_Y2, SVG_CX, SVG_CY, SVG_R, SVG_POINTS, SVG_D, SVG_ATTRIBUTE_COUNT
+    SVG_X1, SVG_Y1, SVG_X2, SVG_Y2, SVG_CX, SVG_CY, SVG_R, SVG_POINTS, SVG_D, SVG_DISPLAY, SVG_VISIBILITY, SVG_CLASS,
+    SVG_ATTRIBUTE_COUNT
 };
 
 int attributeIndex(const char *name)
 {
     static const char *const names[SVG_ATTRIBUTE_COUNT] = {"id", "transform", "stroke", "fill", "style", "x", "y",
                                                            "width", "height", "rx", "ry", "x1", "y1", "x2", "y2",
-                                                           "cx", "cy", "r", "points", "d"};
+                                                           "cx", "cy", "r", "points", "d", "display",
+                                                           "visibility", "class"};
     for (int i = 0; i < SVG_ATTRIBUTE_COUNT; ++i)
         if (names[i][0] == name[0] && std::strcmp(name, names[i]) == 0)
             return i;
@@ -1191,7 +1220,8 @@ public:
     // without hierarchy), so at its end it hands the group's elements their
     // points and clears out the ones left empty.
     int importSVGNodes(entityGroup *group, const svgDocument &document, const svgNode *parent,
-                       const svgAffine &parentMatrix, int depth, bool ownsGroup);
+                       const svgAffine &parentMatrix, int depth, bool ownsGroup,
+                       const svgPaintState &inherited = svgPaintState());
     void printReport() { report.print(); }
     // Completes the elements handed to the workers; false when points could
     // not be handed over. An element whose transformed points could not be
@@ -1216,7 +1246,10 @@ private:
     void handOver(size_t from);
 
     int walkChildren(entityGroup *group, const svgDocument &document, const svgNode *parent,
-                     const svgAffine &parentMatrix, int depth);
+                     const svgAffine &parentMatrix, int depth, const svgPaintState &inherited);
+    // Whether the node is left out with all it holds (display none); else
+    // its paint state, from the inherited one, in state.
+    static bool notDisplayed(const svgAttributes &attributes, const svgPaintState &inherited, svgPaintState &state);
     int shape(svgKind kind, entityBase *element, const svgAttributes &attributes);
     int rect(const svgAttributes &attributes);
     int pointList(const char *p, const char *end, bool close);
@@ -1403,12 +1436,13 @@ void svgReader::dropEmptyElements(entityGroup *group, size_t from)
 }
 
 int svgReader::importSVGNodes(entityGroup *group, const svgDocument &document, const svgNode *parent,
-                              const svgAffine &parentMatrix, int depth, bool ownsGroup)
+                              const svgAffine &parentMatrix, int depth, bool ownsGroup,
+                              const svgPaintState &inherited)
 {
     if (depth > SVG_DEPTH_LIMIT)
         return RESULT_UNSUPPORTED_VARIANT;
     const size_t ownPending = pendingUsed;
-    int result = walkChildren(group, document, parent, parentMatrix, depth);
+    int result = walkChildren(group, document, parent, parentMatrix, depth, inherited);
     if (ownsGroup) {
         // Also after an error: the entries must not outlive the level, whose
         // elements the caller may destroy.
@@ -1418,8 +1452,36 @@ int svgReader::importSVGNodes(entityGroup *group, const svgDocument &document, c
     return result;
 }
 
+bool svgReader::notDisplayed(const svgAttributes &attributes, const svgPaintState &inherited, svgPaintState &state)
+{
+    const char *style = attributes.value[SVG_STYLE];
+    const size_t styleLength = attributes.length[SVG_STYLE];
+    const char *value = nullptr;
+    const char *valueEnd = nullptr;
+    auto property = [&](int attribute, const char *name) {
+        return nodeProperty(attributes.value[attribute], attributes.length[attribute], style, styleLength, name,
+                            value, valueEnd);
+    };
+    if (property(SVG_DISPLAY, "display") && equalsNoCase(value, valueEnd, "none"))
+        return true;
+    state = inherited;
+    if (property(SVG_VISIBILITY, "visibility")) {
+        if (equalsNoCase(value, valueEnd, "hidden") || equalsNoCase(value, valueEnd, "collapse"))
+            state.hidden = true;
+        else if (equalsNoCase(value, valueEnd, "visible"))
+            state.hidden = false;
+    }
+    if (property(SVG_FILL, "fill") && !equalsNoCase(value, valueEnd, "inherit"))
+        state.noFill = equalsNoCase(value, valueEnd, "none");
+    if (property(SVG_STROKE, "stroke") && !equalsNoCase(value, valueEnd, "inherit"))
+        state.noStroke = equalsNoCase(value, valueEnd, "none");
+    if (attributes.value[SVG_CLASS])
+        state.paintUnknown = true;
+    return false;
+}
+
 int svgReader::walkChildren(entityGroup *group, const svgDocument &document, const svgNode *parent,
-                            const svgAffine &parentMatrix, int depth)
+                            const svgAffine &parentMatrix, int depth, const svgPaintState &inherited)
 {
     entityBase *current = firstElement(group);
     static const wxString unnamed("svg sub");   // made once: a conversion from the locale each time costs
@@ -1435,6 +1497,15 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
         }
         svgAttributes attributes;
         document.attributesOf(node, attributes);
+        // What a viewer does not draw is not marked either: hidden layers,
+        // hidden shapes and shapes painted with neither fill nor stroke.
+        svgPaintState paint;
+        if (notDisplayed(attributes, inherited, paint))
+            continue;
+        const bool isShape = node.kind != svgKind::group && node.kind != svgKind::skipped &&
+                             node.kind != svgKind::unknown;
+        if (isShape && !paint.drawn())
+            continue;
         wxString idName;
         if (attributes.value[SVG_ID])
             idName = wxString::FromUTF8(attributes.value[SVG_ID], attributes.length[SVG_ID]);
@@ -1490,7 +1561,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                 std::unique_ptr<entityGroup> nested(new entityGroup(project, group));
                 nested->name = *nodeName;
                 try {
-                    result = importSVGNodes(nested.get(), document, child, nodeMatrix, depth + 1, true);
+                    result = importSVGNodes(nested.get(), document, child, nodeMatrix, depth + 1, true, paint);
                 } catch (...) {
                     workers.finish();   // nothing below may be worked on once it is destroyed
                     throw;
@@ -1504,7 +1575,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                     workers.finish();
                 }
             } else {
-                result = importSVGNodes(group, document, child, nodeMatrix, depth + 1, false);
+                result = importSVGNodes(group, document, child, nodeMatrix, depth + 1, false, paint);
             }
             break;
         default:

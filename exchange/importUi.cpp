@@ -26,10 +26,24 @@ void importUi::showErrorText(const wxString &message)
     std::fprintf(stderr, "%s\n", message.utf8_string().c_str());
 }
 
+void importUi::reportFailure(const wxString &message)
+{
+    failureReported = true;
+    showErrorText(message);
+}
+
+bool importUi::takeReportedFailure()
+{
+    const bool reported = failureReported;
+    failureReported = false;
+    return reported;
+}
+
 void importUi::clearCanvasSelection() {}
 void importUi::clearTreeSelection() {}
 void importUi::pensRemoved(int) {}
 wxBitmap *importUi::importedTreeIcon() { return nullptr; }
+wxBitmap *importUi::hatchTreeIcon() { return nullptr; }
 
 bool importUi::loadRasterImage(const wxString &path, wxImage &image) { return loadRasterImageInto(path, image); }
 

@@ -34,19 +34,28 @@ public:
 
     // A modal box titled "Error" (translated) showing the message as it is.
     virtual void showErrorText(const wxString &message);
+    // A reader's failure told to the user by the reader itself, in the box
+    // of showErrorText: the driver then adds no second message for it.
+    void reportFailure(const wxString &message);
+    // Whether reportFailure was called since the last call of this.
+    bool takeReportedFailure();
 
     // Nothing selected on the canvas in front (before the new elements are
     // added), and nothing selected in the element tree (after).
     virtual void clearCanvasSelection();
     virtual void clearTreeSelection();
 
-    // The pens at and after firstIndex were removed from the project: the
-    // live pen boxes drop their entries.
+    // The project holds its first firstIndex pens only (a failed import
+    // took back those it added): the live pen boxes drop the entries of
+    // the pens that are gone and keep the rest.
     virtual void pensRemoved(int firstIndex);
 
     // The tree icon of the "Imported %d" members of an import group; shared,
     // never deleted by an element. Null: no icon.
     virtual wxBitmap *importedTreeIcon();
+    // The tree icon of the hatches of a CLI import (15 x 15); shared, never
+    // deleted by an element. Null: no icon.
+    virtual wxBitmap *hatchTreeIcon();
 
     // The raster attempt: true when the file loads as a valid image with
     // one of the registered image handlers (the image is filled then). The
@@ -64,4 +73,7 @@ public:
     virtual void progressStart(const wxString &title, const wxString &message, int maximum);
     virtual void progressUpdate(int value, const wxString &message);
     virtual void progressEnd();
+
+private:
+    bool failureReported = false;
 };

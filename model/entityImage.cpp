@@ -227,7 +227,7 @@ void entityImage::saveImageBlock(chunkWriter *out)
     const uint32_t width = hasPicture ? static_cast<uint32_t>(sourceImage->GetWidth()) : 0;
     const uint32_t height = hasPicture ? static_cast<uint32_t>(sourceImage->GetHeight()) : 0;
     const uint64_t rawSize = static_cast<uint64_t>(width) * height * 3;
-    if (rawSize + IMAGE_HEADER_SIZE > INT32_MAX) {
+    if ((hasPicture && !pictureFits(width, height)) || rawSize + IMAGE_HEADER_SIZE > INT32_MAX) {
         out->fail(RESULT_INVALID_DATA, name);
         return;
     }
@@ -281,9 +281,9 @@ bool entityImage::loadImageBlock(chunkReader *in)
 
     if (bits != BITS_PER_PIXEL || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
         return false;
-    const uint64_t rawSize = static_cast<uint64_t>(width) * height * 3;
-    if (rawSize > MAX_PICTURE_BYTES)
+    if (!pictureFits(width, height))
         return false;
+    const uint64_t rawSize = static_cast<uint64_t>(width) * height * 3;
 
     unsigned char *pixels = nullptr;
     if (archiveSize <= 0) {

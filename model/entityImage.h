@@ -59,8 +59,17 @@ public:
 
     // Display images larger than this many pixels are made smaller.
     static constexpr uint64_t MAX_DISPLAY_PIXELS = 1u << 24;
-    // Pictures larger than this many bytes (3 per pixel) are not read.
-    static constexpr uint64_t MAX_PICTURE_BYTES = 1u << 28;
+    // The largest picture an image or scanner bitmap element keeps: the
+    // import refuses larger ones, saving fails on them and a project's
+    // reader does not take them, so whatever is saved opens again. 2^28
+    // bytes of 3 per pixel.
+    static constexpr uint64_t MAX_PICTURE_PIXELS = (uint64_t(1) << 28) / 3;
+    // Whether a picture of that size is within MAX_PICTURE_PIXELS (and has
+    // pixels at all).
+    static bool pictureFits(uint64_t width, uint64_t height)
+    {
+        return width > 0 && height > 0 && width <= MAX_PICTURE_PIXELS && width * height <= MAX_PICTURE_PIXELS;
+    }
 
 protected:
     // The image block that follows the element chunk's body.

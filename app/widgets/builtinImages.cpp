@@ -337,6 +337,28 @@ static const char *const viewSplitImage[] = {
     " ......................... "
 };
 
+static const char *const treeHatchImage[] = {
+    "15 15 3 1",
+    ". c #283040",
+    "# c #FFFFFF",
+    "a c #285AC8",
+    "...............",
+    ".##a###a###a##.",
+    ".#a###a###a###.",
+    ".a###a###a###a.",
+    ".###a###a###a#.",
+    ".##a###a###a##.",
+    ".#a###a###a###.",
+    ".a###a###a###a.",
+    ".###a###a###a#.",
+    ".##a###a###a##.",
+    ".#a###a###a###.",
+    ".a###a###a###a.",
+    ".###a###a###a#.",
+    ".##a###a###a##.",
+    "..............."
+};
+
 } // namespace
 
 const char *const *builtinImage(builtinImageId id)
@@ -362,6 +384,8 @@ const char *const *builtinImage(builtinImageId id)
         return view3DImage;
     case IMAGE_VIEW_SPLIT:
         return viewSplitImage;
+    case IMAGE_TREE_HATCH:
+        return treeHatchImage;
     }
     return nullptr;
 }

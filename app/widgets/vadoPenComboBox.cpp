@@ -45,6 +45,7 @@ const std::vector<vadoPenComboBox *> &vadoPenComboBox::LiveBoxes() { return live
 bool vadoPenComboBox::Enable(bool enable)
 {
     Clear();
+    commandCount = 0;
     if (enable && project) {
         for (const penData *pen : project->pens)
             AppendPen(utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE), pen->onColour, false);
@@ -62,6 +63,13 @@ int vadoPenComboBox::AppendPen(const wxString &name, uint32_t colour, bool allBo
     const std::vector<vadoPenComboBox *> boxes = liveBoxes();
     for (vadoPenComboBox *box : boxes)
         index = box->AppendPen(name, colour, false);
+    return index;
+}
+
+int vadoPenComboBox::AppendCommand(const wxString &text, std::optional<uint32_t> swatchColour)
+{
+    const int index = wxBitmapComboBox::Append(text, swatchColour ? swatch(*swatchColour) : wxBitmap());
+    ++commandCount;
     return index;
 }
 
@@ -100,5 +108,16 @@ void vadoPenComboBox::InsertPenInLiveBoxes(int index, const wxString &name, uint
             continue;
         const unsigned int position = std::min(static_cast<unsigned int>(index), count);
         box->Insert(name, bitmap, position);
+    }
+}
+
+void vadoPenComboBox::RemovePensFromLiveBoxes(int penCount)
+{
+    if (penCount < 0)
+        return;
+    for (vadoPenComboBox *box : liveBoxes()) {
+        const unsigned int commands = std::min(box->commandCount, box->GetCount());
+        while (box->GetCount() - commands > static_cast<unsigned int>(penCount))
+            box->Delete(box->GetCount() - commands - 1);
     }
 }

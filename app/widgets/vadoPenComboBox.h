@@ -8,6 +8,7 @@
 #include <wx/bmpcbox.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class projectData;
@@ -27,6 +28,10 @@ public:
     // Appends an item to this box, or to every live box; returns the new
     // item's index (in the last box of the list; 0 when there is none).
     virtual int AppendPen(const wxString &name, uint32_t colour, bool allBoxes);
+    // Appends an entry that is not a pen (the pen dialog's "Append new
+    // pen..."), with a swatch of the colour when one is given: it stays
+    // after the pens when pens come and go.
+    int AppendCommand(const wxString &text, std::optional<uint32_t> swatchColour = std::nullopt);
     // Gives item index a swatch of the colour in every live box that has it.
     virtual void SetPenColourInAll(unsigned int index, uint32_t colour);
 
@@ -40,8 +45,15 @@ public:
     // every live box that already holds at least one item: how a new pen
     // reaches the boxes.
     static void InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
+    // The project's pens from penCount on are gone: every live box that
+    // holds items drops its pen items from there, keeping the entries of
+    // AppendCommand behind them.
+    static void RemovePensFromLiveBoxes(int penCount);
     // The live boxes, in order of construction.
     static const std::vector<vadoPenComboBox *> &LiveBoxes();
 
     projectData *project;
+
+private:
+    unsigned int commandCount = 0;  // entries of AppendCommand at the end
 };

@@ -1,5 +1,6 @@
 #include "exchange/ui/guiImport.h"
 
+#include "app/widgets/builtinImages.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportCSV.h"
@@ -83,11 +84,7 @@ void guiImportUi::showErrorText(const wxString &message)
 
 void guiImportUi::pensRemoved(int firstIndex)
 {
-    if (firstIndex < 0)
-        return;
-    for (vadoPenComboBox *box : vadoPenComboBox::LiveBoxes())
-        while (box->GetCount() > static_cast<unsigned>(firstIndex))
-            box->Delete(box->GetCount() - 1);
+    vadoPenComboBox::RemovePensFromLiveBoxes(firstIndex);
 }
 
 wxBitmap *guiImportUi::importedTreeIcon()
@@ -95,5 +92,13 @@ wxBitmap *guiImportUi::importedTreeIcon()
     static wxBitmap *icon = nullptr;
     if (!icon)
         icon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER));
+    return icon;
+}
+
+wxBitmap *guiImportUi::hatchTreeIcon()
+{
+    static wxBitmap *icon = nullptr;
+    if (!icon)
+        icon = new wxBitmap(builtinBitmap(IMAGE_TREE_HATCH));
     return icon;
 }

@@ -31,10 +31,13 @@ public:
     void askSliceableImport(sliceableImportSettings &settings, bool threeD) override;
     // A modal box titled "Error" with an error icon.
     void showErrorText(const wxString &message) override;
-    // Drops the entries from firstIndex on in every live pen box.
+    // Every live pen box lists the first firstIndex pens again, followed by
+    // its entries that are not pens ("Append new pen...").
     void pensRemoved(int firstIndex) override;
     // The stock "file open" art, made once.
     wxBitmap *importedTreeIcon() override;
+    // The built-in hatch image, made once.
+    wxBitmap *hatchTreeIcon() override;
     // DlgImportIMG, modal on the parent.
     bool askImageImport(projectData *project, const wxImage &image) override;
     // An application-modal progress dialog on the parent, hidden when it

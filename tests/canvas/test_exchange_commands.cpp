@@ -1,6 +1,10 @@
 // Project > Import and the CSV and HPGL exports through the real main window,
 // with the file and parameter dialogs answered by the toolkit's test hooks.
-#include "commandsTestSupport.h"
+#include "failedImportTests.h"
+
+#include "app/EntityPanel.h"
+#include "app/widgets/builtinImages.h"
+#include "model/entitySliceGroup.h"
 
 #include "app/MainApp.h"
 #include "exchange/importImage.h"
@@ -113,4 +117,38 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
     imageImportSettings = rasterImportSettings();
+}
+
+// The hatches of a CLI import show the hatch icon in the element tree.
+TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
+{
+    writeText(dir.file("layers.cli"), "$$HEADERSTART\r\n$$ASCII\r\n$$UNITS/1\r\n$$HEADEREND\r\n"
+                                      "$$GEOMETRYSTART\r\n$$LAYER/0.5\r\n$$POLYLINE/1,0,3,0,0,10,0,10,10\r\n"
+                                      "$$HATCHES/1,1,0,0,10,10\r\n$$GEOMETRYEND\r\n");
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("layers.cli")));
+    ASSERT_EQ(elementCount(), 1);
+    auto *slices = dynamic_cast<entitySliceGroup *>(mainProject->rootGroup->getChild(true));
+    ASSERT_NE(slices, nullptr);
+    ASSERT_EQ(slices->getChildCount(), 1);
+    auto *polyline = dynamic_cast<entityPrimary *>(slices->getChild(true));
+    ASSERT_NE(polyline, nullptr);
+    ASSERT_NE(polyline->attachments, nullptr);
+    ASSERT_EQ(polyline->attachments->getChildCount(), 1);
+    entityBase *hatch = polyline->attachments->getChild(true);
+    ASSERT_TRUE(hatch->treeItem.IsOk());
+    EXPECT_EQ(elementTree->GetItemText(hatch->treeItem).BeforeFirst(' '), "Hatch");
+
+    const int image = elementTree->GetItemImage(hatch->treeItem);
+    ASSERT_GE(image, 0);
+    const wxImage shown = elementTree->GetImageList()->GetBitmap(image).ConvertToImage();
+    const wxImage hatchIcon = builtinBitmap(IMAGE_TREE_HATCH).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), wxSize(15, 15));
+    ASSERT_EQ(hatchIcon.GetSize(), wxSize(15, 15));
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x)
+            ASSERT_EQ(wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)),
+                      wxColour(hatchIcon.GetRed(x, y), hatchIcon.GetGreen(x, y), hatchIcon.GetBlue(x, y)))
+                << x << "," << y;
+    // The polyline itself shows its own kind's icon, not the hatch's.
+    EXPECT_NE(elementTree->GetItemImage(polyline->treeItem), image);
 }

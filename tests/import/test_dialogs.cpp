@@ -212,8 +212,8 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
 }
 
 // An empty plot file through the program's import entry: the reader's
-// dialog is asked as always, then nothing is added and the failure is
-// reported with the path.
+// dialog is asked as always, then nothing is added and one box says, with
+// the path, that the file holds nothing to import.
 TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
 {
     struct errorRecorder : hostServices {
@@ -230,13 +230,15 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     const std::string path = std::string(pattern) + "/empty.plt";
     std::fclose(std::fopen(path.c_str(), "w"));
     int result = -1;
+    messageRecord box;
     wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project),
-                  wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
+                  wxExpectDismissableModal<DlgImportHPGL>(wxID_OK), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(result, RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-    ASSERT_EQ(recorder.errors.size(), 1u);
-    EXPECT_EQ(recorder.errors[0].first, RESULT_UNKNOWN_FORMAT);
-    EXPECT_EQ(recorder.errors[0].second, wxString::FromUTF8(path));
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.message, wxString::FromUTF8(path) + ":\nFile holds nothing that can be imported, loading failed!");
     EXPECT_TRUE(projectSaved);
     EXPECT_TRUE(projectEmpty);
     setHostServices(nullptr);
@@ -257,6 +259,37 @@ TEST(importDialogs, RemovedPensLeaveTheLivePenBoxes)
     guiImportUi ui;
     ui.pensRemoved(2);
     EXPECT_EQ(box->GetCount(), 2u);
+    frame->Destroy();
+    flush();
+}
+
+// The pen dialog's box ends with an entry that is no pen; the pens of a
+// failed import leave from before it, and it stays.
+TEST(importDialogs, RemovedPensKeepTheEntriesAfterThePens)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    auto *frame = new wxFrame(nullptr, wxID_ANY, "pens");
+    auto *dialogBox = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, &project);
+    dialogBox->AppendCommand("Append new pen...");
+    auto *panelBox = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, &project);
+    const wxString first = dialogBox->GetString(0), second = dialogBox->GetString(1);
+    vadoPenComboBox::InsertPenInLiveBoxes(2, "Pen 2", 0xFF);
+    vadoPenComboBox::InsertPenInLiveBoxes(3, "Pen 3", 0xFF00);
+    ASSERT_EQ(dialogBox->GetCount(), 5u);
+    EXPECT_EQ(dialogBox->GetString(3), "Pen 3");
+    EXPECT_EQ(dialogBox->GetString(4), "Append new pen...");
+    guiImportUi ui;
+    ui.pensRemoved(2);
+    ASSERT_EQ(dialogBox->GetCount(), 3u);
+    EXPECT_EQ(dialogBox->GetString(0), first);
+    EXPECT_EQ(dialogBox->GetString(1), second);
+    EXPECT_EQ(dialogBox->GetString(2), "Append new pen...");
+    EXPECT_EQ(panelBox->GetCount(), 2u);
+    // Nothing more to remove: the boxes stay as they are.
+    ui.pensRemoved(2);
+    EXPECT_EQ(dialogBox->GetCount(), 3u);
+    EXPECT_EQ(panelBox->GetCount(), 2u);
     frame->Destroy();
     flush();
 }

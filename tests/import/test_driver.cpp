@@ -20,6 +20,8 @@
 
 namespace {
 
+const std::string NOTHING_TO_IMPORT = "File holds nothing that can be imported, loading failed!";
+
 class driverTest : public importTest {
 protected:
     int import(const std::string &name, const std::string &contents, importReader *reader = nullptr)
@@ -91,9 +93,96 @@ TEST_F(driverTest, SuccessWithoutPointsAddsNothing)
     // file held nothing it understood.
     ASSERT_EQ(import("nothing.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n"), RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(root()->getChildCount(), 0);
-    ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNKNOWN_FORMAT);
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{folder + "/nothing.dxf:\n" + NOTHING_TO_IMPORT});
     EXPECT_TRUE(projectSaved);
+}
+
+// Files that are read well but hold nothing the readers draw (text,
+// hatches, an empty drawing) are not "unrecognised": the user is told that
+// nothing in them can be imported, and the pens the reader made on the way
+// are gone again.
+TEST_F(driverTest, FilesWithNothingToDrawSaySo)
+{
+    const std::string entities = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const std::string end = "0\nENDSEC\n0\nEOF\n";
+    struct nothingCase {
+        std::string name;
+        std::string contents;
+        importReader reader;
+    };
+    const nothingCase cases[] = {
+        {"mtext.dxf", entities + "0\nMTEXT\n8\n0\n62\n3\n10\n1\n20\n2\n40\n2.5\n1\nhello\n" + end,
+         IMPORT_READER_DXF},
+        {"hatch.dxf",
+         entities + "0\nHATCH\n8\n0\n62\n5\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n0\n" + end,
+         IMPORT_READER_DXF},
+        {"empty.dxf", entities + end, IMPORT_READER_DXF},
+        {"empty.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'></svg>", IMPORT_READER_SVG},
+        {"hidden.svg", "<svg><g style='display:none'><path stroke='red' d='M0,0 L10,10'/></g></svg>",
+         IMPORT_READER_SVG},
+    };
+    for (const nothingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.pensRemovedFrom = -1;
+        hostCalls.errors.clear();
+        importReader reader = IMPORT_READER_NONE;
+        EXPECT_EQ(import(c.name, c.contents, &reader), RESULT_UNKNOWN_FORMAT);
+        EXPECT_EQ(reader, c.reader);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{folder + "/" + c.name + ":\n" + NOTHING_TO_IMPORT});
+        EXPECT_TRUE(hostCalls.errors.empty());
+        EXPECT_EQ(root()->getChildCount(), 0);
+        EXPECT_EQ(project.pens.size(), 2u);
+        EXPECT_EQ(ui.pensRemovedFrom, 2);
+        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(projectEmpty);
+    }
+}
+
+// A DXF file that breaks off early says so once, with its line; the
+// driver does not add a second box about reading the file.
+TEST_F(driverTest, ADamagedDxfIsReportedOnce)
+{
+    struct damagedCase {
+        std::string name;
+        std::string contents;
+    };
+    const damagedCase cases[] = {
+        {"broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"},             // recognised by its content
+        {"noise.dxf", "\x01\x02\x03 not a drawing\n\xff\n"},  // chosen by the extension
+    };
+    for (const damagedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        hostCalls.errors.clear();
+        EXPECT_EQ(import(c.name, c.contents), RESULT_READ_FAILED);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].rfind("Unknown specifier or corrupt data found in line ", 0), 0u) << ui.messages[0];
+        EXPECT_TRUE(hostCalls.errors.empty());
+        EXPECT_EQ(root()->getChildCount(), 0);
+    }
+    // Another reader's failure after it is reported as always.
+    ui.messages.clear();
+    EXPECT_EQ(import("empty.plt", ""), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// Plotter files whose first commands come without separators are
+// recognised whatever those commands are, also without a plotter file's
+// extension.
+TEST_F(driverTest, HpglCommandsWithoutSeparatorsAreRecognised)
+{
+    for (const char *text : {"INCA2;SP1;PU0,0;PD1000,0,1000,1000;PU;", "INDF;SP1;PU0,0;PD1000,0,1000,1000;PU;",
+                             "INCS0;SP1;PU0,0;PD1000,0,1000,1000;PU;"}) {
+        SCOPED_TRACE(text);
+        importReader reader = IMPORT_READER_NONE;
+        ASSERT_EQ(import("job.prn", text, &reader), RESULT_OK);
+        EXPECT_EQ(reader, IMPORT_READER_HPGL);
+        ASSERT_EQ(root()->getChildCount(), 1);
+        EXPECT_EQ(root()->getChild(true)->pointCount, 3u);
+        root()->removeAll(true);
+    }
 }
 
 TEST_F(driverTest, UnknownFilesAreReportedWithThePath)
@@ -178,8 +267,9 @@ TEST_F(driverTest, TheSameReaderDoesNotRunTwice)
 {
     EXPECT_EQ(import("broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"), RESULT_READ_FAILED);
     EXPECT_EQ(ui.count("askDXF"), 1);
-    ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_READ_FAILED);
+    // The reader's own box about the damage is the one report.
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(root()->getChildCount(), 0);
 }
 

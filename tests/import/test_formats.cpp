@@ -65,6 +65,7 @@ protected:
         hostCalls.errors.clear();
         hostCalls.treeAdds.clear();
         ui.calls.clear();
+        ui.messages.clear();
         reader = IMPORT_READER_NONE;
         return import(name, contents, &reader);
     }
@@ -172,7 +173,7 @@ TEST_F(formatsTest, RunningARowAsksItsDialogThenReads)
 }
 
 // An import that brings in no point adds nothing and says that the file
-// held nothing it understood, whatever reader took it.
+// holds nothing that can be imported, whatever reader took it.
 TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
 {
     struct emptyCase {
@@ -196,10 +197,11 @@ TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
         importReader reader;
         EXPECT_EQ(importAfresh(c.name, c.contents, reader), RESULT_UNKNOWN_FORMAT);
         EXPECT_EQ(reader, c.reader);
-        EXPECT_EQ(ui.calls.size() - static_cast<size_t>(ui.count("pensRemoved")), c.askedDialogs);
-        ASSERT_EQ(hostCalls.errors.size(), 1u);
-        EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNKNOWN_FORMAT);
-        EXPECT_EQ(hostCalls.errors[0].second, folder + "/" + c.name);
+        EXPECT_EQ(ui.calls.size() - static_cast<size_t>(ui.count("pensRemoved") + ui.count("showErrorText")),
+                  c.askedDialogs);
+        EXPECT_TRUE(hostCalls.errors.empty());
+        EXPECT_EQ(ui.messages, std::vector<std::string>{folder + "/" + c.name +
+                                                        ":\nFile holds nothing that can be imported, loading failed!"});
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
         EXPECT_EQ(project.pens.size(), 2u);
         EXPECT_TRUE(hostCalls.treeAdds.empty());

@@ -230,6 +230,11 @@ TEST(hpglContent, RecognisesHpglAtTheStartOnly)
         {"OI;AR10,10;SP1;PU;PD;", RESULT_OK},
         {"  \r\n\tWU0;PW0.35,1;SP1;PU;PD;", RESULT_OK},
         {"CRSP1;PU;PD;", RESULT_OK},
+        // Commands without separators, whatever they are.
+        {"INCA2;SP1;PU0,0;PD1000,0,1000,1000;PU;", RESULT_OK},
+        {"INDF;SP1;PU0,0;PD10,10;", RESULT_OK},
+        {"\x1b%-12345X@PJL\r\n INCS0;SP1;PU;PD;", RESULT_OK},
+        {"\x1b.(inca2;sp1;pu;pd;", RESULT_OK},
         {"\x1b.(pulse;sp;pu;pd", RESULT_UNKNOWN_FORMAT}, // a word, not a command, after the escapes
         // A CSV header that mentions a speed, a pulse and an update delay.
         {"\"x [um]\";\"y [um]\";\"jumpspeed\";\"pulse\";\"upddelay\"\r\n1;2;3;4;5\r\n", RESULT_UNKNOWN_FORMAT},

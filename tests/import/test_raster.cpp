@@ -434,20 +434,73 @@ TEST_F(rasterImportTest, DitherGridTable)
     }
 }
 
-TEST_F(rasterImportTest, DitherRefusalsAreReportedAndLeaveTheProjectAlone)
+// The user is told why the dots cannot be made, in one box, and not that
+// memory ran out.
+TEST_F(rasterImportTest, DitherRefusalsSayWhyAndLeaveTheProjectAlone)
 {
+    struct refusal {
+        int32_t spot;
+        double width, height;
+        const char *message;
+    };
+    const refusal cases[] = {
+        {0, 10, 10, "The pen's spot size gives no dot pitch, the image cannot be dithered!"},
+        {1000, 0.05, 10, "The resulting size is smaller than one dot, the image cannot be dithered!"},
+        {1, 1000, 1000, "The resulting size needs too many dots, the image cannot be dithered!"},  // 10^10 dots
+    };
     rui.settings.flags = IMAGE_MODE_DITHER;
-    rui.settings.width = 10;
-    rui.settings.height = 10;
-    project.pens[0]->spotSize = 0;
-    EXPECT_EQ(importPath(savePng(uniform(4, 4, 0))), RESULT_NO_MEMORY);
-    project.pens[0]->spotSize = 1;  // 100,000 x 100,000 dots
-    rui.settings.width = 1000;
-    rui.settings.height = 1000;
-    EXPECT_EQ(importPath(savePng(uniform(4, 4, 0))), RESULT_NO_MEMORY);
+    for (const refusal &c : cases) {
+        SCOPED_TRACE(c.message);
+        rui.messages.clear();
+        hostCalls.errors.clear();
+        project.pens[0]->spotSize = c.spot;
+        rui.settings.width = c.width;
+        rui.settings.height = c.height;
+        EXPECT_EQ(importPath(savePng(uniform(4, 4, 0))), RESULT_INVALID_DATA);
+        EXPECT_EQ(rui.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(hostCalls.errors.empty());
+        EXPECT_EQ(root()->getChildCount(), 0);
+        EXPECT_EQ(project.pens.size(), 2u);
+        EXPECT_FALSE(rui.progressOpen);
+    }
+}
+
+// A plain white picture traced gives nothing (its ground is not traced): the
+// user learns that the file held nothing to import.
+TEST_F(rasterImportTest, AWhitePictureVectorisedHoldsNothing)
+{
+    rui.settings.flags = IMAGE_MODE_VECTORISE;
+    rui.settings.colourCount = 1;
+    const std::string path = savePng(uniform(40, 30, 255));
+    EXPECT_EQ(importPath(path), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(rui.messages,
+              std::vector<std::string>{path + ":\nFile holds nothing that can be imported, loading failed!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(root()->getChildCount(), 0);
-    ASSERT_EQ(hostCalls.errors.size(), 2u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_NO_MEMORY);
+    EXPECT_EQ(project.pens.size(), 2u);
+}
+
+// A picture larger than a project keeps is refused at the import with the
+// reason, in both image modes, so nothing is saved that would not open
+// again. The pixels are never touched on the way.
+TEST_F(rasterImportTest, PicturesLargerThanAProjectKeepsAreRefused)
+{
+    project.pens[0]->spotSize = 500;
+    for (uint32_t mode : {IMAGE_MODE_SCANNER_BITMAP, IMAGE_MODE_LIGHT_TABLE}) {
+        SCOPED_TRACE(mode);
+        rui.messages.clear();
+        rasterImportSettings settings;
+        settings.flags = mode;
+        wxImage huge(static_cast<int>(entityImage::MAX_PICTURE_PIXELS / 8 + 1), 8, false);
+        ASSERT_TRUE(huge.IsOk());
+        importList made;
+        ASSERT_TRUE(createEntityForPen(made, -1, &project));
+        entityBase *delivered = nullptr;
+        EXPECT_EQ(convertImage(&project, &huge, made, &delivered, "huge.png", settings, rui), RESULT_INVALID_DATA);
+        EXPECT_EQ(delivered, nullptr);
+        EXPECT_EQ(rui.messages, std::vector<std::string>{"The image has too many pixels to be kept in a project!"});
+        destroyImportList(made);
+    }
     EXPECT_FALSE(rui.progressOpen);
 }
 

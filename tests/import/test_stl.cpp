@@ -293,7 +293,10 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
         EXPECT_EQ(importFile(c.name, c.contents), RESULT_UNKNOWN_FORMAT);
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
         EXPECT_TRUE(projectSaved);
-        ASSERT_EQ(hostCalls.errors.size(), 1u);
+        // One box says why.
+        EXPECT_EQ(hostCalls.errors.size() + ui.messages.size(), 1u);
+        hostCalls.errors.clear();
+        ui.messages.clear();
     }
 }
 

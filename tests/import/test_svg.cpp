@@ -298,7 +298,8 @@ TEST_F(svgTest, ColoursChooseTheirElements)
                              "<line id='d' style='fill:none;stroke:#00ff00' x2='4'/>"    // green
                              "<line id='e' stroke='red' x2='5'/>"                        // red again
                              "<line id='f' style='fill: rgb(0, 0, 255)' x2='6'/>"        // blue again
-                             "<line id='g' style='fill:none' x2='7'/>"                   // the first element
+                             // the first element (painted by its class, whose style sheet is not read)
+                             "<line id='g' class='outline' style='fill:none' x2='7'/>"
                              "<line id='h' style='stroke: teal' x2='8'/>";               // teal
     svgImportSettings settings = plain();
     settings.separateByColour = true;
@@ -641,4 +642,60 @@ TEST_F(svgTest, TextEntitiesAndEncodingsReadAsTheToolkitReadsThem)
     ASSERT_EQ(elements().size(), 1u);
     EXPECT_EQ(elements()[0]->name.utf8_string(), "\xe2\x82\xac\xc3\xa9");
     expectPoints(allPoints(), {{0, 0, 0, false}, {4, 0, 0, true}}, "windows-1252");
+}
+
+// What a viewer does not draw is not imported: hidden layers and shapes,
+// and shapes with neither fill nor stroke. Neither does it get a pen.
+TEST_F(svgTest, WhatIsNotDrawnIsNotImported)
+{
+    struct visibilityCase {
+        const char *name;
+        const char *body;
+        std::vector<double> drawnEnds;  // x of the last point of every imported line
+    };
+    const visibilityCase cases[] = {
+        {"display attribute", "<line stroke='red' display='none' x2='1'/><line stroke='red' x2='2'/>", {2}},
+        {"hidden layer", "<g style='display:none' id='layer1'><line stroke='red' x2='1'/></g><line x2='2'/>", {2}},
+        {"display in a style among others", "<line style='stroke:#000; display : none ;' x2='1'/><line x2='2'/>",
+         {2}},
+        {"visibility hidden", "<line stroke='red' visibility='hidden' x2='1'/><line stroke='red' x2='2'/>", {2}},
+        {"visibility of a group", "<g visibility='hidden'><line stroke='red' x2='1'/>"
+                                  "<line stroke='red' visibility='visible' x2='2'/></g>",
+         {2}},
+        {"visibility in a style", "<line stroke='red' style='visibility:collapse' x2='1'/><line x2='2'/>", {2}},
+        {"no fill, no stroke", "<rect fill='none' width='1' height='1'/><line fill='none' stroke='none' x2='2'/>"
+                               "<line x2='3'/>",
+         {3}},
+        {"no paint in a style", "<line style='fill:none' x2='1'/><line style='fill:none;stroke:blue' x2='2'/>", {2}},
+        {"no fill from the group", "<g fill='none'><line x2='1'/><line stroke='blue' x2='2'/></g>", {2}},
+        {"a style wins over the attribute", "<line stroke='red' style='stroke:none' fill='none' x2='1'/>"
+                                            "<line stroke='none' style='stroke:red' fill='none' x2='2'/>",
+         {2}},
+        {"a class may paint it", "<line class='c' fill='none' x2='1'/><g class='c'><line fill='none' x2='2'/></g>",
+         {1, 2}},
+        {"hidden arcs end nothing", "<path display='none' stroke='red' d='M0,0 A5,5 0 0 1 10,0'/><line x2='2'/>",
+         {2}},
+    };
+    for (const visibilityCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool separate : {false, true}) {
+            svgImportSettings settings = plain();
+            settings.separateByColour = separate;
+            settings.hierarchyToGroups = separate;
+            const size_t pens = project.pens.size();
+            ASSERT_EQ(import(c.body, settings), RESULT_OK);
+            std::vector<double> ends;
+            for (const pointRecord &p : allPoints())
+                if (p.jump)
+                    ends.push_back(p.x);
+            EXPECT_EQ(ends, c.drawnEnds) << separate;
+            if (separate) {
+                // No pen for what is not drawn: one for each drawn colour
+                // at most.
+                EXPECT_LE(project.pens.size(), pens + c.drawnEnds.size()) << separate;
+            } else {
+                EXPECT_EQ(project.pens.size(), pens);
+            }
+        }
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "project/projectTestSupport.h"
 
+#include "model/entityScannerBitmap.h"
+
 namespace {
 
 using golden::builder;
@@ -182,3 +184,21 @@ TEST_F(imageTest, ShortArchiveEntryLeavesTheRestBlack)
 }
 
 } // namespace
+
+// A picture larger than a project's reader takes cannot be saved: the save
+// fails rather than write an element that is lost when the file is opened
+// again. The picture's pixels are never touched.
+TEST_F(imageTest, APictureTooLargeToOpenAgainFailsTheSave)
+{
+    for (bool scanner : {false, true}) {
+        SCOPED_TRACE(scanner ? "scanner bitmap" : "light-table image");
+        std::unique_ptr<entityImage> image(scanner ? new entityScannerBitmap(&project, project.rootGroup)
+                                                   : new entityImage(&project, project.rootGroup));
+        image->sourceImage = new wxImage(static_cast<int>(entityImage::MAX_PICTURE_PIXELS / 8 + 1), 8, false);
+        ASSERT_TRUE(image->sourceImage->IsOk());
+        EXPECT_FALSE(entityImage::pictureFits(image->sourceImage->GetWidth(), image->sourceImage->GetHeight()));
+        chunkWriter out;
+        EXPECT_EQ(image->save(&project, &out, nullptr), wxInvalidOffset);
+        EXPECT_TRUE(out.failed());
+    }
+}
