@@ -8,6 +8,7 @@
 #include "document/projectDocument.h"
 #include "model/vadoExternalIOLib.h"
 #include "model/importedDescriptor.h"
+#include "model/programFolder.h"
 #include "model/vadoProject.h"
 #if !QV_EDITION_TOOL
 #include "output/deviceSetup.h"
@@ -118,12 +119,12 @@ bool runStartUp(const wxString &projectFile)
     wxSocketBase::Initialize();
 
     if (!translationTable) {
-        translationTable = new (std::nothrow) tovaResourceBundle("translations/corvane");
+        translationTable = new (std::nothrow) tovaResourceBundle(programFile("translations/corvane"));
         if (!translationTable) {
             closeSplashScreen();
             return false;
         }
-        translationTable->load("translations/common");
+        translationTable->load(programFile("translations/common"));
     }
     setHostServices(&guiServices());
 

@@ -10,6 +10,7 @@
 #include "app/aboutBox.h"
 #include "app/widgets/builtinImages.h"
 #include "app/oemTexts.h"
+#include "model/programFolder.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/resultMessages.h"
 #include "canvas/DrawCanvas.h"
@@ -182,7 +183,7 @@ void MainWin::Build()
 {
     SetTitle(productName());
 
-    const wxString iconPath = windowIconPath();
+    const wxString iconPath = programFile(windowIconPath());
     wxImage iconImage;
     if (wxFileExists(iconPath) && iconImage.LoadFile(iconPath, wxBITMAP_TYPE_PNG)) {
         wxIcon icon;

@@ -1,6 +1,7 @@
 #include "app/aboutBox.h"
 
 #include "app/oemTexts.h"
+#include "model/programFolder.h"
 
 #include <wx/filefn.h>
 #include <wx/generic/aboutdlgg.h>
@@ -34,7 +35,7 @@ wxAboutDialogInfo makeAboutInfo()
     }
     const wxString web = oemWebAddress.empty() ? wxString(builtinWebAddress) : oemWebAddress;
     info.SetWebSite(web, web);
-    const wxString imagePath = splashImagePath();
+    const wxString imagePath = programFile(splashImagePath());
     wxImage image;
     if (wxFileExists(imagePath) && image.LoadFile(imagePath, wxBITMAP_TYPE_PNG)) {
         wxIcon icon;

@@ -1,6 +1,7 @@
 #include "app/oemTexts.h"
 
 #include "app/widgets/textFileLines.h"
+#include "model/programFolder.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ wxString oemFileName()
 #endif
 }
 
-void readOemFile() { readOemFile(oemFileName()); }
+void readOemFile() { readOemFile(programFile(oemFileName())); }
 
 bool readOemFile(const wxString &path)
 {

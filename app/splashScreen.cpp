@@ -1,5 +1,7 @@
 #include "app/splashScreen.h"
 
+#include "model/programFolder.h"
+
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/evtloop.h>
@@ -40,7 +42,8 @@ wxSplashScreen *openSplashScreen(const wxString &imagePath)
 {
     closeSplashScreen();
     wxImage image;
-    if (imagePath.empty() || !wxFileExists(imagePath) || !image.LoadFile(imagePath, wxBITMAP_TYPE_PNG))
+    const wxString file = programFile(imagePath);
+    if (file.empty() || !wxFileExists(file) || !image.LoadFile(file, wxBITMAP_TYPE_PNG))
         return nullptr;
     splash = new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr,
                                 wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);

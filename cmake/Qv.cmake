@@ -145,13 +145,19 @@ function(_qv_test_pch)
 endfunction()
 
 # qv_add_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
-# A GoogleTest program run by CTest from the staged run directory. GUI tests
+# A GoogleTest program run by CTest from the staged run directory, which is
+# also the folder its plug-ins and resources come from. GUI tests
 # are labelled "gui" and run under Xvfb; the others are labelled "headless".
 # Test sources are compiled one by one (no unity batches: test files keep
 # their own small helpers with the same names) on the shared precompiled
 # headers.
 function(qv_add_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  # The programs find their plug-ins and resources beside themselves; a test
+  # program that uses the model names the run directory as its folder.
+  if(A_LIBS MATCHES "qv_(model|output|exchange|document|app|canvas)")
+    list(APPEND A_SOURCES ${CMAKE_SOURCE_DIR}/tests/programFolderForTests.cpp)
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   _qv_test_pch()

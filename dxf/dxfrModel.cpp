@@ -293,7 +293,7 @@ bool dxfrModel::hasDrawingContent() const
 }
 
 bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void* data, bool blocksFirst, bool explodeInserts,
-                              bool visitVertices, int64_t insertBudget)
+                              bool visitVertices, int64_t insertBudget, dxfrVisitBudget* spent)
 {
     dxfrVisitBudget budget{insertBudget};
     dxfrVisitState state(visitVertices, explodeInserts, &budget);
@@ -325,6 +325,8 @@ bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void* data, bool block
     if (budget.depthCut)
         std::fprintf(stderr, "Block insertions nested deeper than %d levels cut off.\n",
                      dxfrVisitState::maxInsertDepth);
+    if (spent)
+        *spent = budget;
     return result;
 }
 

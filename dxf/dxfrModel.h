@@ -62,9 +62,11 @@ public:
     // Visits the BLOCKS section's blocks when blocksFirst, then the
     // ENTITIES section's entities. Exploded INSERTs hand their block's
     // contents to the callback once per instance, within the limits of
-    // dxfrVisitState. False when the callback stopped the walk.
+    // dxfrVisitState. False when the callback stopped the walk. *spent
+    // (when given) tells afterwards whether the limits cut the walk short.
     bool forEachEntity(dxfrVisitCallback callback, void* data, bool blocksFirst, bool explodeInserts,
-                       bool visitVertices, int64_t insertBudget = dxfrVisitState::defaultInsertBudget);
+                       bool visitVertices, int64_t insertBudget = dxfrVisitState::defaultInsertBudget,
+                       dxfrVisitBudget* spent = nullptr);
 
     // The layer of that name, made (with the given colour and flags) when new.
     dxfrLayer* addLayer(const char* name, int16_t colour, int16_t flags);

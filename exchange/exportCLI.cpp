@@ -8,6 +8,7 @@
 #include "model/resultCodes.h"
 #include "vado.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,12 +34,17 @@ public:
     }
     void f32(double value)
     {
+        // Nothing is written as a value it is not: what no float holds
+        // spoils the export.
+        if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX))
+            unwritable = true;
         const float f = static_cast<float>(value);
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         i32(static_cast<int32_t>(bits));
     }
     std::string bytes;
+    bool unwritable = false;
 };
 
 // The points of the element, transformed and up to date.
@@ -172,6 +178,10 @@ int exportCLI(const char *path, entityBase *sliceGroup, projectData *project)
             continue;
         out.bytes.clear();
         cliLayerElement(out, child, unit);
+        if (out.unwritable) {
+            file.abort();
+            return RESULT_INVALID_DATA;
+        }
         if (!writeText(file.stream(), out.bytes)) {
             file.abort();
             return RESULT_WRITE_FAILED;

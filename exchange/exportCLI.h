@@ -30,6 +30,8 @@ bool appendCLINumber(std::string &text, double value);
 // path (UTF-8) through a temporary file that replaces the target only when
 // everything was written. 0; RESULT_CREATE_FAILED when the file cannot be
 // made; RESULT_WRITE_FAILED when a write failed or the unit cannot be
-// written (a working area without width). A failed export leaves no file
+// written (a working area without width); RESULT_INVALID_DATA when a
+// coordinate is not finite or beyond what a float holds. A failed export
+// leaves no file
 // behind and keeps a previous file of that name.
 int exportCLI(const char *path, entityBase *sliceGroup, projectData *project);

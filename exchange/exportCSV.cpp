@@ -75,12 +75,16 @@ public:
             previousOn = on;
 
             row.clear();
-            appendInt(row, exportRound(points[i].x * 1000.0));
+            int32_t x, y, z = 0;
+            if (!exportRound(points[i].x * 1000.0, x) || !exportRound(points[i].y * 1000.0, y) ||
+                (withZ && !exportRound(points[i].z * 1000.0, z)))
+                return RESULT_INVALID_DATA;
+            appendInt(row, x);
             row += separator;
-            appendInt(row, exportRound(points[i].y * 1000.0));
+            appendInt(row, y);
             row += separator;
             if (withZ) {
-                appendInt(row, exportRound(points[i].z * 1000.0));
+                appendInt(row, z);
                 row += separator;
             }
             const int written = dot ? CSV_ON_DOT : on;

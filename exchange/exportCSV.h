@@ -15,9 +15,12 @@ class projectData;
 // Writes the file (path in UTF-8) through a temporary file that replaces it
 // at the end: RESULT_OK, RESULT_CREATE_FAILED when it cannot be created,
 // RESULT_WRITE_FAILED when writing fails (nothing is left behind then and a
-// previous file of that name is kept). format: 0 "X, Y and Parameters", 1
+// previous file of that name is kept), RESULT_INVALID_DATA when a coordinate
+// is not finite or beyond the 32-bit range of micrometres (it is never
+// clamped). format: 0 "X, Y and Parameters", 1
 // "X, Y, Z and Parameters"; other values write format 0.
 int exportCSV(const char *path, int format, char separator, projectData *project);
 
-// Writes the table to an open stream: RESULT_OK or RESULT_WRITE_FAILED.
+// Writes the table to an open stream: RESULT_OK, RESULT_WRITE_FAILED or
+// RESULT_INVALID_DATA.
 int writeCSV(std::FILE *out, int format, char separator, projectData *project);

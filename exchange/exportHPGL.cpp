@@ -62,9 +62,12 @@ public:
             } else {
                 text += ',';
             }
-            appendHpglInt(text, exportRound(points[i].x / unit));
+            int32_t x, y;
+            if (!exportRound(points[i].x / unit, x) || !exportRound(points[i].y / unit, y))
+                return RESULT_INVALID_DATA;
+            appendHpglInt(text, x);
             text += ',';
-            appendHpglInt(text, exportRound(points[i].y / unit));
+            appendHpglInt(text, y);
             if (penDown != on || dot) {
                 if (listOpen)
                     text += ';';

@@ -13,9 +13,11 @@ class projectData;
 // Writes the file (path in UTF-8) through a temporary file that replaces it
 // at the end: RESULT_OK, RESULT_CREATE_FAILED when it cannot be created,
 // RESULT_WRITE_FAILED when writing fails (nothing is left behind then and a
-// previous file of that name is kept). The unit size is kept within 0.0001
-// to 100 mm.
+// previous file of that name is kept), RESULT_INVALID_DATA when a
+// coordinate is not finite or does not fit the file's 32-bit numbers (it is
+// never clamped). The unit size is kept within 0.0001 to 100 mm.
 int exportHPGL(const char *path, float unitSize, projectData *project);
 
-// Writes the commands to an open stream: RESULT_OK or RESULT_WRITE_FAILED.
+// Writes the commands to an open stream: RESULT_OK, RESULT_WRITE_FAILED or
+// RESULT_INVALID_DATA.
 int writeHPGL(std::FILE *out, float unitSize, projectData *project);

@@ -43,4 +43,4 @@ int forEachExportedElement(projectData *project, const std::function<int(entityB
     return elementWalk<exportVisitor>(walkRules::exports(), visitor).runChildren(project->rootGroup);
 }
 
-int exportRound(double value) { return roundToInt32(value); }
+bool exportRound(double value, int32_t &out) { return toFixedPoint(value, 1.0, out); }

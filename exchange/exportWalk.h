@@ -13,6 +13,7 @@
 // off (flag bit 0) nor it is output through its group (flag bit 1). Its
 // transformed points are brought up to date first when they are not.
 
+#include <cstdint>
 #include <functional>
 
 class entityBase;
@@ -22,5 +23,7 @@ class projectData;
 // result of visit ends the walk and is returned.
 int forEachExportedElement(projectData *project, const std::function<int(entityBase *)> &visit);
 
-// Rounds half away from zero and clamps to the 32-bit range.
-int exportRound(double value);
+// Rounds half away from zero into the 32-bit range; false when the value is
+// not finite or lies beyond that range. An export never writes a clamped
+// number: it fails with RESULT_INVALID_DATA instead.
+bool exportRound(double value, int32_t &out);

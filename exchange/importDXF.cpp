@@ -134,11 +134,27 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     return true;
 }
 
+// The words that tell the user a drawing was not imported whole.
+wxString insertCutNotice(const dxfrVisitBudget &spent)
+{
+    if (spent.exhausted)
+        return wxString::Format(host().translate("The drawing was cut: its block insertions would make more than "
+                                                 "%lld points, the rest of them was not imported!"),
+                                static_cast<long long>(dxfrVisitState::defaultInsertBudget));
+    if (spent.depthCut)
+        return wxString::Format(host().translate("The drawing was cut: block insertions nested deeper than %d "
+                                                 "levels were not imported!"),
+                                dxfrVisitState::maxInsertDepth);
+    return wxString();
+}
+
 int importOpened(projectData *project, dxfrInput &in, importList &list, const dxfImportSettings &settings,
-                 int64_t *parseErrorPosition)
+                 int64_t *parseErrorPosition, wxString *cutNotice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
+    if (cutNotice)
+        cutNotice->clear();
     if (!project || list.empty())
         return RESULT_NO_MEMORY;
     dxfrModel model(false);
@@ -158,8 +174,12 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
     run.settings.segmentCount =
         settings.segmentCount < 3 ? 3 : (settings.segmentCount > 100 ? 100 : settings.segmentCount);
     run.current = list.front();
-    if (!model.forEachEntity(&entityToGeometry, &run, false, true, true))
+    dxfrVisitBudget spent{0};
+    if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget,
+                             &spent))
         return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
+    if (cutNotice)
+        *cutNotice = insertCutNotice(spent);
     return RESULT_OK;
 }
 
@@ -174,25 +194,25 @@ int isDXFContent(const char *text, size_t length)
 }
 
 int importDXFFile(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
-                  int64_t *parseErrorPosition)
+                  int64_t *parseErrorPosition, wxString *cutNotice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
     if (!path || !in.open(path))
         return RESULT_READ_FAILED;
-    return importOpened(project, in, list, settings, parseErrorPosition);
+    return importOpened(project, in, list, settings, parseErrorPosition, cutNotice);
 }
 
 int importDXFData(projectData *project, const void *data, size_t size, importList &list,
-                  const dxfImportSettings &settings, int64_t *parseErrorPosition)
+                  const dxfImportSettings &settings, int64_t *parseErrorPosition, wxString *cutNotice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
     if (!data || !in.openMemory(data, size))
         return RESULT_READ_FAILED;
-    return importOpened(project, in, list, settings, parseErrorPosition);
+    return importOpened(project, in, list, settings, parseErrorPosition, cutNotice);
 }
 
 int importDXF(projectData *project, const char *path, importList &list, importUi &ui)
@@ -204,8 +224,10 @@ int importDXF(projectData *project, const char *path, importList &list, importUi
 
 namespace {
 
-int dxfReportParseError(int result, int64_t errorPosition, importUi &ui)
+int dxfReportParseError(int result, int64_t errorPosition, const wxString &cutNotice, importUi &ui)
 {
+    if (result == RESULT_OK && !cutNotice.empty())
+        host().showWarning(cutNotice);
     if (errorPosition >= 0) {
         const wxString text = wxString::Format(host().translate("Unknown specifier or corrupt data found in line %d!"),
                                                static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX : errorPosition));
@@ -225,15 +247,17 @@ int importDXFTextWith(projectData *project, const char *text, size_t length, imp
                       const dxfImportSettings &settings, importUi &ui)
 {
     int64_t errorPosition = -1;
+    wxString cutNotice;
     // An empty text fails as an empty file does.
-    const int result = importDXFData(project, text, length, list, settings, &errorPosition);
-    return dxfReportParseError(result, errorPosition, ui);
+    const int result = importDXFData(project, text, length, list, settings, &errorPosition, &cutNotice);
+    return dxfReportParseError(result, errorPosition, cutNotice, ui);
 }
 
 int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
                   importUi &ui)
 {
     int64_t errorPosition = -1;
-    const int result = importDXFFile(project, path, list, settings, &errorPosition);
-    return dxfReportParseError(result, errorPosition, ui);
+    wxString cutNotice;
+    const int result = importDXFFile(project, path, list, settings, &errorPosition, &cutNotice);
+    return dxfReportParseError(result, errorPosition, cutNotice, ui);
 }

@@ -28,17 +28,22 @@ int isDXFContent(const char *text, size_t length);
 // added (what was built stays in the list). A parse that fails later keeps
 // the entities read before. *parseErrorPosition (when given) is the line
 // (binary: byte offset) at which the parse failed, -1 when it did not.
+// *cutNotice (when given) says, when block insertions were cut at the
+// point budget or the nesting limit, that the drawing was imported only in
+// part; it is empty otherwise.
 int importDXFFile(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
-                  int64_t *parseErrorPosition = nullptr);
+                  int64_t *parseErrorPosition = nullptr, wxString *cutNotice = nullptr);
 int importDXFData(projectData *project, const void *data, size_t size, importList &list,
-                  const dxfImportSettings &settings, int64_t *parseErrorPosition = nullptr);
+                  const dxfImportSettings &settings, int64_t *parseErrorPosition = nullptr,
+                  wxString *cutNotice = nullptr);
 
 // The import as the driver calls it: asks for the settings through the ui
 // (DlgImportDXF in the program), then importDXFWith.
 int importDXF(projectData *project, const char *path, importList &list, importUi &ui);
 // Reads the file with the settings the dialog confirmed and shows a failed
 // parse through the ui as "Unknown specifier or corrupt data found in line
-// %d!".
+// %d!"; a drawing cut at the limits of block insertion is imported with a
+// warning that says so.
 int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
                   importUi &ui);
 // The same on the file's bytes already in memory (the driver's one read).

@@ -2,6 +2,7 @@
 
 #include "exchange/importHelpers.h"
 #include "exchange/importUi.h"
+#include "exchange/rasterImageLoader.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
@@ -12,9 +13,13 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +38,7 @@ struct importRun {
     wxImage image;
     entityBase *delivered = nullptr;  // what the raster reader made apart from the list
     bool failureReported = false;     // the last reader told the user why it failed
+    wxString failure;                 // the last reader's own account of its failure
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -50,6 +56,7 @@ int runReader(importRun &run, const importFormat &format)
     run.ui.takeReportedFailure();
     const int result = runImportFormat(format, job);
     run.failureReported = run.ui.takeReportedFailure() && result != RESULT_OK;
+    run.failure = result == RESULT_OK ? wxString() : job.failure;
     if (result == RESULT_OK) {
         run.delivered = job.delivered;
     } else {
@@ -81,6 +88,46 @@ bool holdsAnyPoint(entityBase *element, int depth)
 bool importedAnyPoint(const importList &list)
 {
     return std::any_of(list.begin(), list.end(), [](entityBase *element) { return holdsAnyPoint(element, 0); });
+}
+
+// A file no reader is given, for a limit it exceeds, with the words that
+// say which (empty when none is exceeded): a picture with more pixels than
+// an image may have, or a file larger than the readers take into memory.
+wxString limitExceededBy(const wxString &path)
+{
+    uint64_t width = 0, height = 0;
+    if (rasterPictureTooLarge(path, &width, &height))
+        return wxString::Format(host().translate("The picture has %llu x %llu pixels, more than the %d million "
+                                                 "pixels an image import takes!"),
+                                static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                                static_cast<int>(MAX_RASTER_PIXELS / 1000000));
+    struct stat info {};
+    if (stat(path.fn_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) > IMPORT_FILE_SIZE_LIMIT)
+        return wxString::Format(host().translate("The file is larger than %d MiB, the largest file an import "
+                                                 "reads!"),
+                                static_cast<int>(IMPORT_FILE_SIZE_LIMIT >> 20));
+    return wxString();
+}
+
+// Whether the project file can hold everything the import made; when not,
+// the words that say what lies beyond its range. A drawing the file cannot
+// hold is refused here rather than accepted and left to fail at Save (or
+// to be clamped by an export).
+wxString beyondStorableRange(const importRun &run)
+{
+    double offending = 0;
+    bool storable = geometryStorable(run.delivered, &offending);
+    for (size_t i = 0; storable && i < run.list.size(); ++i)
+        storable = geometryStorable(run.list[i], &offending);
+    if (storable)
+        return wxString();
+    if (!std::isfinite(offending))
+        return host().translate("The drawing holds coordinates that are not finite numbers!");
+    return wxString::Format(host().translate("The drawing reaches %s mm, beyond the %s mm from the origin that a "
+                                             "project holds!"),
+                            wxString::FromCDouble(offending, 4),
+                            wxString::FromCDouble(INT32_MAX / COORDINATE_FILE_SCALE, 4));
 }
 
 // Everything the import made goes: its elements and the pens it added. The
@@ -190,7 +237,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
     importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, {}, 0, false, wxImage(),
-                  nullptr};
+                  nullptr, false, wxString()};
 
     if (!createEntityForPen(run.list, -1, project) || !importedDescriptor()) {
         dropImported(run);
@@ -205,6 +252,14 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         first = image;
     } else {
         run.image.Destroy();
+        // A file beyond a limit is not read at all, and the user learns
+        // which limit it is rather than of a format or memory failure.
+        const wxString limit = limitExceededBy(path);
+        if (!limit.empty()) {
+            dropImported(run);
+            ui.showErrorText(path + ":\n" + limit);
+            return RESULT_NO_MEMORY;
+        }
         if (readWholeFile(run.path8.c_str(), run.text, run.textLength) == RESULT_OK) {
             run.haveText = true;
             lowerCaseAsciiNoting(run.text.data(), static_cast<size_t>(run.textLength), run.upperCase);
@@ -242,6 +297,11 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         result = RESULT_UNKNOWN_FORMAT;
         nothingToImport = true;
     }
+    if (result == RESULT_OK) {
+        run.failure = beyondStorableRange(run);
+        if (!run.failure.empty())
+            result = RESULT_INVALID_DATA;
+    }
     if (lastReader)
         *lastReader = ran ? ran->reader : IMPORT_READER_NONE;
     run.text.clear();
@@ -259,6 +319,8 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         if (nothingToImport)
             ui.showErrorText(path + ":\n" +
                              host().translate("File holds nothing that can be imported, loading failed!"));
+        else if (!run.failure.empty())
+            ui.showErrorText(path + ":\n" + run.failure);
         else if (!run.failureReported)
             host().showError(result, path);
         return result;

@@ -106,7 +106,10 @@ int readDxf(importJob &job)
 }
 
 #if !QV_EDITION_TOOL
-int readRwx(importJob &job) { return importRWXText(job.project, job.text, job.length, *job.list, job.sliceable); }
+int readRwx(importJob &job)
+{
+    return importRWXText(job.project, job.text, job.length, *job.list, job.sliceable, &job.failure);
+}
 
 // The binary form needs the file's own bytes, not the lower-cased text.
 int readStl(importJob &job) { return importSTLFile(job.project, job.path, *job.list, job.sliceable); }

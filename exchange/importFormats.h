@@ -54,6 +54,10 @@ struct importJob {
     entityBase *delivered = nullptr;  // an element the reader made apart from the list
     importList *list = nullptr;   // the driver's output elements
     importUi *ui = nullptr;
+    // A reader's own account of its failure, where the result code alone
+    // would mislead (a limit reached says which): shown after the path
+    // instead of the code's message.
+    wxString failure;
 
     hpglImportSettings hpgl;
     csvImportSettings csv;

@@ -2,6 +2,7 @@
 
 #include "exchange/importMesh.h"
 #include "model/entitySliceGroup.h"
+#include "model/hostServices.h"
 #include "model/resultCodes.h"
 #include "vado.h"
 
@@ -90,7 +91,7 @@ int isRWXData(const char *text, size_t length)
 }
 
 int importRWXText(projectData *project, const char *text, size_t length, importList &list,
-                  const sliceableImportSettings &settings)
+                  const sliceableImportSettings &settings, wxString *failure)
 {
     if (!text)
         return RESULT_READ_FAILED;
@@ -188,7 +189,15 @@ int importRWXText(projectData *project, const char *text, size_t length, importL
             vertices.shrink_to_fit();
         } else if (rwxWord(p, "transformbegin", 14)) {
             p = rwxPast(p, 14);
-            vado_matrix fresh = matrices.saved.size() < RWX_TRANSFORM_DEPTH_LIMIT ? vado_matrix_create() : nullptr;
+            if (matrices.saved.size() >= RWX_TRANSFORM_DEPTH_LIMIT) {
+                if (failure)
+                    *failure = wxString::Format(host().translate("Transforms are nested deeper than %d levels, "
+                                                                 "the deepest an import follows!"),
+                                                static_cast<int>(RWX_TRANSFORM_DEPTH_LIMIT));
+                result = RESULT_NO_MEMORY;
+                break;
+            }
+            vado_matrix fresh = vado_matrix_create();
             if (!fresh) {
                 result = RESULT_NO_MEMORY;
                 break;

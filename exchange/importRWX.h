@@ -18,7 +18,8 @@
 class projectData;
 
 // Deepest nesting of "transformbegin" the reader follows; deeper input
-// ends the reading with RESULT_NO_MEMORY, as a matrix that cannot be made.
+// ends the reading with RESULT_NO_MEMORY, and *failure (when given) says
+// which limit was reached.
 constexpr size_t RWX_TRANSFORM_DEPTH_LIMIT = 1024;
 
 // 0 when the lower-cased text holds both "modelbegin" and "clumpbegin";
@@ -30,4 +31,4 @@ int isRWXData(const char *text, size_t length);
 // text, RESULT_NO_MEMORY when a matrix, the group, the vertex list or a
 // point cannot be made (the group stays in the list then).
 int importRWXText(projectData *project, const char *text, size_t length, importList &list,
-                  const sliceableImportSettings &settings);
+                  const sliceableImportSettings &settings, wxString *failure = nullptr);

@@ -658,7 +658,9 @@ class svgDocument {
 public:
     ~svgDocument() { finish(); }
 
-    // Parses the text on the calling thread, only looking at the root's name.
+    // Parses the text on the calling thread up to the root element's start
+    // tag, and no further: recognition needs the root's name only.
+    // wellFormed when that tag was read.
     svgParse check(const char *text, size_t length)
     {
         keepTree_ = false;
@@ -724,6 +726,8 @@ private:
     bool seenRoot_ = false;
     bool inRun_ = false;   // character data goes on the text node made last
     bool tooDeep_ = false;
+    bool stoppedAtRoot_ = false;  // a check that has what it needs
+    uint64_t events_ = 0;  // calls of the parser's handlers, to tell a piece that completed nothing
     int depth_ = 0;        // of the element being read
     svgArena arena_;
     std::vector<svgNode *> open_;        // open elements, innermost last
@@ -841,8 +845,11 @@ void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
         seenRoot_ = true;
         rootIsSvg_ = nameLength == 3 && equalsNoCase(name, name + 3, "svg");
     }
-    if (!keepTree_)
+    if (!keepTree_) {
+        stoppedAtRoot_ = true;
+        XML_StopParser(xml_, XML_FALSE);
         return;
+    }
     const svgKind kind = kindOfName(name, nameLength);
     svgNode *node = newNode(kind);
     if (kind == svgKind::unknown) {
@@ -894,6 +901,7 @@ void svgDocument::start(const XML_Char *name, const XML_Char **attributes)
 void XMLCALL svgDocument::onStart(void *data, const XML_Char *name, const XML_Char **attributes)
 {
     auto *document = static_cast<svgDocument *>(data);
+    ++document->events_;
     try {
         document->start(name, attributes);
     } catch (const std::exception &) {
@@ -904,6 +912,7 @@ void XMLCALL svgDocument::onStart(void *data, const XML_Char *name, const XML_Ch
 void XMLCALL svgDocument::onEnd(void *data, const XML_Char *)
 {
     auto *document = static_cast<svgDocument *>(data);
+    ++document->events_;
     document->inRun_ = false;
     if (document->tooDeep_)
         return;
@@ -920,6 +929,7 @@ void XMLCALL svgDocument::onEnd(void *data, const XML_Char *)
 void XMLCALL svgDocument::onText(void *data, const XML_Char *text, int length)
 {
     auto *document = static_cast<svgDocument *>(data);
+    ++document->events_;
     if (!document->keepTree_ || document->inRun_ || document->open_.empty())
         return;
     bool blank = true;
@@ -940,6 +950,7 @@ void XMLCALL svgDocument::onText(void *data, const XML_Char *text, int length)
 void XMLCALL svgDocument::onStartCdata(void *data)
 {
     auto *document = static_cast<svgDocument *>(data);
+    ++document->events_;
     if (!document->keepTree_ || document->open_.empty())
         return;
     try {
@@ -952,7 +963,12 @@ void XMLCALL svgDocument::onStartCdata(void *data)
     }
 }
 
-void XMLCALL svgDocument::onEndOfRun(void *data) { static_cast<svgDocument *>(data)->inRun_ = false; }
+void XMLCALL svgDocument::onEndOfRun(void *data)
+{
+    auto *document = static_cast<svgDocument *>(data);
+    ++document->events_;
+    document->inRun_ = false;
+}
 
 void XMLCALL svgDocument::onComment(void *data, const XML_Char *) { onEndOfRun(data); }
 
@@ -960,7 +976,7 @@ void XMLCALL svgDocument::onInstruction(void *data, const XML_Char *, const XML_
 
 // Having a default handler keeps references to declared entities in
 // character data unexpanded; what reaches it is not content.
-void XMLCALL svgDocument::onDefault(void *, const XML_Char *, int) {}
+void XMLCALL svgDocument::onDefault(void *data, const XML_Char *, int) { ++static_cast<svgDocument *>(data)->events_; }
 
 // Single-byte encodings the parser does not know itself, by the toolkit's
 // converters: a byte the encoding does not define takes the character of
@@ -998,15 +1014,27 @@ svgParse svgDocument::parse(const char *text, size_t length)
     XML_SetProcessingInstructionHandler(xml_, onInstruction);
     XML_SetDefaultHandler(xml_, onDefault);
     XML_SetUnknownEncodingHandler(xml_, onUnknownEncoding, nullptr);
-    // In pieces, so that the parser's own buffer stays small.
-    constexpr size_t piece = size_t(1) << 16;
+    // In pieces, so that the parser's own buffer stays small. A token that
+    // spans pieces (a path's data of many megabytes) is scanned again from
+    // its start with every further piece, so a piece in which the parser
+    // completed nothing at all makes the next one twice as long: the token
+    // is then scanned a few times over, not once per piece (which grows
+    // with the square of its length).
+    constexpr size_t firstPiece = size_t(1) << 16;
+    constexpr size_t largestPiece = size_t(1) << 30;
+    size_t piece = firstPiece;
     size_t done = 0;
     do {
         const size_t n = std::min(piece, length - done);
         const bool last = done + n == length;
-        if (XML_Parse(xml_, text + done, static_cast<int>(n), last) != XML_STATUS_OK)
+        const uint64_t eventsBefore = events_;
+        if (XML_Parse(xml_, text + done, static_cast<int>(n), last) != XML_STATUS_OK) {
+            if (stoppedAtRoot_)
+                return svgParse::wellFormed;
             return tooDeep_ ? svgParse::tooDeep : noMemory_ ? svgParse::noMemory : svgParse::malformed;
+        }
         done += n;
+        piece = events_ == eventsBefore ? std::min(piece * 2, largestPiece) : firstPiece;
     } while (done < length);
     return seenRoot_ ? svgParse::wellFormed : svgParse::malformed;
 }

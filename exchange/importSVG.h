@@ -73,9 +73,12 @@ int importSVGFile(projectData *project, const char *path, importList &list, cons
 // the program).
 int importSVG(projectData *project, const char *path, importList &list, const wxString &fileName, importUi &ui);
 
-// The content check: RESULT_OK when the text is an XML document whose root
-// element is "svg" (any case) and that passes the entity and depth guards;
-// RESULT_UNKNOWN_FORMAT otherwise; RESULT_READ_FAILED for no text.
+// The content check: RESULT_OK when the text starts as an XML document
+// whose root element is "svg" (any case) and passes the entity guard;
+// RESULT_UNKNOWN_FORMAT otherwise; RESULT_READ_FAILED for no text. It parses
+// up to the root's start tag only: what follows (its nesting, whether it is
+// well formed) is the reader's to judge, so that a large document is not
+// parsed twice.
 int isSVGData(const char *text, size_t length);
 
 // The pieces below are the reader's own, open for the tests.

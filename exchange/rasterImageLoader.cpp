@@ -249,16 +249,16 @@ rasterHeaderResult readRasterHeader(const rasterByteSource &s, uint64_t *width, 
     return RASTER_HEADER_UNKNOWN;
 }
 
-bool loadRasterImageInto(const wxString &fileName, wxImage &image)
+rasterHeaderResult readRasterFileHeader(const wxString &fileName, uint64_t *width, uint64_t *height)
 {
     wxLogNull quiet;
-    image.Destroy();
+    *width = *height = 0;
     wxFFile file;
     if (!file.Open(fileName, "rb"))
-        return false;
+        return RASTER_HEADER_BROKEN;
     const wxFileOffset size = file.Length();
     if (size <= 0)
-        return false;
+        return RASTER_HEADER_BROKEN;
     unsigned char head[4096];
     const size_t got = file.Read(head, sizeof(head));
     rasterByteSource source;
@@ -267,9 +267,21 @@ bool loadRasterImageInto(const wxString &fileName, wxImage &image)
     source.fileSize = static_cast<uint64_t>(size);
     source.readAt = readFileAt;
     source.context = &file;
+    return readRasterHeader(source, width, height);
+}
+
+bool rasterPictureTooLarge(const wxString &fileName, uint64_t *width, uint64_t *height)
+{
+    return readRasterFileHeader(fileName, width, height) == RASTER_HEADER_SIZE && *width > 0 && *height > 0 &&
+           !rasterSizeAllowed(*width, *height);
+}
+
+bool loadRasterImageInto(const wxString &fileName, wxImage &image)
+{
+    wxLogNull quiet;
+    image.Destroy();
     uint64_t width = 0, height = 0;
-    const rasterHeaderResult header = readRasterHeader(source, &width, &height);
-    file.Close();
+    const rasterHeaderResult header = readRasterFileHeader(fileName, &width, &height);
     if (header == RASTER_HEADER_BROKEN)
         return false;
     if (header == RASTER_HEADER_SIZE && !rasterSizeAllowed(width, height))

@@ -39,6 +39,14 @@ rasterHeaderResult readRasterHeader(const rasterByteSource &source, uint64_t *wi
 // Whether a decoded or declared size may be loaded.
 bool rasterSizeAllowed(uint64_t width, uint64_t height);
 
+// readRasterHeader on the start of a file; RASTER_HEADER_BROKEN when it
+// cannot be read or is empty.
+rasterHeaderResult readRasterFileHeader(const wxString &fileName, uint64_t *width, uint64_t *height);
+// True when the file's header declares a picture of some pixels but more
+// than may be loaded (width and height are the declared ones then): a
+// picture that is refused for its size, not a file of an unknown format.
+bool rasterPictureTooLarge(const wxString &fileName, uint64_t *width, uint64_t *height);
+
 // A new image object read from the file with automatic format detection;
 // it holds no image when the file cannot be read or decoded, or when its
 // size is refused. Null only when the object cannot be allocated. The

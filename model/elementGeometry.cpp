@@ -30,6 +30,55 @@ bool isImageElement(const entityBase *element)
     return element && (element->type == ENTITY_TYPE_IMAGE || element->type == ENTITY_TYPE_SCANNER_BITMAP);
 }
 
+bool toFixedPoint(double value, double scale, int32_t &out)
+{
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return false;
+    const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
+    if (rounded < static_cast<double>(INT32_MIN) || rounded > static_cast<double>(INT32_MAX))
+        return false;
+    out = static_cast<int32_t>(rounded);
+    return true;
+}
+
+namespace {
+
+bool storableBelow(const entityBase *element, double *offending, int depth)
+{
+    if (!element)
+        return true;
+    int32_t fixed;
+    if (element->matrix)
+        for (int i = 0; i < 16; ++i)
+            if (!toFixedPoint(element->matrix[i], MATRIX_FILE_SCALE, fixed)) {
+                *offending = element->matrix[i];
+                return false;
+            }
+    if (element->points)
+        for (uint32_t i = 0; i < element->pointCount; ++i)
+            for (double value : {element->points[i].x, element->points[i].y, element->points[i].z})
+                if (!toFixedPoint(value, COORDINATE_FILE_SCALE, fixed)) {
+                    *offending = value;
+                    return false;
+                }
+    // Deeper than any group the program makes: the writer's walk refuses it.
+    if (!isGroupElement(element) || depth > 256)
+        return true;
+    for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+        if (!storableBelow(child, offending, depth + 1))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool geometryStorable(const entityBase *element, double *offending)
+{
+    double ignored = 0;
+    return storableBelow(element, offending ? offending : &ignored, 0);
+}
+
 void moveElementTo(entityBase *element, projectData *project, bool alignX, bool alignY, bool alignZ,
                    const double *reference, bool useMatrix)
 {

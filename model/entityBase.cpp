@@ -82,22 +82,11 @@ static_assert(RECORD_POINT_COUNT + 4 == ELEMENT_RECORD_SIZE, "element record lay
 constexpr size_t POINT_RECORD_SIZE = 16;
 constexpr uint32_t POINTS_PER_BATCH = 4096;  // points converted per buffer
 
-constexpr double MATRIX_SCALE = 1000000.0;      // matrix entries are stored x 1,000,000
-constexpr double COORDINATE_SCALE = 10000.0;    // coordinates in 0.0001 mm
+constexpr double MATRIX_SCALE = MATRIX_FILE_SCALE;
+constexpr double COORDINATE_SCALE = COORDINATE_FILE_SCALE;
 
-// Scales and rounds half away from zero into a 32-bit field; false when the
-// value does not fit (or is not a number), so that it is never wrapped.
-bool toFixed(double value, double scale, int32_t &out)
-{
-    const double scaled = value * scale;
-    if (!std::isfinite(scaled))
-        return false;
-    const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
-    if (rounded < static_cast<double>(INT32_MIN) || rounded > static_cast<double>(INT32_MAX))
-        return false;
-    out = static_cast<int32_t>(rounded);
-    return true;
-}
+// A value into its 32-bit field; false when it does not fit.
+bool toFixed(double value, double scale, int32_t &out) { return toFixedPoint(value, scale, out); }
 
 void writeSubHeader(chunkWriter *out, uint32_t length)
 {

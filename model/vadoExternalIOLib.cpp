@@ -10,6 +10,7 @@
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
 #include "model/pluginHost.h"
+#include "model/programFolder.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 
@@ -58,7 +59,9 @@ void vadoExternalIOLib::load()
 {
     // The file name in the encoding of the file system, not cut to a fixed
     // field: a long or non-ASCII path loads as it is.
-    const wxScopedCharBuffer fileName = path.fn_str();
+    // Taken from the program's folder, never from the working directory.
+    const wxString file = programFile(path);
+    const wxScopedCharBuffer fileName = file.fn_str();
     handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
     if (!handle) {
         host().showWarning(path + ":\n" + host().translate("Could not load external Plug-In!"));
@@ -432,9 +435,10 @@ std::vector<wxString> pluginLibraryFiles(const wxString &folder)
 {
     std::vector<wxString> names;
     wxLogNull quiet;
-    if (!wxDir::Exists(folder))
+    const wxString listed = programFile(folder);
+    if (!wxDir::Exists(listed))
         return names;
-    wxDir dir(folder);
+    wxDir dir(listed);
     if (!dir.IsOpened())
         return names;
     wxString name;

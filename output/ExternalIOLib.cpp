@@ -1,6 +1,7 @@
 #include "output/ExternalIOLib.h"
 
 #include "model/hostServices.h"
+#include "model/programFolder.h"
 #include "model/vadoExternalIOLib.h"
 #include "output/deviceMessages.h"
 
@@ -53,7 +54,9 @@ void ExternalIOLib::load(int kind)
 {
     // The file name in the file system's encoding, not cut to a fixed
     // field: a long or non-ASCII path loads as it is.
-    const wxScopedCharBuffer fileName = libraryPath.fn_str();
+    // Taken from the program's folder, never from the working directory.
+    const wxString file = programFile(libraryPath);
+    const wxScopedCharBuffer fileName = file.fn_str();
     handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
     if (!handle) {
         deviceMessageSink().show(deviceMessageKind::warning,

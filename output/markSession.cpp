@@ -10,7 +10,14 @@
 #include "output/jobCommands.h"
 #include "output/pilotOutline.h"
 
+#include "output/deviceMessages.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 markSettingsRecord markSettings;
 
@@ -21,8 +28,42 @@ namespace {
 constexpr unsigned POLL_MS = 2;         // the mark thread's wait for the pass preparation
 constexpr unsigned HANDOVER_MS = 25;    // the pilot thread's wait for the mark job
 constexpr unsigned EMPTY_ROUND_MS = 100; // a pilot round with nothing to trace
+constexpr unsigned CLOSE_STEP_MS = 25;  // the GUI thread's steps while it waits for the threads
+
+// Stops handed to a plug-in that have not returned yet.
+std::atomic<size_t> stopsInFlight{0};
+
+// Sessions whose threads did not end; never freed while they run. Reached
+// from here, so that they count as kept, not lost.
+std::vector<markSession *> &keptSessions()
+{
+    static auto *kept = new std::vector<markSession *>();
+    return *kept;
+}
 
 } // namespace
+
+void keepUnanswered(std::unique_ptr<markSession> session)
+{
+    if (!session)
+        return;
+    session->forgetObserver();
+    keptSessions().push_back(session.release());
+}
+
+size_t unansweredDeviceCalls()
+{
+    std::vector<markSession *> &kept = keptSessions();
+    for (size_t i = 0; i < kept.size();) {
+        if (kept[i]->shutDown(0)) {
+            delete kept[i];
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    return kept.size() + stopsInFlight.load();
+}
 
 markSession::markSession(dataProcessing *driver, projectData *projectRecord, entityGroup *selectionGroup,
                          observer *stateWatcher)
@@ -47,12 +88,14 @@ markSession::markSession(dataProcessing *driver, projectData *projectRecord, ent
 
 markSession::~markSession()
 {
+    // An owner that did not shut the session down within a bound waits
+    // here for the threads as long as they take.
     {
         std::lock_guard<std::mutex> lock(threadsMutex);
         closing.store(true);
     }
     if (device)
-        device->stop();
+        stopDevice();
     // The pilot thread first: it may still start the mark thread, which is
     // then joined below. No thread starts once `closing` is set.
     tova_thread pilot, mark;
@@ -110,18 +153,25 @@ bool markSession::startMarkThread(bool userStart)
     if (!device)
         return false;
     tova_thread previous = nullptr;
+    bool askedToStop = false;
     {
         std::lock_guard<std::mutex> lock(threadsMutex);
         if (closing.load())
             return false;
         if (marking.exchange(true)) {
-            // Already marking: the call asks for a stop instead.
-            if (userStart)
-                device->stop();
-            return false;
+            // Already marking: the user's start asks for a stop instead
+            // (made below, outside the lock).
+            if (!userStart)
+                return false;
+            askedToStop = true;
+        } else {
+            previous = markHandle;
+            markHandle = nullptr;
         }
-        previous = markHandle;
-        markHandle = nullptr;
+    }
+    if (askedToStop) {
+        requestStop();
+        return false;
     }
     // The previous mark thread has cleared `marking` as its last action.
     if (previous)
@@ -129,8 +179,10 @@ bool markSession::startMarkThread(bool userStart)
     if (userStart)
         device->beginJob();
     std::lock_guard<std::mutex> lock(threadsMutex);
+    markThreadEnded.store(false);
     markHandle = tova_thread_create(&markSession::MarkThread, this);
     if (!markHandle) {
+        markThreadEnded.store(true);
         marking.store(false);
         return false;
     }
@@ -155,8 +207,10 @@ bool markSession::startPilot()
     markAfterPilot.store(false);
     pilotRunning.store(true);
     std::lock_guard<std::mutex> lock(threadsMutex);
+    pilotThreadEnded.store(false);
     pilotHandle = tova_thread_create(&markSession::PilotThread, this);
     if (!pilotHandle) {
+        pilotThreadEnded.store(true);
         pilotRunning.store(false);
         return false;
     }
@@ -166,16 +220,114 @@ bool markSession::startPilot()
 
 void markSession::requestStop()
 {
-    if (device)
-        device->stop();
+    if (!device)
+        return;
+    // The stop's answer, then the threads' end, each within the bound.
+    if (!stopDevice() || !waitForThreads(answerBoundMs))
+        tellNoAnswer();
 }
 
 void markSession::previewModeChanged()
 {
     // Only the preview ends: a running mark job, or one the user asked for
     // during the preview, goes on.
-    if (device && pilotRunning.load() && !marking.load() && !markAfterPilot.load())
-        device->stop();
+    if (device && pilotRunning.load() && !marking.load() && !markAfterPilot.load() && !stopDevice())
+        tellNoAnswer();
+}
+
+bool markSession::shutDown(unsigned boundMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        closing.store(true);
+    }
+    bool running;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        running = markHandle || pilotHandle;
+    }
+    if (!running)
+        return true;
+    if (boundMs > 0 && device && !stopDevice()) {
+        tellNoAnswer();
+        return waitForThreads(0);
+    }
+    if (waitForThreads(boundMs))
+        return true;
+    if (boundMs > 0)
+        tellNoAnswer();
+    return false;
+}
+
+bool markSession::stopDevice()
+{
+    if (!device)
+        return true;
+    struct pendingStop {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool returned = false;
+    };
+    auto state = std::make_shared<pendingStop>();
+    dataProcessing *driver = device;
+    stopsInFlight.fetch_add(1);
+    try {
+        std::thread([state, driver] {
+            driver->stop();
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->returned = true;
+            }
+            state->done.notify_all();
+            stopsInFlight.fetch_sub(1);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the stop is made right here.
+        stopsInFlight.fetch_sub(1);
+        driver->stop();
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(state->mutex);
+    return state->done.wait_for(lock, std::chrono::milliseconds(answerBoundMs), [&] { return state->returned; });
+}
+
+bool markSession::waitForThreads(unsigned boundMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        tova_thread pilot = nullptr, mark = nullptr;
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex);
+            // The pilot thread first: it may start the mark thread until it
+            // has ended.
+            if (pilotHandle && pilotThreadEnded.load()) {
+                pilot = pilotHandle;
+                pilotHandle = nullptr;
+            }
+            if (!pilotHandle && markHandle && markThreadEnded.load()) {
+                mark = markHandle;
+                markHandle = nullptr;
+            }
+            running = pilotHandle || markHandle;
+        }
+        if (pilot)
+            tova_thread_join(pilot);
+        if (mark)
+            tova_thread_join(mark);
+        if (!running)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        tova_util_sleep(CLOSE_STEP_MS);
+    }
+}
+
+void markSession::tellNoAnswer()
+{
+    if (noAnswer.exchange(true))
+        return;  // once per session
+    deviceMessageSink().show(deviceMessageKind::error, host().translate("The device does not answer!"), nullptr);
 }
 
 // ---- posting to the GUI thread -----------------------------------------------------------------
@@ -210,7 +362,12 @@ void markSession::reportError(int code)
 
 // ---- the mark thread ---------------------------------------------------------------------------
 
-void markSession::MarkThread(void *session) { static_cast<markSession *>(session)->markLoop(); }
+void markSession::MarkThread(void *session)
+{
+    auto *self = static_cast<markSession *>(session);
+    self->markLoop();
+    self->markThreadEnded.store(true);
+}
 
 void markSession::markLoop()
 {
@@ -271,7 +428,12 @@ void markSession::prepareOnGui(uint64_t ticket)
 
 // ---- the pilot thread --------------------------------------------------------------------------
 
-void markSession::PilotThread(void *session) { static_cast<markSession *>(session)->pilotLoop(); }
+void markSession::PilotThread(void *session)
+{
+    auto *self = static_cast<markSession *>(session);
+    self->pilotLoop();
+    self->pilotThreadEnded.store(true);
+}
 
 entityBase *markSession::outlineFor(int mode, int *result)
 {

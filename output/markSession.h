@@ -16,6 +16,14 @@
 // asks for it and waits, and gives up when a stop comes or the session is
 // closing. The destructor stops the driver and joins both threads.
 //
+// A device that does not answer. The GUI thread never waits on a plug-in
+// without a bound: a stop is handed to the plug-in from a helper thread and
+// waited for at most answerBoundMs, and so is the end of the job's threads
+// after it. When either does not come, the user is told that the device
+// does not answer (unanswered() turns true) and the window goes on; a
+// session whose threads never ended is handed to keepUnanswered instead of
+// being deleted, so that a late return of the plug-in finds it intact.
+//
 // Stop. A stop request stays in force until the user starts a job again
 // (the Mark button, the pilot button): a Stop that comes between two passes
 // or while the pilot hands over to the mark job is never lost.
@@ -48,6 +56,15 @@ struct markSettingsRecord {
 };
 extern markSettingsRecord markSettings;
 
+class markSession;
+// Keeps a session whose threads did not end (shutDown returned false) for
+// as long as they run. GUI thread.
+void keepUnanswered(std::unique_ptr<markSession> session);
+// Device calls that have not returned: stops still waited for and kept
+// sessions whose threads still run. Deletes the kept sessions whose threads
+// have ended meanwhile. GUI thread.
+size_t unansweredDeviceCalls();
+
 class markSession {
 public:
     // Told on the GUI thread whenever the state changed (a thread started
@@ -77,8 +94,19 @@ public:
     bool StartMarking();
     // The pilot button: starts the pilot thread unless a thread runs.
     bool startPilot();
-    // The Stop button.
+    // The Stop button: the bounded stop, then a bounded wait for the job's
+    // threads; tells the user when the device does not answer.
     void requestStop();
+    // Closing: no thread starts any more, the device is stopped and the
+    // threads are waited for, each within boundMs. True when both threads
+    // ended (and were joined); false when one still runs: the session must
+    // then be kept alive (keepUnanswered), not deleted.
+    bool shutDown(unsigned boundMs);
+    // Whether a stop or a job of this session found the device not
+    // answering.
+    bool unanswered() const { return noAnswer.load(); }
+    // No more state changes reach the observer (it is going away).
+    void forgetObserver() { watcher = nullptr; }
     // The pilot mode or outline mode changed: ends a running pilot loop
     // (the next preview uses the new mode); a mark job goes on.
     void previewModeChanged();
@@ -101,6 +129,10 @@ public:
     std::atomic<int> lastResult{0};
     std::atomic<unsigned> pilotRounds{0};
     std::atomic<unsigned> inputSteps{0};
+    // How long the GUI thread waits for the device's plug-in and for the
+    // threads after a stop.
+    unsigned answerBoundMs = DEVICE_ANSWER_MS;
+    static constexpr unsigned DEVICE_ANSWER_MS = 3000;
 
     // Whether the mark thread waits for the GUI thread to prepare a pass.
     bool passWaiting() const { return pendingTicket.load() != 0; }
@@ -122,6 +154,13 @@ private:
     void post(void (markSession::*call)());
     void reportError(int code);
     entityBase *outlineFor(int mode, int *result);
+    // The driver's stop from a helper thread; false when the plug-in has not
+    // returned within the bound.
+    bool stopDevice();
+    // Waits (in steps of 25 ms, up to the bound) for both threads to end
+    // and joins those that did; true when none runs.
+    bool waitForThreads(unsigned boundMs);
+    void tellNoAnswer();
 
     struct lifeline {
         markSession *owner;  // null once the session is gone; GUI thread only
@@ -136,6 +175,11 @@ private:
     std::mutex threadsMutex;  // the two handles and the decision to start a thread
     tova_thread markHandle = nullptr;
     tova_thread pilotHandle = nullptr;
+    // Set by a thread as the very last thing it does: then it can be
+    // joined without waiting on anything.
+    std::atomic<bool> markThreadEnded{true};
+    std::atomic<bool> pilotThreadEnded{true};
+    std::atomic<bool> noAnswer{false};
 
     // The pass preparation asked of the GUI thread: the mark thread posts
     // ticket n and waits for prepared == n; whichever side takes the

@@ -11,6 +11,7 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
+#include "model/programFolder.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
@@ -95,10 +96,8 @@ void report(const char *name, dataProcessing &driver, projectData &project)
 
 int main()
 {
-    if (chdir(QV_RUN_DIR) != 0) {
-        std::perror(QV_RUN_DIR);
-        return 1;
-    }
+    // The benchmark is not in the run directory; the plug-ins are.
+    setProgramFolder(QV_RUN_DIR);
     cardLibs = new ExternalIOLibs("flowplugins", DEVICE_KIND_SCANNER_CARD);
     motionLibs = new ExternalIOLibs("flowplugins", DEVICE_KIND_MOTION_CONTROLLER);
     ExternalIOLib *card = nullptr;

@@ -151,7 +151,11 @@ DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *pro
 
 DlgMark::~DlgMark()
 {
-    // The threads end before any window of the dialog goes.
+    // The threads end before any window of the dialog goes. A device that
+    // does not let them end within the bound has been reported; its session
+    // is kept (not deleted under its threads) and the window goes on.
+    if (job && !job->shutDown(job->answerBoundMs))
+        keepUnanswered(std::move(job));
     job.reset();
 }
 
@@ -227,9 +231,12 @@ void DlgMark::OnCheckBox(wxCommandEvent &event)
 
 void DlgMark::OnClose(wxCloseEvent &event)
 {
-    if (job && job->marking.load() && event.CanVeto()) {
+    if (job && job->marking.load() && !job->unanswered() && event.CanVeto()) {
         event.Veto();
         job->requestStop();
+        // A device that does not answer does not hold the dialog.
+        if (job->unanswered())
+            close();
         return;
     }
     close();
@@ -237,10 +244,12 @@ void DlgMark::OnClose(wxCloseEvent &event)
 
 void DlgMark::cancel()
 {
-    if (job && job->marking.load()) {
-        // Cancel during a job stops it; the dialog stays open.
+    if (job && job->marking.load() && !job->unanswered()) {
+        // Cancel during a job stops it; the dialog stays open, unless the
+        // device does not answer.
         job->requestStop();
-        return;
+        if (!job->unanswered())
+            return;
     }
     close();
 }

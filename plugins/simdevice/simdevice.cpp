@@ -83,6 +83,22 @@ void note(int serial, const char *format, ...)
 // ---- test controls ----------------------------------------------------------------
 
 std::mutex controlMutex;
+
+// A device that does not answer (qv_simdev_hang): the calls held wait here
+// until they are released.
+std::mutex hangMutex;
+std::condition_variable hangReleased;
+bool hangBlocks = false;
+bool hangStops = false;
+int heldCalls = 0;
+
+void holdWhileHung(const bool &held)
+{
+    std::unique_lock<std::mutex> lock(hangMutex);
+    ++heldCalls;
+    hangReleased.wait(lock, [&] { return !held; });
+    --heldCalls;
+}
 int refuseSkip = 0;
 int refuseCode = 0;
 std::string refuseMessage;
@@ -732,6 +748,27 @@ SIMDEV_EXPORT void qv_simdev_combine_reports(int on) { combineReports.store(on !
 
 SIMDEV_EXPORT int qv_simdev_live_instances(void) { return liveInstances.load(); }
 
+// A device that stops answering: with blocks set, every tova_set_bin_value
+// (the block call) waits without end, with stops set every stop
+// (tova_set_num_value) does, until a call with the flag cleared releases
+// them.
+SIMDEV_EXPORT void qv_simdev_hang(int blocks, int stops)
+{
+    {
+        std::lock_guard<std::mutex> lock(hangMutex);
+        hangBlocks = blocks != 0;
+        hangStops = stops != 0;
+    }
+    hangReleased.notify_all();
+}
+
+// How many calls are held by qv_simdev_hang right now.
+SIMDEV_EXPORT int qv_simdev_held_calls(void)
+{
+    std::lock_guard<std::mutex> lock(hangMutex);
+    return heldCalls;
+}
+
 // The instance reports its busy state again, from the calling thread, as a
 // device that repeats itself does.
 SIMDEV_EXPORT void qv_simdev_report_state(void *instance)
@@ -1031,6 +1068,7 @@ SIMDEV_EXPORT int tova_set_num_value(void *instance, uint32_t input, double valu
         return IO_ERR_DEVICE;
     if (input != IO_NUMERIC_STOP)
         return IO_ERR_IO_NOT_SUPPORTED;
+    holdWhileHung(hangStops);
     {
         std::lock_guard<std::mutex> lock(s->mutex);
         ++s->stopGeneration;
@@ -1084,6 +1122,7 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
         return IO_ERR_DEVICE;
     if (input != IO_BINARY_BLOCKS)
         return IO_ERR_IO_NOT_SUPPORTED;
+    holdWhileHung(hangBlocks);
     {
         std::lock_guard<std::mutex> lock(controlMutex);
         if (refuseCode != 0) {

@@ -2,6 +2,8 @@
 // edition).
 #include "guiEnvironment.h"
 
+#include "foreignWorkingFolder.h"
+
 #include "app/EntityPanel.h"
 #include "app/aboutBox.h"
 #include "app/widgets/builtinImages.h"
@@ -14,6 +16,7 @@
 #include "model/entitySliceGroup.h"
 #include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
+#include "model/programFolder.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
 #include "plugins/pluginInterface.h"
@@ -61,8 +64,18 @@ class StartUp : public guiTest {};
 TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
 {
     messageRecord warning;
-    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString())),
-                  recordedMessageBox(wxID_OK, &warning, noteStartUpStateAtWarning));
+    {
+        // Started from a folder with an OEM file and plug-ins of its own:
+        // the program takes its own and nothing of that folder's.
+        foreignWorkingFolder here;
+        here.write("quor.oem", "Foreign Product\nhttp://foreign.invalid\n");
+        here.copy(programFile("priplugins/librectangle.so").utf8_string(), "priplugins/libforeign.so");
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString())),
+                      recordedMessageBox(wxID_OK, &warning, noteStartUpStateAtWarning));
+    }
+    ASSERT_NE(primaryPluginLibs, nullptr);
+    EXPECT_NE(primaryPluginLibs->findByPath("priplugins/librectangle.so"), nullptr);
+    EXPECT_EQ(primaryPluginLibs->findByPath("priplugins/libforeign.so"), nullptr);
     EXPECT_EQ(warning.shown, 1);
     EXPECT_EQ(warning.caption, safetyWarningTitle);
     EXPECT_EQ(warning.message, safetyWarningText);

@@ -4,6 +4,8 @@
 
 #include "devicesTestSupport.h"
 
+#include "foreignWorkingFolder.h"
+#include "model/programFolder.h"
 #include "output/ioPluginErrors.h"
 
 #include <map>
@@ -141,6 +143,26 @@ TEST_F(ioPluginLibs, theStagedFolderHoldsTheSimulatedDevices)
     EXPECT_NE(cardLibs->findConfigured("flowplugins/libsimcard.so"), nullptr);
     EXPECT_EQ(cardLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
     EXPECT_NE(motionLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
+    delete cardLibs;
+    delete motionLibs;
+    cardLibs = motionLibs = nullptr;
+}
+
+// Started from a folder that holds a "flowplugins" of its own, the program
+// still loads its own devices and nothing of that folder's.
+TEST_F(ioPluginLibs, theFolderComesFromTheProgramNotTheWorkingDirectory)
+{
+    const std::string own = programFile("flowplugins").utf8_string();
+    foreignWorkingFolder here;
+    here.copy(own + "/libsimcard.so", "flowplugins/libforeigncard.so");
+    here.copy(own + "/libsimmotion.so", "flowplugins/libforeignmotion.so");
+    createIOPluginCollections();
+    ASSERT_NE(cardLibs, nullptr);
+    ASSERT_NE(motionLibs, nullptr);
+    EXPECT_EQ(pathsOf(cardLibs), std::vector<std::string>{"flowplugins/libsimcard.so"});
+    EXPECT_EQ(pathsOf(motionLibs), std::vector<std::string>{"flowplugins/libsimmotion.so"});
+    EXPECT_EQ(cardLibs->findConfigured("flowplugins/libforeigncard.so"), nullptr);
+    EXPECT_TRUE(messages.texts().empty());
     delete cardLibs;
     delete motionLibs;
     cardLibs = motionLibs = nullptr;

@@ -415,6 +415,38 @@ TEST(DxfWalk, SelfInsertingBlocksAreCutOff)
     EXPECT_NE(err.find("cut off"), std::string::npos);
 }
 
+// The walk tells its caller which limit cut it, so that the user can be
+// told that the drawing is not whole.
+TEST(DxfWalk, TheCallerLearnsWhichLimitCutTheWalk)
+{
+    dxfrVisitCallback count = [](dxfrVisitState&, dxfrEntity&, void*) { return true; };
+    struct limitCase {
+        const char* name;
+        std::string text;
+        bool exhausted, depthCut;
+    } cases[] = {
+        {"self-inserting block",
+         asciiDxf(blocksAndEntities({{0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {0, "INSERT"}, {2, "A"}, {0, "ENDBLK"}},
+                                    {{0, "INSERT"}, {2, "A"}})),
+         false, true},
+        {"array beyond the budget",
+         asciiDxf(blocksAndEntities({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {0, "ENDBLK"}},
+                                    {{0, "INSERT"}, {2, "B"}, {70, "100"}, {71, "100"}})),
+         true, false},
+        {"whole drawing", asciiDxf(blocksAndEntities({}, {{0, "LINE"}})), false, false},
+    };
+    for (const limitCase& c : cases) {
+        Parsed p(c.text);
+        ASSERT_TRUE(p.ok) << c.name;
+        dxfrVisitBudget spent{0};
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(p.model.forEachEntity(count, nullptr, false, true, false, 1000, &spent)) << c.name;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(spent.exhausted, c.exhausted) << c.name;
+        EXPECT_EQ(spent.depthCut, c.depthCut) << c.name;
+    }
+}
+
 TEST(DxfWalk, HugeArraysAreCappedInTotal)
 {
     Parsed p(asciiDxf(blocksAndEntities(

@@ -23,11 +23,13 @@
 class importRecordingHost : public hostServices {
 public:
     std::vector<std::pair<int, std::string>> errors;  // code, name
+    std::vector<std::string> warnings;
     std::vector<std::string> treeAdds;                // element names
     int refreshes = 0;
 
     void addEntity(int, entityBase *element) override;
     void showError(int code, const wxString &name) override { errors.emplace_back(code, name.utf8_string()); }
+    void showWarning(const wxString &message) override { warnings.push_back(message.utf8_string()); }
     void refreshCanvas() override { ++refreshes; }
 };
 

@@ -198,6 +198,53 @@ TEST_F(driverTest, UnknownFilesAreReportedWithThePath)
     EXPECT_EQ(readerForExtension(".pl"), IMPORT_READER_NONE);
 }
 
+// A file beyond a limit is refused with words that name the limit, not as
+// an unknown format or a lack of memory, and the project stays as it was.
+TEST_F(driverTest, FilesBeyondALimitSayWhichLimit)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    // A valid PNG whose header declares 20000 x 20000 pixels.
+    wxImage small(6, 6);
+    const std::string source = folder + "/small.png";
+    ASSERT_TRUE(small.SaveFile(wxString::FromUTF8(source), wxBITMAP_TYPE_PNG));
+    std::string png;
+    {
+        std::FILE *in = std::fopen(source.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            png.append(buffer, got);
+        std::fclose(in);
+    }
+    const std::string be20000("\0\0\x4E\x20", 4);
+    png.replace(16, 8, be20000 + be20000);
+    const std::string picture = writeFile("large.png", png);
+
+    // A file one byte over 1 GiB (sparse: nothing is written).
+    const std::string big = writeFile("big.dxf", "");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>((uint64_t(1) << 30) + 1)), 0);
+
+    struct limitCase {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {picture, picture + ":\nThe picture has 20000 x 20000 pixels, more than the 100 million pixels an image "
+                            "import takes!"},
+        {big, big + ":\nThe file is larger than 1024 MiB, the largest file an import reads!"},
+    };
+    for (const limitCase &c : cases) {
+        ui.messages.clear();
+        hostCalls.errors.clear();
+        EXPECT_EQ(importFileWith("file", wxString::FromUTF8(c.path), &project, ui), RESULT_NO_MEMORY) << c.path;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(hostCalls.errors.empty()) << c.path;
+        EXPECT_EQ(root()->getChildCount(), 0);
+        EXPECT_EQ(project.pens.size(), 2u);
+        EXPECT_TRUE(projectSaved);
+    }
+}
+
 TEST_F(driverTest, ExtensionsIgnoreCase)
 {
     EXPECT_EQ(readerForExtension("a.DXF"), IMPORT_READER_DXF);

@@ -4,6 +4,7 @@
 #include "importTestSupport.h"
 
 #include "exchange/importDXF.h"
+#include "exchange/importDriver.h"
 #include "model/entityBase.h"
 #include "model/resultCodes.h"
 
@@ -126,6 +127,55 @@ TEST_F(dxfImportTest, InsertsPlaceTheirBlock)
     ASSERT_EQ(read(dxfText(block, inserts)), RESULT_OK);
     expectPoints(penSeven(),
                  {{10, 20, 0, false}, {10, 22, 0, true}, {0, 0, 0, false}, {1, 0, 0, true}}, "inserts", 1e-6);
+}
+
+// A drawing whose block insertions are cut at the nesting limit is imported
+// as far as it goes, and the user is told that it was cut.
+TEST_F(dxfImportTest, ACutDrawingIsImportedWithAWarning)
+{
+    // A inserts itself: every level draws one line and goes one deeper.
+    const pairs block = pairs{{0, "BLOCK"}, {8, "0"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}} +
+                        line("0", 0, 0, 1, 0) +
+                        pairs{{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "1"}, {30, "0"}} +
+                        pairs{{0, "ENDBLK"}, {8, "0"}};
+    const pairs insert = pairs{{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}, {30, "0"}};
+    const std::string path = writeFile("nested.dxf", dxfText(block, insert));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(importFileWith("nested.dxf", wxString::FromUTF8(path), &project, ui), RESULT_OK);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hostCalls.warnings, std::vector<std::string>{"The drawing was cut: block insertions nested deeper "
+                                                           "than 32 levels were not imported!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+
+    // A drawing that is whole says nothing.
+    hostCalls.warnings.clear();
+    const std::string whole = writeFile("whole.dxf", dxfText({}, line("0", 0, 0, 1, 0)));
+    EXPECT_EQ(importFileWith("whole.dxf", wxString::FromUTF8(whole), &project, ui), RESULT_OK);
+    EXPECT_TRUE(hostCalls.warnings.empty());
+}
+
+// A drawing in survey coordinates (hundreds of kilometres from the origin)
+// is more than a project can hold: the import says so and adds nothing,
+// instead of succeeding and leaving Save to fail.
+TEST_F(dxfImportTest, CoordinatesBeyondWhatAProjectHoldsAreRefused)
+{
+    const std::string path =
+        writeFile("survey.dxf", dxfText({}, line("0", 600000000, 5500000000, 600000010, 5500000010)));
+    EXPECT_EQ(importFileWith("survey.dxf", wxString::FromUTF8(path), &project, ui), RESULT_INVALID_DATA);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{path + ":\nThe drawing reaches 600000000.0000 mm, beyond "
+                                                           "the 214748.3647 mm from the origin that a project "
+                                                           "holds!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+    EXPECT_EQ(project.pens.size(), 2u);
+    EXPECT_TRUE(projectSaved);
+
+    // Just inside the range is taken.
+    ui.messages.clear();
+    const std::string inside = writeFile("inside.dxf", dxfText({}, line("0", -214748, 0, 214748, 1)));
+    EXPECT_EQ(importFileWith("inside.dxf", wxString::FromUTF8(inside), &project, ui), RESULT_OK);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(dxfImportTest, ExtrusionDirectionsAreApplied)

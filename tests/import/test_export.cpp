@@ -11,6 +11,8 @@
 #include "model/entityPrimary.h"
 #include "model/resultCodes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -183,10 +185,46 @@ TEST_F(exportTest, GroupContentsAndAttachmentsAreExported)
     EXPECT_EQ(hpgl(), "IN;PU;SP1;PA100,0;PD;PA200,0;PU;SP2;PA700,700;PD;PU;");
 }
 
-TEST_F(exportTest, ValuesOutsideTheFieldsAreClamped)
+// A coordinate the file's numbers cannot hold (beyond the 32-bit range, or
+// not finite) is never written as a clamped value: the export fails, writes
+// nothing and keeps the file it would have replaced.
+TEST_F(exportTest, ValuesOutsideTheFieldsFailTheExport)
 {
-    add({{1e12, -1e12, 0, true}});
-    EXPECT_EQ(hpgl(1.0f), "IN;PU;SP1;PA2147483647,-2147483648;PD;PU;");
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        const char *name;
+        exportPoint point;
+        bool csvFails;  // micrometres: 2147 m either way
+    } cases[] = {
+        {"far beyond", {1e12, -1e12, 0, true}, true},
+        {"beyond the range of the HPGL unit", {300000, 0, 0, true}, false},
+        {"not a number", {nan, 0, 0, true}, true},
+        {"infinite", {0, -inf, 0, true}, true},
+        {"infinite height", {0, 0, inf, true}, true},
+    };
+    const std::string csvPath = folder + "/kept.csv", hpglPath = folder + "/kept.plt";
+    for (const auto &c : cases) {
+        project.rootGroup->removeAll(true);
+        add({{1, 1, 0, true}});
+        add({c.point});
+        // The files of an earlier export.
+        for (const std::string &path : {csvPath, hpglPath}) {
+            FILE *old = std::fopen(path.c_str(), "w");
+            ASSERT_NE(old, nullptr);
+            std::fputs("earlier", old);
+            std::fclose(old);
+        }
+        EXPECT_EQ(exportHPGL(hpglPath.c_str(), 0.0001f, &project), RESULT_INVALID_DATA) << c.name;
+        EXPECT_EQ(exportCSV(csvPath.c_str(), 1, ';', &project), c.csvFails ? RESULT_INVALID_DATA : RESULT_OK)
+            << c.name;
+        EXPECT_EQ(readFileText(hpglPath), "earlier") << c.name;
+        if (c.csvFails) {
+            EXPECT_EQ(readFileText(csvPath), "earlier") << c.name;
+        }
+        std::vector<std::string> entries = folderEntries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"kept.csv", "kept.plt"})) << c.name;
+    }
 }
 
 TEST_F(exportTest, WriteErrorsAreDetected)

@@ -165,13 +165,15 @@ TEST_F(rwxTest, DeepNestingEndsTheReading)
     ASSERT_EQ(read(nested), RESULT_OK);
     EXPECT_EQ(mesh().size(), 4u);
 
-    // Through the driver the project stays as it was.
+    // Through the driver the project stays as it was, and the user learns
+    // of the nesting limit rather than of a lack of memory.
     const std::string path = writeFile("deep.rwx", deep);
     EXPECT_EQ(importFileWith("deep.rwx", wxString::FromUTF8(path), &project, ui), RESULT_NO_MEMORY);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
     EXPECT_TRUE(projectSaved);
-    ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_NO_MEMORY);
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{path + ":\nTransforms are nested deeper than 1024 levels, the "
+                                                           "deepest an import follows!"});
 }
 
 TEST_F(rwxTest, TruncationAtEveryOffsetNeverFails)

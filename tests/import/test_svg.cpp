@@ -11,6 +11,7 @@
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -455,6 +456,9 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
         const char *name;
         std::string text;
         int result;
+        // Recognition reads up to the root's start tag and no further: what
+        // goes wrong after it is the reader's to report.
+        bool recognised = false;
     };
     std::string deepGroups = "<svg>";
     for (int i = 0; i < 300; ++i)
@@ -480,10 +484,11 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
         quadratic += "<g id='&a;'/>";
     quadratic += "</svg>";
     const std::vector<hostileCase> cases = {
-        {"groups nested too deep", deepGroups, RESULT_UNSUPPORTED_VARIANT},
-        {"elements nested deep and left open", deepOpen, RESULT_UNSUPPORTED_VARIANT},
-        {"unterminated tag", "<svg><path d='M0,0 L1,1'", RESULT_UNKNOWN_FORMAT},
-        {"unterminated document", "<svg><g><path d='M0,0 L1,1'/>", RESULT_UNKNOWN_FORMAT},
+        {"groups nested too deep", deepGroups, RESULT_UNSUPPORTED_VARIANT, true},
+        {"elements nested deep and left open", deepOpen, RESULT_UNSUPPORTED_VARIANT, true},
+        {"unterminated tag", "<svg><path d='M0,0 L1,1'", RESULT_UNKNOWN_FORMAT, true},
+        {"unterminated document", "<svg><g><path d='M0,0 L1,1'/>", RESULT_UNKNOWN_FORMAT, true},
+        {"unterminated root tag", "<svg width='1", RESULT_UNKNOWN_FORMAT},
         {"no XML", "M0,0 L1,1", RESULT_UNKNOWN_FORMAT},
         {"another root", "<html><path d='M0,0 L1,1'/></html>", RESULT_UNKNOWN_FORMAT},
         {"billion laughs", laughs, RESULT_UNKNOWN_FORMAT},
@@ -503,9 +508,35 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
             ASSERT_EQ(list.size(), 1u) << c.name;
             EXPECT_EQ(list.front(), driverElement) << c.name;
         }
-        EXPECT_NE(isSVGData(c.text.data(), c.text.size()), RESULT_OK) << c.name;
+        EXPECT_EQ(isSVGData(c.text.data(), c.text.size()) == RESULT_OK, c.recognised) << c.name;
     }
     EXPECT_EQ(isSVGData(nullptr, 0), RESULT_READ_FAILED);
+}
+
+// A document already in memory is parsed once, and a long attribute (the
+// data of a path of millions of points) is not scanned again for every
+// piece the parser is fed: 32 MB in one attribute took the parser seconds
+// that way, against a few tens of milliseconds read through once.
+// Recognition stops at the root element's start tag.
+TEST_F(svgTest, LongAttributesAndLargeDocumentsAreReadThrough)
+{
+    const size_t size = size_t(32) << 20;
+    std::string text = "<svg><path id='p' data-notes='";
+    text.append(size, 'a');
+    text += "' d='M0,0 L1,1'/></svg>";
+    std::string recognised = "<svg>";
+    recognised.append(size, '<');  // not XML after the root's tag
+
+    const std::clock_t start = std::clock();
+    EXPECT_EQ(isSVGData(text.data(), text.size()), RESULT_OK);
+    EXPECT_EQ(isSVGData(recognised.data(), recognised.size()), RESULT_OK);
+    startList();
+    ASSERT_EQ(importSVGText(&project, text.data(), text.size(), list, svgImportSettings(), "x.svg"), RESULT_OK);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(allPoints().size(), 2u);
+    // Processor time of all threads: far above what a read-through takes
+    // under the sanitizers, far below what the repeated scans took.
+    EXPECT_LT(seconds, 2.0);
 }
 
 // The walk builds elements and pens while the parser is still reading; a

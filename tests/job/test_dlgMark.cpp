@@ -21,6 +21,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
+
 namespace {
 
 // Posts calls from other threads to the event loop, as the application does.
@@ -206,6 +208,49 @@ TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)
     flushPendingDeletes();
     EXPECT_EQ(dialog, nullptr);
     EXPECT_TRUE(markSettings.markRepeatedly);  // kept for the next dialog
+}
+
+// A device whose block call never returns, or whose stop never returns as
+// well: Stop comes back within the bound and says that the device does not
+// answer, Cancel then closes the dialog, and the session is kept until the
+// device returns.
+TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
+{
+    configureCard();
+    auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_NE(hang, nullptr);
+    ASSERT_NE(held, nullptr);
+    const struct {
+        const char *name;
+        int stops;
+    } cases[] = {{"block call", 0}, {"block and stop calls", 1}};
+    for (const auto &c : cases) {
+        openDialog();
+        dialog->session()->answerBoundMs = 200;
+        hang(1, c.stops);
+        click(dialog->markButton);
+        ASSERT_TRUE(pumpUntil([&] { return held() == 1; })) << c.name;
+
+        const auto start = std::chrono::steady_clock::now();
+        click(dialog->stopButton);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"}) << c.name;
+        EXPECT_TRUE(dialog->session()->unanswered()) << c.name;
+
+        click(cancelButton());
+        flushPendingDeletes();
+        EXPECT_EQ(dialog, nullptr) << c.name;
+        EXPECT_GE(unansweredDeviceCalls(), 1u) << c.name;
+        EXPECT_TRUE(messages.texts().empty()) << c.name;  // told once
+
+        // The device answers again: what waited on it ends and goes.
+        hang(0, 0);
+        EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0; })) << c.name;
+        messages.take();
+    }
 }
 
 TEST_F(dlgMarkTest, anEmptySelectionDisablesItsBoxAndTheProjectIsMarked)

@@ -38,6 +38,43 @@ TEST_F(geometryTest, CoordinatesBeyond214MetresKeepTheirValue)
     delete e;
 }
 
+// What the project file can hold, as the imports check it before they add
+// anything: every coordinate within +-214748.3647 mm and finite, every
+// matrix entry within the field of its scale, in groups at any depth.
+TEST_F(geometryTest, StorableGeometryFollowsTheFileFields)
+{
+    const double nan = std::nan("");
+    struct storable {
+        double x;
+        bool fits;
+    } cases[] = {
+        {214748.3647, true}, {-214748.3648, true}, {214748.3648, false}, {600000.0, false},
+        {nan, false},        {HUGE_VAL, false},    {-HUGE_VAL, false},    {0.0, true},
+    };
+    for (const storable &c : cases) {
+        auto *outer = new entityGroup(&project, project.rootGroup);
+        auto *inner = new entityGroup(&project, outer);
+        outer->addChild(inner, nullptr, false, false);
+        auto *e = makePrimary(&project, inner, "p", {{1, 2, 3, 0}});
+        inner->addChild(e, nullptr, false, false);
+        e->points[0].y = c.x;
+        double offending = 1;
+        EXPECT_EQ(geometryStorable(e, &offending), c.fits) << c.x;
+        EXPECT_EQ(geometryStorable(outer, &offending), c.fits) << c.x;
+        if (!c.fits) {
+            EXPECT_TRUE(std::isnan(c.x) ? std::isnan(offending) : offending == c.x) << c.x;
+        }
+        delete outer;
+    }
+    auto *e = makePrimary(&project, project.rootGroup, "scaled", {{1, 2, 3, 0}});
+    EXPECT_TRUE(geometryStorable(e, nullptr));
+    e->matrix[0] = 3000.0;  // x 1,000,000 is beyond 32 bits
+    double offending = 0;
+    EXPECT_FALSE(geometryStorable(e, &offending));
+    EXPECT_EQ(offending, 3000.0);
+    delete e;
+}
+
 TEST_F(geometryTest, TheMatrixTransformsTheSourcePointsAndTheFlagsAreKept)
 {
     auto *e = new entityPrimary(&project, project.rootGroup);

@@ -4,6 +4,9 @@
 
 #include "pluginTestSupport.h"
 
+#include "foreignWorkingFolder.h"
+#include "model/programFolder.h"
+
 #include "model/hostCapabilities.h"
 #include "model/pluginServices.h"
 
@@ -171,6 +174,29 @@ TEST(pluginFolderScan, takesLibraryFilesInNameOrder)
         std::remove((folder + "/" + file).c_str());
     rmdir((folder + "/folder.so").c_str());
     rmdir(pattern);
+}
+
+// Started from a folder that holds plug-in folders of its own, the program
+// loads the libraries beside itself and none of that folder's.
+TEST_F(pluginLibraries, foldersComeFromTheProgramNotTheWorkingDirectory)
+{
+    const std::string own = programFile("priplugins").utf8_string();
+    foreignWorkingFolder here;
+    for (const char *folder : {"priplugins", "addplugins", "postplugins", "inputplugins"})
+        here.copy(own + "/librectangle.so", std::string(folder) + "/libforeign.so");
+
+    for (const char *folder : {"priplugins", "addplugins", "postplugins", "inputplugins"}) {
+        const std::vector<wxString> names = pluginLibraryFiles(folder);
+        EXPECT_FALSE(names.empty()) << folder;
+        EXPECT_EQ(std::count(names.begin(), names.end(), wxString("libforeign.so")), 0) << folder;
+    }
+    vadoExternalIOLibs primary("priplugins", PLUGIN_KIND_PRIMARY, &project);
+    const std::vector<std::string> listed = paths(primary);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"priplugins/librectangle.so", "priplugins/libellipse.so",
+                                     "priplugins/libpolyline.so", "priplugins/libnumber.so",
+                                     "priplugins/libaxisdrive.so"}));
+    EXPECT_TRUE(recorder.warnings.empty());
 }
 
 TEST_F(pluginLibraries, rejectsBrokenLibrariesAndSkipsWhatIsNoLibrary)

@@ -1,0 +1,48 @@
+#include "model/programFolder.h"
+
+#include <wx/filename.h>
+
+#include <climits>
+
+#include <unistd.h>
+
+namespace {
+
+wxString &chosenFolder()
+{
+    static wxString folder;
+    return folder;
+}
+
+wxString executableFolder()
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0)
+        return wxString();
+    target[length] = '\0';
+    // In the file system's own encoding, as the plug-in paths are loaded.
+    return wxFileName(wxString(target, wxConvFile, static_cast<size_t>(length))).GetPath();
+}
+
+} // namespace
+
+wxString programFolder()
+{
+    if (!chosenFolder().empty())
+        return chosenFolder();
+    static const wxString own = executableFolder();
+    return own;
+}
+
+void setProgramFolder(const wxString &folder) { chosenFolder() = folder; }
+
+wxString programFile(const wxString &name)
+{
+    if (name.empty() || name.StartsWith("/"))
+        return name;
+    const wxString folder = programFolder();
+    if (folder.empty())
+        return name;
+    return folder + "/" + name;
+}
