@@ -21,6 +21,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/thread.h>
+#include <wx/time.h>
 
 #include <utility>
 
@@ -74,6 +75,45 @@ void guiHostServices::pulseProgress(wxProgressDialog *progress, const wxString &
 {
     if (progress)
         progress->Pulse(message);
+}
+
+namespace {
+
+// A progress dialog that lives as long as the callback.
+class progressDialogCallback : public progressCallback {
+public:
+    progressDialogCallback(const wxString &title, const wxString &message, int maximum, bool hideAtEnd)
+        : maximum(maximum > 0 ? maximum : 1),
+          dialog(title, message, this->maximum, mainWindow,
+                 wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | (hideAtEnd ? wxPD_AUTO_HIDE : 0))
+    {
+    }
+    void update(int done) override
+    {
+        done = done < 0 ? 0 : (done > maximum ? maximum : done);
+        // Every update lets the toolkit handle its events: a step at most
+        // every 50 ms, and the last one, are enough for the eye.
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (done < maximum && shown >= 0 && now - lastUpdate < 50)
+            return;
+        lastUpdate = now;
+        shown = done;
+        dialog.Update(done);
+    }
+
+private:
+    int maximum;
+    int shown = -1;
+    wxLongLong lastUpdate = 0;
+    wxProgressDialog dialog;
+};
+
+} // namespace
+
+std::unique_ptr<progressCallback> guiHostServices::beginProgress(const wxString &title, const wxString &message,
+                                                                 int maximum, bool hideAtEnd)
+{
+    return std::make_unique<progressDialogCallback>(title, message, maximum, hideAtEnd);
 }
 
 void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)

@@ -21,6 +21,8 @@ public:
     void fillCoordinateGrid(bool force) override;
     void refreshCanvas() override;
     void pulseProgress(wxProgressDialog *progress, const wxString &message) override;
+    std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
+                                                    bool hideAtEnd) override;
     void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour) override;
     void showWarning(const wxString &message) override;
     wxBookCtrlBase *parameterNotebook() override;

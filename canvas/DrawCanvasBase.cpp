@@ -1041,6 +1041,8 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
                 const wxString title = element->descriptor && element->descriptor->name
                                            ? translate(*element->descriptor->name)
                                            : wxString();
+                // A hidden child gets no tab from the toolkit's notebook.
+                page->Show();
                 parameterNotebook->InsertPage(0, page, title, parameterNotebook->GetSelection() == 0);
                 shownParameterPage = page;
                 inserted = true;

@@ -20,6 +20,7 @@
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/penData.h"
 #include "model/projectData.h"
@@ -180,9 +181,14 @@ void DrawCanvas::UpdateElementPanel()
     if (only && only->parent &&
         (isSliceGroup(only->parent) || isSliceGroup(only->parent->parent)))
         outsideSlice = false;
-    // The mesh display flag lives in the slice parameters, which this build
-    // does not have yet: a mesh counts as not shown.
+    // A sliced mesh whose mesh is drawn can be sized in z even on a card
+    // without the 3D features.
+#if QV_EDITION_TOOL
     const bool meshShown = false;
+#else
+    const bool meshShown = isSliceGroup(only) &&
+                           (static_cast<const entitySliceGroup *>(only)->params.displayFlags & DISPLAY_SHOW_MESH);
+#endif
     const bool manyPoints = selectionGroup.pointCount > 1;
     // Before the switcher exists the main canvas is the top view.
     const int V = canvasSwitcher ? canvasSwitcher->GetViewMode() : VIEW_TOP;

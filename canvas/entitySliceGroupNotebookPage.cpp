@@ -137,6 +137,9 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook)
     auto spin = [this](int minimum, int maximum, int value) {
         auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
                                        wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, minimum, maximum, value);
+        // 50 pixels, or what the toolkit's spin control needs for its
+        // buttons: narrower, GTK lays it out with negative sizes.
+        control->SetInitialSize(wxSize(std::max(50, control->GetBestSize().GetWidth()), -1));
         control->Bind(wxEVT_TEXT_ENTER, &entitySliceGroupNotebookPage::OnCommand, this);
         control->Bind(wxEVT_SPINCTRL, &entitySliceGroupNotebookPage::OnSpinCtrl, this);
         control->Bind(wxEVT_KILL_FOCUS, &entitySliceGroupNotebookPage::OnKillFocus, this);

@@ -60,9 +60,14 @@ public:
 
     int read(const char *data, uint64_t length, importList &list);
 
+    // The file ended inside a command, or a text geometry part without its
+    // end: what came before was read.
+    bool incomplete = false;
+
 private:
     int textPart(const char *&p);
     int binaryPart(const unsigned char *p, const unsigned char *end);
+    int cutShort();
 
     // A new polyline element (not yet in the group, not yet numbered); null
     // without memory.
@@ -87,6 +92,7 @@ private:
     bool binaryDeclared = false;
     bool asciiDeclared = false;
     bool binaryFollows = false;  // the header ended in binary mode
+    bool inGeometry = false;     // between "$$GEOMETRYSTART" and its end
     uint32_t polylineCounter = 0;
     const char *fileStart = nullptr;
     const char *fileEnd = nullptr;
@@ -225,6 +231,7 @@ int cliReader::textPart(const char *&p)
         } else if (cliKeyword(p, "$$GEOMETRYSTART")) {
             if (binaryDeclared)
                 return RESULT_UNSUPPORTED_VARIANT;
+            inGeometry = true;
             p = cliPastLine(p);
         } else if (cliKeyword(p, "$$LAYER/")) {
             z = parseCLINumber(p + 8) * unit;
@@ -258,6 +265,7 @@ int cliReader::textPart(const char *&p)
             }
             if (!whole) {
                 // Fewer fields than points: the polyline is dropped.
+                incomplete = true;
                 delete element;
                 p = cliPastLine(p);
                 continue;
@@ -287,19 +295,30 @@ int cliReader::textPart(const char *&p)
                         break;
                     }
                 }
-                if (cut)
+                if (cut) {
+                    incomplete = true;
                     break;  // the hatch line cut short goes
+                }
                 if (hatch && !hatchLine(hatch, v[0], v[1], v[2], v[3]))
                     return RESULT_NO_MEMORY;
             }
             p = cliPastLine(p);
         } else if (cliKeyword(p, "$$GEOMETRYEND")) {
+            inGeometry = false;
             return RESULT_OK;
         } else {
             reportUnknownMeshToken(p, fileStart);
             p = cliPastLine(p);
         }
     }
+    return RESULT_OK;
+}
+
+// A command that would reach past the end of the bytes: the file was cut
+// short there.
+int cliReader::cutShort()
+{
+    incomplete = true;
     return RESULT_OK;
 }
 
@@ -314,7 +333,7 @@ int cliReader::binaryPart(const unsigned char *p, const unsigned char *end)
         case 128: {
             const uint64_t size = id == 127 ? 4 : 2;
             if (left() < size)
-                return RESULT_OK;
+                return cutShort();
             z = (id == 127 ? cliF32(p) : static_cast<double>(cliU16(p))) * unit;
             p += size;
             break;
@@ -324,11 +343,11 @@ int cliReader::binaryPart(const unsigned char *p, const unsigned char *end)
             const bool isLong = id == 130;
             const uint64_t head = isLong ? 12 : 6;
             if (left() < head)
-                return RESULT_OK;
+                return cutShort();
             const int64_t n = isLong ? cliI32(p + 8) : cliU16(p + 4);
             const uint64_t pointBytes = isLong ? 8 : 4;
             if (n < 0 || static_cast<uint64_t>(n) > (left() - head) / pointBytes)
-                return RESULT_OK;  // cut short: dropped
+                return cutShort();  // dropped
             p += head;
             entityBase *element = newPolyline();
             if (!element)
@@ -350,11 +369,11 @@ int cliReader::binaryPart(const unsigned char *p, const unsigned char *end)
             const bool isLong = id == 132;
             const uint64_t head = isLong ? 8 : 4;
             if (left() < head)
-                return RESULT_OK;
+                return cutShort();
             const int64_t n = isLong ? cliI32(p + 4) : cliU16(p + 2);
             const uint64_t lineBytes = isLong ? 16 : 8;
             if (n < 0 || static_cast<uint64_t>(n) > (left() - head) / lineBytes)
-                return RESULT_OK;
+                return cutShort();
             p += head;
             entityBase *hatch = nullptr;
             if (current) {
@@ -379,7 +398,8 @@ int cliReader::binaryPart(const unsigned char *p, const unsigned char *end)
             return RESULT_OK;
         }
     }
-    return RESULT_OK;
+    // A command id cut in half.
+    return left() ? cutShort() : RESULT_OK;
 }
 
 int cliReader::read(const char *data, uint64_t length, importList &list)
@@ -402,11 +422,18 @@ int cliReader::read(const char *data, uint64_t length, importList &list)
     fileStart = own.data();
     fileEnd = own.data() + length;
     const char *p = fileStart;
-    const int result = textPart(p);
-    if (result != RESULT_OK || !binaryFollows || !p)
-        return result;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(own.data());
-    return binaryPart(bytes + (p - own.data()), bytes + length);
+    int result = textPart(p);
+    // The text ended inside its geometry, or inside a binary file's header.
+    if (result == RESULT_OK && (inGeometry || (binaryDeclared && !binaryFollows)))
+        incomplete = true;
+    if (result == RESULT_OK && binaryFollows && p) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(own.data());
+        result = binaryPart(bytes + (p - own.data()), bytes + length);
+    }
+    // Cut short before its first polyline, the file gave nothing to read.
+    if (result == RESULT_OK && incomplete && polylineCounter == 0)
+        return RESULT_READ_FAILED;
+    return result;
 }
 
 } // namespace
@@ -446,21 +473,29 @@ double parseCLINumber(const char *text)
     return negative ? -value : value;
 }
 
-int importCLIData(projectData *project, const char *data, uint64_t length, importList &list, importUi *ui)
+int importCLIData(projectData *project, const char *data, uint64_t length, importList &list, importUi *ui,
+                  bool *incomplete)
 {
+    if (incomplete)
+        *incomplete = false;
     if (!data)
         return RESULT_READ_FAILED;
     cliReader reader(project, ui);
-    return reader.read(data, length, list);
+    const int result = reader.read(data, length, list);
+    if (result == RESULT_OK && incomplete)
+        *incomplete = reader.incomplete;
+    return result;
 }
 
-int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui)
+int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui, bool *incomplete)
 {
+    if (incomplete)
+        *incomplete = false;
     std::vector<char> data;
     uint64_t length = 0;
     bool openFailed = false;
     const int read = readWholeFile(path, data, length, &openFailed);
     if (read != RESULT_OK)
         return openFailed ? RESULT_LOAD_FAILED : (read == RESULT_NO_MEMORY ? RESULT_NO_MEMORY : RESULT_READ_FAILED);
-    return importCLIData(project, data.data(), length, list, ui);
+    return importCLIData(project, data.data(), length, list, ui, incomplete);
 }

@@ -11,7 +11,7 @@
 //
 // Every count and length is checked against what the file still holds: a
 // polyline or hatch command that would reach past the end ends the reading
-// and is dropped. Points that are not finite numbers are dropped (a hatch
+// and is dropped (the reading is then incomplete, see importCLIData). Points that are not finite numbers are dropped (a hatch
 // line with one goes whole). Hatches before the first polyline have no
 // element to belong to and are skipped.
 
@@ -40,8 +40,15 @@ double parseCLINumber(const char *text);
 // command), RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT for a comment without
 // its end, RESULT_UNSUPPORTED_VARIANT for a header that declares both forms
 // or geometry text in a binary file.
-int importCLIData(projectData *project, const char *data, uint64_t length, importList &list, importUi *ui);
+//
+// A file cut short (a command reaching past the end, a text command with
+// fewer fields than it announces, a text geometry part without
+// "$$GEOMETRYEND") gives what came before, with *incomplete set; cut short
+// before its first polyline it gives RESULT_READ_FAILED.
+int importCLIData(projectData *project, const char *data, uint64_t length, importList &list, importUi *ui,
+                  bool *incomplete = nullptr);
 
 // Reads the file at path (UTF-8): RESULT_LOAD_FAILED when it cannot be
 // opened, RESULT_READ_FAILED when it cannot be read; then importCLIData.
-int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui);
+int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui,
+                  bool *incomplete = nullptr);

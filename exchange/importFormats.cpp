@@ -5,6 +5,7 @@
 #include "exchange/importDXF.h"
 #include "exchange/importHPGL.h"
 #include "exchange/importImage.h"
+#include "exchange/importMesh.h"
 #include "exchange/importRWX.h"
 #include "exchange/importSTL.h"
 #include "exchange/importUi.h"
@@ -112,9 +113,19 @@ int readRwx(importJob &job)
 }
 
 // The binary form needs the file's own bytes, not the lower-cased text.
-int readStl(importJob &job) { return importSTLFile(job.project, job.path, *job.list, job.sliceable); }
+int readStl(importJob &job)
+{
+    bool incomplete = false;
+    const int result = importSTLFile(job.project, job.path, *job.list, job.sliceable, &incomplete);
+    return reportIncompleteMeshFile(result, incomplete, job.fileName, *job.ui);
+}
 
-int readCli(importJob &job) { return importCLIFile(job.project, job.path, *job.list, job.ui); }
+int readCli(importJob &job)
+{
+    bool incomplete = false;
+    const int result = importCLIFile(job.project, job.path, *job.list, job.ui, &incomplete);
+    return reportIncompleteMeshFile(result, incomplete, job.fileName, *job.ui);
+}
 #endif
 
 // ---- the table --------------------------------------------------------------

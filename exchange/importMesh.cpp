@@ -1,7 +1,10 @@
 #include "exchange/importMesh.h"
 
+#include "exchange/importUi.h"
 #include "model/entitySliceGroup.h"
+#include "model/hostServices.h"
 #include "model/projectData.h"
+#include "model/resultCodes.h"
 
 #include <charconv>
 #include <cmath>
@@ -208,4 +211,12 @@ void reportUnknownMeshToken(const char *p, const char *start)
     std::strncpy(shown, p, 20);
     shown[20] = 0;
     std::printf("Unknown token: %s at %d\n", shown, static_cast<int>(p - start));
+}
+
+int reportIncompleteMeshFile(int result, bool incomplete, const wxString &fileName, importUi &ui)
+{
+    if (result == RESULT_OK && incomplete)
+        ui.showErrorText(fileName + ":\n" +
+                         host().translate("File is damaged or cut short, only the data before the damage was imported!"));
+    return result;
 }

@@ -13,7 +13,9 @@
 #include <cstdint>
 
 class entitySliceGroup;
+class importUi;
 class projectData;
+class wxString;
 
 // The settings kept within the dialog's ranges; values that are not numbers
 // take the dialog's start values.
@@ -66,3 +68,9 @@ double meshNumber(const char *p, const char **next);
 // Reports a token the reader does not know: its first 20 characters (up
 // to the text's end) and its offset from start.
 void reportUnknownMeshToken(const char *p, const char *start);
+
+// A mesh or layer file read only up to where it is damaged or cut short
+// keeps what was read, and the user is told so in a box titled "Error", as
+// for a damaged DXF file: after a successful reading (result 0) with
+// incomplete set. Returns the result.
+int reportIncompleteMeshFile(int result, bool incomplete, const wxString &fileName, importUi &ui);

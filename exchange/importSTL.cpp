@@ -55,15 +55,15 @@ bool stlBeginsWithSolid(const char *text, size_t length)
     return true;
 }
 
-// Whether "facet" occurs in the text, in any case.
-bool stlHoldsFacet(const char *text, size_t length)
+// Whether the word (lower case) occurs in the text, in any case.
+bool stlHoldsWord(const char *text, size_t length, const char *word)
 {
-    static const char word[] = "facet";
-    for (size_t i = 0; i + 5 <= length; ++i) {
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i + n <= length; ++i) {
         size_t k = 0;
-        while (k < 5 && (text[i + k] | 0x20) == word[k])
+        while (k < n && (text[i + k] | 0x20) == word[k])
             ++k;
-        if (k == 5)
+        if (k == n)
             return true;
     }
     return false;
@@ -85,23 +85,58 @@ bool appendSTLRecords(const unsigned char *record, uint64_t records, double scal
     return true;
 }
 
+// What a reading met besides the triangles it took.
+struct stlReading {
+    uint64_t facets = 0;      // facets the file held, usable or not
+    bool incomplete = false;  // the data ends before what it announced
+    bool damaged = false;     // not the form it was read as at all
+};
+
 // The binary records, as many whole ones as the file holds up to its count.
-int readBinarySTL(const unsigned char *data, uint64_t length, double scale, meshBuilder &mesh)
+// Bytes that are no binary STL (shorter than a header, or a count no file
+// of the import's size limit can hold) give none; fewer records than the
+// count says make the reading incomplete.
+int readBinarySTL(const unsigned char *data, uint64_t length, double scale, meshBuilder &mesh, stlReading &reading)
 {
-    if (length < STL_HEADER_BYTES)
+    if (length < STL_HEADER_BYTES) {
+        reading.damaged = true;
         return RESULT_OK;
+    }
     const uint64_t declared = stlCount(data + 80);
+    if (declared > (IMPORT_FILE_SIZE_LIMIT - STL_HEADER_BYTES) / STL_RECORD_BYTES) {
+        reading.damaged = true;
+        return RESULT_OK;
+    }
     const uint64_t present = (length - STL_HEADER_BYTES) / STL_RECORD_BYTES;
     const uint64_t records = declared < present ? declared : present;
+    reading.incomplete = declared > present;
+    reading.damaged = !isBinarySTLLayout(data + 80, length);
+    reading.facets = records;
     if (!mesh.reserveTriangles(records) || !appendSTLRecords(data + STL_HEADER_BYTES, records, scale, mesh))
         return RESULT_NO_MEMORY;
     return RESULT_OK;
 }
 
+// The result of a reading that took no triangle: a file that held facets
+// but none usable, or was damaged, could not be read; a whole, empty one is
+// read (and imports nothing).
+int stlResult(int result, const meshBuilder &mesh, const stlReading &reading, bool *incomplete)
+{
+    if (result != RESULT_OK)
+        return result;
+    if (mesh.triangleCount() == 0 && (reading.facets > 0 || reading.incomplete || reading.damaged))
+        return RESULT_READ_FAILED;
+    if (incomplete)
+        *incomplete = reading.incomplete;
+    return RESULT_OK;
+}
+
 // The text form over zero-terminated, lower-cased text. Every outer loop of
 // n corners becomes the fan of n - 2 triangles about its first corner.
-int readTextSTL(const char *text, double scale, meshBuilder &mesh)
+int readTextSTL(const char *text, double scale, meshBuilder &mesh, stlReading &reading)
 {
+    // A text that ends before "endsolid" was cut short.
+    reading.incomplete = true;
     const char *p = findLineEnd(text);  // the "solid" line
     if (!p)
         return RESULT_OK;
@@ -146,6 +181,7 @@ int readTextSTL(const char *text, double scale, meshBuilder &mesh)
             } else if (corners == 2) {
                 std::memcpy(previous, v, sizeof previous);
             } else {
+                ++reading.facets;
                 if (!mesh.addTriangle(first, previous, v))
                     return RESULT_NO_MEMORY;
                 std::memcpy(previous, v, sizeof previous);
@@ -168,6 +204,7 @@ int readTextSTL(const char *text, double scale, meshBuilder &mesh)
             if (*p)
                 ++p;
         } else if (stlWord(p, "endsolid", 8)) {
+            reading.incomplete = false;
             break;
         } else {
             reportUnknownMeshToken(p, text);
@@ -217,40 +254,50 @@ int isSTLData(const char *text, size_t length)
 }
 
 int importSTLData(projectData *project, char *data, uint64_t length, importList &list,
-                  const sliceableImportSettings &settings)
+                  const sliceableImportSettings &settings, bool *incomplete)
 {
+    if (incomplete)
+        *incomplete = false;
     entitySliceGroup *group = deliverSliceGroup(list, project, &settings);
     if (!group)
         return RESULT_NO_MEMORY;
     const double scale = clampedSliceableSettings(settings).importScale;
     meshBuilder mesh;
+    stlReading reading;
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     int result;
     if (length >= STL_HEADER_BYTES && isBinarySTLLayout(bytes + 80, length)) {
-        result = readBinarySTL(bytes, length, scale, mesh);
+        result = readBinarySTL(bytes, length, scale, mesh, reading);
     } else {
         // The text ends at its first zero byte.
         const void *zero = std::memchr(data, 0, static_cast<size_t>(length));
         const size_t textLength = zero ? static_cast<size_t>(static_cast<char *>(const_cast<void *>(zero)) - data)
                                        : static_cast<size_t>(length);
-        if (stlBeginsWithSolid(data, textLength) && stlHoldsFacet(data, textLength)) {
+        const bool solid = stlBeginsWithSolid(data, textLength);
+        if (solid && stlHoldsWord(data, textLength, "facet")) {
             lowerCaseAscii(data, textLength);
             char *start = const_cast<char *>(stlTextStart(data, textLength));
             const char kept = data[textLength];
             data[textLength] = 0;
-            result = readTextSTL(start, scale, mesh);
+            result = readTextSTL(start, scale, mesh, reading);
             data[textLength] = kept;
+        } else if (solid && stlHoldsWord(data, textLength, "endsolid")) {
+            result = RESULT_OK;  // a whole text without facets: nothing to read
         } else {
-            result = readBinarySTL(bytes, length, scale, mesh);
+            result = readBinarySTL(bytes, length, scale, mesh, reading);
         }
     }
+    result = stlResult(result, mesh, reading, incomplete);
     if (result == RESULT_OK && !mesh.take(group))
         result = RESULT_NO_MEMORY;
     return result;
 }
 
-int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings)
+int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings,
+                  bool *incomplete)
 {
+    if (incomplete)
+        *incomplete = false;
     std::FILE *file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
         return RESULT_READ_FAILED;
@@ -289,6 +336,9 @@ int importSTLFile(projectData *project, const char *path, importList &list, cons
             left -= whole;
         }
         std::fclose(file);
+        stlReading reading;
+        reading.facets = (size - STL_HEADER_BYTES) / STL_RECORD_BYTES;
+        result = stlResult(result, mesh, reading, incomplete);
         if (result == RESULT_OK && !mesh.take(group))
             result = RESULT_NO_MEMORY;
         return result;
@@ -300,5 +350,5 @@ int importSTLFile(projectData *project, const char *path, importList &list, cons
     std::fclose(file);
     if (read != RESULT_OK)
         return RESULT_NO_MEMORY;
-    return importSTLData(project, data.data(), length, list, settings);
+    return importSTLData(project, data.data(), length, list, settings, incomplete);
 }

@@ -11,7 +11,7 @@
 // files whose header begins with "solid" are common); otherwise text when
 // the file begins, after an optional UTF-8 byte order mark and blanks, with
 // "solid" and holds "facet"; anything else is read as binary records, as
-// many as the file holds whole.
+// many as the file holds whole (see importSTLData for damaged files).
 
 #include "exchange/importHelpers.h"
 #include "exchange/importSettings.h"
@@ -37,11 +37,19 @@ int isSTLData(const char *text, size_t length);
 // place) into one slice group that replaces the list's elements. 0, or
 // RESULT_NO_MEMORY when the group or the mesh cannot be made (the group
 // stays in the list then).
+//
+// A file cut short (a text without "endsolid", binary records fewer than
+// its count) gives the triangles before the cut, with *incomplete set.
+// RESULT_READ_FAILED when no triangle could be taken from a file that held
+// facets, was cut short, or is no STL at all (fewer bytes than a binary
+// header, or a count larger than any file of IMPORT_FILE_SIZE_LIMIT holds);
+// a whole file without facets is read, giving no triangle.
 int importSTLData(projectData *project, char *data, uint64_t length, importList &list,
-                  const sliceableImportSettings &settings);
+                  const sliceableImportSettings &settings, bool *incomplete = nullptr);
 
 // Reads the file at path (UTF-8) as importSTLData does; a binary layout is
 // read through a small buffer, record by record. A file that cannot be
 // opened gives RESULT_READ_FAILED; one that cannot be read, or is larger
 // than IMPORT_FILE_SIZE_LIMIT, RESULT_NO_MEMORY.
-int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings);
+int importSTLFile(projectData *project, const char *path, importList &list, const sliceableImportSettings &settings,
+                  bool *incomplete = nullptr);

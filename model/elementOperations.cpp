@@ -3,6 +3,7 @@
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entitySliceGroup.h"
 #include "model/hostServices.h"
 #include "model/pointOperations.h"
 #include "model/projectData.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -453,9 +455,29 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
     std::vector<entityGroup *> touchedActive;
     std::vector<entityBase *> owners;
     int deleted = 0;
-    for (entityBase *element : withoutDescendants(selection)) {
+    // The elements of one slice placement go together, so a second selected
+    // member of a placement already gone is never looked at again: which
+    // placement each belongs to is noted before anything is deleted.
+    const std::vector<entityBase *> elements = withoutDescendants(selection);
+    std::vector<std::pair<entitySliceGroup *, uint8_t>> placements;
+    for (entityBase *element : elements) {
+        entitySliceGroup *slices = element->sliceCopyId ? sliceGroupOf(element) : nullptr;
+        placements.emplace_back(slices, slices ? element->sliceCopyId : 0);
+    }
+    std::vector<std::pair<entitySliceGroup *, uint8_t>> placementsGone;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        entityBase *element = elements[i];
+        if (placements[i].first &&
+            std::find(placementsGone.begin(), placementsGone.end(), placements[i]) != placementsGone.end())
+            continue;
         if (!isReachable(project, element))
             continue;
+        if (entitySliceGroup *slices = placements[i].first) {
+            deleted += static_cast<int>(slices->copiesWithId(placements[i].second).size());
+            slices->removeElementFromSlices(element);
+            placementsGone.push_back(placements[i]);
+            continue;
+        }
         entityBase *owner = element->parent;
         const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL || element->type == ENTITY_TYPE_POSTPROC ||
                                 element->type == ENTITY_TYPE_INPUT;

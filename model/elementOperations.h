@@ -78,8 +78,9 @@ int duplicateElement(projectData *project, entityBase *element, entityGroup *par
 
 // Deletes the elements (descendants of listed ones are dropped first):
 // attachments from their owner, data inputs from their primary element,
-// everything else from the group that holds it. Active groups that lost a
-// member are recalculated. Returns the number deleted.
+// everything else from the group that holds it; a slice copy takes every
+// copy of its placement along. Active groups that lost a member are
+// recalculated. Returns the number deleted.
 int deleteElements(projectData *project, const std::vector<entityBase *> &selection);
 
 // Appends the world geometry of source shifted by (dx, dy, dz) to out: a

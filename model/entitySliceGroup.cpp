@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <climits>
+#include <memory>
 #include <set>
+#include <unordered_set>
 
 sliceParams sliceDefaults = {0, 1000, 0, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 1, 0, 0, {}};
 
@@ -137,6 +140,13 @@ void setHidden(entityBase *element, bool hidden)
         element->flags |= ENTITY_FLAG_NO_BOUNDS;
     else
         element->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+}
+
+// The dialog of a placement into a range of slices.
+std::unique_ptr<progressCallback> beginAddingProgress(int slices)
+{
+    return host().beginProgress(host().translate("Modify Slice Group"),
+                                host().translate("Adding elements to slice group"), slices, false);
 }
 
 wxString kindName(const entityBase *element)
@@ -318,6 +328,33 @@ void entitySliceGroup::detachChild(entityBase *child, bool removeTreeItem)
     frame.restore(points != nullptr);
 }
 
+void entitySliceGroup::removeOldChildren()
+{
+    if (children.empty())
+        return;
+    // As removeAll(true), one child after the other under a progress dialog:
+    // a group sliced fine holds many layers, each with its tree item.
+    const std::unique_ptr<progressCallback> progress =
+        host().beginProgress(host().translate("Modify Slice Group"),
+                             host().translate("Removing old elements from slice group"),
+                             static_cast<int>(std::min<size_t>(children.size(), INT32_MAX)), false);
+    sliceMeshFrame frame(this);
+    childList removed;
+    removed.swap(children);
+    std::unordered_set<entityBase *> destroyed;
+    int done = 0;
+    for (entityBase *child : removed) {
+        progress->update(done++);
+        if (destroyed.insert(child).second)
+            destroyChild(child);
+    }
+    applyRemovalMatrixRule();
+    resetBounds();
+    frame.restore(points != nullptr);
+    if (points)
+        computeBounds();
+}
+
 void entitySliceGroup::removeAll(bool destroy)
 {
     sliceMeshFrame frame(this);
@@ -400,9 +437,13 @@ int entitySliceGroup::sliceMesh()
         return RESULT_NO_MEMORY;
     }
 
-    removeAll(true);
+    removeOldChildren();
     nameCounter = 0;
+    const std::unique_ptr<progressCallback> progress =
+        host().beginProgress(host().translate("Slice 3D Mesh"), host().translate("Slicing 3D Mesh to 2D Layers"),
+                             static_cast<int>(outlines.size()) + 2, true);
     for (size_t i = 0; i < outlines.size(); ++i) {
+        progress->update(static_cast<int>(i) + 1);
         entityPrimary *layer = made[i];
         layer->points = outlines[i].points;
         layer->pointCount = static_cast<uint32_t>(outlines[i].count);
@@ -624,7 +665,9 @@ bool entitySliceGroup::addElementToSlices(vadoExternalIOLib *library)
         return false;
     }
     params.maxSliceCopyId = id;
+    const std::unique_ptr<progressCallback> progress = beginAddingProgress(end - start + 1);
     for (int i = start; i <= end; ++i) {
+        progress->update(i - start);
         entityBase *element = library->createElement(this, project, false);
         if (!element) {
             host().showError(RESULT_NO_MEMORY, wxString());
@@ -700,12 +743,14 @@ void entitySliceGroup::addAttachmentToSlices(entityBase *element, entityDescript
     }
     if (placed) {
         params.maxSliceCopyId = id;
+        const std::unique_ptr<progressCallback> progress = beginAddingProgress(end - start + 1);
         element->sequenceNumber = static_cast<uint32_t>(start);
         element->sliceCopyId = id;
         // The element itself goes into the first slice; when that slice has
         // no layer it stays an ordinary child below.
         placed = attachToSlice(start, element);
         for (int i = start + 1; placed && i <= end; ++i) {
+            progress->update(i - start);
             entityBase *copy = element->clone();
             if (!copy)
                 continue;

@@ -177,6 +177,9 @@ public:
     static entityDescriptor *layerDescriptor();
 
 private:
+    // Destroys every child before a re-slice, counting them on a progress
+    // dialog; the mesh, its matrix and its bounds stay.
+    void removeOldChildren();
     void insertAtEnd(entityBase *child);
     void raiseCopyCounter(const entityBase *element);
     bool syncing;

@@ -24,6 +24,12 @@ wxString hostServices::translate(const wxString &text) { return text; }
 void hostServices::fillCoordinateGrid(bool) {}
 void hostServices::refreshCanvas() {}
 void hostServices::pulseProgress(wxProgressDialog *, const wxString &) {}
+progressCallback::~progressCallback() = default;
+void progressCallback::update(int) {}
+std::unique_ptr<progressCallback> hostServices::beginProgress(const wxString &, const wxString &, int, bool)
+{
+    return std::make_unique<progressCallback>();
+}
 void hostServices::insertPenInLiveBoxes(int, const wxString &, uint32_t) {}
 void hostServices::showWarning(const wxString &) {}
 wxBookCtrlBase *hostServices::parameterNotebook() { return nullptr; }

@@ -11,11 +11,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class entityBase;
 class wxBookCtrlBase;
 class wxProgressDialog;
 class wxTreeItemId;
+
+// The callback through which a long operation of the model reports how far
+// it got: the host shows it (a progress dialog) for as long as the callback
+// lives. The base reports to nobody.
+class progressCallback {
+public:
+    virtual ~progressCallback();
+    // The number of steps done so far, 0 to the maximum.
+    virtual void update(int done);
+};
 
 class hostServices {
 public:
@@ -45,6 +56,13 @@ public:
 
     // Pulses a progress dialog; an empty message keeps its text.
     virtual void pulseProgress(wxProgressDialog *progress, const wxString &message);
+    // A progress dialog with the title, the message and a range of maximum
+    // steps over the main window: application-modal, showing the elapsed
+    // and the estimated time, without a cancel button; with hideAtEnd it
+    // hides itself when it reaches the maximum. It stays until the returned
+    // callback goes. Never null; the base shows nothing.
+    virtual std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message,
+                                                            int maximum, bool hideAtEnd);
 
     // addPen: in every live pen combo box that already holds at least one
     // entry, insert an entry with the name and a swatch of the colour

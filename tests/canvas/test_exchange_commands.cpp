@@ -1,21 +1,28 @@
 // Project > Import and the CSV and HPGL exports through the real main window,
 // with the file and parameter dialogs answered by the toolkit's test hooks.
+#include "commandsTestSupport.h"
 #include "failedImportTests.h"
+#include "gtkNotebookSupport.h"
 
 #include "app/EntityPanel.h"
-#include "app/widgets/builtinImages.h"
-#include "model/entitySliceGroup.h"
-
 #include "app/MainApp.h"
+#include "app/guiHostServices.h"
+#include "app/widgets/builtinImages.h"
+#include "app/widgets/tovaFloatCtrl.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
 #include "exchange/importImage.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
+#include "exchange/ui/DlgImportSliceable.h"
 #include "model/entityScannerBitmap.h"
+#include "model/entitySliceGroup.h"
 #include "model/penData.h"
 
 #include <wx/image.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/spinctrl.h>
 
 #include <cstring>
 #include <fstream>
@@ -44,9 +51,51 @@ protected:
     int button;
 };
 
+// A cube of edge 1 as a text STL: 12 facets.
+std::string cubeStl()
+{
+    const int corners[12][3][3] = {
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 1}, {1, 0, 1}},
+        {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {1, 0, 1}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}},
+        {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}}, {{0, 1, 0}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}},
+        {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 1, 1}, {1, 1, 0}}, {{1, 0, 0}, {1, 0, 1}, {1, 1, 1}}};
+    std::string text = "solid cube\n";
+    for (const auto &facet : corners) {
+        text += " facet normal 0 0 0\n  outer loop\n";
+        for (const auto &v : facet)
+            text += "   vertex " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+        text += "  endloop\n endfacet\n";
+    }
+    return text + "endsolid cube\n";
+}
+
+// The program's own services, noting every progress dialog the model opens
+// as the window shows it: "title / message (maximum)" while it is on screen.
+class progressWatch : public guiHostServices {
+public:
+    std::vector<std::string> shown;
+    std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
+                                                    bool hideAtEnd) override
+    {
+        std::unique_ptr<progressCallback> callback = guiHostServices::beginProgress(title, message, maximum, hideAtEnd);
+        for (wxWindow *window : wxTopLevelWindows)
+            if (auto *dialog = dynamic_cast<wxProgressDialog *>(window))
+                if (dialog->IsShown() && dialog->GetTitle() == title && dialog->GetMessage() == message)
+                    shown.push_back(wxString::Format("%s / %s (%d)", title, message, maximum).utf8_string());
+        return callback;
+    }
+};
+
 } // namespace
 
-class ExchangeCommands : public windowCommandsTest {};
+class ExchangeCommands : public windowCommandsTest {
+protected:
+    void TearDown() override
+    {
+        setHostServices(&guiServices());
+        windowCommandsTest::TearDown();
+    }
+};
 
 TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
 {
@@ -116,6 +165,89 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     ASSERT_NE(element->page, nullptr);
     EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page));
+    imageImportSettings = rasterImportSettings();
+}
+
+// As a user meets it: an STL imported through Project > Import, chosen in
+// the element tree, shows its slice page; a layer is chosen on it, and a new
+// distance slices the mesh again under its progress dialogs. The toolkit
+// warns of nothing on the page.
+TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
+{
+    writeText(dir.file("cube.stl"), cubeStl());
+    progressWatch watch;
+    setHostServices(&watch);
+
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
+                  wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
+    ASSERT_EQ(elementCount(), 1);
+    auto *mesh = static_cast<entitySliceGroup *>(mainProject->rootGroup->getChild(true));
+    ASSERT_EQ(mesh->type, ENTITY_TYPE_SLICE_GROUP);
+    // Scale 10: a 10 mm cube, 1 mm apart from 0.25 mm below the top.
+    ASSERT_EQ(mesh->params.layerCount, 10u);
+    EXPECT_EQ(watch.shown, std::vector<std::string>({"Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (12)"}));
+    runToolkitEvents();
+
+    toolkitWarnings warnings;
+    elementTree->SelectEntityItem(mesh->treeItem);
+    auto *page = dynamic_cast<entitySliceGroupNotebookPage *>(mesh->page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(parameterNotebook->GetPage(0), page);
+    EXPECT_EQ(parameterNotebook->GetPageText(0), "Sliced 3D Mesh");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
+
+    // Layer 4 alone, chosen with the slice spin control.
+    page->sliceSpin->SetValue(4);
+    wxSpinEvent spin(wxEVT_SPINCTRL, page->sliceSpin->GetId());
+    spin.SetEventObject(page->sliceSpin);
+    spin.SetPosition(4);
+    page->sliceSpin->GetEventHandler()->ProcessEvent(spin);
+    EXPECT_EQ(mesh->currentSlice, 4u);
+    EXPECT_FALSE(mesh->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
+    EXPECT_TRUE(mesh->layerAt(3)->flags & ENTITY_FLAG_NO_BOUNDS);
+
+    // Half the distance: 20 layers, the old ones removed first.
+    watch.shown.clear();
+    page->distance->ChangeValue("0.5");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, page->distance->GetId());
+    enter.SetEventObject(page->distance);
+    page->distance->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(mesh->params.layerCount, 20u);
+    EXPECT_EQ(watch.shown, std::vector<std::string>({"Modify Slice Group / Removing old elements from slice group (10)",
+                                                     "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (22)"}));
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
+    runToolkitEvents();
+    EXPECT_EQ(warnings.messages, std::vector<std::string>());
+}
+
+// Selecting each kind of element with a page of its own, and going from
+// one to the other: GTK warns of nothing (a page laid out narrower than its
+// controls, or drawn where the notebook does not hold it, makes it
+// complain).
+TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
+{
+    writeText(dir.file("cube.stl"), cubeStl());
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
+                  wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
+    imageImportSettings = rasterImportSettings();
+    wxImage picture(20, 10);
+    std::memset(picture.GetData(), 90, 20 * 10 * 3);
+    ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
+                  answerImageImport(wxID_OK));
+    ASSERT_EQ(elementCount(), 2);
+    runToolkitEvents();
+
+    toolkitWarnings warnings;
+    for (int round = 0; round < 2; ++round)
+        for (entityBase *element : mainProject->rootGroup->children) {
+            canvas->SelectElement(nullptr, false);
+            elementTree->SelectEntityItem(element->treeItem);
+            EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page)) << element->type;
+        }
+    runToolkitEvents();
+    EXPECT_EQ(warnings.messages, std::vector<std::string>());
     imageImportSettings = rasterImportSettings();
 }
 

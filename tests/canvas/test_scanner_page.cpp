@@ -1,6 +1,7 @@
 // The scanner bitmap's page: shown in front for a selected bitmap, and
 // every change goes into the bitmap and rebuilds its prepared image.
 #include "commandsTestSupport.h"
+#include "gtkNotebookSupport.h"
 
 #include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/scannerBitmapNotebookPage.h"
@@ -67,6 +68,7 @@ TEST_F(ScannerPage, SelectingABitmapShowsItsPageInFront)
     ASSERT_NE(parameterNotebook, nullptr);
     EXPECT_EQ(parameterNotebook->GetPage(0), page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
     EXPECT_EQ(page->entity, bitmap);
     EXPECT_TRUE(page->dithered->GetValue());
     EXPECT_FALSE(page->biDirectional->GetValue());

@@ -3,13 +3,17 @@
 // moving through the slices never slices again, a refused slicing leaves
 // group and page as they were; the range dialog returns a confirmed range
 // and nothing else; a plug-in element is placed into a range of slices from
-// its tool.
+// its tool; deleting one element of a placement deletes the placement; a
+// shown mesh can be sized in z.
 
+#include "gtkNotebookSupport.h"
 #include "pluginToolsTestSupport.h"
 
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/vadoPenComboBox.h"
+#include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
+#include "canvas/popupMenu.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
@@ -116,6 +120,7 @@ TEST_F(SlicePage, SelectingAGroupShowsItsPageInFront)
     ASSERT_NE(parameterNotebook, nullptr);
     EXPECT_EQ(parameterNotebook->GetPage(0), page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Sliced 3D Mesh");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
     EXPECT_EQ(page->entity, group);
     EXPECT_DOUBLE_EQ(shownNumber(page->distance), 1.0);
     EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
@@ -252,6 +257,28 @@ TEST_F(SlicePage, ShowMeshSelectsTheGroupAlone)
     EXPECT_EQ(selectionGroup.getChild(true), group);
 }
 
+TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
+{
+    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    mainProject->cardConfig.dimensions = 2;
+    select(group);
+    propertyPanel &panel = canvas->panel;
+    EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
+    EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
+    click(page->showMesh, true);
+    ASSERT_EQ(selectionGroup.getChild(true), group);
+    EXPECT_TRUE(panel.scaleFields[2]->IsEnabled());
+    EXPECT_TRUE(panel.sizeFields[2]->IsEnabled());
+    EXPECT_TRUE(panel.scaleFields[0]->IsEnabled());
+    // A group has no geometry of its own to mirror or centre.
+    EXPECT_FALSE(panel.mirrorButtons[2]->IsEnabled());
+    EXPECT_FALSE(panel.centerButtons[2]->IsEnabled());
+    click(page->showMesh, false);
+    EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
+    EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
+    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+}
+
 // ---- range dialog ----
 
 TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
@@ -354,6 +381,47 @@ TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)
     }
     EXPECT_NE(id, 0);
     EXPECT_EQ(group->copiesWithId(id).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
+{
+    vadoExternalIOLib *hatch = need(additionalPluginLibs, "libhatch.so");
+    ASSERT_NE(hatch, nullptr);
+    select(group->layerAt(4));
+    wxTEST_DIALOG(clickTool(hatch, false), pickRange(4, 6));
+    select(group->layerAt(2));
+    wxTEST_DIALOG(clickTool(hatch, false), pickRange(2, 3));
+    auto attachedTo = [this](uint32_t slice) -> std::vector<entityBase *> {
+        auto *layer = static_cast<entityPrimary *>(group->layerAt(slice));
+        if (!layer->attachments)
+            return {};
+        return {layer->attachments->children.begin(), layer->attachments->children.end()};
+    };
+    ASSERT_EQ(attachedTo(5).size(), 1u);
+    entityBase *middle = attachedTo(5).front();
+    const uint8_t id = middle->sliceCopyId;
+    const uint8_t other = attachedTo(2).at(0)->sliceCopyId;
+    ASSERT_NE(id, other);
+
+    // The hatch of slice 5 with the canvas's Delete command.
+    select(middle);
+    setPopupMenuHook([](wxWindow *, wxMenu &) { return static_cast<int>(CANVAS_CMD_DELETE_ELEMENTS); });
+    canvas->ShowContextMenu(false);
+    setPopupMenuHook(nullptr);
+
+    EXPECT_TRUE(group->copiesWithId(id).empty()) << "the copies on slices 4 and 6 went with it";
+    for (uint32_t slice : {4u, 5u, 6u})
+        EXPECT_TRUE(attachedTo(slice).empty()) << slice;
+    EXPECT_EQ(group->copiesWithId(other).size(), 2u) << "another placement stays";
+    EXPECT_EQ(group->layers().size(), 10u);
+    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    // Their tree items are gone with them: the layer items hold none.
+    for (uint32_t slice : {4u, 5u, 6u})
+        EXPECT_FALSE(elementTree->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;
 }
 
 } // namespace

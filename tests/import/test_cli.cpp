@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -147,8 +148,10 @@ protected:
         startList();
         std::vector<char> data(bytes.begin(), bytes.end());
         data.resize(bytes.size() + IMPORT_TEXT_PADDING, '\0');
-        return importCLIData(&project, data.data(), bytes.size(), list, &ui);
+        incomplete = true;
+        return importCLIData(&project, data.data(), bytes.size(), list, &ui, &incomplete);
     }
+    bool incomplete = false;  // what the last read said
     entitySliceGroup *group()
     {
         if (list.size() != 1 || !list[0] || list[0]->type != ENTITY_TYPE_SLICE_GROUP)
@@ -333,33 +336,45 @@ TEST_F(cliTest, HostileCountsAndValues)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // A count reaching past the end is a file cut short: incomplete, and
+    // unreadable when nothing came before it.
     struct hostileCase {
         const char *what;
         std::string file;
         size_t polylines;
         size_t points;  // of all polylines
+        int result;
+        bool incomplete;
     };
     const hostileCase cases[] = {
         {"polyline count past the end", binaryHeader("1", 1) + cliCommands().polyline({1, 2, 3, 4}, 0x7FFFFFFF).bytes,
-         0, 0},
-        {"negative polyline count", binaryHeader("1", 1) + cliCommands().polyline({1, 2}, 0xFFFFFFFF).bytes, 0, 0},
+         0, 0, RESULT_READ_FAILED, true},
+        {"negative polyline count", binaryHeader("1", 1) + cliCommands().polyline({1, 2}, 0xFFFFFFFF).bytes, 0, 0,
+         RESULT_READ_FAILED, true},
         {"hatch count past the end",
-         binaryHeader("1", 1) + cliCommands().polyline({1, 2}).hatches({1, 2, 3, 4}, 0x40000000).bytes, 1, 1},
+         binaryHeader("1", 1) + cliCommands().polyline({1, 2}).hatches({1, 2, 3, 4}, 0x40000000).bytes, 1, 1,
+         RESULT_OK, true},
         {"hatches before any polyline",
-         binaryHeader("1", 1) + cliCommands().hatches({1, 2, 3, 4}).polyline({1, 2}).bytes, 1, 1},
+         binaryHeader("1", 1) + cliCommands().hatches({1, 2, 3, 4}).polyline({1, 2}).bytes, 1, 1, RESULT_OK, false},
         {"not-a-number points",
          binaryHeader("1", 1) + cliCommands().layer(0).polyline({nan, 1, 2, 2, 3, inf}).hatches({nan, 0, 1, 1}).bytes, 1,
-         1},
-        {"layer height not a number", binaryHeader("1", 1) + cliCommands().layer(nan).polyline({1, 1}).bytes, 0, 0},
-        {"text count past the end", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,999999999,1,2,3,4\n", 0, 0},
-        {"text negative count", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,-5\n$$POLYLINE/1,1,1,1,1\n", 1, 1},
+         1, RESULT_OK, false},
+        {"layer height not a number", binaryHeader("1", 1) + cliCommands().layer(nan).polyline({1, 1}).bytes, 0, 0,
+         RESULT_OK, false},
+        {"text count past the end", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,999999999,1,2,3,4\n", 0, 0,
+         RESULT_READ_FAILED, true},
+        {"text negative count", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,-5\n$$POLYLINE/1,1,1,1,1\n", 1, 1, RESULT_OK,
+         false},
         {"text huge numbers", "$$HEADERSTART\n$$ASCII\n$$UNITS/" + std::string(400, '9') +
                                   "\n$$POLYLINE/1,1,2,1,1," + std::string(400, '9') + ",2\n",
-         1, 1},
+         1, 1, RESULT_OK, false},
     };
     for (const hostileCase &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(read(c.file), RESULT_OK);
+        ASSERT_EQ(read(c.file), c.result);
+        if (c.result == RESULT_OK) {
+            EXPECT_EQ(incomplete, c.incomplete);
+        }
         EXPECT_EQ(polylines().size(), c.polylines);
         size_t points = 0;
         for (entityBase *line : polylines()) {
@@ -375,16 +390,36 @@ TEST_F(cliTest, HostileCountsAndValues)
 
 TEST_F(cliTest, TruncationAtEveryOffsetNeverFails)
 {
-    const std::string binary = binaryHeader("0.25,", 2) +
-                               cliCommands().layer(1).polyline({0, 0, 4, 0, 4, 4}).hatches({0, 1, 4, 1}).layer(2)
-                                   .shortPolyline({1, 2, 3, 4}).shortHatches({1, 1, 2, 2}).bytes;
-    for (const std::string &whole : {binary, TEXT_FILE}) {
+    const std::string header = binaryHeader("0.25,", 2);
+    std::string binary = header;
+    // Where a command ends: a binary file cut there shows no cut (it has no
+    // end mark); anywhere else after the header, and anywhere in the text
+    // before "$$GEOMETRYEND", the reading is incomplete.
+    std::set<size_t> commandEnds = {binary.size()};
+    for (const cliCommands &command :
+         {cliCommands().layer(1), cliCommands().polyline({0, 0, 4, 0, 4, 4}), cliCommands().hatches({0, 1, 4, 1}),
+          cliCommands().layer(2), cliCommands().shortPolyline({1, 2, 3, 4}), cliCommands().shortHatches({1, 1, 2, 2})}) {
+        binary += command.bytes;
+        commandEnds.insert(binary.size());
+    }
+    const size_t textEnd = TEXT_FILE.find("$$GEOMETRYEND") + 13;
+    for (const bool text : {false, true}) {
+        const std::string &whole = text ? TEXT_FILE : binary;
         for (size_t n = 0; n <= whole.size(); ++n) {
             SCOPED_TRACE(n);
             const int result = read(whole.substr(0, n));
             // Cut inside "$$HEADEREND" of the binary file the header never
-            // ends; cut inside a comment nothing does.
-            ASSERT_TRUE(result == RESULT_OK || result == RESULT_UNSUPPORTED_VARIANT) << result;
+            // ends; cut inside a comment nothing does; cut before the first
+            // polyline nothing could be read.
+            ASSERT_TRUE(result == RESULT_OK || result == RESULT_UNSUPPORTED_VARIANT || result == RESULT_READ_FAILED)
+                << result;
+            if (result == RESULT_READ_FAILED) {
+                EXPECT_TRUE(polylines().empty());
+            }
+            if (result == RESULT_OK && !polylines().empty()) {
+                const bool cut = text ? n < textEnd : !commandEnds.count(n);
+                EXPECT_EQ(incomplete, cut);
+            }
             for (entityBase *line : polylines())
                 for (const pointRecord &p : pointsOf(line))
                     ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -406,6 +441,44 @@ TEST_F(cliTest, PolylinesAreNumberedAfreshEachImport)
     EXPECT_EQ(ui.count("askSliceable"), 0);  // no dialog
     EXPECT_EQ(importFileWith("none.cli", wxString::FromUTF8(folder + "/none.cli"), &project, ui),
               RESULT_LOAD_FAILED);
+}
+
+// A layer file cut short through the driver: the polylines before the cut
+// are imported and the user is told the file was read incompletely.
+TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
+{
+    const std::string binary = binaryHeader("1", 2) +
+                               cliCommands().layer(1).polyline({0, 0, 4, 0, 4, 4}).layer(2).polyline({1, 1, 2, 2}).bytes;
+    const std::string text = TEXT_FILE.substr(0, TEXT_FILE.find("$$POLYLINE/1,0,2") + 20);
+    for (const std::string &cut : {binary.substr(0, binary.size() - 5), text}) {
+        SCOPED_TRACE(cut.size());
+        ui.messages.clear();
+        hostCalls.errors.clear();
+        const std::string path = writeFile("cut.cli", cut);
+        ASSERT_EQ(importFileWith("cut.cli", wxString::FromUTF8(path), &project, ui), RESULT_OK);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], "cut.cli:\nFile is damaged or cut short, only the data before the damage was imported!");
+        EXPECT_TRUE(hostCalls.errors.empty());
+        auto *g = static_cast<entitySliceGroup *>(project.rootGroup->children.back());
+        ASSERT_EQ(g->type, ENTITY_TYPE_SLICE_GROUP);
+        EXPECT_EQ(g->children.size(), 1u) << "the first polyline";
+    }
+    // Cut before its first polyline: nothing is added, the file could not be read.
+    const int before = project.rootGroup->getChildCount();
+    ui.messages.clear();
+    hostCalls.errors.clear();
+    const std::string path = writeFile("early.cli", binary.substr(0, binary.size() - 41));
+    EXPECT_EQ(importFileWith("early.cli", wxString::FromUTF8(path), &project, ui), RESULT_READ_FAILED);
+    EXPECT_EQ(project.rootGroup->getChildCount(), before);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(hostCalls.errors.size(), 1u);
+    // The whole files: silent.
+    ui.messages.clear();
+    for (const std::string &whole : {binary, TEXT_FILE}) {
+        const std::string wholePath = writeFile("whole.cli", whole);
+        ASSERT_EQ(importFileWith("whole.cli", wxString::FromUTF8(wholePath), &project, ui), RESULT_OK);
+    }
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(cliTest, FailedImportLeavesTheProject)

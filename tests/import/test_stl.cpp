@@ -26,8 +26,10 @@ protected:
         startList();
         std::vector<char> data(bytes.begin(), bytes.end());
         data.resize(bytes.size() + IMPORT_TEXT_PADDING, '\0');
-        return importSTLData(&project, data.data(), bytes.size(), list, settings);
+        incomplete = true;
+        return importSTLData(&project, data.data(), bytes.size(), list, settings, &incomplete);
     }
+    bool incomplete = false;  // what the last read said
     entitySliceGroup *group()
     {
         if (list.size() != 1 || !list[0] || list[0]->type != ENTITY_TYPE_SLICE_GROUP)
@@ -145,26 +147,57 @@ TEST_F(stlTest, BinaryFormWhateverTheHeaderSays)
 TEST_F(stlTest, BinaryCountsAreCheckedAgainstTheFile)
 {
     const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    // A file cut short keeps the whole records before the cut and says it
+    // was incomplete; bytes that give no triangle at all could not be read.
     struct countCase {
         const char *what;
         std::string bytes;
+        int result;
         uint32_t points;
+        bool incomplete;
     };
     const countCase cases[] = {
-        {"count larger than the records", binaryStl("x", {t, t}, 5), 8},
-        {"count of 2^32 - 1", binaryStl("x", {t, t, t}, 0xFFFFFFFFu), 12},
-        {"count smaller than the records", binaryStl("x", {t, t, t}, 1), 4},
-        {"count 0 with records", binaryStl("x", {t}, 0), 0},
-        {"record cut short", binaryStl("x", {t, t}).substr(0, 84 + 50 + 49), 4},
-        {"header only", binaryStl("x", {}, 7), 0},
-        {"shorter than a header", std::string(40, 'a'), 0},
+        {"count larger than the records", binaryStl("x", {t, t}, 5), RESULT_OK, 8, true},
+        {"count smaller than the records", binaryStl("x", {t, t, t}, 1), RESULT_OK, 4, false},
+        {"record cut short", binaryStl("x", {t, t}).substr(0, 84 + 50 + 49), RESULT_OK, 4, true},
+        {"count of 2^32 - 1: no STL count", binaryStl("x", {t, t, t}, 0xFFFFFFFFu), RESULT_READ_FAILED, 0, false},
+        {"count 0 with records", binaryStl("x", {t}, 0), RESULT_READ_FAILED, 0, false},
+        {"header only", binaryStl("x", {}, 7), RESULT_READ_FAILED, 0, false},
+        {"shorter than a header", std::string(40, 'a'), RESULT_READ_FAILED, 0, false},
+        {"a whole file without triangles", binaryStl("x", {}, 0), RESULT_OK, 0, false},
     };
     for (const countCase &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(read(c.bytes), RESULT_OK);
+        ASSERT_EQ(read(c.bytes), c.result);
         ASSERT_NE(group(), nullptr);
         EXPECT_EQ(group()->pointCount, c.points);
+        if (c.result == RESULT_OK) {
+            EXPECT_EQ(incomplete, c.incomplete);
+        }
     }
+}
+
+TEST_F(stlTest, TextCutShortKeepsItsWholeFacetsAndSaysSo)
+{
+    const std::string two = ONE_FACET.substr(0, ONE_FACET.find("endsolid")) +
+                            "  facet normal 0 0 1\n    outer loop\n      vertex 1 1 1\n      vertex 2 2 2\n"
+                            "      vertex 3 3 3\n    endloop\n  endfacet\nendsolid one\n";
+    ASSERT_EQ(read(two), RESULT_OK);
+    EXPECT_FALSE(incomplete);
+    EXPECT_EQ(group()->pointCount, 8u);
+    // Cut inside the second facet: the first is kept.
+    ASSERT_EQ(read(two.substr(0, two.find("vertex 2 2 2"))), RESULT_OK);
+    EXPECT_TRUE(incomplete);
+    expectPoints(pointsOf(group()), ONE_FACET_POINTS, "cut");
+    // Cut before "endsolid" behind whole facets.
+    ASSERT_EQ(read(two.substr(0, two.find("endsolid"))), RESULT_OK);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(group()->pointCount, 8u);
+    // Cut inside the first facet: nothing to keep.
+    EXPECT_EQ(read(two.substr(0, two.find("vertex 7"))), RESULT_READ_FAILED);
+    // A whole file without facets is no damage.
+    ASSERT_EQ(read("solid x\nendsolid x\n"), RESULT_OK);
+    EXPECT_FALSE(incomplete);
 }
 
 TEST_F(stlTest, NotANumberLeavesOutTheTriangle)
@@ -182,15 +215,24 @@ TEST_F(stlTest, NotANumberLeavesOutTheTriangle)
     expectPoints(pointsOf(group()), ONE_FACET_POINTS, "text");
 }
 
-TEST_F(stlTest, TruncationAtEveryOffsetNeverFails)
+TEST_F(stlTest, TruncationAtEveryOffsetKeepsWholeTrianglesOrReadsNothing)
 {
     const meshTriangle t = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
     for (const std::string &whole : {ONE_FACET, binaryStl("solid x", {t, t})}) {
         for (size_t n = 0; n <= whole.size(); ++n) {
             SCOPED_TRACE(n);
-            ASSERT_EQ(read(whole.substr(0, n)), RESULT_OK);
+            const int result = read(whole.substr(0, n));
             ASSERT_NE(group(), nullptr);
+            if (result == RESULT_READ_FAILED) {
+                EXPECT_EQ(group()->pointCount, 0u);
+                continue;
+            }
+            ASSERT_EQ(result, RESULT_OK);
+            EXPECT_GT(group()->pointCount, 0u);
             EXPECT_EQ(group()->pointCount % 4, 0u);
+            // Complete from the file's end mark on ("endsolid"), or whole.
+            const size_t end = whole == ONE_FACET ? whole.find("endsolid") + 8 : whole.size();
+            EXPECT_EQ(incomplete, n < end);
             for (const pointRecord &p : pointsOf(group()))
                 ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         }
@@ -279,25 +321,68 @@ TEST_F(stlTest, DriverFindsBinaryFilesAndSlicesThem)
 TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 3000 bytes of noise named ".stl".
+    std::string noise(3000, '\0');
+    uint32_t state = 12345;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
     struct emptyCase {
         const char *name;
         std::string contents;
+        int result;  // a whole file without triangles, or one that could not be read
     };
     const emptyCase cases[] = {
-        {"empty.stl", "solid x\nendsolid x\n"},
-        {"nan.stl", binaryStl("x", {{{{nan, nan, nan}, {nan, 0, 0}, {0, nan, 0}}}})},
-        {"huge.stl", binaryStl("x", {}, 0x7FFFFFFF)},
+        {"empty.stl", "solid x\nendsolid x\n", RESULT_UNKNOWN_FORMAT},
+        {"nan.stl", binaryStl("x", {{{{nan, nan, nan}, {nan, 0, 0}, {0, nan, 0}}}}), RESULT_READ_FAILED},
+        {"huge.stl", binaryStl("x", {}, 0x7FFFFFFF), RESULT_READ_FAILED},
+        {"noise.stl", noise, RESULT_READ_FAILED},
+        {"cut.stl", ONE_FACET.substr(0, ONE_FACET.find("vertex 7")), RESULT_READ_FAILED},
     };
     for (const emptyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(importFile(c.name, c.contents), RESULT_UNKNOWN_FORMAT);
+        ui.calls.clear();
+        EXPECT_EQ(importFile(c.name, c.contents), c.result);
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
         EXPECT_TRUE(projectSaved);
-        // One box says why.
-        EXPECT_EQ(hostCalls.errors.size() + ui.messages.size(), 1u);
-        hostCalls.errors.clear();
-        ui.messages.clear();
+        if (c.result == RESULT_UNKNOWN_FORMAT) {
+            // A whole file that holds no facet says so, in one box.
+            EXPECT_TRUE(hostCalls.errors.empty());
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].find(":\nFile holds nothing that can be imported, loading failed!"), std::string::npos);
+            ui.messages.clear();
+            continue;
+        }
+        ASSERT_EQ(hostCalls.errors.size(), 1u);
+        EXPECT_EQ(hostCalls.errors[0].first, c.result);
+        EXPECT_EQ(ui.count("showErrorText"), 0) << "one message only";
     }
+}
+
+// A damaged file through the driver: what was read is imported and sliced,
+// and the user is told the file was read incompletely.
+TEST_F(stlTest, DriverImportsWhatADamagedFileHoldsAndSaysSo)
+{
+    const meshTriangle a = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}};
+    const meshTriangle b = {{{1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
+    const std::string whole = binaryStl("x", {a, b, b});
+    const std::string text = ONE_FACET.substr(0, ONE_FACET.find("endsolid"));
+    for (const std::string &damaged : {whole.substr(0, whole.size() - 20), text}) {
+        ui.messages.clear();
+        ASSERT_EQ(importFile("part.stl", damaged), RESULT_OK);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0],
+                  "part.stl:\nFile is damaged or cut short, only the data before the damage was imported!");
+        EXPECT_TRUE(hostCalls.errors.empty());
+        auto *mesh = static_cast<entitySliceGroup *>(project.rootGroup->children.back());
+        ASSERT_EQ(mesh->type, ENTITY_TYPE_SLICE_GROUP);
+        EXPECT_EQ(mesh->pointCount, damaged == text ? 4u : 8u);
+        EXPECT_GT(mesh->params.layerCount, 0u);
+    }
+    ui.messages.clear();
+    ASSERT_EQ(importFile("whole.stl", whole), RESULT_OK);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // The file reader streams binary layouts and reads everything else whole:

@@ -6,6 +6,7 @@
 #include "model/modelTestSupport.h"
 
 #include "model/entityAdditional.h"
+#include "model/elementOperations.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
 #include "model/resultCodes.h"
@@ -23,6 +24,31 @@ class warningHost : public recordingHost {
 public:
     std::vector<std::string> warnings;
     void showWarning(const wxString &message) override { warnings.push_back(message.ToStdString()); }
+
+    // Every progress dialog: "title / message (maximum, hides at its end)"
+    // and the steps it was told, in order.
+    struct progressRecord {
+        std::string opened;
+        std::vector<int> steps;
+        bool closed = false;
+    };
+    std::vector<progressRecord> progress;
+    std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
+                                                    bool hideAtEnd) override
+    {
+        progress.push_back({wxString::Format("%s / %s (%d%s)", title, message, maximum, hideAtEnd ? ", hides" : "")
+                                .ToStdString(),
+                            {},
+                            false});
+        struct recorder : progressCallback {
+            std::vector<progressRecord> &all;
+            size_t index;
+            recorder(std::vector<progressRecord> &all, size_t index) : all(all), index(index) {}
+            ~recorder() override { all[index].closed = true; }
+            void update(int done) override { all[index].steps.push_back(done); }
+        };
+        return std::make_unique<recorder>(progress, progress.size() - 1);
+    }
 };
 
 // Plug-in instances that keep their data; handing data to a copy makes the
@@ -461,6 +487,88 @@ TEST_F(sliceGroupTest, CloneKeepsMeshParametersLayersAndCopies)
     EXPECT_EQ(copy->children.size(), 5u);
     EXPECT_EQ(copy->copiesWithId(1).size(), 1u);
     copy->removeAll(true);
+}
+
+} // namespace
+
+namespace {
+
+// Slicing reports its progress through the host: the old children counted
+// away first, then one step per layer made; placing into slices counts the
+// slices. Every dialog is closed when the work is done.
+TEST_F(sliceGroupTest, SlicingAndPlacingReportTheirProgress)
+{
+    entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 5, 5, 4));
+    ASSERT_EQ(host.progress.size(), 1u) << "a new group has nothing to remove";
+    EXPECT_EQ(host.progress[0].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (6, hides)");
+    EXPECT_EQ(host.progress[0].steps, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_TRUE(host.progress[0].closed);
+
+    host.progress.clear();
+    group->params.sliceDistance = 2000;
+    group->recalculate(true);
+    ASSERT_EQ(host.progress.size(), 2u);
+    EXPECT_EQ(host.progress[0].opened, "Modify Slice Group / Removing old elements from slice group (4)");
+    EXPECT_EQ(host.progress[0].steps, std::vector<int>({0, 1, 2, 3}));
+    EXPECT_TRUE(host.progress[0].closed);
+    EXPECT_EQ(host.progress[1].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (4, hides)");
+    EXPECT_EQ(host.progress[1].steps, std::vector<int>({1, 2}));
+    EXPECT_EQ(group->layers().size(), 2u);
+
+    // A refused slicing opens nothing and keeps the layers.
+    host.progress.clear();
+    group->params.sliceOffset = 9000;
+    group->recalculate(true);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_EQ(group->layers().size(), 2u);
+
+    entitySliceGroup *tall = meshGroup(boxMesh(0, 0, 0, 5, 5, 10));
+    host.progress.clear();
+    answer.start = 3;
+    answer.end = 7;
+    entityBase *hatch = pluginElement(tall->layerAt(3), "", 2, {1}, ENTITY_TYPE_ADDITIONAL);
+    tall->addAttachmentToSlices(hatch, &hatchKind, tall->layerAt(3));
+    ASSERT_EQ(host.progress.size(), 1u);
+    EXPECT_EQ(host.progress[0].opened, "Modify Slice Group / Adding elements to slice group (5)");
+    EXPECT_EQ(host.progress[0].steps, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_TRUE(host.progress[0].closed);
+}
+
+// The Delete command's operation: one element of a placement takes every
+// copy of it, direct or attached, however many of them are selected; other
+// placements and the layers stay.
+TEST_F(sliceGroupTest, DeletingOneCopyDeletesItsPlacement)
+{
+    entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 5, 5, 10));
+    answer.start = 3;
+    answer.end = 5;
+    entityBase *hatch = pluginElement(group->layerAt(3), "", 2, {1}, ENTITY_TYPE_ADDITIONAL);
+    group->addAttachmentToSlices(hatch, &hatchKind, group->layerAt(3));
+    const uint8_t attached = hatch->sliceCopyId;
+    std::vector<entityBase *> direct;
+    for (int slice = 6; slice <= 8; ++slice) {
+        entityBase *e = pluginElement(group, "d", 1, {});
+        e->sliceCopyId = 40;
+        group->insertIntoSlice(slice, e, false);
+        direct.push_back(e);
+    }
+    entityBase *lonely = pluginElement(group, "lonely", 1, {});
+    group->addChild(lonely, lonely->descriptor, true, false);
+    ASSERT_EQ(group->copiesWithId(attached).size(), 3u);
+
+    // The attached copy of slice 4 alone.
+    entityBase *middle = static_cast<entityPrimary *>(group->layerAt(4))->attachments->children.front();
+    EXPECT_EQ(deleteElements(&project, {middle}), 3);
+    EXPECT_TRUE(group->copiesWithId(attached).empty());
+    EXPECT_EQ(group->copiesWithId(40).size(), 3u);
+
+    // Two direct copies of one placement selected together, and a child
+    // that is no copy.
+    EXPECT_EQ(deleteElements(&project, {direct[2], direct[0], lonely}), 4);
+    EXPECT_TRUE(group->copiesWithId(40).empty());
+    EXPECT_FALSE(group->contains(lonely));
+    EXPECT_EQ(group->children.size(), 10u) << "the layers stay";
+    EXPECT_EQ(group->layers().size(), 10u);
 }
 
 } // namespace
