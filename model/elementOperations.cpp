@@ -7,6 +7,7 @@
 #include "model/pointOperations.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "model/walkLimits.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -22,7 +23,7 @@ namespace {
 
 // Deeper nesting than this is not followed (a damaged tree must not recurse
 // without end).
-constexpr int MAX_DEPTH = 256;
+constexpr int MAX_DEPTH = WALK_MAX_DEPTH;
 
 bool isActiveGroupElement(const entityBase *element)
 {
