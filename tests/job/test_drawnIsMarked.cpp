@@ -15,6 +15,8 @@
 #include "model/entityMoveGroup.h"
 #include "model/entityReferenceGroup.h"
 #include "model/entityScannerBitmap.h"
+#include "model/entitySliceGroup.h"
+#include "model/meshBuilders.h"
 #include "model/entitySplitGroup.h"
 
 #include <wx/frame.h>
@@ -290,6 +292,20 @@ TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
              reference->addChild(group->children.front(), nullptr, false, false);
              reference->copiesY = 2;
              reference->copyDistanceY = 700000;
+         }},
+        {"slice group, every layer shown",
+         [](projectData &p, entityGroup *root, penData *) {
+             const auto mesh = boxMesh(0, 0, 0, 10, 10, 2);
+             auto *group = new entitySliceGroup(&p, root);
+             group->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+             std::memcpy(group->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+             group->pointCount = static_cast<uint32_t>(mesh.size());
+             group->params.sliceDistance = 1000;
+             group->params.displayFlags = DISPLAY_SHOW_ALL;
+             group->params.rowEnables = 0x1;
+             group->params.rowContourPens[0] = 0;
+             root->addChild(group, nullptr, false, false);
+             group->recalculate(true);
          }},
         {"split along X", split(SPLIT_MODE_X, SPLIT_OPTION_LEFT_TO_RIGHT)},
         {"split along Y", split(SPLIT_MODE_Y, 0x2A20)},

@@ -581,6 +581,32 @@ TEST_F(splitTest, NestedActiveGroupsAreRefused)
     EXPECT_TRUE(hostCalls.errorMessages.empty());
 }
 
+TEST_F(splitTest, ContentsTooLargeForTheRingAreAnError)
+{
+    struct row {
+        uint32_t options;
+        const char *message;
+    } rows[] = {
+        {SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_RADIAL_HORIZONTAL,
+         "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"},
+        {SPLIT_OPTION_LEFT_TO_RIGHT,
+         "The selected data are too high for the chosen diameter of the ring, splitting not possible!"},
+    };
+    for (const row &r : rows) {
+        hostCalls.errorMessages.clear();
+        entitySplitGroup *group = newGroup();
+        addDrawing(group);  // 70 x 50 mm on a ring of 10 mm: 31.4 mm around
+        group->params.mode = SPLIT_MODE_RADIAL;
+        group->params.options = r.options;
+        group->params.diameter = 10000;
+        group->recalculate(true);
+        EXPECT_EQ(group->pieceCount(), 0);
+        // In a box titled "Error", not "Warning".
+        EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{r.message});
+        project.rootGroup->removeChild(group, true);
+    }
+}
+
 TEST_F(splitTest, NoActiveGroupIsMadeInsideOrAroundAnother)
 {
     // A plain group holding a split group and a rectangle, and the
