@@ -18,7 +18,8 @@
 // copies that enclose it.
 //
 // The limits are the same for every pass: a copy count of 0 counts as one
-// copy (except where the rules say it visits nothing); at most WALK_MAX_COPIES_PER_AXIS copies along an axis and
+// copy (unless the rules say it visits nothing); at most
+// WALK_MAX_COPIES_PER_AXIS copies along an axis and
 // WALK_MAX_COPIES_PER_ELEMENT in all for one element; nothing nested more
 // than WALK_MAX_DEPTH groups below the start (the element model never
 // builds such trees, but a damaged file or a reference group that refers to
@@ -35,7 +36,6 @@
 #include "model/walkLimits.h"
 
 #include <cstdint>
-
 
 // What a pass does with copies beyond the limits.
 enum class walkLimitPolicy { clamp, refuse };
