@@ -80,6 +80,10 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         if (members.empty())
             break;
         entityGroup *parent = owningGroup(project, members.front());
+        if (wouldNestActiveGroup(parent, members, false)) {
+            showError(RESULT_INVALID_DATA, wxString());
+            break;
+        }
         GroupSelection(parent, new (std::nothrow) entityGroup(project, parent));
         break;
     }

@@ -4,6 +4,7 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
+#include "model/motionSteps.h"
 #include "model/pointOperations.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
@@ -364,6 +365,8 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
         return false;
     entityGroup *made = groupSelectionWith(
         project, selection, [group](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+            if (wouldNestActiveGroup(receiving, members, isActiveGroup(group)))
+                return static_cast<entityGroup *>(nullptr);
             group->parent = receiving;
             group->geometryValid = 1;
             if (!group->descriptor) {

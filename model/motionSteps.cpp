@@ -186,10 +186,13 @@ bool nestsActiveGroup(const entityBase *element)
     return isActiveGroup(element) || insideActiveGroup(element) || holdsActiveGroup(element, element->serial);
 }
 
-bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members)
+bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members, bool active)
 {
-    if (receiving && (isActiveGroup(receiving) || insideActiveGroup(receiving)))
+    const bool intoActive = receiving && (isActiveGroup(receiving) || insideActiveGroup(receiving));
+    if (active && intoActive)
         return true;
+    if (!active && !intoActive)
+        return false;
     for (const entityBase *member : members)
         if (member && (isActiveGroup(member) || holdsActiveGroup(member, member->serial)))
             return true;

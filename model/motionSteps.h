@@ -71,10 +71,12 @@ bool insideActiveGroup(const entityBase *element);
 // Whether an active group lies in the group's own contents (generated
 // children, which carry generatedSerial, are not looked at).
 bool holdsActiveGroup(const entityBase *group, uint32_t generatedSerial);
-// Whether an active group made of the members inside receiving would lie in
-// another active group or hold one: its contents would be marked twice, so
-// such a group is never made. The element itself, for a single element.
-bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members);
+// Whether a group made of the members inside receiving would put one active
+// group inside another: an active group (active true) in or around another,
+// or a plain group holding one inside an active group. The contents would
+// be marked twice, so such a group is never made. nestsActiveGroup: the
+// element is, lies in or holds an active group.
+bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members, bool active = true);
 bool nestsActiveGroup(const entityBase *element);
 
 // The extent of a group's contents in mm (left < right and bottom < top

@@ -296,6 +296,19 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     select({plain});
     runMenu(ID_MENU_DUPLICATE);
     EXPECT_EQ(elementCount(), 2);
+    // Edit > Group of an element of the split group (which would receive
+    // the new group) and another split group is refused as well.
+    auto *plainCopy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(plainCopy->type, uint32_t(ENTITY_TYPE_GROUP));
+    auto *other = dynamic_cast<entitySplitGroup *>(plainCopy->children.front());
+    ASSERT_NE(other, nullptr);
+    select({a, other});
+    messageRecord refused;
+    wxTEST_DIALOG(runMenu(ID_MENU_GROUP), recordedMessageBox(wxID_OK, &refused));
+    EXPECT_EQ(refused.shown, 1);
+    EXPECT_EQ(refused.caption, "Error");
+    EXPECT_EQ(a->parent, split);
+    EXPECT_EQ(elementCount(), 2);
 }
 
 TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)

@@ -7,6 +7,7 @@
 #include "model/segmentDistance.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementOperations.h"
 #include "model/entityScannerBitmap.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
@@ -644,6 +645,17 @@ TEST_F(splitTest, NoActiveGroupIsMadeInsideOrAroundAnother)
     EXPECT_EQ(split->lastResult(), RESULT_OK);
     EXPECT_GT(split->pieceCount(), 0);
     EXPECT_FALSE(wouldNestActiveGroup(project.rootGroup, {rectangle}));
+    // A plain group of an element of the split group (which would receive
+    // it) and another split group would put that one inside the first.
+    entitySplitGroup *other = newGroup();
+    addDrawing(other);
+    auto *wrapper = new entityGroup(&project, nullptr);
+    EXPECT_FALSE(groupElements(&project, wrapper, {inside, other}));
+    EXPECT_EQ(inside->parent, split);
+    EXPECT_EQ(other->parent, project.rootGroup);
+    // Grouping inside the split group, or both at the top, is fine.
+    EXPECT_FALSE(wouldNestActiveGroup(split, {inside}, false));
+    EXPECT_FALSE(wouldNestActiveGroup(project.rootGroup, {other, inside}, false));
 }
 
 TEST_F(splitTest, CopiesOfAdditionalGeometryBeyondTheContentsArePiecesToo)
