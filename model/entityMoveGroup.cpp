@@ -306,11 +306,12 @@ entityGroup *entityMoveGroup::buildReferenceCopy(entityGroup *repetition0)
 int entityMoveGroup::applyKeystone(entityBase *element, double f)
 {
     if (isGroupElement(element)) {
+        int failed = RESULT_OK;
         if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
             for (entityBase *child : static_cast<entityGroup *>(element)->children)
                 if (const int result = applyKeystone(child, f))
-                    return result;
-        return RESULT_OK;
+                    failed = result;
+        return failed;
     }
     if (!element->points || element->pointCount == 0 || element->serial != serial)
         return RESULT_OK;
@@ -404,11 +405,11 @@ int entityMoveGroup::buildSteps()
         if (i == 0) {
             repetition0 = repetition;
 #if !QV_EDITION_TOOL
+            // A bitmap that cannot be resampled is reported and marked as it
+            // is, as the split group does with its bitmap pieces.
             if (radial && params.keystone != 100000)
-                if (const int corrected = applyKeystone(repetition, params.keystone * 0.00001)) {
-                    addChild(repetition, nullptr, false, false);
-                    return corrected;
-                }
+                if (const int corrected = applyKeystone(repetition, params.keystone * 0.00001))
+                    host().showError(corrected, name);
 #endif
         }
         addChild(repetition, nullptr, false, false);

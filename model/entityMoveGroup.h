@@ -143,7 +143,8 @@ private:
     entityGroup *buildDeepCopy(entityGroup *target, entityBase *source);
     entityGroup *buildReferenceCopy(entityGroup *repetition0);
     // The keystone correction of repetition 0: every copy corrected where it
-    // lies (after its matrix), a scanner bitmap resampled. Result code.
+    // lies (after its matrix), a scanner bitmap resampled. The result of the
+    // last copy that could not be corrected (the others are), or 0.
     int applyKeystone(entityBase *element, double f);
 
     bool missingMotion;

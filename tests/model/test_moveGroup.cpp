@@ -584,6 +584,24 @@ TEST_F(moveKeystoneTest, ScannerBitmapsAreResampledNotMirrored)
     // The bitmap of the contents keeps its image.
     EXPECT_EQ(bitmap->displayImage->GetWidth(), 200);
 }
+
+TEST_F(moveKeystoneTest, ABitmapThatCannotBeResampledIsReportedAndTheRepetitionsStay)
+{
+    // Narrowing to 50 % at the bottom edge, for a bitmap far above the
+    // bottom of the contents: the resampled extent would be negative.
+    entityMoveGroup *group = radialGroup();
+    group->params.options = MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL;
+    group->params.keystone = 50000;
+    addDrawing(group);
+    group->addChild(makePrimary(&project, group, "low", {{5, -30, 0, 0}, {25, -30, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 200, 100, 90, 5, 15);
+    bitmap->updateGeometry(true);
+    group->addChild(bitmap, nullptr, false, false);
+    ASSERT_NE(firstRepetition(group), nullptr);
+    EXPECT_EQ(layout(group), "RMRMR");
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_NO_MEMORY});
+}
 #endif
 
 TEST_F(moveTest, LeavingContentsLoseTheTransientBitsAllTheWayDown)
