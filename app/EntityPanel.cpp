@@ -5,6 +5,7 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostCapabilities.h"
+#include "model/motionSteps.h"
 #include "model/projectData.h"
 
 #include "app/MainWin.h"
@@ -41,11 +42,12 @@ bool isPrimaryOrGroup(const entityBase *element)
 }
 
 // Elements that may not go into an active split or move group: those groups
-// themselves and sliced meshes with their slices.
+// themselves, groups holding one and elements inside one, and sliced
+// meshes with their slices.
 bool blocksActiveGroup(const entityBase *element)
 {
     const uint32_t t = element->type;
-    return t == ENTITY_TYPE_SPLIT_GROUP || t == ENTITY_TYPE_MOVE_GROUP || t == ENTITY_TYPE_SLICE_GROUP ||
+    return nestsActiveGroup(element) || t == ENTITY_TYPE_SLICE_GROUP ||
            (element->parent && element->parent->type == ENTITY_TYPE_SLICE_GROUP);
 }
 

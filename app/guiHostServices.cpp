@@ -126,6 +126,11 @@ void guiHostServices::showWarning(const wxString &message)
     wxMessageBox(message, ::translate("Warning"), wxOK | wxICON_EXCLAMATION, mainWindow);
 }
 
+void guiHostServices::showErrorMessage(const wxString &message)
+{
+    wxMessageBox(message, ::translate("Error"), wxOK | wxICON_ERROR, mainWindow);
+}
+
 wxBookCtrlBase *guiHostServices::parameterNotebook() { return ::parameterNotebook; }
 
 bool guiHostServices::onGuiThread() { return wxIsMainThread(); }

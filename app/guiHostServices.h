@@ -25,6 +25,7 @@ public:
                                                     bool hideAtEnd) override;
     void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour) override;
     void showWarning(const wxString &message) override;
+    void showErrorMessage(const wxString &message) override;
     wxBookCtrlBase *parameterNotebook() override;
 
     // The canvas's port.

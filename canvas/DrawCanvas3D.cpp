@@ -712,17 +712,7 @@ void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *eleme
             };
             // A point that no marked segment touches is a dot: a single
             // point, one between two jumps, and a last one a jump leads to.
-            wxPoint previous;
-            for (uint32_t i = 0; i < n; ++i) {
-                const wxPoint p = at(points[i]);
-                if (i > 0 && !hasJump3D(points[i - 1])) {
-                    painter.setPen(onColour, strokeWidth);
-                    painter.line(previous.x, previous.y, p.x, p.y);
-                } else if (i + 1 == n || hasJump3D(points[i])) {
-                    dot(p);
-                }
-                previous = p;
-            }
+            drawMarkedPieces(painter, points, n, onColour, strokeWidth, at, dot);
             drawn.widen(at.extent);
         }
         storeExtent(element, drawn);

@@ -80,12 +80,23 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         if (members.empty())
             break;
         entityGroup *parent = owningGroup(project, members.front());
+        if (wouldNestActiveGroup(parent, members, false)) {
+            showError(RESULT_INVALID_DATA, wxString());
+            break;
+        }
         GroupSelection(parent, new (std::nothrow) entityGroup(project, parent));
         break;
     }
     case CANVAS_CMD_GROUP_TO_SPLIT:
     case CANVAS_CMD_GROUP_TO_MOVE: {
         ResetEditState();
+        // An active group inside another, or holding one, is refused here,
+        // once; the model would not make it either.
+        const std::vector<entityBase *> members = groupableSelection(project, selected);
+        if (!members.empty() && wouldNestActiveGroup(owningGroup(project, members.front()), members)) {
+            showError(RESULT_INVALID_DATA, wxString());
+            break;
+        }
         entityGroup *group = nullptr;
         if (id == CANVAS_CMD_GROUP_TO_SPLIT)
             group = groupSelectionWith(project, selected,

@@ -512,23 +512,9 @@ void DrawCanvasBase::DrawElementGeometry(canvasPainter &painter, entityBase *ele
                     painter.pixel(p.x, p.y);
                 }
             };
-            if (n == 1) {
-                dot(at(points[0]));
-            } else {
-                wxPoint p = at(points[0]);
-                for (uint32_t i = 0; i + 1 < n; ++i) {
-                    const wxPoint q = at(points[i + 1]);
-                    if (!hasJump(points[i])) {
-                        painter.setPen(onColour, strokeWidth);
-                        painter.line(p.x, p.y, q.x, q.y);
-                    } else if (i == 0 || hasJump(points[i - 1])) {
-                        dot(p);
-                        if (i + 2 == n)
-                            dot(q);
-                    }
-                    p = q;
-                }
-            }
+            // Strokes and lone dots as the job marks them: also the last
+            // point that a jump leads to after a stroke is a dot.
+            drawMarkedPieces(painter, points, n, onColour, strokeWidth, at, dot);
         }
     }
 

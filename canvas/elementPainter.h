@@ -9,6 +9,8 @@
 // skipped and long ones are clipped to it, and repeated points on the same
 // pixel are dropped. Tests record the calls through their own painter.
 
+#include "model/elementGeometry.h"
+
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
@@ -76,6 +78,33 @@ private:
     bool penApplied = false;
     std::vector<wxPoint> run;  // the polyline being batched
 };
+
+// Draws what marking the points leaves (forEachMarkedPiece of the element
+// geometry): strokes in the colour and width, lone points through dot(pixel).
+// at(point) gives a point's window position; it is asked once per point.
+template <typename Point, typename Project, typename Dot>
+void drawMarkedPieces(canvasPainter &painter, const Point *points, uint32_t n, uint32_t colour, int strokeWidth,
+                      Project &at, Dot dot)
+{
+    wxPoint previous;
+    uint32_t previousIndex = UINT32_MAX;
+    auto pixelOf = [&](uint32_t i) {
+        if (i != previousIndex) {
+            previous = at(points[i]);
+            previousIndex = i;
+        }
+        return previous;
+    };
+    forEachMarkedPiece(
+        points, n,
+        [&](uint32_t from, uint32_t to) {
+            const wxPoint p = pixelOf(from);
+            const wxPoint q = pixelOf(to);
+            painter.setPen(colour, strokeWidth);
+            painter.line(p.x, p.y, q.x, q.y);
+        },
+        [&](uint32_t i) { dot(pixelOf(i)); });
+}
 
 // Clips the segment to the rectangle (Liang-Barsky on doubles); false when
 // nothing of it lies inside. The end points that lie inside stay exact.

@@ -5,6 +5,7 @@
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/walkLimits.h"
 #include "vado.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ namespace {
 
 // Groups nest only as deep as files and users make them; this keeps a
 // hostile or corrupted nesting from exhausting the stack.
-constexpr int MAX_GROUP_DEPTH = 256;
+constexpr int MAX_GROUP_DEPTH = WALK_MAX_DEPTH;
 
 bool nearInMask(const geometryPoint &q, const double p[3], double tolerance, int axisMask)
 {

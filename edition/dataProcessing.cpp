@@ -6,6 +6,7 @@
 
 #include "model/dataInputSteps.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
@@ -34,19 +35,6 @@ int32_t signedBE32(const uint8_t *at)
     int32_t result;
     std::memcpy(&result, &value, 4);
     return result;
-}
-
-// The counts of copies the walk visits per axis (0 visits nothing); false
-// beyond the walk's limits.
-bool copyCounts(const entityBase *element, uint32_t &x, uint32_t &y, uint32_t &z)
-{
-    x = element->copiesX;
-    y = element->copiesY;
-    z = element->copiesZ;
-    if (x > dataProcessing::MAX_COPIES_PER_AXIS || y > dataProcessing::MAX_COPIES_PER_AXIS ||
-        z > dataProcessing::MAX_COPIES_PER_AXIS)
-        return false;
-    return uint64_t(x) * y * std::max<uint32_t>(z, 1) <= dataProcessing::MAX_COPIES_PER_ELEMENT;
 }
 
 bool isMotionReceiver(uint32_t output)
@@ -93,60 +81,45 @@ int dataProcessing::simulateTree(entityBase *element, projectData *projectRecord
 {
     if (projectRecord)
         project = projectRecord;
-    return walk(element, progress, output, offsetX, offsetY, offsetZ, 0);
+    return walk(element, progress, output, offsetX, offsetY, offsetZ);
 }
 
-int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, double x, double y, double z,
-                         int depth)
+int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool output, double x, double y, double z)
 {
     if (!element)
         return RESULT_NOT_FOUND;
-    // A nesting this deep, or a reference group that refers to its own
-    // ancestor, is no project to estimate.
-    if (depth > MAX_WALK_DEPTH)
-        return RESULT_INVALID_DATA;
-    if (!isGroupElement(element)) {
-        if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)
-            return RESULT_OK;
-        return walkElement(element, progress, output);
-    }
-
-    for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-        if (!child)
-            continue;
-        uint32_t cx, cy, cz;
-        if (!copyCounts(child, cx, cy, cz))
-            return RESULT_INVALID_DATA;
-        entityGroup *attachments =
-            isGroupElement(child) ? static_cast<entityPrimary *>(child)->attachments : nullptr;
-        for (uint32_t i = 0; i < cx; ++i) {
-            for (uint32_t j = 0; j < cy; ++j) {
-                const double ox = x + child->copyDistanceX * 0.0001 * i;
-                const double oy = y + child->copyDistanceY * 0.0001 * j;
-                if (!(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP))
-                    if (const int result = walk(child, progress, output, ox, oy, z, depth + 1))
-                        return result;
-                if (!attachments)
-                    continue;
-                // A group's additional geometry, with copies of its own.
-                for (entityBase *a : attachments->children) {
-                    if (!a || a->type != ENTITY_TYPE_ADDITIONAL)
-                        continue;
-                    uint32_t ax, ay, az;
-                    if (!copyCounts(a, ax, ay, az))
-                        return RESULT_INVALID_DATA;
-                    for (uint32_t k = 0; k < az; ++k)
-                        for (uint32_t l = 0; l < ax; ++l)
-                            for (uint32_t m = 0; m < ay; ++m)
-                                if (const int result = walk(a, progress, output, ox + a->copyDistanceX * 0.0001 * l,
-                                                            oy + a->copyDistanceY * 0.0001 * m,
-                                                            z + a->copyDistanceZ * 0.0001 * k, depth + 1))
-                                    return result;
-                }
-            }
+    // Which elements and copies count is the element walk's tool estimate
+    // rule (model/elementWalk.h); a nesting too deep, a reference group that
+    // refers to its own ancestor, or copy counts beyond the walk's limits
+    // are no project to estimate.
+    struct estimateVisitor : elementVisitor {
+        dataProcessing &simulator;
+        wxProgressDialog *progress;
+        bool output;
+        estimateVisitor(dataProcessing &simulator, wxProgressDialog *progress, bool output)
+            : simulator(simulator), progress(progress), output(output)
+        {
         }
-    }
-    return RESULT_OK;
+        int element(entityBase *element, const walkOffset &)
+        {
+            if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)
+                return RESULT_OK;
+            return simulator.walkElement(element, progress, output);
+        }
+        // A primary element's additional geometry goes with it, without
+        // copies of its own.
+        int nextAttachment(entityBase *attachment)
+        {
+            if (attachment)
+                simulator.pulse(progress, attachment);
+            return RESULT_OK;
+        }
+        int attachment(entityBase *attachment, const walkOffset &)
+        {
+            return simulator.estimateElement(attachment, simulator.project, output);
+        }
+    } visitor(*this, progress, output);
+    return walkElements(element, walkRules::toolEstimate(), visitor, walkOffset{x, y, z});
 }
 
 int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output)
@@ -155,22 +128,11 @@ int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress,
     const entityDescriptor *descriptor = element->descriptor;
     if (descriptor && (descriptor->interfaceBits & DESCRIPTOR_IF_DEVICE_DATA))
         timeDeviceData(element, output);
+    // Without geometry of its own, its additional geometry has nothing to
+    // go with either.
     if (descriptor && (descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
-        return RESULT_OK;
+        return WALK_SKIP_ATTACHMENTS;
     estimateElement(element, project, output);
-    if (element->type != ENTITY_TYPE_PRIMARY)
-        return RESULT_OK;
-    // A primary element's additional geometry goes with it, without copies
-    // of its own.
-    if (entityGroup *attachments = static_cast<entityPrimary *>(element)->attachments) {
-        for (entityBase *attachment : attachments->children) {
-            if (!attachment)
-                continue;
-            pulse(progress, attachment);
-            if (attachment->type == ENTITY_TYPE_ADDITIONAL)
-                estimateElement(attachment, project, output);
-        }
-    }
     return RESULT_OK;
 }
 

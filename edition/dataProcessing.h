@@ -16,6 +16,7 @@
 // the project (RESULT_INVALID_DATA) rather than hang or report a wrong time.
 
 #include "model/dataInputSteps.h"
+#include "model/walkLimits.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,9 +34,9 @@ public:
 
     // Limits of the walk: nesting depth, reference copies per axis and per
     // element.
-    static constexpr int MAX_WALK_DEPTH = 256;
-    static constexpr uint32_t MAX_COPIES_PER_AXIS = 10000;
-    static constexpr uint64_t MAX_COPIES_PER_ELEMENT = 1000000;
+    static constexpr int MAX_WALK_DEPTH = WALK_MAX_DEPTH;
+    static constexpr uint32_t MAX_COPIES_PER_AXIS = WALK_MAX_COPIES_PER_AXIS;
+    static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 
     // simulateTree on the group with the offsets 0. The tool edition always
     // passes output false and pen index -1 (each element's own pen).
@@ -65,7 +66,7 @@ public:
     dataProcessing &operator=(const dataProcessing &) = delete;
 
 private:
-    int walk(entityBase *element, wxProgressDialog *progress, bool output, double x, double y, double z, int depth);
+    int walk(entityBase *element, wxProgressDialog *progress, bool output, double x, double y, double z);
     int walkElement(entityBase *element, wxProgressDialog *progress, bool output);
     // The time of a motion block the element's plug-in delivers.
     void timeDeviceData(entityBase *element, bool output);

@@ -9,6 +9,7 @@
 #include "model/importedDescriptor.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "model/walkLimits.h"
 
 #include <wx/image.h>
 
@@ -73,7 +74,7 @@ bool holdsAnyPoint(entityBase *element, int depth)
         return false;
     if (element->pointCount > 0)
         return true;
-    if (!isGroupElement(element) || depth >= 256)
+    if (!isGroupElement(element) || depth >= WALK_MAX_DEPTH)
         return false;
     auto *group = static_cast<entityGroup *>(element);
     entityGroup::iterator it;

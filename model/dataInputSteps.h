@@ -4,6 +4,8 @@
 // data-input elements of a tree, bringing the elements they feed up to
 // date, and the text of the estimated process time.
 
+#include "model/walkLimits.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -13,7 +15,7 @@ class projectData;
 
 // How deep the step walk goes; a deeper nesting (or a reference group that
 // refers to its own ancestor) is not followed further.
-constexpr int DATA_INPUT_MAX_DEPTH = 256;
+constexpr int DATA_INPUT_MAX_DEPTH = WALK_MAX_DEPTH;
 
 // Hands the step (+1, -1, or 0 for reset) to every data-input element below
 // the element whose plug-in takes steps, an input reached twice (through a

@@ -45,3 +45,19 @@ bool geometryStorable(const entityBase *element, double *offending);
 // or its source points. Neither clears geometryValid nor updates geometry.
 void moveElementTo(entityBase *element, projectData *project, bool alignX, bool alignY, bool alignZ,
                    const double *reference, bool useMatrix);
+
+// What marking a point list leaves on the work, in the order the job marks
+// it: a run of points ends at a point with the jump flag (bit 0) and at the
+// last point; a run of two or more points marks the lines between them, a
+// run of one point marks a lone dot. Calls line(i - 1, i) and dot(i) with
+// point indices. The canvases draw by it what the job marks.
+template <typename Point, typename Line, typename Dot>
+void forEachMarkedPiece(const Point *points, unsigned n, Line line, Dot dot)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        if (i > 0 && !(points[i - 1].flags & 1))
+            line(i - 1, i);
+        else if (i + 1 == n || (points[i].flags & 1))
+            dot(i);
+    }
+}

@@ -5,9 +5,11 @@
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostServices.h"
+#include "model/motionSteps.h"
 #include "model/pointOperations.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "model/walkLimits.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -24,7 +26,7 @@ namespace {
 
 // Deeper nesting than this is not followed (a damaged tree must not recurse
 // without end).
-constexpr int MAX_DEPTH = 256;
+constexpr int MAX_DEPTH = WALK_MAX_DEPTH;
 
 bool isActiveGroupElement(const entityBase *element)
 {
@@ -365,6 +367,8 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
         return false;
     entityGroup *made = groupSelectionWith(
         project, selection, [group](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+            if (wouldNestActiveGroup(receiving, members, isActiveGroup(group)))
+                return static_cast<entityGroup *>(nullptr);
             group->parent = receiving;
             group->geometryValid = 1;
             if (!group->descriptor) {

@@ -61,7 +61,8 @@ entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBa
 // appended (with its tree item) to the group that held the first of them
 // and recalculated. Elements leave the group that really holds them; active
 // groups that lost members are recalculated. Returns false, and destroys
-// group, when no element could be grouped.
+// group, when no element could be grouped or the group would put one
+// active group inside another.
 bool groupElements(projectData *project, entityGroup *group, const std::vector<entityBase *> &selection);
 
 // Dissolves a group into the group that holds it: an active group's

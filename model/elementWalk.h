@@ -4,7 +4,9 @@
 // reference copies and attachments, in which order and at which copy
 // offset. Every pass that follows copies or attachments goes through it:
 // the canvas's three drawing passes, the job walk with its time estimate,
-// the pilot-laser outline and the CSV and HPGL exports. What a visit does
+// the pilot-laser outline, the CSV and HPGL exports, the tool edition's
+// time estimate, and the content extents, gap search and placement of the
+// split and move groups. What a visit does
 // is the pass's own business (its visitor); where the passes must visit
 // different things, the walk's rules (walkRules below) say so, and why.
 //
@@ -16,7 +18,8 @@
 // copies that enclose it.
 //
 // The limits are the same for every pass: a copy count of 0 counts as one
-// copy; at most WALK_MAX_COPIES_PER_AXIS copies along an axis and
+// copy (unless the rules say it visits nothing); at most
+// WALK_MAX_COPIES_PER_AXIS copies along an axis and
 // WALK_MAX_COPIES_PER_ELEMENT in all for one element; nothing nested more
 // than WALK_MAX_DEPTH groups below the start (the element model never
 // builds such trees, but a damaged file or a reference group that refers to
@@ -30,15 +33,24 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/resultCodes.h"
+#include "model/walkLimits.h"
 
 #include <cstdint>
 
-constexpr int WALK_MAX_DEPTH = 256;
-constexpr uint32_t WALK_MAX_COPIES_PER_AXIS = 10000;
-constexpr uint64_t WALK_MAX_COPIES_PER_ELEMENT = 1000000;
-
 // What a pass does with copies beyond the limits.
 enum class walkLimitPolicy { clamp, refuse };
+
+// Which Z copies a pass walks.
+enum class walkZCopies {
+    // Every one.
+    all,
+    // Those of groups; an element's own Z copies go with it (a split
+    // group's piece carries its source's Z copies and distance).
+    groups,
+    // Only those of attachments: the tool edition has no Z axis, and its
+    // estimate counts an element once per X and Y copy.
+    attachments
+};
 
 // Which attachments a pass visits, and where.
 enum class walkAttachments {
@@ -77,6 +89,14 @@ struct walkRules {
     // A group's child that is output through its group (flag bit 1) is not
     // visited; its attachments are, as the rule above says.
     bool skipOutputByGroup = false;
+    // Which Z copies are walked.
+    walkZCopies zCopies = walkZCopies::all;
+    // A copy count of 0 visits nothing (rather than one copy).
+    bool zeroCopiesVisitNothing = false;
+    // Children and attachments carrying this serial are not visited: the
+    // generated children of the active group the walk measures or places.
+    bool skipGenerated = false;
+    uint32_t generatedSerial = 0;
 
     // The canvas's image pass: images and scanner bitmaps at every copy.
     static walkRules images() { return {walkLimitPolicy::clamp, walkAttachments::none, true, false, true, false}; }
@@ -96,6 +116,30 @@ struct walkRules {
     // multiplied out (the files have no notion of them, and the readers
     // would bring every copy back as an element of its own).
     static walkRules exports() { return {walkLimitPolicy::clamp, walkAttachments::listed, false, false, false, false}; }
+    // The tool edition's time estimate: the output's elements, each once
+    // per X and Y copy (a count of 0 none); only the additional geometry of
+    // a group has Z copies.
+    static walkRules toolEstimate()
+    {
+        walkRules rules = output();
+        rules.zCopies = walkZCopies::attachments;
+        rules.zeroCopiesVisitNothing = true;
+        return rules;
+    }
+    // What a split or a move group makes its pieces or repetitions of, and
+    // measures: its contents as the canvas draws them (every X and Y copy,
+    // additional geometry with copies of its own), without its generated
+    // children; reference groups are passed over (what they refer to lies
+    // elsewhere). Z copies of elements go with the pieces. Beyond the limits
+    // the group is refused.
+    static walkRules contents(uint32_t generatedSerial)
+    {
+        walkRules rules{walkLimitPolicy::refuse, walkAttachments::drawing, true, false, false, false};
+        rules.zCopies = walkZCopies::groups;
+        rules.skipGenerated = true;
+        rules.generatedSerial = generatedSerial;
+        return rules;
+    }
 };
 
 // The offset of a visit, mm.
@@ -190,7 +234,7 @@ private:
         for (entityBase *child : group->children) {
             if (const int r = visitor.nextChild(child))
                 return r;
-            if (!child)
+            if (!child || isGenerated(child))
                 continue;
             if (const int r = visitCopies(child, at, depth))
                 return r;
@@ -213,7 +257,7 @@ private:
                     return r;
             return attachments ? visitCopiedAttachments(attachments, at, depth) : RESULT_OK;
         }
-        return forEachCopy(child, at, [&](const walkOffset &copy) {
+        return forEachCopy(child, at, false, [&](const walkOffset &copy) {
             if (visitChild)
                 if (const int r = visit(child, copy, depth))
                     return r;
@@ -224,14 +268,14 @@ private:
     int visitCopiedAttachments(entityGroup *attachments, const walkOffset &at, int depth)
     {
         for (entityBase *attachment : attachments->children) {
-            if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
+            if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL || isGenerated(attachment))
                 continue;
             if (!rules.copies) {
                 if (const int r = visit(attachment, at, depth))
                     return r;
                 continue;
             }
-            if (const int r = forEachCopy(attachment, at,
+            if (const int r = forEachCopy(attachment, at, true,
                                           [&](const walkOffset &copy) { return visit(attachment, copy, depth); }))
                 return r;
         }
@@ -265,14 +309,27 @@ private:
         return RESULT_OK;
     }
 
+    bool isGenerated(const entityBase *element) const
+    {
+        return rules.skipGenerated && element->serial == rules.generatedSerial;
+    }
+
     // Calls f(offset) for every copy of the element, in the walk's order;
     // the first non-zero result ends it.
     template <typename F>
-    int forEachCopy(const entityBase *element, const walkOffset &at, F &&f)
+    int forEachCopy(const entityBase *element, const walkOffset &at, bool attachment, F &&f)
     {
         uint32_t counts[3];
         if (!walkCopyCounts(element, rules.limits, counts))
             return visitor.refused();
+        if (rules.zeroCopiesVisitNothing &&
+            (element->copiesX == 0 || element->copiesY == 0 || (attachment && element->copiesZ == 0)))
+            return RESULT_OK;
+        const bool walkZ = rules.zCopies == walkZCopies::all ||
+                           (rules.zCopies == walkZCopies::groups && isGroupElement(element)) ||
+                           (rules.zCopies == walkZCopies::attachments && attachment);
+        if (!walkZ)
+            counts[2] = 1;
         const double sx = element->copyDistanceX * 0.0001;
         const double sy = element->copyDistanceY * 0.0001;
         const double sz = element->copyDistanceZ * 0.0001;

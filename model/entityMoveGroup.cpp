@@ -4,6 +4,7 @@
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/entityReferenceGroup.h"
+#include "model/entityScannerBitmap.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
@@ -302,26 +303,50 @@ entityGroup *entityMoveGroup::buildReferenceCopy(entityGroup *repetition0)
     return copy;
 }
 
-void entityMoveGroup::applyKeystone(entityBase *element, double f)
+int entityMoveGroup::applyKeystone(entityBase *element, double f)
 {
     if (isGroupElement(element)) {
+        int failed = RESULT_OK;
         if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
             for (entityBase *child : static_cast<entityGroup *>(element)->children)
-                applyKeystone(child, f);
-        return;
+                if (const int result = applyKeystone(child, f))
+                    failed = result;
+        return failed;
     }
-    if (!element->points || element->pointCount == 0)
-        return;
+    if (!element->points || element->pointCount == 0 || element->serial != serial)
+        return RESULT_OK;
     const bool horizontal = params.options & MOVE_OPTION_RADIAL_HORIZONTAL;
     const bool topLeft = params.options & MOVE_OPTION_KEYSTONE_TOP_LEFT;
     const double height = contentBox.top - contentBox.bottom, width = contentBox.right - contentBox.left;
     // Contents without extent across the steps have no edge to correct from.
     if (horizontal ? !(height > 0) : !(width > 0))
-        return;
+        return RESULT_OK;
+#if !QV_EDITION_TOOL
+    if (element->type == ENTITY_TYPE_SCANNER_BITMAP) {
+        // A bitmap's points are its corners: its prepared image is
+        // resampled instead, as the split group's bitmap pieces are.
+        const double box[6] = {contentBox.left, contentBox.top, 0, contentBox.right, contentBox.bottom, 0};
+        const int result =
+            static_cast<entityScannerBitmap *>(element)->keystoneBitmap(project, box, horizontal, topLeft, f);
+        element->updateGeometry(true);
+        return result;
+    }
+#endif
+    // The element is corrected where it lies, through its matrix: its points
+    // become the corrected placed points and its matrix the identity (it is
+    // a generated copy; the contents keep theirs).
     const double cx = project->workingAreaLeft * 0.001 + project->workingAreaWidth * 0.0005;
     const double cy = project->workingAreaTop * 0.001 - project->workingAreaHeight * 0.0005;
+    static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double *m = element->matrix ? element->matrix : identity;
     for (uint32_t k = 0; k < element->pointCount; ++k) {
         geometryPoint &p = element->points[k];
+        const double x = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+        const double y = m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7];
+        const double z = m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11];
+        p.x = x;
+        p.y = y;
+        p.z = z;
         if (horizontal) {
             double t = (p.y - contentBox.bottom) / height;
             if (!topLeft)
@@ -334,7 +359,10 @@ void entityMoveGroup::applyKeystone(entityBase *element, double f)
             p.y += t * (f - 1) * (p.y - cy);
         }
     }
+    if (element->matrix)
+        vado_matrix_unify(element->matrix);
     element->updateGeometry(true);
+    return RESULT_OK;
 }
 
 int entityMoveGroup::buildSteps()
@@ -377,8 +405,11 @@ int entityMoveGroup::buildSteps()
         if (i == 0) {
             repetition0 = repetition;
 #if !QV_EDITION_TOOL
+            // A bitmap that cannot be resampled is reported and marked as it
+            // is, as the split group does with its bitmap pieces.
             if (radial && params.keystone != 100000)
-                applyKeystone(repetition, params.keystone * 0.00001);
+                if (const int corrected = applyKeystone(repetition, params.keystone * 0.00001))
+                    host().showError(corrected, name);
 #endif
         }
         addChild(repetition, nullptr, false, false);
@@ -424,14 +455,15 @@ void entityMoveGroup::recalculate(bool)
     missingMotion = false;
     result = RESULT_OK;
 
-    contentBox = contentExtent{};
-    measureContent(this, this, serial, 0, 0, contentBox);
+    contentBox = measureContent(this);
 
     const uint32_t mode = modeOf(params);
     // A move inside another active group, or holding one, would have its
-    // contents marked twice.
-    if (mode != 0 && (checkParams(params) != RESULT_OK || insideActiveGroup(this) || holdsActiveGroup(this, serial) ||
-                      contentBox.tooManyCopies))
+    // contents marked twice: it builds nothing. No command makes one
+    // (makeMoveGroup refuses); one that a file brings says nothing here,
+    // where every edit of the project would show the box again.
+    const bool nested = insideActiveGroup(this) || holdsActiveGroup(this, serial);
+    if (mode != 0 && (checkParams(params) != RESULT_OK || nested || contentBox.beyondLimits))
         result = RESULT_INVALID_DATA;
 
     // Without contents nothing is generated, and the distances keep what
@@ -466,11 +498,11 @@ void entityMoveGroup::recalculate(bool)
             stepBoxes.clear();
         }
     }
-    if (result != RESULT_OK)
+    if (result != RESULT_OK && !nested)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)
-            host().showError(RESULT_NOT_FOUND, "priplugins/libaxisdrive.so");  // a path, not a text
+            reportMissingMotionPlugin();
         motionReported = true;
     } else {
         motionReported = false;
@@ -594,7 +626,7 @@ entityBase *entityMoveGroup::clone()
 
 entityMoveGroup *makeMoveGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
 {
-    if (!project || !parent || selection.empty())
+    if (!project || !parent || selection.empty() || wouldNestActiveGroup(parent, selection))
         return nullptr;
     entityMoveGroup *group = new (std::nothrow) entityMoveGroup(project, parent);
     if (!group)

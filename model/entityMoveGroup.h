@@ -142,7 +142,10 @@ private:
     int buildSteps();
     entityGroup *buildDeepCopy(entityGroup *target, entityBase *source);
     entityGroup *buildReferenceCopy(entityGroup *repetition0);
-    void applyKeystone(entityBase *element, double f);
+    // The keystone correction of repetition 0: every copy corrected where it
+    // lies (after its matrix), a scanner bitmap resampled. The result of the
+    // last copy that could not be corrected (the others are), or 0.
+    int applyKeystone(entityBase *element, double f);
 
     bool missingMotion;
     bool motionReported;
@@ -152,8 +155,9 @@ private:
 
 // Moves the elements into a new move group at the end of parent (each is
 // detached from its current group first) and builds the repetitions. Null
-// when the group cannot be made or the selection is empty; the elements
-// then stay where they were.
+// when the group cannot be made, the selection is empty or the group would
+// nest in or hold another active group; the elements then stay where they
+// were.
 entityMoveGroup *makeMoveGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection);
 
 // The highest motion speed the move page accepts (mm/s) for the moves the

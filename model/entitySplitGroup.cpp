@@ -5,6 +5,7 @@
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
@@ -366,27 +367,12 @@ int entitySplitGroup::splitGrid()
     return RESULT_OK;
 }
 
-void entitySplitGroup::findGaps(entityBase *element, bool alongX, double dx, double dy,
-                                std::vector<double> &candidates)
+namespace {
+
+// The gaps between the open contours of one element copy along an axis:
+// the middle of each gap between a contour's extent and the one before it.
+void gapsOf(const entityBase *element, bool alongX, double dx, double dy, std::vector<double> &candidates)
 {
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            uint32_t counts[3];
-            if (child->serial == serial || !motionCopyCounts(child, counts))
-                continue;
-            for (uint32_t i = 0; i < counts[0]; ++i)
-                for (uint32_t j = 0; j < counts[1]; ++j)
-                    findGaps(child, alongX, dx + i * child->copyDistanceX * 0.0001,
-                             dy + j * child->copyDistanceY * 0.0001, candidates);
-        }
-    }
-    if (element != this)
-        if (entityGroup *attachments = heldAttachments(element))
-            for (entityBase *child : attachments->children)
-                if (child->serial != serial)
-                    findGaps(child, alongX, dx, dy, candidates);
-    if (!hasTransformedGeometry(element) || element->serial == serial)
-        return;
     double lo = EXTENT_START, hi = -EXTENT_START;  // left/right or bottom/top of the open contour box
     bool havePrevious = false;
     double previousLo = 0, previousHi = 0;
@@ -419,6 +405,24 @@ void entitySplitGroup::findGaps(entityBase *element, bool alongX, double dx, dou
     }
 }
 
+} // namespace
+
+void entitySplitGroup::findGaps(bool alongX, std::vector<double> &candidates)
+{
+    struct gapVisitor : elementVisitor {
+        bool alongX;
+        std::vector<double> &candidates;
+        gapVisitor(bool alongX, std::vector<double> &candidates) : alongX(alongX), candidates(candidates) {}
+        int element(entityBase *element, const walkOffset &at)
+        {
+            if (hasTransformedGeometry(element))
+                gapsOf(element, alongX, at.x, at.y, candidates);
+            return RESULT_OK;
+        }
+    } visitor(alongX, candidates);
+    walkElements(this, walkRules::contents(serial), visitor);
+}
+
 void entitySplitGroup::positionsFromGaps(double limitX, double limitY)
 {
     stepsX.clear();
@@ -428,7 +432,7 @@ void entitySplitGroup::positionsFromGaps(double limitX, double limitY)
     const bool alongX = mode == SPLIT_MODE_X ||
                         (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
     std::vector<double> candidates;
-    findGaps(this, alongX, 0, 0, candidates);
+    findGaps(alongX, candidates);
     if (candidates.empty())
         return;
     const bool ascending = alongX ? forwardX() : !downwardY();
@@ -603,58 +607,41 @@ bool clipBitmap(entityGroup *piece, entityScannerBitmap *source, const geometryP
 } // namespace
 #endif
 
-bool entitySplitGroup::collectPlacements(entityBase *source, double ox, double oy, double oz,
-                                         std::vector<placement> &out)
+bool entitySplitGroup::collectPlacements(std::vector<placement> &out)
 {
-    auto collectChildren = [&](entityGroup *group) {
-        for (entityBase *child : group->children) {
-            uint32_t counts[3];
-            if (child->serial == serial)
-                continue;
-            if (!motionCopyCounts(child, counts))
-                return false;
-            if (isGroupElement(child)) {
-                for (uint32_t z = 0; z < counts[2]; ++z)
-                    for (uint32_t x = 0; x < counts[0]; ++x)
-                        for (uint32_t y = 0; y < counts[1]; ++y)
-                            if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
-                                                   oy + y * child->copyDistanceY * 0.0001,
-                                                   oz + z * child->copyDistanceZ * 0.0001, out))
-                                return false;
-            } else {
-                for (uint32_t x = 0; x < counts[0]; ++x)
-                    for (uint32_t y = 0; y < counts[1]; ++y)
-                        if (!collectPlacements(child, ox + x * child->copyDistanceX * 0.0001,
-                                               oy + y * child->copyDistanceY * 0.0001, oz, out))
-                            return false;
-            }
+    // The contents as they are measured and drawn; everything the pieces
+    // stand for is marked as output through the group, so the job takes
+    // the pieces instead.
+    struct placementVisitor : elementVisitor {
+        entitySplitGroup &group;
+        std::vector<placement> &out;
+        placementVisitor(entitySplitGroup &group, std::vector<placement> &out) : group(group), out(out) {}
+        int enterGroup(entityBase *element, const walkOffset &)
+        {
+            if (element != &group)
+                element->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+            return RESULT_OK;
         }
-        return true;
-    };
-    if (isGroupElement(source) && source->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        if (!collectChildren(static_cast<entityGroup *>(source)))
-            return false;
-        if (source != this)
-            source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
-    }
-    if (source->serial != serial && hasTransformedGeometry(source) && source->type != ENTITY_TYPE_IMAGE &&
-        source->type != ENTITY_TYPE_SCANNER_BITMAP) {
-        if (!(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX)
-            out.push_back({source, ox, oy, oz});
-        source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
-    }
+        int element(entityBase *source, const walkOffset &at)
+        {
 #if !QV_EDITION_TOOL
-    // A scanner bitmap is cut into bitmap pieces box by box.
-    if (source->serial != serial && source->type == ENTITY_TYPE_SCANNER_BITMAP) {
-        out.push_back({source, ox, oy, oz});
-        source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
-    }
+            // A scanner bitmap is cut into bitmap pieces box by box.
+            if (source->type == ENTITY_TYPE_SCANNER_BITMAP) {
+                out.push_back({source, at.x, at.y, at.z});
+                source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+                return RESULT_OK;
+            }
 #endif
-    if (source != this && (source->type == ENTITY_TYPE_PRIMARY || source->type == ENTITY_TYPE_GROUP))
-        if (entityGroup *attachments = heldAttachments(source))
-            if (!collectChildren(attachments))
-                return false;
-    return true;
+            if (!hasTransformedGeometry(source) || source->type == ENTITY_TYPE_IMAGE ||
+                source->type == ENTITY_TYPE_SCANNER_BITMAP)
+                return RESULT_OK;
+            if (!(source->flags & ENTITY_FLAG_NOT_PROCESSED) && source->pointCount <= INT_MAX)
+                out.push_back({source, at.x, at.y, at.z});
+            source->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+            return RESULT_OK;
+        }
+    } visitor(*this, out);
+    return walkElements(this, walkRules::contents(serial), visitor) == RESULT_OK;
 }
 
 namespace {
@@ -824,7 +811,7 @@ int entitySplitGroup::buildPieces()
     std::vector<geometryPair> clipBoxes;
     std::vector<std::vector<uint32_t>> perBox;
     try {
-        if (!collectPlacements(this, 0, 0, 0, placements) || placements.size() >= UINT32_MAX)
+        if (!collectPlacements(placements) || placements.size() >= UINT32_MAX)
             return RESULT_NO_MEMORY;
         clipBoxes.reserve(pieceBoxes.size());
         for (const geometryPair &box : pieceBoxes) {
@@ -1009,9 +996,8 @@ void entitySplitGroup::recalculate(bool force)
     boundsTop = topLeft.y;
     boundsRight = bottomRight.x;
     boundsBottom = bottomRight.y;
-    contentExtent extent;
-    measureContent(this, this, serial, 0, 0, extent);
-    tooManyCopies = extent.tooManyCopies;
+    const contentExtent extent = measureContent(this);
+    tooManyCopies = extent.beyondLimits;
     contentLeft = extent.left - EXTENT_PAD;
     contentRight = extent.right + EXTENT_PAD;
     contentTop = extent.top + EXTENT_PAD;
@@ -1035,8 +1021,11 @@ void entitySplitGroup::recalculate(bool force)
         explicitLines = 1;
     }
     // A split inside another active group, or one holding another, would
-    // have its contents marked twice.
-    if (checkParams(params) != RESULT_OK || insideActiveGroup(this) || holdsActiveGroup(this, serial) || tooManyCopies)
+    // have its contents marked twice: it builds nothing. No command makes
+    // one (makeSplitGroup refuses); one that a file brings says nothing
+    // here, where every edit of the project would show the box again.
+    const bool nested = insideActiveGroup(this) || holdsActiveGroup(this, serial);
+    if (checkParams(params) != RESULT_OK || nested || tooManyCopies)
         result = RESULT_INVALID_DATA;
 
     bool built = false;
@@ -1060,7 +1049,7 @@ void entitySplitGroup::recalculate(bool force)
             const bool horizontal = (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL) != 0;
             const double extent = horizontal ? boundsRight - boundsLeft : boundsTop - boundsBottom;
             if (extent > circ) {
-                host().showWarning(host().translate(
+                host().showErrorMessage(host().translate(
                     horizontal
                         ? "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"
                         : "The selected data are too high for the chosen diameter of the ring, splitting not possible!"));
@@ -1094,11 +1083,11 @@ void entitySplitGroup::recalculate(bool force)
         if (result != RESULT_OK)
             removeGeneratedChildren();
     }
-    if (result != RESULT_OK)
+    if (result != RESULT_OK && !nested)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)
-            host().showError(RESULT_NOT_FOUND, "priplugins/libaxisdrive.so");  // a path, not a text
+            reportMissingMotionPlugin();
         motionReported = true;
     } else {
         motionReported = false;
@@ -1302,7 +1291,7 @@ entityBase *entitySplitGroup::clone()
 
 entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
 {
-    if (!project || !parent || selection.empty())
+    if (!project || !parent || selection.empty() || wouldNestActiveGroup(parent, selection))
         return nullptr;
     entitySplitGroup *group = new (std::nothrow) entitySplitGroup(project, parent);
     if (!group)

@@ -142,7 +142,8 @@ public:
 private:
     void removeGeneratedChildren();
     void releaseLayout();
-    void findGaps(entityBase *element, bool alongX, double dx, double dy, std::vector<double> &candidates);
+    // The middles of the gaps between the contents' contours along an axis.
+    void findGaps(bool alongX, std::vector<double> &candidates);
     void positionsFromGaps(double limitX, double limitY);
     int splitLines(bool alongX, double distance);
     int splitGrid();
@@ -153,10 +154,10 @@ private:
         entityBase *source;
         double ox, oy, oz;
     };
-    // Walks the contents (copies, nested groups, attachments) in output
-    // order, marks what the pieces stand for, and lists the copies to clip;
-    // false when an element has more copies than allowed.
-    bool collectPlacements(entityBase *source, double ox, double oy, double oz, std::vector<placement> &out);
+    // Walks the contents (copies, nested groups, attachments) as they are
+    // measured and drawn, marks what the pieces stand for, and lists the
+    // copies to clip; false beyond the element walk's limits.
+    bool collectPlacements(std::vector<placement> &out);
     // Adds the part of the copy inside the box to the piece; false when
     // memory ran out.
     bool clipPlacement(entityGroup *piece, const placement &at, const geometryPair &box);
@@ -178,8 +179,9 @@ private:
 
 // Moves the elements into a new split group at the end of parent (each is
 // detached from its current group first, keeping its tree item only when it
-// had none) and builds the pieces. Null when the group cannot be made or
-// the selection is empty; the elements then stay where they were.
+// had none) and builds the pieces. Null when the group cannot be made, the
+// selection is empty or the group would nest in or hold another active
+// group; the elements then stay where they were.
 entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection);
 
 // The highest motion speed the page accepts (mm/s): the smallest maximum

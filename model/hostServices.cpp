@@ -32,6 +32,8 @@ std::unique_ptr<progressCallback> hostServices::beginProgress(const wxString &, 
 }
 void hostServices::insertPenInLiveBoxes(int, const wxString &, uint32_t) {}
 void hostServices::showWarning(const wxString &) {}
+
+void hostServices::showErrorMessage(const wxString &) {}
 wxBookCtrlBase *hostServices::parameterNotebook() { return nullptr; }
 bool hostServices::onGuiThread() { return std::this_thread::get_id() == programThread; }
 

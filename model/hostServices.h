@@ -72,6 +72,8 @@ public:
     // A modal box titled with the translation of "Warning", an OK button and
     // an exclamation icon, showing the message as it is.
     virtual void showWarning(const wxString &message);
+    // The same titled with the translation of "Error" and the error icon.
+    virtual void showErrorMessage(const wxString &message);
 
     // The main window's parameter notebook, the parent of the element
     // plug-ins' panels; null while there is none (headless).

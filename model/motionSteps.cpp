@@ -1,6 +1,7 @@
 #include "model/motionSteps.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
@@ -15,6 +16,9 @@
 namespace {
 
 const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
+// The file as the loader looks for it on this system: a path, not a text
+// to translate.
+const char *const MOTION_PLUGIN_FILE = "priplugins/libaxisdrive.so";
 
 int axisSlot(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
 
@@ -119,6 +123,11 @@ entityPrimary *makeMotionElement(projectData *project, entityGroup *owner)
     return motion;
 }
 
+void reportMissingMotionPlugin()
+{
+    host().showErrorMessage(host().translate("Could not load external Plug-In!") + "\n" + MOTION_PLUGIN_FILE);
+}
+
 entityGroup *heldAttachments(entityBase *element)
 {
     if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
@@ -170,44 +179,48 @@ bool holdsActiveGroup(const entityBase *group, uint32_t generatedSerial)
     return false;
 }
 
-bool motionCopyCounts(const entityBase *element, uint32_t counts[3])
+bool nestsActiveGroup(const entityBase *element)
 {
-    counts[0] = std::max<uint32_t>(element->copiesX, 1);
-    counts[1] = std::max<uint32_t>(element->copiesY, 1);
-    counts[2] = std::max<uint32_t>(element->copiesZ, 1);
-    return uint64_t(counts[0]) * counts[1] <= MOTION_MAX_COPIES && counts[2] <= MOTION_MAX_COPIES &&
-           uint64_t(counts[0]) * counts[1] * counts[2] <= MOTION_MAX_COPIES;
+    if (!element)
+        return false;
+    return isActiveGroup(element) || insideActiveGroup(element) || holdsActiveGroup(element, element->serial);
 }
 
-void measureContent(entityBase *element, const entityBase *owner, uint32_t generatedSerial, double dx, double dy,
-                    contentExtent &box)
+bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members, bool active)
 {
-    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
-            uint32_t counts[3];
-            if (child->serial == generatedSerial)
-                continue;
-            if (!motionCopyCounts(child, counts)) {
-                box.tooManyCopies = true;
-                continue;
+    const bool intoActive = receiving && (isActiveGroup(receiving) || insideActiveGroup(receiving));
+    if (active && intoActive)
+        return true;
+    if (!active && !intoActive)
+        return false;
+    for (const entityBase *member : members)
+        if (member && (isActiveGroup(member) || holdsActiveGroup(member, member->serial)))
+            return true;
+    return false;
+}
+
+contentExtent measureContent(entityGroup *owner)
+{
+    struct extentVisitor : elementVisitor {
+        contentExtent box;
+        int element(entityBase *element, const walkOffset &at)
+        {
+            if (hasOwnTransformedGeometry(element)) {
+                box.left = std::min(box.left, element->topLeft.x + at.x);
+                box.top = std::max(box.top, element->topLeft.y + at.y);
+                box.right = std::max(box.right, element->bottomRight.x + at.x);
+                box.bottom = std::min(box.bottom, element->bottomRight.y + at.y);
             }
-            for (uint32_t i = 0; i < counts[0]; ++i)
-                for (uint32_t j = 0; j < counts[1]; ++j)
-                    measureContent(child, owner, generatedSerial, dx + i * child->copyDistanceX * 0.0001,
-                                   dy + j * child->copyDistanceY * 0.0001, box);
+            return RESULT_OK;
         }
-    }
-    if (element != owner)
-        if (entityGroup *attachments = heldAttachments(element))
-            for (entityBase *child : attachments->children)
-                if (child->serial != generatedSerial)
-                    measureContent(child, owner, generatedSerial, dx, dy, box);
-    if (hasOwnTransformedGeometry(element) && element->serial != generatedSerial) {
-        box.left = std::min(box.left, element->topLeft.x + dx);
-        box.top = std::max(box.top, element->topLeft.y + dy);
-        box.right = std::max(box.right, element->bottomRight.x + dx);
-        box.bottom = std::min(box.bottom, element->bottomRight.y + dy);
-    }
+        int refused()
+        {
+            box.beyondLimits = true;
+            return RESULT_INVALID_DATA;
+        }
+    } visitor;
+    walkElements(owner, walkRules::contents(owner->serial), visitor);
+    return visitor.box;
 }
 
 geometryPair motionStepBox(double x0, double y0, double x1, double y1)

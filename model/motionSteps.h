@@ -52,6 +52,9 @@ double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX
 // owner's serial, hidden from the tree and appended to the owner. Null when
 // the plug-in is not there or refused the element.
 entityPrimary *makeMotionElement(projectData *project, entityGroup *owner);
+// Tells the user, in a box titled "Error", that the motion plug-in is not
+// there, naming its file.
+void reportMissingMotionPlugin();
 
 // The attachments group of a primary element or a plain group.
 entityGroup *heldAttachments(entityBase *element);
@@ -68,27 +71,28 @@ bool insideActiveGroup(const entityBase *element);
 // Whether an active group lies in the group's own contents (generated
 // children, which carry generatedSerial, are not looked at).
 bool holdsActiveGroup(const entityBase *group, uint32_t generatedSerial);
-
-// Reference copies of one element that a build follows; more are refused
-// (a count read from a file could otherwise keep the build busy for hours).
-constexpr uint64_t MOTION_MAX_COPIES = 10000;
-// The copy counts of an element (0 counts as one); false beyond the limit.
-bool motionCopyCounts(const entityBase *element, uint32_t counts[3]);
+// Whether a group made of the members inside receiving would put one active
+// group inside another: an active group (active true) in or around another,
+// or a plain group holding one inside an active group. The contents would
+// be marked twice, so such a group is never made. nestsActiveGroup: the
+// element is, lies in or holds an active group.
+bool wouldNestActiveGroup(const entityBase *receiving, const std::vector<entityBase *> &members, bool active = true);
+bool nestsActiveGroup(const entityBase *element);
 
 // The extent of a group's contents in mm (left < right and bottom < top
 // once something was measured).
 struct contentExtent {
     double left = 2000, top = -2000, right = -2000, bottom = 2000;
-    // Some element had more copies than MOTION_MAX_COPIES; it was left out.
-    bool tooManyCopies = false;
+    // The contents lie beyond the element walk's limits (copies, nesting):
+    // the group is not built from them.
+    bool beyondLimits = false;
     bool empty() const { return !(left <= right && bottom <= top); }
 };
-// Extends the box by the element and everything it holds, every reference
-// copy at its offset added to the offsets of the copies that enclose it.
-// Elements carrying generatedSerial are passed over, and so are the
-// owner's own attachments.
-void measureContent(entityBase *element, const entityBase *owner, uint32_t generatedSerial, double dx, double dy,
-                    contentExtent &box);
+// Measures the owner's contents as its pieces or repetitions are made of
+// them (the element walk's contents rule: every X and Y copy at its offset,
+// additional geometry with copies of its own, generated children and the
+// owner's own attachments left out).
+contentExtent measureContent(entityGroup *owner);
 
 // A step box (line pair of kind 2) from (x0, y0) to (x1, y1), the rest zero.
 geometryPair motionStepBox(double x0, double y0, double x1, double y1);

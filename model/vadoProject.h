@@ -17,6 +17,8 @@
 // length is checked against what remains of its enclosing chunk, nesting is
 // capped, and whatever a reader does not understand is skipped.
 
+#include "model/walkLimits.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -102,7 +104,7 @@ public:
     static void installUserDefaultsReader();
 
     // Group chunks nested deeper than this are left out.
-    static constexpr int MAX_GROUP_DEPTH = 256;
+    static constexpr int MAX_GROUP_DEPTH = WALK_MAX_DEPTH;
 
 private:
     // Dispatches an element chunk (ENTY, LTIM, SCBM and the group chunks);

@@ -493,6 +493,13 @@ TEST_F(ErrorBox, ShowsOneTranslatedBoxPerCode)
     // Through the model's services as well.
     wxTEST_DIALOG(host().showError(RESULT_NOT_FOUND, "n"), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(box.message, "An undefined error occurred, operation could not be finished!");
+    // A message of the model's own (a missing plug-in named, a ring too
+    // small) in a box titled "Error" with the error icon, shown as it is.
+    wxTEST_DIALOG(host().showErrorMessage("Could not load external Plug-In!\npriplugins/libaxisdrive.so"),
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(box.message, "Could not load external Plug-In!\npriplugins/libaxisdrive.so");
 }
 
 TEST(GuiThread, CallsFromOtherThreadsRunOnTheGuiThread)

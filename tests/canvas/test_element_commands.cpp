@@ -13,6 +13,7 @@
 #include "model/entityAdditional.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
+#include "model/resultCodes.h"
 
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -258,6 +259,56 @@ TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
     EXPECT_EQ(b->parent, move);
     EXPECT_EQ(selected(), std::vector<entityBase *>{move});
     EXPECT_FALSE(projectSaved);
+}
+
+TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
+{
+    // Edit > Group of a split group and a rectangle: the plain group holds
+    // an active group, so it cannot become an active move group.
+    entityPrimary *a = addLine("A", 0, 0, 10, 10);
+    select({a});
+    runMenu(ID_MENU_GROUP_TO_SPLIT);
+    auto *split = dynamic_cast<entitySplitGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_NE(split, nullptr);
+    entityPrimary *rectangle = addLine("R", 20, 0, 30, 10);
+    select({split, rectangle});
+    runMenu(ID_MENU_GROUP);
+    ASSERT_EQ(elementCount(), 1);
+    auto *plain = static_cast<entityGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_EQ(plain->type, uint32_t(ENTITY_TYPE_GROUP));
+    select({plain});
+    EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
+    EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_SPLIT));
+    // The command itself, however it comes, is refused once, with a box.
+    messageRecord box;
+    wxTEST_DIALOG(runMenu(ID_MENU_GROUP_TO_MOVE), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.message, "Invalid or corrupt data, operation can't be executed with this geometry!");
+    ASSERT_EQ(elementCount(), 1);
+    EXPECT_EQ(mainProject->rootGroup->children.front(), plain);
+    EXPECT_EQ(split->parent, plain);
+    EXPECT_EQ(split->lastResult(), RESULT_OK);
+    // Ordinary edits afterwards show no box (an unexpected one fails the
+    // test): duplicating, grouping and ungrouping recalculate the groups.
+    select({rectangle});
+    runMenu(ID_MENU_DUPLICATE);
+    select({plain});
+    runMenu(ID_MENU_DUPLICATE);
+    EXPECT_EQ(elementCount(), 2);
+    // Edit > Group of an element of the split group (which would receive
+    // the new group) and another split group is refused as well.
+    auto *plainCopy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(plainCopy->type, uint32_t(ENTITY_TYPE_GROUP));
+    auto *other = dynamic_cast<entitySplitGroup *>(plainCopy->children.front());
+    ASSERT_NE(other, nullptr);
+    select({a, other});
+    messageRecord refused;
+    wxTEST_DIALOG(runMenu(ID_MENU_GROUP), recordedMessageBox(wxID_OK, &refused));
+    EXPECT_EQ(refused.shown, 1);
+    EXPECT_EQ(refused.caption, "Error");
+    EXPECT_EQ(a->parent, split);
+    EXPECT_EQ(elementCount(), 2);
 }
 
 TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)

@@ -40,10 +40,13 @@ TEST_F(elementPassTest, JumpsAreDrawnInTheOffColourOfPensThatAskForThem)
     EXPECT_TRUE(r.hasLine(RED, 30, 490, 40, 490));
     EXPECT_FALSE(r.hasLine(RED, 20, 490, 30, 490));
     EXPECT_TRUE(r.hasLine(RED, 100, 400, 110, 400));
-    // B: A to B marked, then a jump to C; C gets no dot.
+    // B: A to B marked, then a jump to C, which the job marks as a lone
+    // point: C is a dot (a pixel with spot size 0) and nothing else is.
     EXPECT_EQ(r.of('L', GREEN).size(), 1u);
     EXPECT_TRUE(r.hasLine(GREEN, 50, 450, 60, 450));
-    EXPECT_TRUE(r.of('P').empty());
+    ASSERT_EQ(r.of('P').size(), 1u);
+    EXPECT_EQ(r.of('P')[0].a, 70);
+    EXPECT_EQ(r.of('P')[0].b, 450);
     EXPECT_TRUE(r.of('D').empty());
 }
 
@@ -74,6 +77,11 @@ TEST_F(elementPassTest, StrokesDotsAndSpotSizes)
         {{{10, 10, true}, {20, 10}}, 0, 2},
         // A and B both with jumps: three dots.
         {{{10, 10, true}, {20, 10, true}, {30, 10}}, 0, 3},
+        // A to B marked, a jump to the last point C: the job marks C alone.
+        {{{10, 10}, {20, 10, true}, {30, 10}}, 1, 1},
+        // The same in the middle of a polyline: the lone point between two
+        // jumps, then a stroke.
+        {{{10, 10}, {20, 10, true}, {30, 10, true}, {40, 10}, {50, 10}}, 2, 1},
         // A single point.
         {{{10, 10}}, 0, 1},
         // An ordinary polyline.

@@ -13,6 +13,8 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 
+#include "model/scannerBitmapSupport.h"
+
 #include <wx/string.h>
 #include <wx/treebase.h>
 
@@ -33,6 +35,7 @@ public:
 
     std::vector<treeCall> tree;
     std::vector<int> errors;
+    std::vector<std::string> errorMessages;  // boxes titled "Error" with a text of their own
     std::vector<std::pair<int, std::string>> insertedPens;  // index, name
     std::vector<std::string> pulses;
     int gridFills = 0;
@@ -57,6 +60,7 @@ public:
     }
     void selectEntityItem(const wxTreeItemId &) override { tree.push_back({"select", "", 0}); }
     void showError(int code, const wxString &) override { errors.push_back(code); }
+    void showErrorMessage(const wxString &message) override { errorMessages.push_back(message.ToStdString()); }
     wxString translate(const wxString &text) override
     {
         auto found = translations.find(text.ToStdString());

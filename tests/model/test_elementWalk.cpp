@@ -341,3 +341,33 @@ TEST_F(elementWalkTest, anAttachmentBeyondTheCopyLimitRefusesTheOutput)
     copies(additional(h, "Y"), WALK_MAX_COPIES_PER_AXIS + 1, 1, 1, 1);
     EXPECT_EQ(walk(walkRules::output()), (strings{"+root", "+H", "C 0,0,0", "refused", "=1003"}));
 }
+
+// The rules of the passes that are not drawings, jobs or exports: what a
+// split or move group builds from (its contents as drawn, without what it
+// generated, Z copies of elements left with them) and the tool edition's
+// estimate (X and Y copies, a count of 0 none, Z copies of additional
+// geometry only).
+TEST_F(elementWalkTest, contentsAndToolEstimateRules)
+{
+    entityPrimary *a = primary(root(), "A");
+    copies(a, 2, 1, 3, 10, 0, 1);
+    copies(additional(a, "X"), 2, 1, 2, 1, 0, 1);
+    entityGroup *g = group(root(), "G");
+    copies(g, 1, 1, 2, 0, 0, 4);
+    primary(g, "B");
+    copies(primary(root(), "Z0"), 0, 1, 1);
+    primary(root(), "Gen")->serial = root()->serial;
+    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
+    r->addChild(g->children.front(), nullptr, false, false);
+
+    EXPECT_EQ(walk(walkRules::contents(root()->serial)),
+              (strings{"+root", "A 0,0,0", "X 0,0,0", "X 1,0,0", "A 10,0,0", "X 10,0,0", "X 11,0,0", "+G", "B 0,0,0",
+                       "+G", "B 0,0,4", "Z0 0,0,0", "=0"}));
+    EXPECT_EQ(walk(walkRules::toolEstimate()),
+              (strings{"+root", "A 0,0,0", "&X 0,0,0", "A 10,0,0", "&X 10,0,0", "+G", "B 0,0,0", "Gen 0,0,0", "+R",
+                       "B 0,0,0", "=0"}));
+    // A group's additional geometry keeps its Z copies in the estimate.
+    copies(additional(g, "H"), 1, 1, 2, 0, 0, 2);
+    const strings estimate = walk(walkRules::toolEstimate());
+    EXPECT_EQ(std::count(estimate.begin(), estimate.end(), "H 0,0,2"), 1);
+}

@@ -11,7 +11,10 @@
 #include "model/entityInput.h"
 #include "model/entityMoveGroup.h"
 #include "model/entityReferenceGroup.h"
+#include "model/entityScannerBitmap.h"
 #include "model/resultCodes.h"
+
+#include <wx/image.h>
 
 #include <cstring>
 #include <map>
@@ -436,9 +439,11 @@ TEST_F(moveTest, WithoutTheMotionPluginRepetitionsStayButTheGroupSaysSoOnce)
     group->recalculate(true);
     EXPECT_EQ(layout(group), "RRR");
     EXPECT_TRUE(group->motionMissing());
-    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_NOT_FOUND});
+    EXPECT_EQ(hostCalls.errorMessages,
+              std::vector<std::string>{"Could not load external Plug-In!\npriplugins/libaxisdrive.so"});
+    EXPECT_TRUE(hostCalls.errors.empty()) << "the plug-in is named, not an undefined error shown";
     group->recalculate(true);
-    EXPECT_EQ(hostCalls.errors.size(), 1u) << "reported once, not on every rebuild";
+    EXPECT_EQ(hostCalls.errorMessages.size(), 1u) << "reported once, not on every rebuild";
     motions.available = true;
     group->recalculate(true);
     EXPECT_FALSE(group->motionMissing());
@@ -502,6 +507,103 @@ TEST_F(moveTest, KeystoneMovesTheChosenEdgeOnly)
     }
 }
 
+#if !QV_EDITION_TOOL
+// The first repetition of a radial group with keystone 150 %, "Horizontal"
+// and "Top/Left", the working area's centre line at x = 0.
+class moveKeystoneTest : public moveTest {
+protected:
+    entityMoveGroup *radialGroup()
+    {
+        project.workingAreaLeft = -50000;
+        project.workingAreaWidth = 100000;
+        entityMoveGroup *group = newGroup();
+        group->params.mode = MOVE_MODE_RADIAL;
+        group->params.options =
+            MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | MOVE_OPTION_KEYSTONE_TOP_LEFT;
+        group->params.keystone = 150000;
+        return group;
+    }
+    // Rebuilds the group; its first repetition (null when the build failed).
+    static entityGroup *firstRepetition(entityMoveGroup *group)
+    {
+        group->recalculate(true);
+        EXPECT_EQ(group->lastResult(), RESULT_OK);
+        for (entityBase *child : group->children)
+            if (child->serial == group->serial && isGroupElement(child))
+                return static_cast<entityGroup *>(child);
+        return nullptr;
+    }
+};
+
+TEST_F(moveKeystoneTest, ElementsAreCorrectedWhereTheirMatrixPlacesThem)
+{
+    // The frame of the drawing, but drawn at the origin and moved (5, 5) by
+    // its matrix, as after a move on the canvas: the correction works on
+    // where it lies, so the corners are those of the frame drawn in place.
+    entityMoveGroup *group = radialGroup();
+    entityPrimary *frame = makePrimary(&project, group, "frame",
+                                       {{0, 0, 0, 0}, {20, 0, 0, 0}, {20, 10, 0, 0}, {0, 10, 0, 0},
+                                        {0, 0, 0, VADO_PT_JUMP}});
+    vado_matrix_translate(frame->matrix, 5, 5, 0);
+    frame->updateGeometry(true);
+    group->addChild(frame, nullptr, false, false);
+    entityGroup *first = firstRepetition(group);
+    ASSERT_NE(first, nullptr);
+    const entityBase *copy = first->children.front();
+    const double expected[4][2] = {{5, 5}, {25, 5}, {37.5, 15}, {7.5, 15}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(copy->transformedPoints[k].x, expected[k][0], 1e-9) << k;
+        EXPECT_NEAR(copy->transformedPoints[k].y, expected[k][1], 1e-9) << k;
+    }
+    // The contents keep their points and their matrix.
+    EXPECT_NEAR(frame->transformedPoints[2].x, 25, 1e-9);
+    EXPECT_NEAR(frame->points[2].x, 20, 1e-9);
+}
+
+TEST_F(moveKeystoneTest, ScannerBitmapsAreResampledNotMirrored)
+{
+    entityMoveGroup *group = radialGroup();
+    project.pens[0]->spotSize = 1000;  // 10 pixels per mm
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 200, 100, 90, 5, 15);  // 5..25 x 5..15 mm
+    bitmap->updateGeometry(true);
+    group->addChild(bitmap, nullptr, false, false);
+    entityGroup *first = firstRepetition(group);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->children.size(), 1u);
+    auto *copy = static_cast<entityScannerBitmap *>(first->children.front());
+    ASSERT_EQ(copy->type, uint32_t(ENTITY_TYPE_SCANNER_BITMAP));
+    // Still a prepared image the job can send, left of right and top above
+    // bottom, widened by the correction at its top edge (25 mm -> 37.5 mm).
+    ASSERT_TRUE(copy->displayImage);
+    ASSERT_TRUE(copy->displayImage->IsOk());
+    EXPECT_LT(copy->topLeft.x, copy->bottomRight.x);
+    EXPECT_GT(copy->topLeft.y, copy->bottomRight.y);
+    EXPECT_GT(copy->displayImage->GetWidth(), 200);
+    EXPECT_NEAR(copy->bottomRight.x, 37.5, 0.5);
+    EXPECT_NEAR(copy->topLeft.x, 5, 0.5);
+    // The bitmap of the contents keeps its image.
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), 200);
+}
+
+TEST_F(moveKeystoneTest, ABitmapThatCannotBeResampledIsReportedAndTheRepetitionsStay)
+{
+    // Narrowing to 50 % at the bottom edge, for a bitmap far above the
+    // bottom of the contents: the resampled extent would be negative.
+    entityMoveGroup *group = radialGroup();
+    group->params.options = MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL;
+    group->params.keystone = 50000;
+    addDrawing(group);
+    group->addChild(makePrimary(&project, group, "low", {{5, -30, 0, 0}, {25, -30, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 200, 100, 90, 5, 15);
+    bitmap->updateGeometry(true);
+    group->addChild(bitmap, nullptr, false, false);
+    ASSERT_NE(firstRepetition(group), nullptr);
+    EXPECT_EQ(layout(group), "RMRMR");
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_NO_MEMORY});
+}
+#endif
+
 TEST_F(moveTest, LeavingContentsLoseTheTransientBitsAllTheWayDown)
 {
     entityMoveGroup *group = newGroup();
@@ -533,6 +635,9 @@ TEST_F(moveTest, NestedActiveGroupsAreRefused)
     EXPECT_EQ(inner->lastResult(), RESULT_INVALID_DATA);
     EXPECT_EQ(layout(outer), "");
     EXPECT_EQ(layout(inner), "");
+    // Such a tree comes only from a file; its recalculations, which every
+    // edit runs, show no box.
+    EXPECT_TRUE(hostCalls.errors.empty());
 }
 
 TEST_F(moveTest, CloneCopiesContentsAndParametersAndRebuilds)

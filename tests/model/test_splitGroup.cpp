@@ -4,9 +4,12 @@
 // zero or build without end.
 
 #include "model/modelTestSupport.h"
+#include "model/segmentDistance.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementOperations.h"
 #include "model/entityScannerBitmap.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/penData.h"
 
@@ -92,14 +95,7 @@ void addSegments(const entityBase *element, double dx, double dy, std::vector<se
     }
 }
 
-double pointToSegment(double px, double py, const segment &s)
-{
-    const double vx = s.x1 - s.x0, vy = s.y1 - s.y0;
-    const double len2 = vx * vx + vy * vy;
-    double t = len2 > 0 ? ((px - s.x0) * vx + (py - s.y0) * vy) / len2 : 0;
-    t = std::max(0.0, std::min(1.0, t));
-    return std::hypot(px - (s.x0 + t * vx), py - (s.y0 + t * vy));
-}
+double pointToSegment(double px, double py, const segment &s) { return distanceToSegment(px, py, s.x0, s.y0, s.x1, s.y1); }
 
 double totalLength(const std::vector<segment> &segments)
 {
@@ -421,7 +417,11 @@ TEST_F(splitTest, WithoutMotionPluginTheGroupReportsOnceAndIsMarkedUnfit)
     EXPECT_EQ(group->pieceCount(), 3);
     EXPECT_EQ(group->motionCount(), 0);
     EXPECT_TRUE(group->motionMissing());
-    EXPECT_EQ(std::count(hostCalls.errors.begin(), hostCalls.errors.end(), RESULT_NOT_FOUND), 1);
+    // Once, naming the plug-in that is missing rather than an undefined
+    // error.
+    ASSERT_EQ(hostCalls.errorMessages.size(), 1u);
+    EXPECT_EQ(hostCalls.errorMessages[0], "Could not load external Plug-In!\npriplugins/libaxisdrive.so");
+    EXPECT_EQ(std::count(hostCalls.errors.begin(), hostCalls.errors.end(), RESULT_NOT_FOUND), 0);
 }
 
 TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
@@ -575,6 +575,131 @@ TEST_F(splitTest, NestedActiveGroupsAreRefused)
     EXPECT_EQ(inner->lastResult(), RESULT_INVALID_DATA);
     EXPECT_EQ(outer->pieceCount(), 0);
     EXPECT_EQ(inner->pieceCount(), 0);
+    // Such a tree comes only from a file; its recalculations, which every
+    // edit runs, show no box.
+    outer->recalculate(true);
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_TRUE(hostCalls.errorMessages.empty());
+}
+
+TEST_F(splitTest, ContentsTooLargeForTheRingAreAnError)
+{
+    struct row {
+        uint32_t options;
+        const char *message;
+    } rows[] = {
+        {SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_RADIAL_HORIZONTAL,
+         "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"},
+        {SPLIT_OPTION_LEFT_TO_RIGHT,
+         "The selected data are too high for the chosen diameter of the ring, splitting not possible!"},
+    };
+    for (const row &r : rows) {
+        hostCalls.errorMessages.clear();
+        entitySplitGroup *group = newGroup();
+        addDrawing(group);  // 70 x 50 mm on a ring of 10 mm: 31.4 mm around
+        group->params.mode = SPLIT_MODE_RADIAL;
+        group->params.options = r.options;
+        group->params.diameter = 10000;
+        group->recalculate(true);
+        EXPECT_EQ(group->pieceCount(), 0);
+        // In a box titled "Error", not "Warning".
+        EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{r.message});
+        project.rootGroup->removeChild(group, true);
+    }
+}
+
+TEST_F(splitTest, NoActiveGroupIsMadeInsideOrAroundAnother)
+{
+    // A plain group holding a split group and a rectangle, and the
+    // rectangle inside the split group: neither becomes an active group.
+    entitySplitGroup *split = newGroup();
+    addDrawing(split);
+    split->recalculate(true);
+    auto *plain = new entityGroup(&project, project.rootGroup);
+    project.rootGroup->removeChild(split, false);
+    split->parent = plain;
+    plain->addChild(split, nullptr, false, false);
+    entityPrimary *rectangle = makePrimary(&project, plain, "rectangle", {{0, 0, 0, 0}, {10, 10, 0, VADO_PT_JUMP}});
+    plain->addChild(rectangle, nullptr, false, false);
+    project.rootGroup->addChild(plain, nullptr, false, false);
+    entityBase *inside = split->children.front();
+    struct row {
+        const char *what;
+        entityGroup *receiving;
+        std::vector<entityBase *> members;
+    } rows[] = {
+        {"a group holding a split group", project.rootGroup, {plain}},
+        {"an element of a split group", split, {inside}},
+        {"a split group itself", plain, {split}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_TRUE(wouldNestActiveGroup(r.receiving, r.members));
+        EXPECT_EQ(makeSplitGroup(&project, r.receiving, r.members), nullptr);
+        EXPECT_EQ(makeMoveGroup(&project, r.receiving, r.members), nullptr);
+    }
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(plain->parent, project.rootGroup);
+    EXPECT_EQ(split->parent, plain);
+    EXPECT_EQ(inside->parent, split);
+    EXPECT_EQ(split->lastResult(), RESULT_OK);
+    EXPECT_GT(split->pieceCount(), 0);
+    EXPECT_FALSE(wouldNestActiveGroup(project.rootGroup, {rectangle}));
+    // A plain group of an element of the split group (which would receive
+    // it) and another split group would put that one inside the first.
+    entitySplitGroup *other = newGroup();
+    addDrawing(other);
+    auto *wrapper = new entityGroup(&project, nullptr);
+    EXPECT_FALSE(groupElements(&project, wrapper, {inside, other}));
+    EXPECT_EQ(inside->parent, split);
+    EXPECT_EQ(other->parent, project.rootGroup);
+    // Grouping inside the split group, or both at the top, is fine.
+    EXPECT_FALSE(wouldNestActiveGroup(split, {inside}, false));
+    EXPECT_FALSE(wouldNestActiveGroup(project.rootGroup, {other, inside}, false));
+}
+
+TEST_F(splitTest, CopiesOfAdditionalGeometryBeyondTheContentsArePiecesToo)
+{
+    // A stroke from 0 to 90 mm whose additional geometry (80 to 100 mm) has
+    // three copies 50 mm apart: 170 mm are drawn, up to x = 200.
+    entitySplitGroup *group = newGroup();
+    group->params.mode = SPLIT_MODE_X;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+    entityPrimary *stroke = makePrimary(&project, group, "stroke", {{0, 0, 0, 0}, {90, 0, 0, VADO_PT_JUMP}});
+    group->addChild(stroke, nullptr, false, false);
+    stroke->attachments = new entityGroup(&project, nullptr);
+    auto *extra = new entityBase(&project, stroke);
+    extra->type = ENTITY_TYPE_ADDITIONAL;
+    setPoints(extra, {{80, 5, 0, 0}, {100, 5, 0, VADO_PT_JUMP}});
+    extra->updateGeometry(true);
+    extra->copiesX = 3;
+    extra->copyDistanceX = 500000;
+    stroke->attachments->addChild(extra, nullptr, false, false);
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    EXPECT_NEAR(group->contentRight, 200, 1e-6);
+    EXPECT_EQ(group->pieceCount(), 9);  // 200 mm in pieces of 24 mm
+    EXPECT_TRUE(extra->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
+    // Every piece put back by the motions before it: the pieces hold the
+    // stroke and all three copies, nothing more.
+    std::vector<segment> pieces;
+    double tx = 0;
+    const geometryPair &first = group->pieceBoxes.front();
+    for (entityBase *child : group->children) {
+        if (child->serial != group->serial)
+            continue;
+        if (isGroupElement(child)) {
+            for (entityBase *vectors : static_cast<entityGroup *>(child)->children)
+                addSegments(vectors, (first.x0 + first.x1) / 2 + tx, 0, pieces);
+            continue;
+        }
+        tx += roleMove(motions.blocks.at(child), group->params.axisX) * 0.001;
+    }
+    EXPECT_NEAR(totalLength(pieces), 90 + 3 * 20, 1e-3);
+    double right = 0;
+    for (const segment &s : pieces)
+        right = std::max({right, s.x0, s.x1});
+    EXPECT_NEAR(right, 200, 1e-3);
 }
 
 TEST_F(splitTest, CloneCopiesContentsParametersAndDraggedLines)
@@ -641,15 +766,8 @@ TEST_F(splitTest, ScannerBitmapsAndTheirCopiesGoIntoThePieces)
 {
     entitySplitGroup *group = newGroup();
     project.pens[0]->spotSize = 1000;  // 10 pixels per mm
-    auto *bitmap = new entityScannerBitmap(&project, group);
-    auto *picture = new wxImage(100, 30);
-    std::memset(picture->GetData(), 120, 100 * 30 * 3);
-    bitmap->resolution = 10;
-    ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
-    bitmap->bitmapMode = 0x23;
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 100, 30, 120, 0, 20);  // 0..10 x 17..20 mm
     bitmap->brightness = 50;
-    bitmap->pen = project.pens[0];
-    vado_matrix_translate(bitmap->matrix, 0, 20, 0);  // 0..10 x 17..20 mm
     bitmap->copiesX = 2;
     bitmap->copyDistanceX = 300000;  // a copy at 30..40 mm
     group->addChild(bitmap, nullptr, false, false);
