@@ -287,18 +287,7 @@ void MainWin::CreateMenus()
         menuBar->Enable(id, false);
     menuBar->Append(process, translate("Process"));
     menuBar->Append(help, translate("Help"));
-    for (int id : PendingCommands())
-        if (menuBar->FindItem(id))
-            menuBar->Enable(id, false);
     SetMenuBar(menuBar);
-}
-
-const std::vector<int> &MainWin::PendingCommands()
-{
-    // Each id leaves this list when the subsystem behind it is built in.
-    static const std::vector<int> ids = {
-    };
-    return ids;
 }
 
 void MainWin::CreateTools()
@@ -514,8 +503,6 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #endif
     default:
-        // The settings dialogs, simulation, the data-input steps and Mark
-        // come with their subsystems (PendingCommands).
         break;
     }
 }
@@ -698,6 +685,14 @@ void MainWin::OnToolbar(wxCommandEvent &event)
             mainToolBar->ToggleTool(tool->GetId(), false);
     if (event.IsChecked())
         mainToolBar->ToggleTool(id, true);
+    // A drawing tool that shows unchecked is not armed: the next click on
+    // the canvas must not create its element.
+    if (interactivePlugin && !mainToolBar->GetToolState(interactivePlugin->toolId))
+        if (DrawCanvas *canvas = MainCanvas()) {
+            canvas->CancelElementCreation();
+            if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
+                setStatusText(tool->GetLabel(), false);
+        }
 }
 
 void MainWin::OnPaint(wxPaintEvent &event)

@@ -1011,7 +1011,6 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         Shell().enableTool(ID_TOOL_ZOOM_SELECTION, false);
         Shell().enableTool(ID_TOOL_POINT_DRAG, false);
     } else {
-        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
         if (element->treeItem.IsOk() && selectionGroup.findByTreeItem(element->treeItem))
             return;
         if (selectionGroup.contains(element))
@@ -1019,6 +1018,9 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         tova_thread_mutex_lock(selectionLock);
         selectionGroup.addChild(element, nullptr, false, false);
         tova_thread_mutex_unlock(selectionLock);
+        // The export takes a slice group from anywhere in the selection,
+        // whichever element came last.
+        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, GetSelectedSliceGroup() != nullptr);
         const uint32_t t = element->type;
         Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
                                                        t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);

@@ -16,6 +16,7 @@
 #include "canvas/canvasShellPort.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/coordinateGridTable.h"
+#include "canvas/editMaths.h"
 #include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
@@ -477,9 +478,18 @@ void DrawCanvas::RefreshAllViews()
 
 bool DrawCanvas::PointEditable(const entityBase *element, int index)
 {
-    // A remembered element may have been deleted since: only a selected one
-    // is looked at.
-    if (!element || index < 0 || !selectionGroup.contains(element))
+    // A remembered element may have been deleted since: it is looked at
+    // only when point drag mode would still find it below a selected
+    // element (the element, a group's member, an attachment).
+    if (!element || index < 0)
+        return false;
+    bool reachable = false;
+    for (entityBase *selected : selectionGroup.children)
+        if (findDotElement(selected, [element](entityBase *candidate) { return candidate == element; })) {
+            reachable = true;
+            break;
+        }
+    if (!reachable)
         return false;
     return static_cast<uint32_t>(index) < element->pointCount && element->points && element->transformedPoints;
 }

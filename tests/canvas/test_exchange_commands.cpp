@@ -8,6 +8,7 @@
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
 #include "model/entityScannerBitmap.h"
+#include "model/entitySliceGroup.h"
 #include "model/penData.h"
 
 #include <wx/image.h>
@@ -113,4 +114,25 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
     imageImportSettings = rasterImportSettings();
+}
+
+TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
+{
+    // The export takes a slice group from anywhere in the selection, so the
+    // item is on whenever one is selected, whatever was selected last.
+    entityPrimary *line = addLine("line", 0, 0, 10, 0);
+    auto *slices = new entitySliceGroup(mainProject, mainProject->rootGroup);
+    mainProject->rootGroup->addChild(slices, slices->descriptor, true, false);
+    auto offered = [this]() { return mainWindow->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
+
+    canvas->SelectElement(slices, true);
+    EXPECT_TRUE(offered());
+    canvas->SelectElement(line, true);
+    EXPECT_TRUE(offered()) << "slice group first, line last";
+    canvas->DeselectElement(slices);
+    EXPECT_FALSE(offered()) << "the line alone";
+    canvas->SelectElement(slices, true);
+    EXPECT_TRUE(offered()) << "line first, slice group last";
+    canvas->SelectElement(nullptr, false);
+    EXPECT_FALSE(offered());
 }
