@@ -22,6 +22,7 @@ class wxFlexGridSizer;
 class wxImage;
 class wxSizer;
 class wxSpinCtrlDouble;
+class wxTextCtrl;
 class wxWindow;
 
 // Test hooks every plug-in exports (C linkage).
@@ -299,6 +300,11 @@ bool panelShows(const wxWindow *panelPage, const entityBase *element);
 // Two columns, labels and growing fields, as the panels lay out their fields.
 wxFlexGridSizer *fieldGrid();
 
+// A labelled one-line text field in a panel, named for tests, holding at
+// most maxLength characters; onChange receives the text on Enter and when
+// the field loses the focus, so nothing typed is lost without Enter.
+wxTextCtrl *textField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, size_t maxLength,
+                      std::function<void(const wxString &)> onChange);
 // A labelled number field in a panel, named for tests; onChange receives
 // each value the user sets. Text that is not a number is refused and the
 // value shown before comes back, as in the host's own number fields.

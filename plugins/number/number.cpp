@@ -111,14 +111,12 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    grid->Add(new wxStaticText(page, wxID_ANY, "Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    textField = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                               wxDefaultValidator, "text");
-    textField->SetMaxLength(MAX_TEXT);
-    grid->Add(textField, 1, wxEXPAND | wxALL, 3);
-    textField->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent &) {
-        const wxString text = textField->GetValue().Left(MAX_TEXT);
-        if (current && instances.with(current, [&](numberState &s) { s.text = text; }))
+    textField = qvplugin::textField(page, grid, "text", "Text", MAX_TEXT, [](const wxString &text) {
+        bool edited = false;
+        if (current && instances.with(current, [&](numberState &s) {
+                edited = s.text != text;
+                s.text = text;
+            }) && edited)
             changed();
     });
     heightField = numberField(page, grid, "height", "Height (mm)", MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
