@@ -62,6 +62,8 @@ constexpr viewIconInfo VIEW_ICONS[VIEW_ICON_COUNT] = {
 
 constexpr int ICON_LEFT = 3;
 constexpr int ICON_SIZE = 27;
+// The strip with the highlight around an icon (x 1 to 31) and a gap.
+constexpr int ICON_STRIP_WIDTH = 34;
 
 uint32_t rgbOf(const wxColour &colour)
 {
@@ -225,6 +227,53 @@ void DrawCanvasBase::ZoomToWorkingArea()
     Refresh(true, nullptr);
 }
 
+namespace {
+
+// The box "Zoom selected entity" fits: the selected elements' own boxes,
+// groups brought up to date first. A selected element counts even when it
+// is kept out of its own group's box (a sliced mesh whose mesh is hidden):
+// the user asked for it. A post-processing tool or data input stands for
+// its element; elements without geometry of their own count not. *spot is
+// the largest pen spot among them. False when none has a box.
+bool selectionFitBox(canvasBox *box, int32_t *spot)
+{
+    bool any = false;
+    *spot = 0;
+    for (entityBase *child : selectionGroup.children) {
+        entityBase *source = child;
+        if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
+            source = child->parent;
+        if (!source)
+            continue;
+        if (isGroupElement(source))
+            static_cast<entityGroup *>(source)->updateBoundingBox(nullptr);
+        if (source->plugin) {
+            const entityDescriptor *kind = plugins().libraryDescriptor(source->plugin);
+            if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+                continue;
+        }
+        if (!(source->topLeft.x <= source->bottomRight.x) || !(source->bottomRight.y <= source->topLeft.y))
+            continue;
+        if (!any) {
+            *box = {source->topLeft.x, source->topLeft.y, source->topLeft.z,
+                    source->bottomRight.x, source->bottomRight.y, source->bottomRight.z};
+            any = true;
+        } else {
+            box->tlX = std::min(box->tlX, source->topLeft.x);
+            box->tlY = std::max(box->tlY, source->topLeft.y);
+            box->tlZ = std::max(box->tlZ, source->topLeft.z);
+            box->brX = std::max(box->brX, source->bottomRight.x);
+            box->brY = std::min(box->brY, source->bottomRight.y);
+            box->brZ = std::min(box->brZ, source->bottomRight.z);
+        }
+        if (source->pen)
+            *spot = std::max(*spot, penSize(*source->pen));
+    }
+    return any;
+}
+
+}  // namespace
+
 bool DrawCanvasBase::ZoomToSelection()
 {
     if (selectionGroup.getChildCount() == 0)
@@ -235,11 +284,19 @@ bool DrawCanvasBase::ZoomToSelection()
         current->GetViewSize(w, h);
     else
         GetViewSize(w, h);
-    const double margin = selectionGroup.maxSpotSize * 0.0002;
-    const canvasBox box{selectionGroup.topLeft.x,     selectionGroup.topLeft.y,     selectionGroup.topLeft.z,
-                        selectionGroup.bottomRight.x, selectionGroup.bottomRight.y, selectionGroup.bottomRight.z};
+    canvasBox box{};
+    int32_t spot = 0;
+    tova_thread_mutex_lock(selectionLock);
+    const bool found = selectionFitBox(&box, &spot);
+    tova_thread_mutex_unlock(selectionLock);
+    if (!found)
+        return true;
+    const double margin = spot * 0.0002;
     canvasViewState state = GetViewState();
-    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown()))
+    // The view icons keep the left of the window; the selection is fitted
+    // beside them.
+    const int strip = IsIconStripShown() ? ICON_STRIP_WIDTH : 0;
+    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(), strip))
         return true;
     SetViewState(state);
     Refresh(true, nullptr);
