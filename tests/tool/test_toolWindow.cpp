@@ -395,9 +395,14 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
     d->name->ChangeValue(wxString::FromUTF8("Fr\xC3\xA4ser"));
     command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
     EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
-    d->name->ChangeValue(wxString(70, 'x'));  // too long: the stored name stays
+    // The field takes no more than the 63 characters the file keeps, and
+    // what it shows is what is stored.
+    d->name->Clear();
+    for (int typed = 0; typed < 70; ++typed)
+        d->name->AppendText("x");
+    EXPECT_EQ(d->name->GetValue(), wxString(63, 'x'));
     command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
-    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
+    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString(63, 'x'));
 
     command(d, wxEVT_BUTTON, wxID_OK);
     flushPendingDeletes();
