@@ -521,6 +521,25 @@ TEST_F(PanelBehaviour, ValuesDifferComparesFourDecimals)
     EXPECT_FALSE(DrawCanvas::ValuesDiffer(5e8, 5e8));
 }
 
+TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
+{
+    // A line whose first point lies a hair below zero and that was turned
+    // there and back: every zero reads 0.0000 (grid: 0.000000).
+    entityPrimary *a = addLine("a", -1e-9, 0, 10, 5);
+    vado_matrix_rotate(a->matrix, &a->centre, 0, 0, 30);
+    vado_matrix_rotate(a->matrix, &a->centre, 0, 0, -30);
+    a->updateGeometry(true);
+    select({a});
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FALSE(p().rotationFields[axis]->GetLineText(0).StartsWith("-")) << p().rotationFields[axis]->GetLineText(0);
+        EXPECT_FALSE(p().topLeftFields[axis]->GetLineText(0).StartsWith("-0.0000"))
+            << p().topLeftFields[axis]->GetLineText(0);
+    }
+    EXPECT_EQ(p().rotationFields[2]->GetLineText(0), "0.0000");
+    EXPECT_EQ(coordinatesGrid->GetCellValue(0, 0), "0.000000");
+    select({});
+}
+
 TEST_F(PanelBehaviour, PointEditableOnlyForSelectedElementsAndExistingPoints)
 {
     entityPrimary *a = addLine("a", 0, 0, 10, 5);
