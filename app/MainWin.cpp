@@ -509,8 +509,8 @@ void MainWin::OnMenu(wxCommandEvent &event)
 
 void MainWin::ImportFile()
 {
-    wxFileDialog dialog(this, translate("Import vector data"), importDir, importFileName, ImportWildcard(),
-                        wxFD_OPEN);
+    wxFileDialog dialog(this, translate("Import vector data"), projectDocument::dialogFolder({importDir}),
+                        importFileName, ImportWildcard(), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);
@@ -524,7 +524,8 @@ void MainWin::ImportFile()
 void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
-    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir, exportFileName,
+    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"),
+                        projectDocument::dialogFolder({exportDir}), exportFileName,
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
@@ -551,7 +552,7 @@ void MainWin::ExportFile(int id)
 #if !QV_EDITION_TOOL
 void MainWin::ExportCLI()
 {
-    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, exportFileName,
+    wxFileDialog dialog(this, translate("Export as CLI model"), projectDocument::dialogFolder({exportDir}), exportFileName,
                         "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
