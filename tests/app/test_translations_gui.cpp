@@ -2,10 +2,14 @@
 // toolkit's stock labels (its buttons and menu items) are German.
 #include "guiEnvironment.h"
 
+#include "canvas/DlgExtrudeParams.h"
+
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/stockitem.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
@@ -44,6 +48,42 @@ private:
     boxRecord *record;
 };
 
+// The text the toolkit draws on a button: its label widget's, wherever the
+// button keeps it (a stock button holds an image and a label in a box).
+// The toolkit's functions are looked up in the running program, which has
+// them through wxWidgets.
+wxString shownText(void *widget)
+{
+    struct list {
+        void *data;
+        list *next;
+        list *prev;
+    };
+    using typeFn = unsigned long (*)();
+    using isAFn = int (*)(void *, unsigned long);
+    using textFn = const char *(*)(void *);
+    using childrenFn = list *(*)(void *);
+    using freeFn = void (*)(list *);
+    static const auto labelType = reinterpret_cast<typeFn>(dlsym(RTLD_DEFAULT, "gtk_label_get_type"));
+    static const auto containerType = reinterpret_cast<typeFn>(dlsym(RTLD_DEFAULT, "gtk_container_get_type"));
+    static const auto isA = reinterpret_cast<isAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto labelText = reinterpret_cast<textFn>(dlsym(RTLD_DEFAULT, "gtk_label_get_text"));
+    static const auto children = reinterpret_cast<childrenFn>(dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+    static const auto freeList = reinterpret_cast<freeFn>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    if (!widget || !labelType || !containerType || !isA || !labelText || !children || !freeList)
+        return "(toolkit functions not found)";
+    if (isA(widget, labelType()))
+        return wxString::FromUTF8(labelText(widget));
+    wxString text;
+    if (isA(widget, containerType())) {
+        list *all = children(widget);
+        for (list *at = all; at && text.empty(); at = at->next)
+            text = shownText(at->data);
+        freeList(all);
+    }
+    return text;
+}
+
 } // namespace
 
 class German : public guiTest {};
@@ -73,5 +113,16 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     wxMenuItem *open = bar->FindItem(wxID_OPEN);
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->GetItemLabelText().StartsWith(wxString::FromUTF8("Öffnen"))) << open->GetItemLabelText();
+
+    // The stock buttons of our dialogs, as the toolkit draws them.
+    {
+        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters");
+        auto *cancel = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(shownText(cancel->GetHandle()), "Abbrechen");
+        auto *ok = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_OK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(shownText(ok->GetHandle()), "OK");
+    }
     setenv("LC_ALL", "C", 1);
 }
