@@ -591,7 +591,7 @@ wxString extrusionRefusal(double distance, double length, uint64_t mergedPoints)
         const double wanted = distance > 0 ? std::ceil(length / distance) : HUGE_VAL;
         return wxString::Format(host().translate("The extrusion would make %s copies of the geometry, but at most "
                                                  "%ld are possible. Choose a larger distance or a shorter length."),
-                                std::isfinite(wanted) ? wxString::Format("%.0f", wanted) : wxString("infinitely many"),
+                                std::isfinite(wanted) ? wxString::Format("%.0f", wanted) : wxString::FromUTF8("\u221E"),
                                 EXTRUDE_MAX_COPIES);
     }
     const uint64_t total = mergedPoints * static_cast<uint64_t>(copies + 1);

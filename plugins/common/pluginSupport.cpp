@@ -2,11 +2,14 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textfile.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
+#include <map>
 
 namespace {
 
@@ -335,6 +340,73 @@ bool claimPanelPage(wxWindow *&panelPage, wxWindow *page)
         return false;
     panelPage = page;
     return true;
+}
+
+wxString translationFile(const wxString &pluginFolder, const wxString &localeName)
+{
+    if (pluginFolder.empty() || localeName.empty())
+        return wxString();
+    const wxString base = pluginFolder + "/../translations/plugins_";
+    for (const wxString &name : {localeName, localeName.BeforeFirst('_')}) {
+        const wxString path = base + name + ".property";
+        if (wxFileName::FileExists(path))
+            return path;
+    }
+    return wxString();
+}
+
+namespace {
+
+// The locale the user's texts are in: the first of the variables that name
+// one, without its code set or modifier; empty for C and POSIX.
+wxString messageLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        wxString value;
+        if (!wxGetEnv(variable, &value) || value.empty())
+            continue;
+        value = value.BeforeFirst('.').BeforeFirst('@');
+        return value == "C" || value == "POSIX" ? wxString() : value;
+    }
+    return wxString();
+}
+
+// The folder this plug-in library lies in.
+wxString ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&messageLocale), &info) || !info.dli_fname)
+        return wxString();
+    return wxPathOnly(wxString::FromUTF8(info.dli_fname));
+}
+
+const std::map<wxString, wxString> &translationTable()
+{
+    static const std::map<wxString, wxString> table = [] {
+        std::map<wxString, wxString> lines;
+        const wxString path = translationFile(ownFolder(), messageLocale());
+        wxTextFile file;
+        if (path.empty() || !file.Open(path, wxConvUTF8))
+            return lines;
+        for (wxString line = file.GetFirstLine(); !file.Eof(); line = file.GetNextLine()) {
+            line.Trim(true);
+            const size_t split = line.find(" = ");
+            if (!line.empty() && line[0] != '#' && split != wxString::npos && split > 0)
+                lines[line.substr(0, split)] = line.substr(split + 3);
+        }
+        return lines;
+    }();
+    return table;
+}
+
+} // namespace
+
+wxString translate(const char *text)
+{
+    const wxString english = wxString::FromUTF8(text);
+    const auto &table = translationTable();
+    const auto found = table.find(english);
+    return found == table.end() ? english : found->second;
 }
 
 bool panelShows(const wxWindow *panelPage, const entityBase *element)

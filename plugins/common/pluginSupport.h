@@ -295,6 +295,15 @@ geometryPair pointHandle(double x, double y, double z, unsigned char flags);
 // host gives it: claimPanelPage takes page as the panel's page unless it is
 // null or already is (false: nothing to build).
 bool claimPanelPage(wxWindow *&panelPage, wxWindow *page);
+// The user's language for a text of our plug-ins' panels: the line of
+// "translations/plugins_<locale>.property" (or "_<language>") beside the
+// plug-in folders, read once; the text itself when there is none. The
+// descriptor's name and help text are English: the host translates them.
+wxString translate(const char *text);
+// The file that translate reads for the locale name ("de_DE"), found from
+// the folder the plug-in libraries lie in; empty when there is none.
+wxString translationFile(const wxString &pluginFolder, const wxString &localeName);
+
 // Whether the panel in panelPage is the one that shows the element.
 bool panelShows(const wxWindow *panelPage, const entityBase *element);
 // Two columns, labels and growing fields, as the panels lay out their fields.

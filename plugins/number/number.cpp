@@ -111,7 +111,7 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    textField = qvplugin::textField(page, grid, "text", "Text", MAX_TEXT, [](const wxString &text) {
+    textField = qvplugin::textField(page, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
         bool edited = false;
         if (current && instances.with(current, [&](numberState &s) {
                 edited = s.text != text;
@@ -119,7 +119,8 @@ void buildPanel(wxWindow *page)
             }) && edited)
             changed();
     });
-    heightField = numberField(page, grid, "height", "Height (mm)", MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
+    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
+                              [](double v) {
         if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
             changed();
     });

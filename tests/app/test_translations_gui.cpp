@@ -3,10 +3,17 @@
 #include "guiEnvironment.h"
 
 #include "canvas/DlgExtrudeParams.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
+#include "model/vadoExternalIOLib.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/stockitem.h>
+#include <wx/toolbar.h>
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -124,5 +131,31 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(shownText(ok->GetHandle()), "OK");
     }
+
+    // The geometry page's rows.
+    ASSERT_NE(canvasSwitcher, nullptr);
+    DrawCanvas *canvas = canvasSwitcher->GetMainCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->panel.scaleLabel->GetLabel(), "Skalierung");
+    EXPECT_EQ(canvas->panel.topLeftLabel->GetLabel(), "Oben links");
+    EXPECT_EQ(canvas->panel.bottomRightLabel->GetLabel(), "Unten rechts");
+
+    // Our plug-ins: the tool's help text is the program's, the panel's
+    // labels the plug-in's own.
+    vadoExternalIOLib *rectangle = nullptr;
+    for (vadoExternalIOLib *lib : primaryPluginLibs ? primaryPluginLibs->libs : std::vector<vadoExternalIOLib *>())
+        if (lib && lib->path.EndsWith("/librectangle.so"))
+            rectangle = lib;
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(mainToolBar->GetToolShortHelp(rectangle->toolId), "Zeichnet ein Rechteck");
+    entityBase *element = rectangle->createElement(nullptr, mainProject, false);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(rectangle->panel, nullptr);
+    std::vector<wxString> labels;
+    for (wxWindow *child : rectangle->panel->GetChildren())
+        if (auto *label = dynamic_cast<wxStaticText *>(child))
+            labels.push_back(label->GetLabel());
+    EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));
+    mainProject->rootGroup->removeChild(element, true);
     setenv("LC_ALL", "C", 1);
 }

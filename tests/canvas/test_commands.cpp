@@ -500,7 +500,8 @@ TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolde
     addLine("line", 0, 0, 10, 10);
 
     // Never the run directory: every dialog starts in the documents folder.
-    for (int id : std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
+    for (int id :
+         std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
         fileDialogRecord dialog;
         projectSaved = true;
         wxTEST_DIALOG(runMenu(id), recordedFileDialog(&dialog, "", wxID_CANCEL));

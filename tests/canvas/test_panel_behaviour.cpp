@@ -531,7 +531,8 @@ TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
     a->updateGeometry(true);
     select({a});
     for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_FALSE(p().rotationFields[axis]->GetLineText(0).StartsWith("-")) << p().rotationFields[axis]->GetLineText(0);
+        EXPECT_FALSE(p().rotationFields[axis]->GetLineText(0).StartsWith("-"))
+            << p().rotationFields[axis]->GetLineText(0);
         EXPECT_FALSE(p().topLeftFields[axis]->GetLineText(0).StartsWith("-0.0000"))
             << p().topLeftFields[axis]->GetLineText(0);
     }
