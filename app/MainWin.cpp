@@ -553,8 +553,8 @@ void MainWin::ExportFile(int id)
 void MainWin::ExportCLI()
 {
     wxFileDialog dialog(this, translate("Export as CLI model"), projectDocument::dialogFolder({exportDir}),
-                        exportFileName,
-                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        exportFileName, "Common Layer Interface CLI|*.cli;*.CLI|All files|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);

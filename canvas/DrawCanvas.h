@@ -235,8 +235,8 @@ private:
     // element (merge, extrude): the selection lets go first; when nothing
     // is made, the refusal or the result code is shown and the selection
     // restored.
-    using selectionReplacer = std::function<entityPrimary *(const std::vector<entityBase *> &selected, int *result,
-                                                            wxString *refusal)>;
+    using selectionReplacer =
+        std::function<entityPrimary *(const std::vector<entityBase *> &selected, int *result, wxString *refusal)>;
     entityBase *ReplaceSelection(const selectionReplacer &make);
 
     // The event table's entry: every menu event to OnMenuCommand.

@@ -255,7 +255,7 @@ bool selectionFitBox(canvasBox *box, int32_t *spot)
         if (!(source->topLeft.x <= source->bottomRight.x) || !(source->bottomRight.y <= source->topLeft.y))
             continue;
         if (!any) {
-            *box = {source->topLeft.x, source->topLeft.y, source->topLeft.z,
+            *box = {source->topLeft.x,     source->topLeft.y,     source->topLeft.z,
                     source->bottomRight.x, source->bottomRight.y, source->bottomRight.z};
             any = true;
         } else {
@@ -272,7 +272,7 @@ bool selectionFitBox(canvasBox *box, int32_t *spot)
     return any;
 }
 
-}  // namespace
+} // namespace
 
 bool DrawCanvasBase::ZoomToSelection()
 {

@@ -13,8 +13,6 @@
 #include "canvas/canvasShellPort.h"
 #include "model/elementGeometry.h"
 #include "model/elementOperations.h"
-#include "model/entityMoveGroup.h"
-#include "model/entitySplitGroup.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
@@ -163,8 +161,8 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         DlgExtrudeParams dialog(this, translate("Extrusion Parameters"));
         if (dialog.ShowModal() != wxID_OK)
             break;
-        ExtrudeSelection(translate("Extruded"), extrudeSettings.distance, extrudeSettings.length,
-                         extrudeSettings.axis, extrudeSettings.direction);
+        ExtrudeSelection(translate("Extruded"), extrudeSettings.distance, extrudeSettings.length, extrudeSettings.axis,
+                         extrudeSettings.direction);
         RefreshAllViews();
 #endif
         break;

@@ -561,7 +561,7 @@ entityPrimary *commitMerge(projectData *project, mergePlan &plan, const wxString
     return element;
 }
 
-}  // namespace
+} // namespace
 
 entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
                              int *result)

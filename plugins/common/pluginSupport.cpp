@@ -453,7 +453,10 @@ bool readNumber(const wxString &text, double *value)
     return true;
 }
 
-bool textIsNumber(const wxString &text) { return readNumber(text, nullptr); }
+bool textIsNumber(const wxString &text)
+{
+    return readNumber(text, nullptr);
+}
 
 // Puts the shown value back when the text cannot be read; true when the
 // text is usable.

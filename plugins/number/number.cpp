@@ -112,18 +112,21 @@ void buildPanel(wxWindow *page)
         return;
     wxFlexGridSizer *grid = fieldGrid();
     textField = qvplugin::textField(page, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
+        if (!current)
+            return;
         bool edited = false;
-        if (current && instances.with(current, [&](numberState &s) {
-                edited = s.text != text;
-                s.text = text;
-            }) && edited)
+        instances.with(current, [&](numberState &s) {
+            edited = s.text != text;
+            s.text = text;
+        });
+        if (edited)
             changed();
     });
-    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
-                              [](double v) {
-        if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
-            changed();
-    });
+    heightField =
+        numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
+            if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
+                changed();
+        });
     page->SetSizer(grid);
 }
 

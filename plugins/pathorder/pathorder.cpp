@@ -152,8 +152,7 @@ void buildPanel(wxWindow *page)
         return;
     auto *column = new wxBoxSizer(wxVERTICAL);
     reverseBox = new wxCheckBox(page, wxID_ANY, translate("Reverse strokes where shorter"), wxDefaultPosition,
-                                wxDefaultSize,
-                                0, wxDefaultValidator, "reverse");
+                                wxDefaultSize, 0, wxDefaultValidator, "reverse");
     column->Add(reverseBox, 0, wxALL, 3);
     reverseBox->Bind(wxEVT_CHECKBOX, [](wxCommandEvent &event) {
         const bool on = event.IsChecked();

@@ -207,16 +207,19 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
 // texts of our plug-ins' descriptors.
 std::map<std::string, std::string> hostTexts()
 {
-    auto texts = translatedTexts({"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output",
-                                  "platform"},
-                                 {{"translate", {0}}});
+    auto texts =
+        translatedTexts({"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
+                        {{"translate", {0}}});
     for (const auto &text : translatedTexts({"plugins"}, {{"fillDescriptor", {1, 2}}}))
         texts.insert(text);
     return texts;
 }
 
 // The texts our plug-ins translate themselves, from their own file.
-std::map<std::string, std::string> pluginTexts() { return translatedTexts({"plugins"}, {{"translate", {0}}}); }
+std::map<std::string, std::string> pluginTexts()
+{
+    return translatedTexts({"plugins"}, {{"translate", {0}}});
+}
 
 // The texts that the table loaded from the German files of the bases lacks.
 std::set<std::string> missingGerman(const std::map<std::string, std::string> &texts,

@@ -115,10 +115,10 @@ TEST_F(ToolEdition, MenuStatesAtStart)
     wxMenuBar *bar = win->GetMenuBar();
     // The project, import, export, settings and process commands and Help
     // work at once; the nine Edit commands wait for a selection.
-    const std::vector<int> enabled = {wxID_NEW,           wxID_OPEN,          wxID_SAVE,        wxID_SAVEAS,
-                                      wxID_EXIT,          wxID_ABOUT,         ID_MENU_CREDITS,  ID_MENU_IMPORT,
-                                      ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES, ID_MENU_PEN_SETTINGS,
-                                      ID_MENU_SIMULATE,   ID_MENU_INCREMENT,  ID_MENU_DECREMENT, ID_MENU_RESET};
+    const std::vector<int> enabled = {wxID_NEW,           wxID_OPEN,           wxID_SAVE,         wxID_SAVEAS,
+                                      wxID_EXIT,          wxID_ABOUT,          ID_MENU_CREDITS,   ID_MENU_IMPORT,
+                                      ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES,  ID_MENU_PEN_SETTINGS,
+                                      ID_MENU_SIMULATE,   ID_MENU_INCREMENT,   ID_MENU_DECREMENT, ID_MENU_RESET};
     const std::vector<int> selectionCommands = {ID_MENU_GROUP,     ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
                                                 ID_MENU_UNGROUP,   ID_MENU_DUPLICATE,      ID_MENU_MERGE,
                                                 ID_MENU_SPLIT,     ID_MENU_OPTIMISE,       ID_MENU_REDUCE};

@@ -70,10 +70,10 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         const char *label;
         bool keepsTheTool;
     };
-    for (const zoomTool &zoom : {zoomTool{ID_TOOL_ZOOM_IN, "Zoom into view", false},
-                                 zoomTool{ID_TOOL_ZOOM_OUT, "Zoom out of view", false},
-                                 zoomTool{ID_TOOL_ZOOM_SELECTION, "Zoom selected entity", false},
-                                 zoomTool{ID_TOOL_ZOOM_AREA, "Show full working area", true}}) {
+    for (const zoomTool &zoom :
+         {zoomTool{ID_TOOL_ZOOM_IN, "Zoom into view", false}, zoomTool{ID_TOOL_ZOOM_OUT, "Zoom out of view", false},
+          zoomTool{ID_TOOL_ZOOM_SELECTION, "Zoom selected entity", false},
+          zoomTool{ID_TOOL_ZOOM_AREA, "Show full working area", true}}) {
         SCOPED_TRACE(zoom.label);
         clickTool(ellipse, true);
         ASSERT_TRUE(toggled(ellipse));

@@ -7,8 +7,8 @@
 
 #include "mouseEditingSupport.h"
 
-#include "canvas/DlgPointCoordinate.h"
 #include "app/widgets/tovaFloatCtrl.h"
+#include "canvas/DlgPointCoordinate.h"
 #include "model/entityAdditional.h"
 #include "model/entityImage.h"
 #include "model/entityInput.h"

@@ -361,7 +361,7 @@ TEST_F(elementOperationsTest, ExtrusionIsCheckedBeforeTheSelectionChanges)
         double distance, length;
         unsigned char axis;
         int result;
-        std::vector<const char *> said;  // the refusal names the count and the limit
+        std::vector<const char *> said; // the refusal names the count and the limit
     };
     const std::vector<refused> table = {
         {"too many copies", {a, b}, 0.001, 100, 3, RESULT_OK, {"100000 copies", "10000"}},
@@ -373,9 +373,9 @@ TEST_F(elementOperationsTest, ExtrusionIsCheckedBeforeTheSelectionChanges)
         SCOPED_TRACE(r.what);
         int result = -1;
         wxString refusal;
-        EXPECT_EQ(extrudeSelection(&project, r.selection, "Extruded", r.distance, r.length, r.axis, 2, &result,
-                                   &refusal),
-                  nullptr);
+        EXPECT_EQ(
+            extrudeSelection(&project, r.selection, "Extruded", r.distance, r.length, r.axis, 2, &result, &refusal),
+            nullptr);
         EXPECT_EQ(result, r.result);
         EXPECT_EQ(refusal.empty(), r.said.empty()) << refusal;
         for (const char *text : r.said)

@@ -243,9 +243,9 @@ TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
         double shown;
     };
     const fieldRow rows[] = {
-        {dialog.areaLeft, "2500", 2000},  {dialog.areaTop, "-3000", -2000}, {dialog.areaSize, "0.001", 0.01},
-        {dialog.gridX, "1001", 1000},     {dialog.gridY, "abc", 0.01},      {dialog.dotOuter, "500", 100},
-        {dialog.dotInner, "0", 0.001},    {dialog.dotSlope, "7,5", 7.5},
+        {dialog.areaLeft, "2500", 2000}, {dialog.areaTop, "-3000", -2000}, {dialog.areaSize, "0.001", 0.01},
+        {dialog.gridX, "1001", 1000},    {dialog.gridY, "abc", 0.01},      {dialog.dotOuter, "500", 100},
+        {dialog.dotInner, "0", 0.001},   {dialog.dotSlope, "7,5", 7.5},
     };
     for (const fieldRow &row : rows) {
         row.field->ChangeValue(row.typed);
