@@ -572,7 +572,8 @@ void XMLDecoder::ChooseFor(uiElementDefinition *element)
         wxTextCtrl *entry = static_cast<wxTextCtrl *>(element->control);
         const bool load = p.type == CONFIG_TYPE_FILELOAD;
         wxFileDialog chooser(nullptr, translate(load ? "Load file" : "Save file"),
-                             projectDocument::dialogFolder({wxPathOnly(entry->GetValue())}), entry->GetValue(), p.unit,
+                             projectDocument::dialogFolder({wxPathOnly(entry->GetValue())}),
+                             wxFileNameFromPath(entry->GetValue()), p.unit,
                              load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW
                                   : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         chooser.Centre(wxBOTH);

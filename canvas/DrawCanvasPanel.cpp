@@ -254,6 +254,8 @@ void DrawCanvas::UpdateElementPanel()
     if (subject || single) {
         FillCoordinateGrid(true);
     } else {
+        // The corners go back to zero too: an element deleted or replaced
+        // from the tree or by a command leaves no values of its own behind.
         for (int axis = 0; axis < 3; ++axis) {
             if (p.scaleFields[axis])
                 p.scaleFields[axis]->SetValue(1.0);
@@ -261,6 +263,10 @@ void DrawCanvas::UpdateElementPanel()
                 p.sizeFields[axis]->SetValue(0.0);
             if (p.rotationFields[axis])
                 p.rotationFields[axis]->SetValue(0.0);
+            if (p.topLeftFields[axis])
+                p.topLeftFields[axis]->SetValue(0.0);
+            if (p.bottomRightFields[axis])
+                p.bottomRightFields[axis]->SetValue(0.0);
         }
         p.typeText->ChangeValue(wxString());
         p.nameText->ChangeValue(wxString());

@@ -3,6 +3,8 @@
 // grid of a large element and the edits typed into the panel.
 #include "commandsTestSupport.h"
 
+#include "app/EntityPanel.h"
+
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/vadoPenComboBox.h"
 #include "canvas/coordinateGridTable.h"
@@ -539,6 +541,32 @@ TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
     EXPECT_EQ(p().rotationFields[2]->GetLineText(0), "0.0000");
     EXPECT_EQ(coordinatesGrid->GetCellValue(0, 0), "0.000000");
     select({});
+}
+
+TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere)
+{
+    // Deleted from the tree's menu, or merged away by a command: the page
+    // shows no corner of an element that is gone.
+    for (bool fromTree : {true, false}) {
+        SCOPED_TRACE(fromTree ? "tree" : "command");
+        entityPrimary *a = addLine("a", 5, 5, 15, 10);
+        select({a});
+        ASSERT_EQ(p().topLeftFields[0]->GetLineText(0), "5.0000");
+        if (fromTree) {
+            elementTree->UnselectAll();
+            elementTree->SelectEntityItem(a->treeItem);
+            elementTree->RunMenuCommand(TREE_CMD_DELETE);
+        } else {
+            wxCommandEvent merge(wxEVT_MENU, ID_MENU_MERGE);
+            mainWindow->OnMenu(merge);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(p().topLeftFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_EQ(p().bottomRightFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_EQ(p().sizeFields[axis]->GetLineText(0), "0.0000");
+        }
+        mainProject->rootGroup->removeAll(true);
+    }
 }
 
 TEST_F(PanelBehaviour, PointEditableOnlyForSelectedElementsAndExistingPoints)
