@@ -115,6 +115,7 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
     wxGridBagSizer *grid = new wxGridBagSizer(4, 4);
     grid->Add(text(general, colonLabel("Pen Name")), wxGBPosition(0, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
     nameField = new wxTextCtrl(general, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    nameField->SetMaxLength(PEN_NAME_MAX_CHARS);
     grid->Add(static_cast<wxTextCtrl *>(nameField), wxGBPosition(0, 2), wxGBSpan(1, 6), wxEXPAND);
     powerCaption = text(general, translate("Power"));
     powerUnit = text(general, "[%]");

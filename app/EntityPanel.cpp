@@ -245,7 +245,9 @@ void EntityPanel::GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDup
             return;
         canGroup = groupable(element);
         canDuplicate = isPrimaryOrGroup(element);
-        canUngroup = isGroupElement(element);
+        // A reference group owns none of its members: there is nothing it
+        // could hand to its parent.
+        canUngroup = isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP;
     } else if (items.size() > 1) {
         for (const wxTreeItemId &item : items) {
             const entityBase *element = ElementOfItem(item);

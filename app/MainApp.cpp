@@ -28,6 +28,7 @@
 #include <wx/socket.h>
 #include <wx/translation.h>
 
+#include <clocale>
 #include <memory>
 #include <new>
 
@@ -45,9 +46,13 @@ const char *const safetyWarningText =
 // The toolkit's own texts (stock buttons and menu items, its dialogs) follow
 // the user's language through its message catalogue. Only the catalogue is
 // installed, not a C locale: the project files and number fields read and
-// write numbers with a decimal point whatever the language.
+// write numbers with a decimal point whatever the language. GTK draws the
+// stock buttons (Cancel, OK) and its file dialogs from its own catalogue,
+// which it reads for the message locale only: that one category follows
+// the user, the numeric one stays "C".
 static void installToolkitTranslations()
 {
+    std::setlocale(LC_MESSAGES, "");
     if (wxTranslations::Get())
         return;
     wxTranslations *translations = new (std::nothrow) wxTranslations();

@@ -288,18 +288,7 @@ void MainWin::CreateMenus()
         menuBar->Enable(id, false);
     menuBar->Append(process, translate("Process"));
     menuBar->Append(help, translate("Help"));
-    for (int id : PendingCommands())
-        if (menuBar->FindItem(id))
-            menuBar->Enable(id, false);
     SetMenuBar(menuBar);
-}
-
-const std::vector<int> &MainWin::PendingCommands()
-{
-    // Each id leaves this list when the subsystem behind it is built in.
-    static const std::vector<int> ids = {
-    };
-    return ids;
 }
 
 void MainWin::CreateTools()
@@ -515,16 +504,14 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #endif
     default:
-        // The settings dialogs, simulation, the data-input steps and Mark
-        // come with their subsystems (PendingCommands).
         break;
     }
 }
 
 void MainWin::ImportFile()
 {
-    wxFileDialog dialog(this, translate("Import vector data"), importDir, importFileName, ImportWildcard(),
-                        wxFD_OPEN);
+    wxFileDialog dialog(this, translate("Import vector data"), projectDocument::dialogFolder({importDir}),
+                        importFileName, ImportWildcard(), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);
@@ -538,7 +525,8 @@ void MainWin::ImportFile()
 void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
-    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir, exportFileName,
+    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"),
+                        projectDocument::dialogFolder({exportDir}), exportFileName,
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
@@ -565,8 +553,9 @@ void MainWin::ExportFile(int id)
 #if !QV_EDITION_TOOL
 void MainWin::ExportCLI()
 {
-    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, exportFileName,
-                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, translate("Export as CLI model"), projectDocument::dialogFolder({exportDir}),
+                        exportFileName, "Common Layer Interface CLI|*.cli;*.CLI|All files|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);
@@ -699,6 +688,14 @@ void MainWin::OnToolbar(wxCommandEvent &event)
             mainToolBar->ToggleTool(tool->GetId(), false);
     if (event.IsChecked())
         mainToolBar->ToggleTool(id, true);
+    // A drawing tool that shows unchecked is not armed: the next click on
+    // the canvas must not create its element.
+    if (interactivePlugin && !mainToolBar->GetToolState(interactivePlugin->toolId))
+        if (DrawCanvas *canvas = MainCanvas()) {
+            canvas->CancelElementCreation();
+            if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
+                setStatusText(tool->GetLabel(), false);
+        }
 }
 
 void MainWin::OnPaint(wxPaintEvent &event)

@@ -140,9 +140,6 @@ public:
 #endif
     // Destroys the modeless pen settings dialog when it is open.
     static void ClosePenSettingsDialog();
-    // The commands whose subsystems are not built in yet (import, export,
-    // settings, processing, mark): disabled in the menu bar.
-    static const std::vector<int> &PendingCommands();
 
     // The title with a project file name: the OEM product name, a blank
     // and the name, or "Quorvex " ("Vardelo ") and the name without an OEM

@@ -5,6 +5,7 @@
 #include "app/MainApp.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
+#include "document/projectDocument.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
@@ -570,8 +571,9 @@ void XMLDecoder::ChooseFor(uiElementDefinition *element)
             p.unit = "*.*";
         wxTextCtrl *entry = static_cast<wxTextCtrl *>(element->control);
         const bool load = p.type == CONFIG_TYPE_FILELOAD;
-        wxFileDialog chooser(nullptr, translate(load ? "Load file" : "Save file"), wxString(), entry->GetValue(),
-                             p.unit,
+        wxFileDialog chooser(nullptr, translate(load ? "Load file" : "Save file"),
+                             projectDocument::dialogFolder({wxPathOnly(entry->GetValue())}),
+                             wxFileNameFromPath(entry->GetValue()), p.unit,
                              load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW
                                   : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         chooser.Centre(wxBOTH);

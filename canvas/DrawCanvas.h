@@ -17,8 +17,10 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
+class entityPrimary;
 class projectData;
 struct penData;
 class wxCommandEvent;
@@ -97,9 +99,11 @@ public:
     void OptimiseElement(entityBase *element, wxProgressDialog *progress, bool use3D);
     // Reduces the element's geometry (groups: everything below them).
     void ReduceElement(entityBase *element, double minLineLength, double minAngle, uint32_t flags);
-    // Stacks shifted copies of the element's outline; 0, 0x1002, 0x1FFF.
-    int ExtrudeElement(entityBase *element, double distance, double length, unsigned char axis,
-                       unsigned char direction);
+    // Merges the selection and stacks shifted copies of its outline
+    // (extrudeSelection): checked before anything changes, and a refusal
+    // or failure is shown with the selection kept. The new element or null.
+    entityBase *ExtrudeSelection(const wxString &name, double distance, double length, unsigned char axis,
+                                 unsigned char direction);
     // The naive search of the next stroke start (model's findNearestStart
     // over the points whose bit 1 marks them used).
     static bool FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
@@ -191,9 +195,10 @@ public:
     void SetLayerRecursive(entityBase *element, short layer);
 
     // Whether point `index` of the element may be edited now ("Edit
-    // Coordinates", the grid): the element is one of the selected elements
-    // (compared by address, never read otherwise) and the index is below its
-    // current point count.
+    // Coordinates", the grid): the element is a selected element or one
+    // that point drag mode finds below one (a group's member, an
+    // attachment), compared by address and never read otherwise, and the
+    // index is below its current point count.
     static bool PointEditable(const entityBase *element, int index);
 
     // The layer names as the layer page shows them.
@@ -226,6 +231,13 @@ private:
     void DeleteSelectedElements();
     // The views and the tree after a change of the element structure.
     void AfterStructureChange();
+    // Runs an operation that replaces the selected elements by one new
+    // element (merge, extrude): the selection lets go first; when nothing
+    // is made, the refusal or the result code is shown and the selection
+    // restored.
+    using selectionReplacer =
+        std::function<entityPrimary *(const std::vector<entityBase *> &selected, int *result, wxString *refusal)>;
+    entityBase *ReplaceSelection(const selectionReplacer &make);
 
     // The event table's entry: every menu event to OnMenuCommand.
     void OnMenuEvent(wxCommandEvent &event);

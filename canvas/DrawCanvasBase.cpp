@@ -62,6 +62,8 @@ constexpr viewIconInfo VIEW_ICONS[VIEW_ICON_COUNT] = {
 
 constexpr int ICON_LEFT = 3;
 constexpr int ICON_SIZE = 27;
+// The strip with the highlight around an icon (x 1 to 31) and a gap.
+constexpr int ICON_STRIP_WIDTH = 34;
 
 uint32_t rgbOf(const wxColour &colour)
 {
@@ -225,6 +227,53 @@ void DrawCanvasBase::ZoomToWorkingArea()
     Refresh(true, nullptr);
 }
 
+namespace {
+
+// The box "Zoom selected entity" fits: the selected elements' own boxes,
+// groups brought up to date first. A selected element counts even when it
+// is kept out of its own group's box (a sliced mesh whose mesh is hidden):
+// the user asked for it. A post-processing tool or data input stands for
+// its element; elements without geometry of their own count not. *spot is
+// the largest pen spot among them. False when none has a box.
+bool selectionFitBox(canvasBox *box, int32_t *spot)
+{
+    bool any = false;
+    *spot = 0;
+    for (entityBase *child : selectionGroup.children) {
+        entityBase *source = child;
+        if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
+            source = child->parent;
+        if (!source)
+            continue;
+        if (isGroupElement(source))
+            static_cast<entityGroup *>(source)->updateBoundingBox(nullptr);
+        if (source->plugin) {
+            const entityDescriptor *kind = plugins().libraryDescriptor(source->plugin);
+            if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+                continue;
+        }
+        if (!(source->topLeft.x <= source->bottomRight.x) || !(source->bottomRight.y <= source->topLeft.y))
+            continue;
+        if (!any) {
+            *box = {source->topLeft.x,     source->topLeft.y,     source->topLeft.z,
+                    source->bottomRight.x, source->bottomRight.y, source->bottomRight.z};
+            any = true;
+        } else {
+            box->tlX = std::min(box->tlX, source->topLeft.x);
+            box->tlY = std::max(box->tlY, source->topLeft.y);
+            box->tlZ = std::max(box->tlZ, source->topLeft.z);
+            box->brX = std::max(box->brX, source->bottomRight.x);
+            box->brY = std::min(box->brY, source->bottomRight.y);
+            box->brZ = std::min(box->brZ, source->bottomRight.z);
+        }
+        if (source->pen)
+            *spot = std::max(*spot, penSize(*source->pen));
+    }
+    return any;
+}
+
+} // namespace
+
 bool DrawCanvasBase::ZoomToSelection()
 {
     if (selectionGroup.getChildCount() == 0)
@@ -235,11 +284,19 @@ bool DrawCanvasBase::ZoomToSelection()
         current->GetViewSize(w, h);
     else
         GetViewSize(w, h);
-    const double margin = selectionGroup.maxSpotSize * 0.0002;
-    const canvasBox box{selectionGroup.topLeft.x,     selectionGroup.topLeft.y,     selectionGroup.topLeft.z,
-                        selectionGroup.bottomRight.x, selectionGroup.bottomRight.y, selectionGroup.bottomRight.z};
+    canvasBox box{};
+    int32_t spot = 0;
+    tova_thread_mutex_lock(selectionLock);
+    const bool found = selectionFitBox(&box, &spot);
+    tova_thread_mutex_unlock(selectionLock);
+    if (!found)
+        return true;
+    const double margin = spot * 0.0002;
     canvasViewState state = GetViewState();
-    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown()))
+    // The view icons keep the left of the window; the selection is fitted
+    // beside them.
+    const int strip = IsIconStripShown() ? ICON_STRIP_WIDTH : 0;
+    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(), strip))
         return true;
     SetViewState(state);
     Refresh(true, nullptr);
@@ -1011,7 +1068,6 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         Shell().enableTool(ID_TOOL_ZOOM_SELECTION, false);
         Shell().enableTool(ID_TOOL_POINT_DRAG, false);
     } else {
-        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
         if (element->treeItem.IsOk() && selectionGroup.findByTreeItem(element->treeItem))
             return;
         if (selectionGroup.contains(element))
@@ -1019,6 +1075,9 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         tova_thread_mutex_lock(selectionLock);
         selectionGroup.addChild(element, nullptr, false, false);
         tova_thread_mutex_unlock(selectionLock);
+        // The export takes a slice group from anywhere in the selection,
+        // whichever element came last.
+        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, GetSelectedSliceGroup() != nullptr);
         const uint32_t t = element->type;
         Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
                                                        t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);

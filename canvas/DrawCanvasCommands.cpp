@@ -13,12 +13,11 @@
 #include "canvas/canvasShellPort.h"
 #include "model/elementGeometry.h"
 #include "model/elementOperations.h"
-#include "model/entityMoveGroup.h"
-#include "model/entitySplitGroup.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostCapabilities.h"
+#include "model/hostServices.h"
 #include "model/pointOperations.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
@@ -173,12 +172,8 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         DlgExtrudeParams dialog(this, translate("Extrusion Parameters"));
         if (dialog.ShowModal() != wxID_OK)
             break;
-        entityBase *merged = MergeSelection(firstParent, translate("Extruded"));
-        if (merged) {
-            const int result = ExtrudeElement(merged, extrudeSettings.distance, extrudeSettings.length,
-                                              extrudeSettings.axis, extrudeSettings.direction);
-            showError(result, wxString());
-        }
+        ExtrudeSelection(translate("Extruded"), extrudeSettings.distance, extrudeSettings.length, extrudeSettings.axis,
+                         extrudeSettings.direction);
         RefreshAllViews();
 #endif
         break;
@@ -252,25 +247,45 @@ int DrawCanvas::DuplicateElement(entityBase *element, entityGroup *parent)
     return result;
 }
 
-entityBase *DrawCanvas::MergeSelection(entityGroup *, wxString name)
+entityBase *DrawCanvas::ReplaceSelection(const selectionReplacer &make)
 {
     const std::vector<entityBase *> selected = selectedElements(selectionLock);
     if (selected.empty())
         return nullptr;
     ResetEditState();
-    // The selection must not refer to elements that the merge deletes.
+    // The selection must not refer to elements that the operation deletes.
     SelectElement(nullptr, false);
     int result = RESULT_OK;
-    entityPrimary *merged = mergeElements(project, selected, name, &result);
-    if (!merged) {
-        showError(result, wxString());
+    wxString refusal;
+    entityPrimary *made = make(selected, &result, &refusal);
+    if (!made) {
+        // Nothing changed: the user is told why and keeps the selection.
+        if (!refusal.empty())
+            host().showWarning(refusal);
+        else
+            showError(result, wxString());
         for (entityBase *element : selected)
             SelectElement(element, true);
         return nullptr;
     }
     Shell().unselectAllInTree();
     AfterStructureChange();
-    return merged;
+    return made;
+}
+
+entityBase *DrawCanvas::MergeSelection(entityGroup *, wxString name)
+{
+    return ReplaceSelection([this, &name](const std::vector<entityBase *> &selected, int *result, wxString *) {
+        return mergeElements(project, selected, name, result);
+    });
+}
+
+entityBase *DrawCanvas::ExtrudeSelection(const wxString &name, double distance, double length, unsigned char axis,
+                                         unsigned char direction)
+{
+    return ReplaceSelection([&](const std::vector<entityBase *> &selected, int *result, wxString *refusal) {
+        return extrudeSelection(project, selected, name, distance, length, axis, direction, result, refusal);
+    });
 }
 
 void DrawCanvas::SplitElement(entityBase *element, wxString name, wxProgressDialog *progress)
@@ -312,17 +327,6 @@ void DrawCanvas::ReduceElement(entityBase *element, double minLineLength, double
         return;
     if (reduceElementGeometry(element, minLineLength, minAngle, flags) > 0)
         refreshElementGeometry(project, element);
-}
-
-int DrawCanvas::ExtrudeElement(entityBase *element, double distance, double length, unsigned char axis,
-                               unsigned char direction)
-{
-    if (!element)
-        return RESULT_OK;
-    const int result = extrudePoints(element->points, element->pointCount, distance, length, axis, direction);
-    refreshElementGeometry(project, element);
-    AfterStructureChange();
-    return result;
 }
 
 bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,

@@ -13,9 +13,10 @@
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/vadoPenComboBox.h"
-#include "canvas/canvasShellPort.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/canvasShellPort.h"
 #include "canvas/coordinateGridTable.h"
+#include "canvas/editMaths.h"
 #include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
@@ -259,6 +260,8 @@ void DrawCanvas::UpdateElementPanel()
     if (subject || single) {
         FillCoordinateGrid(true);
     } else {
+        // The corners go back to zero too: an element deleted or replaced
+        // from the tree or by a command leaves no values of its own behind.
         for (int axis = 0; axis < 3; ++axis) {
             if (p.scaleFields[axis])
                 p.scaleFields[axis]->SetValue(1.0);
@@ -266,6 +269,10 @@ void DrawCanvas::UpdateElementPanel()
                 p.sizeFields[axis]->SetValue(0.0);
             if (p.rotationFields[axis])
                 p.rotationFields[axis]->SetValue(0.0);
+            if (p.topLeftFields[axis])
+                p.topLeftFields[axis]->SetValue(0.0);
+            if (p.bottomRightFields[axis])
+                p.bottomRightFields[axis]->SetValue(0.0);
         }
         p.typeText->ChangeValue(wxString());
         p.nameText->ChangeValue(wxString());
@@ -483,9 +490,18 @@ void DrawCanvas::RefreshAllViews()
 
 bool DrawCanvas::PointEditable(const entityBase *element, int index)
 {
-    // A remembered element may have been deleted since: only a selected one
-    // is looked at.
-    if (!element || index < 0 || !selectionGroup.contains(element))
+    // A remembered element may have been deleted since: it is looked at
+    // only when point drag mode would still find it below a selected
+    // element (the element, a group's member, an attachment).
+    if (!element || index < 0)
+        return false;
+    bool reachable = false;
+    for (entityBase *selected : selectionGroup.children)
+        if (findDotElement(selected, [element](entityBase *candidate) { return candidate == element; })) {
+            reachable = true;
+            break;
+        }
+    if (!reachable)
         return false;
     return static_cast<uint32_t>(index) < element->pointCount && element->points && element->transformedPoints;
 }

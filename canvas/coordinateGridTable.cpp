@@ -1,5 +1,6 @@
 #include "canvas/coordinateGridTable.h"
 
+#include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/DrawCanvasBase.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
@@ -43,13 +44,15 @@ wxString coordinateGridTable::GetValue(int row, int col)
         static_cast<uint32_t>(row) >= shown->pointCount)
         return wxString();
     const geometryPoint &point = shown->transformedPoints[row];
+    // Six decimals as "%f" gives them, with '.' and without the sign of a
+    // value that rounds to zero.
     switch (col) {
     case 0:
-        return wxString::Format("%f", point.x);
+        return tovaFloatCtrl::FormatValue(point.x, 6);
     case 1:
-        return wxString::Format("%f", point.y);
+        return tovaFloatCtrl::FormatValue(point.y, 6);
     default:
-        return withZ ? wxString::Format("%f", point.z) : wxString();
+        return withZ ? tovaFloatCtrl::FormatValue(point.z, 6) : wxString();
     }
 }
 

@@ -232,28 +232,38 @@ bool dotUnderPointer(const canvasViewState &view, const geometryPoint &p, int po
     return std::llabs(X - h) <= tolerance && std::llabs(Y - v) <= tolerance;
 }
 
-dotHit findDotAt(entityBase *e, const canvasViewState &view, int pointerH, int pointerV, int tolerance)
+entityBase *findDotElement(entityBase *e, const std::function<bool(entityBase *)> &visit)
 {
     if (!e)
-        return {};
-    if (isGroupElement(e)) {
+        return nullptr;
+    if (isGroupElement(e))
         for (entityBase *member : static_cast<entityGroup *>(e)->children)
-            if (const dotHit found = findDotAt(member, view, pointerH, pointerV, tolerance); found.element)
+            if (entityBase *found = findDotElement(member, visit))
                 return found;
-    }
-    if (e->transformedPoints) {
-        for (uint32_t i = 0; i < e->pointCount; ++i)
-            if (dotUnderPointer(view, e->transformedPoints[i], pointerH, pointerV, tolerance))
-                return {e, static_cast<int>(i)};
-    }
-    if (e->type == ENTITY_TYPE_PRIMARY) {
-        if (entityGroup *attachments = static_cast<entityPrimary *>(e)->attachments) {
+    if (visit(e))
+        return e;
+    if (e->type == ENTITY_TYPE_PRIMARY)
+        if (entityGroup *attachments = static_cast<entityPrimary *>(e)->attachments)
             for (entityBase *attachment : attachments->children)
-                if (const dotHit found = findDotAt(attachment, view, pointerH, pointerV, tolerance); found.element)
+                if (entityBase *found = findDotElement(attachment, visit))
                     return found;
-        }
-    }
-    return {};
+    return nullptr;
+}
+
+dotHit findDotAt(entityBase *e, const canvasViewState &view, int pointerH, int pointerV, int tolerance)
+{
+    dotHit hit;
+    findDotElement(e, [&](entityBase *candidate) {
+        if (!candidate->transformedPoints)
+            return false;
+        for (uint32_t i = 0; i < candidate->pointCount; ++i)
+            if (dotUnderPointer(view, candidate->transformedPoints[i], pointerH, pointerV, tolerance)) {
+                hit = {candidate, static_cast<int>(i)};
+                return true;
+            }
+        return false;
+    });
+    return hit;
 }
 
 pairHit findPairAt(const entityBase &e, const canvasViewState &view, const double pointerMm[3], int pointerH,

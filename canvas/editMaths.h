@@ -22,6 +22,7 @@
 #include "vado.h"
 
 #include <cstdint>
+#include <functional>
 
 class entityBase;
 class entityGroup;
@@ -140,6 +141,11 @@ struct dotHit {
     int index = -1;
 };
 dotHit findDotAt(entityBase *element, const canvasViewState &view, int pointerH, int pointerV, int tolerance);
+// The elements whose points point drag mode offers below element, in the
+// order findDotAt searches them: a group's members (depth first), the
+// element itself, a primary element's attachments. Returns the first for
+// which visit is true, else null.
+entityBase *findDotElement(entityBase *element, const std::function<bool(entityBase *)> &visit);
 
 // The element's pairs under the pointer, in pair order: a point pair that
 // may move (kind 4, flag bits 0-2; bit 4: in element coordinates, placed by

@@ -7,9 +7,11 @@
 #include "model/resultCodes.h"
 #include "model/vadoProject.h"
 
+#include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 
 #include <algorithm>
 #include <cstring>
@@ -206,6 +208,19 @@ wxString projectDocument::defaultLayerName(int layer)
     }
 }
 
+wxString projectDocument::dialogFolder(std::initializer_list<wxString> lastUsed)
+{
+    for (const wxString &folder : lastUsed)
+        if (!folder.empty() && wxDirExists(folder))
+            return folder;
+    if (wxTheApp) {
+        const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+        if (!documents.empty() && wxDirExists(documents))
+            return documents;
+    }
+    return wxFileName::GetHomeDir();
+}
+
 wxString projectDocument::filePath() const
 {
     if (name.empty())
@@ -360,8 +375,8 @@ bool projectDocument::open(documentUi &ui, bool *failed)
             return false;
     }
     wxString path;
-    if (!ui.chooseFile(host().translate("Load new project"), lastOpenDirectory, lastOpenFileName, projectWildcard(),
-                       false, &path) ||
+    if (!ui.chooseFile(host().translate("Load new project"), dialogFolder({lastOpenDirectory, directory}),
+                       lastOpenFileName, projectWildcard(), false, &path) ||
         path.empty())
         return false;
     // The dialog's path is taken whole: a full path typed into the name
@@ -405,8 +420,8 @@ bool projectDocument::saveAs(documentUi &ui)
     // The overwrite question is asked here, for the name that is really
     // written (the dialog would ask for the name as typed).
     wxString path;
-    if (!ui.chooseFile(host().translate("Save project as") + "...", directory, name, projectWildcard(), true,
-                       &path))
+    if (!ui.chooseFile(host().translate("Save project as") + "...", dialogFolder({directory, lastOpenDirectory}), name,
+                       projectWildcard(), true, &path))
         return false;
     if (wxFileNameFromPath(path).empty())
         return false;

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class entityGroup;
@@ -102,6 +103,12 @@ public:
     void removeObserver(documentObserver *observer);
 
     // The edition's project file extension and file dialog wildcard.
+    // The folder a file dialog starts in: the first of the folders last
+    // used that still exists, else the user's documents folder (XDG), else
+    // the home folder; never the working directory, which is the program's
+    // run directory.
+    static wxString dialogFolder(std::initializer_list<wxString> lastUsed);
+
     static const char *projectExtension();
     static const char *projectWildcard();
 

@@ -157,6 +157,7 @@ void DlgPenSettings::Build()
 
     wxFlexGridSizer *rows = new wxFlexGridSizer(4, 5, 5);
     name = new wxTextCtrl(general, ID_NAME, wxString(), wxDefaultPosition, wxSize(200, -1), wxTE_PROCESS_ENTER);
+    name->SetMaxLength(PEN_NAME_MAX_CHARS);
     ForwardFocusLoss(name, wxEVT_TEXT_ENTER);
     rows->Add(new wxStaticText(general, wxID_ANY, translate("Pen Name") + ":"));
     rows->Add(name);

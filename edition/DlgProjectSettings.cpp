@@ -232,8 +232,20 @@ void DlgProjectSettings::ChooseColour(wxButton *button, const wxString &title)
         button->SetBackgroundColour(dialog->GetColourData().GetColour());
 }
 
+bool DlgProjectSettings::RefuseEmptyArea()
+{
+    // A working area is larger than zero: a size of 0 or below is refused
+    // (clamping it would make a 10 um area) and the stored size comes back.
+    if (areaSize->ParseValue() > 0)
+        return false;
+    wxMessageBox(translate("Working area size too small!"), translate("Error"), wxOK | wxICON_ERROR, this);
+    areaSize->SetValue(project->workingAreaWidth * 0.001);
+    return true;
+}
+
 void DlgProjectSettings::ClampFields()
 {
+    RefuseEmptyArea();
     areaLeft->GetValue(-CORNER_LIMIT, CORNER_LIMIT);
     areaTop->GetValue(-CORNER_LIMIT, CORNER_LIMIT);
     areaSize->GetValue(AREA_SIZE_MIN, AREA_SIZE_MAX);
@@ -245,6 +257,9 @@ void DlgProjectSettings::ClampFields()
 
 void DlgProjectSettings::Store()
 {
+    // Checked before anything is stored: a refused size changes nothing.
+    if (RefuseEmptyArea())
+        return;
     project->workingAreaLeft = micrometres(areaLeft->GetValue(-CORNER_LIMIT, CORNER_LIMIT));
     project->workingAreaTop = micrometres(areaTop->GetValue(-CORNER_LIMIT, CORNER_LIMIT));
     project->workingAreaWidth = micrometres(areaSize->GetValue(AREA_SIZE_MIN, AREA_SIZE_MAX));

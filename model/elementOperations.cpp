@@ -511,24 +511,31 @@ int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double 
     }
 }
 
-entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
-                             int *result)
-{
-    if (result)
-        *result = RESULT_OK;
-    const std::vector<entityBase *> elements = withoutDescendants(selection);
-    if (!project || elements.empty())
-        return nullptr;
-    entityGroup *receiving = nullptr;
-    for (entityBase *element : elements)
-        if ((receiving = owningGroup(project, element)) != nullptr)
-            break;
-    if (!receiving)
-        receiving = project->rootGroup;
+namespace {
 
-    std::vector<geometryPoint> merged;
+// What a merge takes and makes, gathered before anything changes.
+struct mergePlan {
+    entityGroup *receiving = nullptr;
+    std::vector<geometryPoint> points;
     std::vector<entityBase *> contributors;
     entityBase *first = nullptr;
+};
+
+// The merged world geometry of the selection (strokes whose ends meet
+// joined) and the elements that contributed to it; nothing changes. 0, or
+// the code that stopped it.
+int planMerge(projectData *project, const std::vector<entityBase *> &selection, mergePlan &plan)
+{
+    const std::vector<entityBase *> elements = withoutDescendants(selection);
+    if (!project || elements.empty())
+        return RESULT_OK;
+    for (entityBase *element : elements)
+        if ((plan.receiving = owningGroup(project, element)) != nullptr)
+            break;
+    if (!plan.receiving)
+        plan.receiving = project->rootGroup;
+
+    std::vector<geometryPoint> &merged = plan.points;
     for (entityBase *element : elements) {
         const size_t before = merged.size();
         // Each selected element once per reference copy, as the loop of the
@@ -536,21 +543,18 @@ entityPrimary *mergeElements(projectData *project, const std::vector<entityBase 
         int code = RESULT_OK;
         try {
             code = forEachCopy(element, 0, 0, 0, [&](double x, double y, double z) {
-                return flattenAt(merged, element, x, y, z, &first, 0);
+                return flattenAt(merged, element, x, y, z, &plan.first, 0);
             });
         } catch (const std::bad_alloc &) {
             code = RESULT_NO_MEMORY;
         }
-        if (code != RESULT_OK) {
-            if (result)
-                *result = code;
-            return nullptr;
-        }
+        if (code != RESULT_OK)
+            return code;
         if (merged.size() > before)
-            contributors.push_back(element);
+            plan.contributors.push_back(element);
     }
-    if (contributors.empty())
-        return nullptr;
+    if (plan.contributors.empty())
+        return RESULT_OK;
 
     if (merged.size() <= static_cast<size_t>(INT_MAX)) {
         int joinedCount = 0;
@@ -559,24 +563,129 @@ entityPrimary *mergeElements(projectData *project, const std::vector<entityBase 
                 merged.assign(joined, joined + joinedCount);
             } catch (const std::bad_alloc &) {
                 vado_geom_release(joined);
-                if (result)
-                    *result = RESULT_NO_MEMORY;
-                return nullptr;
+                return RESULT_NO_MEMORY;
             }
             vado_geom_release(joined);
         }
     }
+    return RESULT_OK;
+}
+
+// Makes the planned element, deletes the contributors and puts the element
+// where the first of them was held. Null, nothing changed, when the element
+// cannot be made.
+entityPrimary *commitMerge(projectData *project, mergePlan &plan, const wxString &name)
+{
     // The receiving group may be one of the contributors' owners only; it
     // stays, since nothing below a listed element was listed.
-    entityPrimary *element = makeWorldElement(project, receiving, merged, name, first);
-    if (!element) {
+    entityPrimary *element = makeWorldElement(project, plan.receiving, plan.points, name, plan.first);
+    if (!element)
+        return nullptr;
+    deleteElements(project, plan.contributors);
+    plan.receiving->addChild(element, element->descriptor, true, false);
+    refreshElementGeometry(project, element);
+    return element;
+}
+
+} // namespace
+
+entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
+                             int *result)
+{
+    if (result)
+        *result = RESULT_OK;
+    mergePlan plan;
+    const int code = planMerge(project, selection, plan);
+    if (code != RESULT_OK || plan.contributors.empty()) {
         if (result)
-            *result = RESULT_NO_MEMORY;
+            *result = code;
         return nullptr;
     }
-    deleteElements(project, contributors);
-    receiving->addChild(element, element->descriptor, true, false);
-    refreshElementGeometry(project, element);
+    entityPrimary *element = commitMerge(project, plan, name);
+    if (!element && result)
+        *result = RESULT_NO_MEMORY;
+    return element;
+}
+
+wxString extrusionRefusal(double distance, double length, uint64_t mergedPoints)
+{
+    if (!(length > 0))
+        return wxString();
+    const long copies = extrudeCopyCount(distance, length, EXTRUDE_MAX_COPIES);
+    if (copies < 0) {
+        // The count the settings ask for, however large.
+        const double wanted = distance > 0 ? std::ceil(length / distance) : HUGE_VAL;
+        return wxString::Format(host().translate("The extrusion would make %s copies of the geometry, but at most "
+                                                 "%ld are possible. Choose a larger distance or a shorter length."),
+                                std::isfinite(wanted) ? wxString::Format("%.0f", wanted) : wxString::FromUTF8("\u221E"),
+                                EXTRUDE_MAX_COPIES);
+    }
+    const uint64_t total = mergedPoints * static_cast<uint64_t>(copies + 1);
+    if (mergedPoints > 0 && (total / mergedPoints != static_cast<uint64_t>(copies + 1) || total > MAX_OPERATION_POINTS))
+        return wxString::Format(host().translate("The extrusion would make %llu points, but at most %llu are "
+                                                 "possible. Choose a larger distance or a shorter length."),
+                                static_cast<unsigned long long>(total),
+                                static_cast<unsigned long long>(MAX_OPERATION_POINTS));
+    return wxString();
+}
+
+entityPrimary *extrudeSelection(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
+                                double distance, double length, unsigned char axis, unsigned char direction,
+                                int *result, wxString *refusal)
+{
+    if (result)
+        *result = RESULT_OK;
+    if (refusal)
+        refusal->clear();
+    auto fail = [result](int code) -> entityPrimary * {
+        if (result)
+            *result = code;
+        return nullptr;
+    };
+    // The settings alone may already rule the extrusion out.
+    wxString why = extrusionRefusal(distance, length, 0);
+    if (!why.empty()) {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    }
+    mergePlan plan;
+    if (const int code = planMerge(project, selection, plan); code != RESULT_OK)
+        return fail(code);
+    if (plan.contributors.empty())
+        return nullptr;
+    why = extrusionRefusal(distance, length, plan.points.size());
+    if (!why.empty()) {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    }
+    // The copies are stacked on the plan's points, so that a failure leaves
+    // the selection as it was.
+    if (plan.points.size() > static_cast<size_t>(INT_MAX))
+        return fail(RESULT_NO_MEMORY);
+    uint32_t count = static_cast<uint32_t>(plan.points.size());
+    geometryPoint *points = count ? vado_geom_realloc(nullptr, static_cast<int>(count)) : nullptr;
+    if (count && !points)
+        return fail(RESULT_NO_MEMORY);
+    if (count)
+        std::memcpy(points, plan.points.data(), count * sizeof(geometryPoint));
+    const int code = extrudePoints(points, count, distance, length, axis, direction);
+    if (code == RESULT_OK) {
+        try {
+            plan.points.assign(points, points + count);
+        } catch (const std::bad_alloc &) {
+            vado_geom_release(points);
+            return fail(RESULT_NO_MEMORY);
+        }
+    }
+    if (points)
+        vado_geom_release(points);
+    if (code != RESULT_OK)
+        return fail(code);
+    entityPrimary *element = commitMerge(project, plan, name);
+    if (!element)
+        return fail(RESULT_NO_MEMORY);
     return element;
 }
 

@@ -104,6 +104,22 @@ int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double 
 entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
                              int *result = nullptr);
 
+// Why an extrusion with these settings cannot run, translated and in
+// words: the copies it would make beyond EXTRUDE_MAX_COPIES, or the points,
+// for mergedPoints points to extrude, beyond MAX_OPERATION_POINTS. Empty
+// when it can.
+wxString extrusionRefusal(double distance, double length, uint64_t mergedPoints);
+
+// Merges the selection as mergeElements does and stacks the copies of the
+// extrusion (extrudePoints) on the merged element. Everything is checked
+// and built before the project changes: when the extrusion is refused
+// (*refusal says why), the axis is not 1 to 3 (*result 0x1FFF) or memory
+// runs out (*result 0x1002), the selection stays as it was and null comes
+// back; null as well when nothing contributed geometry.
+entityPrimary *extrudeSelection(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
+                                double distance, double length, unsigned char axis, unsigned char direction,
+                                int *result = nullptr, wxString *refusal = nullptr);
+
 // Cuts the element at its contour-set ends (at least two of them) or else
 // at its stroke ends (at least two) into primary elements named
 // "<Splitted> n"; points after the last cut form the last piece. The

@@ -23,6 +23,9 @@ constexpr uint32_t PEN_FLAG_OFF_MOVES = 0x2;  // the views draw the pen's jumps 
 
 constexpr size_t PEN_NAME_FIELD_SIZE = 256;   // the whole name field
 constexpr size_t PEN_NAME_TEXT_SIZE = 128;    // the part that holds the UTF-16BE text
+// The characters of a pen name the file keeps: the text's UTF-16 units
+// before the terminator. The name fields take no more.
+constexpr size_t PEN_NAME_MAX_CHARS = PEN_NAME_TEXT_SIZE / 2 - 1;
 
 #if QV_EDITION_TOOL
 

@@ -3,8 +3,10 @@
 # when any of them is missing. Safe to run again.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config ccache libwxgtk3.2-dev libpotrace-dev libexpat1-dev lld
-      zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales wx3.2-i18n
+      zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales wx3.2-i18n libgtk-3-common
       libdxflib-dev) # libdxflib-dev: test-only, an independent reader of our DXF output
+# wx3.2-i18n and libgtk-3-common carry the toolkit's German catalogues: the
+# stock buttons (Cancel, OK) and the file dialogs are translated from them.
 if [ "${QV_FUZZ_DEPS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -51,8 +51,9 @@ wxString resultMessage(int code, const wxString &name)
 
 void showError(int code, wxString name)
 {
-    // A cancel is the user's own choice, not a failure to report.
-    if (code == RESULT_OK || code == RESULT_CANCELLED)
+    // Success shows nothing. Every other code, a cancel passed here too,
+    // has its text: callers that can meet a cancel leave it unreported.
+    if (code == RESULT_OK)
         return;
     wxMessageBox(resultMessage(code, name), translate("Error"), wxOK | wxICON_ERROR, nullptr);
 }

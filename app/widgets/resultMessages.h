@@ -14,5 +14,6 @@ bool resultCodeNamesFile(int code);
 wxString resultMessage(int code, const wxString &name);
 
 // One modal message box titled "Error" (translated) for a result code.
-// Success and a cancel by the user show nothing.
+// Success shows nothing; a cancel by the user gets the undefined-error text,
+// so callers that can receive one do not pass it.
 void showError(int code, wxString name);

@@ -2,6 +2,7 @@
 
 #include <wx/valtext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -72,7 +73,12 @@ wxString tovaFloatCtrl::FormatValue(double value, int digits)
     }
     if (written.ec != std::errc())
         return "0";
-    return wxString::FromAscii(buffer, static_cast<size_t>(written.ptr - buffer));
+    // A value that rounds to zero is shown without a sign: -0.00001 and -0
+    // are "0.0000", not "-0.0000".
+    const char *start = buffer;
+    if (*start == '-' && std::none_of(buffer, written.ptr, [](char c) { return c >= '1' && c <= '9'; }))
+        ++start;
+    return wxString::FromAscii(start, static_cast<size_t>(written.ptr - start));
 }
 
 double tovaFloatCtrl::ParseText(const wxString &text, bool *valid, bool *nonFinite)

@@ -2,11 +2,14 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textfile.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
+#include <map>
 
 namespace {
 
@@ -337,6 +342,73 @@ bool claimPanelPage(wxWindow *&panelPage, wxWindow *page)
     return true;
 }
 
+wxString translationFile(const wxString &pluginFolder, const wxString &localeName)
+{
+    if (pluginFolder.empty() || localeName.empty())
+        return wxString();
+    const wxString base = pluginFolder + "/../translations/plugins_";
+    for (const wxString &name : {localeName, localeName.BeforeFirst('_')}) {
+        const wxString path = base + name + ".property";
+        if (wxFileName::FileExists(path))
+            return path;
+    }
+    return wxString();
+}
+
+namespace {
+
+// The locale the user's texts are in: the first of the variables that name
+// one, without its code set or modifier; empty for C and POSIX.
+wxString messageLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        wxString value;
+        if (!wxGetEnv(variable, &value) || value.empty())
+            continue;
+        value = value.BeforeFirst('.').BeforeFirst('@');
+        return value == "C" || value == "POSIX" ? wxString() : value;
+    }
+    return wxString();
+}
+
+// The folder this plug-in library lies in.
+wxString ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&messageLocale), &info) || !info.dli_fname)
+        return wxString();
+    return wxPathOnly(wxString::FromUTF8(info.dli_fname));
+}
+
+const std::map<wxString, wxString> &translationTable()
+{
+    static const std::map<wxString, wxString> table = [] {
+        std::map<wxString, wxString> lines;
+        const wxString path = translationFile(ownFolder(), messageLocale());
+        wxTextFile file;
+        if (path.empty() || !file.Open(path, wxConvUTF8))
+            return lines;
+        for (wxString line = file.GetFirstLine(); !file.Eof(); line = file.GetNextLine()) {
+            line.Trim(true);
+            const size_t split = line.find(" = ");
+            if (!line.empty() && line[0] != '#' && split != wxString::npos && split > 0)
+                lines[line.substr(0, split)] = line.substr(split + 3);
+        }
+        return lines;
+    }();
+    return table;
+}
+
+} // namespace
+
+wxString translate(const char *text)
+{
+    const wxString english = wxString::FromUTF8(text);
+    const auto &table = translationTable();
+    const auto found = table.find(english);
+    return found == table.end() ? english : found->second;
+}
+
 bool panelShows(const wxWindow *panelPage, const entityBase *element)
 {
     return panelPage && element->page == panelPage;
@@ -365,16 +437,25 @@ shownNumber *shownOf(wxSpinCtrlDouble *field)
 // The field's text as a number: the whole text, blanks around it allowed,
 // with '.' or ',' as the decimal mark; never a partial read such as the 12
 // of "12abc".
-bool textIsNumber(const wxString &text)
+bool readNumber(const wxString &text, double *value)
 {
     std::string digits = wxString(text).Trim(true).Trim(false).ToStdString();
     std::replace(digits.begin(), digits.end(), ',', '.');
     if (!digits.empty() && digits[0] == '+')
         digits.erase(0, 1);
-    double value = 0;
+    double read = 0;
     const char *end = digits.data() + digits.size();
-    const auto read = std::from_chars(digits.data(), end, value);
-    return !digits.empty() && read.ec == std::errc() && read.ptr == end && std::isfinite(value);
+    const auto result = std::from_chars(digits.data(), end, read);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(read))
+        return false;
+    if (value)
+        *value = read;
+    return true;
+}
+
+bool textIsNumber(const wxString &text)
+{
+    return readNumber(text, nullptr);
 }
 
 // Puts the shown value back when the text cannot be read; true when the
@@ -397,6 +478,25 @@ void showNumber(wxSpinCtrlDouble *field, double value)
     field->SetValue(value);
     if (shownNumber *shown = shownOf(field))
         shown->value = value;
+}
+
+wxTextCtrl *textField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, size_t maxLength,
+                      std::function<void(const wxString &)> onChange)
+{
+    sizer->Add(new wxStaticText(page, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    auto *field = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+                                 wxDefaultValidator, name);
+    field->SetMaxLength(static_cast<unsigned long>(maxLength));
+    sizer->Add(field, 1, wxEXPAND | wxALL, 3);
+    // Enter and leaving the field both commit the text, as the host's own
+    // fields do; onChange tells an unchanged text from an edit.
+    auto commit = [field, maxLength, onChange]() { onChange(field->GetValue().Left(maxLength)); };
+    field->Bind(wxEVT_TEXT_ENTER, [commit](wxCommandEvent &) { commit(); });
+    field->Bind(wxEVT_KILL_FOCUS, [commit](wxFocusEvent &event) {
+        commit();
+        event.Skip();
+    });
+    return field;
 }
 
 wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, double min,
@@ -429,10 +529,13 @@ wxSpinCtrlDouble *numberField(wxWindow *page, wxSizer *sizer, const char *name, 
         if (acceptText(field))
             report(field->GetValue());
     });
-    // The toolkit reads the text when the field loses the focus and takes
-    // text it cannot read for the minimum; the shown value comes back first.
-    field->Bind(wxEVT_KILL_FOCUS, [field](wxFocusEvent &event) {
-        acceptText(field);
+    // Leaving the field commits what was typed, as Enter does, clamped to
+    // the field's range. The toolkit would take text it cannot read for the
+    // minimum; the shown value comes back first.
+    field->Bind(wxEVT_KILL_FOCUS, [field, report, min, max](wxFocusEvent &event) {
+        double typed = 0;
+        if (acceptText(field) && readNumber(field->GetTextValue(), &typed))
+            report(std::clamp(typed, min, max));
         event.Skip();
     });
     return field;

@@ -22,6 +22,7 @@ class wxFlexGridSizer;
 class wxImage;
 class wxSizer;
 class wxSpinCtrlDouble;
+class wxTextCtrl;
 class wxWindow;
 
 // Test hooks every plug-in exports (C linkage).
@@ -294,11 +295,25 @@ geometryPair pointHandle(double x, double y, double z, unsigned char flags);
 // host gives it: claimPanelPage takes page as the panel's page unless it is
 // null or already is (false: nothing to build).
 bool claimPanelPage(wxWindow *&panelPage, wxWindow *page);
+// The user's language for a text of our plug-ins' panels: the line of
+// "translations/plugins_<locale>.property" (or "_<language>") beside the
+// plug-in folders, read once; the text itself when there is none. The
+// descriptor's name and help text are English: the host translates them.
+wxString translate(const char *text);
+// The file that translate reads for the locale name ("de_DE"), found from
+// the folder the plug-in libraries lie in; empty when there is none.
+wxString translationFile(const wxString &pluginFolder, const wxString &localeName);
+
 // Whether the panel in panelPage is the one that shows the element.
 bool panelShows(const wxWindow *panelPage, const entityBase *element);
 // Two columns, labels and growing fields, as the panels lay out their fields.
 wxFlexGridSizer *fieldGrid();
 
+// A labelled one-line text field in a panel, named for tests, holding at
+// most maxLength characters; onChange receives the text on Enter and when
+// the field loses the focus, so nothing typed is lost without Enter.
+wxTextCtrl *textField(wxWindow *page, wxSizer *sizer, const char *name, const wxString &label, size_t maxLength,
+                      std::function<void(const wxString &)> onChange);
 // A labelled number field in a panel, named for tests; onChange receives
 // each value the user sets. Text that is not a number is refused and the
 // value shown before comes back, as in the host's own number fields.

@@ -74,9 +74,9 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    rxField = numberField(page, grid, "radiusX", "Radius X (mm)", 0, MAX_RADIUS, 1, 3,
+    rxField = numberField(page, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
                           [](double v) { edited(&ellipseState::rx, v); });
-    ryField = numberField(page, grid, "radiusY", "Radius Y (mm)", 0, MAX_RADIUS, 1, 3,
+    ryField = numberField(page, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
                           [](double v) { edited(&ellipseState::ry, v); });
     page->SetSizer(grid);
 }

@@ -177,9 +177,9 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    spacingField = numberField(page, grid, "spacing", "Line spacing (mm)", MIN_SPACING, MAX_SPACING, 0.1, 3,
+    spacingField = numberField(page, grid, "spacing", translate("Line spacing (mm)"), MIN_SPACING, MAX_SPACING, 0.1, 3,
                                [](double v) { edited(&hatchState::spacing, v); });
-    angleField = numberField(page, grid, "angle", "Angle (degrees)", -180, 180, 5, 2,
+    angleField = numberField(page, grid, "angle", translate("Angle (degrees)"), -180, 180, 5, 2,
                              [](double v) { edited(&hatchState::angle, v); });
     page->SetSizer(grid);
 }

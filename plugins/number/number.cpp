@@ -111,20 +111,22 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    grid->Add(new wxStaticText(page, wxID_ANY, "Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    textField = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                               wxDefaultValidator, "text");
-    textField->SetMaxLength(MAX_TEXT);
-    grid->Add(textField, 1, wxEXPAND | wxALL, 3);
-    textField->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent &) {
-        const wxString text = textField->GetValue().Left(MAX_TEXT);
-        if (current && instances.with(current, [&](numberState &s) { s.text = text; }))
+    textField = qvplugin::textField(page, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
+        if (!current)
+            return;
+        bool edited = false;
+        instances.with(current, [&](numberState &s) {
+            edited = s.text != text;
+            s.text = text;
+        });
+        if (edited)
             changed();
     });
-    heightField = numberField(page, grid, "height", "Height (mm)", MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
-        if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
-            changed();
-    });
+    heightField =
+        numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
+            if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
+                changed();
+        });
     page->SetSizer(grid);
 }
 

@@ -151,8 +151,8 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     auto *column = new wxBoxSizer(wxVERTICAL);
-    reverseBox = new wxCheckBox(page, wxID_ANY, "Reverse strokes where shorter", wxDefaultPosition, wxDefaultSize,
-                                0, wxDefaultValidator, "reverse");
+    reverseBox = new wxCheckBox(page, wxID_ANY, translate("Reverse strokes where shorter"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "reverse");
     column->Add(reverseBox, 0, wxALL, 3);
     reverseBox->Bind(wxEVT_CHECKBOX, [](wxCommandEvent &event) {
         const bool on = event.IsChecked();

@@ -67,7 +67,7 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     auto *column = new wxBoxSizer(wxVERTICAL);
-    closedBox = new wxCheckBox(page, wxID_ANY, "Closed", wxDefaultPosition, wxDefaultSize, 0,
+    closedBox = new wxCheckBox(page, wxID_ANY, translate("Closed"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "closed");
     column->Add(closedBox, 0, wxALL, 3);
     closedBox->Bind(wxEVT_CHECKBOX, [](wxCommandEvent &event) {

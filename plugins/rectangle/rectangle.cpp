@@ -98,9 +98,9 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    widthField = numberField(page, grid, "width", "Width (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
+    widthField = numberField(page, grid, "width", translate("Width (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
                              [](double v) { edited(&rectangleState::width, v); });
-    heightField = numberField(page, grid, "height", "Height (mm)", MIN_SIZE, MAX_SIZE, 1, 3,
+    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
                               [](double v) { edited(&rectangleState::height, v); });
     page->SetSizer(grid);
 }

@@ -77,11 +77,11 @@ void buildPanel(wxWindow *page)
     if (!claimPanelPage(panelPage, page))
         return;
     wxFlexGridSizer *grid = fieldGrid();
-    startField = numberField(page, grid, "start", "Start value", -1e9, 1e9, 1, 0,
+    startField = numberField(page, grid, "start", translate("Start value"), -1e9, 1e9, 1, 0,
                              [](double v) { edited(&serialState::start, v, true); });
-    incrementField = numberField(page, grid, "increment", "Increment", -1e6, 1e6, 1, 0,
+    incrementField = numberField(page, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
                                  [](double v) { edited(&serialState::increment, v, false); });
-    digitsField = numberField(page, grid, "digits", "Digits", 0, MAX_DIGITS, 1, 0, [](double v) {
+    digitsField = numberField(page, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
         if (current && instances.with(current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); }))
             notifyChanged(current);
     });

@@ -175,6 +175,15 @@ TEST_F(PenSettings, FieldsWriteThePenAtOnce)
     send(dialog->nameField, wxEVT_TEXT_ENTER);
     EXPECT_EQ(utf16beToString(p.penName, PEN_NAME_TEXT_SIZE), "Engrave");
     EXPECT_EQ(dialog->penBox->GetString(static_cast<unsigned>(dialog->currentPen)), "Engrave");
+    // The field takes no more than the 63 characters the file keeps, so the
+    // name shown is the name saved.
+    dialog->nameField->Clear();
+    for (int typed = 0; typed < 70; ++typed)
+        dialog->nameField->AppendText("n");
+    EXPECT_EQ(dialog->nameField->GetValue(), wxString(63, 'n'));
+    send(dialog->nameField, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(utf16beToString(p.penName, PEN_NAME_TEXT_SIZE), wxString(63, 'n'));
+    EXPECT_EQ(dialog->penBox->GetString(static_cast<unsigned>(dialog->currentPen)), wxString(63, 'n'));
 
     // The power never exceeds 100 %.
     enter(dialog->powerField, "150");

@@ -113,22 +113,29 @@ bool isLiteral(const std::string &argument)
     return std::regex_match(argument, literal);
 }
 
+// The functions whose arguments at these positions are translated.
+using translatingCalls = std::map<std::string, std::set<size_t>>;
+
 // Texts reach the table as translate("literal"), as translate(name) of a
 // constant initialised with a literal in the same file, and as literals
 // handed to a helper of the same file that passes that parameter on to
 // translate() (directly or through another such helper: labels with a
-// colon, a page's row builders).
-std::map<std::string, std::string> translatedTexts()
+// colon, a page's row builders). The sources are those of the folders;
+// roots names the functions that translate (translate itself, or the
+// plug-ins' descriptor filler, whose name and help text the host
+// translates).
+std::map<std::string, std::string> translatedTexts(const std::vector<const char *> &folders,
+                                                   const translatingCalls &roots)
 {
     static const std::string literals = R"(((?:\"(?:[^\"\\]|\\.)*\"\s*)+))";
     const std::regex constant(R"(\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*)" + literals + R"(;)");
-    // Functions, member functions and lambdas bound to a name.
+    // Functions, member functions and lambdas bound to a name; a parameter
+    // may hold one level of brackets (a reference to an array).
     const std::regex definition(
-        R"(\b([A-Za-z_]\w*)\s*(?:=\s*\[[^\]]*\]\s*)?\(([^()]*)\)\s*(?:const\s*)?(?:->\s*[\w:<>*& ]+)?\{)");
+        R"(\b([A-Za-z_]\w*)\s*(?:=\s*\[[^\]]*\]\s*)?\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?(?:->\s*[\w:<>*& ]+)?\{)");
     const std::regex call(R"(\b([A-Za-z_]\w*)\s*\()");
     std::map<std::string, std::string> texts; // text -> where it was found
-    for (const char *dir : {"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output",
-                            "platform", "plugins"}) {
+    for (const char *dir : folders) {
         const fs::path root = fs::path(QV_SOURCE_DIR) / dir;
         if (!fs::exists(root))
             continue;
@@ -160,7 +167,7 @@ std::map<std::string, std::string> translatedTexts()
                 helpers[name] = h;
             }
             // translating[name] = the parameter positions that reach translate().
-            std::map<std::string, std::set<size_t>> translating{{"translate", {0}}};
+            std::map<std::string, std::set<size_t>> translating = roots;
             for (bool grown = true; grown;) {
                 grown = false;
                 for (const auto &[name, h] : helpers) {
@@ -196,26 +203,36 @@ std::map<std::string, std::string> translatedTexts()
     return texts;
 }
 
-TEST(Translations, EveryTranslatedTextHasItsGermanLine)
+// The texts the host's table translates: its own, and the names and help
+// texts of our plug-ins' descriptors.
+std::map<std::string, std::string> hostTexts()
 {
-    const auto texts = translatedTexts();
-    // The scan itself must see the program's texts, or the test proves
-    // nothing: the safety warning reaches the table through a constant.
-    ASSERT_TRUE(texts.count("Security Warning"));
-    ASSERT_TRUE(texts.count("&Project"));
-    // Texts handed to a page's own label helpers count too.
-    ASSERT_TRUE(texts.count("Visual Grid Size"));
-    ASSERT_TRUE(texts.count("Split Distance"));
+    auto texts =
+        translatedTexts({"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
+                        {{"translate", {0}}});
+    for (const auto &text : translatedTexts({"plugins"}, {{"fillDescriptor", {1, 2}}}))
+        texts.insert(text);
+    return texts;
+}
 
+// The texts our plug-ins translate themselves, from their own file.
+std::map<std::string, std::string> pluginTexts()
+{
+    return translatedTexts({"plugins"}, {{"translate", {0}}});
+}
+
+// The texts that the table loaded from the German files of the bases lacks.
+std::set<std::string> missingGerman(const std::map<std::string, std::string> &texts,
+                                    const std::vector<const char *> &bases)
+{
     tovaResourceBundle::clearTable();
     tovaResourceBundle bundle(QV_SOURCE_DIR "/resources/translations/none");
-    const wxString base = QV_SOURCE_DIR "/resources/translations/";
-    bundle.loadForLocale(base + "corvane", "de_DE");
-    bundle.loadForLocale(base + "common", "de_DE");
-    const size_t loaded = tovaResourceBundle::tableSize();
-    ASSERT_GT(loaded, 0u);
-
+    const wxString folder = QV_SOURCE_DIR "/resources/translations/";
+    for (const char *base : bases)
+        bundle.loadForLocale(folder + base, "de_DE");
     std::set<std::string> missing;
+    if (tovaResourceBundle::tableSize() == 0)
+        missing.insert("(no German file loaded)");
     for (const auto &[text, where] : texts) {
         // Asking for a text the table lacks enters it, so a growing table
         // tells a missing line, even where the German equals the English.
@@ -224,11 +241,45 @@ TEST(Translations, EveryTranslatedTextHasItsGermanLine)
         if (tovaResourceBundle::tableSize() != before)
             missing.insert(text + "   (" + where + ")");
     }
-    std::string report;
-    for (const auto &line : missing)
-        report += "\n  " + line;
-    EXPECT_TRUE(missing.empty()) << missing.size() << " texts without a German line:" << report;
     tovaResourceBundle::clearTable();
+    return missing;
+}
+
+std::string listed(const std::set<std::string> &lines)
+{
+    std::string report;
+    for (const auto &line : lines)
+        report += "\n  " + line;
+    return report;
+}
+
+TEST(Translations, EveryTranslatedTextHasItsGermanLine)
+{
+    const auto texts = hostTexts();
+    // The scan itself must see the program's texts, or the test proves
+    // nothing: the safety warning reaches the table through a constant.
+    ASSERT_TRUE(texts.count("Security Warning"));
+    ASSERT_TRUE(texts.count("&Project"));
+    // Texts handed to a page's own label helpers count too, also where the
+    // helper takes an array by reference.
+    ASSERT_TRUE(texts.count("Visual Grid Size"));
+    ASSERT_TRUE(texts.count("Split Distance"));
+    ASSERT_TRUE(texts.count("Top Left"));
+    // The plug-ins' tool names and help texts are the host's to translate.
+    ASSERT_TRUE(texts.count("Rectangle"));
+    ASSERT_TRUE(texts.count("Draws a rectangle"));
+
+    const std::set<std::string> missing = missingGerman(texts, {"corvane", "common"});
+    EXPECT_TRUE(missing.empty()) << missing.size() << " texts without a German line:" << listed(missing);
+}
+
+TEST(Translations, EveryTextOfOurPluginsHasItsGermanLine)
+{
+    const auto texts = pluginTexts();
+    ASSERT_TRUE(texts.count("Width (mm)"));
+    ASSERT_TRUE(texts.count("Closed"));
+    const std::set<std::string> missing = missingGerman(texts, {"plugins"});
+    EXPECT_TRUE(missing.empty()) << missing.size() << " plug-in texts without a German line:" << listed(missing);
 }
 
 TEST(Translations, GermanTextsDiffer)

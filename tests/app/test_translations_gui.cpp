@@ -2,10 +2,21 @@
 // toolkit's stock labels (its buttons and menu items) are German.
 #include "guiEnvironment.h"
 
+#include "canvas/DlgExtrudeParams.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
+#include "model/vadoExternalIOLib.h"
+
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/stockitem.h>
+#include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
@@ -44,6 +55,42 @@ private:
     boxRecord *record;
 };
 
+// The text the toolkit draws on a button: its label widget's, wherever the
+// button keeps it (a stock button holds an image and a label in a box).
+// The toolkit's functions are looked up in the running program, which has
+// them through wxWidgets.
+wxString shownText(void *widget)
+{
+    struct list {
+        void *data;
+        list *next;
+        list *prev;
+    };
+    using typeFn = unsigned long (*)();
+    using isAFn = int (*)(void *, unsigned long);
+    using textFn = const char *(*)(void *);
+    using childrenFn = list *(*)(void *);
+    using freeFn = void (*)(list *);
+    static const auto labelType = reinterpret_cast<typeFn>(dlsym(RTLD_DEFAULT, "gtk_label_get_type"));
+    static const auto containerType = reinterpret_cast<typeFn>(dlsym(RTLD_DEFAULT, "gtk_container_get_type"));
+    static const auto isA = reinterpret_cast<isAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto labelText = reinterpret_cast<textFn>(dlsym(RTLD_DEFAULT, "gtk_label_get_text"));
+    static const auto children = reinterpret_cast<childrenFn>(dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+    static const auto freeList = reinterpret_cast<freeFn>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    if (!widget || !labelType || !containerType || !isA || !labelText || !children || !freeList)
+        return "(toolkit functions not found)";
+    if (isA(widget, labelType()))
+        return wxString::FromUTF8(labelText(widget));
+    wxString text;
+    if (isA(widget, containerType())) {
+        list *all = children(widget);
+        for (list *at = all; at && text.empty(); at = at->next)
+            text = shownText(at->data);
+        freeList(all);
+    }
+    return text;
+}
+
 } // namespace
 
 class German : public guiTest {};
@@ -73,5 +120,42 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     wxMenuItem *open = bar->FindItem(wxID_OPEN);
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->GetItemLabelText().StartsWith(wxString::FromUTF8("Öffnen"))) << open->GetItemLabelText();
+
+    // The stock buttons of our dialogs, as the toolkit draws them.
+    {
+        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters");
+        auto *cancel = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(shownText(cancel->GetHandle()), "Abbrechen");
+        auto *ok = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_OK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(shownText(ok->GetHandle()), "OK");
+    }
+
+    // The geometry page's rows.
+    ASSERT_NE(canvasSwitcher, nullptr);
+    DrawCanvas *canvas = canvasSwitcher->GetMainCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->panel.scaleLabel->GetLabel(), "Skalierung");
+    EXPECT_EQ(canvas->panel.topLeftLabel->GetLabel(), "Oben links");
+    EXPECT_EQ(canvas->panel.bottomRightLabel->GetLabel(), "Unten rechts");
+
+    // Our plug-ins: the tool's help text is the program's, the panel's
+    // labels the plug-in's own.
+    vadoExternalIOLib *rectangle = nullptr;
+    for (vadoExternalIOLib *lib : primaryPluginLibs ? primaryPluginLibs->libs : std::vector<vadoExternalIOLib *>())
+        if (lib && lib->path.EndsWith("/librectangle.so"))
+            rectangle = lib;
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(mainToolBar->GetToolShortHelp(rectangle->toolId), "Zeichnet ein Rechteck");
+    entityBase *element = rectangle->createElement(nullptr, mainProject, false);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(rectangle->panel, nullptr);
+    std::vector<wxString> labels;
+    for (wxWindow *child : rectangle->panel->GetChildren())
+        if (auto *label = dynamic_cast<wxStaticText *>(child))
+            labels.push_back(label->GetLabel());
+    EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));
+    mainProject->rootGroup->removeChild(element, true);
     setenv("LC_ALL", "C", 1);
 }

@@ -151,8 +151,8 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
         wxString label;  // with accelerator or "..."
         bool enabled;
     };
-    // Import, export, the settings dialogs, processing and Mark stay
-    // disabled until their subsystems are built in.
+    // The project, import, export, settings and process commands are on at
+    // start; the Edit commands wait for a selection.
     const std::vector<item> items = {
         {wxID_NEW, stock(wxID_NEW), true},
         {wxID_OPEN, stock(wxID_OPEN) + "\tCtrl-L", true},
@@ -469,11 +469,16 @@ class ErrorBox : public guiTest {};
 
 TEST_F(ErrorBox, ShowsOneTranslatedBoxPerCode)
 {
-    // Success and a cancel show nothing (any dialog fails the test).
+    // Success shows nothing (any dialog fails the test).
     showError(RESULT_OK, "x");
-    showError(RESULT_CANCELLED, "x");
 
+    // A cancel passed here, and codes without a text of their own, get the
+    // undefined-error text; the name is not put in front.
     messageRecord box;
+    for (int code : {RESULT_CANCELLED, 0x100C, RESULT_NOT_FOUND}) {
+        wxTEST_DIALOG(showError(code, "x"), recordedMessageBox(wxID_OK, &box));
+        EXPECT_EQ(box.message, "An undefined error occurred, operation could not be finished!") << code;
+    }
     wxTEST_DIALOG(showError(RESULT_UNKNOWN_FORMAT, "/jobs/plate.dxf"), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message, "/jobs/plate.dxf:\nCould not recognize file format, loading failed!");

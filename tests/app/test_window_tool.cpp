@@ -113,11 +113,12 @@ TEST_F(ToolEdition, MenuStatesAtStart)
 {
     MainWin *win = openMainWindow();
     wxMenuBar *bar = win->GetMenuBar();
-    // The project commands and Help work; the nine Edit commands wait for a
-    // selection; import, export, the settings dialogs and the process
-    // commands wait for their subsystems.
-    const std::vector<int> enabled = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, wxID_ABOUT,
-                                      ID_MENU_CREDITS};
+    // The project, import, export, settings and process commands and Help
+    // work at once; the nine Edit commands wait for a selection.
+    const std::vector<int> enabled = {wxID_NEW,           wxID_OPEN,           wxID_SAVE,         wxID_SAVEAS,
+                                      wxID_EXIT,          wxID_ABOUT,          ID_MENU_CREDITS,   ID_MENU_IMPORT,
+                                      ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES,  ID_MENU_PEN_SETTINGS,
+                                      ID_MENU_SIMULATE,   ID_MENU_INCREMENT,   ID_MENU_DECREMENT, ID_MENU_RESET};
     const std::vector<int> selectionCommands = {ID_MENU_GROUP,     ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
                                                 ID_MENU_UNGROUP,   ID_MENU_DUPLICATE,      ID_MENU_MERGE,
                                                 ID_MENU_SPLIT,     ID_MENU_OPTIMISE,       ID_MENU_REDUCE};
@@ -125,10 +126,6 @@ TEST_F(ToolEdition, MenuStatesAtStart)
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
     for (int id : selectionCommands)
         EXPECT_FALSE(bar->IsEnabled(id)) << id;
-    for (int id : MainWin::PendingCommands()) {
-        ASSERT_NE(bar->FindItem(id), nullptr) << id;
-        EXPECT_FALSE(bar->IsEnabled(id)) << id;
-    }
 
     // The tree and the canvas switch the Edit commands.
     for (int id : selectionCommands) {

@@ -59,6 +59,44 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     EXPECT_EQ(elementCount(), 0);
 }
 
+TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
+{
+    // Zoom in, zoom out and a zoom to an empty selection uncheck the
+    // element plug-in tools; a tool that shows unchecked creates nothing.
+    vadoExternalIOLib *ellipse = need(primaryPluginLibs, "libellipse.so");
+    ASSERT_NE(ellipse, nullptr);
+    struct zoomTool {
+        int id;
+        const char *label;
+        bool keepsTheTool;
+    };
+    for (const zoomTool &zoom :
+         {zoomTool{ID_TOOL_ZOOM_IN, "Zoom into view", false}, zoomTool{ID_TOOL_ZOOM_OUT, "Zoom out of view", false},
+          zoomTool{ID_TOOL_ZOOM_SELECTION, "Zoom selected entity", false},
+          zoomTool{ID_TOOL_ZOOM_AREA, "Show full working area", true}}) {
+        SCOPED_TRACE(zoom.label);
+        clickTool(ellipse, true);
+        ASSERT_TRUE(toggled(ellipse));
+        wxCommandEvent click(wxEVT_MENU, zoom.id);
+        mainWindow->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(toggled(ellipse), zoom.keepsTheTool);
+        EXPECT_EQ(interactivePlugin == ellipse, zoom.keepsTheTool);
+        EXPECT_EQ(creationPending, zoom.keepsTheTool);
+        if (!zoom.keepsTheTool) {
+            // The next press selects instead of creating.
+            canvas->zoom = 4;
+            canvas->offsetX = canvas->offsetY = 200;
+            mouse(wxEVT_LEFT_DOWN, 10, 10);
+            mouse(wxEVT_LEFT_UP, 10, 10);
+            EXPECT_EQ(elementCount(), 0);
+        }
+        clickTool(ellipse, false);
+        mainToolBar->ToggleTool(ellipse->toolId, false);
+        EXPECT_TRUE(idle());
+        EXPECT_TRUE(projectSaved);
+    }
+}
+
 TEST_F(addElementsTest, ImmediateFinishOnThePress)
 {
     vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");

@@ -5,13 +5,16 @@
 
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
+#include "exchange/ui/DlgImportHPGL.h"
 #include "model/resultCodes.h"
 
 #include <wx/dir.h>
 #include <wx/textctrl.h>
 #include <wx/combobox.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -479,4 +482,47 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
+}
+
+TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolder)
+{
+    // The user's documents folder, as the desktop names it.
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = config ? config : "";
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(home.path / ".config");
+    std::filesystem::create_directories(home.path / "Papers");
+    {
+        std::ofstream dirs(home.file(".config/user-dirs.dirs"));
+        dirs << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    }
+    const wxString documents = wxString::FromUTF8((home.path / "Papers").string());
+    addLine("line", 0, 0, 10, 10);
+
+    // Never the run directory: every dialog starts in the documents folder.
+    for (int id :
+         std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
+        fileDialogRecord dialog;
+        projectSaved = true;
+        wxTEST_DIALOG(runMenu(id), recordedFileDialog(&dialog, "", wxID_CANCEL));
+        EXPECT_EQ(dialog.shown, 1) << id;
+        EXPECT_EQ(dialog.directory, documents) << id;
+    }
+
+    // Once a folder was used, the dialog starts there.
+    writeBytes(dir.file("square.plt"), "IN;SP1;PU0,0;PD1000,0,1000,1000;PU;");
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("square.plt")),
+                  wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
+    fileDialogRecord again;
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), recordedFileDialog(&again, "", wxID_CANCEL));
+    EXPECT_EQ(again.directory, folder());
+
+    // Without a documents folder, the home folder.
+    std::filesystem::remove_all(home.path / "Papers");
+    fileDialogRecord homeOnly;
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&homeOnly, "", wxID_CANCEL));
+    EXPECT_EQ(homeOnly.directory, wxString::FromUTF8(home.path.string()));
+
+    if (config)
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }

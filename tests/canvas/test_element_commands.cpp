@@ -467,6 +467,29 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
     EXPECT_EQ(contourEnds, 11);
 }
 
+TEST_F(ElementCommands, ExtrudeBeyondTheCopyLimitSaysWhyAndChangesNothing)
+{
+    entityPrimary *a = addStrokes("A", {{0, 0, 0}, {10, 0, 0}, {10, 10, VADO_PT_JUMP}});
+    entityPrimary *b = addStrokes("B", {{20, 0, 0}, {30, 0, VADO_PT_JUMP}});
+    select({a, b});
+    const auto before = pointsOf(a);
+    messageRecord box;
+    wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
+                      dialog->distanceField->ChangeValue("0.001");
+                      dialog->lengthField->ChangeValue("100");
+                      press(dialog, wxID_OK);
+                  }),
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_TRUE(box.message.Contains("100000 copies")) << box.message;
+    EXPECT_TRUE(box.message.Contains("10000 are possible")) << box.message;
+    EXPECT_FALSE(box.message.Contains("undefined")) << box.message;
+    // Nothing merged, nothing moved, the selection kept.
+    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(pointsOf(a), before);
+    EXPECT_EQ(selected(), (std::vector<entityBase *>{a, b}));
+}
+
 TEST_F(ElementCommands, PointCommandsFollowTheGridSelection)
 {
     entityPrimary *a = addStrokes("A", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, VADO_PT_JUMP}});

@@ -23,6 +23,7 @@
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/spinctrl.h>
+#include <wx/toolbar.h>
 
 #include <cstring>
 #include <fstream>
@@ -283,4 +284,71 @@ TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
                 << x << "," << y;
     // The polyline itself shows its own kind's icon, not the hatch's.
     EXPECT_NE(elementTree->GetItemImage(polyline->treeItem), image);
+}
+
+TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
+{
+    // The export takes a slice group from anywhere in the selection, so the
+    // item is on whenever one is selected, whatever was selected last.
+    entityPrimary *line = addLine("line", 0, 0, 10, 0);
+    auto *slices = new entitySliceGroup(mainProject, mainProject->rootGroup);
+    mainProject->rootGroup->addChild(slices, slices->descriptor, true, false);
+    auto offered = [this]() { return mainWindow->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
+
+    canvas->SelectElement(slices, true);
+    EXPECT_TRUE(offered());
+    canvas->SelectElement(line, true);
+    EXPECT_TRUE(offered()) << "slice group first, line last";
+    canvas->DeselectElement(slices);
+    EXPECT_FALSE(offered()) << "the line alone";
+    canvas->SelectElement(slices, true);
+    EXPECT_TRUE(offered()) << "line first, slice group last";
+    canvas->SelectElement(nullptr, false);
+    EXPECT_FALSE(offered());
+}
+
+TEST_F(ExchangeCommands, ZoomSelectedBringsAnImportedMeshIntoViewBesideTheViewIcons)
+{
+    // A 100 mm mesh at the default scale 10 lies far outside the working
+    // area; "Zoom selected entity" brings all of it into view, clear of the
+    // strip of view icons on the left.
+    writeText(dir.file("block.stl"), "solid block\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                                     "vertex 100 0 0\nvertex 0 100 100\nendloop\nendfacet\nendsolid\n");
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("block.stl")),
+                  wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
+    ASSERT_EQ(elementCount(), 1);
+    entityBase *mesh = mainProject->rootGroup->children.front();
+    canvas->SelectElement(nullptr, false);
+    canvas->SelectElement(mesh, true);
+    ASSERT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    ASSERT_TRUE(canvas->IsIconStripShown());
+
+    wxCommandEvent zoom(wxEVT_MENU, ID_TOOL_ZOOM_SELECTION);
+    mainWindow->GetEventHandler()->ProcessEvent(zoom);
+    int w = 0, h = 0;
+    canvas->GetClientSize(&w, &h);
+    mesh->computeBounds();
+    const int left = canvas->MmToPixelX(mesh->topLeft.x), right = canvas->MmToPixelX(mesh->bottomRight.x);
+    const int top = canvas->MmToPixelY(mesh->topLeft.y), bottom = canvas->MmToPixelY(mesh->bottomRight.y);
+    EXPECT_GE(left, 34) << "under the view icons";
+    EXPECT_LE(right, w);
+    EXPECT_GE(bottom, 0);
+    EXPECT_LE(top, h);
+    EXPECT_GT(right - left, w / 2) << "fitted, not merely moved";
+}
+
+TEST_F(ExchangeCommands, ZoomSelectedKeepsAnElementClearOfTheViewIcons)
+{
+    entityPrimary *line = addLine("line", 0, 0, 100, 0);
+    canvas->SelectElement(line, true);
+    ASSERT_TRUE(canvas->IsIconStripShown());
+    wxCommandEvent zoom(wxEVT_MENU, ID_TOOL_ZOOM_SELECTION);
+    mainWindow->GetEventHandler()->ProcessEvent(zoom);
+    int w = 0, h = 0;
+    canvas->GetClientSize(&w, &h);
+    EXPECT_GE(canvas->MmToPixelX(0), 34);
+    EXPECT_LE(canvas->MmToPixelX(100), w);
+    // The box's centre lies in the middle of what the strip leaves (the
+    // pen's spot margin moves it by a pixel or two).
+    EXPECT_NEAR(canvas->MmToPixelX(50), 34 + (w - 34) / 2, 3);
 }

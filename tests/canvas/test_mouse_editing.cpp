@@ -7,6 +7,8 @@
 
 #include "mouseEditingSupport.h"
 
+#include "app/widgets/tovaFloatCtrl.h"
+#include "canvas/DlgPointCoordinate.h"
 #include "model/entityAdditional.h"
 #include "model/entityImage.h"
 #include "model/entityInput.h"
@@ -674,6 +676,62 @@ TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)
     expectPoint(extra->transformedPoints[1], 41, 4, 0);
     expectPoint(extra->transformedPoints[0], 30, 5, 0);
     expectPoint(owner->transformedPoints[2], 20, 10, 0);
+}
+
+// "Edit Coordinates" from the context menu edits the point that point drag
+// mode found, also when it belongs to a member of the selected group or to
+// an attachment of the selected element.
+TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
+{
+    struct answerPoint : public wxExpectModalBase<DlgPointCoordinate> {
+        int OnInvoked(DlgPointCoordinate *dialog) const override
+        {
+            dialog->xField->ChangeValue("55");
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(dialog);
+            dialog->ProcessWindowEvent(ok);
+            return wxID_OK;
+        }
+    };
+    entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
+    entityBase *member = group->children.back();
+    entityPrimary *owner = addRectangle("owner", 0, 30, 20, 40);
+    owner->attachments = new entityGroup(mainProject, nullptr);
+    auto *extra = new entityAdditional(mainProject, owner);
+    fill(extra, {{30, 35, 0}, {40, 35, 0}});
+    owner->attachments->addChild(extra, nullptr, false, false);
+
+    struct target {
+        entityBase *selected;
+        entityBase *element;
+        std::array<double, 2> at;
+    };
+    for (const target &t : {target{group, member, {20, 0}}, target{owner, extra, {40, 35}}}) {
+        SCOPED_TRACE(t.element == member ? "group member" : "attachment");
+        selectOnly(t.selected);
+        clickPointDragTool(true);
+        const viewPx point = pixelOf(canvas, t.at[0], t.at[1], 0);
+        hover(canvas, point);
+        ASSERT_EQ(canvas->dragElement, t.element);
+        projectSaved = true;
+        popups() = popupScript();
+        popups().answer = CANVAS_CMD_EDIT_COORDINATES;
+        wxTEST_DIALOG(
+            {
+                press(canvas, point, BUTTON_RIGHT);
+                release(canvas, point, BUTTON_RIGHT);
+            },
+            answerPoint());
+        ASSERT_EQ(popups().shown, 1);
+        for (size_t i = 0; i < popups().ids.size(); ++i) {
+            if (popups().ids[i] == CANVAS_CMD_EDIT_COORDINATES) {
+                EXPECT_TRUE(popups().enabled[i]);
+            }
+        }
+        expectPoint(t.element->transformedPoints[1], 55, t.at[1], 0);
+        EXPECT_FALSE(projectSaved);
+        clickPointDragTool(false);
+    }
 }
 
 // A point of a rotated and scaled element stays where the pointer put it

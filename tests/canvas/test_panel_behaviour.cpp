@@ -3,6 +3,8 @@
 // grid of a large element and the edits typed into the panel.
 #include "commandsTestSupport.h"
 
+#include "app/EntityPanel.h"
+
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/vadoPenComboBox.h"
 #include "canvas/coordinateGridTable.h"
@@ -519,6 +521,52 @@ TEST_F(PanelBehaviour, ValuesDifferComparesFourDecimals)
     // Beyond the 32-bit range of value x 10000.
     EXPECT_TRUE(DrawCanvas::ValuesDiffer(300000.0, 300000.001));
     EXPECT_FALSE(DrawCanvas::ValuesDiffer(5e8, 5e8));
+}
+
+TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
+{
+    // A line whose first point lies a hair below zero and that was turned
+    // there and back: every zero reads 0.0000 (grid: 0.000000).
+    entityPrimary *a = addLine("a", -1e-9, 0, 10, 5);
+    vado_matrix_rotate(a->matrix, &a->centre, 0, 0, 30);
+    vado_matrix_rotate(a->matrix, &a->centre, 0, 0, -30);
+    a->updateGeometry(true);
+    select({a});
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FALSE(p().rotationFields[axis]->GetLineText(0).StartsWith("-"))
+            << p().rotationFields[axis]->GetLineText(0);
+        EXPECT_FALSE(p().topLeftFields[axis]->GetLineText(0).StartsWith("-0.0000"))
+            << p().topLeftFields[axis]->GetLineText(0);
+    }
+    EXPECT_EQ(p().rotationFields[2]->GetLineText(0), "0.0000");
+    EXPECT_EQ(coordinatesGrid->GetCellValue(0, 0), "0.000000");
+    select({});
+}
+
+TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere)
+{
+    // Deleted from the tree's menu, or merged away by a command: the page
+    // shows no corner of an element that is gone.
+    for (bool fromTree : {true, false}) {
+        SCOPED_TRACE(fromTree ? "tree" : "command");
+        entityPrimary *a = addLine("a", 5, 5, 15, 10);
+        select({a});
+        ASSERT_EQ(p().topLeftFields[0]->GetLineText(0), "5.0000");
+        if (fromTree) {
+            elementTree->UnselectAll();
+            elementTree->SelectEntityItem(a->treeItem);
+            elementTree->RunMenuCommand(TREE_CMD_DELETE);
+        } else {
+            wxCommandEvent merge(wxEVT_MENU, ID_MENU_MERGE);
+            mainWindow->OnMenu(merge);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(p().topLeftFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_EQ(p().bottomRightFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_EQ(p().sizeFields[axis]->GetLineText(0), "0.0000");
+        }
+        mainProject->rootGroup->removeAll(true);
+    }
 }
 
 TEST_F(PanelBehaviour, PointEditableOnlyForSelectedElementsAndExistingPoints)

@@ -5,6 +5,10 @@
 
 #include "test_selection_support.h"
 
+#include "model/entityReferenceGroup.h"
+
+#include <memory>
+
 namespace {
 
 class treeTest : public selectionTest {
@@ -101,6 +105,34 @@ TEST_F(treeTest, EditMenuFollowsTheTreeSelection)
     elementTree->OnSelChanged(none);
     for (const expectation &e : table)
         EXPECT_EQ(menuEnabled(e.id), e.none) << "nothing " << e.id;
+}
+
+TEST_F(treeTest, UnGroupIsOffForAReferenceGroup)
+{
+    // A reference group owns none of its members, so ungrouping it could do
+    // nothing: neither the Edit menu nor the tree's menu offer it.
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    auto *references = new entityReferenceGroup(mainProject, mainProject->rootGroup);
+    references->name = "refs";
+    references->addChild(a, nullptr, false, false);
+    mainProject->rootGroup->addChild(references, references->descriptor, true, false);
+    elementTree->SelectEntityItem(references->treeItem);
+    EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
+    EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
+    std::unique_ptr<wxMenu> menu(elementTree->BuildContextMenu());
+    ASSERT_NE(menu->FindItem(TREE_CMD_UNGROUP), nullptr);
+    EXPECT_FALSE(menu->IsEnabled(TREE_CMD_UNGROUP));
+
+    // A plain group still offers it.
+    entityGroup *group = addGroup("g", {addLine("b", 0, 30, 20, 30)});
+    elementTree->UnselectAll();
+    elementTree->SelectEntityItem(group->treeItem);
+    EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
+    menu.reset(elementTree->BuildContextMenu());
+    EXPECT_TRUE(menu->IsEnabled(TREE_CMD_UNGROUP));
+    // The references go before what they refer to.
+    canvas->SelectElement(nullptr, false);
+    mainProject->rootGroup->removeChild(references, true);
 }
 
 TEST_F(treeTest, RemovingAnItemDoesNotSwallowTheNextSelection)

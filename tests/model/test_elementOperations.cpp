@@ -339,6 +339,64 @@ TEST_F(elementOperationsTest, MergingReadsTransformedPointsThatAreUpToDate)
     EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{5, 0, 0, 0}, {6, 0, 0, J}}));
 }
 
+TEST_F(elementOperationsTest, ExtrusionIsCheckedBeforeTheSelectionChanges)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 10, 0);
+    entityPrimary *b = line(root(), "B", 0, 5, 10, 5);
+    // A dense polyline: 7000 points times 10001 outlines pass the point limit.
+    entityPrimary *dense = line(root(), "dense", 0, 0, 0, 0);
+    vado_geom_release(dense->points);
+    dense->points = vado_geom_realloc(nullptr, 7000);
+    for (int i = 0; i < 7000; ++i) {
+        dense->points[i] = geometryPoint{};
+        dense->points[i].x = i * 0.01;
+        dense->points[i].y = (i % 2) * 0.01 + 20;
+    }
+    dense->pointCount = 7000;
+    dense->updateGeometry(true);
+
+    struct refused {
+        const char *what;
+        std::vector<entityBase *> selection;
+        double distance, length;
+        unsigned char axis;
+        int result;
+        std::vector<const char *> said; // the refusal names the count and the limit
+    };
+    const std::vector<refused> table = {
+        {"too many copies", {a, b}, 0.001, 100, 3, RESULT_OK, {"100000 copies", "10000"}},
+        {"too many points", {dense}, 0.01, 100, 3, RESULT_OK, {"70007000 points", "67108864"}},
+        {"no such axis", {a, b}, 1, 10, 4, RESULT_NOT_FOUND, {}},
+    };
+    const auto before = worldPoints(a);
+    for (const refused &r : table) {
+        SCOPED_TRACE(r.what);
+        int result = -1;
+        wxString refusal;
+        EXPECT_EQ(
+            extrudeSelection(&project, r.selection, "Extruded", r.distance, r.length, r.axis, 2, &result, &refusal),
+            nullptr);
+        EXPECT_EQ(result, r.result);
+        EXPECT_EQ(refusal.empty(), r.said.empty()) << refusal;
+        for (const char *text : r.said)
+            EXPECT_TRUE(refusal.Contains(text)) << refusal;
+        EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "B", "dense"}));
+        EXPECT_EQ(worldPoints(a), before);
+        EXPECT_EQ(dense->pointCount, 7000u);
+    }
+
+    // Within the limits: the merged outline and ten copies below it.
+    entityPrimary *extruded = extrudeSelection(&project, {a, b}, "Extruded", 1, 10, 3, 2);
+    ASSERT_NE(extruded, nullptr);
+    EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"dense", extruded->name.ToStdString()}));
+    ASSERT_EQ(extruded->pointCount, 44u);
+    EXPECT_EQ(extruded->transformedPoints[43].z, -10);
+    int contourEnds = 0;
+    for (uint32_t i = 0; i < extruded->pointCount; ++i)
+        contourEnds += (extruded->points[i].flags & VADO_PT_CONTOUR_END) ? 1 : 0;
+    EXPECT_EQ(contourEnds, 11);
+}
+
 TEST_F(elementOperationsTest, SplittingCutsAtContourEndsOrStrokeEndsAndKeepsTheRest)
 {
     struct splitCase {

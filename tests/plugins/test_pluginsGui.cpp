@@ -285,6 +285,51 @@ TEST_F(pluginWindows, textThatIsNoNumberIsRefused)
     project->rootGroup->detachChild(element.get(), false);
 }
 
+// Leaving a panel field commits what was typed, as Enter does: the number's
+// text and a number field keep their edits when the user tabs away.
+TEST_F(pluginWindows, leavingAFieldCommitsWhatWasTyped)
+{
+    vadoExternalIOLib *number = stagedLibrary("priplugins/libnumber.so");
+    ASSERT_NE(number, nullptr);
+    auto element = bound("priplugins/libnumber.so");
+    auto other = bound("priplugins/libnumber.so");
+    project->rootGroup->addChild(element.get(), nullptr, false, false);
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    auto *text = dynamic_cast<wxTextCtrl *>(wxWindow::FindWindowByName("text", number->panel));
+    auto *height = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("height", number->panel));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(height, nullptr);
+    const uint32_t oneDigit = element->pointCount;
+    projectSaved = true;
+
+    auto leave = [](wxWindow *field) {
+        wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
+        lost.SetEventObject(field);
+        field->ProcessWindowEvent(lost);
+    };
+    text->SetFocus();
+    text->ChangeValue("4711");
+    leave(text);
+    typeInto(height, "7.5");
+    leave(height);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_GT(element->pointCount, oneDigit);
+
+    // Another element shown and this one again: the panel shows the edits.
+    plugins().select(other.get(), SELECT_REASON_REFRESH);
+    EXPECT_EQ(text->GetValue(), "0");
+    plugins().select(element.get(), SELECT_REASON_REFRESH);
+    EXPECT_EQ(text->GetValue(), "4711");
+    EXPECT_DOUBLE_EQ(height->GetValue(), 7.5);
+
+    // Leaving without a change is no edit.
+    projectSaved = true;
+    leave(text);
+    leave(height);
+    EXPECT_TRUE(projectSaved);
+    project->rootGroup->detachChild(element.get(), false);
+}
+
 // While an ellipse is drawn, and once it is finished, its panel shows the
 // radii drawn, not the zero radii of the press.
 TEST_F(pluginWindows, theEllipsePanelFollowsTheDrawing)

@@ -180,6 +180,46 @@ TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
     EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
 }
 
+TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
+{
+    // Leaving the size field with 0 or a negative size says why and puts
+    // the stored size back; OK with it stores nothing and keeps the dialog.
+    for (const char *typed : {"0", "-5", "0.0000"}) {
+        SCOPED_TRACE(typed);
+        DlgProjectSettings dialog(mainWindow, "Project Settings", mainProject);
+        dialog.areaSize->ChangeValue(typed);
+        messageRecord box;
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.areaSize->GetId());
+                dialog.OnCommand(enter);
+            },
+            recordedMessageBox(wxID_OK, &box));
+        EXPECT_EQ(box.message, "Working area size too small!");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_DOUBLE_EQ(dialog.areaSize->ParseValue(), 100);
+    }
+
+    projectSaved = true;
+    uint8_t before[PROJECT_RECORD_SIZE];
+    std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
+    messageRecord box;
+    int code = -1;
+    wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&code](DlgProjectSettings *d) {
+                      d->areaLeft->ChangeValue("-10");
+                      d->areaSize->ChangeValue("0");
+                      d->SetReturnCode(0);
+                      click(d, wxID_OK);
+                      code = d->GetReturnCode();
+                      click(d, wxID_CANCEL);
+                  }),
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.message, "Working area size too small!");
+    EXPECT_NE(code, wxID_OK);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
+}
+
 TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
 {
     DlgProjectSettings dialog(mainWindow, "Project Settings", mainProject);
@@ -203,9 +243,9 @@ TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
         double shown;
     };
     const fieldRow rows[] = {
-        {dialog.areaLeft, "2500", 2000},  {dialog.areaTop, "-3000", -2000}, {dialog.areaSize, "0", 0.01},
-        {dialog.gridX, "1001", 1000},     {dialog.gridY, "abc", 0.01},      {dialog.dotOuter, "500", 100},
-        {dialog.dotInner, "0", 0.001},    {dialog.dotSlope, "7,5", 7.5},
+        {dialog.areaLeft, "2500", 2000}, {dialog.areaTop, "-3000", -2000}, {dialog.areaSize, "0.001", 0.01},
+        {dialog.gridX, "1001", 1000},    {dialog.gridY, "abc", 0.01},      {dialog.dotOuter, "500", 100},
+        {dialog.dotInner, "0", 0.001},   {dialog.dotSlope, "7,5", 7.5},
     };
     for (const fieldRow &row : rows) {
         row.field->ChangeValue(row.typed);
@@ -355,9 +395,14 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
     d->name->ChangeValue(wxString::FromUTF8("Fr\xC3\xA4ser"));
     command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
     EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
-    d->name->ChangeValue(wxString(70, 'x'));  // too long: the stored name stays
+    // The field takes no more than the 63 characters the file keeps, and
+    // what it shows is what is stored.
+    d->name->Clear();
+    for (int typed = 0; typed < 70; ++typed)
+        d->name->AppendText("x");
+    EXPECT_EQ(d->name->GetValue(), wxString(63, 'x'));
     command(d, wxEVT_TEXT_ENTER, DlgPenSettings::ID_NAME);
-    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString::FromUTF8("Fr\xC3\xA4ser"));
+    EXPECT_EQ(utf16beToString(pen.penName, PEN_NAME_TEXT_SIZE), wxString(63, 'x'));
 
     command(d, wxEVT_BUTTON, wxID_OK);
     flushPendingDeletes();
