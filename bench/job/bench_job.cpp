@@ -15,6 +15,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
+#include "model/processHeap.h"
 
 #include <unistd.h>
 
@@ -93,8 +94,9 @@ void report(const char *name, dataProcessing &driver, projectData &project)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     if (chdir(QV_RUN_DIR) != 0) {
         std::perror(QV_RUN_DIR);
         return 1;

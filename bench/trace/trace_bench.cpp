@@ -9,6 +9,8 @@
 // not the ground colour set), with the same parameters, and prints the
 // ratio of the two. Each figure is the best of three runs.
 
+#include "model/processHeap.h"
+
 #include <potracelib.h>
 #include <tracer.h>
 
@@ -247,6 +249,7 @@ void benchPicture(const char *name, const rgbPicture &pic, int colours, bool out
 
 int main(int argc, char **argv)
 {
+    preferHugePageHeap(argv);
     wxInitializer init;
     wxInitAllImageHandlers();
     if (argc == 4) {
