@@ -403,27 +403,32 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
             order.push_back(element);
     if (order.empty())
         return;
-    const pointerSet linked(children.begin(), children.end());
-    size_t emptying = 0;  // one past the last listed element that is linked
-    for (size_t i = 0; i < order.size(); ++i)
-        if (linked.contains(order[i]))
-            emptying = i + 1;
-    const bool empties = emptying > 0 && std::all_of(children.begin(), children.end(),
-                                                     [&](const entityBase *c) { return listed.contains(c); });
-    if (empties && emptying > 1) {
+    std::vector<entityBase *> unlinked;  // in list order, repeats included
+    unlinked.reserve(order.size());
+    children.remove_if([&](entityBase *child) {
+        if (!listed.contains(child))
+            return false;
+        unlinked.push_back(child);
+        return true;
+    });
+    if (children.empty() && !unlinked.empty()) {
         // One by one, the call before the one that empties the list computed
-        // the box from that last element's occurrences, and the emptying
-        // call keeps it.
-        entityBase *last = order[emptying - 1];
-        childList remaining;
-        for (entityBase *child : children)
-            if (child == last)
-                remaining.push_back(child);
-        remaining.swap(children);
-        updateBoundingBox(nullptr);
-        remaining.swap(children);
+        // the box from the occurrences of the last listed element that was
+        // linked, and the emptying call keeps that box; when that element is
+        // the first listed, no call computed it.
+        const pointerSet linked(unlinked.begin(), unlinked.end());
+        size_t emptying = order.size();
+        while (!linked.contains(order[emptying - 1]))
+            --emptying;
+        if (emptying > 1) {
+            entityBase *last = order[emptying - 1];
+            for (entityBase *child : unlinked)
+                if (child == last)
+                    children.push_back(child);
+            updateBoundingBox(nullptr);
+            children.clear();
+        }
     }
-    children.remove_if([&](const entityBase *child) { return listed.contains(child); });
     for (entityBase *element : order) {
         if (destroy)
             destroyChild(element);

@@ -63,12 +63,12 @@ std::vector<entityBase *> addStrokeElements(projectData &project, int count, std
 
 // Group, ungroup, delete and merge of every element of a root group that
 // holds count of them (a few elements more stay beside them), each on a
-// fresh project; ns per element, the best of a few runs.
+// fresh project; ns per element, the median and the best of a few runs.
 void timeStructureOperations(int count, std::mt19937 &rng)
 {
     const int bystanders = 3;
-    const int runs = std::max(3, 100000 / count);
-    double ns[4] = {1e300, 1e300, 1e300, 1e300};
+    const int runs = std::max(5, 100000 / count);
+    std::vector<double> ns[4];
     for (int run = 0; run < runs; ++run)
         for (int op = 0; op < 4; ++op) {
             projectData project;
@@ -96,10 +96,15 @@ void timeStructureOperations(int count, std::mt19937 &rng)
                 mergeElements(&project, elements, "Merged");
                 break;
             }
-            ns[op] = std::min(ns[op], secondsSince(t0) * 1e9 / count);
+            ns[op].push_back(secondsSince(t0) * 1e9 / count);
             project.rootGroup->removeAll(true);
         }
-    std::printf("%-8d %12.0f %12.0f %12.0f %12.0f\n", count, ns[0], ns[1], ns[2], ns[3]);
+    std::printf("%-8d", count);
+    for (std::vector<double> &times : ns) {
+        std::sort(times.begin(), times.end());
+        std::printf(" %8.0f (%5.0f)", times[times.size() / 2], times.front());
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -109,8 +114,8 @@ int main(int, char **argv)
 {
     preferHugePageHeap(argv);
     std::mt19937 rng(42);
-    std::printf("%-8s %12s %12s %12s %12s   (ns per element)\n", "elements", "group", "ungroup", "delete",
-                "merge");
+    std::printf("%-8s %16s %16s %16s %16s   (ns per element: median (best))\n", "elements", "group", "ungroup",
+                "delete", "merge");
     for (int n : {1000, 10000, 100000})
         timeStructureOperations(n, rng);
     for (int n : {10000, 100000, 1000000}) {
