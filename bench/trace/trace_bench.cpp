@@ -149,6 +149,15 @@ rgbPicture generate(int w, int h, int colours)
     return pic;
 }
 
+// The picture as the tracer's bitmap; null when it cannot be made.
+tracer_bitmap *bitmapOf(const rgbPicture &pic)
+{
+    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    if (bm)
+        std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
+    return bm;
+}
+
 // libpotrace on its own, on the very bitmaps our outline traces: the
 // picture reduced as the tracer reduces it, and for every colour but the
 // ground one bitmap of that colour's pixels (rows bottom to top), traced
@@ -159,10 +168,9 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
                     size_t &paths)
 {
     paths = 0;
-    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
-    std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
     tracer_colour palette[TRACER_MAX_COLOURS];
     unsigned char *map = nullptr;
     const int n = tracer_quantise(bm, colours, palette, &map);
@@ -206,10 +214,9 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
 
 double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &lists, size_t &splines)
 {
-    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
-    std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
     tracer_options o;
     tracer_options_default(&o);
     o.colour_count = colours;
@@ -230,10 +237,9 @@ double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &li
 
 double quantiseOnce(const rgbPicture &pic, int colours)
 {
-    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
-    std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
     tracer_colour palette[TRACER_MAX_COLOURS];
     unsigned char *map = nullptr;
     const auto start = std::chrono::steady_clock::now();
