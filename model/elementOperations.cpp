@@ -7,6 +7,7 @@
 #include "model/hostServices.h"
 #include "model/motionSteps.h"
 #include "model/pointOperations.h"
+#include "model/pointerSet.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/walkLimits.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -31,6 +33,83 @@ constexpr int MAX_DEPTH = WALK_MAX_DEPTH;
 bool isActiveGroupElement(const entityBase *element)
 {
     return element && (element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP);
+}
+
+// owningGroup for many elements of one operation, taken before it changes
+// any list: each group's list is read once into a set, so a lookup costs
+// constant time instead of a scan.
+class ownerIndex {
+public:
+    explicit ownerIndex(projectData *project) : project_(project) {}
+
+    entityGroup *owner(entityBase *element)
+    {
+        if (!element)
+            return nullptr;
+        entityBase *parent = element->parent;
+        if (parent && isGroupElement(parent) && parent->type != ENTITY_TYPE_REFERENCE_GROUP &&
+            holds(static_cast<entityGroup *>(parent), element))
+            return static_cast<entityGroup *>(parent);
+        if (project_ && project_->rootGroup && holds(project_->rootGroup, element))
+            return project_->rootGroup;
+        return nullptr;
+    }
+
+private:
+    bool holds(entityGroup *group, const entityBase *element)
+    {
+        auto it = members_.find(group);
+        if (it == members_.end())
+            it = members_.emplace(group, pointerSet(group->children.begin(), group->children.end())).first;
+        return it->second.contains(element);
+    }
+
+    projectData *project_;
+    std::unordered_map<const entityGroup *, pointerSet> members_;
+};
+
+// Elements grouped by the group that holds them, groups in the order of
+// their first element, elements in the order given.
+struct holderBatch {
+    entityGroup *holder;
+    std::vector<entityBase *> elements;
+};
+
+void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGroup *, size_t> &at,
+                entityGroup *holder, entityBase *element)
+{
+    auto found = at.find(holder);
+    if (found == at.end()) {
+        found = at.emplace(holder, batches.size()).first;
+        batches.push_back({holder, {}});
+    }
+    batches[found->second].elements.push_back(element);
+}
+
+// The plain group's list is changed in one pass; the other kinds keep their
+// own removal per element.
+void detachFrom(entityGroup *holder, const std::vector<entityBase *> &elements)
+{
+    if (holder->type == ENTITY_TYPE_GROUP) {
+        holder->removeChildren(elements, false, true);
+        return;
+    }
+    for (entityBase *element : elements)
+        holder->detachChild(element, true);
+}
+
+// Destroys the elements the group holds. Plain, split and move groups have
+// no removal of their own, so their lists change in one pass; slice and
+// reference groups remove element by element.
+void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements)
+{
+    if (holder->type == ENTITY_TYPE_GROUP || holder->type == ENTITY_TYPE_SPLIT_GROUP ||
+        holder->type == ENTITY_TYPE_MOVE_GROUP) {
+        holder->removeChildren(elements, true, false);
+        return;
+    }
+    for (entityBase *element : elements)
+        holder->removeChild(element, true);
 }
 
 void clearBitBelow(entityBase *element, uint32_t bit, int depth = 0)
@@ -51,8 +130,7 @@ void removeGenerated(entityGroup *group)
     for (entityBase *child : group->children)
         if (child->serial == group->serial)
             generated.push_back(child);
-    for (entityBase *child : generated)
-        group->removeChild(child, true);
+    deleteFrom(group, generated);
 }
 
 // Takes a point array of the library for the vector's contents; null when
@@ -284,16 +362,16 @@ bool canBeGrouped(const entityBase *element)
 
 std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
 {
-    const std::unordered_set<const entityBase *> listed(elements.begin(), elements.end());
-    std::unordered_set<const entityBase *> taken;
+    const pointerSet listed(elements.begin(), elements.end());
+    pointerSet taken(elements.size());
     std::vector<entityBase *> kept;
     for (entityBase *element : elements) {
-        if (!element || taken.count(element))
+        if (!element || taken.contains(element))
             continue;
         bool below = false;
         const entityBase *at = element->parent;
         for (int depth = 0; at && depth <= MAX_DEPTH; ++depth, at = at->parent)
-            if (listed.count(at)) {
+            if (listed.contains(at)) {
                 below = true;
                 break;
             }
@@ -331,8 +409,9 @@ entityDescriptor *makeOperationDescriptor(const wxString &name)
 std::vector<entityBase *> groupableSelection(projectData *project, const std::vector<entityBase *> &selection)
 {
     std::vector<entityBase *> members;
+    ownerIndex index(project);
     for (entityBase *element : withoutDescendants(selection))
-        if (canBeGrouped(element) && owningGroup(project, element))
+        if (canBeGrouped(element) && index.owner(element))
             members.push_back(element);
     return members;
 }
@@ -343,10 +422,11 @@ entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBa
     const std::vector<entityBase *> members = groupableSelection(project, selection);
     if (!project || members.empty() || !make)
         return nullptr;
-    entityGroup *receiving = owningGroup(project, members.front());
+    ownerIndex index(project);
+    entityGroup *receiving = index.owner(members.front());
     std::vector<entityGroup *> losers;
     for (entityBase *element : members) {
-        entityGroup *from = owningGroup(project, element);
+        entityGroup *from = index.owner(element);
         if (isActiveGroupElement(from) && from != receiving &&
             std::find(losers.begin(), losers.end(), from) == losers.end())
             losers.push_back(from);
@@ -379,9 +459,18 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
                     return static_cast<entityGroup *>(nullptr);
                 *group->descriptor->name = host().translate("Group");
             }
+            // Each group that loses members lets go of them at once; none of
+            // them lies below another, so no detachment changes another's
+            // owner.
+            ownerIndex index(p);
+            std::vector<holderBatch> batches;
+            std::unordered_map<entityGroup *, size_t> batchOf;
+            for (entityBase *element : members)
+                if (entityGroup *from = index.owner(element))
+                    addToBatch(batches, batchOf, from, element);
+            for (const holderBatch &batch : batches)
+                detachFrom(batch.holder, batch.elements);
             for (entityBase *element : members) {
-                if (entityGroup *from = owningGroup(p, element))
-                    from->detachChild(element, true);
                 element->parent = group;
                 if (group->type == ENTITY_TYPE_GROUP)
                     clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
@@ -411,13 +500,20 @@ bool ungroupElement(projectData *project, entityBase *element)
         for (entityBase *child : group->children)
             clearBitBelow(child, ENTITY_FLAG_OUTPUT_BY_GROUP);
     }
-    while (!group->children.empty()) {
-        entityBase *child = group->children.front();
-        group->detachChild(child, true);
+    // The members, each once, in their order, take the group's place.
+    std::vector<entityBase *> members;
+    {
+        pointerSet seen(group->children.size());
+        for (entityBase *child : group->children)
+            if (seen.insert(child))
+                members.push_back(child);
+    }
+    detachFrom(group, members);
+    for (entityBase *child : members) {
         child->parent = receiving;
         child->flags &= ~ENTITY_FLAG_NO_BOUNDS;
-        receiving->insertChildBefore(group, child, true, false);
     }
+    receiving->insertChildrenBefore(group, members, true);
     group->removeTreeItem();
     receiving->removeChild(group, true);
     if (isActiveGroupElement(receiving))
@@ -459,6 +555,12 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
     std::vector<entityGroup *> touchedActive;
     std::vector<entityBase *> owners;
     int deleted = 0;
+    // Elements that groups hold go per group in one pass over its list at
+    // the end: none of them lies below another (descendants are dropped),
+    // so no deletion takes a group that holds a later one.
+    ownerIndex index(project);
+    std::vector<holderBatch> batches;
+    std::unordered_map<entityGroup *, size_t> batchOf;
     // The elements of one slice placement go together, so a second selected
     // member of a placement already gone is never looked at again: which
     // placement each belongs to is noted before anything is deleted.
@@ -485,12 +587,25 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
         entityBase *owner = element->parent;
         const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL || element->type == ENTITY_TYPE_POSTPROC ||
                                 element->type == ENTITY_TYPE_INPUT;
+        if (!attachment) {
+            entityGroup *holder = index.owner(element);
+            if (!holder)
+                continue;
+            addToBatch(batches, batchOf, holder, element);
+            if (isActiveGroupElement(holder) &&
+                std::find(touchedActive.begin(), touchedActive.end(), holder) == touchedActive.end())
+                touchedActive.push_back(holder);
+            ++deleted;
+            continue;
+        }
         if (!removeFromOwner(project, element, touchedActive))
             continue;
         ++deleted;
-        if (attachment && owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
+        if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
             owners.push_back(owner);
     }
+    for (const holderBatch &batch : batches)
+        deleteFrom(batch.holder, batch.elements);
     for (entityGroup *group : touchedActive)
         if (isReachable(project, group))
             group->recalculate(true);
@@ -529,8 +644,9 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
     const std::vector<entityBase *> elements = withoutDescendants(selection);
     if (!project || elements.empty())
         return RESULT_OK;
+    ownerIndex index(project);
     for (entityBase *element : elements)
-        if ((plan.receiving = owningGroup(project, element)) != nullptr)
+        if ((plan.receiving = index.owner(element)) != nullptr)
             break;
     if (!plan.receiving)
         plan.receiving = project->rootGroup;

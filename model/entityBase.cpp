@@ -438,6 +438,69 @@ void entityBase::forgetTreeItems()
     forgetTreeItemsBelow(this);
 }
 
+namespace {
+
+// Bounds, path lengths and delay sums of a run of world points, taken in
+// pieces in order: a piece may be taken right after it was written, while
+// it is still in the cache (points before the piece are read back for the
+// lines into it).
+struct boundsAccumulator {
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9, minZ = 1e9, maxZ = -1e9;
+    double markLength = 0, jumpLength = 0, jumpToMarkDelaySum = 0, markToJumpDelaySum = 0, cornerDelaySum = 0;
+    double offDelay, onDelay, polygonDelay;
+
+    explicit boundsAccumulator(const penData *pen)
+        // Without a pen the path still has its lengths but no delays.
+        : offDelay(pen ? penOffDelay(*pen) : 0.0), onDelay(pen ? penOnDelay(*pen) : 0.0),
+          polygonDelay(pen ? pen->inPolygonDelay : 0.0)
+    {
+    }
+
+    void take(const geometryPoint *p, uint32_t from, uint32_t to)
+    {
+        for (uint32_t i = from; i < to; ++i) {
+            minX = std::min(minX, p[i].x);
+            maxX = std::max(maxX, p[i].x);
+            minY = std::min(minY, p[i].y);
+            maxY = std::max(maxY, p[i].y);
+            minZ = std::min(minZ, p[i].z);
+            maxZ = std::max(maxZ, p[i].z);
+            if (i == 0)
+                continue;
+            const bool incomingJump = p[i - 1].flags & VADO_PT_JUMP;
+            const bool outgoingJump = p[i].flags & VADO_PT_JUMP;
+            const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y, dz = p[i].z - p[i - 1].z;
+            const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (incomingJump) {
+                jumpLength += distance;
+                if (!outgoingJump)
+                    jumpToMarkDelaySum += offDelay;
+            } else {
+                markLength += distance;
+                if (outgoingJump)
+                    markToJumpDelaySum += onDelay;
+                if (i >= 2 && !(p[i - 2].flags & VADO_PT_JUMP))
+                    cornerDelaySum += polygonDelay;
+            }
+        }
+    }
+};
+
+void storeBounds(entityBase &element, const boundsAccumulator &bounds)
+{
+    element.markLength = bounds.markLength;
+    element.jumpLength = bounds.jumpLength;
+    element.jumpToMarkDelaySum = bounds.jumpToMarkDelaySum;
+    element.markToJumpDelaySum = bounds.markToJumpDelaySum;
+    element.cornerDelaySum = bounds.cornerDelaySum;
+    element.topLeft = makePoint(bounds.minX, bounds.maxY, bounds.maxZ);
+    element.bottomRight = makePoint(bounds.maxX, bounds.minY, bounds.minZ);
+    element.centre = makePoint((bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2,
+                               (bounds.minZ + bounds.maxZ) / 2);
+}
+
+} // namespace
+
 int entityBase::updateGeometry(bool recompute)
 {
     const int result = updateGeometryUnreported(recompute);
@@ -449,11 +512,14 @@ int entityBase::updateGeometry(bool recompute)
 int entityBase::updateGeometryUnreported(bool recompute)
 {
     int result = RESULT_OK;
+    bool boundsTaken = false;
     if (recompute) {
         if (!points || (isGroupElement(this) && type != ENTITY_TYPE_SLICE_GROUP))
             return RESULT_OK;
+        // Every point is written below, piece by piece: the array is neither
+        // cleared nor made resident ahead of the writes.
         geometryPoint *grown =
-            pointCount <= INT_MAX ? vado_geom_realloc(transformedPoints, static_cast<int>(pointCount)) : nullptr;
+            pointCount <= INT_MAX ? vado_geom_realloc_unset(transformedPoints, static_cast<int>(pointCount)) : nullptr;
         if (!grown) {
             // Never leave a count without an array behind it.
             if (transformedPoints)
@@ -469,21 +535,31 @@ int entityBase::updateGeometryUnreported(bool recompute)
             // An element whose matrix could not be made maps as the identity.
             static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             const double *m = matrix ? matrix : identity;
-            for (uint32_t i = 0; i < pointCount; ++i) {
-                const geometryPoint &in = points[i];
-                geometryPoint out = in;
-                out.x = roundToResolution(m[0] * in.x + m[1] * in.y + m[2] * in.z + m[3]);
-                out.y = roundToResolution(m[4] * in.x + m[5] * in.y + m[6] * in.z + m[7]);
-                out.z = roundToResolution(m[8] * in.x + m[9] * in.y + m[10] * in.z + m[11]);
-                transformedPoints[i] = out;
+            // Piece by piece, each piece's bounds taken while it is still in
+            // the cache: one pass over memory instead of three.
+            boundsAccumulator bounds(pen);
+            constexpr uint32_t piece = 4096;
+            for (uint32_t from = 0; from < pointCount; from += std::min(piece, pointCount - from)) {
+                const uint32_t to = from + std::min(piece, pointCount - from);
+                for (uint32_t i = from; i < to; ++i) {
+                    const geometryPoint &in = points[i];
+                    geometryPoint out = in;
+                    out.x = roundToResolution(m[0] * in.x + m[1] * in.y + m[2] * in.z + m[3]);
+                    out.y = roundToResolution(m[4] * in.x + m[5] * in.y + m[6] * in.z + m[7]);
+                    out.z = roundToResolution(m[8] * in.x + m[9] * in.y + m[10] * in.z + m[11]);
+                    transformedPoints[i] = out;
+                }
+                bounds.take(transformedPoints, from, to);
             }
+            storeBounds(*this, bounds);
+            boundsTaken = true;
         }
     }
 
     if (isGroupElement(this) && type != ENTITY_TYPE_SLICE_GROUP) {
         entityGroup::computeBoundsRecursive(this);
         static_cast<entityGroup *>(this)->updateBoundingBox(nullptr);
-    } else {
+    } else if (!boundsTaken) {
         computeBounds();
     }
     if (isImageElement(this))
@@ -492,52 +568,21 @@ int entityBase::updateGeometryUnreported(bool recompute)
     return result;
 }
 
+
 void entityBase::computeBounds()
 {
-    markLength = 0;
-    jumpLength = 0;
-    jumpToMarkDelaySum = 0;
-    markToJumpDelaySum = 0;
-    cornerDelaySum = 0;
-    if (!transformedPoints)
+    if (!transformedPoints) {
+        // No points: no lengths, and the box stays as it was.
+        markLength = 0;
+        jumpLength = 0;
+        jumpToMarkDelaySum = 0;
+        markToJumpDelaySum = 0;
+        cornerDelaySum = 0;
         return;
-
-    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9, minZ = 1e9, maxZ = -1e9;
-    const geometryPoint *p = transformedPoints;
-    for (uint32_t i = 0; i < pointCount; ++i) {
-        minX = std::min(minX, p[i].x);
-        maxX = std::max(maxX, p[i].x);
-        minY = std::min(minY, p[i].y);
-        maxY = std::max(maxY, p[i].y);
-        minZ = std::min(minZ, p[i].z);
-        maxZ = std::max(maxZ, p[i].z);
     }
-
-    // Without a pen the path still has its lengths but no delays.
-    const double offDelay = pen ? penOffDelay(*pen) : 0.0;
-    const double onDelay = pen ? penOnDelay(*pen) : 0.0;
-    const double polygonDelay = pen ? pen->inPolygonDelay : 0.0;
-    for (uint32_t i = 1; i < pointCount; ++i) {
-        const bool incomingJump = p[i - 1].flags & VADO_PT_JUMP;
-        const bool outgoingJump = p[i].flags & VADO_PT_JUMP;
-        const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y, dz = p[i].z - p[i - 1].z;
-        const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (incomingJump) {
-            jumpLength += distance;
-            if (!outgoingJump)
-                jumpToMarkDelaySum += offDelay;
-        } else {
-            markLength += distance;
-            if (outgoingJump)
-                markToJumpDelaySum += onDelay;
-            if (i >= 2 && !(p[i - 2].flags & VADO_PT_JUMP))
-                cornerDelaySum += polygonDelay;
-        }
-    }
-
-    topLeft = makePoint(minX, maxY, maxZ);
-    bottomRight = makePoint(maxX, minY, minZ);
-    centre = makePoint((minX + maxX) / 2, (minY + maxY) / 2, (minZ + maxZ) / 2);
+    boundsAccumulator bounds(pen);
+    bounds.take(transformedPoints, 0, pointCount);
+    storeBounds(*this, bounds);
 }
 
 void entityBase::copyRecordFields(const entityBase &source)

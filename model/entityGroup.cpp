@@ -6,6 +6,7 @@
 #include "model/entityAdditional.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
+#include "model/pointerSet.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
 
 namespace {
 
@@ -247,10 +247,9 @@ void entityGroup::removeAll(bool destroy)
     childList removed;
     removed.swap(children);
     if (destroy) {
-        std::unordered_set<entityBase *> destroyed;
-        destroyed.reserve(removed.size());
+        pointerSet destroyed(removed.size());
         for (entityBase *child : removed)
-            if (destroyed.insert(child).second)
+            if (destroyed.insert(child))
                 destroyChild(child);
     }
     applyRemovalMatrixRule();
@@ -391,6 +390,76 @@ void entityGroup::insertChildBefore(entityBase *before, entityBase *child, bool 
         host().addEntity(-1, child);
     if (select && child->treeItem.IsOk())
         host().selectEntityItem(child->treeItem);
+}
+
+void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems)
+{
+    // Each element once, in the order given: the calls one by one.
+    std::vector<entityBase *> order;
+    pointerSet listed(elements.size());
+    order.reserve(elements.size());
+    for (entityBase *element : elements)
+        if (listed.insert(element))
+            order.push_back(element);
+    if (order.empty())
+        return;
+    std::vector<entityBase *> unlinked;  // in list order, repeats included
+    unlinked.reserve(order.size());
+    children.remove_if([&](entityBase *child) {
+        if (!listed.contains(child))
+            return false;
+        unlinked.push_back(child);
+        return true;
+    });
+    if (children.empty() && !unlinked.empty()) {
+        // One by one, the call before the one that empties the list computed
+        // the box from the occurrences of the last listed element that was
+        // linked, and the emptying call keeps that box; when that element is
+        // the first listed, no call computed it.
+        const pointerSet linked(unlinked.begin(), unlinked.end());
+        size_t emptying = order.size();
+        while (!linked.contains(order[emptying - 1]))
+            --emptying;
+        if (emptying > 1) {
+            entityBase *last = order[emptying - 1];
+            for (entityBase *child : unlinked)
+                if (child == last)
+                    children.push_back(child);
+            updateBoundingBox(nullptr);
+            children.clear();
+        }
+    }
+    for (entityBase *element : order) {
+        if (destroy)
+            destroyChild(element);
+        else if (removeTreeItems)
+            element->removeTreeItem();
+    }
+    if (!children.empty())
+        updateBoundingBox(nullptr);
+    applyRemovalMatrixRule();
+}
+
+void entityGroup::insertChildrenBefore(entityBase *before, const std::vector<entityBase *> &elements, bool addToTree)
+{
+    auto at = std::find(children.begin(), children.end(), before);
+    if (at == children.end())
+        return;
+    bool inserted = false;
+    for (entityBase *child : elements) {
+        if (!child)
+            continue;
+        children.insert(at, child);
+        updateBoundingBox(child);
+        inserted = true;
+    }
+    if (!inserted)
+        return;
+    applyInsertionMatrixRule();
+    if (addToTree)
+        for (entityBase *child : elements)
+            if (child)
+                host().addEntity(-1, child);
 }
 
 void entityGroup::translate(double dx, double dy, double dz, bool useMatrix)

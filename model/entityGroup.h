@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class wxProgressDialog;
 
@@ -95,6 +96,16 @@ public:
     // box and matrix rule; with addToTree its tree item goes at the end of
     // its parent's items. No naming, descriptor, count or bit 2.
     void insertChildBefore(entityBase *before, entityBase *child, bool addToTree, bool select);
+    // The plain group's removeChild (destroy) or detachChild (!destroy) for
+    // many elements in one pass over the list: every occurrence of each
+    // listed element is unlinked; with destroy each is destroyed once, in
+    // the order given, else with removeTreeItems its tree item goes. The
+    // bounding box and the matrix rule follow once, ending as the calls one
+    // by one in that order would. Overrides of subclasses are not called.
+    void removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems);
+    // insertChildBefore for a run of children, in their order, with one
+    // search for `before`; nothing is linked when it is not a child.
+    void insertChildrenBefore(entityBase *before, const std::vector<entityBase *> &elements, bool addToTree);
     // Moves the group (matrix or source points) and everything below it.
     void translate(double dx, double dy, double dz, bool useMatrix);
     // The empty box, no spot size, point count 0.

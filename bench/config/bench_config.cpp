@@ -5,6 +5,7 @@
 
 #include "output/configDescription.h"
 #include "output/xmlGuard.h"
+#include "model/processHeap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,8 +40,9 @@ std::string largeDescription(int pages, int perPage)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     const int pages = 20, perPage = 500, runs = 5;
     const std::string text = largeDescription(pages, perPage);
     double parseSeconds = 1e300, guardSeconds = 1e300;

@@ -1,12 +1,16 @@
 // Times the headless element operations: the optimiser's stroke order on
-// 10^4, 10^5 and 10^6 random strokes, deleting a third of 10^5 points, and
-// merging 10^4 elements into one and splitting that again. Prints one line
-// per figure.
+// 10^4, 10^5 and 10^6 random strokes, deleting a third of 10^5 points,
+// merging 10^4 elements into one and splitting that again, and grouping,
+// ungrouping, deleting and merging 10^3, 10^4 and 10^5 elements (ns per
+// element, which stays flat when the cost is linear). Prints one line per
+// figure. Starts with the programs' heap.
 #include "model/elementOperations.h"
 #include "model/entityGroup.h"
 #include "model/pointOperations.h"
+#include "model/processHeap.h"
 #include "model/projectData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -37,11 +41,83 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// count two-point elements in the project's root group, in order.
+std::vector<entityBase *> addStrokeElements(projectData &project, int count, std::mt19937 &rng)
+{
+    std::vector<entityBase *> elements;
+    elements.reserve(static_cast<size_t>(count));
+    const std::vector<geometryPoint> pts = strokes(count, rng);
+    for (int e = 0; e < count; ++e) {
+        auto *element = new entityPrimary(&project, project.rootGroup);
+        element->points = vado_geom_realloc(nullptr, 2);
+        element->points[0] = pts[2 * static_cast<size_t>(e)];
+        element->points[1] = pts[2 * static_cast<size_t>(e) + 1];
+        element->points[1].flags |= VADO_PT_CONTOUR_END;
+        element->pointCount = 2;
+        element->updateGeometry(true);
+        project.rootGroup->addChild(element, nullptr, false, false);
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+// Group, ungroup, delete and merge of every element of a root group that
+// holds count of them (a few elements more stay beside them), each on a
+// fresh project; ns per element, the median and the best of a few runs.
+void timeStructureOperations(int count, std::mt19937 &rng)
+{
+    const int bystanders = 3;
+    const int runs = std::max(5, 100000 / count);
+    std::vector<double> ns[4];
+    for (int run = 0; run < runs; ++run)
+        for (int op = 0; op < 4; ++op) {
+            projectData project;
+            setProjectDefaults(&project);
+            addStrokeElements(project, bystanders, rng);
+            std::vector<entityBase *> elements = addStrokeElements(project, count, rng);
+            if (op == 1) {
+                // Ungroup takes the group that grouping made.
+                auto *group = new entityGroup(&project, project.rootGroup);
+                groupElements(&project, group, elements);
+                elements.assign(1, group);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            switch (op) {
+            case 0:
+                groupElements(&project, new entityGroup(&project, project.rootGroup), elements);
+                break;
+            case 1:
+                ungroupElement(&project, elements.front());
+                break;
+            case 2:
+                deleteElements(&project, elements);
+                break;
+            default:
+                mergeElements(&project, elements, "Merged");
+                break;
+            }
+            ns[op].push_back(secondsSince(t0) * 1e9 / count);
+            project.rootGroup->removeAll(true);
+        }
+    std::printf("%-8d", count);
+    for (std::vector<double> &times : ns) {
+        std::sort(times.begin(), times.end());
+        std::printf(" %8.0f (%5.0f)", times[times.size() / 2], times.front());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     std::mt19937 rng(42);
+    std::printf("%-8s %16s %16s %16s %16s   (ns per element: median (best))\n", "elements", "group", "ungroup",
+                "delete", "merge");
+    for (int n : {1000, 10000, 100000})
+        timeStructureOperations(n, rng);
     for (int n : {10000, 100000, 1000000}) {
         std::vector<geometryPoint> pts = strokes(n, rng), out;
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 // Nanoseconds per point of the point-array operations that callers run on
 // whole elements, at three sizes, so that linear scaling shows as a flat row.
+#include "model/processHeap.h"
 #include "platform/vado/vado.h"
 
 #include <algorithm>
@@ -168,8 +169,9 @@ double benchAppendOneByOne(int n)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     const int sizes[] = {10000, 100000, 1000000};
     struct Row {
         const char *name;

@@ -16,6 +16,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
+#include "model/processHeap.h"
 
 #include <unistd.h>
 
@@ -94,8 +95,9 @@ void report(const char *name, dataProcessing &driver, projectData &project)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     // The benchmark is not in the run directory; the plug-ins are.
     setProgramFolder(QV_RUN_DIR);
     cardLibs = new ExternalIOLibs("flowplugins", DEVICE_KIND_SCANNER_CARD);

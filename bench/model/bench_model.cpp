@@ -7,6 +7,7 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
+#include "model/processHeap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -87,8 +88,9 @@ void run(int elementCount)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     for (int count : {100000, 200000})
         run(count);
     return 0;

@@ -23,6 +23,7 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "model/processHeap.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -164,6 +165,7 @@ wxIMPLEMENT_APP_NO_MAIN(benchApp);
 
 int main(int argc, char **argv)
 {
+    preferHugePageHeap(argv);
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     if (!startBenchDisplay("drag_step", argv[0]))
         return 1;

@@ -31,6 +31,7 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "model/processHeap.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -318,6 +319,7 @@ wxIMPLEMENT_APP_NO_MAIN(benchApp);
 
 int main(int argc, char **argv)
 {
+    preferHugePageHeap(argv);
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     if (!startBenchDisplay("paint", argv[0]))
         return 1;

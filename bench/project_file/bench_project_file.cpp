@@ -7,6 +7,7 @@
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
 #include "model/vadoProject.h"
+#include "model/processHeap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -94,8 +95,9 @@ void run(const char *label, int elements, int pointsEach, const std::string &fol
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     char pattern[] = "/tmp/qv_bench_project_XXXXXX";
     const char *folder = mkdtemp(pattern);
     if (!folder) {

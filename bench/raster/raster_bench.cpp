@@ -16,6 +16,7 @@
 #include "model/projectData.h"
 #include "model/rasterFilters.h"
 #include "model/resultCodes.h"
+#include "model/processHeap.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -150,6 +151,7 @@ void measure(const wxImage &source, projectData &project)
 
 int main(int argc, char **argv)
 {
+    preferHugePageHeap(argv);
     wxInitializer init;
     wxInitAllImageHandlers();
     projectData project;

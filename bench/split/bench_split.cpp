@@ -7,6 +7,7 @@
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
+#include "model/processHeap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,8 +60,9 @@ void fill(projectData &project, entitySplitGroup *group, int points)
 
 } // namespace
 
-int main()
+int main(int, char **argv)
 {
+    preferHugePageHeap(argv);
     quietHost host;
     benchPlugins plugins;
     setHostServices(&host);

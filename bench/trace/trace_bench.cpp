@@ -5,9 +5,12 @@
 //                                           two and of eight colours
 // COLOURS counts the ground colour, as the import does (which asks for its
 // "Colours to elements" + 1). For outlines it also times libpotrace called
-// directly on the bilevel bitmap of the same picture (every pixel that is
-// not the ground colour set), with the same parameters, and prints the
-// ratio of the two. Each figure is the best of three runs.
+// directly on the same bitmaps the outline traces (the picture reduced to
+// COLOURS colours, one bitmap per colour but the ground), with the same
+// parameters, and prints the ratio of the two. Each figure is the best of
+// three runs.
+
+#include "model/processHeap.h"
 
 #include <potracelib.h>
 #include <tracer.h>
@@ -146,42 +149,74 @@ rgbPicture generate(int w, int h, int colours)
     return pic;
 }
 
-// libpotrace on its own: every pixel that is not the ground (top-left)
-// colour is set; rows bottom to top as the tracer feeds it.
-double potraceAlone(const rgbPicture &pic, double errorThreshold, double lineThreshold, size_t &paths)
+// The picture as the tracer's bitmap; null when it cannot be made.
+tracer_bitmap *bitmapOf(const rgbPicture &pic)
 {
+    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    if (bm)
+        std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
+    return bm;
+}
+
+// libpotrace on its own, on the very bitmaps our outline traces: the
+// picture reduced as the tracer reduces it, and for every colour but the
+// ground one bitmap of that colour's pixels (rows bottom to top), traced
+// one after the other with the import's parameters. The time is that of
+// libpotrace alone, summed over the colours; -1 when the picture cannot be
+// reduced.
+double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold,
+                    size_t &paths)
+{
+    paths = 0;
+    tracer_bitmap *bm = bitmapOf(pic);
+    if (!bm)
+        return -1;
+    tracer_colour palette[TRACER_MAX_COLOURS];
+    unsigned char *map = nullptr;
+    const int n = tracer_quantise(bm, colours, palette, &map);
+    tracer_bitmap_free(bm);
+    const int ground = n > 0 ? tracer_ground_colour(map, pic.w, pic.h, n) : -1;
+    if (ground < 0) {
+        tracer_index_map_free(map);
+        return -1;
+    }
     const int bits = int(sizeof(potrace_word) * 8);
     const int dy = (pic.w + bits - 1) / bits;
-    std::vector<potrace_word> words(size_t(dy) * size_t(pic.h), 0);
-    for (int r = 0; r < pic.h; ++r)
-        for (int x = 0; x < pic.w; ++x)
-            if (std::memcmp(&pic.px[(size_t(r) * size_t(pic.w) + size_t(x)) * 3], pic.px.data(), 3) != 0)
-                words[size_t(pic.h - 1 - r) * size_t(dy) + size_t(x / bits)] |= potrace_word(1)
-                                                                                 << (bits - 1 - x % bits);
-    potrace_bitmap_t bm{pic.w, pic.h, dy, words.data()};
+    std::vector<potrace_word> words(size_t(dy) * size_t(pic.h));
     potrace_param_t *param = potrace_param_default();
     param->turdsize = 0;
     param->alphamax = std::min(1.3334, 1.75 / lineThreshold);
     param->opticurve = 1;
     param->opttolerance = 0.16 * errorThreshold;
-    const auto start = std::chrono::steady_clock::now();
-    potrace_state_t *state = potrace_trace(param, &bm);
-    const double t = seconds(start);
-    paths = 0;
-    if (state)
-        for (potrace_path_t *p = state->plist; p; p = p->next)
-            ++paths;
-    potrace_state_free(state);
+    double t = 0;
+    for (int k = 0; k < n; ++k) {
+        if (k == ground)
+            continue;
+        std::fill(words.begin(), words.end(), 0);
+        for (int r = 0; r < pic.h; ++r)
+            for (int x = 0; x < pic.w; ++x)
+                if (map[size_t(r) * size_t(pic.w) + size_t(x)] == k)
+                    words[size_t(pic.h - 1 - r) * size_t(dy) + size_t(x / bits)] |= potrace_word(1)
+                                                                                     << (bits - 1 - x % bits);
+        potrace_bitmap_t plane{pic.w, pic.h, dy, words.data()};
+        const auto start = std::chrono::steady_clock::now();
+        potrace_state_t *state = potrace_trace(param, &plane);
+        t += seconds(start);
+        if (state)
+            for (potrace_path_t *p = state->plist; p; p = p->next)
+                ++paths;
+        potrace_state_free(state);
+    }
     potrace_param_free(param);
+    tracer_index_map_free(map);
     return t;
 }
 
 double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &lists, size_t &splines)
 {
-    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
-    std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
     tracer_options o;
     tracer_options_default(&o);
     o.colour_count = colours;
@@ -202,10 +237,9 @@ double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &li
 
 double quantiseOnce(const rgbPicture &pic, int colours)
 {
-    tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
+    tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
-    std::memcpy(bm->pixels, pic.px.data(), pic.px.size());
     tracer_colour palette[TRACER_MAX_COLOURS];
     unsigned char *map = nullptr;
     const auto start = std::chrono::steady_clock::now();
@@ -232,9 +266,10 @@ void benchPicture(const char *name, const rgbPicture &pic, int colours, bool out
     std::printf("  quantise    %8.3f s  (part of both)\n", best(runs, [&] { return quantiseOnce(pic, colours); }));
     if (outline) {
         const double ours = best(runs, [&] { return traceOnce(pic, colours, false, lists, splines); });
-        const double alone = best(runs, [&] { return potraceAlone(pic, 1.25, 1.75, paths); });
+        const double alone = best(runs, [&] { return potraceAlone(pic, colours, 1.25, 1.75, paths); });
         std::printf("  outline     %8.3f s  %8zu lists %9zu splines\n", ours, lists, splines);
-        std::printf("  potrace     %8.3f s  %8zu paths (bilevel, called directly)\n", alone, paths);
+        std::printf("  potrace     %8.3f s  %8zu paths (the same colour bitmaps, called directly, one after another)\n",
+                    alone, paths);
         std::printf("  ratio       %8.2f x potrace\n", ours / alone);
     }
     if (centreline) {
@@ -247,6 +282,7 @@ void benchPicture(const char *name, const rgbPicture &pic, int colours, bool out
 
 int main(int argc, char **argv)
 {
+    preferHugePageHeap(argv);
     wxInitializer init;
     wxInitAllImageHandlers();
     if (argc == 4) {

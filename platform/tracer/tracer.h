@@ -121,6 +121,11 @@ int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour
                     unsigned char **index_map);
 void tracer_index_map_free(unsigned char *map);
 
+/* The palette index of the ground in an index map of tracer_quantise (the
+ * colour covering most of the border, the first on a tie), which
+ * tracer_trace leaves out; -1 for bad arguments. */
+int tracer_ground_colour(const unsigned char *index_map, int width, int height, int colours);
+
 #ifdef __cplusplus
 }
 #endif

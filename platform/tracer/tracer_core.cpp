@@ -255,4 +255,21 @@ void tracer_index_map_free(unsigned char *map)
     delete[] map;
 }
 
+int tracer_ground_colour(const unsigned char *index_map, int width, int height, int colours)
+{
+    if (!index_map || width <= 0 || height <= 0 || width > TRACER_MAX_SIDE || height > TRACER_MAX_SIDE ||
+        int64_t(width) * height > TRACER_MAX_PIXELS || colours < 1 || colours > TRACER_MAX_COLOURS)
+        return -1;
+    // A border index the palette does not have would count outside the
+    // tally.
+    const size_t w = size_t(width), h = size_t(height);
+    for (size_t x = 0; x < w; ++x)
+        if (index_map[x] >= colours || index_map[(h - 1) * w + x] >= colours)
+            return -1;
+    for (size_t y = 0; y < h; ++y)
+        if (index_map[y * w] >= colours || index_map[y * w + w - 1] >= colours)
+            return -1;
+    return tracerimpl::coreBorderColour(index_map, width, height, colours);
+}
+
 } // extern "C"

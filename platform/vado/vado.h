@@ -95,6 +95,11 @@ typedef double *vado_matrix;
  * memory, arr not a library array). */
 geometryPoint *vado_geom_realloc(geometryPoint *arr, int count);
 
+/* vado_geom_realloc for a caller that writes every point behind the old
+ * count at once, in order: those points are left unset and not made
+ * resident ahead, so each page is touched once, by its first write. */
+geometryPoint *vado_geom_realloc_unset(geometryPoint *arr, int count);
+
 /* Appends srcCount points of src shifted by (dx,dy,dz), flags copied, behind
  * the first `count` points of arr (arr may be null when count is 0). The
  * caller's count grows by srcCount. src may be points of arr itself (within

@@ -60,7 +60,7 @@ BlockHeader *headerOf(void *data, uint32_t magic)
     return h->magic == magic ? h : nullptr;
 }
 
-void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew)
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew, bool populate)
 {
     const int64_t limit = maxCount(elemSize);
     if (n < 0 || n > limit)
@@ -70,7 +70,8 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
         BlockHeader *h = allocate(magic, elemSize, std::max(n, kMinCapacity));
         if (!h)
             return nullptr;
-        prefault(elements(h), size_t(n) * elemSize);
+        if (populate)
+            prefault(elements(h), size_t(n) * elemSize);
         if (zeroNew)
             std::memset(elements(h), 0, size_t(n) * elemSize);
         h->size = n;
@@ -103,7 +104,7 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
         }
     }
 
-    if (n > h->size)
+    if (n > h->size && populate)
         prefault(elements(h) + size_t(h->size) * elemSize, size_t(n - h->size) * elemSize);
     if (zeroNew && n > h->size)
         std::memset(elements(h) + size_t(h->size) * elemSize, 0, size_t(n - h->size) * elemSize);
@@ -134,6 +135,12 @@ using namespace vado;
 extern "C" geometryPoint *vado_geom_realloc(geometryPoint *arr, int count)
 {
     return static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count));
+}
+
+extern "C" geometryPoint *vado_geom_realloc_unset(geometryPoint *arr, int count)
+{
+    return static_cast<geometryPoint *>(
+        resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count, false, false));
 }
 
 extern "C" void vado_geom_release(geometryPoint *arr)

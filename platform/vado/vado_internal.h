@@ -40,7 +40,12 @@ BlockHeader *headerOf(void *data, uint32_t magic);
 // zeroNew is false: callers that overwrite every new element at once pass
 // false and skip touching the memory twice. Capacity beyond n is never zeroed.
 // Returns null on failure and leaves data as it was.
-void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew = true);
+// zeroNew clears the elements behind the old size; populate makes large
+// runs of them resident in one call. A caller that writes the new elements
+// at once, in order, asks for neither: each page is then touched once, by
+// its first write, while the writer's data is in the cache.
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew = true,
+                  bool populate = true);
 
 // Records the count the caller now has after an in-place change, so that a
 // later growth zeroes the elements behind it.

@@ -117,55 +117,102 @@ int64_t cellOf(double c)
     return int64_t(std::floor(c / kCell + 0.5));
 }
 
-// End points hashed by cell. Each cell keeps a doubly linked list of its end
+// An end point: where it is, its contour set (-1: not in the index) and the
+// next end point of its cell's list.
+struct End {
+    double x = 0, y = 0, z = 0;
+    int32_t set = -1;
+    int32_t next = -1;
+};
+
+// End points hashed by cell. Each cell keeps a singly linked list of its end
 // points in increasing id order (end point id = 2 * stroke + 0 start / 1 end).
-// A slot holds only a 64-bit fingerprint of its cell: two cells that share
-// one merely share a list, since every candidate is checked against the
-// tolerance and its contour set anyway.
+// A slot holds only a fingerprint of its cell: two cells that share one
+// merely share a list, since every candidate is checked against the
+// tolerance and its contour set anyway. Each end point's coordinates, set
+// and link lie in one 32-byte record, the two ends of a stroke side by side,
+// so that following a chain through a large shuffled array reads one record
+// per candidate. A taken stroke's ends stay linked until a search passes
+// them, which unlinks them: each is passed over at most once, and taking a
+// stroke touches neither the table nor its neighbours.
 class EndIndex {
 public:
-    explicit EndIndex(size_t endCount)
-        : next_(endCount, -1), prev_(endCount, -1), slotOf_(endCount, -1)
+    explicit EndIndex(size_t strokeCount) : ends_(strokeCount * 2), taken_(strokeCount, 0)
     {
         size_t cap = 16;
+        const size_t endCount = strokeCount * 2;
         while (cap < endCount + endCount / 2 + 16)
             cap *= 2;
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
     }
 
-    // Ids must come in decreasing order so that every list ends up ascending.
-    void insertFront(int id, const CellKey &k)
+    void setEnd(int id, const geometryPoint &p)
     {
-        const size_t s = slotFor(k);
-        Slot &slot = slots_[s];
-        slotOf_[size_t(id)] = int(s);
-        next_[size_t(id)] = slot.head;
-        prev_[size_t(id)] = -1;
-        if (slot.head >= 0)
-            prev_[size_t(slot.head)] = id;
-        slot.head = id;
+        End &e = ends_[size_t(id)];
+        e.x = p.x;
+        e.y = p.y;
+        e.z = p.z;
     }
 
-    void remove(int id)
+    // Links both ends of the joinable strokes (set with setEnd) into their
+    // contour set's cells, from the last id to the first so that every list
+    // ends up ascending.
+    template <typename SetOf>
+    void insertAll(SetOf setOf)
     {
-        const int s = slotOf_[size_t(id)];
-        if (s < 0)
-            return;
-        const int p = prev_[size_t(id)], n = next_[size_t(id)];
-        if (p >= 0)
-            next_[size_t(p)] = n;
-        else
-            slots_[size_t(s)].head = n;
-        if (n >= 0)
-            prev_[size_t(n)] = p;
-        slotOf_[size_t(id)] = -1;
+        // The slots, spread over a table larger than the caches, are fetched
+        // a few inserts ahead.
+        constexpr int ahead = 8;
+        uint64_t hashes[ahead];
+        int pending[ahead];
+        int filled = 0, at = 0;
+        const int strokeCount = int(taken_.size());
+        for (int s = strokeCount - 1; s >= 0; --s) {
+            const int32_t set = setOf(s);
+            if (set < 0)
+                continue;
+            for (int id = 2 * s + 1; id >= 2 * s; --id) {
+                End &e = ends_[size_t(id)];
+                e.set = set;
+                const uint64_t h = hashOf(keyOf(e));
+                __builtin_prefetch(&slots_[size_t(h) & mask_], 1);
+                if (filled == ahead)
+                    insertFront(pending[at], hashes[at]);
+                else
+                    ++filled;
+                hashes[at] = h;
+                pending[at] = id;
+                at = (at + 1) % ahead;
+            }
+        }
+        for (int k = 0; k < filled; ++k) {
+            const int oldest = (at + ahead - filled + k) % ahead;
+            insertFront(pending[oldest], hashes[oldest]);
+        }
+    }
+
+    void take(int stroke) { taken_[size_t(stroke)] = 1; }
+    bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
+
+    geometryPoint pointAt(int id) const
+    {
+        const End &e = ends_[size_t(id)];
+        geometryPoint p{};
+        p.x = e.x;
+        p.y = e.y;
+        p.z = e.z;
+        return p;
     }
 
     // Smallest live end point id within the tolerance of q in the given set, or -1.
-    template <typename PointOf, typename SetOf>
-    int find(const geometryPoint &q, int32_t set, PointOf pointOf, SetOf setOf) const
+    int find(const geometryPoint &q, int32_t set)
     {
+        // Most chains of strokes in order go on with the smallest id left.
+        while (first_ < ends_.size() && (ends_[first_].set < 0 || taken_[first_ / 2]))
+            ++first_;
+        if (first_ < ends_.size() && matches(int(first_), q, set))
+            return int(first_);
         const double c[3] = {q.x, q.y, q.z};
         int64_t lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
@@ -179,62 +226,80 @@ public:
                     const int s = lookup(CellKey{x, y, z, set});
                     if (s < 0)
                         continue;
-                    for (int id = slots_[size_t(s)].head; id >= 0 && (best < 0 || id < best); id = next_[size_t(id)]) {
-                        const geometryPoint &p = pointOf(id);
-                        if (std::fabs(p.x - q.x) <= kJoinTolerance && std::fabs(p.y - q.y) <= kJoinTolerance &&
-                            std::fabs(p.z - q.z) <= kJoinTolerance && setOf(id) == set) {
+                    int32_t *link = &slots_[size_t(s)].head;
+                    while (*link >= 0 && (best < 0 || *link < best)) {
+                        const int id = *link;
+                        End &e = ends_[size_t(id)];
+                        if (taken_[size_t(id / 2)]) {
+                            *link = e.next; // taken since it was linked
+                            continue;
+                        }
+                        if (matches(id, q, set)) {
                             best = id;
                             break;
                         }
+                        link = &e.next;
                     }
                 }
         return best;
     }
 
-    static CellKey keyOf(const geometryPoint &p, int32_t set)
-    {
-        return CellKey{cellOf(p.x), cellOf(p.y), cellOf(p.z), set};
-    }
-
 private:
-    struct Slot { // 16 bytes; fingerprint 0 marks an empty slot
-        uint64_t fingerprint = 0;
+    // 8 bytes: the upper half of the cell's hash (never 0; 0 marks an empty
+    // slot) and the head of its list.
+    struct Slot {
+        uint32_t fingerprint = 0;
         int32_t head = -1;
-        int32_t unused = 0;
     };
 
-    static uint64_t fingerprintOf(const CellKey &k)
+    bool matches(int id, const geometryPoint &q, int32_t set) const
+    {
+        const End &p = ends_[size_t(id)];
+        return std::fabs(p.x - q.x) <= kJoinTolerance && std::fabs(p.y - q.y) <= kJoinTolerance &&
+               std::fabs(p.z - q.z) <= kJoinTolerance && p.set == set;
+    }
+
+    static CellKey keyOf(const End &e) { return CellKey{cellOf(e.x), cellOf(e.y), cellOf(e.z), e.set}; }
+
+    static uint64_t hashOf(const CellKey &k)
     {
         uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
         h = (h ^ (h >> 31)) + uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full;
         h = (h ^ (h >> 29)) + uint64_t(k.z) * 0x165667B19E3779F9ull;
         h = (h ^ (h >> 32)) + uint64_t(uint32_t(k.set)) * 0x27D4EB2F165667C5ull;
         h ^= h >> 29;
-        return h | 1;
+        return h;
+    }
+
+    static uint32_t fingerprintOf(uint64_t h) { return uint32_t(h >> 32) | 1; }
+
+    void insertFront(int id, uint64_t h)
+    {
+        const uint32_t f = fingerprintOf(h);
+        size_t s = size_t(h) & mask_;
+        while (slots_[s].fingerprint != 0 && slots_[s].fingerprint != f)
+            s = (s + 1) & mask_;
+        Slot &slot = slots_[s];
+        slot.fingerprint = f;
+        ends_[size_t(id)].next = slot.head;
+        slot.head = id;
     }
 
     int lookup(const CellKey &k) const
     {
-        const uint64_t f = fingerprintOf(k);
-        for (size_t s = size_t(f >> 7) & mask_; slots_[s].fingerprint != 0; s = (s + 1) & mask_)
+        const uint64_t h = hashOf(k);
+        const uint32_t f = fingerprintOf(h);
+        for (size_t s = size_t(h) & mask_; slots_[s].fingerprint != 0; s = (s + 1) & mask_)
             if (slots_[s].fingerprint == f)
                 return int(s);
         return -1;
     }
 
-    size_t slotFor(const CellKey &k)
-    {
-        const uint64_t f = fingerprintOf(k);
-        size_t s = size_t(f >> 7) & mask_;
-        while (slots_[s].fingerprint != 0 && slots_[s].fingerprint != f)
-            s = (s + 1) & mask_;
-        slots_[s].fingerprint = f;
-        return s;
-    }
-
-    std::vector<int> next_, prev_, slotOf_;
+    std::vector<End> ends_;
+    std::vector<char> taken_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
+    size_t first_ = 0;
 };
 
 struct ChainItem {
@@ -283,35 +348,24 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
     const int strokeCount = int(strokes.size());
 
     // 2. Index the end points of every joinable stroke.
-    EndIndex index(size_t(strokeCount) * 2);
-    auto pointOf = [&](int id) -> const geometryPoint & {
-        const Stroke &s = strokes[size_t(id / 2)];
-        return arr[(id & 1) ? s.last : s.first];
-    };
-    auto setOf = [&](int id) { return strokes[size_t(id / 2)].set; };
-    for (int s = strokeCount - 1; s >= 0; --s) {
-        if (!strokes[size_t(s)].joinable)
-            continue;
-        for (int e = 1; e >= 0; --e) {
-            int id = 2 * s + e;
-            index.insertFront(id, EndIndex::keyOf(pointOf(id), strokes[size_t(s)].set));
-        }
+    EndIndex index{size_t(strokeCount)};
+    for (int s = 0; s < strokeCount; ++s) {
+        const Stroke &st = strokes[size_t(s)];
+        index.setEnd(2 * s, arr[st.first]);
+        index.setEnd(2 * s + 1, arr[st.last]);
     }
+    index.insertAll([&](int s) { return strokes[size_t(s)].joinable ? strokes[size_t(s)].set : -1; });
 
     // 3. Grow a chain from every stroke not yet taken, in array order: forwards
     //    from its end, then backwards from its start.
     std::vector<int> chainStart(size_t(strokeCount), -1), chainLength(size_t(strokeCount), 0);
-    std::vector<char> taken(size_t(strokeCount), 0);
     std::vector<ChainItem> items, backward;
     items.reserve(size_t(strokeCount)); // every stroke ends up in exactly one chain
     int joins = 0;
-    auto take = [&](int s) {
-        taken[size_t(s)] = 1;
-        index.remove(2 * s);
-        index.remove(2 * s + 1);
-    };
+    auto take = [&](int s) { index.take(s); };
+    auto pointAt = [&](int id) { return index.pointAt(id); };
     for (int s = 0; s < strokeCount; ++s) {
-        if (taken[size_t(s)])
+        if (index.taken(s))
             continue;
         const Stroke &st = strokes[size_t(s)];
         take(s);
@@ -319,21 +373,23 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
         const size_t at = items.size();
         items.push_back({s, false});
         if (st.joinable) {
-            geometryPoint tip = arr[st.last];
-            for (int id; (id = index.find(tip, st.set, pointOf, setOf)) >= 0;) {
+            // The ends of the strokes as indexed (the other end of the stroke
+            // just taken is where the chain goes on).
+            geometryPoint tip = pointAt(2 * s + 1);
+            for (int id; (id = index.find(tip, st.set)) >= 0;) {
                 int t = id / 2;
                 bool reversed = (id & 1) != 0; // met at its end: walk it backwards
                 take(t);
                 items.push_back({t, reversed});
-                tip = arr[reversed ? strokes[size_t(t)].first : strokes[size_t(t)].last];
+                tip = pointAt(reversed ? 2 * t : 2 * t + 1);
             }
-            geometryPoint tail = arr[st.first];
-            for (int id; (id = index.find(tail, st.set, pointOf, setOf)) >= 0;) {
+            geometryPoint tail = pointAt(2 * s);
+            for (int id; (id = index.find(tail, st.set)) >= 0;) {
                 int t = id / 2;
                 bool reversed = (id & 1) == 0; // met at its start: it comes in backwards
                 take(t);
                 backward.push_back({t, reversed});
-                tail = arr[reversed ? strokes[size_t(t)].last : strokes[size_t(t)].first];
+                tail = pointAt(reversed ? 2 * t + 1 : 2 * t);
             }
         }
         items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
@@ -357,6 +413,13 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
             continue;
         const ChainItem *chain = items.data() + chainStart[size_t(s)];
         for (int c = 0; c < chainLength[size_t(s)]; ++c) {
+            // The chains lie in items in the order written: the strokes and
+            // points a few items on are fetched while these are copied.
+            const size_t k = size_t(chainStart[size_t(s)] + c);
+            if (k + 16 < items.size())
+                __builtin_prefetch(&strokes[size_t(items[k + 16].stroke)]);
+            if (k + 8 < items.size())
+                __builtin_prefetch(&arr[strokes[size_t(items[k + 8].stroke)].first]);
             const Stroke &st = strokes[size_t(chain[c].stroke)];
             const bool rev = chain[c].reversed;
             const int len = st.last - st.first + 1;

@@ -227,6 +227,59 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     EXPECT_EQ(cCopy->transformedPoints[0].y, 10);
 }
 
+// Half of 200 elements grouped, ungrouped and deleted from the Edit menu
+// and the context menu: the tree follows every step in the lists' order.
+TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
+{
+    const int count = 200;
+    std::vector<entityPrimary *> all, picked;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        all.push_back(addLine(name.c_str(), i, 0, i + 0.5, 1));
+        if (i % 2)
+            picked.push_back(all.back());
+    }
+    canvas->SelectElement(nullptr, false);
+    for (entityPrimary *element : picked)
+        canvas->SelectElement(element, true);
+    auto treeOrder = [&](const wxTreeItemId &parent) {
+        std::vector<entityBase *> order;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = elementTree->GetFirstChild(parent, cookie); item.IsOk();
+             item = elementTree->GetNextChild(parent, cookie))
+            order.push_back(elementTree->ElementOfItem(item));
+        return order;
+    };
+
+    runMenu(ID_MENU_GROUP);
+    auto *group = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(group->getChildCount(), count / 2);
+    ASSERT_TRUE(group->treeItem.IsOk());
+    EXPECT_EQ(treeOrder(group->treeItem), std::vector<entityBase *>(picked.begin(), picked.end()));
+    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->GetRootItem(), false), size_t(count / 2 + 1));
+
+    select({group});
+    runMenu(ID_MENU_UNGROUP);
+    std::vector<entityBase *> expected;
+    for (int i = 0; i < count; i += 2)
+        expected.push_back(all[size_t(i)]);
+    expected.insert(expected.end(), picked.begin(), picked.end());
+    EXPECT_EQ(treeOrder(elementTree->GetRootItem()),
+              std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()));
+    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+              expected);
+
+    canvas->SelectElement(nullptr, false);
+    for (entityPrimary *element : picked)
+        canvas->SelectElement(element, true);
+    contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
+    expected.resize(size_t(count / 2));
+    EXPECT_EQ(treeOrder(elementTree->GetRootItem()), expected);
+    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+              expected);
+    EXPECT_TRUE(selected().empty());
+}
+
 TEST_F(ElementCommands, GroupToActiveSplitBuildsItsPiecesAtOnce)
 {
     // Contents within one piece: no motion is needed.

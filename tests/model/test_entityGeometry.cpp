@@ -133,6 +133,55 @@ TEST_F(geometryTest, MarkingStatisticsFollowTheJumpFlags)
     }
 }
 
+// The transformed points are written and measured in pieces of a few
+// thousand: lines and corners across the seams count as anywhere else.
+// A zig-zag of 10001 points, a jump every 7th, a corner at every other
+// point, measured against the same path written out by hand.
+TEST_F(geometryTest, StatisticsOfALongPathAreThoseOfItsEveryLine)
+{
+    const uint32_t count = 10001;
+    auto *e = new entityPrimary(&project, project.rootGroup);
+    e->points = vado_geom_realloc(nullptr, static_cast<int>(count));
+    ASSERT_NE(e->points, nullptr);
+    double mark = 0, jump = 0, jumpToMark = 0, markToJump = 0, corner = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        e->points[i].x = i * 3.0;
+        e->points[i].y = (i % 2) ? 4.0 : 0.0;
+        e->points[i].z = -static_cast<double>(i % 5);
+        e->points[i].flags = (i % 7 == 6) ? VADO_PT_JUMP : 0;
+    }
+    e->pointCount = count;
+    vado_matrix_translate(e->matrix, 10, 20, 30);
+    for (uint32_t i = 1; i < count; ++i) {
+        const geometryPoint &a = e->points[i - 1], &b = e->points[i];
+        const double d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        const bool in = a.flags & VADO_PT_JUMP, out = b.flags & VADO_PT_JUMP;
+        if (in) {
+            jump += d;
+            jumpToMark += out ? 0 : 450;
+        } else {
+            mark += d;
+            markToJump += out ? 300 : 0;
+            corner += (i >= 2 && !(e->points[i - 2].flags & VADO_PT_JUMP)) ? 2500 : 0;
+        }
+    }
+    ASSERT_EQ(e->updateGeometry(true), RESULT_OK);
+    EXPECT_NEAR(e->markLength, mark, 1e-6);
+    EXPECT_NEAR(e->jumpLength, jump, 1e-6);
+    EXPECT_DOUBLE_EQ(e->jumpToMarkDelaySum, jumpToMark);
+    EXPECT_DOUBLE_EQ(e->markToJumpDelaySum, markToJump);
+    EXPECT_DOUBLE_EQ(e->cornerDelaySum, corner);
+    EXPECT_DOUBLE_EQ(e->topLeft.x, 10.0);
+    EXPECT_DOUBLE_EQ(e->bottomRight.x, 10.0 + (count - 1) * 3.0);
+    EXPECT_DOUBLE_EQ(e->topLeft.y, 24.0);
+    EXPECT_DOUBLE_EQ(e->bottomRight.y, 20.0);
+    EXPECT_DOUBLE_EQ(e->topLeft.z, 30.0);
+    EXPECT_DOUBLE_EQ(e->bottomRight.z, 26.0);
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(e->transformedPoints[i].x, e->points[i].x + 10) << i;
+    delete e;
+}
+
 TEST_F(geometryTest, BoundsSpanEveryPointJumpsIncluded)
 {
     auto *e = makePrimary(&project, project.rootGroup, "box",

@@ -4,6 +4,7 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -154,6 +155,75 @@ TEST_F(groupTest, TheGroupMatrixFollowsItsChildren)
     EXPECT_DOUBLE_EQ(group->topLeft.x, boxBefore.x);
     EXPECT_DOUBLE_EQ(group->topLeft.y, boxBefore.y);
     delete b;
+}
+
+// Removing many children in one pass ends exactly as the calls one by one:
+// order of the rest, box (also the box an emptied group keeps), point
+// count and matrix; with and without destroying.
+TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
+{
+    struct removal {
+        const char *what;
+        std::vector<int> removed; // indices into the five children, in order
+    };
+    const removal cases[] = {
+        {"some", {3, 1}},
+        {"all but one", {0, 1, 2, 4}},
+        {"all", {2, 0, 4, 1, 3}},
+        {"all, last first", {4, 3, 2, 1, 0}},
+        {"the only one it had last", {1, 1, 0, 2, 3, 4}},
+        {"none of them", {}},
+    };
+    for (const removal &c : cases)
+        for (bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (destroy ? ", destroyed" : ", detached"));
+            entityGroup *pair[2];
+            std::vector<entityBase *> made[2];
+            for (int g = 0; g < 2; ++g) {
+                pair[g] = new entityGroup(&project, project.rootGroup);
+                for (int i = 0; i < 5; ++i) {
+                    const double x = i * 10.0, y = i * i * 3.0;
+                    const std::string name = "e" + std::to_string(i);
+                    auto *e = add(name.c_str(), {{x, y, 0, 0}, {x + 1 + i, y - 2, i * 1.0, VADO_PT_JUMP}}, pair[g]);
+                    vado_matrix_translate(e->matrix, i, 0, 0);
+                    made[g].push_back(e);
+                }
+            }
+            std::vector<entityBase *> batch;
+            for (int i : c.removed)
+                batch.push_back(made[1][size_t(i)]);
+            // The reference: detachChild or removeChild per element, each
+            // element once, in the same order.
+            std::vector<bool> gone(5, false);
+            for (int i : c.removed) {
+                if (gone[size_t(i)])
+                    continue;
+                gone[size_t(i)] = true;
+                if (destroy)
+                    pair[0]->removeChild(made[0][size_t(i)], true);
+                else
+                    pair[0]->detachChild(made[0][size_t(i)], false);
+            }
+            pair[1]->removeChildren(batch, destroy, false);
+
+            EXPECT_EQ(order(pair[1]), order(pair[0]));
+            EXPECT_EQ(pair[1]->pointCount, pair[0]->pointCount);
+            EXPECT_EQ(pair[1]->topLeft.x, pair[0]->topLeft.x);
+            EXPECT_EQ(pair[1]->topLeft.y, pair[0]->topLeft.y);
+            EXPECT_EQ(pair[1]->topLeft.z, pair[0]->topLeft.z);
+            EXPECT_EQ(pair[1]->bottomRight.x, pair[0]->bottomRight.x);
+            EXPECT_EQ(pair[1]->bottomRight.y, pair[0]->bottomRight.y);
+            EXPECT_EQ(pair[1]->bottomRight.z, pair[0]->bottomRight.z);
+            EXPECT_EQ(pair[1]->centre.x, pair[0]->centre.x);
+            EXPECT_TRUE(sameMatrix(pair[1]->matrix, pair[0]->matrix));
+            for (int g = 0; g < 2; ++g) {
+                if (!destroy)
+                    for (int i = 0; i < 5; ++i)
+                        if (std::find(c.removed.begin(), c.removed.end(), i) != c.removed.end())
+                            delete made[g][size_t(i)];
+                delete pair[g];
+            }
+        }
 }
 
 TEST_F(groupTest, BitTwoIsTheAndOfTheChildren)

@@ -394,3 +394,27 @@ TEST(tracerEdges, HostileSizesAndOptionsAreRefused)
     EXPECT_EQ(ok->length, 0u);
     tracer_bitmap_free(bm);
 }
+
+// The ground the trace leaves out: the index covering most of the border,
+// the first on a tie; maps with an index outside the palette, or bad sizes,
+// give -1.
+TEST(tracerColours, TheGroundIsTheColourOfMostOfTheBorder)
+{
+    struct groundCase {
+        const char *what;
+        int width, height, colours;
+        std::vector<unsigned char> map;
+        int ground;
+    };
+    const groundCase cases[] = {
+        {"a frame of 1 around 0", 3, 3, 2, {1, 1, 1, 1, 0, 1, 1, 1, 1}, 1},
+        {"the inside does not count", 4, 3, 3, {0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0}, 0},
+        {"a tie goes to the first", 2, 1, 2, {1, 0}, 0},
+        {"an index beyond the palette", 3, 3, 2, {1, 1, 1, 1, 0, 1, 1, 1, 7}, -1},
+        {"no colours", 2, 1, 0, {0, 0}, -1},
+        {"no width", 0, 1, 2, {0}, -1},
+    };
+    for (const groundCase &c : cases)
+        EXPECT_EQ(tracer_ground_colour(c.map.data(), c.width, c.height, c.colours), c.ground) << c.what;
+    EXPECT_EQ(tracer_ground_colour(nullptr, 2, 2, 2), -1);
+}

@@ -48,6 +48,29 @@ TEST(VadoArrays, GrowingOnePointAtATimeKeepsEveryPointAndMovesRarely)
     vado_geom_release(arr);
 }
 
+// An array grown for points the caller writes at once keeps the points it
+// had and the count asked for, and is an array like any other afterwards.
+TEST(VadoArrays, GrowingForPointsWrittenAtOnceKeepsThePointsBefore)
+{
+    geometryPoint *arr = vado_geom_realloc_unset(nullptr, 3);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        arr[i] = pt(i, i, i, J);
+    const int n = 300000; // beyond the size where new points are made resident ahead
+    arr = vado_geom_realloc_unset(arr, n);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(arr[i].x, double(i));
+    for (int i = 3; i < n; ++i)
+        arr[i] = pt(i, 0, 0, 0);
+    arr = vado_geom_realloc(arr, n + 1);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr[n - 1].x, double(n - 1));
+    EXPECT_EQ(arr[n].x, 0.0); // realloc still clears what it adds
+    EXPECT_EQ(vado_geom_realloc_unset(arr, -1), nullptr);
+    vado_geom_release(arr);
+}
+
 TEST(VadoArrays, AppendingOnePointAtATimeMovesRarely)
 {
     geometryPoint *arr = nullptr;
