@@ -62,9 +62,10 @@ enum class walkAttachments {
     drawing,
     // The output: after each copy of a group's child that is a group, its
     // additional geometry with copies of its own, as drawn; the additional
-    // geometry of a primary element right after it, at its offset, without
-    // copies of its own (the visitor's `attachment`), unless the element's
-    // visit asked to leave them out. Post-processing elements mark nothing.
+    // geometry of a primary element right after it, at each of its own
+    // copies on top of the element's offset, as drawn (the visitor's
+    // `attachment`), unless the element's visit asked to leave them out.
+    // Post-processing elements mark nothing.
     output,
     // The exports: after a group's children and after an element, every
     // attachment of it (additional geometry and post-processing elements,
@@ -117,8 +118,8 @@ struct walkRules {
     // would bring every copy back as an element of its own).
     static walkRules exports() { return {walkLimitPolicy::clamp, walkAttachments::listed, false, false, false, false}; }
     // The tool edition's time estimate: the output's elements, each once
-    // per X and Y copy (a count of 0 none); only the additional geometry of
-    // a group has Z copies.
+    // per X and Y copy (a count of 0 none); only additional geometry has Z
+    // copies.
     static walkRules toolEstimate()
     {
         walkRules rules = output();
@@ -166,7 +167,8 @@ struct elementVisitor {
     // An element that is not a group, at the offset of this visit.
     int element(entityBase *, const walkOffset &) { return RESULT_OK; }
     // The output rule's attachments of a primary element: before each entry
-    // of the list, null ones included; then each additional-geometry one.
+    // of the list, null ones included; then each additional-geometry one,
+    // once per copy of its own.
     int nextAttachment(entityBase *) { return RESULT_OK; }
     int attachment(entityBase *, const walkOffset &) { return RESULT_OK; }
     // The refuse policy met a tree beyond the limits.
@@ -282,6 +284,8 @@ private:
         return RESULT_OK;
     }
 
+    // Additional geometry with copies of its own is drawn at every one of
+    // them; a job that marked it only once would leave marks out.
     int visitPrimaryAttachments(entityBase *element, const walkOffset &at)
     {
         entityGroup *attachments = attachmentsOf(element);
@@ -292,7 +296,8 @@ private:
                 return r;
             if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
                 continue;
-            if (const int r = visitor.attachment(attachment, at))
+            const auto visitOne = [&](const walkOffset &copy) { return visitor.attachment(attachment, copy); };
+            if (const int r = rules.copies ? forEachCopy(attachment, at, true, visitOne) : visitOne(at))
                 return r;
         }
         return RESULT_OK;

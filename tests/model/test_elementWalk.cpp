@@ -182,14 +182,14 @@ TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
           "B 0,5,0", "+G", "B 10,5,0", "=0"},
          // Exports: each element once; the reference group is passed over.
          {"+G", "B 0,0,0", "=0"}},
-        {"attachments of a primary element: own copies when drawn, its offset only when output",
+        {"attachments of a primary element: at each of their own copies, drawn and output",
          [](elementWalkTest &t) {
              entityPrimary *p = t.primary(t.root(), "P");
              copies(p, 1, 2, 1, 0, 5);
              copies(t.additional(p, "X"), 2, 1, 1, 1);
              t.postproc(p, "Q");
          },
-         {"+root", "P 0,0,0", "&X 0,0,0", "P 0,5,0", "&X 0,5,0", "=0"},
+         {"+root", "P 0,0,0", "&X 0,0,0", "&X 1,0,0", "P 0,5,0", "&X 0,5,0", "&X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "P 0,5,0", "=0"},
@@ -364,8 +364,8 @@ TEST_F(elementWalkTest, contentsAndToolEstimateRules)
               (strings{"+root", "A 0,0,0", "X 0,0,0", "X 1,0,0", "A 10,0,0", "X 10,0,0", "X 11,0,0", "+G", "B 0,0,0",
                        "+G", "B 0,0,4", "Z0 0,0,0", "=0"}));
     EXPECT_EQ(walk(walkRules::toolEstimate()),
-              (strings{"+root", "A 0,0,0", "&X 0,0,0", "A 10,0,0", "&X 10,0,0", "+G", "B 0,0,0", "Gen 0,0,0", "+R",
-                       "B 0,0,0", "=0"}));
+              (strings{"+root", "A 0,0,0", "&X 0,0,0", "&X 1,0,0", "&X 0,0,1", "&X 1,0,1", "A 10,0,0", "&X 10,0,0",
+                       "&X 11,0,0", "&X 10,0,1", "&X 11,0,1", "+G", "B 0,0,0", "Gen 0,0,0", "+R", "B 0,0,0", "=0"}));
     // A group's additional geometry keeps its Z copies in the estimate.
     copies(additional(g, "H"), 1, 1, 2, 0, 0, 2);
     const strings estimate = walk(walkRules::toolEstimate());
