@@ -5,8 +5,8 @@
 // offset. Every pass that follows copies or attachments goes through it:
 // the canvas's three drawing passes, the job walk with its time estimate,
 // the pilot-laser outline, the CSV and HPGL exports, the tool edition's
-// time estimate, and the content extents, gap search and placement of the
-// split and move groups. What a visit does
+// time estimate, the content extents, gap search and placement of the
+// split and move groups, and the merge. What a visit does
 // is the pass's own business (its visitor); where the passes must visit
 // different things, the walk's rules (walkRules below) say so, and why.
 //
@@ -94,6 +94,10 @@ struct walkRules {
     walkZCopies zCopies = walkZCopies::all;
     // A copy count of 0 visits nothing (rather than one copy).
     bool zeroCopiesVisitNothing = false;
+    // Of a group's children (and of the element that runAsChild walks)
+    // only primary elements and plain groups are visited; every other kind
+    // is passed over together with its attachments.
+    bool primaryAndPlainGroupsOnly = false;
     // Children and attachments carrying this serial are not visited: the
     // generated children of the active group the walk measures or places.
     bool skipGenerated = false;
@@ -139,6 +143,18 @@ struct walkRules {
         rules.zCopies = walkZCopies::groups;
         rules.skipGenerated = true;
         rules.generatedSerial = generatedSerial;
+        return rules;
+    }
+    // The merge's flattening: what it makes one element of, as the canvas
+    // draws it (every copy, additional geometry with copies of its own),
+    // of primary elements and plain groups only: an active group's contents
+    // are its own, a reference group's elements lie elsewhere, and the
+    // other kinds hold no strokes. Beyond the limits the merge is refused:
+    // it deletes what it merged and must never merge less.
+    static walkRules merge()
+    {
+        walkRules rules{walkLimitPolicy::refuse, walkAttachments::drawing, true, false, true, false};
+        rules.primaryAndPlainGroupsOnly = true;
         return rules;
     }
 };
@@ -197,6 +213,13 @@ public:
     {
         return group ? visitChildren(group, at, 1) : RESULT_OK;
     }
+    // Walks the element as the walk of a group walks its child: at each of
+    // its copies (only at the offset when `ownCopies` is false), each
+    // followed by the attachments the rules visit with it.
+    int runAsChild(entityBase *element, const walkOffset &at = {}, bool ownCopies = true)
+    {
+        return element ? visitCopies(element, at, 0, ownCopies && rules.copies) : RESULT_OK;
+    }
 
 private:
     int visit(entityBase *element, const walkOffset &at, int depth)
@@ -238,22 +261,24 @@ private:
                 return r;
             if (!child || isGenerated(child))
                 continue;
-            if (const int r = visitCopies(child, at, depth))
+            if (const int r = visitCopies(child, at, depth, rules.copies))
                 return r;
         }
         return RESULT_OK;
     }
 
-    // A group's child at each of its copies, with the attachments that go
-    // with every copy.
-    int visitCopies(entityBase *child, const walkOffset &at, int depth)
+    // A group's child at each of its copies (only at the offset unless
+    // `copies`), with the attachments that go with every copy.
+    int visitCopies(entityBase *child, const walkOffset &at, int depth, bool copies)
     {
+        if (rules.primaryAndPlainGroupsOnly && child->type != ENTITY_TYPE_PRIMARY && child->type != ENTITY_TYPE_GROUP)
+            return RESULT_OK;
         const bool visitChild = !(rules.skipOutputByGroup && (child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP));
         entityGroup *attachments = nullptr;
         if (rules.attachments == walkAttachments::drawing ||
             (rules.attachments == walkAttachments::output && isGroupElement(child)))
             attachments = attachmentsOf(child);
-        if (!rules.copies) {
+        if (!copies) {
             if (visitChild)
                 if (const int r = visit(child, at, depth))
                     return r;
