@@ -106,8 +106,8 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
                 return RESULT_OK;
             return simulator.walkElement(element, progress, output);
         }
-        // A primary element's additional geometry goes with it, without
-        // copies of its own.
+        // A primary element's additional geometry goes with it, at each of
+        // its own copies.
         int nextAttachment(entityBase *attachment)
         {
             if (attachment)

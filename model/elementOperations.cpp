@@ -1,6 +1,7 @@
 #include "model/elementOperations.h"
 
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
@@ -171,69 +172,50 @@ bool addFlattened(std::vector<geometryPoint> &out, const geometryPoint *points, 
     return true;
 }
 
-int flattenAt(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
-              entityBase **first, int depth);
+// The world geometry of what the walk's merge rule visits: a primary
+// element's transformed points (brought up to date first) unless its
+// descriptor says it has no geometry, additional geometry's own points.
+// *first is set to the first element that added points (for additional
+// geometry, its owner) while it is still null.
+struct flattenVisitor : elementVisitor {
+    std::vector<geometryPoint> &out;
+    entityBase **first;
+    // The owner of the attachments that follow: the element or group
+    // visited last.
+    entityBase *owner = nullptr;
 
-// Every reference copy of element (Z outermost, Y innermost) through visit.
-template <typename Visit>
-int forEachCopy(entityBase *element, double dx, double dy, double dz, Visit visit)
-{
-    const uint32_t cx = std::max<uint32_t>(1, element->copiesX), cy = std::max<uint32_t>(1, element->copiesY),
-                   cz = std::max<uint32_t>(1, element->copiesZ);
-    if (static_cast<uint64_t>(cx) * cy * cz > MAX_OPERATION_POINTS)
-        return RESULT_NO_MEMORY;
-    for (uint32_t i = 0; i < cz; ++i)
-        for (uint32_t j = 0; j < cx; ++j)
-            for (uint32_t k = 0; k < cy; ++k) {
-                const int result = visit(dx + j * element->copyDistanceX * GEOMETRY_RESOLUTION,
-                                         dy + k * element->copyDistanceY * GEOMETRY_RESOLUTION,
-                                         dz + i * element->copyDistanceZ * GEOMETRY_RESOLUTION);
-                if (result != RESULT_OK)
-                    return result;
-            }
-    return RESULT_OK;
-}
-
-int flattenAt(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
-              entityBase **first, int depth)
-{
-    if (!source || depth > MAX_DEPTH)
+    flattenVisitor(std::vector<geometryPoint> &out, entityBase **first) : out(out), first(first) {}
+    int leaveGroup(entityBase *group, const walkOffset &)
+    {
+        owner = group;
         return RESULT_OK;
-    if (source->type == ENTITY_TYPE_GROUP) {
-        for (entityBase *child : static_cast<entityGroup *>(source)->children) {
-            const int result = forEachCopy(child, dx, dy, dz, [&](double x, double y, double z) {
-                return flattenAt(out, child, x, y, z, first, depth + 1);
-            });
-            if (result != RESULT_OK)
-                return result;
+    }
+    int element(entityBase *element, const walkOffset &at)
+    {
+        const geometryPoint *points = element->points;
+        if (element->type == ENTITY_TYPE_PRIMARY) {
+            owner = element;
+            if (element->descriptor && (element->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+                return RESULT_OK;
+            bringUpToDate(element);
+            points = element->transformedPoints;
         }
-    } else if (source->type != ENTITY_TYPE_PRIMARY) {
-        return RESULT_OK;
-    } else if (!source->descriptor || !(source->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY)) {
-        bringUpToDate(source);
         const size_t before = out.size();
-        if (!addFlattened(out, source->transformedPoints, source->pointCount, dx, dy, dz))
+        if (!addFlattened(out, points, element->pointCount, at.x, at.y, at.z))
             return RESULT_NO_MEMORY;
         if (first && !*first && out.size() > before)
-            *first = source;
+            *first = owner;
+        return RESULT_OK;
     }
-    if (entityGroup *attached = static_cast<entityPrimary *>(source)->attachments) {
-        for (entityBase *extra : attached->children) {
-            if (extra->type != ENTITY_TYPE_ADDITIONAL)
-                continue;
-            const int result = forEachCopy(extra, dx, dy, dz, [&](double x, double y, double z) {
-                const size_t before = out.size();
-                if (!addFlattened(out, extra->points, extra->pointCount, x, y, z))
-                    return static_cast<int>(RESULT_NO_MEMORY);
-                if (first && !*first && out.size() > before)
-                    *first = source;
-                return static_cast<int>(RESULT_OK);
-            });
-            if (result != RESULT_OK)
-                return result;
-        }
-    }
-    return RESULT_OK;
+};
+
+// Appends source's world geometry, at each of its copies when ownCopies,
+// with the attachments that go with each.
+int flattenAt(std::vector<geometryPoint> &out, entityBase *source, const walkOffset &at, entityBase **first,
+              bool ownCopies)
+{
+    flattenVisitor visitor(out, first);
+    return elementWalk<flattenVisitor>(walkRules::merge(), visitor).runAsChild(source, at, ownCopies);
 }
 
 // The tree icon of merged elements and split pieces: a circle outline
@@ -620,7 +602,7 @@ int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double 
                     entityBase **firstContributor)
 {
     try {
-        return flattenAt(out, source, dx, dy, dz, firstContributor, 0);
+        return flattenAt(out, source, walkOffset{dx, dy, dz}, firstContributor, false);
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;
     }
@@ -658,9 +640,7 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
         // plain group that holds the selection does.
         int code = RESULT_OK;
         try {
-            code = forEachCopy(element, 0, 0, 0, [&](double x, double y, double z) {
-                return flattenAt(merged, element, x, y, z, &plan.first, 0);
-            });
+            code = flattenAt(merged, element, walkOffset{}, &plan.first, true);
         } catch (const std::bad_alloc &) {
             code = RESULT_NO_MEMORY;
         }

@@ -89,8 +89,9 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
 // transformed points (brought up to date first) unless its descriptor says
 // it has no geometry, and the own points of its additional geometry once
 // per reference copy. Other kinds add nothing. *firstContributor is set to
-// the first element that added points when it is still null. 0, or 0x1002
-// when memory runs out or the result would exceed MAX_OPERATION_POINTS.
+// the first element that added points when it is still null. 0, 0x1002
+// when memory runs out or the result would exceed MAX_OPERATION_POINTS, or
+// 0x1003 when the tree passes the element walk's limits (nesting, copies).
 int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
                     entityBase **firstContributor);
 
@@ -100,7 +101,8 @@ int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double 
 // The selected elements that contributed geometry are deleted; those that
 // contributed nothing stay where they are. The new element takes pen and
 // layer from the first contributor. Null, with nothing changed, when
-// nothing contributed or memory ran out (*result 0x1002 then).
+// nothing contributed, memory ran out (*result 0x1002 then) or the
+// selection passes the element walk's limits (*result 0x1003).
 entityPrimary *mergeElements(projectData *project, const std::vector<entityBase *> &selection, const wxString &name,
                              int *result = nullptr);
 

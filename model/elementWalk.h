@@ -5,8 +5,8 @@
 // offset. Every pass that follows copies or attachments goes through it:
 // the canvas's three drawing passes, the job walk with its time estimate,
 // the pilot-laser outline, the CSV and HPGL exports, the tool edition's
-// time estimate, and the content extents, gap search and placement of the
-// split and move groups. What a visit does
+// time estimate, the content extents, gap search and placement of the
+// split and move groups, and the merge. What a visit does
 // is the pass's own business (its visitor); where the passes must visit
 // different things, the walk's rules (walkRules below) say so, and why.
 //
@@ -62,9 +62,10 @@ enum class walkAttachments {
     drawing,
     // The output: after each copy of a group's child that is a group, its
     // additional geometry with copies of its own, as drawn; the additional
-    // geometry of a primary element right after it, at its offset, without
-    // copies of its own (the visitor's `attachment`), unless the element's
-    // visit asked to leave them out. Post-processing elements mark nothing.
+    // geometry of a primary element right after it, at each of its own
+    // copies on top of the element's offset, as drawn (the visitor's
+    // `attachment`), unless the element's visit asked to leave them out.
+    // Post-processing elements mark nothing.
     output,
     // The exports: after a group's children and after an element, every
     // attachment of it (additional geometry and post-processing elements,
@@ -93,6 +94,10 @@ struct walkRules {
     walkZCopies zCopies = walkZCopies::all;
     // A copy count of 0 visits nothing (rather than one copy).
     bool zeroCopiesVisitNothing = false;
+    // Of a group's children (and of the element that runAsChild walks)
+    // only primary elements and plain groups are visited; every other kind
+    // is passed over together with its attachments.
+    bool primaryAndPlainGroupsOnly = false;
     // Children and attachments carrying this serial are not visited: the
     // generated children of the active group the walk measures or places.
     bool skipGenerated = false;
@@ -117,8 +122,8 @@ struct walkRules {
     // would bring every copy back as an element of its own).
     static walkRules exports() { return {walkLimitPolicy::clamp, walkAttachments::listed, false, false, false, false}; }
     // The tool edition's time estimate: the output's elements, each once
-    // per X and Y copy (a count of 0 none); only the additional geometry of
-    // a group has Z copies.
+    // per X and Y copy (a count of 0 none); only additional geometry has Z
+    // copies.
     static walkRules toolEstimate()
     {
         walkRules rules = output();
@@ -138,6 +143,18 @@ struct walkRules {
         rules.zCopies = walkZCopies::groups;
         rules.skipGenerated = true;
         rules.generatedSerial = generatedSerial;
+        return rules;
+    }
+    // The merge's flattening: what it makes one element of, as the canvas
+    // draws it (every copy, additional geometry with copies of its own),
+    // of primary elements and plain groups only: an active group's contents
+    // are its own, a reference group's elements lie elsewhere, and the
+    // other kinds hold no strokes. Beyond the limits the merge is refused:
+    // it deletes what it merged and must never merge less.
+    static walkRules merge()
+    {
+        walkRules rules{walkLimitPolicy::refuse, walkAttachments::drawing, true, false, true, false};
+        rules.primaryAndPlainGroupsOnly = true;
         return rules;
     }
 };
@@ -166,7 +183,8 @@ struct elementVisitor {
     // An element that is not a group, at the offset of this visit.
     int element(entityBase *, const walkOffset &) { return RESULT_OK; }
     // The output rule's attachments of a primary element: before each entry
-    // of the list, null ones included; then each additional-geometry one.
+    // of the list, null ones included; then each additional-geometry one,
+    // once per copy of its own.
     int nextAttachment(entityBase *) { return RESULT_OK; }
     int attachment(entityBase *, const walkOffset &) { return RESULT_OK; }
     // The refuse policy met a tree beyond the limits.
@@ -194,6 +212,13 @@ public:
     int runChildren(entityGroup *group, const walkOffset &at = {})
     {
         return group ? visitChildren(group, at, 1) : RESULT_OK;
+    }
+    // Walks the element as the walk of a group walks its child: at each of
+    // its copies (only at the offset when `ownCopies` is false), each
+    // followed by the attachments the rules visit with it.
+    int runAsChild(entityBase *element, const walkOffset &at = {}, bool ownCopies = true)
+    {
+        return element ? visitCopies(element, at, 0, ownCopies && rules.copies) : RESULT_OK;
     }
 
 private:
@@ -236,22 +261,24 @@ private:
                 return r;
             if (!child || isGenerated(child))
                 continue;
-            if (const int r = visitCopies(child, at, depth))
+            if (const int r = visitCopies(child, at, depth, rules.copies))
                 return r;
         }
         return RESULT_OK;
     }
 
-    // A group's child at each of its copies, with the attachments that go
-    // with every copy.
-    int visitCopies(entityBase *child, const walkOffset &at, int depth)
+    // A group's child at each of its copies (only at the offset unless
+    // `copies`), with the attachments that go with every copy.
+    int visitCopies(entityBase *child, const walkOffset &at, int depth, bool copies)
     {
+        if (rules.primaryAndPlainGroupsOnly && child->type != ENTITY_TYPE_PRIMARY && child->type != ENTITY_TYPE_GROUP)
+            return RESULT_OK;
         const bool visitChild = !(rules.skipOutputByGroup && (child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP));
         entityGroup *attachments = nullptr;
         if (rules.attachments == walkAttachments::drawing ||
             (rules.attachments == walkAttachments::output && isGroupElement(child)))
             attachments = attachmentsOf(child);
-        if (!rules.copies) {
+        if (!copies) {
             if (visitChild)
                 if (const int r = visit(child, at, depth))
                     return r;
@@ -282,6 +309,8 @@ private:
         return RESULT_OK;
     }
 
+    // Additional geometry with copies of its own is drawn at every one of
+    // them; a job that marked it only once would leave marks out.
     int visitPrimaryAttachments(entityBase *element, const walkOffset &at)
     {
         entityGroup *attachments = attachmentsOf(element);
@@ -292,7 +321,8 @@ private:
                 return r;
             if (!attachment || attachment->type != ENTITY_TYPE_ADDITIONAL)
                 continue;
-            if (const int r = visitor.attachment(attachment, at))
+            const auto visitOne = [&](const walkOffset &copy) { return visitor.attachment(attachment, copy); };
+            if (const int r = rules.copies ? forEachCopy(attachment, at, true, visitOne) : visitOne(at))
                 return r;
         }
         return RESULT_OK;

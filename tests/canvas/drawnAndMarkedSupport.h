@@ -227,10 +227,25 @@ inline builder move(uint32_t mode, uint32_t options, uint32_t keystone = 100000)
     };
 }
 
+// A primary element of the group, first in its list, whose additional
+// geometry has copies of its own reaching beyond the rest: drawn at every
+// one of them, so marked at every one (a split group cuts them into its
+// pieces).
+inline entityPrimary *addStrokeWithCopiedExtra(projectData &p, entityGroup *group, penData *pen)
+{
+    entityPrimary *stroke = addStrokes(p, group, pen, {{0, 60, false}, {60, 60, true}});
+    group->children.remove(stroke);
+    group->children.push_front(stroke);
+    entityBase *extra = attachStrokes(p, stroke, pen, {{50, 62, false}, {70, 62, true}});
+    extra->copiesX = 3;
+    extra->copyDistanceX = 500000;
+    extra->copiesY = 2;
+    extra->copyDistanceY = 40000;
+    return stroke;
+}
+
 // Additional geometry of the contents: a group child's with copies of its
-// own and, where `primary`, a primary element's copies reaching beyond the
-// rest (a split group cuts them into its pieces; elsewhere the job marks a
-// primary element's additional geometry without copies of its own).
+// own and, where `primary`, a primary element's with copies of its own.
 inline builder withAttachments(builder build, bool primary)
 {
     return [=](projectData &p, entityGroup *root, penData *pen) {
@@ -242,15 +257,38 @@ inline builder withAttachments(builder build, bool primary)
         hatch->copiesY = 2;
         hatch->copyDistanceY = 30000;
         group->children.push_front(nested);
-        if (primary) {
-            entityPrimary *stroke = addStrokes(p, group, pen, {{0, 60, false}, {60, 60, true}});
-            group->children.remove(stroke);
-            group->children.push_front(stroke);
-            entityBase *extra = attachStrokes(p, stroke, pen, {{50, 62, false}, {70, 62, true}});
-            extra->copiesX = 3;
-            extra->copyDistanceX = 500000;
-        }
+        if (primary)
+            addStrokeWithCopiedExtra(p, group, pen);
         group->recalculate(true);
+    };
+}
+
+// A plain group holding the drawing, with two copies along X.
+inline void addPlainGroup(projectData &p, entityGroup *root, penData *pen)
+{
+    auto *group = new entityGroup(&p, root);
+    root->addChild(group, nullptr, false, false);
+    addDrawing(p, group, pen);
+    group->copiesX = 2;
+    group->copyDistanceX = 800000;
+}
+
+// A plain group holding the drawing and a reference group with two copies
+// along Y referring to its first element (with `extra`, one whose
+// additional geometry has copies of its own).
+inline builder reference(bool extra)
+{
+    return [=](projectData &p, entityGroup *root, penData *pen) {
+        auto *group = new entityGroup(&p, root);
+        root->addChild(group, nullptr, false, false);
+        addDrawing(p, group, pen);
+        if (extra)
+            addStrokeWithCopiedExtra(p, group, pen);
+        auto *reference = new entityReferenceGroup(&p, root);
+        root->addChild(reference, nullptr, false, false);
+        reference->addChild(group->children.front(), nullptr, false, false);
+        reference->copiesY = 2;
+        reference->copyDistanceY = 700000;
     };
 }
 
@@ -258,25 +296,11 @@ inline builder withAttachments(builder build, bool primary)
 inline std::vector<drawnRow> commonRows()
 {
     return {
-        {"plain group with copies",
-         [](projectData &p, entityGroup *root, penData *pen) {
-             auto *group = new entityGroup(&p, root);
-             root->addChild(group, nullptr, false, false);
-             addDrawing(p, group, pen);
-             group->copiesX = 2;
-             group->copyDistanceX = 800000;
-         }},
-        {"reference group",
-         [](projectData &p, entityGroup *root, penData *pen) {
-             auto *group = new entityGroup(&p, root);
-             root->addChild(group, nullptr, false, false);
-             addDrawing(p, group, pen);
-             auto *reference = new entityReferenceGroup(&p, root);
-             root->addChild(reference, nullptr, false, false);
-             reference->addChild(group->children.front(), nullptr, false, false);
-             reference->copiesY = 2;
-             reference->copyDistanceY = 700000;
-         }},
+        {"plain group with copies", addPlainGroup},
+        {"plain group with copies, additional geometry with copies of its own",
+         withAttachments(addPlainGroup, true)},
+        {"reference group", reference(false)},
+        {"reference group, additional geometry with copies of its own", reference(true)},
         {"split along X", split(SPLIT_MODE_X, SPLIT_OPTION_LEFT_TO_RIGHT)},
         {"split along Y", split(SPLIT_MODE_Y, 0x2A20)},
         {"split grid, zig-zag", split(SPLIT_MODE_GRID, SPLIT_OPTION_ZIGZAG_LEFT | SPLIT_OPTION_TOP_TO_BOTTOM)},
@@ -289,6 +313,7 @@ inline std::vector<drawnRow> commonRows()
         {"move along X with keystone set", move(MOVE_MODE_X, MOVE_OPTION_LEFT_TO_RIGHT, 150000)},
         {"move radial", move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL)},
         {"move with attachments", withAttachments(move(MOVE_MODE_Y, 0x2A20), false)},
+        {"move with additional geometry with copies of its own", withAttachments(move(MOVE_MODE_Y, 0x2A20), true)},
     };
 }
 

@@ -119,6 +119,18 @@ TEST_F(jobTest, walkTable)
          },
          {"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "mark s1 1000,0", "mark s0 1000,0", "mark s1 10000,0",
           "mark s0 10000,0", "mark s1 11000,0", "mark s0 11000,0", "exec"}},
+        {"a primary element's additional geometry at each copy of its own, on each copy of the element",
+         [](entityGroup *root, projectData &project, penData *, penData *) {
+             entityPrimary *e = addElement(root, project, {pt(0, 0)});
+             e->copiesY = 2;
+             e->copyDistanceY = 100000;
+             entityAdditional *hatch = addAttachment(e, project, {pt(1, 0)});
+             hatch->copiesX = 2;
+             hatch->copyDistanceX = 20000;  // 2 mm
+         },
+         {"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "mark s1 1000,0", "mark s0 1000,0", "mark s1 3000,0",
+          "mark s0 3000,0", "mark s1 0,10000", "mark s0 0,10000", "mark s1 1000,10000", "mark s0 1000,10000",
+          "mark s1 3000,10000", "mark s0 3000,10000", "exec"}},
     };
     for (const walkCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "model/entityReferenceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/resultCodes.h"
+#include "model/walkLimits.h"
 
 #include <chrono>
 #include <string>
@@ -389,6 +390,58 @@ TEST_F(elementOperationsTest, MergingKeepsWhatContributedNothing)
     EXPECT_TRUE(root()->contains(split));
     EXPECT_FALSE(root()->contains(b) && b != merged);
     EXPECT_EQ(root()->getChildCount(), 2);
+}
+
+// Copies towards negative coordinates are merged where the canvas draws
+// them, an element's and its additional geometry's alike.
+TEST_F(elementOperationsTest, MergingPutsCopiesAtNegativeDistancesWhereTheyAreDrawn)
+{
+    entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
+    a->copiesX = 2;
+    a->copyDistanceX = -100000;  // -10 mm
+    entityAdditional *extra = attach(a, "extra", {{0, 3, 0, 0}, {1, 3, 0, J}});
+    extra->copiesY = 2;
+    extra->copyDistanceY = -50000;  // -5 mm
+    entityPrimary *merged = mergeElements(&project, {a}, "Merged");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{0, 0, 0, 0},
+                                                                      {1, 0, 0, J},
+                                                                      {0, 3, 0, 0},
+                                                                      {1, 3, 0, J},
+                                                                      {0, -2, 0, 0},
+                                                                      {1, -2, 0, J},
+                                                                      {-10, 0, 0, 0},
+                                                                      {-9, 0, 0, J},
+                                                                      {-10, 3, 0, 0},
+                                                                      {-9, 3, 0, J},
+                                                                      {-10, -2, 0, 0},
+                                                                      {-9, -2, 0, J}}));
+}
+
+// A tree nested deeper than any pass follows (a damaged file can hold
+// one): merging it would leave the deepest strokes out and then delete
+// them with the rest, so the merge is refused and nothing changes.
+TEST_F(elementOperationsTest, MergingATreeBeyondTheWalksLimitsIsRefusedAndChangesNothing)
+{
+    entityGroup *top = group(root(), "Top");
+    line(top, "Near", 0, 0, 1, 0);
+    entityGroup *g = top;
+    for (int i = 0; i < WALK_MAX_DEPTH; ++i)
+        g = group(g, "g");
+    line(g, "Deep", 5, 5, 6, 5);
+    int result = RESULT_OK;
+    EXPECT_EQ(mergeElements(&project, {top}, "Merged", &result), nullptr);
+    EXPECT_EQ(result, RESULT_INVALID_DATA);
+    EXPECT_EQ(namesOf(root()), std::vector<std::string>{"Top"});
+    EXPECT_EQ(namesOf(top), (std::vector<std::string>{"Near", "g"}));
+
+    // Copies beyond the limits are refused likewise.
+    entityPrimary *wide = line(root(), "Wide", 0, 0, 1, 0);
+    wide->copiesX = WALK_MAX_COPIES_PER_AXIS + 1;
+    result = RESULT_OK;
+    EXPECT_EQ(mergeElements(&project, {wide}, "Merged", &result), nullptr);
+    EXPECT_EQ(result, RESULT_INVALID_DATA);
+    EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"Top", "Wide"}));
 }
 
 TEST_F(elementOperationsTest, MergingReadsTransformedPointsThatAreUpToDate)

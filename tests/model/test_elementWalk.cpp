@@ -182,14 +182,14 @@ TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
           "B 0,5,0", "+G", "B 10,5,0", "=0"},
          // Exports: each element once; the reference group is passed over.
          {"+G", "B 0,0,0", "=0"}},
-        {"attachments of a primary element: own copies when drawn, its offset only when output",
+        {"attachments of a primary element: at each of their own copies, drawn and output",
          [](elementWalkTest &t) {
              entityPrimary *p = t.primary(t.root(), "P");
              copies(p, 1, 2, 1, 0, 5);
              copies(t.additional(p, "X"), 2, 1, 1, 1);
              t.postproc(p, "Q");
          },
-         {"+root", "P 0,0,0", "&X 0,0,0", "P 0,5,0", "&X 0,5,0", "=0"},
+         {"+root", "P 0,0,0", "&X 0,0,0", "&X 1,0,0", "P 0,5,0", "&X 0,5,0", "&X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "X 0,0,0", "X 1,0,0", "P 0,5,0", "X 0,5,0", "X 1,5,0", "=0"},
          {"+root", "P 0,0,0", "P 0,5,0", "=0"},
@@ -364,10 +364,42 @@ TEST_F(elementWalkTest, contentsAndToolEstimateRules)
               (strings{"+root", "A 0,0,0", "X 0,0,0", "X 1,0,0", "A 10,0,0", "X 10,0,0", "X 11,0,0", "+G", "B 0,0,0",
                        "+G", "B 0,0,4", "Z0 0,0,0", "=0"}));
     EXPECT_EQ(walk(walkRules::toolEstimate()),
-              (strings{"+root", "A 0,0,0", "&X 0,0,0", "A 10,0,0", "&X 10,0,0", "+G", "B 0,0,0", "Gen 0,0,0", "+R",
-                       "B 0,0,0", "=0"}));
+              (strings{"+root", "A 0,0,0", "&X 0,0,0", "&X 1,0,0", "&X 0,0,1", "&X 1,0,1", "A 10,0,0", "&X 10,0,0",
+                       "&X 11,0,0", "&X 10,0,1", "&X 11,0,1", "+G", "B 0,0,0", "Gen 0,0,0", "+R", "B 0,0,0", "=0"}));
     // A group's additional geometry keeps its Z copies in the estimate.
     copies(additional(g, "H"), 1, 1, 2, 0, 0, 2);
     const strings estimate = walk(walkRules::toolEstimate());
     EXPECT_EQ(std::count(estimate.begin(), estimate.end(), "H 0,0,2"), 1);
+}
+
+// The merge's rule: what it makes one element of is what the canvas draws of
+// primary elements and plain groups (every copy, additional geometry at
+// each copy of its own); reference groups, other kinds and what is attached
+// to them are passed over. A selected element is walked as its group would
+// walk it, at each of its copies.
+TEST_F(elementWalkTest, mergeRule)
+{
+    entityPrimary *p = primary(root(), "P");
+    copies(p, 2, 1, 1, 10);
+    copies(additional(p, "X"), 1, 2, 1, 0, 1);
+    postproc(p, "Q");
+    entityGroup *g = group(root(), "G");
+    primary(g, "C");
+    additional(g, "Y");
+    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
+    r->addChild(g->children.front(), nullptr, false, false);
+    additional(r, "RA");
+    adopt(root(), new entityAdditional(record(), root()), "Stray");
+
+    EXPECT_EQ(walk(walkRules::merge()), (strings{"+root", "P 0,0,0", "X 0,0,0", "X 0,1,0", "P 10,0,0", "X 10,0,0",
+                                                 "X 10,1,0", "+G", "C 0,0,0", "Y 0,0,0", "=0"}));
+    recorder selected;
+    EXPECT_EQ(elementWalk<recorder>(walkRules::merge(), selected).runAsChild(p, walkOffset{0, 0, 2}), RESULT_OK);
+    EXPECT_EQ(selected.seen, (strings{"P 0,0,2", "X 0,0,2", "X 0,1,2", "P 10,0,2", "X 10,0,2", "X 10,1,2"}));
+    recorder once;
+    EXPECT_EQ(elementWalk<recorder>(walkRules::merge(), once).runAsChild(p, walkOffset{}, false), RESULT_OK);
+    EXPECT_EQ(once.seen, (strings{"P 0,0,0", "X 0,0,0", "X 0,1,0"}));
+    recorder passed;
+    EXPECT_EQ(elementWalk<recorder>(walkRules::merge(), passed).runAsChild(r), RESULT_OK);
+    EXPECT_TRUE(passed.seen.empty());
 }

@@ -234,17 +234,17 @@ TEST_F(toolSimulator, flagsLeaveElementsOutButGroupAttachmentsStillCount)
     EXPECT_NEAR(estimate(), 2 * 3 * (4 * ON_MM + OFF_DELAY), 1e-12);
 }
 
-TEST_F(toolSimulator, aPrimaryElementsAttachmentsGoWithItOncePerCopy)
+TEST_F(toolSimulator, aPrimaryElementsAttachmentsCountAtEachCopyOfTheirOwnAsDrawn)
 {
     entityPrimary *e = addElement(root, project, {pt(0, 0), pt(10, 0)});
     e->copiesX = 2;
     entityAdditional *extra = addAttachment(e, project, {pt(0, 0), pt(2, 0)});
-    extra->copiesX = 5;  // an attachment of a primary element has no copies of its own
+    extra->copiesX = 5;  // drawn five times for each copy of its owner
     auto *other = new entityBase(&project, e);  // post-processing: no time
     other->type = ENTITY_TYPE_POSTPROC;
     setPoints(other, {pt(0, 0), pt(100, 0)});
     e->attachments->addChild(other, nullptr, false, false);
-    EXPECT_NEAR(estimate(), 2 * (10 * ON_MM + OFF_DELAY + 2 * ON_MM + OFF_DELAY), 1e-12);
+    EXPECT_NEAR(estimate(), 2 * (10 * ON_MM + OFF_DELAY + 5 * (2 * ON_MM + OFF_DELAY)), 1e-12);
 }
 
 TEST_F(toolSimulator, elementsWithoutAPenOfTheListUseTheDefaultPen)
