@@ -222,3 +222,39 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
     EXPECT_EQ(project.cardConfig.portMasks[1], 0x01u);  // the project's own record keeps its mask
     EXPECT_EQ(project.motionConfig1.callbackId, 0);
 }
+
+// A card whose plug-in does not answer while its record is asked for: the
+// setup comes back within the bound, tells which device does not answer,
+// and leaves the record and the working area as they were; the temporary
+// instance is deleted once the plug-in answers again.
+TEST_F(deviceSetup, aCardThatDoesNotAnswerLeavesTheRecordAndTheAreaAlone)
+{
+    setDeviceAnswerBound(100);
+    setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_TRUE(setupScannerCard(&project));
+    const deviceConfigInfo before = project.cardConfig;
+    project.workingAreaWidth = 1234;
+    project.workingAreaHeight = 5678;
+    project.workingAreaLeft = 11;
+    project.workingAreaTop = 22;
+    auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
+    ASSERT_NE(hang, nullptr);
+    storeConfig(card, project.cardBlock, {{"fieldSize", "250"}});
+    notices.notices.clear();
+    hang(32);  // tova_get_config_info_data
+    EXPECT_FALSE(setupScannerCard(&project));
+    EXPECT_EQ(std::memcmp(&before, &project.cardConfig, sizeof before), 0);
+    expectWorkingAreaUnchanged();
+    EXPECT_TRUE(notices.notices.empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Simulated scanner card:\nThe device does not answer!"});
+    // Asked again while it still hangs: not told twice.
+    EXPECT_FALSE(setupScannerCard(&project));
+    EXPECT_TRUE(messages.take().empty());
+    // The project's block may go meanwhile: the plug-in reads its own copy.
+    project.cardBlock.clear();
+
+    hang(0);
+    EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
+    EXPECT_EQ(liveInstances(card), 0);
+    expectWorkingAreaUnchanged();
+}
