@@ -473,14 +473,23 @@ void XMLDecoder::WriteConfig()
 {
     if (!lib || !instance || !lib->tova_set_config_data || !(lib->getCapabilities() & IO_CAP_CONFIG_WRITEBACK))
         return;
+    auto pairs = std::make_shared<std::vector<configPair>>();
     for (const auto &element : elements) {
         const configParam &p = element->param;
         bool checked = false;
         if ((p.type == CONFIG_TYPE_CHECKBOX || p.type == CONFIG_TYPE_ENABLEPANEL) && element->control)
             checked = static_cast<wxCheckBox *>(element->control)->GetValue();
-        for (const configPair &pair : configPairsOf(p, checked))
-            lib->tova_set_config_data(instance, pair.key.c_str(), pair.value.c_str());
+        for (configPair &pair : configPairsOf(p, checked))
+            pairs->push_back(std::move(pair));
     }
+    // Handed over on a helper, within the bound, from the helper's own copy.
+    ExternalIOLib *library = lib;
+    void *device = instance;
+    askedInTime(library, callDevice(library, [library, device, pairs] {
+                    for (const configPair &pair : *pairs)
+                        library->tova_set_config_data(device, pair.key.c_str(), pair.value.c_str());
+                }),
+                dialog);
 }
 
 void XMLDecoder::OnButton(wxCommandEvent &event)
