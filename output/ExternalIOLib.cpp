@@ -112,7 +112,7 @@ void ExternalIOLib::load(int kind)
         return;
     // Asked on a helper within the bound (the probe is the helper's own): a
     // plug-in that does not answer is told about and left out, and stays
-    // loaded, since its call still runs in it.
+    // loaded while its call still runs in it.
     struct probe {
         deviceConfigInfo record;
         int result = IO_ERR_DEVICE;
@@ -124,16 +124,21 @@ void ExternalIOLib::load(int kind)
     const auto remove = tova_delete_instance;
     // Keyed by the loaded code, which both collections share.
     const void *code = reinterpret_cast<const void *>(create);
-    const deviceAnswer answer = callDevice(code, [create, describe, remove, asked] {
-        void *instance = create(IO_INSTANCE_CONFIG);
-        if (!instance)
-            return;
-        asked->result = describe(instance, &asked->record);
-        remove(instance);
-    });
+    const tova_dlib loaded = handle;
+    const deviceAnswer answer = callDevice(
+        code,
+        [create, describe, remove, asked] {
+            void *instance = create(IO_INSTANCE_CONFIG);
+            if (!instance)
+                return;
+            asked->result = describe(instance, &asked->record);
+            remove(instance);
+        },
+        // Given up on: the library is released once its call came back.
+        [loaded] { tova_dlib_release(loaded); });
     if (answer != deviceAnswer::answered) {
         tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
-        handle = nullptr;
+        handle = nullptr;  // the helper releases it
         return;
     }
     if (asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind))

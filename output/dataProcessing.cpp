@@ -196,8 +196,6 @@ bool dataProcessing::open(wxProgressDialog *progress)
         return error("Scanner controller card does not report its state, laser marking not possible!");
     if (!library->tova_set_bin_value)
         return error("Scanner controller card could not be accessed, laser marking not possible!");
-    // Every call below is bounded: a card that does not answer has been
-    // told about, and what a call still running may touch stays alive.
     void *instance = createDeviceInstance(library, IO_INSTANCE_DEVICE, parent);
     if (!instance)
         return deviceCallsPending(library)
@@ -208,36 +206,20 @@ bool dataProcessing::open(wxProgressDialog *progress)
     forwardFlags[1] = project->motionConfig2.forwardFlags;
     card3D = project->cardConfig.dimensions == 3;
     setSlot(DEVICE_CARD, library, instance);
-    int registered = IO_ERR_DEVICE;
-    if (!askedInTime(library, askDevice(library, [library, instance] {
-                         return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, IO_CALLBACK_CARD);
-                     }, &registered),
-                     parent)) {
-        close();
-        return false;
-    }
-    if (registered != IO_OK) {
+    int result = IO_OK;
+    switch (startInstance(library, instance, IO_CALLBACK_CARD, project->cardBlock, progress, &result)) {
+    case startStep::started:
+        break;
+    case startStep::noCallback:
         close();
         return error("Scanner controller card does not report its state, laser marking not possible!");
-    }
-    if (!passStoredBlock(library, instance, project->cardBlock, parent)) {
+    case startStep::initFailed:
+        showPluginError(result, library, instance, parent);
         close();
         return false;
-    }
-    pulse(progress);
-    if (library->tova_init) {
-        int result = IO_ERR_DEVICE;
-        if (!askedInTime(library, askDevice(library, [library, instance] { return library->tova_init(instance); },
-                                            &result),
-                         parent)) {
-            close();
-            return false;
-        }
-        if (result != IO_OK) {
-            showPluginError(result, library, instance, parent);
-            close();
-            return false;
-        }
+    case startStep::noAnswer:
+        close();
+        return false;
     }
 
     for (int slot = 0; slot < 2; ++slot)
@@ -278,40 +260,51 @@ bool dataProcessing::openMotionController(int slot, wxProgressDialog *progress)
         setSlot(device, nullptr, nullptr);
         endInstance(library, instance);
     };
-    int registered = IO_ERR_DEVICE;
-    const uint32_t id = slot == 0 ? IO_CALLBACK_MOTION1 : IO_CALLBACK_MOTION2;
-    if (!askedInTime(library, askDevice(library, [library, instance, id] {
-                         return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, id);
-                     }, &registered),
-                     parent)) {
-        remove();
-        return false;
-    }
-    if (registered != IO_OK) {
+    int result = IO_OK;
+    switch (startInstance(library, instance, slot == 0 ? IO_CALLBACK_MOTION1 : IO_CALLBACK_MOTION2,
+                          slot == 0 ? project->motion1Block : project->motion2Block, nullptr, &result)) {
+    case startStep::started:
+        return true;
+    case startStep::noCallback:
         remove();
         return warn("Motion controller does not report its state, additional motions not possible!");
-    }
-    if (!passStoredBlock(library, instance, slot == 0 ? project->motion1Block : project->motion2Block, parent)) {
+    case startStep::initFailed:
+        // Reported, then closed and removed: a controller that failed to
+        // start is not used as if it were open.
+        showPluginError(result, library, instance, parent);
+        remove();
+        return false;
+    case startStep::noAnswer:
         remove();
         return false;
     }
-    if (library->tova_init) {
-        int result = IO_ERR_DEVICE;
-        if (!askedInTime(library, askDevice(library, [library, instance] { return library->tova_init(instance); },
-                                            &result),
-                         parent)) {
-            remove();
-            return false;
-        }
-        if (result != IO_OK) {
-            // Reported, then closed and removed: a controller that failed to
-            // start is not used as if it were open.
-            showPluginError(result, library, instance, parent);
-            remove();
-            return false;
-        }
-    }
-    return true;
+    return false;
+}
+
+dataProcessing::startStep dataProcessing::startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId,
+                                                        const storedConfigBlock &block, wxProgressDialog *progress,
+                                                        int *initResult)
+{
+    // Every call bounded: a device that does not answer has been told
+    // about, and what a call still running may touch stays alive.
+    int registered = IO_ERR_DEVICE;
+    if (!askedInTime(library, askDevice(library, [library, instance, callbackId] {
+                         return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, callbackId);
+                     }, &registered),
+                     parent))
+        return startStep::noAnswer;
+    if (registered != IO_OK)
+        return startStep::noCallback;
+    if (!passStoredBlock(library, instance, block, parent))
+        return startStep::noAnswer;
+    pulse(progress);
+    if (!library->tova_init)
+        return startStep::started;
+    if (!askedInTime(library, askDevice(library, [library, instance] { return library->tova_init(instance); },
+                                        initResult),
+                     parent))
+        return startStep::noAnswer;
+    return *initResult == IO_OK ? startStep::started : startStep::initFailed;
 }
 
 void dataProcessing::endInstance(ExternalIOLib *library, void *instance)

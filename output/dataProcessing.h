@@ -39,6 +39,7 @@ class wxProgressDialog;
 class wxString;
 class wxWindow;
 struct penData;
+struct storedConfigBlock;
 
 // The three devices, also the index of their slots.
 enum deviceSlot : int {
@@ -234,6 +235,12 @@ private:
     // A value did not fit its block: stop and report.
     void invalidData();
     bool openMotionController(int slot, wxProgressDialog *progress);
+    // Starts an instance just made: registers the callback, passes the
+    // stored block and calls tova_init (its result in *initResult), each
+    // within the bound; pulses the progress before the init.
+    enum class startStep { started, noAnswer, noCallback, initFailed };
+    startStep startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId,
+                            const storedConfigBlock &block, wxProgressDialog *progress, int *initResult);
     // Ends and deletes an instance (tova_exit, tova_delete_instance) within
     // the bound of the plug-in's calls.
     void endInstance(ExternalIOLib *library, void *instance);
@@ -295,7 +302,6 @@ bool askedInTime(ExternalIOLib *library, deviceAnswer answer, wxWindow *parent);
 void *createDeviceInstance(ExternalIOLib *library, uint32_t flags, wxWindow *parent);
 // Passes a stored configuration block (a copy of it) with
 // tova_set_loaded_data, bounded; true when there was none or it answered.
-struct storedConfigBlock;
 bool passStoredBlock(ExternalIOLib *library, void *instance, const storedConfigBlock &block, wxWindow *parent);
 
 // The shared, opened driver; null while none exists.

@@ -38,6 +38,18 @@ protected:
         loaded.reset();
         deviceTest::TearDown();
     }
+    // The simulated card set up, then the working area put back to the
+    // values the tests expect to stay.
+    bool setUpCardKeepingTheArea()
+    {
+        setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+        const bool setUp = setupScannerCard(&project);
+        project.workingAreaWidth = 1234;
+        project.workingAreaHeight = 5678;
+        project.workingAreaLeft = 11;
+        project.workingAreaTop = 22;
+        return setUp;
+    }
     void expectWorkingAreaUnchanged()
     {
         EXPECT_EQ(project.workingAreaWidth, 1234);
@@ -90,13 +102,8 @@ TEST_F(deviceSetup, theCardsFieldBecomesTheWorkingArea)
 
 TEST_F(deviceSetup, aCardThatCannotBeSetUpLeavesTheRecordAndTheAreaAlone)
 {
-    setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    ASSERT_TRUE(setupScannerCard(&project));
+    ASSERT_TRUE(setUpCardKeepingTheArea());
     const deviceConfigInfo before = project.cardConfig;
-    project.workingAreaWidth = 1234;
-    project.workingAreaHeight = 5678;
-    project.workingAreaLeft = 11;
-    project.workingAreaTop = 22;
     for (const char *path : {"ab", "", DEVICES_FOLDER "/libhidden.so", DEVICES_FOLDER "/libmissing.so",
                              DEVICES_FOLDER "/libsimmotion.so"}) {
         // Every setup deletes the device driver, whatever follows.
@@ -230,13 +237,8 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
 TEST_F(deviceSetup, aCardThatDoesNotAnswerLeavesTheRecordAndTheAreaAlone)
 {
     setDeviceAnswerBound(100);
-    setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    ASSERT_TRUE(setupScannerCard(&project));
+    ASSERT_TRUE(setUpCardKeepingTheArea());
     const deviceConfigInfo before = project.cardConfig;
-    project.workingAreaWidth = 1234;
-    project.workingAreaHeight = 5678;
-    project.workingAreaLeft = 11;
-    project.workingAreaTop = 22;
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     ASSERT_NE(hang, nullptr);
     storeConfig(card, project.cardBlock, {{"fieldSize", "250"}});
