@@ -352,6 +352,8 @@ void closeDeviceDriver()
 {
     if (!deviceDriver)
         return;
+    // What ended since the device answered again goes first.
+    unansweredDeviceCalls();
     dataProcessing *driver = deviceDriver;
     deviceDriver = nullptr;
     // A stop or a job thread that waits on a plug-in still uses the driver:

@@ -307,5 +307,6 @@ bool passStoredBlock(ExternalIOLib *library, void *instance, const storedConfigB
 // The shared, opened driver; null while none exists.
 extern dataProcessing *deviceDriver;
 // Closes and deletes the shared driver, leaving null (New project, device
-// setup, the main window's destructor).
+// setup, the main window's destructor). A driver that a stop or a kept mark
+// session still uses is kept until they have ended, then deleted.
 void closeDeviceDriver();

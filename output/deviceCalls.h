@@ -16,7 +16,8 @@
 //
 // What must outlive a call that did not come back (a mark session whose
 // threads still run, a driver they use) is kept until it has ended
-// (keepUntilEnded) and released then, when unansweredDeviceCalls looks.
+// (keepUntilEnded) and released then, when unansweredDeviceCalls looks
+// (the mark dialog and closeDeviceDriver look first).
 
 #include <wx/string.h>
 
