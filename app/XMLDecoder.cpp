@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -473,14 +474,23 @@ void XMLDecoder::WriteConfig()
 {
     if (!lib || !instance || !lib->tova_set_config_data || !(lib->getCapabilities() & IO_CAP_CONFIG_WRITEBACK))
         return;
+    auto pairs = std::make_shared<std::vector<configPair>>();
     for (const auto &element : elements) {
         const configParam &p = element->param;
         bool checked = false;
         if ((p.type == CONFIG_TYPE_CHECKBOX || p.type == CONFIG_TYPE_ENABLEPANEL) && element->control)
             checked = static_cast<wxCheckBox *>(element->control)->GetValue();
-        for (const configPair &pair : configPairsOf(p, checked))
-            lib->tova_set_config_data(instance, pair.key.c_str(), pair.value.c_str());
+        for (configPair &pair : configPairsOf(p, checked))
+            pairs->push_back(std::move(pair));
     }
+    // Handed over on a helper, within the bound, from the helper's own copy.
+    ExternalIOLib *library = lib;
+    void *device = instance;
+    askedInTime(library, callDevice(library, [library, device, pairs] {
+                    for (const configPair &pair : *pairs)
+                        library->tova_set_config_data(device, pair.key.c_str(), pair.value.c_str());
+                }),
+                dialog);
 }
 
 void XMLDecoder::OnButton(wxCommandEvent &event)
@@ -598,13 +608,33 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
     if (deviceDriver)
         closeDeviceDriver();
     const configParam &p = element->param;
-    const int init = lib->tova_init(instance);
+    const double parameter = p.type == CONFIG_TYPE_INTEGER ? p.intValue
+                             : p.type == CONFIG_TYPE_FLOAT ? p.floatValue
+                                                           : 0.0;
+    // Started, read and ended on a helper, within the bound: a device that
+    // does not answer is told about and the dialog stays usable.
+    struct reading {
+        int init = IO_ERR_DEVICE;
+        int read = IO_ERR_DEVICE;
+        double value = 0;
+    };
+    auto asked = std::make_shared<reading>();
+    asked->value = p.valueType == 1 ? p.valueIntValue : p.valueType == 2 ? p.valueFloatValue : 0.0;
+    ExternalIOLib *library = lib;
+    void *device = instance;
+    if (!askedInTime(library, callDevice(library, [library, device, parameter, asked] {
+                         asked->init = library->tova_init(device);
+                         if (asked->init == IO_OK && library->tova_read_pvalue)
+                             asked->read = library->tova_read_pvalue(device, parameter, &asked->value);
+                         if (library->tova_exit)
+                             library->tova_exit(device);
+                     }),
+                     dialog))
+        return;
+    const int init = asked->init;
     if (init == IO_OK && lib->tova_read_pvalue) {
-        const double parameter = p.type == CONFIG_TYPE_INTEGER ? p.intValue
-                                 : p.type == CONFIG_TYPE_FLOAT ? p.floatValue
-                                                               : 0.0;
-        double value = p.valueType == 1 ? p.valueIntValue : p.valueType == 2 ? p.valueFloatValue : 0.0;
-        const int read = lib->tova_read_pvalue(instance, parameter, &value);
+        const double value = asked->value;
+        const int read = asked->read;
         if (read == IO_OK) {
             if (p.valueType == 1 && element->valueControl) {
                 const double whole = std::trunc(value);
@@ -619,8 +649,6 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
     } else if (init != IO_OK) {
         showPluginError(init, lib, instance, dialog);
     }
-    if (lib->tova_exit)
-        lib->tova_exit(instance);
 }
 
 wxIMPLEMENT_CLASS(DlgConfigflowExternalIOLib, wxDialog);

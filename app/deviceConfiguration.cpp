@@ -7,8 +7,11 @@
 #include "app/widgets/tovaResourceBundle.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"
+#include "output/dataProcessing.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 bool deviceConfigurationAvailable() { return true; }
 
@@ -16,15 +19,31 @@ bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfig
 {
     if (!library || !library->tova_create_instance2 || !library->tova_delete_instance)
         return false;
-    void *instance = library->tova_create_instance2(IO_INSTANCE_CONFIG);
+    // Every call into the plug-in is bounded: a device that does not answer
+    // is told about once, and its instance is ended behind the call that
+    // hangs, never under it.
+    void *instance = createDeviceInstance(library, IO_INSTANCE_CONFIG, parent);
     if (!instance)
         return false;
+    auto end = [library, instance] {
+        callDevice(library, [library, instance] { library->tova_delete_instance(instance); });
+    };
+    if (block && !passStoredBlock(library, instance, *block, parent)) {
+        end();
+        return false;
+    }
+    const char *description = nullptr;
+    if (library->tova_get_config_data &&
+        !askedInTime(library, askDevice(library, [library, instance] { return library->tova_get_config_data(instance); },
+                                        &description),
+                     parent)) {
+        end();
+        return false;
+    }
     // The decoder is a hidden child of the settings dialog; it goes with
     // this run, as the instance it talks to does.
     auto *decoder = new XMLDecoder(parent, library, instance);
-    if (block && block->length && block->data && library->tova_set_loaded_data)
-        library->tova_set_loaded_data(instance, block->length, block->data);
-    decoder->Parse(library->tova_get_config_data ? library->tova_get_config_data(instance) : nullptr);
+    decoder->Parse(description);
     const wxString title = library->displayName + " " + translate("Definition");
     bool ok = false;
     {
@@ -33,13 +52,20 @@ bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfig
         ok = dialog.ok;
     }
     if (ok && block && library->tova_get_save_data) {
-        uint32_t size = 0;
-        const void *data = library->tova_get_save_data(instance, &size);
-        if (data && size && !block->assign(data, size))
+        // The plug-in's bytes are copied before its next call.
+        auto saved = std::make_shared<std::vector<uint8_t>>();
+        const deviceAnswer answer = callDevice(library, [library, instance, saved] {
+            uint32_t size = 0;
+            const void *data = library->tova_get_save_data(instance, &size);
+            if (data && size)
+                saved->assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+        });
+        if (askedInTime(library, answer, parent) && !saved->empty() &&
+            !block->assign(saved->data(), static_cast<uint32_t>(saved->size())))
             showError(0x1002, wxString());
     }
     delete decoder;
-    library->tova_delete_instance(instance);
+    end();
     return true;
 }
 

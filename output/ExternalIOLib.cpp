@@ -3,9 +3,11 @@
 #include "model/hostServices.h"
 #include "model/programFolder.h"
 #include "model/vadoExternalIOLib.h"
+#include "output/deviceCalls.h"
 #include "output/deviceMessages.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 ExternalIOLibs *cardLibs = nullptr;
@@ -108,14 +110,38 @@ void ExternalIOLib::load(int kind)
     // describe another kind of device are dropped without a message.
     if (!tova_get_config_info_data)
         return;
-    void *instance = tova_create_instance2(IO_INSTANCE_CONFIG);
-    if (!instance)
+    // Asked on a helper within the bound (the probe is the helper's own): a
+    // plug-in that does not answer is told about and left out, and stays
+    // loaded while its call still runs in it.
+    struct probe {
+        deviceConfigInfo record;
+        int result = IO_ERR_DEVICE;
+    };
+    auto asked = std::make_shared<probe>();
+    std::memset(&asked->record, 0, sizeof asked->record);
+    const auto create = tova_create_instance2;
+    const auto describe = tova_get_config_info_data;
+    const auto remove = tova_delete_instance;
+    // Keyed by the loaded code, which both collections share.
+    const void *code = reinterpret_cast<const void *>(create);
+    const tova_dlib loaded = handle;
+    const deviceAnswer answer = callDevice(
+        code,
+        [create, describe, remove, asked] {
+            void *instance = create(IO_INSTANCE_CONFIG);
+            if (!instance)
+                return;
+            asked->result = describe(instance, &asked->record);
+            remove(instance);
+        },
+        // Given up on: the library is released once its call came back.
+        [loaded] { tova_dlib_release(loaded); });
+    if (answer != deviceAnswer::answered) {
+        tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
+        handle = nullptr;  // the helper releases it
         return;
-    deviceConfigInfo record;
-    std::memset(&record, 0, sizeof record);
-    const int result = tova_get_config_info_data(instance, &record);
-    tova_delete_instance(instance);
-    if (result != IO_OK || record.deviceKind != static_cast<uint32_t>(kind))
+    }
+    if (asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind))
         return;
 
     if (tova_get_name && tova_get_capabilities) {

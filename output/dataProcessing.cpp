@@ -6,11 +6,13 @@
 #include "model/resultCodes.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
+#include "output/deviceCalls.h"
 #include "output/deviceMessages.h"
 #include "output/ioPluginErrors.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -54,7 +56,57 @@ bool reportsState(ExternalIOLib *library)
            library->tova_get_digi_value;
 }
 
+// A stored configuration block as the plug-in's own copy: the call that
+// passes it may outlive the project's block.
+std::shared_ptr<std::vector<uint8_t>> copyOf(const storedConfigBlock &block)
+{
+    auto copy = std::make_shared<std::vector<uint8_t>>();
+    if (block.length && block.data)
+        copy->assign(block.data, block.data + block.length);
+    return copy;
+}
+
 } // namespace
+
+wxString deviceNameOf(ExternalIOLib *library)
+{
+    if (!library)
+        return wxString();
+    return library->displayName.empty() ? library->libraryPath : library->displayName;
+}
+
+bool askedInTime(ExternalIOLib *library, deviceAnswer answer, wxWindow *parent)
+{
+    if (answer == deviceAnswer::answered)
+        return true;
+    tellDeviceDoesNotAnswer(library, deviceNameOf(library), parent);
+    return false;
+}
+
+void *createDeviceInstance(ExternalIOLib *library, uint32_t flags, wxWindow *parent)
+{
+    auto made = std::make_shared<void *>(nullptr);
+    const deviceAnswer answer = callDevice(
+        library, [library, made, flags] { *made = library->tova_create_instance2(flags); },
+        // Made after the caller gave up: ended at once, never used.
+        [library, made] {
+            if (*made)
+                library->tova_delete_instance(*made);
+        });
+    return askedInTime(library, answer, parent) ? *made : nullptr;
+}
+
+bool passStoredBlock(ExternalIOLib *library, void *instance, const storedConfigBlock &block, wxWindow *parent)
+{
+    if (!block.length || !library->tova_set_loaded_data)
+        return true;
+    auto copy = copyOf(block);
+    return askedInTime(library, callDevice(library, [library, instance, copy] {
+                           library->tova_set_loaded_data(instance, static_cast<uint32_t>(copy->size()),
+                                                         copy->data());
+                       }),
+                       parent);
+}
 
 dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
     : cardLib(nullptr), cardInstance(nullptr), motionLib{nullptr, nullptr}, motionInstance{nullptr, nullptr},
@@ -144,28 +196,30 @@ bool dataProcessing::open(wxProgressDialog *progress)
         return error("Scanner controller card does not report its state, laser marking not possible!");
     if (!library->tova_set_bin_value)
         return error("Scanner controller card could not be accessed, laser marking not possible!");
-    void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
+    void *instance = createDeviceInstance(library, IO_INSTANCE_DEVICE, parent);
     if (!instance)
-        return error("Scanner controller card could not be accessed, laser marking not possible!");
+        return deviceCallsPending(library)
+                   ? false
+                   : error("Scanner controller card could not be accessed, laser marking not possible!");
 
     forwardFlags[0] = project->motionConfig1.forwardFlags;
     forwardFlags[1] = project->motionConfig2.forwardFlags;
     card3D = project->cardConfig.dimensions == 3;
     setSlot(DEVICE_CARD, library, instance);
-    if (library->tova_set_io_callback(instance, &dataProcessing::ioCallback, IO_CALLBACK_CARD) != IO_OK) {
+    int result = IO_OK;
+    switch (startInstance(library, instance, IO_CALLBACK_CARD, project->cardBlock, progress, &result)) {
+    case startStep::started:
+        break;
+    case startStep::noCallback:
         close();
         return error("Scanner controller card does not report its state, laser marking not possible!");
-    }
-    if (project->cardBlock.length && library->tova_set_loaded_data)
-        library->tova_set_loaded_data(instance, project->cardBlock.length, project->cardBlock.data);
-    pulse(progress);
-    if (library->tova_init) {
-        const int result = library->tova_init(instance);
-        if (result != IO_OK) {
-            showPluginError(result, library, instance, parent);
-            close();
-            return false;
-        }
+    case startStep::initFailed:
+        showPluginError(result, library, instance, parent);
+        close();
+        return false;
+    case startStep::noAnswer:
+        close();
+        return false;
     }
 
     for (int slot = 0; slot < 2; ++slot)
@@ -194,36 +248,77 @@ bool dataProcessing::openMotionController(int slot, wxProgressDialog *progress)
         return warn("Motion controller does not report its state, additional motions not possible!");
     if (!library->tova_set_bin_value)
         return warn("Motion controller could not be accessed, additional motions not possible!");
-    void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
+    void *instance = createDeviceInstance(library, IO_INSTANCE_DEVICE, parent);
     if (!instance)
-        return warn("Motion controller could not be accessed, additional motions not possible!");
+        return deviceCallsPending(library)
+                   ? false
+                   : warn("Motion controller could not be accessed, additional motions not possible!");
     const int device = DEVICE_MOTION1 + slot;
     setSlot(device, library, instance);
+    // Ended behind whatever call of it may still run.
     auto remove = [&] {
         setSlot(device, nullptr, nullptr);
+        endInstance(library, instance);
+    };
+    int result = IO_OK;
+    switch (startInstance(library, instance, slot == 0 ? IO_CALLBACK_MOTION1 : IO_CALLBACK_MOTION2,
+                          slot == 0 ? project->motion1Block : project->motion2Block, nullptr, &result)) {
+    case startStep::started:
+        return true;
+    case startStep::noCallback:
+        remove();
+        return warn("Motion controller does not report its state, additional motions not possible!");
+    case startStep::initFailed:
+        // Reported, then closed and removed: a controller that failed to
+        // start is not used as if it were open.
+        showPluginError(result, library, instance, parent);
+        remove();
+        return false;
+    case startStep::noAnswer:
+        remove();
+        return false;
+    }
+    return false;
+}
+
+dataProcessing::startStep dataProcessing::startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId,
+                                                        const storedConfigBlock &block, wxProgressDialog *progress,
+                                                        int *initResult)
+{
+    // Every call bounded: a device that does not answer has been told
+    // about, and what a call still running may touch stays alive.
+    int registered = IO_ERR_DEVICE;
+    if (!askedInTime(library, askDevice(library, [library, instance, callbackId] {
+                         return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, callbackId);
+                     }, &registered),
+                     parent))
+        return startStep::noAnswer;
+    if (registered != IO_OK)
+        return startStep::noCallback;
+    if (!passStoredBlock(library, instance, block, parent))
+        return startStep::noAnswer;
+    pulse(progress);
+    if (!library->tova_init)
+        return startStep::started;
+    if (!askedInTime(library, askDevice(library, [library, instance] { return library->tova_init(instance); },
+                                        initResult),
+                     parent))
+        return startStep::noAnswer;
+    return *initResult == IO_OK ? startStep::started : startStep::initFailed;
+}
+
+void dataProcessing::endInstance(ExternalIOLib *library, void *instance)
+{
+    // tova_exit and tova_delete_instance on a helper, after every earlier
+    // call of the plug-in: a device that does not answer is told about
+    // (once) and the window goes on; the instance is ended when it answers.
+    const deviceAnswer answer = callDevice(library, [library, instance] {
         if (library->tova_exit)
             library->tova_exit(instance);
         library->tova_delete_instance(instance);
-    };
-    if (library->tova_set_io_callback(instance, &dataProcessing::ioCallback,
-                                      slot == 0 ? IO_CALLBACK_MOTION1 : IO_CALLBACK_MOTION2) != IO_OK) {
-        remove();
-        return warn("Motion controller does not report its state, additional motions not possible!");
-    }
-    const storedConfigBlock &block = slot == 0 ? project->motion1Block : project->motion2Block;
-    if (block.length && library->tova_set_loaded_data)
-        library->tova_set_loaded_data(instance, block.length, block.data);
-    if (library->tova_init) {
-        const int result = library->tova_init(instance);
-        if (result != IO_OK) {
-            // Reported, then closed and removed: a controller that failed to
-            // start is not used as if it were open.
-            showPluginError(result, library, instance, parent);
-            remove();
-            return false;
-        }
-    }
-    return true;
+    });
+    if (answer == deviceAnswer::noAnswer)
+        tellDeviceDoesNotAnswer(library, deviceNameOf(library), parent);
 }
 
 void dataProcessing::close()
@@ -248,11 +343,8 @@ void dataProcessing::close()
     }
     for (int device = 0; device < DEVICE_COUNT; ++device) {
         ExternalIOLib *library = libraries[device];
-        if (!library || !instances[device])
-            continue;
-        if (library->tova_exit)
-            library->tova_exit(instances[device]);
-        library->tova_delete_instance(instances[device]);
+        if (library && instances[device])
+            endInstance(library, instances[device]);
     }
 }
 
@@ -260,9 +352,19 @@ void closeDeviceDriver()
 {
     if (!deviceDriver)
         return;
-    deviceDriver->close();
-    delete deviceDriver;
+    // What ended since the device answered again goes first.
+    unansweredDeviceCalls();
+    dataProcessing *driver = deviceDriver;
     deviceDriver = nullptr;
+    // A stop or a job thread that waits on a plug-in still uses the driver:
+    // it is closed and deleted once they have ended, not under them.
+    if (deviceCallsPending(driver)) {
+        driver->parent = nullptr;
+        keepUntilEnded(nullptr, [driver] { return !deviceCallsPending(driver); }, [driver] { delete driver; });
+        return;
+    }
+    driver->close();
+    delete driver;
 }
 
 // ---- the IO callback ------------------------------------------------------------

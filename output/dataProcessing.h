@@ -8,7 +8,10 @@
 // One opened object is the shared driver, `deviceDriver`; Simulate and the
 // data-input commands use local objects that open nothing.
 //
-// Threads: open and close run on the GUI thread, never while a job runs.
+// Threads: open and close run on the GUI thread, never while a job runs;
+// every plug-in call they make is bounded (deviceCalls.h): a device that
+// does not answer is told about and left to its helper thread, and a driver
+// that a stop or a job thread still uses is deleted only after them.
 // Sending, the waits and stop may run on a job thread (stop also on the GUI
 // thread). The plug-ins call ioCallback on threads of their own: the
 // callback reaches only the driver that is open at that moment, under a
@@ -19,6 +22,7 @@
 
 #include "model/elementWalk.h"
 #include "output/deviceBlocks.h"
+#include "output/deviceCalls.h"
 #include "plugins/ioPluginInterface.h"
 #include "tova.h"
 
@@ -35,6 +39,7 @@ class wxProgressDialog;
 class wxString;
 class wxWindow;
 struct penData;
+struct storedConfigBlock;
 
 // The three devices, also the index of their slots.
 enum deviceSlot : int {
@@ -230,6 +235,15 @@ private:
     // A value did not fit its block: stop and report.
     void invalidData();
     bool openMotionController(int slot, wxProgressDialog *progress);
+    // Starts an instance just made: registers the callback, passes the
+    // stored block and calls tova_init (its result in *initResult), each
+    // within the bound; pulses the progress before the init.
+    enum class startStep { started, noAnswer, noCallback, initFailed };
+    startStep startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId,
+                            const storedConfigBlock &block, wxProgressDialog *progress, int *initResult);
+    // Ends and deletes an instance (tova_exit, tova_delete_instance) within
+    // the bound of the plug-in's calls.
+    void endInstance(ExternalIOLib *library, void *instance);
     // The walk's parts (jobWalk.cpp).
     int walk(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx, double dy,
              double dz);
@@ -278,8 +292,21 @@ struct scannerBitmapImage {
 using scannerBitmapReader = bool (*)(entityBase *element, scannerBitmapImage *image);
 void setScannerBitmapReader(scannerBitmapReader reader);
 
+// Calls of the GUI thread into a device's plug-in, each within the bound of
+// deviceCalls.h, keyed by the library; a device that does not answer is
+// told about once by its name (the plug-in's, else its path).
+wxString deviceNameOf(ExternalIOLib *library);
+// True when answered; otherwise tells the user and returns false.
+bool askedInTime(ExternalIOLib *library, deviceAnswer answer, wxWindow *parent);
+// tova_create_instance2(flags), bounded; null when none was made in time.
+void *createDeviceInstance(ExternalIOLib *library, uint32_t flags, wxWindow *parent);
+// Passes a stored configuration block (a copy of it) with
+// tova_set_loaded_data, bounded; true when there was none or it answered.
+bool passStoredBlock(ExternalIOLib *library, void *instance, const storedConfigBlock &block, wxWindow *parent);
+
 // The shared, opened driver; null while none exists.
 extern dataProcessing *deviceDriver;
 // Closes and deletes the shared driver, leaving null (New project, device
-// setup, the main window's destructor).
+// setup, the main window's destructor). A driver that a stop or a kept mark
+// session still uses is kept until they have ended, then deleted.
 void closeDeviceDriver();

@@ -10,12 +10,15 @@
 #include "output/dataProcessing.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
 // Asks the library named by the path field for its record, through a
 // temporary instance that gets the stored configuration block. False when
-// the library is missing or makes no instance (nothing asked); otherwise
+// the library is missing, makes no instance or does not answer within the
+// bound (the user is told; nothing asked); otherwise
 // true with the plug-in's result in *result.
 bool queryDevice(ExternalIOLibs *collection, const uint8_t *pathField, const storedConfigBlock &block,
                  deviceConfigInfo *record, int *result)
@@ -24,13 +27,34 @@ bool queryDevice(ExternalIOLibs *collection, const uint8_t *pathField, const sto
     ExternalIOLib *library = collection ? collection->findConfigured(path) : nullptr;
     if (!library || !library->tova_get_config_info_data)
         return false;
-    void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
-    if (!instance)
-        return false;
-    if (block.length && block.data && library->tova_set_loaded_data)
-        library->tova_set_loaded_data(instance, block.length, block.data);
-    *result = library->tova_get_config_info_data(instance, record);
-    library->tova_delete_instance(instance);
+    // The whole query on a helper, bounded: its instance, the block and
+    // the record are the helper's own, so a plug-in that answers late
+    // touches nothing of the caller's.
+    struct query {
+        std::vector<uint8_t> block;
+        deviceConfigInfo record;
+        int result = 0;
+        bool made = false;
+    };
+    auto asked = std::make_shared<query>();
+    if (block.length && block.data)
+        asked->block.assign(block.data, block.data + block.length);
+    asked->record = *record;
+    const deviceAnswer answer = callDevice(library, [library, asked] {
+        void *instance = library->tova_create_instance2(IO_INSTANCE_DEVICE);
+        if (!instance)
+            return;
+        asked->made = true;
+        if (!asked->block.empty() && library->tova_set_loaded_data)
+            library->tova_set_loaded_data(instance, static_cast<uint32_t>(asked->block.size()),
+                                          asked->block.data());
+        asked->result = library->tova_get_config_info_data(instance, &asked->record);
+        library->tova_delete_instance(instance);
+    });
+    if (!askedInTime(library, answer, nullptr) || !asked->made)
+        return false;  // as a device that makes no instance: nothing changes
+    *record = asked->record;
+    *result = asked->result;
     return true;
 }
 

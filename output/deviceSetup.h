@@ -12,7 +12,10 @@
 // The 3D test and the capability word that follow from the card's record
 // are is3DAvailable and getHostCapabilities (model/hostCapabilities.h).
 //
-// GUI thread only; never while a job runs (the mark dialog is modal).
+// GUI thread only; never while a job runs (the mark dialog is modal). The
+// temporary instance's calls are made within the bound of deviceCalls.h: a
+// device that does not answer is told about and treated as one that makes
+// no instance.
 // The tool edition has no device setup: these do nothing there.
 
 #include "model/hostCapabilities.h"

@@ -10,14 +10,8 @@
 #include "output/jobCommands.h"
 #include "output/pilotOutline.h"
 
-#include "output/deviceMessages.h"
-
 #include <chrono>
-#include <condition_variable>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 markSettingsRecord markSettings;
 
@@ -30,17 +24,6 @@ constexpr unsigned HANDOVER_MS = 25;    // the pilot thread's wait for the mark 
 constexpr unsigned EMPTY_ROUND_MS = 100; // a pilot round with nothing to trace
 constexpr unsigned CLOSE_STEP_MS = 25;  // the GUI thread's steps while it waits for the threads
 
-// Stops handed to a plug-in that have not returned yet.
-std::atomic<size_t> stopsInFlight{0};
-
-// Sessions whose threads did not end; never freed while they run. Reached
-// from here, so that they count as kept, not lost.
-std::vector<markSession *> &keptSessions()
-{
-    static auto *kept = new std::vector<markSession *>();
-    return *kept;
-}
-
 } // namespace
 
 void keepUnanswered(std::unique_ptr<markSession> session)
@@ -48,21 +31,9 @@ void keepUnanswered(std::unique_ptr<markSession> session)
     if (!session)
         return;
     session->forgetObserver();
-    keptSessions().push_back(session.release());
-}
-
-size_t unansweredDeviceCalls()
-{
-    std::vector<markSession *> &kept = keptSessions();
-    for (size_t i = 0; i < kept.size();) {
-        if (kept[i]->shutDown(0)) {
-            delete kept[i];
-            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-    return kept.size() + stopsInFlight.load();
+    markSession *kept = session.release();
+    // Counted as calls of its driver: the driver is not deleted under it.
+    keepUntilEnded(kept->driver(), [kept] { return kept->shutDown(0); }, [kept] { delete kept; });
 }
 
 markSession::markSession(dataProcessing *driver, projectData *projectRecord, entityGroup *selectionGroup,
@@ -263,32 +234,8 @@ bool markSession::stopDevice()
 {
     if (!device)
         return true;
-    struct pendingStop {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool returned = false;
-    };
-    auto state = std::make_shared<pendingStop>();
     dataProcessing *driver = device;
-    stopsInFlight.fetch_add(1);
-    try {
-        std::thread([state, driver] {
-            driver->stop();
-            {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                state->returned = true;
-            }
-            state->done.notify_all();
-            stopsInFlight.fetch_sub(1);
-        }).detach();
-    } catch (const std::system_error &) {
-        // No thread to be had: the stop is made right here.
-        stopsInFlight.fetch_sub(1);
-        driver->stop();
-        return true;
-    }
-    std::unique_lock<std::mutex> lock(state->mutex);
-    return state->done.wait_for(lock, std::chrono::milliseconds(answerBoundMs), [&] { return state->returned; });
+    return callDevice(driver, [driver] { driver->stop(); }, {}, answerBoundMs) == deviceAnswer::answered;
 }
 
 bool markSession::waitForThreads(unsigned boundMs)
@@ -327,7 +274,7 @@ void markSession::tellNoAnswer()
 {
     if (noAnswer.exchange(true))
         return;  // once per session
-    deviceMessageSink().show(deviceMessageKind::error, host().translate("The device does not answer!"), nullptr);
+    tellDeviceDoesNotAnswer(nullptr, wxString(), nullptr);
 }
 
 // ---- posting to the GUI thread -----------------------------------------------------------------

@@ -28,6 +28,7 @@
 // (the Mark button, the pilot button): a Stop that comes between two passes
 // or while the pilot hands over to the mark job is never lost.
 
+#include "output/deviceCalls.h"
 #include "tova.h"
 
 #include <atomic>
@@ -58,12 +59,9 @@ extern markSettingsRecord markSettings;
 
 class markSession;
 // Keeps a session whose threads did not end (shutDown returned false) for
-// as long as they run. GUI thread.
+// as long as they run (unansweredDeviceCalls deletes it then), and its
+// driver with it. GUI thread.
 void keepUnanswered(std::unique_ptr<markSession> session);
-// Device calls that have not returned: stops still waited for and kept
-// sessions whose threads still run. Deletes the kept sessions whose threads
-// have ended meanwhile. GUI thread.
-size_t unansweredDeviceCalls();
 
 class markSession {
 public:
@@ -131,8 +129,7 @@ public:
     std::atomic<unsigned> inputSteps{0};
     // How long the GUI thread waits for the device's plug-in and for the
     // threads after a stop.
-    unsigned answerBoundMs = DEVICE_ANSWER_MS;
-    static constexpr unsigned DEVICE_ANSWER_MS = 3000;
+    unsigned answerBoundMs = deviceAnswerBound();
 
     // Whether the mark thread waits for the GUI thread to prepare a pass.
     bool passWaiting() const { return pendingTicket.load() != 0; }

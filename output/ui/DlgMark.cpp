@@ -128,6 +128,9 @@ DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *pro
     SetSizerAndFit(top);
     Centre();
 
+    // Sessions and drivers kept for a device that did not answer go once
+    // it has answered.
+    unansweredDeviceCalls();
     if (!deviceDriver) {
         deviceDriver = new dataProcessing(project, this);
         std::unique_ptr<wxProgressDialog> progress;

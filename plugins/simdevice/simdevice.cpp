@@ -88,15 +88,25 @@ std::mutex controlMutex;
 // until they are released.
 std::mutex hangMutex;
 std::condition_variable hangReleased;
-bool hangBlocks = false;
-bool hangStops = false;
+// The kinds of call held (qv_simdev_hang_calls): a bit each.
+enum : unsigned {
+    HANG_BLOCKS = 1,       // tova_set_bin_value
+    HANG_STOPS = 2,        // tova_set_num_value
+    HANG_CREATE = 4,       // tova_create_instance2
+    HANG_INIT = 8,         // tova_init
+    HANG_EXIT = 16,        // tova_exit
+    HANG_CONFIG_INFO = 32  // tova_get_config_info_data
+};
+unsigned hangCalls = 0;
 int heldCalls = 0;
 
-void holdWhileHung(const bool &held)
+void holdWhileHung(unsigned kind)
 {
     std::unique_lock<std::mutex> lock(hangMutex);
+    if (!(hangCalls & kind))
+        return;
     ++heldCalls;
-    hangReleased.wait(lock, [&] { return !held; });
+    hangReleased.wait(lock, [&] { return !(hangCalls & kind); });
     --heldCalls;
 }
 int refuseSkip = 0;
@@ -748,21 +758,32 @@ SIMDEV_EXPORT void qv_simdev_combine_reports(int on) { combineReports.store(on !
 
 SIMDEV_EXPORT int qv_simdev_live_instances(void) { return liveInstances.load(); }
 
-// A device that stops answering: with blocks set, every tova_set_bin_value
+// A device that stops answering in the calls named by the bits of `calls`
+// (1 tova_set_bin_value, 2 the stop, 4 tova_create_instance2, 8 tova_init,
+// 16 tova_exit, 32 tova_get_config_info_data): each such call waits
+// without end until a later call without its bit releases it. A call held
+// keeps nothing locked, so a call of another kind still answers.
+//
+// qv_simdev_hang: with blocks set, every tova_set_bin_value
 // (the block call) waits without end, with stops set every stop
 // (tova_set_num_value) does, until a call with the flag cleared releases
 // them.
-SIMDEV_EXPORT void qv_simdev_hang(int blocks, int stops)
+SIMDEV_EXPORT void qv_simdev_hang_calls(unsigned calls)
 {
     {
         std::lock_guard<std::mutex> lock(hangMutex);
-        hangBlocks = blocks != 0;
-        hangStops = stops != 0;
+        hangCalls = calls;
     }
     hangReleased.notify_all();
 }
 
-// How many calls are held by qv_simdev_hang right now.
+SIMDEV_EXPORT void qv_simdev_hang(int blocks, int stops)
+{
+    qv_simdev_hang_calls((blocks ? HANG_BLOCKS : 0u) | (stops ? HANG_STOPS : 0u));
+}
+
+// How many calls are held by qv_simdev_hang or qv_simdev_hang_calls right
+// now.
 SIMDEV_EXPORT int qv_simdev_held_calls(void)
 {
     std::lock_guard<std::mutex> lock(hangMutex);
@@ -781,6 +802,7 @@ SIMDEV_EXPORT void qv_simdev_report_state(void *instance)
 
 SIMDEV_EXPORT void *tova_create_instance2(uint32_t flags)
 {
+    holdWhileHung(HANG_CREATE);
     simInstance *s = new (std::nothrow) simInstance;
     if (!s)
         return nullptr;
@@ -811,6 +833,7 @@ SIMDEV_EXPORT int tova_init(void *instance)
     simInstance *s = asInstance(instance);
     if (!s)
         return IO_ERR_DEVICE;
+    holdWhileHung(HANG_INIT);
 #ifdef SIMDEV_REFUSE_INIT
     note(s->serial, "init refused %d", IO_ERR_DEVICE);
     return IO_ERR_DEVICE;
@@ -835,6 +858,7 @@ SIMDEV_EXPORT void tova_exit(void *instance)
     simInstance *s = asInstance(instance);
     if (!s)
         return;
+    holdWhileHung(HANG_EXIT);
     stopWorker(s);
     note(s->serial, "exit");
 }
@@ -988,6 +1012,7 @@ SIMDEV_EXPORT int tova_get_config_info_data(void *instance, deviceConfigInfo *in
     simInstance *s = asInstance(instance);
     if (!s || !info)
         return IO_ERR_INVALID_DATA;
+    holdWhileHung(HANG_CONFIG_INFO);
     const uint16_t reserved = info->reserved0E;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->plugin00, "SIM", 3);
@@ -1068,7 +1093,7 @@ SIMDEV_EXPORT int tova_set_num_value(void *instance, uint32_t input, double valu
         return IO_ERR_DEVICE;
     if (input != IO_NUMERIC_STOP)
         return IO_ERR_IO_NOT_SUPPORTED;
-    holdWhileHung(hangStops);
+    holdWhileHung(HANG_STOPS);
     {
         std::lock_guard<std::mutex> lock(s->mutex);
         ++s->stopGeneration;
@@ -1122,7 +1147,7 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
         return IO_ERR_DEVICE;
     if (input != IO_BINARY_BLOCKS)
         return IO_ERR_IO_NOT_SUPPORTED;
-    holdWhileHung(hangBlocks);
+    holdWhileHung(HANG_BLOCKS);
     {
         std::lock_guard<std::mutex> lock(controlMutex);
         if (refuseCode != 0) {

@@ -316,6 +316,47 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     delete decoder;
 }
 
+// "Read Value" on a card whose plug-in does not answer: the click comes
+// back within the bound and tells which device does not answer, the value
+// stays as it was and the dialog goes on; the dialog's instance is deleted
+// only once the plug-in answers again.
+TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsable)
+{
+    struct smallBound {
+        smallBound() { setDeviceAnswerBound(150); }
+        ~smallBound() { setDeviceAnswerBound(DEVICE_ANSWER_MS); }
+    } bound;
+    auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_TRUE(hang && held);
+    DlgProjectSettings *dialog = openSettings();
+    messageRecord box;
+    wxString shown;
+    bool stillUsable = false;
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      uiElementDefinition *x = elementNamed(config, "correctionX");
+                      static_cast<tovaFloatCtrl *>(x->valueControl)->ChangeValue("7.0000");
+                      hang(8);  // tova_init
+                      click(config->FindWindowById(x->readButtonId));
+                      shown = static_cast<wxTextCtrl *>(x->valueControl)->GetValue();
+                      stillUsable = config->IsEnabled() && config->FindWindow(wxID_CANCEL)->IsEnabled();
+                      click(config->FindWindow(wxID_CANCEL));
+                      return wxID_CANCEL;
+                  }),
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.message.utf8_string(), "Simulated scanner card:\nThe device does not answer!");
+    EXPECT_EQ(shown, "7.0000");
+    EXPECT_TRUE(stillUsable);
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(liveInstances(card), 1);  // the dialog's, not deleted under the call
+
+    hang(0);
+    EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
+    EXPECT_EQ(liveInstances(card), 0);
+}
+
 // Descriptions made here, built without a plug-in.
 class ConfigDialog : public guiTest {
 protected:

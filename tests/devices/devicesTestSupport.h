@@ -97,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        setDeviceAnswerBound(DEVICE_ANSWER_MS);
         closeDeviceDriver();
         runPendingGuiCalls();
         setHostServices(nullptr);

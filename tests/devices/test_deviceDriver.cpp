@@ -507,3 +507,58 @@ TEST_F(driverTest, callbacksNeverReachADriverThatIsGone)
     EXPECT_EQ(liveInstances(card), 0);
     EXPECT_EQ(liveInstances(motion), 0);
 }
+
+// A device whose plug-in stops answering while the driver opens or closes
+// it: the call comes back within the bound, the user is told once which
+// device does not answer, a card that did not open leaves the driver
+// closed, a motion controller is left out, and what the plug-in made is
+// ended only once it answers again.
+TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
+{
+    setDeviceAnswerBound(100);
+    setPath(project.motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
+    enum : unsigned { CREATE = 4, INIT = 8, EXIT = 16 };
+    struct row {
+        const char *what;
+        ExternalIOLib *library;
+        unsigned calls;
+        bool cardOpens;
+        bool motionOpens;
+        bool whileClosing;
+        const char *shown;
+    };
+    const row rows[] = {
+        {"card create", card, CREATE, false, false, false, "Simulated scanner card:\nThe device does not answer!"},
+        {"card init", card, INIT, false, false, false, "Simulated scanner card:\nThe device does not answer!"},
+        {"motion init", motion, INIT, true, false, false,
+         "Simulated motion controller:\nThe device does not answer!"},
+        {"card exit", card, EXIT, true, true, true, "Simulated scanner card:\nThe device does not answer!"},
+    };
+    for (const row &r : rows) {
+        auto hang = simSymbol<void (*)(unsigned)>(r.library, "qv_simdev_hang_calls");
+        auto held = simSymbol<int (*)()>(r.library, "qv_simdev_held_calls");
+        ASSERT_TRUE(hang && held) << r.what;
+        setupDevices(&project);
+        driver = std::make_unique<dataProcessing>(&project, nullptr);
+        if (!r.whileClosing)
+            hang(r.calls);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(driver->open(nullptr), r.cardOpens) << r.what;
+        EXPECT_EQ(driver->isOpen(DEVICE_CARD), r.cardOpens) << r.what;
+        EXPECT_EQ(driver->isOpen(DEVICE_MOTION1), r.motionOpens) << r.what;
+        if (r.whileClosing)
+            hang(r.calls);
+        driver->close();
+        driver.reset();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << r.what;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{r.shown}) << r.what;
+        EXPECT_EQ(held(), 1) << r.what;
+        EXPECT_GE(unansweredDeviceCalls(), 1u) << r.what;
+
+        // It answers again: what it made is ended, nothing is told twice.
+        hang(0);
+        EXPECT_TRUE(eventually([&] { return unansweredDeviceCalls() == 0; })) << r.what;
+        EXPECT_EQ(liveInstances(r.library), 0) << r.what;
+        EXPECT_TRUE(messages.take().empty()) << r.what;
+    }
+}

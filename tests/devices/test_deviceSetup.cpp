@@ -38,6 +38,18 @@ protected:
         loaded.reset();
         deviceTest::TearDown();
     }
+    // The simulated card set up, then the working area put back to the
+    // values the tests expect to stay.
+    bool setUpCardKeepingTheArea()
+    {
+        setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+        const bool setUp = setupScannerCard(&project);
+        project.workingAreaWidth = 1234;
+        project.workingAreaHeight = 5678;
+        project.workingAreaLeft = 11;
+        project.workingAreaTop = 22;
+        return setUp;
+    }
     void expectWorkingAreaUnchanged()
     {
         EXPECT_EQ(project.workingAreaWidth, 1234);
@@ -90,13 +102,8 @@ TEST_F(deviceSetup, theCardsFieldBecomesTheWorkingArea)
 
 TEST_F(deviceSetup, aCardThatCannotBeSetUpLeavesTheRecordAndTheAreaAlone)
 {
-    setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    ASSERT_TRUE(setupScannerCard(&project));
+    ASSERT_TRUE(setUpCardKeepingTheArea());
     const deviceConfigInfo before = project.cardConfig;
-    project.workingAreaWidth = 1234;
-    project.workingAreaHeight = 5678;
-    project.workingAreaLeft = 11;
-    project.workingAreaTop = 22;
     for (const char *path : {"ab", "", DEVICES_FOLDER "/libhidden.so", DEVICES_FOLDER "/libmissing.so",
                              DEVICES_FOLDER "/libsimmotion.so"}) {
         // Every setup deletes the device driver, whatever follows.
@@ -221,4 +228,35 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
     EXPECT_NE(text.find("set_config_info(2,2,"), std::string::npos) << text;
     EXPECT_EQ(project.cardConfig.portMasks[1], 0x01u);  // the project's own record keeps its mask
     EXPECT_EQ(project.motionConfig1.callbackId, 0);
+}
+
+// A card whose plug-in does not answer while its record is asked for: the
+// setup comes back within the bound, tells which device does not answer,
+// and leaves the record and the working area as they were; the temporary
+// instance is deleted once the plug-in answers again.
+TEST_F(deviceSetup, aCardThatDoesNotAnswerLeavesTheRecordAndTheAreaAlone)
+{
+    setDeviceAnswerBound(100);
+    ASSERT_TRUE(setUpCardKeepingTheArea());
+    const deviceConfigInfo before = project.cardConfig;
+    auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
+    ASSERT_NE(hang, nullptr);
+    storeConfig(card, project.cardBlock, {{"fieldSize", "250"}});
+    notices.notices.clear();
+    hang(32);  // tova_get_config_info_data
+    EXPECT_FALSE(setupScannerCard(&project));
+    EXPECT_EQ(std::memcmp(&before, &project.cardConfig, sizeof before), 0);
+    expectWorkingAreaUnchanged();
+    EXPECT_TRUE(notices.notices.empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Simulated scanner card:\nThe device does not answer!"});
+    // Asked again while it still hangs: not told twice.
+    EXPECT_FALSE(setupScannerCard(&project));
+    EXPECT_TRUE(messages.take().empty());
+    // The project's block may go meanwhile: the plug-in reads its own copy.
+    project.cardBlock.clear();
+
+    hang(0);
+    EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
+    EXPECT_EQ(liveInstances(card), 0);
+    expectWorkingAreaUnchanged();
 }

@@ -95,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        setDeviceAnswerBound(DEVICE_ANSWER_MS);
         if (dialog)
             dialog->Destroy();
         flushPendingDeletes();
@@ -251,6 +252,82 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
         EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0; })) << c.name;
         messages.take();
     }
+}
+
+// Opening the devices when the card's plug-in does not answer (it makes
+// no instance, or its init never returns): the dialog comes up within the
+// bound, says which device does not answer, offers only Cancel, and the
+// plug-in's instance is ended once it answers again.
+TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
+{
+    configureCard();
+    setDeviceAnswerBound(200);
+    auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_TRUE(hang && held);
+    const struct {
+        const char *name;
+        unsigned calls;
+    } cases[] = {{"create", 4}, {"init", 8}};
+    for (const auto &c : cases) {
+        hang(c.calls);
+        const auto start = std::chrono::steady_clock::now();
+        openDialog();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Simulated scanner card:\nThe device does not answer!"})
+            << c.name;
+        EXPECT_EQ(deviceDriver, nullptr) << c.name;
+        EXPECT_FALSE(dialog->markButton->IsEnabled()) << c.name;
+        EXPECT_FALSE(dialog->pilotButton->IsEnabled()) << c.name;
+        EXPECT_TRUE(cancelButton()->IsEnabled()) << c.name;
+        EXPECT_EQ(held(), 1) << c.name;
+        click(cancelButton());
+        flushPendingDeletes();
+        EXPECT_EQ(dialog, nullptr) << c.name;
+
+        hang(0);
+        EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0; })) << c.name;
+        EXPECT_EQ(liveInstances(card), 0) << c.name;
+        EXPECT_TRUE(messages.take().empty()) << c.name;
+    }
+}
+
+// A new project (closeDeviceDriver) while a mark job still waits on the
+// card's block call: it comes back at once, and the driver with its card
+// instance is ended and deleted only after the job's thread has left the
+// plug-in, never under it.
+TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
+{
+    configureCard();
+    auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_TRUE(hang && held);
+    openDialog();
+    dialog->session()->answerBoundMs = 200;
+    hang(1, 0);
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
+    click(dialog->stopButton);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+    click(cancelButton());
+    flushPendingDeletes();
+    ASSERT_EQ(dialog, nullptr);
+
+    setDeviceAnswerBound(200);
+    const auto start = std::chrono::steady_clock::now();
+    closeDeviceDriver();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(deviceDriver, nullptr);
+    EXPECT_EQ(liveInstances(card), 1);  // still open under the held call
+    EXPECT_GE(unansweredDeviceCalls(), 1u);
+
+    hang(0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0; }));
+    EXPECT_EQ(liveInstances(card), 0);
+    EXPECT_EQ(linesWith(card, "exit").size(), 1u);
+    EXPECT_TRUE(messages.take().empty());
 }
 
 TEST_F(dlgMarkTest, anEmptySelectionDisablesItsBoxAndTheProjectIsMarked)
