@@ -33,6 +33,19 @@ tracer_spline curveSpline(const double *xy)
     return s;
 }
 
+pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open)
+{
+    pathSplines path;
+    path.data.reset(static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, splines.size()) *
+                                                              sizeof(tracer_spline))));
+    if (!path.data)
+        throw std::bad_alloc();
+    std::memcpy(path.data.get(), splines.data(), splines.size() * sizeof(tracer_spline));
+    path.length = unsigned(splines.size());
+    path.open = open;
+    return path;
+}
+
 namespace {
 
 bool coreBitmapValid(const tracer_bitmap *b)
@@ -154,19 +167,14 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
             return nullptr;
         }
     }
-    for (const coreJob &job : jobs)
-        for (const pathSplines &path : job.paths) {
+    // The paths' splines become the result's own.
+    for (coreJob &job : jobs)
+        for (pathSplines &path : job.paths) {
             tracer_spline_list &out = lists->data[lists->length++];
             out.colour = palette[job.colour];
             out.open = path.open ? 1 : 0;
-            out.length = unsigned(path.splines.size());
-            out.data = static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, path.splines.size()) *
-                                                                sizeof(tracer_spline)));
-            if (!out.data) {
-                coreFreeLists(lists);
-                return nullptr;
-            }
-            std::memcpy(out.data, path.splines.data(), path.splines.size() * sizeof(tracer_spline));
+            out.length = path.length;
+            out.data = path.data.release();
         }
     return lists;
 }

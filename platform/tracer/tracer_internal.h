@@ -4,16 +4,26 @@
 #include "tracer.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace tracerimpl {
 
-// One traced path before it becomes a C spline list.
+struct splinesFree {
+    void operator()(tracer_spline *s) const { std::free(s); }
+};
+
+// One traced path: its splines already in the C result's memory (malloc),
+// so that the result takes them over without a copy.
 struct pathSplines {
-    std::vector<tracer_spline> splines;
+    std::unique_ptr<tracer_spline[], splinesFree> data; // never null
+    unsigned length = 0;
     bool open = false;
 };
+
+// A path of these splines (at least one); throws std::bad_alloc.
+pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open);
 
 // Colour reduction: palette (at most count colours) and one index per pixel
 // (rows top to bottom). Throws std::bad_alloc when memory runs out.
