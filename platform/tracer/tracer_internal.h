@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,14 @@ struct pathSplines {
     unsigned length = 0;
     bool open = false;
 };
+
+// Threads a call may use: the machine's, at most 8.
+size_t threadsAtMost();
+
+// Calls part(0) .. part(parts - 1), spread over at most `threads` threads
+// (this one among them; fewer when threads cannot be started). part must
+// not throw.
+void runParts(size_t parts, size_t threads, const std::function<void(size_t)> &part);
 
 // A path of these splines (at least one); throws std::bad_alloc.
 pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open);
