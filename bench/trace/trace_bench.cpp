@@ -26,10 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -190,7 +190,8 @@ rgbPicture thresholdedPhoto(int w, int h)
                 const int ix = int(fx), iy = int(fy);
                 const double tx = fx - ix, ty = fy - iy;
                 const double *row0 = &o.v[size_t(iy) * size_t(o.nx) + size_t(ix)], *row1 = row0 + o.nx;
-                v += o.weight * ((row0[0] * (1 - tx) + row0[1] * tx) * (1 - ty) + (row1[0] * (1 - tx) + row1[1] * tx) * ty);
+                v += o.weight *
+                     ((row0[0] * (1 - tx) + row0[1] * tx) * (1 - ty) + (row1[0] * (1 - tx) + row1[1] * tx) * ty);
             }
             if (v < 0.5)
                 std::memset(&pic.px[(size_t(y) * size_t(w) + size_t(x)) * 3], 0, 3);
@@ -214,8 +215,8 @@ tracer_bitmap *bitmapOf(const rgbPicture &pic)
 // libpotrace's whole use, summed over the colours: its trace, and the
 // freeing of its result (`traceOnly` without the freeing); -1 when the
 // picture cannot be reduced.
-double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold,
-                    size_t &paths, double &traceOnly)
+double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold, size_t &paths,
+                    double &traceOnly)
 {
     paths = 0;
     traceOnly = 0;

@@ -63,8 +63,8 @@ void runParts(size_t parts, size_t threads, const std::function<void(size_t)> &p
 pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open)
 {
     pathSplines path;
-    path.data.reset(static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, splines.size()) *
-                                                              sizeof(tracer_spline))));
+    path.data.reset(
+        static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, splines.size()) * sizeof(tracer_spline))));
     if (!path.data)
         throw std::bad_alloc();
     std::memcpy(path.data.get(), splines.data(), splines.size() * sizeof(tracer_spline));

@@ -29,13 +29,19 @@ picture blobs(int w, int h)
     for (int i = 0; i < 60; ++i) {
         const double x = next(w), y = next(h), r = 1 + next(14);
         switch (next(4)) {
-        case 0: pic.disc(x, y, r, black); break;
+        case 0:
+            pic.disc(x, y, r, black);
+            break;
         case 1:
             pic.disc(x, y, r + 3, black);
             pic.disc(x, y, r, white);
             break;
-        case 2: pic.box(x, y, x + 2 * r, y + 1 + next(3), black); break;
-        default: pic.box(x, y, x + 1, y + 1, black); break;
+        case 2:
+            pic.box(x, y, x + 2 * r, y + 1 + next(3), black);
+            break;
+        default:
+            pic.box(x, y, x + 1, y + 1, black);
+            break;
         }
     }
     return pic;
@@ -56,7 +62,7 @@ void potraceOf(const picture &pic, float errorThreshold, float lineThreshold, po
         for (int c = 0; c < pic.w; ++c)
             if (pic.px[(size_t(r) * size_t(pic.w) + size_t(c)) * 3] == 0)
                 words[size_t(pic.h - 1 - r) * size_t(dy) + size_t(c / bits)] |= potrace_word(1)
-                                                                                  << (bits - 1 - c % bits);
+                                                                                << (bits - 1 - c % bits);
     potrace_bitmap_t bm{pic.w, pic.h, dy, words.data()};
     potrace_param_t *param = potrace_param_default();
     ASSERT_TRUE(param);
