@@ -1,14 +1,18 @@
 // Tracing benchmark.
 //   trace FILE COLOURS outline|centreline   a PNG (or any picture the image
 //                                           handlers read) or a PBM file
-//   trace                                   generated 4000 x 3000 pictures of
-//                                           two and of eight colours
+//   trace                                   generated 4000 x 3000 pictures: a
+//                                           thresholded photograph (two
+//                                           colours), and shapes of two and of
+//                                           eight colours
 // COLOURS counts the ground colour, as the import does (which asks for its
 // "Colours to elements" + 1). For outlines it also times libpotrace called
 // directly on the same bitmaps the outline traces (the picture reduced to
 // COLOURS colours, one bitmap per colour but the ground), with the same
-// parameters, and prints the ratio of the two. Each figure is the best of
-// three runs.
+// parameters, and prints the ratio of the two: libpotrace's time is its
+// whole use, the trace and the freeing of its result, as ours includes
+// both. Each figure is the best of three runs. The checksum of the outline
+// tells whether two builds trace the same.
 
 #include "model/processHeap.h"
 
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +154,51 @@ rgbPicture generate(int w, int h, int colours)
     return pic;
 }
 
+// A photograph thresholded to black and white: smooth shading of several
+// scales with fine grain, cut at the middle grey, as a scan or a photo
+// becomes after the import's threshold (many blobs and holes of every
+// size, ragged edges).
+rgbPicture thresholdedPhoto(int w, int h)
+{
+    rgbPicture pic;
+    pic.w = w;
+    pic.h = h;
+    pic.px.assign(size_t(w) * size_t(h) * 3, 255);
+    unsigned seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    struct octave {
+        int cell, nx, ny;
+        double weight;
+        std::vector<double> v;
+    };
+    std::vector<octave> octaves;
+    for (const auto &[cell, weight] : {std::pair{400, 0.45}, {120, 0.3}, {40, 0.17}, {12, 0.08}}) {
+        octave o{cell, w / cell + 2, h / cell + 2, weight, {}};
+        o.v.resize(size_t(o.nx) * size_t(o.ny));
+        for (double &x : o.v)
+            x = next();
+        octaves.push_back(std::move(o));
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0.06 * (next() - 0.5); // grain
+            for (const octave &o : octaves) {
+                const double fx = double(x) / o.cell, fy = double(y) / o.cell;
+                const int ix = int(fx), iy = int(fy);
+                const double tx = fx - ix, ty = fy - iy;
+                const double *row0 = &o.v[size_t(iy) * size_t(o.nx) + size_t(ix)], *row1 = row0 + o.nx;
+                v += o.weight *
+                     ((row0[0] * (1 - tx) + row0[1] * tx) * (1 - ty) + (row1[0] * (1 - tx) + row1[1] * tx) * ty);
+            }
+            if (v < 0.5)
+                std::memset(&pic.px[(size_t(y) * size_t(w) + size_t(x)) * 3], 0, 3);
+        }
+    return pic;
+}
+
 // The picture as the tracer's bitmap; null when it cannot be made.
 tracer_bitmap *bitmapOf(const rgbPicture &pic)
 {
@@ -162,12 +212,14 @@ tracer_bitmap *bitmapOf(const rgbPicture &pic)
 // picture reduced as the tracer reduces it, and for every colour but the
 // ground one bitmap of that colour's pixels (rows bottom to top), traced
 // one after the other with the import's parameters. The time is that of
-// libpotrace alone, summed over the colours; -1 when the picture cannot be
-// reduced.
-double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold,
-                    size_t &paths)
+// libpotrace's whole use, summed over the colours: its trace, and the
+// freeing of its result (`traceOnly` without the freeing); -1 when the
+// picture cannot be reduced.
+double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold, size_t &paths,
+                    double &traceOnly)
 {
     paths = 0;
+    traceOnly = 0;
     tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
         return -1;
@@ -201,18 +253,47 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
         potrace_bitmap_t plane{pic.w, pic.h, dy, words.data()};
         const auto start = std::chrono::steady_clock::now();
         potrace_state_t *state = potrace_trace(param, &plane);
-        t += seconds(start);
+        const double traced = seconds(start);
+        traceOnly += traced;
         if (state)
             for (potrace_path_t *p = state->plist; p; p = p->next)
                 ++paths;
+        const auto freeing = std::chrono::steady_clock::now();
         potrace_state_free(state);
+        t += traced + seconds(freeing);
     }
     potrace_param_free(param);
     tracer_index_map_free(map);
     return t;
 }
 
-double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &lists, size_t &splines)
+// FNV-1a over every list's colour, kind and splines, in order.
+uint64_t checksum(const tracer_spline_lists &lists)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void *data, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char *>(data)[i]) * 1099511628211ull;
+    };
+    for (unsigned i = 0; i < lists.length; ++i) {
+        const tracer_spline_list &l = lists.data[i];
+        add(&l.colour, sizeof l.colour);
+        add(&l.open, sizeof l.open);
+        add(&l.length, sizeof l.length);
+        for (unsigned k = 0; k < l.length; ++k) {
+            add(l.data[k].v, sizeof l.data[k].v);
+            add(&l.data[k].degree, sizeof l.data[k].degree);
+        }
+    }
+    return h;
+}
+
+struct traceCount {
+    size_t lists = 0, splines = 0;
+    uint64_t sum = 0;
+};
+
+double traceOnce(const rgbPicture &pic, int colours, bool centreline, traceCount &count)
 {
     tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
@@ -224,11 +305,12 @@ double traceOnce(const rgbPicture &pic, int colours, bool centreline, size_t &li
     const auto start = std::chrono::steady_clock::now();
     tracer_spline_lists *result = tracer_trace(bm, &o);
     const double t = seconds(start);
-    lists = splines = 0;
+    count = {};
     if (result) {
-        lists = result->length;
+        count.lists = result->length;
         for (unsigned i = 0; i < result->length; ++i)
-            splines += result->data[i].length;
+            count.splines += result->data[i].length;
+        count.sum = checksum(*result);
     }
     tracer_spline_lists_free(result);
     tracer_bitmap_free(bm);
@@ -262,19 +344,29 @@ void benchPicture(const char *name, const rgbPicture &pic, int colours, bool out
 {
     std::printf("%s: %d x %d, %d colours\n", name, pic.w, pic.h, colours);
     const int runs = 3;
-    size_t lists = 0, splines = 0, paths = 0;
+    traceCount count;
+    size_t paths = 0;
     std::printf("  quantise    %8.3f s  (part of both)\n", best(runs, [&] { return quantiseOnce(pic, colours); }));
     if (outline) {
-        const double ours = best(runs, [&] { return traceOnce(pic, colours, false, lists, splines); });
-        const double alone = best(runs, [&] { return potraceAlone(pic, colours, 1.25, 1.75, paths); });
-        std::printf("  outline     %8.3f s  %8zu lists %9zu splines\n", ours, lists, splines);
-        std::printf("  potrace     %8.3f s  %8zu paths (the same colour bitmaps, called directly, one after another)\n",
-                    alone, paths);
+        const double ours = best(runs, [&] { return traceOnce(pic, colours, false, count); });
+        double traceOnly = 1e30;
+        const double alone = best(runs, [&] {
+            double t = 0;
+            const double whole = potraceAlone(pic, colours, 1.25, 1.75, paths, t);
+            traceOnly = std::min(traceOnly, t);
+            return whole;
+        });
+        std::printf("  outline     %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", ours, count.lists,
+                    count.splines, static_cast<unsigned long long>(count.sum));
+        std::printf("  potrace     %8.3f s  %8zu paths (the same colour bitmaps, called directly, one after another:\n"
+                    "                         trace %.3f s, then freeing its result)\n",
+                    alone, paths, traceOnly);
         std::printf("  ratio       %8.2f x potrace\n", ours / alone);
     }
     if (centreline) {
-        const double centre = best(runs, [&] { return traceOnce(pic, colours, true, lists, splines); });
-        std::printf("  centreline  %8.3f s  %8zu lists %9zu splines\n", centre, lists, splines);
+        const double centre = best(runs, [&] { return traceOnce(pic, colours, true, count); });
+        std::printf("  centreline  %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", centre, count.lists,
+                    count.splines, static_cast<unsigned long long>(count.sum));
     }
 }
 
@@ -304,6 +396,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: trace FILE COLOURS outline|centreline, or trace alone\n");
         return 2;
     }
+    benchPicture("thresholded photograph", thresholdedPhoto(4000, 3000), 2, true, false);
     benchPicture("generated", generate(4000, 3000, 2), 2, true, true);
     benchPicture("generated", generate(4000, 3000, 8), 8, true, true);
     return 0;

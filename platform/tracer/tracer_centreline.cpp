@@ -309,12 +309,11 @@ void centreFit(std::vector<double> &xs, std::vector<double> &ys, bool closed, co
                std::vector<pathSplines> &out)
 {
     centreSmooth(xs, ys, closed, options.filter_iterations);
-    pathSplines list;
-    list.open = true;
+    std::vector<tracer_spline> splines;
     const size_t last = xs.size() - 1;
     if (last == 0) { // a single pixel: a dot
-        list.splines.push_back(lineSpline(xs[0], ys[0], xs[0], ys[0]));
-        out.push_back(std::move(list));
+        splines.push_back(lineSpline(xs[0], ys[0], xs[0], ys[0]));
+        out.push_back(pathOf(splines, true));
         return;
     }
     const double lineTol = options.line_threshold, errorTol = options.error_threshold;
@@ -334,14 +333,14 @@ void centreFit(std::vector<double> &xs, std::vector<double> &ys, bool closed, co
             }
         }
         if (j - i < 2 || worstLine <= lineTol) {
-            list.splines.push_back(lineSpline(xs[i], ys[i], xs[j], ys[j]));
+            splines.push_back(lineSpline(xs[i], ys[i], xs[j], ys[j]));
             continue;
         }
         double ctrl[8];
         size_t worstAt = worstLineAt;
         const double err = j - i >= 3 ? centreFitCubic(xs, ys, i, j, options.tangent_surround, ctrl, worstAt) : 1e300;
         if (err <= errorTol) {
-            list.splines.push_back(curveSpline(ctrl));
+            splines.push_back(curveSpline(ctrl));
             continue;
         }
         if (worstAt <= i || worstAt >= j)
@@ -349,7 +348,7 @@ void centreFit(std::vector<double> &xs, std::vector<double> &ys, bool closed, co
         todo.push_back({worstAt, j});
         todo.push_back({i, worstAt});
     }
-    out.push_back(std::move(list));
+    out.push_back(pathOf(splines, true));
 }
 
 // Thinning wears a stroke's free ends back (a diagonal tip looks like a

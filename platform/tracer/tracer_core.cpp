@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -31,6 +32,45 @@ tracer_spline curveSpline(const double *xy)
         s.v[k] = {float(xy[2 * k]), float(xy[2 * k + 1]), 0.f};
     s.degree = 3;
     return s;
+}
+
+size_t threadsAtMost()
+{
+    return std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+}
+
+void runParts(size_t parts, size_t threads, const std::function<void(size_t)> &part)
+{
+    std::atomic<size_t> next{0};
+    auto worker = [&]() {
+        for (size_t j; (j = next.fetch_add(1)) < parts;)
+            part(j);
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min(threads, parts) > 0 ? std::min(threads, parts) - 1 : 0;
+    for (size_t t = 0; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (...) {
+            break; // fewer threads: the rest runs here
+        }
+    }
+    worker();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open)
+{
+    pathSplines path;
+    path.data.reset(
+        static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, splines.size()) * sizeof(tracer_spline))));
+    if (!path.data)
+        throw std::bad_alloc();
+    std::memcpy(path.data.get(), splines.data(), splines.size() * sizeof(tracer_spline));
+    path.length = unsigned(splines.size());
+    path.open = open;
+    return path;
 }
 
 namespace {
@@ -110,29 +150,12 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
     for (int k = 0; k < colours; ++k)
         if (k != background)
             jobs.push_back({k, {}, false});
-    std::atomic<size_t> nextJob{0};
-    auto worker = [&]() {
-        for (size_t j; (j = nextJob.fetch_add(1)) < jobs.size();)
-            coreRun(jobs[j], map, bitmap.width, bitmap.height, options);
-    };
     // A job holds up to about three bytes per pixel of its own (the
     // skeleton's masks); jobs at once are kept to about 1 GiB of that.
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
     const size_t byMemory = std::max<size_t>(1, (size_t(1) << 30) / (pixels * 3 + 1));
-    const size_t helpers = std::min({size_t(std::min(hw, 8u)) - 1, jobs.empty() ? size_t(0) : jobs.size() - 1,
-                                     byMemory - 1});
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t) {
-        try {
-            threads.emplace_back(worker);
-        } catch (...) {
-            break; // fewer threads: the rest runs here
-        }
-    }
-    worker();
-    for (std::thread &t : threads)
-        t.join();
+    runParts(jobs.size(), std::min(threadsAtMost(), byMemory),
+             [&](size_t j) { coreRun(jobs[j], map, bitmap.width, bitmap.height, options); });
 
     size_t total = 0;
     for (const coreJob &job : jobs) {
@@ -154,19 +177,14 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
             return nullptr;
         }
     }
-    for (const coreJob &job : jobs)
-        for (const pathSplines &path : job.paths) {
+    // The paths' splines become the result's own.
+    for (coreJob &job : jobs)
+        for (pathSplines &path : job.paths) {
             tracer_spline_list &out = lists->data[lists->length++];
             out.colour = palette[job.colour];
             out.open = path.open ? 1 : 0;
-            out.length = unsigned(path.splines.size());
-            out.data = static_cast<tracer_spline *>(std::malloc(std::max<size_t>(1, path.splines.size()) *
-                                                                sizeof(tracer_spline)));
-            if (!out.data) {
-                coreFreeLists(lists);
-                return nullptr;
-            }
-            std::memcpy(out.data, path.splines.data(), path.splines.size() * sizeof(tracer_spline));
+            out.length = path.length;
+            out.data = path.data.release();
         }
     return lists;
 }

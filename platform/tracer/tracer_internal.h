@@ -4,16 +4,35 @@
 #include "tracer.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace tracerimpl {
 
-// One traced path before it becomes a C spline list.
+struct splinesFree {
+    void operator()(tracer_spline *s) const { std::free(s); }
+};
+
+// One traced path: its splines already in the C result's memory (malloc),
+// so that the result takes them over without a copy.
 struct pathSplines {
-    std::vector<tracer_spline> splines;
+    std::unique_ptr<tracer_spline[], splinesFree> data; // never null
+    unsigned length = 0;
     bool open = false;
 };
+
+// Threads a call may use: the machine's, at most 8.
+size_t threadsAtMost();
+
+// Calls part(0) .. part(parts - 1), spread over at most `threads` threads
+// (this one among them; fewer when threads cannot be started). part must
+// not throw.
+void runParts(size_t parts, size_t threads, const std::function<void(size_t)> &part);
+
+// A path of these splines (at least one); throws std::bad_alloc.
+pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open);
 
 // Colour reduction: palette (at most count colours) and one index per pixel
 // (rows top to bottom). Throws std::bad_alloc when memory runs out.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace tracerimpl {
 namespace {
@@ -34,22 +35,31 @@ inline potrace_word outlineByteMask(const unsigned char *bytes, unsigned char in
     return potrace_word((equal * 0x8040201008040201ull) >> 56);
 }
 
+// The path's curve as splines, written straight into the result's memory:
+// a corner gives two straight splines, a curve segment one cubic.
 void outlinePath(const potrace_path_t *path, std::vector<pathSplines> &out)
 {
     const potrace_curve_t &curve = path->curve;
     if (curve.n <= 0)
         return;
+    size_t count = 0;
+    for (int i = 0; i < curve.n; ++i)
+        count += curve.tag[i] == POTRACE_CORNER ? 2 : 1;
     pathSplines list;
-    list.splines.reserve(size_t(curve.n) * 2);
+    list.data.reset(static_cast<tracer_spline *>(std::malloc(count * sizeof(tracer_spline))));
+    if (!list.data)
+        throw std::bad_alloc();
+    list.length = unsigned(count);
+    tracer_spline *s = list.data.get();
     potrace_dpoint_t prev = curve.c[curve.n - 1][2];
     for (int i = 0; i < curve.n; ++i) {
         const potrace_dpoint_t *c = curve.c[i];
         if (curve.tag[i] == POTRACE_CORNER) {
-            list.splines.push_back(lineSpline(prev.x, prev.y, c[1].x, c[1].y));
-            list.splines.push_back(lineSpline(c[1].x, c[1].y, c[2].x, c[2].y));
+            *s++ = lineSpline(prev.x, prev.y, c[1].x, c[1].y);
+            *s++ = lineSpline(c[1].x, c[1].y, c[2].x, c[2].y);
         } else {
             const double xy[8] = {prev.x, prev.y, c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y};
-            list.splines.push_back(curveSpline(xy));
+            *s++ = curveSpline(xy);
         }
         prev = c[2];
     }

@@ -7,6 +7,7 @@
 #include "tracer_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -52,6 +53,77 @@ struct quantExactSet {
         }
     }
 };
+
+// The exact colours of one stretch of pixels: each pixel's index among
+// them in order of first appearance, and their keys in that order.
+struct quantExactPart {
+    size_t first = 0, last = 0;
+    uint32_t keys[TRACER_MAX_COLOURS];
+    int count = 0;
+    bool ok = false;
+};
+
+void quantExactScan(const unsigned char *px, unsigned char *map, int limit, quantExactPart &part)
+{
+    quantExactSet set;
+    uint32_t lastKey = quantKey(px + 3 * part.first) ^ 1u;
+    int lastIndex = 0;
+    for (size_t i = part.first; i < part.last; ++i) {
+        const uint32_t key = quantKey(px + 3 * i);
+        if (key != lastKey) {
+            lastIndex = set.find(key, limit);
+            if (lastIndex < 0)
+                return; // more colours than asked for
+            part.keys[lastIndex] = key;
+            lastKey = key;
+        }
+        map[i] = static_cast<unsigned char>(lastIndex);
+    }
+    part.count = set.count;
+    part.ok = true;
+}
+
+// Keeps the picture's colours exactly when it holds no more than `count`:
+// stretches of the picture are scanned at once, then their colours joined
+// in order, so the palette is in order of first appearance over the whole
+// picture, as one scan would give it. False (map half written) when there
+// are more colours.
+bool quantExact(const unsigned char *px, size_t pixels, int count, tracer_colour *palette, unsigned char *map,
+                int &colours)
+{
+    constexpr size_t partPixels = size_t(1) << 20;
+    const size_t parts = std::max<size_t>(1, std::min(threadsAtMost() * 2, pixels / partPixels));
+    std::vector<quantExactPart> scans(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        scans[k].first = pixels * k / parts;
+        scans[k].last = pixels * (k + 1) / parts;
+    }
+    runParts(parts, threadsAtMost(), [&](size_t k) { quantExactScan(px, map, count, scans[k]); });
+    quantExactSet all;
+    std::vector<std::array<unsigned char, TRACER_MAX_COLOURS>> remap(parts);
+    std::vector<char> moved(parts, 0);
+    for (size_t k = 0; k < parts; ++k) {
+        if (!scans[k].ok)
+            return false;
+        for (int j = 0; j < scans[k].count; ++j) {
+            const uint32_t key = scans[k].keys[j];
+            const int g = all.find(key, count);
+            if (g < 0)
+                return false;
+            palette[g] = {static_cast<unsigned char>(key >> 16), static_cast<unsigned char>(key >> 8),
+                          static_cast<unsigned char>(key)};
+            remap[k][size_t(j)] = static_cast<unsigned char>(g);
+            moved[k] |= g != j;
+        }
+    }
+    runParts(parts, threadsAtMost(), [&](size_t k) {
+        if (moved[k])
+            for (size_t i = scans[k].first; i < scans[k].last; ++i)
+                map[i] = remap[k][map[i]];
+    });
+    colours = all.count;
+    return true;
+}
 
 struct quantEntry {
     double w, r, g, b; // weight and mean colour of one histogram bin
@@ -169,29 +241,11 @@ int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
     // Every entry is written below; fresh memory is not cleared first.
     map.reset(new unsigned char[pixels]);
     const unsigned char *px = bitmap.pixels;
+    int colours = 0;
 
     // Few colours: keep them exactly, in the order they first appear.
-    {
-        quantExactSet set;
-        uint32_t lastKey = quantKey(px) ^ 1u;
-        int lastIndex = 0;
-        size_t i = 0;
-        for (; i < pixels; ++i) {
-            const uint32_t key = quantKey(px + 3 * i);
-            if (key != lastKey) {
-                lastIndex = set.find(key, count);
-                if (lastIndex < 0)
-                    break;
-                lastKey = key;
-                if (lastIndex == set.count - 1 && set.count > 0) {
-                    palette[lastIndex] = {px[3 * i], px[3 * i + 1], px[3 * i + 2]};
-                }
-            }
-            map[i] = static_cast<unsigned char>(lastIndex);
-        }
-        if (i == pixels)
-            return set.count;
-    }
+    if (quantExact(px, pixels, count, palette, map.get(), colours))
+        return colours;
 
     // The histogram of 6-bit bins, each with its mean colour.
     std::vector<uint64_t> binCount(quantBinCount, 0), binSum(size_t(quantBinCount) * 3, 0);
@@ -228,7 +282,7 @@ int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
         boxes[worst] = left;
         boxes.push_back(right);
     }
-    const int colours = int(boxes.size());
+    colours = int(boxes.size());
     std::vector<double> palStore(size_t(colours) * 3, 0);
     auto *pal = reinterpret_cast<double(*)[3]>(palStore.data());
     for (int k = 0; k < colours; ++k) {

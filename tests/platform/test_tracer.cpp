@@ -5,6 +5,7 @@
 
 #include "test_tracer_support.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -203,6 +204,64 @@ TEST(tracerColours, ManyColoursReduceToDistinctClustersDeterministically)
     EXPECT_NEAR(reds[1], 200, 3);
     tracer_index_map_free(map);
     tracer_index_map_free(map2);
+    tracer_bitmap_free(bm);
+}
+
+// A picture large enough to be scanned in stretches at once, whose later
+// stretches meet their colours in another order than the earlier ones:
+// the palette still follows the first appearance over the whole picture,
+// and a picture with more colours than asked for in all (though not in any
+// one stretch) is reduced.
+TEST(tracerColours, LargePicturesKeepTheOrderOfFirstAppearance)
+{
+    const int w = 1024, h = 2048; // two million pixels
+    const rgb bands[][2] = {{white, red}, {blue, white}, {green, red}, {blue, black}};
+    picture pic(w, h);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const rgb colour = bands[r * 4 / h][c * 3 < w ? 0 : 1];
+            unsigned char *p = &pic.px[(size_t(r) * w + c) * 3];
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
+    // The palette one scan from the top-left pixel finds.
+    std::vector<rgb> firstSeen;
+    for (size_t i = 0; i < pic.px.size(); i += 3) {
+        const rgb colour{pic.px[i], pic.px[i + 1], pic.px[i + 2]};
+        if (std::find(firstSeen.begin(), firstSeen.end(), colour) == firstSeen.end())
+            firstSeen.push_back(colour);
+    }
+    ASSERT_EQ(firstSeen.size(), 5u);
+    tracer_bitmap *bm = tracer_bitmap_new(w, h, 3);
+    ASSERT_TRUE(bm);
+    std::copy(pic.px.begin(), pic.px.end(), bm->pixels);
+    for (int asked : {5, 6, 4}) {
+        SCOPED_TRACE(asked);
+        tracer_colour pal[TRACER_MAX_COLOURS];
+        unsigned char *map = nullptr;
+        const int n = tracer_quantise(bm, asked, pal, &map);
+        ASSERT_TRUE(map);
+        if (asked >= 5) {
+            ASSERT_EQ(n, 5);
+            for (int k = 0; k < n; ++k)
+                EXPECT_TRUE((rgb{pal[k].r, pal[k].g, pal[k].b} == firstSeen[size_t(k)])) << k;
+            size_t wrong = 0;
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                const rgb colour{pic.px[3 * i], pic.px[3 * i + 1], pic.px[3 * i + 2]};
+                wrong += !(firstSeen[map[i]] == colour);
+            }
+            EXPECT_EQ(wrong, 0u);
+        } else {
+            EXPECT_GE(n, 1);
+            EXPECT_LE(n, asked);
+            size_t outside = 0;
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                outside += map[i] >= n;
+            EXPECT_EQ(outside, 0u);
+        }
+        tracer_index_map_free(map);
+    }
     tracer_bitmap_free(bm);
 }
 
