@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,21 @@ protected:
         return wxID_OK;
     }
     void Exit(wxDialog *) override {}
+};
+
+// The program's host, timing what the element tree does for the import.
+class timedHost : public guiHostServices {
+public:
+    double treeSeconds = 0;
+    double treeCpuSeconds = 0;
+    void addEntity(int position, entityBase *element) override
+    {
+        const auto start = clockType::now();
+        const std::clock_t cpu = std::clock();
+        guiHostServices::addEntity(position, element);
+        treeSeconds += secondsBetween(start, clockType::now());
+        treeCpuSeconds += double(std::clock() - cpu) / CLOCKS_PER_SEC;
+    }
 };
 
 double median(std::vector<double> values)
@@ -117,7 +133,8 @@ int main(int argc, char **argv)
     wxTheApp->CallOnInit();
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
-    setHostServices(&guiServices());
+    timedHost host;
+    setHostServices(&host);
     mainProject = new projectData();
     answerOk hook;
     hook.Register();
@@ -147,26 +164,33 @@ int main(int argc, char **argv)
             const auto start = clockType::now();
             readerResult = importFileWith(name, path, &project, plain);
             readerSeconds = secondsBetween(start, clockType::now());
-            setHostServices(&guiServices());
+            setHostServices(&host);
         }
 
         mainWindow->ResetProjectOnCanvas();
         wxTheApp->Yield(true);
         mainWindow->Update();
         hook.answers = 0;
+        host.treeSeconds = 0;
+        host.treeCpuSeconds = 0;
         const auto start = clockType::now();
         const int result = importFile(name, path, mainWindow->Document().project());
         const auto imported = clockType::now();
+        // The tree's layout and paint, then everything else pending (the
+        // canvas's first paint among it).
+        if (elementTree)
+            elementTree->Update();
+        const auto treePainted = clockType::now();
         wxTheApp->Yield(true);
         mainWindow->Update();
         const auto painted = clockType::now();
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);
-        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s, events and paint %.3f s, "
-                    "after OK %.3f s; %d tree items; road / reader %.2f\n",
+        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree %.3f s, cpu %.3f s), tree paint %.3f s, "
+                    "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f\n",
                     argv[first], readerSeconds, readerResult, road, result, secondsBetween(start, imported),
-                    secondsBetween(imported, painted), afterOk,
+                    host.treeSeconds, host.treeCpuSeconds, secondsBetween(imported, treePainted), secondsBetween(treePainted, painted), afterOk,
                     elementTree ? countTreeItems(*elementTree, elementTree->rootItem) : 0,
                     readerSeconds > 0 ? road / readerSeconds : 0.0);
         std::fflush(stdout);
