@@ -8,8 +8,11 @@
 // after its file dialog) into the real main window's project, with every
 // dialog answered OK at once, then the pending events handled and the main
 // window painted: the elements reach the project, the element tree, the
-// property panel and the canvas's first paint. "after OK" is the part of
-// the road after the reader's parameter dialog returned.
+// property panel and the canvas's first paint. The road is printed in
+// parts: the import (with the element tree's share of it, wall clock and
+// processor time), the tree's first layout and paint, and the other pending
+// events and paints (the canvas's among them); "after OK" is the part of the
+// road after the reader's parameter dialog returned.
 //
 // Each run starts from an empty project; the figures of every run and the
 // median are printed, with the ratio of the road to the reader.
@@ -42,9 +45,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -187,10 +190,12 @@ int main(int argc, char **argv)
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);
-        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree %.3f s, cpu %.3f s), tree paint %.3f s, "
-                    "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f\n",
+        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree %.3f s, cpu %.3f s), "
+                    "tree paint %.3f s, other events and paints %.3f s, after OK %.3f s; %d tree items; "
+                    "road / reader %.2f\n",
                     argv[first], readerSeconds, readerResult, road, result, secondsBetween(start, imported),
-                    host.treeSeconds, host.treeCpuSeconds, secondsBetween(imported, treePainted), secondsBetween(treePainted, painted), afterOk,
+                    host.treeSeconds, host.treeCpuSeconds, secondsBetween(imported, treePainted),
+                    secondsBetween(treePainted, painted), afterOk,
                     elementTree ? countTreeItems(*elementTree, elementTree->rootItem) : 0,
                     readerSeconds > 0 ? road / readerSeconds : 0.0);
         std::fflush(stdout);
@@ -200,8 +205,8 @@ int main(int argc, char **argv)
     }
     const double reader = median(readerTimes);
     const double road = median(roadTimes);
-    std::printf("median of %d: reader %.3f s, road %.3f s, after OK %.3f s, road / reader %.2f\n", repeat, reader,
-                road, median(afterOkTimes), reader > 0 ? road / reader : 0.0);
+    std::printf("median of %d: reader %.3f s, road %.3f s, after OK %.3f s, road / reader %.2f\n", repeat, reader, road,
+                median(afterOkTimes), reader > 0 ? road / reader : 0.0);
 
     projectSaved = true;
     mainWindow->Destroy();

@@ -14,8 +14,8 @@
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
-#include "exchange/ui/DlgImportSliceable.h"
 #include "exchange/ui/DlgImportSVG.h"
+#include "exchange/ui/DlgImportSliceable.h"
 #include "model/elementGeometry.h"
 #include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
@@ -28,8 +28,8 @@
 #include <wx/toolbar.h>
 
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 namespace {
 
