@@ -110,8 +110,19 @@ void EntityPanel::AddEntity(int position, entityBase *element)
 {
     if (!element)
         return;
+    // The new items are never selected, so clearing the selection once, not
+    // for every item below the element, is the same (the tree walks all its
+    // items to clear it).
     UnselectAll();
+    // Frozen, the tree lays its items out once when thawed instead of on
+    // every expansion below the element.
+    Freeze();
+    AddItems(position, element);
+    Thaw();
+}
 
+void EntityPanel::AddItems(int position, entityBase *element)
+{
     wxTreeItemId parentItem = rootItem;
     bool parentExpanded = false;
     entityBase *parent = element->parent;
@@ -134,19 +145,19 @@ void EntityPanel::AddEntity(int position, entityBase *element)
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
             if (showsInTree(child))
-                AddEntity(-1, child);
+                AddItems(-1, child);
     } else if (isGroupElement(element)) {
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
             if (showsInTree(child) && child->parent == element)
-                AddEntity(-1, child);
+                AddItems(-1, child);
     } else if (element->type == ENTITY_TYPE_PRIMARY) {
         auto *primary = static_cast<entityPrimary *>(element);
         if (primary->input)
-            AddEntity(-1, primary->input);
+            AddItems(-1, primary->input);
         if (primary->attachments)
             for (entityBase *attachment : primary->attachments->children)
                 if (showsInTree(attachment))
-                    AddEntity(-1, attachment);
+                    AddItems(-1, attachment);
     }
 
     if (parentItem != rootItem && parentExpanded)

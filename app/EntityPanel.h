@@ -105,6 +105,9 @@ public:
     int selectionPauses;  // live selectionHandlingPause objects
 
 private:
+    // AddEntity without clearing the selection, for the element and
+    // everything below it.
+    void AddItems(int position, entityBase *element);
     // Appends a copy of the element's tree icon; its image index, or -1.
     int AppendIcon(entityBase *element);
     void CollectSelected(const wxTreeItemId &parent, std::vector<wxTreeItemId> &out) const;

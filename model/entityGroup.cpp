@@ -592,6 +592,10 @@ void entityGroup::updateGeometryRecursive(entityBase *element)
         }
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
             updateGeometryRecursive(child);
+        // Everything below the group is up to date now. Left stale, every
+        // nested group the drawing walk meets would recompute the whole
+        // top-level subtree again: quadratic in the groups of an import.
+        element->geometryValid = 1;
     } else if (element->type == ENTITY_TYPE_PRIMARY) {
         entityBase *input = static_cast<entityPrimary *>(element)->input;
         if (input && input->plugin) {

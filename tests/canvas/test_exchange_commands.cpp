@@ -14,7 +14,9 @@
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
+#include "exchange/ui/DlgImportSVG.h"
 #include "exchange/ui/DlgImportSliceable.h"
+#include "model/elementGeometry.h"
 #include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
 #include "model/penData.h"
@@ -27,6 +29,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -111,6 +114,57 @@ TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
     EXPECT_FALSE(projectSaved);
     EXPECT_EQ(mainWindow->importFileName, "square.plt");
     EXPECT_EQ(mainWindow->importDir, folder());
+}
+
+// An import of nested groups: the tree shows every element under its
+// parent's item in list order, the groups expanded and nothing selected
+// (what was selected before is not any more), and after the first paint no
+// group is left stale.
+TEST_F(ExchangeCommands, NestedGroupsOfAnImportAppearInTheTreeAndAreDrawnUpToDate)
+{
+    entityPrimary *before = addLine("before", 0, 0, 10, 0);
+    elementTree->SelectEntityItem(before->treeItem);
+    ASSERT_TRUE(elementTree->IsSelected(before->treeItem));
+    writeText(dir.file("nested.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+              "<g><path d=\"M0 0 L10 10\"/><g><path d=\"M20 20 L30 30\"/><path d=\"M40 40 L50 50\"/>"
+              "<g><path d=\"M5 5 L6 9\"/></g></g></g><g><path d=\"M60 60 L70 70\"/></g></svg>");
+
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("nested.svg")),
+                  wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
+    ASSERT_EQ(elementCount(), 2);
+    canvas->Update();
+    wxYield();
+
+    int groups = 0, strokes = 0;
+    std::function<void(entityBase *)> check = [&](entityBase *element) {
+        ASSERT_TRUE(element->treeItem.IsOk()) << element->name;
+        EXPECT_EQ(elementTree->GetItemText(element->treeItem), element->name);
+        EXPECT_FALSE(elementTree->IsSelected(element->treeItem)) << element->name;
+        EXPECT_EQ(element->geometryValid, 1) << element->name;
+        if (!isGroupElement(element)) {
+            ++strokes;
+            return;
+        }
+        ++groups;
+        EXPECT_TRUE(elementTree->IsExpanded(element->treeItem)) << element->name;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId item = elementTree->GetFirstChild(element->treeItem, cookie);
+        for (entityBase *child : static_cast<entityGroup *>(element)->children) {
+            ASSERT_TRUE(item.IsOk()) << child->name;
+            EXPECT_EQ(item, child->treeItem) << child->name;
+            check(child);
+            item = elementTree->GetNextChild(element->treeItem, cookie);
+        }
+        EXPECT_FALSE(item.IsOk());
+    };
+    entityBase *imported = mainProject->rootGroup->children.back();
+    ASSERT_NE(imported, before);
+    EXPECT_EQ(elementTree->GetItemParent(imported->treeItem), elementTree->rootItem);
+    check(imported);
+    EXPECT_GE(groups, 4);
+    EXPECT_GT(strokes, 0);
+    EXPECT_FALSE(elementTree->IsSelected(before->treeItem));
 }
 
 TEST_F(ExchangeCommands, CancelledImportChangesNothing)

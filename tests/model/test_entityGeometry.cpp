@@ -4,6 +4,7 @@
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -288,6 +289,40 @@ TEST_F(geometryTest, UpdatingAPlainGroupOnlyRecomputesTheBoundsInsideIt)
     EXPECT_DOUBLE_EQ(group->topLeft.x, 10);
     EXPECT_DOUBLE_EQ(group->bottomRight.x, 11);
     delete group;
+}
+
+// One update from the top-level group leaves every group below it up to
+// date: the drawing walk, which updates each stale group it enters, then has
+// nothing left to recompute for the nested groups of an import.
+TEST_F(geometryTest, OneUpdateLeavesEveryNestedGroupValid)
+{
+    auto *top = new entityGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(top, nullptr, false, false);
+    std::vector<entityGroup *> groups{top};
+    std::vector<entityPrimary *> strokes;
+    for (int i = 0; i < 3; ++i) {
+        auto *nested = new entityGroup(&project, groups.back());
+        groups.back()->addChild(nested, nullptr, false, false);
+        groups.push_back(nested);
+        auto *stroke = makePrimary(&project, nested, "s", {{double(i), 0, 0, 0}, {double(i) + 1, 1, 0, 0}});
+        nested->addChild(stroke, nullptr, false, false);
+        strokes.push_back(stroke);
+    }
+    for (entityGroup *group : groups)
+        group->geometryValid = 0;
+    for (entityPrimary *stroke : strokes) {
+        vado_matrix_translate(stroke->matrix, 5, 0, 0);
+        stroke->geometryValid = 0;
+    }
+
+    project.rootGroup->updateGeometries(&project, strokes.back(), true, nullptr);
+
+    for (entityGroup *group : groups)
+        EXPECT_EQ(group->geometryValid, 1);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        EXPECT_EQ(strokes[i]->geometryValid, 1) << i;
+        EXPECT_DOUBLE_EQ(strokes[i]->transformedPoints[0].x, 5.0 + double(i)) << i;
+    }
 }
 
 TEST_F(geometryTest, IsGroupElementKnowsTheGroupKinds)
