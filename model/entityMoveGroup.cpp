@@ -243,15 +243,22 @@ int entityMoveGroup::stepGrid()
 entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *source)
 {
     if (!target) {
-        target = new (std::nothrow) entityGroup(project, this);
-        if (!target)
+        entityGroup *made = new (std::nothrow) entityGroup(project, this);
+        if (!made)
             return nullptr;
-        if (target->descriptor && target->descriptor->owned)
-            delete target->descriptor;
-        target->descriptor = nullptr;
-        target->serial = serial;
-        target->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-        target->geometryValid = 1;
+        if (made->descriptor && made->descriptor->owned)
+            delete made->descriptor;
+        made->descriptor = nullptr;
+        made->serial = serial;
+        made->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+        made->geometryValid = 1;
+        // The repetition is this call's own: a copy that fails below takes
+        // it, and the copies already in it, away again.
+        if (!buildDeepCopy(made, source)) {
+            delete made;
+            return nullptr;
+        }
+        return made;
     }
     if (source == this) {
         for (entityBase *child : children)
