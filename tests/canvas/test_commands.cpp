@@ -5,6 +5,7 @@
 
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
+#include "model/byteOrder.h"
 #include "model/resultCodes.h"
 
 #include <wx/dir.h>
@@ -292,6 +293,36 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(dialog.directory, folder());
     EXPECT_EQ(dialog.fileName, "trip.zizer");
     EXPECT_EQ(elementCount(), 2);  // cancelled: nothing changed
+}
+
+// A project file cut short (a copy interrupted where one element ends)
+// opens with what it holds, but the user is told, and the project counts as
+// changed: closing would ask before the shorter project replaces the file.
+TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
+{
+    addLine("first", 0, 0, 10, 10);
+    addLine("second", -5, 2.5, 7.25, -3);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("whole")));
+    const std::string whole = readFile(dir.file("whole.zizer"));
+    // Cut where the last chunk begins.
+    size_t last = 12;
+    for (size_t at = 12; at + 8 <= whole.size();
+         at += 8 + loadU32(reinterpret_cast<const uint8_t *>(whole.data()) + at + 4))
+        last = at;
+    writeBytes(dir.file("cut.zizer"), whole.substr(0, last));
+    runMenu(wxID_NEW);
+
+    messageRecord warning;
+    wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("cut.zizer")),
+                  recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.caption, "Warning");
+    EXPECT_EQ(warning.message,
+              "\"" + dir.wx("cut.zizer") + "\" ends before its stated length: the project was read incompletely.");
+    EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
+    ASSERT_EQ(elementCount(), 1);
+    EXPECT_EQ(mainProject->rootGroup->getChild(true)->name, "first");
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(mainWindow->Document().fileName(), "cut.zizer");
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
