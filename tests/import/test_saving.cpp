@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -62,18 +61,7 @@ protected:
         project.rootGroup->addChild(element, nullptr, false, false);
         element->updateGeometry(true);
     }
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        DIR *dir = opendir(folder.c_str());
-        while (dirent *entry = dir ? readdir(dir) : nullptr)
-            if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                names.push_back(entry->d_name);
-        if (dir)
-            closedir(dir);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return folderEntries(folder); }
     void clearFolder()
     {
         for (const std::string &name : entries()) {
