@@ -839,6 +839,13 @@ int entitySplitGroup::buildPieces()
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;
     }
+    // Every element a field meets becomes a copy of its own: refused before
+    // any is made when they would be too many.
+    int64_t cutCopies = 0;
+    for (const std::vector<uint32_t> &inBox : perBox)
+        cutCopies += static_cast<int64_t>(inBox.size());
+    if (cutCopies > SPLIT_MAX_CUT_COPIES)
+        return RESULT_INVALID_DATA;
 
     entityBase *motionA = nullptr, *motionB = nullptr;
     motionParams blockA{}, blockB{};
@@ -1091,8 +1098,12 @@ void entitySplitGroup::recalculate(bool force)
         result = buildPieces();
         if (result == RESULT_OK && mode == SPLIT_MODE_RADIAL)
             applyKeystone();
-        if (result != RESULT_OK)
+        if (result != RESULT_OK) {
+            // Refused or failed: neither pieces nor the lines of a layout
+            // that was not built.
             removeGeneratedChildren();
+            releaseLayout();
+        }
     }
     if (result != RESULT_OK)
         host().showError(result, name);

@@ -696,7 +696,13 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
     if (group) {
         // The box and point count take in everything read below the group.
         group->updateBoundingBox(nullptr);
-        group->recalculate(kind->forceRecalculate);
+        // A group inside another group is rebuilt when that one is: the
+        // outer group's rebuild takes in every group below it, so rebuilding
+        // at each level as well would cost the depth over again. Slice
+        // groups rebuild nothing below them.
+        const bool outerRebuilds = depth > 1 && parent->type != ENTITY_TYPE_SLICE_GROUP;
+        if (!outerRebuilds)
+            group->recalculate(kind->forceRecalculate);
 #if !QV_EDITION_TOOL
         // The outermost group read: no group around it rebuilds it any more.
         if (depth == 1)

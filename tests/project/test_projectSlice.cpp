@@ -56,16 +56,19 @@ protected:
         projectTest::TearDown();
     }
 
-    entitySliceGroup *addGroup(projectData *target, const std::vector<geometryPoint> &mesh, bool slice = true)
+    entitySliceGroup *addGroup(projectData *target, const std::vector<geometryPoint> &mesh, bool slice = true,
+                               entityGroup *into = nullptr)
     {
-        auto *group = new entitySliceGroup(target, target->rootGroup);
+        if (!into)
+            into = target->rootGroup;
+        auto *group = new entitySliceGroup(target, into);
         group->name = "mesh";
         if (!mesh.empty()) {
             group->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
             std::memcpy(group->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
             group->pointCount = static_cast<uint32_t>(mesh.size());
         }
-        target->rootGroup->addChild(group, group->descriptor, true, false);
+        into->addChild(group, group->descriptor, true, false);
         if (slice)
             group->recalculate(true);
         return group;
@@ -254,13 +257,7 @@ TEST_F(sliceFileTest, NestedGroupKeepsItsStoredLayersOnLoading)
 {
     auto *plain = new entityGroup(&project, project.rootGroup);
     project.rootGroup->addChild(plain, plain->descriptor, false, false);
-    auto *group = new entitySliceGroup(&project, plain);
-    const std::vector<geometryPoint> mesh = boxMesh(0, 0, 0, 10, 10, 6);
-    group->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
-    std::memcpy(group->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
-    group->pointCount = static_cast<uint32_t>(mesh.size());
-    plain->addChild(group, group->descriptor, false, false);
-    group->recalculate(true);
+    entitySliceGroup *group = addGroup(&project, boxMesh(0, 0, 0, 10, 10, 6), true, plain);
     ASSERT_EQ(group->layers().size(), 6u);
     std::vector<uint8_t> file = saveAndRead(&project, "nested.zizer");
     // A distance that would give other layers: 2 mm instead of 1.
