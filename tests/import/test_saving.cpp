@@ -20,9 +20,36 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Every fsync of this program is recorded (what it synced, and what the
+// target held then) before it is done.
+struct syncRecord {
+    std::string path;
+    std::string targetThen;
+};
+std::vector<syncRecord> *syncRecords = nullptr;
+std::string syncWatchedTarget;
+
+extern "C" int fsync(int fd)
+{
+    if (syncRecords) {
+        char path[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof(path) - 1);
+        std::string target;
+        if (FILE *in = std::fopen(syncWatchedTarget.c_str(), "rb")) {
+            char buffer[64];
+            const size_t got = std::fread(buffer, 1, sizeof(buffer), in);
+            target.assign(buffer, got);
+            std::fclose(in);
+        }
+        syncRecords->push_back({length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(), target});
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -164,6 +191,30 @@ TEST_F(savingTest, TemporaryFilesOfKilledSavesAreRemovedByTheNextSave)
         EXPECT_TRUE(has(otherTarget)) << "another target's file stays";
         EXPECT_TRUE(has(target));
         EXPECT_EQ(left.size(), 3u);
+    }
+}
+
+// The new content reaches the disk before it replaces the old: the
+// temporary file is synced while the target still holds the old content,
+// and the folder after the rename, so that a power failure leaves the old
+// file or the new one, whole.
+TEST_F(savingTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt)
+{
+    for (const writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        clearFolder();
+        const std::string target = writeFile("synced.out", "old");
+        std::vector<syncRecord> records;
+        syncWatchedTarget = target;
+        syncRecords = &records;
+        const int result = w.write(project, target);
+        syncRecords = nullptr;
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_NE(records[0].path.find("/.synced.out~"), std::string::npos) << records[0].path;
+        EXPECT_EQ(records[0].targetThen, "old");
+        EXPECT_EQ(records[1].path, folder);
+        EXPECT_NE(records[1].targetThen, "old");
     }
 }
 
