@@ -599,13 +599,13 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
     }
     bool ok = false;
     bitmap->load(&in, &ok, project, group);
-    // Settings the page would not give, or a prepared image beyond its
-    // bounds (a tiny picture stretched over a tiny spot), refuse the bitmap:
-    // one element must not cost the memory of a hundred.
     if (!ok) {
         drop(bitmap);
         return true;
     }
+    // Settings the page would not give, or a prepared image beyond its
+    // bounds (a tiny picture stretched over a tiny spot), refuse the bitmap:
+    // one element must not cost the memory of a hundred.
     if (!scannerBitmapAllowed(bitmap)) {
         // Read, and so already in the group.
         group->removeChild(bitmap, true);
