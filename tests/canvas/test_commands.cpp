@@ -13,6 +13,7 @@
 #include <wx/combobox.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -214,6 +215,27 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
     EXPECT_TRUE(mainWindow->IsShown());
     EXPECT_EQ(recordedExit().calls, 0);
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
+}
+
+// A write-protected project file is not replaced behind the user's back:
+// Save says it cannot write it, and the file and the flag stay.
+TEST_F(ProjectCommands, SavingOverAWriteProtectedFileIsRefused)
+{
+    addLine("line", 0, 0, 10, 10);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("kept.zizer")));
+    const std::string saved = readFile(dir.file("kept.zizer"));
+    ASSERT_EQ(chmod(dir.file("kept.zizer").c_str(), 0444), 0);
+
+    addLine("more", 5, 5, 15, 15);
+    messageRecord error;
+    wxTEST_DIALOG(runMenu(wxID_SAVE), recordedMessageBox(wxID_OK, &error));
+    EXPECT_EQ(error.shown, 1);
+    EXPECT_EQ(error.caption, "Error");
+    EXPECT_EQ(error.message, dir.wx("kept.zizer") + ":\nCould not create file, saving of data failed!");
+    EXPECT_EQ(readFile(dir.file("kept.zizer")), saved);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"kept.zizer"});
+    chmod(dir.file("kept.zizer").c_str(), 0644);
 }
 
 TEST_F(ProjectCommands, ClosingKeepsTheWindowUntilTheWorkIsSaved)
