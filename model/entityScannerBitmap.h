@@ -49,8 +49,12 @@ public:
     // beyond MAX_DISPLAY_SIDE, at most MAX_BITMAP_PIXELS.
     static bool displaySizeAllowed(double width, double height);
 
-    // A prepared image larger than this is refused, never allocated.
-    static constexpr uint64_t MAX_BITMAP_PIXELS = 100000000;
+    // A prepared image larger than this is refused, never allocated: 2^25
+    // pixels (100 MB), a 58 mm square at a spot of 0.01 mm. What one
+    // element may cost when a project is read: a picture of a few pixels
+    // over a spot of 0.0001 mm would otherwise take seconds and hundreds of
+    // megabytes at every Open.
+    static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
 
     using pageFactory = wxWindow *(*)();
     static void setPageFactory(pageFactory factory);

@@ -149,14 +149,16 @@ int readSliceChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
     return entitySliceGroup::sliceParamsAllowed(slice->params) ? 1 : -1;
 }
 
-// The corrections the scanner bitmap's page offers (-100 to 100), and a
-// prepared image within the bitmap's bounds.
-bool scannerBitmapAllowed(entityScannerBitmap *bitmap)
+// The corrections the scanner bitmap's page offers (-100 to 100). (A
+// prepared image beyond the bitmap's bounds is never made: the bitmap is
+// kept without one, as when its pen's spot changes; a file the program
+// saved must open whole.)
+bool scannerBitmapAllowed(const entityScannerBitmap *bitmap)
 {
     for (int32_t adjustment : {bitmap->brightness, bitmap->contrast, bitmap->gamma})
         if (adjustment < -100 || adjustment > 100)
             return false;
-    return bitmap->updateDisplayImage() == RESULT_OK;
+    return true;
 }
 
 // Slice groups keep their stored layers while a project is read, even
@@ -603,9 +605,7 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
         drop(bitmap);
         return true;
     }
-    // Settings the page would not give, or a prepared image beyond its
-    // bounds (a tiny picture stretched over a tiny spot), refuse the bitmap:
-    // one element must not cost the memory of a hundred.
+    // Corrections the page would not give refuse the bitmap.
     if (!scannerBitmapAllowed(bitmap)) {
         // Read, and so already in the group.
         group->removeChild(bitmap, true);

@@ -126,22 +126,31 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     project.pens[0]->spotSize = 10000001;
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
     EXPECT_DOUBLE_EQ(bitmap->resolution, 1000.0) << "the last usable pitch stays";
+
+    // A square of 0.6 mm at 0.0001 mm: 6000 x 6000, within either side's
+    // bound, but 36 M pixels in all.
+    std::unique_ptr<entityScannerBitmap> square(makeBitmap(60, 60, 100, 1));
+    EXPECT_EQ(square->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(square->updateDisplayImage(), RESULT_NO_MEMORY);
+    EXPECT_EQ(square->displayImage, nullptr);
 }
 
 // What one scanner bitmap may cost when a project is read: a prepared image
-// beyond the bounds, or corrections the page does not offer, refuse the
-// element, and the user is told.
-TEST_F(scannerBitmapTest, ProjectReadRefusesBitmapsBeyondTheBounds)
+// beyond the bounds is not made (the bitmap stays, without one, as when its
+// pen changes), and corrections the page does not offer refuse the element,
+// so that the user is told.
+TEST_F(scannerBitmapTest, ProjectReadBoundsWhatABitmapCosts)
 {
     struct variant {
         const char *what;
         int32_t spotSize;
         int brightness;
         bool kept;
+        bool prepared;
     } variants[] = {
-        {"within the bounds", 1000, 0, true},
-        {"a side beyond the bound", 1, 0, false},
-        {"brightness the page does not offer", 1000, 127, false},
+        {"within the bounds", 10, 0, true, true},
+        {"a side beyond the bound", 1, 0, true, false},
+        {"brightness the page does not offer", 10, 127, false, false},
     };
     for (const variant &v : variants) {
         SCOPED_TRACE(v.what);
@@ -174,8 +183,12 @@ TEST_F(scannerBitmapTest, ProjectReadRefusesBitmapsBeyondTheBounds)
         setProjectDefaults(&loaded);
         unsigned dropped = 0;
         ASSERT_EQ(loadBytes(out.memory(), &loaded, false, &dropped), PROJECT_LOAD_OK);
-        EXPECT_EQ(loaded.rootGroup->getChildCount(), v.kept ? 1 : 0);
+        ASSERT_EQ(loaded.rootGroup->getChildCount(), v.kept ? 1 : 0);
         EXPECT_EQ(dropped, v.kept ? 0u : 1u);
+        if (v.kept) {
+            const auto *back = static_cast<const entityScannerBitmap *>(loaded.rootGroup->getChild(true));
+            EXPECT_EQ(back->displayImage != nullptr, v.prepared);
+        }
         loaded.rootGroup->removeAll(true);
         source.rootGroup->removeAll(true);
     }
