@@ -221,13 +221,18 @@ function(qv_fuzz name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-# qv_fuzz_library(<name> SOURCES ... [LIBS ...]): sources built again, laser
-# edition, with the fuzzer's coverage instrumentation.
+# qv_fuzz_library(<name> SOURCES ... [LIBS ...] [TOOL]): sources built again,
+# laser edition (tool edition with TOOL), with the fuzzer's coverage
+# instrumentation.
 function(qv_fuzz_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "TOOL" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PUBLIC QV_EDITION_TOOL=0)
+  if(A_TOOL)
+    target_compile_definitions(${name} PUBLIC QV_EDITION_TOOL=1)
+  else()
+    target_compile_definitions(${name} PUBLIC QV_EDITION_TOOL=0)
+  endif()
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_compile_options(${name} PRIVATE -g -fsanitize=fuzzer-no-link,address,undefined)
 endfunction()

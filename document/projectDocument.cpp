@@ -349,9 +349,10 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     const int result = reader.load(path, record, false);
     if (result == PROJECT_LOAD_OK) {
         projectEmpty = false;
-        // Elements that could not be read are not in the project: saving it
-        // now would lose them, so it counts as changed.
-        projectSaved = reader.droppedElements() == 0;
+        // Elements that could not be read, or that lay beyond where the file
+        // was cut, are not in the project: saving it now would lose them, so
+        // it counts as changed.
+        projectSaved = reader.droppedElements() == 0 && !reader.readIncompletely();
         notifyReplaced();
         return true;
     }
@@ -452,6 +453,7 @@ bool projectDocument::loadDefaultConfiguration(documentUi &ui)
     if (answer != wxYES || !record)
         return false;
     vadoProject reader;
+    reader.readSettingsOnly(true);
     if (reader.load(vadoProject::userDefaultsPath(), record, true) != PROJECT_LOAD_OK)
         return false;
     // New settings and pens are a change of the project.

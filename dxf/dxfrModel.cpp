@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -17,6 +16,7 @@
 #include "dxf/dxfrEntitiesSection.h"
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrRawSection.h"
+#include "platform/replace/replaceFile.h"
 
 dxfrModel::dxfrModel(bool usePool)
     : usePool_(usePool), strings_(stringTableBuckets), layerTable_(layerTableBuckets)
@@ -352,24 +352,17 @@ bool dxfrModel::writeFile(const char* path, dxfrOutput::ProgressCallback progres
 {
     if (!path || !*path)
         return false;
-    // A new name beside the target, so that the rename stays on one file
-    // system; created exclusively, with the mode any new file gets.
-    static std::atomic<unsigned> serial{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = std::string(path) + ".~dxf-" + std::to_string(static_cast<long>(getpid())) + "-" +
-                    std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    // Beside the target, replacing it only when all was written (see
+    // replaceFile); the stream writes to a descriptor of its own, so that
+    // closing it leaves the replacement's open for the sync.
+    replaceFile replacement;
+    if (replacement.open(path) != REPLACE_OK)
         return false;
-    std::FILE* file = fdopen(fd, "wb");
+    const int fd = ::fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!file) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     // The output buffers on its own.
@@ -384,9 +377,5 @@ bool dxfrModel::writeFile(const char* path, dxfrOutput::ProgressCallback progres
         ok = out.close() && ok;
     }
     ok = std::fclose(file) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return ok && replacement.commit() == REPLACE_OK;
 }

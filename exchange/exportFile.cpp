@@ -2,10 +2,8 @@
 
 #include "model/resultCodes.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,35 +18,20 @@ int exportFile::open(const char *path)
     abort();
     if (!path || !*path)
         return RESULT_CREATE_FAILED;
-    target = path;
-    // A short name of our own in the target's folder (so that the rename
-    // stays on one file system), created exclusively; the process umask
-    // applies to it as to any new file.
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + ".~export-" + std::to_string(static_cast<long>(getpid())) + "-" +
-                    std::to_string(counter++) + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            temporary.clear();
-            return RESULT_CREATE_FAILED;
-        }
-        file = fdopen(fd, "wb");
-        if (!file) {
+    if (replacement.open(path) != REPLACE_OK)
+        return RESULT_CREATE_FAILED;
+    // The stream has a descriptor of its own: closing it leaves the
+    // replacement's open for the sync.
+    const int fd = ::fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
+    file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        if (fd >= 0)
             ::close(fd);
-            ::unlink(temporary.c_str());
-            temporary.clear();
-            return RESULT_CREATE_FAILED;
-        }
-        std::setvbuf(file, nullptr, _IOFBF, EXPORT_BUFFER_SIZE);
-        return RESULT_OK;
+        replacement.abort();
+        return RESULT_CREATE_FAILED;
     }
-    temporary.clear();
-    return RESULT_CREATE_FAILED;
+    std::setvbuf(file, nullptr, _IOFBF, EXPORT_BUFFER_SIZE);
+    return RESULT_OK;
 }
 
 int exportFile::commit()
@@ -59,17 +42,10 @@ int exportFile::commit()
     const bool closeFailed = std::fclose(file) != 0;
     file = nullptr;
     if (writeFailed || closeFailed) {
-        ::unlink(temporary.c_str());
-        temporary.clear();
+        replacement.abort();
         return RESULT_WRITE_FAILED;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        temporary.clear();
-        return RESULT_CREATE_FAILED;
-    }
-    temporary.clear();
-    return RESULT_OK;
+    return replacement.commit() == REPLACE_OK ? RESULT_OK : RESULT_WRITE_FAILED;
 }
 
 void exportFile::abort()
@@ -78,10 +54,7 @@ void exportFile::abort()
         std::fclose(file);
         file = nullptr;
     }
-    if (!temporary.empty()) {
-        ::unlink(temporary.c_str());
-        temporary.clear();
-    }
+    replacement.abort();
 }
 
 bool writeBytes(std::FILE *out, const char *data, size_t length)

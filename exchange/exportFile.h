@@ -2,7 +2,11 @@
 
 // The file an export writes: a temporary file beside the target, renamed
 // over it only when every write and the close succeeded, so that a failed
-// export leaves neither a broken file nor a destroyed previous one.
+// export leaves neither a broken file nor a destroyed previous one. The
+// replacement itself (links written through, write-protected files
+// refused, the replaced file's mode kept, syncs) is replaceFile's.
+
+#include "platform/replace/replaceFile.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -17,22 +21,21 @@ public:
     exportFile &operator=(const exportFile &) = delete;
 
     // Creates the temporary file beside path (UTF-8). RESULT_OK, or
-    // RESULT_CREATE_FAILED when it cannot be created.
+    // RESULT_CREATE_FAILED when it cannot be created or the target is
+    // write-protected.
     int open(const char *path);
     // The stream to write to while the file is open.
     std::FILE *stream() const { return file; }
     // Closes the stream and renames the file over the target. RESULT_OK;
-    // RESULT_WRITE_FAILED when a write or the close failed, and
-    // RESULT_CREATE_FAILED when the target cannot be replaced; the temporary
-    // file is removed then.
+    // RESULT_WRITE_FAILED when a write, the close, the sync or the rename
+    // failed; the temporary file is removed then.
     int commit();
     // Closes and removes the temporary file.
     void abort();
 
 private:
     std::FILE *file = nullptr;
-    std::string target;
-    std::string temporary;
+    replaceFile replacement;
 };
 
 // Writes the bytes; false unless all of them were taken.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds one fuzz target with clang and runs it for SECONDS (default 60).
-#   fuzz/run.sh NAME [SECONDS]      NAME: a folder of fuzz/ (cli, config, csv, dxf, hpgl, project, raster, rwx, stl, svg)
+#   fuzz/run.sh NAME [SECONDS]      NAME: a folder of fuzz/ (cli, config, csv, dxf, hpgl, project, raster, rwx, stl, svg, toolproject)
 # The corpus starts from the folder's seeds: the files of NAME/seeds, what
 # NAME/make_seeds.py writes, and what the program fuzz_NAME_seed writes.
 # NAME/NAME.dict is the dictionary; NAME/options holds the target's own

@@ -148,6 +148,12 @@ int entityImage::updateDisplayImage()
         width = std::max(1.0, std::trunc(width * factor));
         height = std::max(1.0, std::trunc(height * factor));
     }
+    const double longest = std::max(width, height);
+    if (longest > MAX_DISPLAY_SIDE) {
+        const double factor = MAX_DISPLAY_SIDE / longest;
+        width = std::clamp(std::trunc(width * factor), 1.0, static_cast<double>(MAX_DISPLAY_SIDE));
+        height = std::clamp(std::trunc(height * factor), 1.0, static_cast<double>(MAX_DISPLAY_SIDE));
+    }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     if (displayImage && displayImage->IsOk() && displayImage->GetWidth() == w && displayImage->GetHeight() == h)

@@ -30,8 +30,9 @@ public:
     // block; the source picture is stored, never the display image.
     wxFileOffset save(projectData *project, chunkWriter *out, const char *chunkId) override;
     // Brings displayImage to the element's current transformed size at
-    // `resolution` pixels per millimetre (at most MAX_DISPLAY_PIXELS, the
-    // aspect kept). RESULT_NO_MEMORY when it cannot be made.
+    // `resolution` pixels per millimetre (at most MAX_DISPLAY_PIXELS and
+    // MAX_DISPLAY_SIDE on either side, the aspect kept as far as a side of
+    // one pixel allows). RESULT_NO_MEMORY when it cannot be made.
     int updateDisplayImage() override;
 
     // Takes ownership of the picture as sourceImage, drops the display
@@ -59,6 +60,9 @@ public:
 
     // Display images larger than this many pixels are made smaller.
     static constexpr uint64_t MAX_DISPLAY_PIXELS = 1u << 24;
+    // Nor is either side of a display image longer than this: a picture of
+    // a few pixels stretched into a thin strip costs its length in scaling.
+    static constexpr int MAX_DISPLAY_SIDE = 32768;
     // The largest picture an image or scanner bitmap element keeps: the
     // import refuses larger ones, saving fails on them and a project's
     // reader does not take them, so whatever is saved opens again. 2^28

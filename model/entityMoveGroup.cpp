@@ -241,18 +241,39 @@ int entityMoveGroup::stepGrid()
 
 // ---- repetitions -------------------------------------------------------------------------------
 
+namespace {
+
+// A repetition of the group: without a description or tree entry of its
+// own, and generated (the group's serial).
+template <class G> G *makeRepetition(projectData *project, entityGroup *group)
+{
+    G *made = new (std::nothrow) G(project, group);
+    if (!made)
+        return nullptr;
+    if (made->descriptor && made->descriptor->owned)
+        delete made->descriptor;
+    made->descriptor = nullptr;
+    made->serial = group->serial;
+    made->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
+    made->geometryValid = 1;
+    return made;
+}
+
+} // namespace
+
 entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *source)
 {
     if (!target) {
-        target = new (std::nothrow) entityGroup(project, this);
-        if (!target)
+        entityGroup *made = makeRepetition<entityGroup>(project, this);
+        if (!made)
             return nullptr;
-        if (target->descriptor && target->descriptor->owned)
-            delete target->descriptor;
-        target->descriptor = nullptr;
-        target->serial = serial;
-        target->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-        target->geometryValid = 1;
+        // The repetition is this call's own: a copy that fails below takes
+        // it, and the copies already in it, away again.
+        if (!buildDeepCopy(made, source)) {
+            delete made;
+            return nullptr;
+        }
+        return made;
     }
     if (source == this) {
         for (entityBase *child : children)
@@ -288,15 +309,9 @@ entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *sou
 
 entityGroup *entityMoveGroup::buildReferenceCopy(entityGroup *repetition0)
 {
-    entityReferenceGroup *copy = new (std::nothrow) entityReferenceGroup(project, this);
+    entityReferenceGroup *copy = makeRepetition<entityReferenceGroup>(project, this);
     if (!copy)
         return nullptr;
-    if (copy->descriptor && copy->descriptor->owned)
-        delete copy->descriptor;
-    copy->descriptor = nullptr;
-    copy->serial = serial;
-    copy->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
-    copy->geometryValid = 1;
     // The elements of repetition 0 as they stand, nested copies included.
     for (entityBase *element : repetition0->children)
         copy->addChild(element, nullptr, false, false);

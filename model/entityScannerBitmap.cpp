@@ -59,7 +59,14 @@ wxFileOffset entityScannerBitmap::save(projectData *projectRecord, chunkWriter *
 
 double entityScannerBitmap::resolutionForSpot(int32_t spotSize)
 {
-    return spotSize > 0 ? 1.0 / (spotSize * 0.0001) : 0.0;
+    constexpr int32_t SPOT_MIN = 1, SPOT_MAX = 10000000;  // 0.0001 to 1000 mm
+    return spotSize >= SPOT_MIN && spotSize <= SPOT_MAX ? 1.0 / (spotSize * 0.0001) : 0.0;
+}
+
+bool entityScannerBitmap::displaySizeAllowed(double width, double height)
+{
+    return width <= MAX_DISPLAY_SIDE && height <= MAX_DISPLAY_SIDE &&
+           width * height <= static_cast<double>(MAX_BITMAP_PIXELS);
 }
 
 int entityScannerBitmap::updateDisplayImage()
@@ -91,7 +98,7 @@ int entityScannerBitmap::updateDisplayImage()
         displayImage = nullptr;
         return RESULT_OK;
     }
-    if (w * h > static_cast<double>(MAX_BITMAP_PIXELS) || w > INT32_MAX || h > INT32_MAX) {
+    if (!displaySizeAllowed(w, h)) {
         delete displayImage;
         displayImage = nullptr;
         return RESULT_NO_MEMORY;
@@ -196,7 +203,7 @@ int entityScannerBitmap::keystoneBitmap(projectData *projectRecord, const double
     double posX, posY;
 
     auto makeBlack = [&](double newW, double newH) -> bool {
-        if (!(newW >= 1 && newH >= 1) || newW * newH > static_cast<double>(MAX_BITMAP_PIXELS))
+        if (!(newW >= 1 && newH >= 1) || !displaySizeAllowed(newW, newH))
             return false;
         corrected.reset(new (std::nothrow) wxImage(static_cast<int>(newW), static_cast<int>(newH), true));
         return corrected && corrected->IsOk();

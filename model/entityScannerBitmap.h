@@ -25,8 +25,9 @@ public:
     // source scaled to the element's size, corrected, then reduced by the
     // mode. A pen without a usable spot size keeps the last resolution.
     // RESULT_NO_MEMORY when an image cannot be made, or when the prepared
-    // image would exceed MAX_BITMAP_PIXELS (it is never shrunk, since every
-    // pixel must stay one spot); the element then has no display image.
+    // image would exceed MAX_BITMAP_PIXELS or MAX_DISPLAY_SIDE (it is never
+    // shrunk, since every pixel must stay one spot); the element then has
+    // no display image.
     int updateDisplayImage() override;
     // Rebuilds the prepared image from the source after a settings change
     // and redraws the views.
@@ -41,11 +42,19 @@ public:
     double rowDistance(int row, double *pitch) const;
     double columnDistance(int column, double *pitch) const;
 
-    // Pixels per millimetre for a spot size in 0.0001 mm; 0 when unusable.
+    // Pixels per millimetre for a spot size in 0.0001 mm; 0 when unusable
+    // (outside what the pen settings accept: 0.0001 to 1000 mm).
     static double resolutionForSpot(int32_t spotSize);
+    // Whether a display image of this size may be prepared: neither side
+    // beyond MAX_DISPLAY_SIDE, at most MAX_BITMAP_PIXELS.
+    static bool displaySizeAllowed(double width, double height);
 
-    // A prepared image larger than this is refused, never allocated.
-    static constexpr uint64_t MAX_BITMAP_PIXELS = 100000000;
+    // A prepared image larger than this is refused, never allocated: 2^25
+    // pixels (100 MB), a 58 mm square at a spot of 0.01 mm. What one
+    // element may cost when a project is read: a picture of a few pixels
+    // over a spot of 0.0001 mm would otherwise take seconds and hundreds of
+    // megabytes at every Open.
+    static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
 
     using pageFactory = wxWindow *(*)();
     static void setPageFactory(pageFactory factory);

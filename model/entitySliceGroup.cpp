@@ -388,9 +388,15 @@ void entitySliceGroup::scale(double sx, double sy, double sz)
 
 // ---- slicing ---------------------------------------------------------------------------------
 
+bool entitySliceGroup::sliceParamsAllowed(const sliceParams &p)
+{
+    return p.sliceDistance >= SLICE_DISTANCE_MIN && p.sliceDistance <= SLICE_DISTANCE_MAX &&
+           p.sliceOffset <= SLICE_OFFSET_MAX;
+}
+
 void entitySliceGroup::recalculate(bool force)
 {
-    if (force && hasMesh()) {
+    if (force && hasMesh() && !layersHeld) {
         const int result = sliceMesh();
         lastSliceResult = result;
         if (result == RESULT_NOT_FOUND)

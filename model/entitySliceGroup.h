@@ -54,6 +54,11 @@ enum : uint32_t {
 constexpr int SLICE_PEN_ROWS = 5;
 // More layers than this are refused (RESULT_NOT_FOUND, nothing changes).
 constexpr uint32_t SLICE_MAX_LAYERS = 1000000;
+// What the slicing fields accept (µm): a distance from 0.001 to 100 mm and
+// an offset up to 100 mm.
+constexpr int32_t SLICE_DISTANCE_MIN = 1;
+constexpr int32_t SLICE_DISTANCE_MAX = 100000;
+constexpr uint32_t SLICE_OFFSET_MAX = 100000;
 
 // The group's parameter block: 64 bytes, host order in memory, big-endian
 // in the "SLIC" chunk. Lengths in micrometres, pens as indices into the
@@ -125,6 +130,13 @@ public:
     // The layers in list order.
     std::vector<entityBase *> layers();
 
+    // Whether distance and offset lie within what the slicing fields accept.
+    static bool sliceParamsAllowed(const sliceParams &p);
+    // While held (a project being read), a forced recalculation keeps the
+    // layers and only applies the settings: the stored layers are the
+    // group's, whatever group around it is rebuilt meanwhile.
+    void holdLayers(bool hold) { layersHeld = hold; }
+
     // "SLIC": 0, or RESULT_WRITE_FAILED.
     int writeSliceParams(projectData *project, chunkWriter *out);
     // Reads the 80-byte "SLIC" body (reader positioned behind id and
@@ -164,6 +176,7 @@ public:
     // The result of the last slicing that a forced recalculation ran (0
     // before any).
     int lastSliceResult;
+    bool layersHeld = false;
 
     // The range dialog: title, start in and out, end out, bounds; true when
     // confirmed. Headless (no asker) every range is cancelled.

@@ -658,9 +658,14 @@ bool missesBox(const entityBase *source, double ox, double oy, const geometryPai
 // about the size of a typical box, so each placement looks at the few boxes
 // near it instead of all of them, and a split costs little per piece.
 template <typename Placement>
+// More than `most` pairs of a box and a placement that meets it: none are
+// listed and tooMany is set.
 std::vector<std::vector<uint32_t>> placementsPerBox(const std::vector<geometryPair> &boxes,
-                                                    const std::vector<Placement> &placements)
+                                                    const std::vector<Placement> &placements, uint64_t most,
+                                                    bool &tooMany)
 {
+    tooMany = false;
+    uint64_t listed = 0;
     std::vector<std::vector<uint32_t>> perBox(boxes.size());
     if (boxes.empty() || placements.empty())
         return perBox;
@@ -723,6 +728,10 @@ std::vector<std::vector<uint32_t>> placementsPerBox(const std::vector<geometryPa
                     if (stamp[i] == k || missesBox(e, p.ox, p.oy, boxes[i]))
                         continue;
                     stamp[i] = k;
+                    if (++listed > most) {
+                        tooMany = true;
+                        return {};
+                    }
                     perBox[i].push_back(k);
                 }
     }
@@ -822,7 +831,12 @@ int entitySplitGroup::buildPieces()
             clipBox.y0 -= SHARED_EDGE;
             clipBoxes.push_back(clipBox);
         }
-        perBox = placementsPerBox(clipBoxes, placements);
+        // Every element a field meets becomes a copy of its own: refused
+        // before any is made, or even listed, when they would be too many.
+        bool tooMany = false;
+        perBox = placementsPerBox(clipBoxes, placements, SPLIT_MAX_CUT_COPIES, tooMany);
+        if (tooMany)
+            return RESULT_INVALID_DATA;
     } catch (const std::bad_alloc &) {
         return RESULT_NO_MEMORY;
     }
@@ -1080,8 +1094,12 @@ void entitySplitGroup::recalculate(bool force)
         result = buildPieces();
         if (result == RESULT_OK && mode == SPLIT_MODE_RADIAL)
             applyKeystone();
-        if (result != RESULT_OK)
+        if (result != RESULT_OK) {
+            // Refused or failed: neither pieces nor the lines of a layout
+            // that was not built.
             removeGeneratedChildren();
+            releaseLayout();
+        }
     }
     if (result != RESULT_OK && !nested)
         host().showError(result, name);

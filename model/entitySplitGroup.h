@@ -71,9 +71,14 @@ extern splitParams splitDefaults;
 // a distance of a few micrometres over a large drawing would otherwise ask
 // for billions of pieces.
 constexpr int64_t SPLIT_MAX_PIECES_PER_AXIS = 10000;
-// And more than this in all (a full grid of the per-axis maximum would not
-// fit in memory).
-constexpr int64_t SPLIT_MAX_PIECES = 1000000;
+// And more than this in all: a grid of twenty thousand fields (14 m square
+// in fields of 100 mm) is beyond any job, while a million cost seconds and
+// a gigabyte to build, which a small project file could ask of every Open.
+constexpr int64_t SPLIT_MAX_PIECES = 20000;
+// Nor may the contents be cut into more than this many element copies, one
+// for every element and field it meets: a few long strokes zigzagging
+// through thousands of fields would otherwise ask for millions of elements.
+constexpr int64_t SPLIT_MAX_CUT_COPIES = 50000;
 
 class entitySplitGroup : public entityGroup {
 public:

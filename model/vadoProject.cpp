@@ -19,6 +19,7 @@
 #include "model/projectForm.h"
 #include "model/resultCodes.h"
 #include "model/textFields.h"
+#include "platform/replace/replaceFile.h"
 
 #include <wx/app.h>
 #include <wx/file.h>
@@ -32,11 +33,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#ifdef __UNIX__
-#include <sys/stat.h>
-#include <sys/types.h>
-#endif
 
 namespace {
 
@@ -140,14 +136,41 @@ entityGroup *makeSliceGroupElement(projectData *project, entityBase *parent)
 }
 
 // "SLIC" of a slice group. A chunk too short for the block is skipped:
-// the group keeps the block it started with.
+// the group keeps the block it started with. A distance or offset that
+// the slicing fields would not accept makes the group unusable: the next
+// slicing would cost without bound (a distance of 0.001 mm through a metre).
 int readSliceChunk(entityGroup *group, const chunkHeader &header, chunkReader &in)
 {
     if (!header.is("SLIC"))
         return 0;
+    auto *slice = static_cast<entitySliceGroup *>(group);
     bool ok = false;
-    static_cast<entitySliceGroup *>(group)->readSliceParams(&in, &ok);
-    return 1;
+    slice->readSliceParams(&in, &ok);
+    return entitySliceGroup::sliceParamsAllowed(slice->params) ? 1 : -1;
+}
+
+// The corrections the scanner bitmap's page offers (-100 to 100). (A
+// prepared image beyond the bitmap's bounds is never made: the bitmap is
+// kept without one, as when its pen's spot changes; a file the program
+// saved must open whole.)
+bool scannerBitmapAllowed(const entityScannerBitmap *bitmap)
+{
+    for (int32_t adjustment : {bitmap->brightness, bitmap->contrast, bitmap->gamma})
+        if (adjustment < -100 || adjustment > 100)
+            return false;
+    return true;
+}
+
+// Slice groups keep their stored layers while a project is read, even
+// where a group around them is rebuilt; afterwards they slice again when
+// asked to.
+void holdSliceLayers(entityGroup *group, bool hold)
+{
+    if (group->type == ENTITY_TYPE_SLICE_GROUP)
+        static_cast<entitySliceGroup *>(group)->holdLayers(hold);
+    for (entityBase *child : group->children)
+        if (isGroupElement(child) && child->type != ENTITY_TYPE_REFERENCE_GROUP)
+            holdSliceLayers(static_cast<entityGroup *>(child), hold);
 }
 #endif
 
@@ -260,29 +283,9 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
     out.endChunk(formLength);
 }
 
-#ifdef __UNIX__
-// The temporary file is private; the saved file gets the mode of the file
-// it replaces, or the one a new file would get.
-void applyFileMode(const wxString &tempName, const wxString &target)
-{
-    const std::string targetPath = stringToFileName(target);
-    const std::string tempPath = stringToFileName(tempName);
-    struct stat status;
-    mode_t mode;
-    if (!targetPath.empty() && ::stat(targetPath.c_str(), &status) == 0) {
-        mode = status.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(tempPath.c_str(), mode);
-}
-#endif
-
 } // namespace
 
-vadoProject::vadoProject() : dropped(0), depth(0) {}
+vadoProject::vadoProject() : dropped(0), depth(0), incomplete(false), settingsOnly(false) {}
 
 vadoProject::~vadoProject() = default;
 
@@ -321,15 +324,18 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
     wxLogNull quiet;  // failures are reported below, once
     int result = RESULT_OK;
     wxString failedName = fileName;
-    wxFile file;
-    // Beside the target (an absolute prefix keeps it out of the temporary
-    // folder), so that the final rename stays on one file system.
+    // Beside the target, replacing it only when all was written; a link is
+    // written through, a write-protected file refused (see replaceFile).
     wxFileName target(fileName);
     target.MakeAbsolute();
-    const wxString tempName = wxFileName::CreateTempFileName(target.GetFullPath(), &file);
-    if (tempName.empty() || !file.IsOpened()) {
+    replaceFile replacement;
+    const std::string path = stringToFileName(target.GetFullPath());
+    if (path.empty() || replacement.open(path) != REPLACE_OK) {
         result = RESULT_CREATE_FAILED;
     } else {
+        // The writer's file shares the replacement's descriptor and lets go
+        // of it before the commit.
+        wxFile file(replacement.descriptor());
         {
             chunkWriter out(&file);
             writeProject(out, project, settingsOnly);
@@ -340,21 +346,11 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
                     failedName = out.failedName();
             }
         }
-        if (result == RESULT_OK && !file.Flush())
+        file.Detach();
+        if (result == RESULT_OK && replacement.commit() != REPLACE_OK)
             result = RESULT_WRITE_FAILED;
-        if (!file.Close() && result == RESULT_OK)
-            result = RESULT_WRITE_FAILED;
-        if (result == RESULT_OK) {
-#ifdef __UNIX__
-            applyFileMode(tempName, fileName);
-#endif
-            const std::string from = stringToFileName(tempName);
-            const std::string to = stringToFileName(fileName);
-            if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0)
-                result = RESULT_WRITE_FAILED;
-        }
         if (result != RESULT_OK)
-            wxRemoveFile(tempName);
+            replacement.abort();
     }
     if (result != RESULT_OK) {
         host().showError(result, failedName);
@@ -378,6 +374,13 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
         result = load(in, project, merge);
     }
     file.Close();
+    if (result != PROJECT_LOAD_OK)
+        return result;
+    if (incomplete) {
+        host().showWarning(wxString::Format(
+            host().translate("\"%s\" ends before its stated length: the project was read incompletely."), fileName));
+        markProjectChanged();
+    }
     if (dropped > 0) {
         host().showWarning(wxString::Format(
             host().translate("%u elements of \"%s\" could not be read and were left out."), dropped, fileName));
@@ -390,12 +393,18 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
 {
     dropped = 0;
     depth = 0;
+    incomplete = false;
     if (!project)
         return PROJECT_LOAD_OPEN_FAILED;
     char magic[4];
     if (!in.read(magic, 4) || std::memcmp(magic, "FORM", 4) != 0)
         return PROJECT_LOAD_NOT_IFF;
-    in.skip(4);  // the container length is not relied on
+    // The container's length says where the file ends: a file cut short
+    // (a copy interrupted, a disk that filled) is read as far as it goes and
+    // said to be incomplete, rather than passing for a smaller project.
+    uint32_t containerLength = 0;
+    if (!in.readU32(containerLength) || containerLength > in.remaining())
+        incomplete = true;
     if (!in.read(magic, 4) || std::memcmp(magic, projectForm::formType(), 4) != 0)
         return PROJECT_LOAD_WRONG_FORM;
 
@@ -441,9 +450,14 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
                 return PROJECT_LOAD_NO_MEMORY;
             continue;
         }
-        // Element chunks; NAME, ANNO, VERS and unknown chunks are skipped.
-        readElementChunk(header, in, project, project->rootGroup);
+        // Element chunks; NAME, ANNO, VERS and unknown chunks are skipped,
+        // and so are elements where only settings and pens are wanted.
+        if (!settingsOnly)
+            readElementChunk(header, in, project, project->rootGroup);
     }
+    // A file that could not deliver what it holds was not read whole either.
+    if (in.ioFailed())
+        incomplete = true;
 
 #if !QV_EDITION_TOOL
     const bool pathsChanged =
@@ -591,6 +605,13 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
         drop(bitmap);
         return true;
     }
+    // Corrections the page would not give refuse the bitmap.
+    if (!scannerBitmapAllowed(bitmap)) {
+        // Read, and so already in the group.
+        group->removeChild(bitmap, true);
+        ++dropped;
+        return true;
+    }
     bitmap->makeTreeIcon();
     host().updateEntity(bitmap, true);
     return true;
@@ -632,6 +653,10 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
             }
             parent->addChild(made, made->descriptor, true, false);
             group = made;
+#if !QV_EDITION_TOOL
+            if (group->type == ENTITY_TYPE_SLICE_GROUP)
+                static_cast<entitySliceGroup *>(group)->holdLayers(true);
+#endif
             continue;
         }
         if (sub.is("ENTA") || sub.is("ENTO")) {
@@ -671,7 +696,18 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
     if (group) {
         // The box and point count take in everything read below the group.
         group->updateBoundingBox(nullptr);
-        group->recalculate(kind->forceRecalculate);
+        // A group inside another group is rebuilt when that one is: the
+        // outer group's rebuild takes in every group below it, so rebuilding
+        // at each level as well would cost the depth over again. Slice
+        // groups rebuild nothing below them.
+        const bool outerRebuilds = depth > 1 && parent->type != ENTITY_TYPE_SLICE_GROUP;
+        if (!outerRebuilds)
+            group->recalculate(kind->forceRecalculate);
+#if !QV_EDITION_TOOL
+        // The outermost group read: no group around it rebuilds it any more.
+        if (depth == 1)
+            holdSliceLayers(group, false);
+#endif
     }
 }
 
@@ -686,7 +722,10 @@ wxString vadoProject::userDefaultsPath()
 #if !QV_EDITION_TOOL
 void vadoProject::readUserDefaults(projectData *project)
 {
+    // The defaults give every new and opened project its settings and pens;
+    // elements that a copied project brought into the file stay there.
     vadoProject reader;
+    reader.readSettingsOnly(true);
     reader.load(userDefaultsPath(), project, false);
 }
 

@@ -46,8 +46,8 @@ public:
 
     // Writes the project, or with settingsOnly its settings and pens only.
     // 0 on success; RESULT_CREATE_FAILED when the temporary file cannot be
-    // made, RESULT_WRITE_FAILED when a write, the close or the final rename
-    // fails, RESULT_INVALID_DATA when a value does not fit its field (a
+    // made or the target is write-protected, RESULT_WRITE_FAILED when a
+    // write, the sync, the close or the final rename fails, RESULT_INVALID_DATA when a value does not fit its field (a
     // matrix entry, a coordinate, a library path). A failure is reported
     // through showError and leaves the previous file untouched; a
     // successful full save marks the project saved.
@@ -59,12 +59,23 @@ public:
     // (no such plug-in, a refused instance, damaged data) are left out and
     // counted: when there were any, the user is told how many and the
     // project is marked changed, so that callers must not mark it saved
-    // (droppedElements tells them).
+    // (droppedElements tells them). A file that ends before its container
+    // says is read as far as it goes and reported the same way
+    // (readIncompletely).
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
+    // With settingsOnly, loads read the settings, the stored configuration
+    // blocks and the pens and skip every element chunk: what the default
+    // configuration supplies.
+    void readSettingsOnly(bool only) { settingsOnly = only; }
     // Elements left out by the last load.
     unsigned droppedElements() const { return dropped; }
+    // True when the last load met the file's end before the end its
+    // container states (or the file could not be read to it): what was read
+    // is kept, the project is marked changed, and callers must not mark it
+    // saved.
+    bool readIncompletely() const { return incomplete; }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
     static const char *loadResultMessage(int result);
@@ -115,4 +126,6 @@ private:
 
     unsigned dropped;
     int depth;
+    bool incomplete;
+    bool settingsOnly;
 };

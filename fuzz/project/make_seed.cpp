@@ -1,5 +1,8 @@
-// Writes the golden project of the project file tests as the fuzzer's seed.
+// Writes the project target's seeds: the golden project of the tests and
+// the projects of fuzz/projectSeeds.h, which hold the chunk kinds the
+// golden project lacks.
 //   fuzz_project_seed CORPUS_FOLDER
+#include "fuzz/projectSeeds.h"
 #include "project/goldenProject.h"
 
 #include <cstdio>
@@ -18,5 +21,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
-    return 0;
+    return projectSeeds::writeSeeds(argv[1]) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "exchange/ui/DlgImportHPGL.h"
+#include "model/byteOrder.h"
 #include "model/resultCodes.h"
 
 #include <wx/dir.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -218,6 +220,27 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
 }
 
+// A write-protected project file is not replaced behind the user's back:
+// Save says it cannot write it, and the file and the flag stay.
+TEST_F(ProjectCommands, SavingOverAWriteProtectedFileIsRefused)
+{
+    addLine("line", 0, 0, 10, 10);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("kept.zizer")));
+    const std::string saved = readFile(dir.file("kept.zizer"));
+    ASSERT_EQ(chmod(dir.file("kept.zizer").c_str(), 0444), 0);
+
+    addLine("more", 5, 5, 15, 15);
+    messageRecord error;
+    wxTEST_DIALOG(runMenu(wxID_SAVE), recordedMessageBox(wxID_OK, &error));
+    EXPECT_EQ(error.shown, 1);
+    EXPECT_EQ(error.caption, "Error");
+    EXPECT_EQ(error.message, dir.wx("kept.zizer") + ":\nCould not create file, saving of data failed!");
+    EXPECT_EQ(readFile(dir.file("kept.zizer")), saved);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"kept.zizer"});
+    chmod(dir.file("kept.zizer").c_str(), 0644);
+}
+
 TEST_F(ProjectCommands, ClosingKeepsTheWindowUntilTheWorkIsSaved)
 {
     addLine("line", 0, 0, 10, 10);
@@ -295,6 +318,36 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(dialog.directory, folder());
     EXPECT_EQ(dialog.fileName, "trip.zizer");
     EXPECT_EQ(elementCount(), 2);  // cancelled: nothing changed
+}
+
+// A project file cut short (a copy interrupted where one element ends)
+// opens with what it holds, but the user is told, and the project counts as
+// changed: closing would ask before the shorter project replaces the file.
+TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
+{
+    addLine("first", 0, 0, 10, 10);
+    addLine("second", -5, 2.5, 7.25, -3);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("whole")));
+    const std::string whole = readFile(dir.file("whole.zizer"));
+    // Cut where the last chunk begins.
+    size_t last = 12;
+    for (size_t at = 12; at + 8 <= whole.size();
+         at += 8 + loadU32(reinterpret_cast<const uint8_t *>(whole.data()) + at + 4))
+        last = at;
+    writeBytes(dir.file("cut.zizer"), whole.substr(0, last));
+    runMenu(wxID_NEW);
+
+    messageRecord warning;
+    wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("cut.zizer")),
+                  recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.caption, "Warning");
+    EXPECT_EQ(warning.message,
+              "\"" + dir.wx("cut.zizer") + "\" ends before its stated length: the project was read incompletely.");
+    EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
+    ASSERT_EQ(elementCount(), 1);
+    EXPECT_EQ(mainProject->rootGroup->getChild(true)->name, "first");
+    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(mainWindow->Document().fileName(), "cut.zizer");
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)

@@ -208,6 +208,39 @@ TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
     EXPECT_EQ(views.elementsSeen.back(), 2);
 }
 
+// A file cut where one element chunk ends still reads as a project; it must
+// not pass for the whole file: the user is told, and the project counts as
+// changed so that closing asks before the shorter project replaces it.
+TEST_F(documentTest, ProjectCutShortIsReportedAndCountsAsChanged)
+{
+    addLine("a", 0);
+    addLine("b", 10);
+    ASSERT_TRUE(document->save(file("two.zizer"), false));
+    const std::vector<uint8_t> whole = readFile(file("two.zizer"));
+    // The last element chunk ("ENTY" and its length) is cut off whole.
+    size_t lastElement = 0;
+    for (size_t at = 12; at + 8 <= whole.size(); at += 8 + loadU32(whole.data() + at + 4))
+        lastElement = at;
+    ASSERT_GT(lastElement, 12u);
+    writeFile(file("cut.zizer"), std::vector<uint8_t>(whole.begin(), whole.begin() + lastElement));
+    document->reset();
+    hostCalls.warnings.clear();
+
+    ASSERT_TRUE(document->load(file("cut.zizer"), ui));
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+    ASSERT_EQ(hostCalls.warnings.size(), 1u);
+    EXPECT_NE(hostCalls.warnings[0].find("cut.zizer"), std::string::npos);
+    EXPECT_NE(hostCalls.warnings[0].find("read incompletely"), std::string::npos);
+    EXPECT_FALSE(projectSaved);
+
+    // The whole file says nothing and stays saved.
+    hostCalls.warnings.clear();
+    ASSERT_TRUE(document->load(file("two.zizer"), ui));
+    EXPECT_TRUE(hostCalls.warnings.empty());
+    EXPECT_TRUE(projectSaved);
+}
+
 // Open asks first (only about unsaved work), proposes the last choice, and
 // takes the dialog's path whole: a full path typed while the dialog shows
 // another folder reads that path.
@@ -365,6 +398,50 @@ TEST_F(documentTest, DefaultConfigurationRoundTrip)
     EXPECT_FALSE(projectSaved);
     EXPECT_EQ(ui.questions.back().caption, "Warning");
 
+    if (oldHome)
+        setenv("HOME", keptHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// A whole project copied over the default configuration gives every New,
+// Open and "Load default configuration" its settings and pens, never its
+// elements.
+TEST_F(documentTest, DefaultConfigurationSuppliesSettingsAndPensOnly)
+{
+    tempFolder home;
+    const char *oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    setenv("HOME", home.path.c_str(), 1);
+    vadoProject::installUserDefaultsReader();
+
+    addLine("from the defaults", 0);
+    addLine("from the defaults too", 10);
+    project.gridX = 777;
+    ASSERT_TRUE(document->save(vadoProject::userDefaultsPath(), false));
+    document->reset();
+    addLine("opened", 20);
+    project.gridX = 5;
+    ASSERT_TRUE(document->save(file("one.zizer"), false));
+    const size_t pens = project.pens.size();
+
+    projectSaved = true;
+    document->startNew();
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0) << "New";
+    EXPECT_EQ(project.gridX, 777);
+
+    ASSERT_TRUE(document->load(file("one.zizer"), ui));
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1) << "Open";
+    EXPECT_EQ(project.rootGroup->children.front()->name, "opened");
+    EXPECT_TRUE(projectSaved);
+
+    ui.answers = {wxYES};
+    ASSERT_TRUE(document->loadDefaultConfiguration(ui));
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1) << "Load default configuration";
+    EXPECT_EQ(project.gridX, 777);
+    EXPECT_EQ(project.pens.size(), 2 * pens);
+
+    setUserDefaultsReader(nullptr);
     if (oldHome)
         setenv("HOME", keptHome.c_str(), 1);
     else

@@ -94,6 +94,8 @@ std::vector<entityBase *> leavesOf(entityGroup *group);
 
 // Reads a whole file.
 std::string readFileText(const std::string &path);
+// The names in a folder ("." and ".." left out), sorted.
+std::vector<std::string> folderEntries(const std::string &folder);
 
 // Compares point lists to the tolerance (mm).
 void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected,

@@ -65,17 +65,6 @@ protected:
         EXPECT_EQ(exportCSV(path.c_str(), format, separator, &project), RESULT_OK);
         return readFileText(path);
     }
-    std::vector<std::string> folderEntries()
-    {
-        std::vector<std::string> names;
-        DIR *dir = opendir(folder.c_str());
-        while (dirent *entry = dir ? readdir(dir) : nullptr)
-            if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                names.push_back(entry->d_name);
-        if (dir)
-            closedir(dir);
-        return names;
-    }
 };
 
 const char *const CSV_HEADER =
@@ -221,7 +210,7 @@ TEST_F(exportTest, ValuesOutsideTheFieldsFailTheExport)
         if (c.csvFails) {
             EXPECT_EQ(readFileText(csvPath), "earlier") << c.name;
         }
-        std::vector<std::string> entries = folderEntries();
+        std::vector<std::string> entries = folderEntries(folder);
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(entries, (std::vector<std::string>{"kept.csv", "kept.plt"})) << c.name;
     }
@@ -262,7 +251,7 @@ TEST_F(exportTest, FailedExportsLeaveNothingBehind)
     ASSERT_EQ(mkdir(occupied.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((occupied + "/inside").c_str(), 0700), 0);
     EXPECT_NE(exportHPGL(occupied.c_str(), 0.01f, &project), RESULT_OK);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"occupied.plt"});
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"occupied.plt"});
     // An existing file is replaced as a whole.
     const std::string path = folder + "/out.plt";
     FILE *old = std::fopen(path.c_str(), "w");

@@ -640,6 +640,28 @@ TEST_F(moveTest, NestedActiveGroupsAreRefused)
     EXPECT_TRUE(hostCalls.errors.empty());
 }
 
+// An element whose plug-in refuses the copy ends the build: nothing is
+// generated, and the repetition begun for it goes with its copies (the
+// leak sanitizer watches).
+TEST_F(moveTest, FailedCopyOfTheContentsBuildsNothingAndKeepsNothing)
+{
+    entityMoveGroup *group = newGroup();
+    auto *nested = new entityGroup(&project, group);
+    group->addChild(nested, nullptr, false, false);
+    addDrawing(nested);
+    entityBase *refusing = nested->children.back();
+    refusing->plugin = fakeLibrary(3);
+    refusing->pluginInstanceCreated = 1;
+    motions.cloneResult = RESULT_NO_MEMORY;
+    group->params.mode = MOVE_MODE_X;
+    group->params.stepsX = 3;
+    group->recalculate(true);
+    EXPECT_EQ(group->lastResult(), RESULT_NO_MEMORY);
+    EXPECT_EQ(layout(group), "");
+    refusing->plugin = nullptr;
+    refusing->pluginInstanceCreated = 0;
+}
+
 TEST_F(moveTest, CloneCopiesContentsAndParametersAndRebuilds)
 {
     entityMoveGroup *group = newGroup();

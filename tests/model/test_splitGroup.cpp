@@ -440,6 +440,18 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
         {"X and Y on one axis", [](entitySplitGroup *g) { g->params.axisY = g->params.axisX; }, RESULT_INVALID_DATA},
         {"selectors 5 and 7 name one axis", [](entitySplitGroup *g) { g->params.axisX = 5; g->params.axisY = 7; }, RESULT_INVALID_DATA},
         {"4e9 reference copies", [](entitySplitGroup *g) { g->children.front()->copiesX = 4000000000u; }, RESULT_INVALID_DATA},
+        // 700 x 500 fields: within each axis's limit, beyond the fields' own.
+        {"grid of 350,000 fields", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 100; g->params.distanceY = 100; }, RESULT_INVALID_DATA},
+        // 7000 strips, each met by ten elements: 70,000 cut copies.
+        {"contents cut into 70,000 copies",
+         [](entitySplitGroup *g) {
+             g->params.mode = 1;
+             g->params.distanceX = 10;
+             for (int i = 0; i < 8; ++i)
+                 g->addChild(makePrimary(g->project, g, "across", {{0, 5.0 + 5 * i, 0, 0}, {70, 5.0 + 5 * i, 0, VADO_PT_JUMP}}),
+                             nullptr, false, false);
+         },
+         RESULT_INVALID_DATA},
         {"mode 0", [](entitySplitGroup *g) { g->params.mode = 0; }, RESULT_OK},
         {"mode 7", [](entitySplitGroup *g) { g->params.mode = 7; }, RESULT_OK},
     };

@@ -416,7 +416,14 @@ TEST_F(hostileTest, TruncationAtEveryOffsetOfTheGoldenFile)
         projectData target;
         setProjectDefaults(&target);
         const int expected = size < 4 ? PROJECT_LOAD_NOT_IFF : size < 12 ? PROJECT_LOAD_WRONG_FORM : PROJECT_LOAD_OK;
-        ASSERT_EQ(loadBytes(cut, &target), expected);
+        chunkReader in(cut.data(), cut.size());
+        vadoProject reader;
+        ASSERT_EQ(reader.load(in, &target, false), expected);
+        // Whether the cut falls inside a chunk or between two, the file
+        // never passes for a whole, smaller project.
+        if (expected == PROJECT_LOAD_OK) {
+            EXPECT_TRUE(reader.readIncompletely());
+        }
         EXPECT_LE(target.rootGroup->getChildCount(), 3);
         EXPECT_LE(target.pens.size(), 2u);
         mostElements = std::max(mostElements, static_cast<size_t>(target.rootGroup->getChildCount()));
@@ -425,6 +432,35 @@ TEST_F(hostileTest, TruncationAtEveryOffsetOfTheGoldenFile)
         EXPECT_FALSE(out.failed());
     }
     EXPECT_EQ(mostElements, 3u);
+}
+
+TEST_F(hostileTest, OnlyAFileShorterThanItsContainerIsIncomplete)
+{
+    const std::vector<uint8_t> file = golden::goldenFile();
+    struct lengthCase {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        bool incomplete;
+    };
+    std::vector<uint8_t> longer = file;
+    longer.insert(longer.end(), {'N', 'A', 'M', 'E', 0, 0, 0, 0});
+    std::vector<uint8_t> emptyForm(file.begin(), file.begin() + 12);
+    storeU32(emptyForm.data() + 4, 4);
+    const std::vector<lengthCase> cases{
+        {"the whole file", file, false},
+        {"a chunk more than the container counts", longer, false},
+        {"an empty project whose container says so", emptyForm, false},
+        {"the first 12 bytes of a larger project", std::vector<uint8_t>(file.begin(), file.begin() + 12), true},
+    };
+    for (const lengthCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        projectData target;
+        setProjectDefaults(&target);
+        chunkReader in(c.bytes.data(), c.bytes.size());
+        vadoProject reader;
+        ASSERT_EQ(reader.load(in, &target, false), PROJECT_LOAD_OK);
+        EXPECT_EQ(reader.readIncompletely(), c.incomplete);
+    }
 }
 
 TEST_F(hostileTest, ByteFlipsOfTheGoldenFileAreSurvived)

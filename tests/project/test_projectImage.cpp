@@ -60,6 +60,29 @@ TEST_F(imageTest, CornersFollowThePicture)
     EXPECT_EQ(image->displayImage->GetWidth(), 2 * image->displayImage->GetHeight());
 }
 
+// A picture of a few pixels stretched into a strip: few pixels in all, but
+// one side millions long, which scaling pays for. Both sides are bounded.
+TEST_F(imageTest, DisplayImageIsBoundedOnEitherSide)
+{
+    struct stretch {
+        double x, y;
+        int width, height;  // expected display size
+    } cases[] = {
+        {100000, 1, entityImage::MAX_DISPLAY_SIDE, 1},
+        {1, 100000, 1, entityImage::MAX_DISPLAY_SIDE},
+        {1000, 1, 3000, 2},
+    };
+    for (const stretch &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+        std::unique_ptr<entityImage> image(makeImage(3, 2));
+        vado_matrix_scale(image->matrix, c.x, c.y, 1);
+        ASSERT_EQ(image->updateGeometry(true), RESULT_OK);
+        ASSERT_NE(image->displayImage, nullptr);
+        EXPECT_EQ(image->displayImage->GetWidth(), c.width);
+        EXPECT_EQ(image->displayImage->GetHeight(), c.height);
+    }
+}
+
 TEST_F(imageTest, TreeIconSizes)
 {
     struct {

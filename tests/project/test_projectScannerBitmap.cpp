@@ -5,6 +5,7 @@
 
 #include "model/entityScannerBitmap.h"
 #include "model/penData.h"
+#include "model/projectForm.h"
 #include "model/rasterFilters.h"
 
 namespace {
@@ -106,6 +107,91 @@ TEST_F(scannerBitmapTest, UnusableSpotsAndHugeResultsAreRefused)
     project.pens[0]->spotSize = 1;
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_NO_MEMORY);
     EXPECT_EQ(bitmap->displayImage, nullptr);
+}
+
+// A strip 4 mm long and 0.01 mm high at a spot of 0.0001 mm: 40000 x 100
+// pixels, few in all, but a side beyond the bound. Every pixel must stay
+// one spot, so it is refused, not shrunk; spots the pen settings would not
+// take (above 1000 mm) cannot set the pitch.
+TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
+{
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(400, 1, 100, 1));
+    EXPECT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_NO_MEMORY);
+    EXPECT_EQ(bitmap->displayImage, nullptr);
+    project.pens[0]->spotSize = 10;  // 4000 x 10
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+    ASSERT_NE(bitmap->displayImage, nullptr);
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), 4000);
+    project.pens[0]->spotSize = 10000001;
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+    EXPECT_DOUBLE_EQ(bitmap->resolution, 1000.0) << "the last usable pitch stays";
+
+    // A square of 0.6 mm at 0.0001 mm: 6000 x 6000, within either side's
+    // bound, but 36 M pixels in all.
+    std::unique_ptr<entityScannerBitmap> square(makeBitmap(60, 60, 100, 1));
+    EXPECT_EQ(square->updateGeometry(true), RESULT_OK);
+    EXPECT_EQ(square->updateDisplayImage(), RESULT_NO_MEMORY);
+    EXPECT_EQ(square->displayImage, nullptr);
+}
+
+// What one scanner bitmap may cost when a project is read: a prepared image
+// beyond the bounds is not made (the bitmap stays, without one, as when its
+// pen changes), and corrections the page does not offer refuse the element,
+// so that the user is told.
+TEST_F(scannerBitmapTest, ProjectReadBoundsWhatABitmapCosts)
+{
+    struct variant {
+        const char *what;
+        int32_t spotSize;
+        int brightness;
+        bool kept;
+        bool prepared;
+    } variants[] = {
+        {"within the bounds", 10, 0, true, true},
+        {"a side beyond the bound", 1, 0, true, false},
+        {"brightness the page does not offer", 10, 127, false, false},
+    };
+    for (const variant &v : variants) {
+        SCOPED_TRACE(v.what);
+        projectData source;
+        setProjectDefaults(&source);
+        source.pens[0]->spotSize = v.spotSize;
+        auto *bitmap = new entityScannerBitmap(&source, source.rootGroup);
+        auto *picture = new wxImage(400, 1);
+        bitmap->resolution = 100;
+        ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
+        bitmap->descriptor = new entityDescriptor(1);
+        bitmap->pen = source.pens[0];
+        bitmap->brightness = v.brightness;
+        source.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+        chunkWriter out;
+        out.putId("FORM");
+        const uint64_t form = out.position();
+        out.putU32(0);
+        out.putId("QUOR");
+        const uint64_t pen = out.beginChunk("LPEN");
+        uint8_t record[sizeof(penData)];
+        projectForm::encodePen(*source.pens[0], record);
+        out.write(record, sizeof(record));
+        out.endChunk(pen);
+        vadoProject::writeEntities(&source, &out);
+        out.endChunk(form);
+        ASSERT_FALSE(out.failed());
+
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(out.memory(), &loaded, false, &dropped), PROJECT_LOAD_OK);
+        ASSERT_EQ(loaded.rootGroup->getChildCount(), v.kept ? 1 : 0);
+        EXPECT_EQ(dropped, v.kept ? 0u : 1u);
+        if (v.kept) {
+            const auto *back = static_cast<const entityScannerBitmap *>(loaded.rootGroup->getChild(true));
+            EXPECT_EQ(back->displayImage != nullptr, v.prepared);
+        }
+        loaded.rootGroup->removeAll(true);
+        source.rootGroup->removeAll(true);
+    }
 }
 
 TEST_F(scannerBitmapTest, ReprocessStartsFromTheSource)

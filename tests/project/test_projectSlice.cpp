@@ -56,16 +56,19 @@ protected:
         projectTest::TearDown();
     }
 
-    entitySliceGroup *addGroup(projectData *target, const std::vector<geometryPoint> &mesh, bool slice = true)
+    entitySliceGroup *addGroup(projectData *target, const std::vector<geometryPoint> &mesh, bool slice = true,
+                               entityGroup *into = nullptr)
     {
-        auto *group = new entitySliceGroup(target, target->rootGroup);
+        if (!into)
+            into = target->rootGroup;
+        auto *group = new entitySliceGroup(target, into);
         group->name = "mesh";
         if (!mesh.empty()) {
             group->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
             std::memcpy(group->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
             group->pointCount = static_cast<uint32_t>(mesh.size());
         }
-        target->rootGroup->addChild(group, group->descriptor, true, false);
+        into->addChild(group, group->descriptor, true, false);
         if (slice)
             group->recalculate(true);
         return group;
@@ -199,7 +202,7 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
     struct damage {
         const char *what;
         std::vector<uint8_t> chunk;
-        uint32_t expectedDistance;
+        uint32_t expectedDistance;  // 0: the group is refused
         size_t layersAfterReslice;
     } cases[] = {
         {"short chunk keeps the defaults", slic({1, 7000}, 40), 1000, 6},
@@ -209,14 +212,30 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
          slic({3, 0xFFFFFFFF, 2, 0, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7,
                0x03E703E7, 0xFFFFFFFF, 0xFFFFFFFF, 7777777},
               80),
-         0xFFFFFFFF, 6},
+         0, 0},
         {"longer chunk", slic({0, 2000}, 200), 2000, 3},
+        // What the slicing fields accept, and just beyond it.
+        {"smallest distance", slic({0, 1}, 80), 1, 6000},
+        {"largest distance", slic({0, 100000}, 80), 100000, 1},
+        {"distance 0", slic({0, 0}, 80), 0, 0},
+        {"distance beyond 100 mm", slic({0, 100001}, 80), 0, 0},
+        {"offset beyond 100 mm", slic({0, 1000, 0, 5, 0, 0, 0, 0, 0, 0, 0, 100001}, 80), 0, 0},
     };
     for (const damage &c : cases) {
         projectData loaded;
         setProjectDefaults(&loaded);
-        ASSERT_EQ(loadBytes(replaceChunk(file, "SLIC", c.chunk), &loaded), PROJECT_LOAD_OK) << c.what;
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(replaceChunk(file, "SLIC", c.chunk), &loaded, false, &dropped), PROJECT_LOAD_OK)
+            << c.what;
         entitySliceGroup *back = loadedGroup(&loaded);
+        if (c.expectedDistance == 0) {
+            // Slicing with these would cost without bound: the group is
+            // left out and counted, so that the user is told.
+            EXPECT_EQ(back, nullptr) << c.what;
+            EXPECT_EQ(dropped, 1u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(dropped, 0u) << c.what;
         ASSERT_NE(back, nullptr) << c.what;
         EXPECT_EQ(static_cast<uint32_t>(back->params.sliceDistance), c.expectedDistance) << c.what;
         EXPECT_EQ(back->params.layerCount, 6u) << c.what << ": the layers the group holds";
@@ -229,6 +248,37 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
         EXPECT_EQ(back->layers().size(), c.layersAfterReslice) << c.what;
         loaded.rootGroup->removeAll(true);
     }
+}
+
+// The stored layers are the group's wherever it lies: a slice group inside
+// a plain group is not sliced again while the plain group is rebuilt on
+// loading (a small file could otherwise ask for a million layers).
+TEST_F(sliceFileTest, NestedGroupKeepsItsStoredLayersOnLoading)
+{
+    auto *plain = new entityGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(plain, plain->descriptor, false, false);
+    entitySliceGroup *group = addGroup(&project, boxMesh(0, 0, 0, 10, 10, 6), true, plain);
+    ASSERT_EQ(group->layers().size(), 6u);
+    std::vector<uint8_t> file = saveAndRead(&project, "nested.zizer");
+    // A distance that would give other layers: 2 mm instead of 1.
+    const size_t slic = findChunk(file, "SLIC");
+    ASSERT_NE(slic, std::string::npos);
+    storeU32(file.data() + slic + 8 + 16 + 4, 2000);
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    ASSERT_EQ(loadBytes(file, &loaded), PROJECT_LOAD_OK);
+    ASSERT_EQ(loaded.rootGroup->children.size(), 1u);
+    auto *outer = static_cast<entityGroup *>(loaded.rootGroup->children.front());
+    ASSERT_EQ(outer->type, ENTITY_TYPE_GROUP);
+    ASSERT_EQ(outer->children.size(), 1u);
+    ASSERT_EQ(outer->children.front()->type, ENTITY_TYPE_SLICE_GROUP);
+    auto *back = static_cast<entitySliceGroup *>(outer->children.front());
+    EXPECT_EQ(back->layers().size(), 6u) << "the stored layers";
+    // Once loaded, a rebuild of the plain group slices as always.
+    outer->recalculate(true);
+    EXPECT_EQ(back->layers().size(), 3u);
+    loaded.rootGroup->removeAll(true);
 }
 
 TEST_F(sliceFileTest, TruncatedAndScrambledGroupsNeverCrash)

@@ -240,6 +240,38 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
     }
 }
 
+// What a split group may cost when a project is read: a grid of 7 x 4 mm
+// fields over a drawing 6 m wide, inside a plain group, would be 786,000
+// fields. It is refused as the page would refuse it, and built once, not
+// once for every group around it.
+TEST_F(splitFileTest, AGridOfTooManyFieldsIsRefusedWhenRead)
+{
+    auto *plain = new entityGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(plain, plain->descriptor, false, false);
+    auto *group = new entitySplitGroup(&project, plain);
+    group->params = splitDefaults;
+    group->params.mode = SPLIT_MODE_GRID;
+    group->params.distanceX = 7000;
+    group->params.distanceY = 4000;
+    plain->addChild(group, nullptr, false, false);
+    group->addChild(makePrimary(&project, group, "diagonal", {{1536, 1536, 0, 0}, {6144, 3584, 0, VADO_PT_JUMP}}),
+                    nullptr, false, false);
+    const std::vector<uint8_t> file = saveAndRead(&project, "huge.zizer");
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    unsigned dropped = 0;
+    ASSERT_EQ(loadBytes(file, &loaded, false, &dropped), PROJECT_LOAD_OK);
+    ASSERT_EQ(loaded.rootGroup->children.size(), 1u);
+    auto *outer = static_cast<entityGroup *>(loaded.rootGroup->children.front());
+    ASSERT_EQ(outer->children.size(), 1u);
+    ASSERT_EQ(outer->children.front()->type, ENTITY_TYPE_SPLIT_GROUP);
+    auto *back = static_cast<entitySplitGroup *>(outer->children.front());
+    EXPECT_EQ(back->lastResult(), RESULT_INVALID_DATA);
+    EXPECT_EQ(back->children.size(), 1u) << "its contents, and no fields";
+    loaded.rootGroup->removeAll(true);
+}
+
 TEST_F(splitFileTest, GroupWithoutChildrenWritesNothing)
 {
     auto *group = new entitySplitGroup(&project, project.rootGroup);

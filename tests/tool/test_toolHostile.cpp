@@ -187,6 +187,27 @@ TEST_F(toolHostileTest, EveryDamagedFileEndsInItsResult)
     }
 }
 
+// A ".dare" file cut after any chunk still reads as a project, but the
+// reader says it was read incompletely (the document then reports it and
+// counts the project as changed).
+TEST_F(toolHostileTest, AFileCutShortIsReadIncompletely)
+{
+    const std::vector<uint8_t> file = fileWith([](builder &b) {
+        primaryChunk(b, u"first");
+        primaryChunk(b, u"second");
+    });
+    for (size_t size = 12; size <= file.size(); ++size) {
+        SCOPED_TRACE("cut at " + std::to_string(size));
+        setProjectDefaults(&project);
+        project.rootGroup->removeAll(true);
+        const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+        chunkReader in(cut.data(), cut.size());
+        vadoProject reader;
+        ASSERT_EQ(reader.load(in, &project, false), PROJECT_LOAD_OK);
+        EXPECT_EQ(reader.readIncompletely(), size < file.size());
+    }
+}
+
 TEST_F(toolHostileTest, DeepNestingIsCutAtTheLimit)
 {
     const int depth = vadoProject::MAX_GROUP_DEPTH + 20;
