@@ -133,8 +133,14 @@ TEST_F(ExchangeCommands, NestedGroupsOfAnImportAppearInTheTreeAndAreDrawnUpToDat
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("nested.svg")),
                   wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
     ASSERT_EQ(elementCount(), 2);
-    canvas->Update();
-    wxYield();
+    // The first paint, as the paint handler does it (under a loaded X server
+    // the toolkit may deliver the real one later).
+    {
+        wxBitmap target(400, 300);
+        wxMemoryDC dc(target);
+        canvas->PreparePaintDC(dc);
+        canvas->Draw(dc);
+    }
 
     int groups = 0, strokes = 0;
     std::function<void(entityBase *)> check = [&](entityBase *element) {
