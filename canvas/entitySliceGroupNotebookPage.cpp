@@ -301,9 +301,10 @@ void entitySliceGroupNotebookPage::ApplyChange(int id)
     } else if (is(showMesh)) {
         setBit(p.displayFlags, DISPLAY_SHOW_MESH, showMesh->GetValue());
     } else if (is(distance)) {
-        p.sliceDistance = static_cast<int32_t>(micrometres(distance->GetValue(0.001, 100.0)));
+        p.sliceDistance = static_cast<int32_t>(
+            micrometres(distance->GetValue(SLICE_DISTANCE_MIN * 0.001, SLICE_DISTANCE_MAX * 0.001)));
     } else if (is(offset)) {
-        p.sliceOffset = micrometres(offset->GetValue(0.0, 100.0));
+        p.sliceOffset = micrometres(offset->GetValue(0.0, SLICE_OFFSET_MAX * 0.001));
     } else if (is(fromTop) || is(fromBottom)) {
         setBit(p.sliceFlags, SLICE_FROM_TOP, fromTop->GetValue());
     } else if (is(real3D) || is(flat)) {

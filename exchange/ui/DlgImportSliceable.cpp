@@ -3,6 +3,7 @@
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
+#include "model/entitySliceGroup.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -13,10 +14,12 @@
 namespace {
 constexpr double SLICEABLE_SCALE_MIN = 0.001;
 constexpr double SLICEABLE_SCALE_MAX = 250.0;
-constexpr double SLICEABLE_DISTANCE_MIN = 0.001;
-constexpr double SLICEABLE_DISTANCE_MAX = 100.0;
+// The slice group's own limits, in millimetres: what is typed here is what
+// a project keeps and reads back.
+constexpr double SLICEABLE_DISTANCE_MIN = SLICE_DISTANCE_MIN * 0.001;
+constexpr double SLICEABLE_DISTANCE_MAX = SLICE_DISTANCE_MAX * 0.001;
 constexpr double SLICEABLE_OFFSET_MIN = 0.0;
-constexpr double SLICEABLE_OFFSET_MAX = 100.0;
+constexpr double SLICEABLE_OFFSET_MAX = SLICE_OFFSET_MAX * 0.001;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(DlgImportSliceable, wxDialog)
