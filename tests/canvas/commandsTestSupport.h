@@ -97,10 +97,17 @@ private:
 // a scratch directory of its own for the duration.
 class windowCommandsTest : public ::testing::Test {
 protected:
-    windowCommandsTest()
-        : dir(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-          home((std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-home").c_str())
+    windowCommandsTest() : dir(scratchName("").c_str()), home(scratchName("-home").c_str()) {}
+
+    // The test's name as one folder name: a test of a table is named
+    // "behaviour/row", which would otherwise make a folder inside another.
+    static std::string scratchName(const char *suffix)
     {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char &c : name)
+            if (c == '/')
+                c = '-';
+        return name + suffix;
     }
 
     void SetUp() override

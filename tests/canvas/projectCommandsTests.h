@@ -1,0 +1,597 @@
+// The project commands of the main window, written once for both editions:
+// New, Open, Save, Save As, closing and a project named at start-up. One
+// row per edition gives what differs (the file extension and form, the
+// product in the title, the texts that name the form, the safety warning);
+// each test program runs the row of the edition it is built as, the other
+// program the other row. Every modal box is answered by the toolkit's test
+// hooks; a box that no expectation takes fails the test.
+#pragma once
+
+#include "commandsTestSupport.h"
+
+#include "app/EntityPanel.h"
+#include "app/MainApp.h"
+#include "app/oemTexts.h"
+#include "model/resultCodes.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct editionRow {
+    const char *name;           // the row in the test names
+    bool tool;                  // the tool edition
+    const char *product;        // the title's product without OEM texts
+    const char *oemProduct;     // the product the OEM file beside the program names
+    const char *extension;      // of its project files
+    const char *form;           // the IFF form of its project files
+    const char *otherEdition;   // the other edition's name
+    const char *otherForm;      // the other edition's form
+    const char *otherFormText;  // why a file of that form is refused
+    bool safetyWarning;         // start-up warns before the window is used
+};
+
+const editionRow editionRows[] = {
+    {"laser", false, "Quorvex", "Quorvex Laser Marking", "zizer", "QUOR", "tool", "DARE",
+     "No valid ZIZER project file!", true},
+    {"tool", true, "Vardelo", "Vardelo Tool Jobs", "dare", "DARE", "laser", "QUOR", "No valid DARE project file!",
+     false},
+};
+
+// The rows of the edition this program is built as.
+std::vector<editionRow> thisEditionsRows()
+{
+    std::vector<editionRow> rows;
+    for (const editionRow &row : editionRows)
+        if (row.tool == bool(QV_EDITION_TOOL))
+            rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> filesIn(const scratchDir &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+uint32_t be32(const std::string &bytes, size_t at)
+{
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The top-level chunks of a project file: id and payload.
+std::vector<std::pair<std::string, std::string>> topLevelChunks(const std::string &file)
+{
+    std::vector<std::pair<std::string, std::string>> chunks;
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        const size_t length = std::min<size_t>(be32(file, at + 4), file.size() - at - 8);
+        chunks.emplace_back(file.substr(at, 4), file.substr(at + 8, length));
+        at += 8 + length;
+    }
+    return chunks;
+}
+
+std::vector<std::string> chunkIds(const std::string &file)
+{
+    std::vector<std::string> ids;
+    for (const auto &chunk : topLevelChunks(file))
+        ids.push_back(chunk.first);
+    return ids;
+}
+
+std::string annotationOf(const std::string &file)
+{
+    for (const auto &chunk : topLevelChunks(file))
+        if (chunk.first == "ANNO")
+            return chunk.second;
+    return "<none>";
+}
+
+// A fresh record read from a project file.
+struct readBack {
+    explicit readBack(const wxString &path)
+    {
+        vadoProject reader;
+        result = reader.load(path, &project, false);
+    }
+    projectData project;
+    int result = -1;
+};
+
+// The built-in record both editions start from, as far as the tests change
+// it.
+void expectBuiltInDefaults(const projectData *project)
+{
+    EXPECT_EQ(project->workingAreaWidth, 100000);
+    EXPECT_EQ(project->workingAreaHeight, 100000);
+    EXPECT_EQ(project->workingAreaLeft, -50000);
+    EXPECT_EQ(project->workingAreaTop, 50000);
+    EXPECT_EQ(project->gridX, 2000);
+    EXPECT_EQ(project->pens.size(), 2u);
+}
+
+class EditionCommands : public windowCommandsTest, public ::testing::WithParamInterface<editionRow> {
+protected:
+    void TearDown() override
+    {
+#if QV_EDITION_TOOL
+        vadoProject::setProductTitle(wxString());
+#endif
+        windowCommandsTest::TearDown();
+    }
+
+    const editionRow &edition() const { return GetParam(); }
+    // A project file's name: the base and the edition's extension.
+    std::string named(const std::string &base) const { return base + "." + edition().extension; }
+    std::string upperExtension() const
+    {
+        std::string upper = edition().extension;
+        for (char &c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+    }
+    wxString wildcard() const
+    {
+        return wxString::Format("Project files|*.%s;*.%s|All files|*", edition().extension, upperExtension().c_str());
+    }
+    // The window's title with a project file: the OEM product, or the
+    // program's own name without OEM texts.
+    wxString titled(const std::string &file) const
+    {
+        const wxString product = oemProductName.empty() ? wxString(edition().product) : oemProductName;
+        return product + " " + wxString::FromUTF8(file);
+    }
+    // Without a project file the program's own name keeps its space.
+    wxString untitled() const
+    {
+        return oemProductName.empty() ? wxString(edition().product) + " " : oemProductName;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Edition, EditionCommands, ::testing::ValuesIn(thisEditionsRows()),
+                         [](const ::testing::TestParamInfo<editionRow> &info) { return std::string(info.param.name); });
+
+TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
+{
+    addLine("line", 0, 0, 10, 10);
+    mainWindow->SetSize(640, 480);
+    struct testCase {
+        std::string typed;
+        std::string written;
+    };
+    // The comparison is case-sensitive: an upper-case extension gets the
+    // extension appended too.
+    const testCase cases[] = {
+        {"part", named("part")},
+        {named("plate"), named("plate")},
+        {"shield." + upperExtension(), named("shield." + upperExtension())},
+    };
+    for (const testCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        markProjectChanged();
+        fileDialogRecord dialog;
+        wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&dialog, dir.wx(c.typed)));
+        EXPECT_EQ(dialog.message, "Save project as...");
+        EXPECT_EQ(dialog.wildcard, wildcard());
+        EXPECT_TRUE(dialog.style & wxFD_SAVE);
+        EXPECT_TRUE(wxFileName::FileExists(dir.wx(c.written)));
+        EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(c.written));
+        EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
+        EXPECT_EQ(mainWindow->GetTitle(), titled(c.written));
+        EXPECT_TRUE(projectSaved);
+
+        const std::string file = readFile(dir.file(c.written));
+        ASSERT_GE(file.size(), 12u);
+        EXPECT_EQ(file.substr(0, 4), "FORM");
+        EXPECT_EQ(file.substr(8, 4), edition().form);
+        EXPECT_EQ(be32(file, 4), file.size() - 8);
+        if (edition().tool) {
+            // The tool edition's form: tool pens, no laser pens or device
+            // blocks.
+            EXPECT_EQ(chunkIds(file), (std::vector<std::string>{"ANNO", "VERS", "PROJ", "TPEN", "TPEN", "ENTY"}));
+            EXPECT_EQ(annotationOf(file), "Vardelo ");
+        }
+    }
+    std::vector<std::string> written;
+    for (const testCase &c : cases)
+        written.push_back(c.written);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(filesIn(dir), written);
+    // The window's geometry went into the record before saving.
+    EXPECT_EQ(mainProject->windowWidth, mainWindow->GetSize().GetWidth());
+    EXPECT_EQ(mainProject->windowHeight, mainWindow->GetSize().GetHeight());
+
+    // Save now writes to the chosen file without asking.
+    markProjectChanged();
+    runMenu(wxID_SAVE);
+    EXPECT_TRUE(projectSaved);
+}
+
+TEST_P(EditionCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
+{
+    addLine("line", 0, 0, 10, 10);
+    fileDialogRecord dialog;
+    wxTEST_DIALOG(runMenu(wxID_SAVE), recordedFileDialog(&dialog, "", wxID_CANCEL));
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(dialog.message, "Save project as...");
+    EXPECT_EQ(dialog.wildcard, wildcard());
+    EXPECT_TRUE(dialog.style & wxFD_SAVE);
+    EXPECT_FALSE(projectSaved);
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_TRUE(filesIn(dir).empty());
+
+    wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
+    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("job")));
+
+    // With a name, Save asks nothing (any box would fail the test).
+    addLine("more", 1, 1, 2, 2);
+    runMenu(wxID_SAVE);
+    EXPECT_TRUE(projectSaved);
+    readBack file(dir.wx(named("job")));
+    ASSERT_EQ(file.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{named("job")});
+}
+
+TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
+{
+    writeBytes(dir.file(named("part")), "old contents");
+    addLine("line", 0, 0, 10, 10);
+
+    // "part" is written with the extension, and that file exists: No keeps
+    // it.
+    messageRecord question;
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
+                  recordedMessageBox(wxID_NO, &question));
+    EXPECT_EQ(question.shown, 1);
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_TRUE(question.message.Contains(dir.wx(named("part"))));
+    EXPECT_TRUE(question.style & wxYES_NO);
+    EXPECT_EQ(readFile(dir.file(named("part"))), "old contents");
+    EXPECT_FALSE(projectSaved);
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+
+    // Yes replaces it.
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
+                  recordedMessageBox(wxID_YES, &question));
+    EXPECT_EQ(readFile(dir.file(named("part"))).substr(0, 4), "FORM");
+    EXPECT_EQ(readFile(dir.file(named("part"))).substr(8, 4), edition().form);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("part")));
+
+    // A new name is not asked about (any further box fails the test).
+    markProjectChanged();
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("fresh")));
+    EXPECT_TRUE(wxFileName::FileExists(dir.wx(named("fresh"))));
+}
+
+TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
+{
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    addLine("other", 5, 5, 20, 0);
+    // The tool edition's title follows the OEM product.
+    if (edition().tool)
+        oemProductName = edition().oemProduct;
+    mainWindow->Document().setFile(folder(), named("old"));
+    mainWindow->SetTitle(titled(named("old")));
+    mainProject->gridX = 5000;
+    mainProject->workingAreaWidth = 300000;
+    mainProject->workingAreaLeft = 0;
+    canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
+    penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
+    penSettingsDialog->Show();
+    creationPending = true;
+    interactiveElement = line;
+
+    messageRecord question;
+    wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_NO, &question));
+    EXPECT_EQ(question.shown, 1);
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(question.message, "Really create a new project?\nThis will delete all the existing data!");
+    EXPECT_TRUE(question.style & wxYES_NO);
+    EXPECT_TRUE(question.style & wxICON_QUESTION);
+    // No keeps everything.
+    EXPECT_EQ(elementCount(), 2);
+    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
+    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(mainProject->workingAreaWidth, 300000);
+    EXPECT_NE(penSettingsDialog, nullptr);
+    EXPECT_FALSE(projectSaved);
+
+    wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
+    flushPendingDeletes();
+    EXPECT_EQ(elementCount(), 0);
+    EXPECT_EQ(elementTree->GetCount(), 0u);
+    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());  // proposed by the next Save As
+    EXPECT_EQ(mainWindow->GetTitle(), untitled());
+    expectBuiltInDefaults(mainProject);
+    EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
+    EXPECT_EQ(canvas->panel.layerChoice->GetString(3), "Layer 2");
+    // Nothing refers to the elements that went, or to the old pens.
+    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_FALSE(creationPending);
+    EXPECT_EQ(interactivePlugin, nullptr);
+    EXPECT_EQ(interactiveElement, nullptr);
+    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+
+    // An empty project is not asked about, saved or not, even with changed
+    // settings (any box would fail the test).
+    mainProject->gridX = 5000;
+    projectSaved = false;
+    runMenu(wxID_NEW);
+    EXPECT_EQ(mainProject->gridX, 5000);
+}
+
+TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
+{
+    if (edition().tool)
+        oemProductName = edition().oemProduct;
+    addLine("first", 0, 0, 10, 10);
+    addLine("second", -5, 2.5, 7.25, -3);
+    mainProject->gridX = 3000;
+    mainProject->workingAreaWidth = 250000;
+    mainProject->workingAreaLeft = -125000;
+#if QV_EDITION_TOOL
+    mainProject->pens[0]->toolSize = 15000;
+#endif
+    mainWindow->SetSize(700, 500);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
+    ASSERT_TRUE(projectSaved);
+    EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
+    const wxSize storedSize = mainWindow->GetSize();
+    const wxRect stored(mainProject->windowX, mainProject->windowY, mainProject->windowWidth,
+                        mainProject->windowHeight);
+
+    // A saved project is replaced without a question.
+    mainWindow->SetSize(900, 650);
+    runMenu(wxID_NEW);
+    ASSERT_EQ(elementCount(), 0);
+    EXPECT_EQ(mainWindow->GetTitle(), untitled());
+
+    penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
+    fileDialogRecord dialog;
+    wxTEST_DIALOG(runMenu(wxID_OPEN), recordedFileDialog(&dialog, dir.wx(named("trip"))));
+    flushPendingDeletes();
+    EXPECT_EQ(penSettingsDialog, nullptr);  // Open closes the pen dialog
+    EXPECT_EQ(dialog.message, "Load new project");
+    EXPECT_EQ(dialog.wildcard, wildcard());
+    EXPECT_TRUE(dialog.style & wxFD_OPEN);
+
+    ASSERT_EQ(elementCount(), 2);
+    entityBase *first = mainProject->rootGroup->getChild(true);
+    EXPECT_EQ(first->name, "first");
+    ASSERT_EQ(first->pointCount, 2u);
+    EXPECT_DOUBLE_EQ(first->transformedPoints[1].x, 10.0);
+    EXPECT_EQ(elementTree->GetCount(), 2u);
+    EXPECT_EQ(mainProject->gridX, 3000);
+    EXPECT_EQ(mainProject->workingAreaWidth, 250000);
+    EXPECT_EQ(mainProject->workingAreaLeft, -125000);
+#if QV_EDITION_TOOL
+    EXPECT_EQ(mainProject->pens[0]->toolSize, 15000);
+#endif
+    EXPECT_TRUE(projectSaved);
+    EXPECT_FALSE(projectEmpty);
+    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("trip")));
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
+    EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
+    // The window takes the stored geometry.
+    EXPECT_EQ(mainWindow->GetSize(), storedSize);
+    EXPECT_EQ(mainWindow->GetRect(), MainWin::ClampToDisplay(stored));
+    EXPECT_EQ(canvas->panel.layerChoice->GetCount(), 10u);
+
+    // Save goes back to the opened file, without a dialog.
+    mainProject->gridX = 4000;
+    markProjectChanged();
+    runMenu(wxID_SAVE);
+    EXPECT_TRUE(projectSaved);
+    readBack file(dir.wx(named("trip")));
+    ASSERT_EQ(file.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(file.project.gridX, 4000);
+    EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
+
+    // The next Open proposes the last choice.
+    wxTEST_DIALOG(runMenu(wxID_OPEN), recordedFileDialog(&dialog, "", wxID_CANCEL));
+    EXPECT_EQ(dialog.directory, folder());
+    EXPECT_EQ(dialog.fileName, wxString::FromUTF8(named("trip")));
+    EXPECT_EQ(elementCount(), 2);  // cancelled: nothing changed
+}
+
+// A file that cannot be read costs the user nothing: with unsaved work the
+// question about it still comes first, and after the error the drawing, the
+// settings, the layer names, the flags and the project file are as they
+// were; the next Save writes the user's own file.
+TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
+{
+    const std::string otherEditions = named(edition().otherEdition);
+    writeBytes(dir.file(named("notiff")), "JUNK and more junk");
+    writeBytes(dir.file(otherEditions), std::string("FORM\0\0\0\4", 8) + edition().otherForm);
+    struct testCase {
+        std::string file;
+        std::string text;
+    };
+    const testCase cases[] = {
+        {named("notiff"), "No valid IFF file!"},
+        {otherEditions, edition().otherFormText},
+        {named("missing"), "Could not open file!"},
+    };
+    mainWindow->Document().setFile(folder(), named("old"));
+    mainWindow->SetTitle(titled(named("old")));
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    mainProject->workingAreaWidth = 300000;
+    mainProject->gridX = 7000;
+    canvas->panel.layerNameFields[1]->ChangeValue("Cut");
+    canvas->UpdateLayerChoice();
+    ASSERT_FALSE(projectSaved);
+    for (const testCase &c : cases) {
+        for (bool unsaved : {true, false}) {
+            SCOPED_TRACE(c.file);
+            SCOPED_TRACE(unsaved ? "unsaved work: asked first" : "saved: no question");
+            if (unsaved)
+                markProjectChanged();
+            else
+                projectSaved = true;
+            messageRecord question;
+            messageRecord error;
+            if (unsaved) {
+                wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_YES, &question),
+                              wxExpectModal<wxFileDialog>(dir.wx(c.file)), recordedMessageBox(wxID_OK, &error));
+                EXPECT_EQ(question.message, "Really load a new project?\nThis will delete all the existing data!");
+            } else {
+                wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(c.file)),
+                              recordedMessageBox(wxID_OK, &error));
+            }
+            EXPECT_EQ(error.shown, 1);
+            EXPECT_EQ(error.caption, "Error");
+            EXPECT_EQ(error.message, dir.wx(c.file) + ":\n" + wxString::FromUTF8(c.text));
+            EXPECT_TRUE(error.style & wxICON_ERROR);
+
+            ASSERT_EQ(elementCount(), 1);
+            EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+            EXPECT_EQ(elementTree->GetCount(), 1u);
+            EXPECT_FALSE(projectEmpty);
+            EXPECT_EQ(projectSaved, !unsaved);
+            EXPECT_EQ(mainProject->workingAreaWidth, 300000);
+            EXPECT_EQ(mainProject->gridX, 7000);
+            EXPECT_EQ(canvas->GetLayerName(1), "Cut");
+            EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
+            EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
+            EXPECT_EQ(mainWindow->GetTitle(), titled(named("old")));
+            EXPECT_EQ(canvas->Document()->openFileName(), wxString::FromUTF8(c.file));
+        }
+    }
+    // The element is still the project's: selecting and saving it work, and
+    // the refused files are left alone.
+    canvas->SelectElement(line, true);
+    EXPECT_EQ(selectionGroup.getChildCount(), 1);
+    markProjectChanged();
+    runMenu(wxID_SAVE);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(readFile(dir.file(named("notiff"))), "JUNK and more junk");
+    std::vector<std::string> files = {otherEditions, named("notiff"), named("old")};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(filesIn(dir), files);
+    readBack saved(dir.wx(named("old")));
+    ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
+    EXPECT_EQ(saved.project.gridX, 7000);
+    saved.project.rootGroup->removeAll(true);
+}
+
+TEST_P(EditionCommands, ClosingNeverLosesUnsavedWork)
+{
+    addLine("line", 0, 0, 10, 10);
+
+    // Yes, then the Save As dialog is cancelled: the window stays.
+    messageRecord question;
+    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question),
+                  wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    flushPendingDeletes();
+    EXPECT_EQ(question.shown, 1);
+    EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(recordedExit().calls, 0);
+
+    // A save that fails (a coordinate no project file can hold) keeps the
+    // window and writes nothing.
+    entityPrimary *farAway = addLine("far away", 1e9, 0, 1e9 + 1, 0);
+    messageRecord error;
+    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question),
+                  wxExpectModal<wxFileDialog>(dir.wx("lost")), recordedMessageBox(wxID_OK, &error));
+    flushPendingDeletes();
+    EXPECT_EQ(question.shown, 2);
+    EXPECT_EQ(error.caption, "Error");
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(recordedExit().calls, 0);
+    EXPECT_TRUE(filesIn(dir).empty());
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+
+    // Exit asks the same; Yes with a name that can be written saves and ends
+    // the process with code 0.
+    mainProject->rootGroup->removeChild(farAway, true);
+    ASSERT_EQ(elementCount(), 1);
+    wxTEST_DIALOG(runMenu(wxID_EXIT), recordedMessageBox(wxID_YES, &question),
+                  wxExpectModal<wxFileDialog>(dir.wx("last")));
+    flushPendingDeletes();
+    EXPECT_EQ(question.shown, 3);
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(recordedExit().calls, 1);
+    EXPECT_EQ(recordedExit().code, 0);
+    readBack file(dir.wx(named("last")));
+    ASSERT_EQ(file.result, PROJECT_LOAD_OK);
+    EXPECT_EQ(file.project.rootGroup->getChildCount(), 1);
+}
+
+// The project named on the command line becomes the window's project; the
+// OEM file beside the program names the product in the title and, in the
+// tool edition, in the files written from then on. The laser edition shows
+// its safety warning after the project is loaded.
+TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
+{
+    addLine("line", 0, 0, 10, 10);
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
+    ASSERT_TRUE(projectSaved);
+    mainWindow->Destroy();
+    flushPendingDeletes();
+    ASSERT_EQ(mainWindow, nullptr);
+
+    messageRecord warning;
+    if (edition().safetyWarning) {
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")))), recordedMessageBox(wxID_OK, &warning));
+    } else {
+        EXPECT_TRUE(runStartUp(dir.wx(named("cmdline"))));  // any box would fail the test
+    }
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(warning.shown, edition().safetyWarning ? 1 : 0);
+#if !QV_EDITION_TOOL
+    EXPECT_EQ(warning.caption, safetyWarningTitle);
+#endif
+    EXPECT_EQ(oemProductName, edition().oemProduct);
+    EXPECT_EQ(elementCount(), 1);
+    EXPECT_TRUE(projectSaved);
+    EXPECT_FALSE(projectEmpty);
+    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("cmdline")));
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
+    EXPECT_EQ(mainWindow->GetTitle(), titled(named("cmdline")));
+
+    if (edition().tool) {
+        // Files written from now on carry the OEM title in their annotation.
+        markProjectChanged();
+        runMenu(wxID_SAVE);
+        EXPECT_EQ(annotationOf(readFile(dir.file(named("cmdline")))), edition().oemProduct);
+    }
+
+    // A file that cannot be read is reported and the program starts empty.
+    mainWindow->Destroy();
+    flushPendingDeletes();
+    messageRecord error;
+    if (edition().safetyWarning) {
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")))), recordedMessageBox(wxID_OK, &error),
+                      recordedMessageBox(wxID_OK, &warning));
+    } else {
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")))), recordedMessageBox(wxID_OK, &error));
+    }
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(error.shown, 1);
+    EXPECT_EQ(error.message, dir.wx(named("nothing")) + ":\nCould not open file!");
+    EXPECT_EQ(elementCount(), 0);
+    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_EQ(mainWindow->GetTitle(), untitled());
+    clearOemTexts();
+}
+
+} // namespace
