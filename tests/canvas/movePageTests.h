@@ -1,14 +1,11 @@
 // The move group's page in the main window's parameter notebook, the same
-// tests in both editions: shown in front when a move group is selected, and
-// every change goes into the group, into the defaults of new groups and
-// into a rebuild; a change that changes nothing rebuilds nothing.
+// tests in both editions: its own controls (the kinds of move, the order,
+// the axes, the laser edition's radial direction and keystone), every
+// change going into the group, into the defaults of new groups and into a
+// rebuild. What every group's page does alike is in groupPageTests.h.
 #pragma once
 
-#include "commandsTestSupport.h"
-
-#include "app/widgets/tovaFloatCtrl.h"
-#include "canvas/entityMoveGroupNotebookPage.h"
-#include "model/entityMoveGroup.h"
+#include "groupPageSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -18,29 +15,8 @@
 
 namespace {
 
-double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
-
-class MovePage : public windowCommandsTest {
+class MovePage : public groupPageTest<moveKind> {
 protected:
-    void SetUp() override
-    {
-        windowCommandsTest::SetUp();
-        savedDefaults = moveDefaults;
-        entityPrimary *a = addLine("a", 0, 0, 20, 10);
-        entityPrimary *b = addLine("b", 0, 10, 20, 0);
-        group = makeMoveGroup(mainProject, mainProject->rootGroup, {a, b});
-        ASSERT_NE(group, nullptr);
-        canvas->SelectElement(nullptr, false);
-        canvas->SelectElement(group, false);
-        canvas->UpdateElementPanel();
-        page = dynamic_cast<entityMoveGroupNotebookPage *>(group->page);
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override
-    {
-        moveDefaults = savedDefaults;
-        windowCommandsTest::TearDown();
-    }
     void click(wxCheckBox *box, bool checked)
     {
         box->SetValue(checked);
@@ -63,55 +39,8 @@ protected:
         event.SetEventObject(box);
         page->OnCommand(event);
     }
-    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
-    {
-        field->ChangeValue(text);
-        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
-        page->OnKillFocus(focus);
-    }
-    void spinTo(wxSpinCtrl *control, int value)
-    {
-        control->SetValue(value);
-        wxSpinEvent event(wxEVT_SPINCTRL, control->GetId());
-        event.SetEventObject(control);
-        event.SetPosition(value);
-        page->OnSpin(event);
-    }
-    entityBase *firstRepetition() const
-    {
-        for (entityBase *child : group->children)
-            if (child->serial == group->serial)
-                return child;
-        return nullptr;
-    }
-    entityMoveGroup *group = nullptr;
-    entityMoveGroupNotebookPage *page = nullptr;
-    moveParams savedDefaults{};
+    entityBase *firstRepetition() const { return ::firstRepetition(group); }
 };
-
-TEST_F(MovePage, SelectingAGroupShowsItsPageInFront)
-{
-    ASSERT_NE(parameterNotebook, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Active Move Group");
-    EXPECT_EQ(page->entity, group);
-    // The default group steps along Y by the height of the contents.
-    EXPECT_DOUBLE_EQ(shownNumber(page->distanceY), 10.0);
-    EXPECT_DOUBLE_EQ(shownNumber(page->diameter), 120.0);
-    EXPECT_EQ(page->stepsY->GetValue(), 3);
-    EXPECT_TRUE(page->moveY->GetValue());
-    EXPECT_FALSE(page->moveX->GetValue());
-    EXPECT_FALSE(page->moveRadial->GetValue());
-    EXPECT_TRUE(page->distanceY->IsEnabled());
-    EXPECT_TRUE(page->stepsY->IsEnabled());
-    EXPECT_FALSE(page->distanceX->IsEnabled());
-    EXPECT_FALSE(page->diameter->IsEnabled());
-    EXPECT_TRUE(page->speed->IsEnabled());
-    EXPECT_EQ(page->vertical->GetSelection(), 0);
-    EXPECT_TRUE(page->axes[3 * 1 + 1]->GetValue());
-    EXPECT_EQ(group->repetitionCount(), 3);
-    EXPECT_EQ(group->motionCount(), 2) << "the motion plug-in of the run directory is bound";
-}
 
 TEST_F(MovePage, CheckboxesChooseTheModeAndRadialExcludesThePlanarMoves)
 {
@@ -133,38 +62,6 @@ TEST_F(MovePage, CheckboxesChooseTheModeAndRadialExcludesThePlanarMoves)
     // A new group starts with the last settings applied.
     entityMoveGroup fresh(mainProject, nullptr);
     EXPECT_EQ(fresh.params.mode, 0u);
-}
-
-TEST_F(MovePage, NumbersAreClampedAndStoredInThousandths)
-{
-    typeAndLeave(page->diameter, "5000");
-    EXPECT_EQ(group->params.diameter, 2000000u);
-    EXPECT_DOUBLE_EQ(shownNumber(page->diameter), 2000.0);
-    typeAndLeave(page->distanceY, "0");
-    EXPECT_EQ(group->params.distanceY, 1);
-    typeAndLeave(page->distanceY, "12.3456");
-    EXPECT_EQ(group->params.distanceY, 12346);
-    typeAndLeave(page->angle, "400");
-    EXPECT_EQ(group->params.angle, 360000u);
-    typeAndLeave(page->speed, "5000");
-    EXPECT_EQ(group->params.speed, 1000000u) << "no controller reports a limit: 1000 mm/s";
-    EXPECT_EQ(moveDefaults.distanceY, 12346);
-    spinTo(page->stepsY, 2);
-    EXPECT_EQ(group->params.stepsY, 2u);
-    EXPECT_EQ(group->repetitionCount(), 2);
-}
-
-TEST_F(MovePage, LeavingAFieldUnchangedDoesNotRebuild)
-{
-    entityBase *before = firstRepetition();
-    ASSERT_NE(before, nullptr);
-    moveDefaults.speed = 1;
-    typeAndLeave(page->distanceY, "10");
-    EXPECT_EQ(firstRepetition(), before);
-    EXPECT_EQ(moveDefaults.speed, 1u) << "the defaults are not touched either";
-    typeAndLeave(page->distanceY, "11");
-    EXPECT_NE(firstRepetition(), before);
-    EXPECT_EQ(group->params.distanceY, 11000);
 }
 
 TEST_F(MovePage, OrderChoicesSetExactlyOneOrderBit)

@@ -6,17 +6,14 @@
 // its tool; deleting one element of a placement deletes the placement; a
 // shown mesh can be sized in z.
 
+#include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
-#include "pluginToolsTestSupport.h"
 
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/vadoPenComboBox.h"
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
 #include "canvas/popupMenu.h"
-#include "canvas/entitySliceGroupNotebookPage.h"
-#include "model/entitySliceGroup.h"
-#include "model/meshBuilders.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -30,47 +27,8 @@
 
 namespace {
 
-double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
-
-class SlicePage : public addElementsTest {
+class SlicePage : public groupPageTest<sliceKind> {
 protected:
-    void SetUp() override
-    {
-        addElementsTest::SetUp();
-        savedDefaults = sliceDefaults;
-        group = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
-        select(group);
-        page = dynamic_cast<entitySliceGroupNotebookPage *>(group->page);
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override
-    {
-        sliceDefaults = savedDefaults;
-        addElementsTest::TearDown();
-    }
-    // A group of the mesh in the root group, sliced bottom up at 1 mm.
-    entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bool fromTop)
-    {
-        auto *made = new entitySliceGroup(mainProject, mainProject->rootGroup);
-        if (!mesh.empty()) {
-            made->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
-            std::memcpy(made->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
-            made->pointCount = static_cast<uint32_t>(mesh.size());
-        }
-        made->params.sliceFlags = fromTop ? uint32_t(SLICE_FROM_TOP) : 0u;
-        made->params.sliceDistance = 1000;
-        made->params.sliceOffset = 0;
-        made->params.displayFlags = 0;
-        mainProject->rootGroup->addChild(made, made->descriptor, true, false);
-        made->recalculate(true);
-        return made;
-    }
-    void select(entityBase *element)
-    {
-        canvas->SelectElement(nullptr, false);
-        canvas->SelectElement(element, false);
-        canvas->UpdateElementPanel();
-    }
     void command(wxWindow *control)
     {
         wxCommandEvent event(wxEVT_COMMAND_TEXT_ENTER, control->GetId());
@@ -86,12 +44,6 @@ protected:
     {
         button->SetValue(true);
         command(button);
-    }
-    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
-    {
-        field->ChangeValue(text);
-        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
-        page->OnKillFocus(focus);
     }
     void moveSlider(int position)
     {
@@ -109,31 +61,7 @@ protected:
         page->OnSpinCtrl(event);
     }
     std::vector<entityBase *> children() const { return {group->children.begin(), group->children.end()}; }
-
-    entitySliceGroup *group = nullptr;
-    entitySliceGroupNotebookPage *page = nullptr;
-    sliceParams savedDefaults{};
 };
-
-TEST_F(SlicePage, SelectingAGroupShowsItsPageInFront)
-{
-    ASSERT_NE(parameterNotebook, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Sliced 3D Mesh");
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
-    EXPECT_EQ(page->entity, group);
-    EXPECT_DOUBLE_EQ(shownNumber(page->distance), 1.0);
-    EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
-    EXPECT_TRUE(page->fromBottom->GetValue());
-    EXPECT_TRUE(page->flat->GetValue());
-    EXPECT_EQ(page->slider->GetMin(), 1);
-    EXPECT_EQ(page->slider->GetMax(), 10);
-    EXPECT_EQ(page->sliceSpin->GetMax(), 10);
-    EXPECT_TRUE(page->rowChecks[1]->GetValue());
-    EXPECT_FALSE(page->rowChecks[1]->IsEnabled()) << "row 1 cannot be switched off";
-    EXPECT_TRUE(page->contourPens[1]->IsEnabled());
-    EXPECT_FALSE(page->contourPens[0]->IsEnabled());
-}
 
 TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
 {
@@ -157,7 +85,7 @@ TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
     EXPECT_TRUE(group->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
 }
 
-TEST_F(SlicePage, DistanceReslicesAndLimitsItsValue)
+TEST_F(SlicePage, DistanceReslicesAndDropsTheCopies)
 {
     entityBase *copy = new entityPrimary(mainProject, group);
     copy->name = "copy";
@@ -169,10 +97,6 @@ TEST_F(SlicePage, DistanceReslicesAndLimitsItsValue)
     EXPECT_EQ(group->children.size(), 20u) << "the copy went with the old layers";
     EXPECT_EQ(page->slider->GetMax(), 20);
     EXPECT_EQ(sliceDefaults.sliceDistance, 500) << "new groups start with it";
-    typeAndLeave(page->distance, "0");
-    EXPECT_DOUBLE_EQ(shownNumber(page->distance), 0.001);
-    EXPECT_EQ(group->params.sliceDistance, 1);
-    EXPECT_EQ(group->layers().size(), 10000u);
 }
 
 TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)

@@ -1,11 +1,8 @@
-// The split group's page in the main window's parameter notebook: shown in
-// front when a split group is selected, and every change goes into the
-// group, into the defaults of new groups and into a rebuild.
-#include "commandsTestSupport.h"
-
-#include "app/widgets/tovaFloatCtrl.h"
-#include "canvas/entitySplitGroupNotebookPage.h"
-#include "model/entitySplitGroup.h"
+// The split group's page in the main window's parameter notebook: its own
+// controls (the kinds of split, the axes), every change going into the
+// group, into the defaults of new groups and into a rebuild. What every
+// group's page does alike is in groupPageTests.h.
+#include "groupPageSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -16,31 +13,8 @@
 
 namespace {
 
-double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
-
-class SplitPage : public windowCommandsTest {
+class SplitPage : public groupPageTest<splitKind> {
 protected:
-    void SetUp() override
-    {
-        windowCommandsTest::SetUp();
-        savedDefaults = splitDefaults;
-        splitDefaults.mode = SPLIT_MODE_Y;
-        // Contents within one piece: no motion is needed.
-        entityPrimary *a = addLine("a", 0, 0, 10, 10);
-        entityPrimary *b = addLine("b", 0, 10, 10, 0);
-        group = makeSplitGroup(mainProject, mainProject->rootGroup, {a, b});
-        ASSERT_NE(group, nullptr);
-        canvas->SelectElement(nullptr, false);
-        canvas->SelectElement(group, false);
-        canvas->UpdateElementPanel();
-        page = dynamic_cast<entitySplitGroupNotebookPage *>(group->page);
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override
-    {
-        splitDefaults = savedDefaults;
-        windowCommandsTest::TearDown();
-    }
     void click(wxCheckBox *box, bool checked)
     {
         box->SetValue(checked);
@@ -56,35 +30,7 @@ protected:
         event.SetEventObject(button);
         page->OnCommand(event);
     }
-    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
-    {
-        field->ChangeValue(text);
-        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
-        page->OnKillFocus(focus);
-    }
-    entitySplitGroup *group = nullptr;
-    entitySplitGroupNotebookPage *page = nullptr;
-    splitParams savedDefaults{};
 };
-
-TEST_F(SplitPage, SelectingAGroupShowsItsPageInFront)
-{
-    ASSERT_NE(parameterNotebook, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Active Splits");
-    EXPECT_EQ(page->entity, group);
-    EXPECT_DOUBLE_EQ(shownNumber(page->distanceY), 24.0);
-    EXPECT_DOUBLE_EQ(shownNumber(page->diameter), 120.0);
-    EXPECT_TRUE(page->splitY->GetValue());
-    EXPECT_FALSE(page->splitX->GetValue());
-    EXPECT_TRUE(page->distanceY->IsEnabled());
-    EXPECT_FALSE(page->distanceX->IsEnabled());
-    EXPECT_FALSE(page->diameter->IsEnabled());
-    EXPECT_TRUE(page->axes[0][0]->GetValue());
-    EXPECT_TRUE(page->axes[1][1]->GetValue());
-    EXPECT_TRUE(page->axes[2][2]->GetValue());
-    EXPECT_EQ(group->pieceCount(), 1);
-}
 
 TEST_F(SplitPage, CheckingXLeavesRadialAndGivesTheGrid)
 {
@@ -100,37 +46,6 @@ TEST_F(SplitPage, CheckingXLeavesRadialAndGivesTheGrid)
     // A new group starts with the last settings applied.
     entitySplitGroup fresh(mainProject, nullptr);
     EXPECT_EQ(fresh.params.mode, 3u);
-}
-
-TEST_F(SplitPage, NumbersAreClampedAndStoredInThousandths)
-{
-    // 1 um over 10 mm asks for more pieces than allowed: refused and shown.
-    wxTEST_DIALOG(typeAndLeave(page->distanceY, "0"), wxExpectModal<wxMessageDialog>(wxID_OK));
-    EXPECT_EQ(group->params.distanceY, 1u);
-    EXPECT_EQ(group->lastResult(), 0x1003);
-    EXPECT_EQ(group->pieceCount(), 0);
-    EXPECT_DOUBLE_EQ(shownNumber(page->distanceY), 0.001);
-    typeAndLeave(page->distanceY, "12.3456");
-    EXPECT_EQ(group->params.distanceY, 12346u);
-    typeAndLeave(page->keystone, "300");
-#if !QV_EDITION_TOOL
-    EXPECT_EQ(group->params.keystone, 200000u);
-    EXPECT_DOUBLE_EQ(shownNumber(page->keystone), 200.0);
-#endif
-    typeAndLeave(page->speed, "5000");
-    EXPECT_EQ(group->params.speed, 1000000u) << "no controller reports a limit: 1000 mm/s";
-    EXPECT_EQ(splitDefaults.distanceY, 12346u);
-}
-
-TEST_F(SplitPage, LeavingAFieldUnchangedDoesNotRebuild)
-{
-    entityBase *pieceBefore = group->children.back();
-    ASSERT_EQ(pieceBefore->serial, group->serial);
-    typeAndLeave(page->distanceY, "24");
-    EXPECT_EQ(group->children.back(), pieceBefore);
-    typeAndLeave(page->distanceY, "25");
-    EXPECT_EQ(group->params.distanceY, 25000u);
-    EXPECT_EQ(group->pieceCount(), 1);
 }
 
 TEST_F(SplitPage, OneAxisForXAndYIsRefused)

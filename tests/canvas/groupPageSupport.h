@@ -1,0 +1,179 @@
+#pragma once
+
+// The pages of the active groups in the main window's parameter notebook:
+// one fixture for every kind of group that has a page (split, move and
+// slice groups), made as the user meets it: a group of the kind selected on
+// the canvas, its page in the notebook. A kind names its group and page
+// classes, its title and defaults, how a group of it is made, and what its
+// page shows of a fresh group; the behaviour every kind shares is written
+// once over all kinds (groupPageTests.h), each kind's own controls beside
+// it with the same fixture.
+
+#include "pluginToolsTestSupport.h"
+
+#include "app/widgets/tovaFloatCtrl.h"
+#include "app/widgets/vadoPenComboBox.h"
+#include "canvas/entityMoveGroupNotebookPage.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
+#include "model/meshBuilders.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+inline double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+
+// A slice group of the mesh in the root group, sliced bottom up (or from
+// the top) at 1 mm.
+inline entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bool fromTop)
+{
+    auto *made = new entitySliceGroup(mainProject, mainProject->rootGroup);
+    if (!mesh.empty()) {
+        made->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+        std::memcpy(made->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+        made->pointCount = static_cast<uint32_t>(mesh.size());
+    }
+    made->params.sliceFlags = fromTop ? uint32_t(SLICE_FROM_TOP) : 0u;
+    made->params.sliceDistance = 1000;
+    made->params.sliceOffset = 0;
+    made->params.displayFlags = 0;
+    mainProject->rootGroup->addChild(made, made->descriptor, true, false);
+    made->recalculate(true);
+    return made;
+}
+
+// The first repetition of a move group's contents (what a rebuild
+// replaces), if it has one.
+inline entityBase *firstRepetition(const entityMoveGroup *group)
+{
+    for (entityBase *child : group->children)
+        if (child->serial == group->serial)
+            return child;
+    return nullptr;
+}
+
+// The kinds. Each makes its group from elements the fixture draws.
+struct splitKind {
+    using group_type = entitySplitGroup;
+    using page_type = entitySplitGroupNotebookPage;
+    using params_type = splitParams;
+    static constexpr const char *name = "split";
+    // Why the edition has no such page (nullptr: it has).
+    static constexpr const char *missing = nullptr;
+    static params_type &defaults() { return splitDefaults; }
+    template <typename Fixture>
+    static group_type *make(Fixture &test)
+    {
+        splitDefaults.mode = SPLIT_MODE_Y;
+        // Contents within one piece: no motion is needed.
+        entityPrimary *a = test.line("a", 0, 0, 10, 10);
+        entityPrimary *b = test.line("b", 0, 10, 10, 0);
+        return makeSplitGroup(mainProject, mainProject->rootGroup, {a, b});
+    }
+};
+
+struct moveKind {
+    using group_type = entityMoveGroup;
+    using page_type = entityMoveGroupNotebookPage;
+    using params_type = moveParams;
+    static constexpr const char *name = "move";
+    static constexpr const char *missing = nullptr;
+    static params_type &defaults() { return moveDefaults; }
+    template <typename Fixture>
+    static group_type *make(Fixture &test)
+    {
+        entityPrimary *a = test.line("a", 0, 0, 20, 10);
+        entityPrimary *b = test.line("b", 0, 10, 20, 0);
+        return makeMoveGroup(mainProject, mainProject->rootGroup, {a, b});
+    }
+};
+
+struct sliceKind {
+    using group_type = entitySliceGroup;
+    using page_type = entitySliceGroupNotebookPage;
+    using params_type = sliceParams;
+    static constexpr const char *name = "slice";
+#if QV_EDITION_TOOL
+    static constexpr const char *missing =
+        "the tool edition has no slice groups: it imports no meshes and shows no slice page";
+#else
+    static constexpr const char *missing = nullptr;
+#endif
+    static params_type &defaults() { return sliceDefaults; }
+    template <typename Fixture>
+    static group_type *make(Fixture &)
+    {
+        return addMeshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
+    }
+};
+
+// A fresh, shown main window with a group of the kind selected and its page
+// in the notebook; the kind's defaults are restored afterwards. In an
+// edition without the kind the test is skipped, saying why.
+template <typename Kind>
+class groupPageTest : public addElementsTest {
+public:
+    entityPrimary *line(const char *name, double x0, double y0, double x1, double y1)
+    {
+        return addLine(name, x0, y0, x1, y1);
+    }
+
+    using group_type = typename Kind::group_type;
+    using page_type = typename Kind::page_type;
+
+protected:
+    void SetUp() override
+    {
+        if (Kind::missing)
+            GTEST_SKIP() << Kind::missing;
+        addElementsTest::SetUp();
+        madeWindow = true;
+        savedDefaults = Kind::defaults();
+        group = Kind::make(*this);
+        ASSERT_NE(group, nullptr);
+        select(group);
+        page = dynamic_cast<page_type *>(group->page);
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        if (!madeWindow)
+            return;
+        Kind::defaults() = savedDefaults;
+        addElementsTest::TearDown();
+    }
+    void select(entityBase *element)
+    {
+        canvas->SelectElement(nullptr, false);
+        canvas->SelectElement(element, false);
+        canvas->UpdateElementPanel();
+    }
+
+public:
+    // The kinds' rows type into the page and read the group.
+    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
+    {
+        field->ChangeValue(text);
+        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
+        page->OnKillFocus(focus);
+    }
+
+    group_type *group = nullptr;
+    page_type *page = nullptr;
+    typename Kind::params_type savedDefaults{};
+
+private:
+    bool madeWindow = false;
+};
+
+} // namespace
