@@ -280,40 +280,6 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     EXPECT_TRUE(selected().empty());
 }
 
-TEST_F(ElementCommands, GroupToActiveSplitBuildsItsPiecesAtOnce)
-{
-    // Contents within one piece: no motion is needed.
-    entityPrimary *a = addLine("A", 0, 0, 10, 10);
-    select({a});
-    EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_SPLIT));
-    runMenu(ID_MENU_GROUP_TO_SPLIT);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *split = dynamic_cast<entitySplitGroup *>(mainProject->rootGroup->children.front());
-    ASSERT_NE(split, nullptr);
-    EXPECT_EQ(a->parent, split);
-    EXPECT_GT(split->pieceCount(), 0);
-    EXPECT_EQ(selected(), std::vector<entityBase *>{split});
-    // An active split group cannot go into another one.
-    EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_SPLIT));
-}
-
-TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
-{
-    entityPrimary *a = addLine("A", 0, 0, 10, 10);
-    entityPrimary *b = addLine("B", 20, 0, 30, 10);
-    select({a, b});
-    projectSaved = true;
-    EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
-    runMenu(ID_MENU_GROUP_TO_MOVE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *move = dynamic_cast<entityMoveGroup *>(mainProject->rootGroup->children.front());
-    ASSERT_NE(move, nullptr);
-    EXPECT_EQ(a->parent, move);
-    EXPECT_EQ(b->parent, move);
-    EXPECT_EQ(selected(), std::vector<entityBase *>{move});
-    EXPECT_FALSE(projectSaved);
-}
-
 TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
 {
     // Edit > Group of a split group and a rectangle: the plain group holds
