@@ -13,6 +13,7 @@
 
 #include <wx/menu.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ const activeGroupRow activeGroupRows[] = {
     {"move", ID_MENU_GROUP_TO_MOVE, {{"A", 0, 0, 10, 10}, {"B", 20, 0, 30, 10}},
      [](entityBase *group) { ASSERT_NE(dynamic_cast<entityMoveGroup *>(group), nullptr); }},
 };
+
+// A row in the test's messages: its name.
+inline void PrintTo(const activeGroupRow &row, std::ostream *out) { *out << row.kind; }
 
 class GroupToActive : public windowCommandsTest, public ::testing::WithParamInterface<activeGroupRow> {
 protected:

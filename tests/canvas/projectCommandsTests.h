@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ const editionRow editionRows[] = {
     {"tool", true, "Vardelo", "Vardelo Tool Jobs", "dare", "DARE", "laser", "QUOR", "No valid DARE project file!",
      false},
 };
+
+// A row in the test's messages: its name.
+inline void PrintTo(const editionRow &row, std::ostream *out) { *out << row.name; }
 
 // The rows of the edition this program is built as.
 std::vector<editionRow> thisEditionsRows()

@@ -6,6 +6,7 @@
 // release brings up to date.
 
 #include "mouseEditingSupport.h"
+#include "mouseHandleTests.h"
 
 #include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
@@ -24,46 +25,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Hovering over the handles
-
-TEST_F(mouseEditingTest, EveryHandleOfASingleElementInEveryView)
-{
-    ASSERT_TRUE(is3DAvailable(mainProject));
-    struct viewCase {
-        int view;
-        int rotate, slantTop, slantLeft;
-    };
-    const viewCase views[] = {
-        {VIEW_TOP, EDIT_MODE_ROTATE_TOP_VIEW, EDIT_MODE_SLANT_X, EDIT_MODE_SLANT_Y},
-        {VIEW_RIGHT, EDIT_MODE_ROTATE_RIGHT_VIEW, EDIT_MODE_SLANT_Y, EDIT_MODE_SLANT_Z},
-        {VIEW_FRONT, EDIT_MODE_ROTATE_FRONT_VIEW, EDIT_MODE_SLANT_X, EDIT_MODE_SLANT_Z},
-    };
-    entityPrimary *block = addBlock("block");
-    for (const viewCase &vc : views) {
-        DrawCanvasBase *view = showView(vc.view);
-        ASSERT_NE(view, nullptr);
-        selectOnly(block);
-        const pixelBox box = boxInView(view, blockBox());
-        const int expected[PLACE_COUNT] = {
-            EDIT_MODE_MOVE,           EDIT_MODE_MOVE,          EDIT_MODE_NONE,
-            EDIT_MODE_SCALE_TOP_RIGHT, EDIT_MODE_SCALE_BOTTOM_LEFT, EDIT_MODE_SCALE_ASPECT,
-            EDIT_MODE_RESIZE_BOTTOM,  EDIT_MODE_RESIZE_RIGHT,  vc.rotate,
-            vc.slantTop,              vc.slantLeft,            EDIT_MODE_NONE,
-            EDIT_MODE_NONE};
-        for (int place = 0; place < PLACE_COUNT; ++place) {
-            SCOPED_TRACE(std::string("view ") + std::to_string(vc.view) + ", " + placeName(place));
-            // Start from something else, so that every hover has to set it.
-            view->editMode = EDIT_MODE_PAIR_POINT;
-            view->cursorKind = wxCURSOR_CROSS;
-            setStatusText("", false);
-            hover(view, placeOf(box, place));
-            EXPECT_EQ(view->editMode, expected[place]);
-            EXPECT_EQ(view->cursorKind, cursorOfMode(expected[place], place));
-            if (const char *text = statusOfMode(expected[place])) {
-                EXPECT_EQ(statusText(), text);
-            }
-        }
-    }
-}
 
 // Which handles a selection offers, by what is selected and the view. Every
 // place is hovered; a handle that is not offered leaves the place to the

@@ -3,6 +3,7 @@
 // and dragging grid-selected points.
 
 #include "mouseEditingSupport.h"
+#include "mouseHandleTests.h"
 
 #include <cmath>
 #include <string>
@@ -10,38 +11,6 @@
 namespace {
 
 const mmBox RECTANGLE_BOX = {{0, 0, 0}, {20, 10, 0}};
-
-TEST_F(mouseEditingTest, ToolEditionOffersEveryTopViewHandle)
-{
-    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
-    entityPrimary *other = addRectangle("other", 5, 2, 15, 8);
-    selectOnly(r);
-    const pixelBox box = boxInView(canvas, RECTANGLE_BOX);
-    const int expected[PLACE_COUNT] = {
-        EDIT_MODE_MOVE,          EDIT_MODE_MOVE,           EDIT_MODE_NONE,           EDIT_MODE_SCALE_TOP_RIGHT,
-        EDIT_MODE_SCALE_BOTTOM_LEFT, EDIT_MODE_SCALE_ASPECT, EDIT_MODE_RESIZE_BOTTOM, EDIT_MODE_RESIZE_RIGHT,
-        EDIT_MODE_ROTATE_TOP_VIEW, EDIT_MODE_SLANT_X,       EDIT_MODE_SLANT_Y,        EDIT_MODE_NONE,
-        EDIT_MODE_NONE};
-    for (int place = 0; place < PLACE_COUNT; ++place) {
-        SCOPED_TRACE(placeName(place));
-        canvas->editMode = EDIT_MODE_PAIR_POINT;
-        canvas->cursorKind = wxCURSOR_CROSS;
-        hover(canvas, placeOf(box, place));
-        EXPECT_EQ(canvas->editMode, expected[place]);
-        EXPECT_EQ(canvas->cursorKind, cursorOfMode(expected[place], place));
-        if (const char *text = statusOfMode(expected[place])) {
-            EXPECT_EQ(statusText(), text);
-        }
-    }
-
-    // Two elements: no slant handle, the rest as before.
-    mainCanvas()->SelectElement(other, true);
-    ASSERT_EQ(selectionGroup.getChildCount(), 2);
-    hover(canvas, placeOf(box, PLACE_TOP_SIDE));
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_MOVE);
-    hover(canvas, placeOf(box, PLACE_TOP_RIGHT));
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
-}
 
 TEST_F(mouseEditingTest, ToolEditionDragsMoveScaleAndRotate)
 {
