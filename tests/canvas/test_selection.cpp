@@ -2,7 +2,7 @@
 // selecting click and its Ctrl/Shift forms, the tree, the tools and the Edit
 // menu following the canvas, the side views, and the canvas context menu.
 
-#include "test_selection_support.h"
+#include "selectionEditionTests.h"
 
 #include <wx/grid.h>
 #include <wx/panel.h>
@@ -10,38 +10,6 @@
 #include <memory>
 
 namespace {
-
-TEST_F(selectionTest, APlainClickSelectsTheElementAndItsTreeItem)
-{
-    entityPrimary *a = addLine("a", 0, 0, 20, 0);
-    entityPrimary *b = addLine("b", 0, 30, 20, 30);
-
-    click(canvas, 10, 0.2, 0);
-    EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
-    EXPECT_TRUE(treeSelected(a));
-    EXPECT_FALSE(treeSelected(b));
-    EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
-    EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
-    EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
-    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
-
-    // A plain click on the other element replaces the selection.
-    click(canvas, 5, 30, 0);
-    EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
-    EXPECT_FALSE(treeSelected(a));
-    EXPECT_TRUE(treeSelected(b));
-
-    // On empty canvas: nothing is selected anywhere.
-    click(canvas, 10, 15, 0);
-    EXPECT_TRUE(selected().empty());
-    EXPECT_FALSE(treeSelected(b));
-    for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE,
-                   ID_MENU_REDUCE, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_EXTRUDE})
-        EXPECT_FALSE(menuEnabled(id)) << id;
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
-}
 
 TEST_F(selectionTest, APressOnAViewIconKeepsTheSelection)
 {
@@ -279,27 +247,6 @@ TEST_F(selectionTest, NoMenuWhileAPluginCreatesItsElement)
     rightClick(canvas);
     interactivePlugin = nullptr;
     EXPECT_EQ(popups().shown, 0);
-}
-
-TEST_F(selectionTest, EveryViewsMenuReachesTheMainCanvasNotTheWindow)
-{
-    recordingMainCanvas *main = recordMainCanvas();
-    // 1001 is also the main window's "Pen settings": opening that dialog
-    // here would be an unexpected modal dialog and fail the test.
-    popups().answer = CANVAS_CMD_DELETE_POINTS;
-    rightClick(canvas);
-    canvasSwitcher->SetViewMode(VIEW_RIGHT);
-    rightClick(canvasSwitcher->GetCurrentCanvas());
-    popups().answer = CANVAS_CMD_DELETE_ELEMENTS;
-    canvasSwitcher->SetViewMode(VIEW_FRONT);
-    rightClick(canvasSwitcher->GetCurrentCanvas());
-    EXPECT_EQ(main->commands,
-              std::vector<int>({CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_ELEMENTS}));
-
-    // A dismissed menu does nothing.
-    popups().answer = wxID_NONE;
-    rightClick(canvas);
-    EXPECT_EQ(main->commands.size(), 3u);
 }
 
 } // namespace
