@@ -6,7 +6,7 @@
 // release brings up to date.
 
 #include "mouseEditingSupport.h"
-#include "mouseHandleTests.h"
+#include "mouseEditingTables.h"
 
 #include "app/widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
@@ -452,46 +452,6 @@ TEST_F(mouseEditingTest, AGroupScalesItsMembers)
     EXPECT_NEAR(selectionGroup.bottomRight.x, 25, 1e-3);
 }
 
-// Without a handle a drag pans the view, also when the press is on the
-// selected element; the project stays saved. An edit marks it changed.
-TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
-{
-    ASSERT_TRUE(is3DAvailable(mainProject));
-    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
-    for (int mode : {VIEW_TOP, VIEW_RIGHT, VIEW_FRONT}) {
-        SCOPED_TRACE(mode);
-        DrawCanvasBase *view = showView(mode);
-        ASSERT_NE(view, nullptr);
-        selectOnly(r);
-        projectSaved = true;
-        // On the element itself, where no handle is.
-        const viewPx on = mode == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
-        hover(view, on);
-        ASSERT_EQ(view->editMode, EDIT_MODE_NONE);
-        const viewPx end = pressAndDrag(view, on, 8, -4, 2);
-        release(view, end);
-        const int expectedX = mode == VIEW_RIGHT ? 200 : 208;
-        const int expectedY = mode == VIEW_TOP ? 196 : mode == VIEW_RIGHT ? 208 : 200;
-        const int expectedZ = mode == VIEW_TOP ? 200 : 196;
-        EXPECT_EQ(view->offsetX, expectedX);
-        EXPECT_EQ(view->offsetY, expectedY);
-        EXPECT_EQ(view->offsetZ, expectedZ);
-        EXPECT_TRUE(projectSaved);
-        expectBox(r, {{0, 0, 0}, {20, 10, 0}});
-        EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
-    }
-
-    // An edit step marks the project changed before the release.
-    DrawCanvasBase *view = showView(VIEW_TOP);
-    selectOnly(r);
-    projectSaved = true;
-    const viewPx at = placeOf(boxInView(view, {{0, 0, 0}, {20, 10, 0}}), PLACE_MOVE);
-    hover(view, at);
-    pressAndDrag(view, at, 4, 0);
-    EXPECT_FALSE(projectSaved);
-    release(view, {at.h + 4, at.v});
-}
-
 // The right and the middle button drag like the left one, from where they
 // were pressed; the right release then opens the context menu.
 TEST_F(mouseEditingTest, RightAndMiddleDragsEditFromWhereTheyWerePressed)
@@ -516,45 +476,6 @@ TEST_F(mouseEditingTest, RightAndMiddleDragsEditFromWhereTheyWerePressed)
 // ---------------------------------------------------------------------------
 // Dragging points
 
-TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
-{
-    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
-    selectOnly(r);
-    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
-    projectSaved = true;
-    coordinatesGrid->SelectRow(1, true);
-    coordinatesGrid->SelectRow(2, true);
-
-    // A point that is not selected in the grid offers no point handle: this
-    // corner is the rotate handle's.
-    hover(canvas, pixelOf(canvas, 0, 10, 0));
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_ROTATE_TOP_VIEW);
-
-    // A selected one does, even on the scale corner.
-    const viewPx corner = pixelOf(canvas, 20, 10, 0);
-    hover(canvas, {corner.h + 2, corner.v - 3});
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
-    EXPECT_EQ(statusText(), "Drag single dot(s)");
-
-    const viewPx end = pressAndDrag(canvas, {corner.h + 2, corner.v - 3}, 8, 12, 3);
-    // The grid shows the moved point at once.
-    EXPECT_EQ(coordinatesGrid->GetCellValue(2, 0), "22.000000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(2, 1), "13.000000");
-    release(canvas, end);
-
-    expectPoint(r->transformedPoints[0], 0, 0, 0);
-    expectPoint(r->transformedPoints[1], 22, 3, 0);
-    expectPoint(r->transformedPoints[2], 22, 13, 0);
-    expectPoint(r->transformedPoints[3], 0, 10, 0);
-    expectPoint(r->transformedPoints[4], 0, 0, 0);
-    // The sources follow, and the release brought the boxes up to date.
-    expectPoint(r->points[2], 22, 13, 0);
-    expectBox(r, {{0, 0, 0}, {22, 13, 0}});
-    expectBox(&selectionGroup, {{0, 0, 0}, {22, 13, 0}});
-    EXPECT_FALSE(projectSaved);
-}
-
 // The grid's rows belong to the element it shows: with another element
 // selected they neither offer nor move its points.
 TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
@@ -573,48 +494,6 @@ TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
     expectPoint(b->transformedPoints[2], 60, 10, 0);
     expectPoint(b->points[2], 60, 10, 0);
     expectPoint(a->transformedPoints[2], 20, 10, 0);
-}
-
-// Point drag mode, switched on with the toolbar tool: a point of a group's
-// member is found and dragged alone.
-TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAGroupMember)
-{
-    entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
-    entityBase *first = group->children.front();
-    entityBase *second = group->children.back();
-    selectOnly(group);
-    pointDragMode = true;
-
-    const viewPx point = pixelOf(canvas, 20, 0, 0);
-    hover(canvas, {point.h - 2, point.v + 1});
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
-    EXPECT_EQ(statusText(), "Drag single dot(s)");
-    EXPECT_EQ(canvas->dragElement, second);
-    EXPECT_EQ(canvas->dragIndex, 1);
-
-    const viewPx end = pressAndDrag(canvas, {point.h - 2, point.v + 1}, 8, 4, 2);
-    release(canvas, end);
-    expectPoint(second->transformedPoints[1], 22, 1, 0);
-    expectPoint(second->transformedPoints[0], 10, 10, 0);
-    expectPoint(first->transformedPoints[1], 10, 10, 0);
-    // The release brought the member's box up to date.
-    expectBox(second, {{10, 1, 0}, {22, 10, 0}});
-    EXPECT_TRUE(pointDragMode);
-
-    // Where both members have a point, the first member's is found.
-    hover(canvas, pixelOf(canvas, 10, 10, 0));
-    EXPECT_EQ(canvas->dragElement, first);
-    EXPECT_EQ(canvas->dragIndex, 1);
-
-    // Away from every point: arrow and no handle, and a drag pans.
-    const viewPx away = pixelOf(canvas, 17, 8, 0);
-    hover(canvas, away);
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
-    const int offsetX = canvas->offsetX;
-    release(canvas, pressAndDrag(canvas, away, 12, 0));
-    EXPECT_EQ(canvas->offsetX, offsetX + 12);
 }
 
 TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)

@@ -1,9 +1,10 @@
 // Editing the selection with the mouse in the tool edition's main window
-// (top view only, no view icons): the handles a hover finds, drags on them,
-// and dragging grid-selected points.
+// (top view only, no view icons): drags on the handles. Hovering, panning
+// and point dragging are written once for both editions
+// (mouseEditingTables.h).
 
 #include "mouseEditingSupport.h"
-#include "mouseHandleTests.h"
+#include "mouseEditingTables.h"
 
 #include <cmath>
 #include <string>
@@ -43,53 +44,6 @@ TEST_F(mouseEditingTest, ToolEditionDragsMoveScaleAndRotate)
         mainCanvas()->SelectElement(nullptr, false);
         mainProject->rootGroup->removeChild(r, true);
     }
-}
-
-TEST_F(mouseEditingTest, ToolEditionDragsGridSelectedPoints)
-{
-    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
-    selectOnly(r);
-    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
-    ASSERT_EQ(coordinatesGrid->GetNumberCols(), 2);
-    coordinatesGrid->SelectRow(3, true);
-    const viewPx point = pixelOf(canvas, 0, 10, 0);
-    hover(canvas, point);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(statusText(), "Drag single dot(s)");
-    const viewPx end = pressAndDrag(canvas, point, -8, 4, 2);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(3, 0), "-2.000000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(3, 1), "11.000000");
-    release(canvas, end);
-    expectPoint(r->transformedPoints[3], -2, 11, 0);
-    expectPoint(r->transformedPoints[2], 20, 10, 0);
-    expectBox(r, {{-2, 0, 0}, {20, 11, 0}});
-}
-
-TEST_F(mouseEditingTest, ToolEditionPointDragModeAndPan)
-{
-    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
-    selectOnly(r);
-    clickPointDragTool(true);
-    ASSERT_TRUE(pointDragMode);
-    const viewPx point = pixelOf(canvas, 20, 0, 0);
-    hover(canvas, point);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->dragElement, r);
-    EXPECT_EQ(canvas->dragIndex, 1);
-    release(canvas, pressAndDrag(canvas, point, 4, -4));
-    expectPoint(r->transformedPoints[1], 21, -1, 0);
-    expectBox(r, {{0, -1, 0}, {21, 10, 0}});
-
-    // No handle: the drag pans and the project stays as it was.
-    clickPointDragTool(false);
-    projectSaved = true;
-    const viewPx away = {point.h + 200, point.v + 200};
-    hover(canvas, away);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
-    release(canvas, pressAndDrag(canvas, away, -6, 10));
-    EXPECT_EQ(canvas->offsetX, 194);
-    EXPECT_EQ(canvas->offsetY, 210);
-    EXPECT_TRUE(projectSaved);
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+// Mouse editing written once for both editions and run by both editions'
+// programs: the handles a hover finds around a single selected element and
+// panning, tables over the views (the laser edition shows the top, right
+// and front views; the tool edition only the top view and skips the others,
+// saying why); dragging grid-selected points and points in point drag mode.
+#pragma once
+
+#include "mouseEditingSupport.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct handleViewRow {
+    const char *name;
+    int view;
+    int rotate, slantTop, slantLeft;
+};
+
+const handleViewRow handleViewRows[] = {
+    {"top", VIEW_TOP, EDIT_MODE_ROTATE_TOP_VIEW, EDIT_MODE_SLANT_X, EDIT_MODE_SLANT_Y},
+    {"right", VIEW_RIGHT, EDIT_MODE_ROTATE_RIGHT_VIEW, EDIT_MODE_SLANT_Y, EDIT_MODE_SLANT_Z},
+    {"front", VIEW_FRONT, EDIT_MODE_ROTATE_FRONT_VIEW, EDIT_MODE_SLANT_X, EDIT_MODE_SLANT_Z},
+};
+
+// A row in the test's messages: its name.
+inline void PrintTo(const handleViewRow &row, std::ostream *out) { *out << row.name; }
+
+class handlesInEachView : public mouseEditingTest, public ::testing::WithParamInterface<handleViewRow> {
+protected:
+    // The canvas of the row's view, prepared; nullptr where the edition has
+    // no such view.
+    DrawCanvasBase *rowsView()
+    {
+#if QV_EDITION_TOOL
+        return GetParam().view == VIEW_TOP ? canvas : nullptr;
+#else
+        return showView(GetParam().view);
+#endif
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, handlesInEachView, ::testing::ValuesIn(handleViewRows),
+                         [](const ::testing::TestParamInfo<handleViewRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(handlesInEachView, EveryHandleOfASingleElement)
+{
+    const handleViewRow &vc = GetParam();
+#if QV_EDITION_TOOL
+    if (vc.view != VIEW_TOP)
+        GTEST_SKIP() << "the tool edition shows only the top view";
+    // The tool edition's elements are flat.
+    entityPrimary *shape = addRectangle("r", 0, 0, 20, 10);
+    const mmBox shapeBox = {{0, 0, 0}, {20, 10, 0}};
+#else
+    ASSERT_TRUE(is3DAvailable(mainProject));
+    entityPrimary *shape = addBlock("block");
+    const mmBox shapeBox = blockBox();
+#endif
+    entityPrimary *other = addRectangle("other", 5, 2, 15, 8);
+    DrawCanvasBase *view = rowsView();
+    ASSERT_NE(view, nullptr);
+    selectOnly(shape);
+    const pixelBox box = boxInView(view, shapeBox);
+    const int expected[PLACE_COUNT] = {
+        EDIT_MODE_MOVE,           EDIT_MODE_MOVE,          EDIT_MODE_NONE,
+        EDIT_MODE_SCALE_TOP_RIGHT, EDIT_MODE_SCALE_BOTTOM_LEFT, EDIT_MODE_SCALE_ASPECT,
+        EDIT_MODE_RESIZE_BOTTOM,  EDIT_MODE_RESIZE_RIGHT,  vc.rotate,
+        vc.slantTop,              vc.slantLeft,            EDIT_MODE_NONE,
+        EDIT_MODE_NONE};
+    for (int place = 0; place < PLACE_COUNT; ++place) {
+        SCOPED_TRACE(placeName(place));
+        // Start from something else, so that every hover has to set it.
+        view->editMode = EDIT_MODE_PAIR_POINT;
+        view->cursorKind = wxCURSOR_CROSS;
+        setStatusText("", false);
+        hover(view, placeOf(box, place));
+        EXPECT_EQ(view->editMode, expected[place]);
+        EXPECT_EQ(view->cursorKind, cursorOfMode(expected[place], place));
+        if (const char *text = statusOfMode(expected[place])) {
+            EXPECT_EQ(statusText(), text);
+        }
+    }
+
+    if (vc.view == VIEW_TOP) {
+        // Two elements: no slant handle, the rest as before.
+        mainCanvas()->SelectElement(other, true);
+        ASSERT_EQ(selectionGroup.getChildCount(), 2);
+        hover(view, placeOf(box, PLACE_TOP_SIDE));
+        EXPECT_EQ(view->editMode, EDIT_MODE_MOVE);
+        hover(view, placeOf(box, PLACE_TOP_RIGHT));
+        EXPECT_EQ(view->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
+    }
+}
+
+struct panRow {
+    const char *name;
+    int view;
+    int dh, dv;  // pixels
+    int offsetX, offsetY, offsetZ;
+};
+
+inline void PrintTo(const panRow &row, std::ostream *out) { *out << row.name; }
+
+// The views start at offset 200 on every axis.
+const panRow panRows[] = {
+    {"top", VIEW_TOP, 8, -4, 208, 196, 200},
+    {"topBack", VIEW_TOP, -6, 10, 194, 210, 200},
+    {"right", VIEW_RIGHT, 8, -4, 200, 208, 196},
+    {"front", VIEW_FRONT, 8, -4, 208, 200, 196},
+};
+
+class panInEachView : public mouseEditingTest, public ::testing::WithParamInterface<panRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Views, panInEachView, ::testing::ValuesIn(panRows),
+                         [](const ::testing::TestParamInfo<panRow> &info) { return std::string(info.param.name); });
+
+TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
+{
+    const panRow &row = GetParam();
+#if QV_EDITION_TOOL
+    if (row.view != VIEW_TOP)
+        GTEST_SKIP() << "the tool edition shows only the top view";
+    DrawCanvasBase *view = canvas;
+#else
+    ASSERT_TRUE(is3DAvailable(mainProject));
+    DrawCanvasBase *view = showView(row.view);
+#endif
+    ASSERT_NE(view, nullptr);
+    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
+    selectOnly(r);
+    projectSaved = true;
+    // On the element itself, where no handle is.
+    const viewPx on = row.view == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
+    hover(view, on);
+    ASSERT_EQ(view->editMode, EDIT_MODE_NONE);
+    const viewPx end = pressAndDrag(view, on, row.dh, row.dv, 2);
+    release(view, end);
+    EXPECT_EQ(view->offsetX, row.offsetX);
+    EXPECT_EQ(view->offsetY, row.offsetY);
+    EXPECT_EQ(view->offsetZ, row.offsetZ);
+    EXPECT_TRUE(projectSaved);
+    expectBox(r, {{0, 0, 0}, {20, 10, 0}});
+    EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
+}
+
+TEST_F(mouseEditingTest, AnEditStepMarksTheProjectChangedBeforeTheRelease)
+{
+    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
+    selectOnly(r);
+    projectSaved = true;
+    const viewPx at = placeOf(boxInView(canvas, {{0, 0, 0}, {20, 10, 0}}), PLACE_MOVE);
+    hover(canvas, at);
+    pressAndDrag(canvas, at, 4, 0);
+    EXPECT_FALSE(projectSaved);
+    release(canvas, {at.h + 4, at.v});
+}
+
+// Points selected in the coordinates grid are dragged on the canvas, and
+// no others: a selected point takes the place of the handle it lies on.
+TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
+{
+    struct gridDragCase {
+        std::vector<int> rows;
+        double x, y;  // the point grabbed
+        viewPx nudge;  // pixels off the point where the grab is
+        int dh, dv, steps;
+        int moved;  // the grid row that is looked at
+        const char *cellX, *cellY;
+        double points[5][2];
+        mmBox box;
+    };
+    const gridDragCase cases[] = {
+        // Even on the scale corner.
+        {{1, 2}, 20, 10, {2, -3}, 8, 12, 3, 2, "22.000000", "13.000000",
+         {{0, 0}, {22, 3}, {22, 13}, {0, 10}, {0, 0}}, {{0, 0, 0}, {22, 13, 0}}},
+        // Even on the rotate corner.
+        {{3}, 0, 10, {0, 0}, -8, 4, 2, 3, "-2.000000", "11.000000",
+         {{0, 0}, {20, 0}, {20, 10}, {-2, 11}, {0, 0}}, {{-2, 0, 0}, {20, 11, 0}}},
+    };
+    for (const gridDragCase &c : cases) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(c.moved));
+        entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
+        selectOnly(r);
+        ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
+#if QV_EDITION_TOOL
+        ASSERT_EQ(coordinatesGrid->GetNumberCols(), 2);
+#endif
+        projectSaved = true;
+        for (int row : c.rows)
+            coordinatesGrid->SelectRow(row, true);
+
+        if (c.moved != 3) {
+            // A point that is not selected in the grid offers no point
+            // handle: this corner is the rotate handle's.
+            hover(canvas, pixelOf(canvas, 0, 10, 0));
+            EXPECT_EQ(canvas->editMode, EDIT_MODE_ROTATE_TOP_VIEW);
+        }
+
+        const viewPx point = pixelOf(canvas, c.x, c.y, 0);
+        const viewPx grab = {point.h + c.nudge.h, point.v + c.nudge.v};
+        hover(canvas, grab);
+        ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
+        EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
+        EXPECT_EQ(statusText(), "Drag single dot(s)");
+
+        const viewPx end = pressAndDrag(canvas, grab, c.dh, c.dv, c.steps);
+        // The grid shows the moved point at once.
+        EXPECT_EQ(coordinatesGrid->GetCellValue(c.moved, 0), c.cellX);
+        EXPECT_EQ(coordinatesGrid->GetCellValue(c.moved, 1), c.cellY);
+        release(canvas, end);
+
+        for (int i = 0; i < 5; ++i)
+            expectPoint(r->transformedPoints[i], c.points[i][0], c.points[i][1], 0);
+        // The sources follow, and the release brought the boxes up to date.
+        expectPoint(r->points[c.moved], c.points[c.moved][0], c.points[c.moved][1], 0);
+        expectBox(r, c.box);
+        expectBox(&selectionGroup, c.box);
+        EXPECT_FALSE(projectSaved);
+
+        coordinatesGrid->ClearSelection();
+        mainCanvas()->SelectElement(nullptr, false);
+        mainProject->rootGroup->removeChild(r, true);
+    }
+}
+
+// The toolbar's point drag tool: a point of the selection under the pointer
+// is dragged, of a single element as of a group's member.
+TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
+{
+    entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
+    selectOnly(r);
+    clickPointDragTool(true);
+    ASSERT_TRUE(pointDragMode);
+    const viewPx corner = pixelOf(canvas, 20, 0, 0);
+    hover(canvas, corner);
+    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
+    EXPECT_EQ(canvas->dragElement, r);
+    EXPECT_EQ(canvas->dragIndex, 1);
+    release(canvas, pressAndDrag(canvas, corner, 4, -4));
+    expectPoint(r->transformedPoints[1], 21, -1, 0);
+    expectBox(r, {{0, -1, 0}, {21, 10, 0}});
+    mainCanvas()->SelectElement(nullptr, false);
+    mainProject->rootGroup->removeChild(r, true);
+
+    entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
+    entityBase *first = group->children.front();
+    entityBase *second = group->children.back();
+    selectOnly(group);
+    clickPointDragTool(true);
+    ASSERT_TRUE(pointDragMode);
+
+    const viewPx point = pixelOf(canvas, 20, 0, 0);
+    hover(canvas, {point.h - 2, point.v + 1});
+    EXPECT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
+    EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
+    EXPECT_EQ(statusText(), "Drag single dot(s)");
+    EXPECT_EQ(canvas->dragElement, second);
+    EXPECT_EQ(canvas->dragIndex, 1);
+
+    const viewPx end = pressAndDrag(canvas, {point.h - 2, point.v + 1}, 8, 4, 2);
+    release(canvas, end);
+    expectPoint(second->transformedPoints[1], 22, 1, 0);
+    expectPoint(second->transformedPoints[0], 10, 10, 0);
+    expectPoint(first->transformedPoints[1], 10, 10, 0);
+    // The release brought the member's box up to date.
+    expectBox(second, {{10, 1, 0}, {22, 10, 0}});
+    EXPECT_TRUE(pointDragMode);
+
+    // Where both members have a point, the first member's is found.
+    hover(canvas, pixelOf(canvas, 10, 10, 0));
+    EXPECT_EQ(canvas->dragElement, first);
+    EXPECT_EQ(canvas->dragIndex, 1);
+
+    // Away from every point: arrow and no handle, and a drag pans.
+    const viewPx away = pixelOf(canvas, 17, 8, 0);
+    hover(canvas, away);
+    EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
+    EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
+    const int offsetX = canvas->offsetX;
+    release(canvas, pressAndDrag(canvas, away, 12, 0));
+    EXPECT_EQ(canvas->offsetX, offsetX + 12);
+
+    // The tool clicked off ends the mode.
+    clickPointDragTool(false);
+    EXPECT_FALSE(pointDragMode);
+}
+
+} // namespace
