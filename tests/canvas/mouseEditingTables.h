@@ -2,11 +2,13 @@
 // programs: the handles a hover finds around a single selected element and
 // panning, tables over the views (the laser edition shows the top, right
 // and front views; the tool edition only the top view and skips the others,
-// saying why); dragging grid-selected points and points in point drag mode.
+// saying why); the drags on the handles, one table of both editions' rows;
+// dragging grid-selected points and points in point drag mode.
 #pragma once
 
 #include "mouseEditingSupport.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -288,6 +290,110 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     // The tool clicked off ends the mode.
     clickPointDragTool(false);
     EXPECT_FALSE(pointDragMode);
+}
+
+// The element dragged on one handle, one table over both editions (each
+// edition's program runs its own rows): the laser edition's block (x 0..20,
+// y 0..10, z 0..5) in its three views, the tool edition's flat rectangle
+// (x 0..20, y 0..10) in its top view. h and v are millimetres along the
+// view's horizontal and vertical axes.
+struct dragCase {
+    int view;
+    int place;
+    int mode;
+    double h, v;
+    mmBox expected;
+    // Several small steps (4) give the same box as the first count.
+    bool stepsAgree;
+    int steps = 1;
+    // The turn about z afterwards, in degrees.
+    double angle = 0;
+    bool toolEdition = false;
+};
+
+const dragCase DRAG_CASES[] = {
+    // Top view: x right, y up; the pointer's z is 0, so z never scales.
+    {VIEW_TOP, PLACE_MOVE, EDIT_MODE_MOVE, 3, -2, {{3, -2, 0}, {23, 8, 5}}, true},
+    {VIEW_TOP, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 1, {{0, 0, 0}, {22, 11, 5}}, true},
+    {VIEW_TOP, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -2, -1, {{-2, -1, 0}, {20, 10, 5}}, true},
+    // 24 / 20 in all three axes about the top-left corner (x 0, y 10, z 5).
+    {VIEW_TOP, PLACE_BOTTOM_RIGHT, EDIT_MODE_SCALE_ASPECT, 4, -5, {{0, -2, -1}, {24, 10, 5}}, true},
+    {VIEW_TOP, PLACE_BOTTOM_SIDE, EDIT_MODE_RESIZE_BOTTOM, 1, -2, {{0, -2, 0}, {20, 10, 5}}, true},
+    {VIEW_TOP, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 5, 1, {{0, 0, 0}, {25, 10, 5}}, true},
+    // Right view: y right, z up; the pointer's x is 0.
+    {VIEW_RIGHT, PLACE_MOVE, EDIT_MODE_MOVE, 3, -2, {{0, 3, -2}, {20, 13, 3}}, true},
+    {VIEW_RIGHT, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 1, 0.5, {{0, 0, 0}, {20, 11, 5.5}}, true},
+    {VIEW_RIGHT, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -1, -0.5, {{0, -1, -0.5}, {20, 10, 5}}, true},
+    // 11 / 10 about the side of least y and the top (z 5).
+    {VIEW_RIGHT, PLACE_BOTTOM_RIGHT, EDIT_MODE_SCALE_ASPECT, 1, -1, {{0, 0, -0.5}, {22, 11, 5}}, true},
+    {VIEW_RIGHT, PLACE_BOTTOM_SIDE, EDIT_MODE_RESIZE_BOTTOM, 1, -1, {{0, 0, -1}, {20, 10, 5}}, true},
+    // H / (H + dyR) = 10 / 8; steps of this factor do not add up.
+    {VIEW_RIGHT, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 2, 0, {{0, 0, 0}, {20, 12.5, 5}}, false},
+    // Front view: x right, z up; the pointer's y is 0.
+    {VIEW_FRONT, PLACE_MOVE, EDIT_MODE_MOVE, 3, -2, {{3, 0, -2}, {23, 10, 3}}, true},
+    {VIEW_FRONT, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 0.5, {{0, 0, 0}, {22, 10, 5.5}}, true},
+    {VIEW_FRONT, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -2, -0.5, {{-2, 0, -0.5}, {20, 10, 5}}, true},
+    {VIEW_FRONT, PLACE_BOTTOM_RIGHT, EDIT_MODE_SCALE_ASPECT, 2, -1, {{0, -1, -0.5}, {22, 10, 5}}, true},
+    {VIEW_FRONT, PLACE_BOTTOM_SIDE, EDIT_MODE_RESIZE_BOTTOM, 1, -1, {{0, 0, -1}, {20, 10, 5}}, true},
+    {VIEW_FRONT, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 5, 1, {{0, 0, 0}, {25, 10, 5}}, true},
+    // The tool edition's rectangle in its top view.
+    {VIEW_TOP, PLACE_MOVE, EDIT_MODE_MOVE, 3, -2, {{3, -2, 0}, {23, 8, 0}}, false, 2, 0, true},
+    {VIEW_TOP, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 1, {{0, 0, 0}, {22, 11, 0}}, true, 1, 0, true},
+    {VIEW_TOP, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -2, -1, {{-2, -1, 0}, {20, 10, 0}}, false, 2, 0,
+     true},
+    {VIEW_TOP, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 5, 0, {{0, 0, 0}, {25, 10, 0}}, false, 1, 0, true},
+    // 90 degrees: the 20 x 10 box stands upright about its centre.
+    {VIEW_TOP, PLACE_TOP_LEFT, EDIT_MODE_ROTATE_TOP_VIEW, 0, 22.5, {{5, -5, 0}, {15, 15, 0}}, false, 3, 90, true},
+};
+
+TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
+{
+#if QV_EDITION_TOOL
+    const mmBox shapeBox = {{0, 0, 0}, {20, 10, 0}};
+#else
+    ASSERT_TRUE(is3DAvailable(mainProject));
+    const mmBox shapeBox = blockBox();
+#endif
+    for (const dragCase &c : DRAG_CASES) {
+        if (c.toolEdition != bool(QV_EDITION_TOOL))
+            continue;  // the other edition's program runs it
+        std::vector<int> stepCounts{c.steps};
+        if (c.stepsAgree && c.steps != 4)
+            stepCounts.push_back(4);
+        for (int steps : stepCounts) {
+            SCOPED_TRACE(std::string("view ") + std::to_string(c.view) + ", " + placeName(c.place) + ", " +
+                         std::to_string(steps) + " steps");
+#if QV_EDITION_TOOL
+            entityPrimary *shape = addRectangle("r", 0, 0, 20, 10);
+            DrawCanvasBase *view = canvas;
+#else
+            entityPrimary *shape = addBlock("block");
+            DrawCanvasBase *view = showView(c.view);
+#endif
+            ASSERT_NE(view, nullptr);
+            selectOnly(shape);
+            projectSaved = true;
+            const viewPx at = placeOf(boxInView(view, shapeBox), c.place);
+            hover(view, at);
+            ASSERT_EQ(view->editMode, c.mode);
+            const int dh = static_cast<int>(std::lround(c.h * view->zoom));
+            const int dv = static_cast<int>(std::lround(c.v * view->zoom));
+            const viewPx end = pressAndDrag(view, at, dh, dv, steps);
+            // Each step is followed at once: the element and the selection
+            // box are where the drag put them before any release or paint.
+            expectBox(shape, c.expected);
+            expectBox(&selectionGroup, c.expected);
+            release(view, end);
+            expectBox(shape, c.expected);
+            EXPECT_EQ(selected(), std::vector<entityBase *>({shape}));
+            double az = 0;
+            vado_matrix_get_rotation(shape->matrix, nullptr, nullptr, &az);
+            EXPECT_NEAR(az, c.angle, 1e-6);
+            EXPECT_FALSE(projectSaved);
+            mainCanvas()->SelectElement(nullptr, false);
+            mainProject->rootGroup->removeChild(shape, true);
+        }
+    }
 }
 
 } // namespace
