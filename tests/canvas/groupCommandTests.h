@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commandsTestSupport.h"
+#include "tableTestSupport.h"
 
 #include "app/EntityPanel.h"
 #include "model/entityMoveGroup.h"
@@ -25,7 +26,7 @@ struct drawnLine {
 };
 
 struct activeGroupRow {
-    const char *kind;
+    const char *name;
     int command;
     // What is drawn and selected before the command.
     std::vector<drawnLine> lines;
@@ -47,17 +48,14 @@ const activeGroupRow activeGroupRows[] = {
 };
 
 // A row in the test's messages: its name.
-inline void PrintTo(const activeGroupRow &row, std::ostream *out) { *out << row.kind; }
+inline void PrintTo(const activeGroupRow &row, std::ostream *out) { *out << row.name; }
 
 class GroupToActive : public windowCommandsTest, public ::testing::WithParamInterface<activeGroupRow> {
 protected:
     bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, GroupToActive, ::testing::ValuesIn(activeGroupRows),
-                         [](const ::testing::TestParamInfo<activeGroupRow> &info) {
-                             return std::string(info.param.kind);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, GroupToActive, ::testing::ValuesIn(activeGroupRows), rowName());
 
 TEST_P(GroupToActive, TheSelectionBecomesOneActiveGroupSelectedAlone)
 {

@@ -62,6 +62,16 @@ inline entityBase *firstRepetition(const entityMoveGroup *group)
     return nullptr;
 }
 
+// Two lines "a" and "b" crossing in a box of the width and 10 mm high, as
+// the contents of a group.
+template <typename Fixture>
+std::vector<entityBase *> crossedLines(Fixture &test, double width)
+{
+    entityBase *a = test.line("a", 0, 0, width, 10);
+    entityBase *b = test.line("b", 0, 10, width, 0);
+    return {a, b};
+}
+
 // The kinds. Each makes its group from elements the fixture draws.
 struct splitKind {
     using group_type = entitySplitGroup;
@@ -76,9 +86,7 @@ struct splitKind {
     {
         splitDefaults.mode = SPLIT_MODE_Y;
         // Contents within one piece: no motion is needed.
-        entityPrimary *a = test.line("a", 0, 0, 10, 10);
-        entityPrimary *b = test.line("b", 0, 10, 10, 0);
-        return makeSplitGroup(mainProject, mainProject->rootGroup, {a, b});
+        return makeSplitGroup(mainProject, mainProject->rootGroup, crossedLines(test, 10));
     }
 };
 
@@ -92,9 +100,7 @@ struct moveKind {
     template <typename Fixture>
     static group_type *make(Fixture &test)
     {
-        entityPrimary *a = test.line("a", 0, 0, 20, 10);
-        entityPrimary *b = test.line("b", 0, 10, 20, 0);
-        return makeMoveGroup(mainProject, mainProject->rootGroup, {a, b});
+        return makeMoveGroup(mainProject, mainProject->rootGroup, crossedLines(test, 20));
     }
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mouseEditingSupport.h"
+#include "tableTestSupport.h"
 
 #include <cmath>
 #include <ostream>
@@ -30,36 +31,40 @@ const handleViewRow handleViewRows[] = {
 // A row in the test's messages: its name.
 inline void PrintTo(const handleViewRow &row, std::ostream *out) { *out << row.name; }
 
-class handlesInEachView : public mouseEditingTest, public ::testing::WithParamInterface<handleViewRow> {
+// A table over the views on the mouse editing fixture.
+template <typename Row>
+class mouseViewTable : public viewTableTest<mouseEditingTest, Row> {
 protected:
-    // The canvas of the row's view, prepared; nullptr where the edition has
-    // no such view.
+    void SetUp() override
+    {
+        viewTableTest<mouseEditingTest, Row>::SetUp();
+#if !QV_EDITION_TOOL
+        ASSERT_TRUE(is3DAvailable(mainProject));
+#endif
+    }
+    // The canvas of the row's view, shown and prepared.
     DrawCanvasBase *rowsView()
     {
 #if QV_EDITION_TOOL
-        return GetParam().view == VIEW_TOP ? canvas : nullptr;
+        return this->canvas;
 #else
-        return showView(GetParam().view);
+        return this->showView(this->GetParam().view);
 #endif
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Views, handlesInEachView, ::testing::ValuesIn(handleViewRows),
-                         [](const ::testing::TestParamInfo<handleViewRow> &info) {
-                             return std::string(info.param.name);
-                         });
+class handlesInEachView : public mouseViewTable<handleViewRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Views, handlesInEachView, ::testing::ValuesIn(handleViewRows), rowName());
 
 TEST_P(handlesInEachView, EveryHandleOfASingleElement)
 {
     const handleViewRow &vc = GetParam();
 #if QV_EDITION_TOOL
-    if (vc.view != VIEW_TOP)
-        GTEST_SKIP() << "the tool edition shows only the top view";
     // The tool edition's elements are flat.
     entityPrimary *shape = addRectangle("r", 0, 0, 20, 10);
     const mmBox shapeBox = {{0, 0, 0}, {20, 10, 0}};
 #else
-    ASSERT_TRUE(is3DAvailable(mainProject));
     entityPrimary *shape = addBlock("block");
     const mmBox shapeBox = blockBox();
 #endif
@@ -116,22 +121,14 @@ const panRow panRows[] = {
     {"front", VIEW_FRONT, 8, -4, 208, 200, 196},
 };
 
-class panInEachView : public mouseEditingTest, public ::testing::WithParamInterface<panRow> {};
+class panInEachView : public mouseViewTable<panRow> {};
 
-INSTANTIATE_TEST_SUITE_P(Views, panInEachView, ::testing::ValuesIn(panRows),
-                         [](const ::testing::TestParamInfo<panRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, panInEachView, ::testing::ValuesIn(panRows), rowName());
 
 TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
 {
     const panRow &row = GetParam();
-#if QV_EDITION_TOOL
-    if (row.view != VIEW_TOP)
-        GTEST_SKIP() << "the tool edition shows only the top view";
-    DrawCanvasBase *view = canvas;
-#else
-    ASSERT_TRUE(is3DAvailable(mainProject));
-    DrawCanvasBase *view = showView(row.view);
-#endif
+    DrawCanvasBase *view = rowsView();
     ASSERT_NE(view, nullptr);
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "commandsTestSupport.h"
+#include "tableTestSupport.h"
 
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
@@ -163,8 +164,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Edition, EditionCommands, ::testing::ValuesIn(thisEditionsRows()),
-                         [](const ::testing::TestParamInfo<editionRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edition, EditionCommands, ::testing::ValuesIn(thisEditionsRows()), rowName());
 
 TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
 {

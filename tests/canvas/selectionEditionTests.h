@@ -7,6 +7,7 @@
 #pragma once
 
 #include "test_selection_support.h"
+#include "tableTestSupport.h"
 
 #include <ostream>
 #include <string>
@@ -71,20 +72,13 @@ const contextMenuRow contextMenuRows[] = {
     {"front", VIEW_FRONT, CANVAS_CMD_DELETE_ELEMENTS},
 };
 
-class contextMenuOfEachView : public selectionTest, public ::testing::WithParamInterface<contextMenuRow> {};
+class contextMenuOfEachView : public viewTableTest<selectionTest, contextMenuRow> {};
 
-INSTANTIATE_TEST_SUITE_P(Views, contextMenuOfEachView, ::testing::ValuesIn(contextMenuRows),
-                         [](const ::testing::TestParamInfo<contextMenuRow> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Views, contextMenuOfEachView, ::testing::ValuesIn(contextMenuRows), rowName());
 
 TEST_P(contextMenuOfEachView, ReachesTheMainCanvasNotTheWindow)
 {
     const contextMenuRow &row = GetParam();
-#if QV_EDITION_TOOL
-    if (row.view != VIEW_TOP)
-        GTEST_SKIP() << "the tool edition shows only the top view";
-#endif
     recordingMainCanvas *main = recordMainCanvas();
     DrawCanvasBase *view = canvas;
 #if !QV_EDITION_TOOL
