@@ -113,6 +113,20 @@ struct Stroke {
     bool joinable;
 };
 
+// The box around the end points of the joinable strokes.
+struct EndBounds {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+    void add(const geometryPoint &p)
+    {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    }
+};
+
 struct CellKey {
     int64_t x, y, z;
     int32_t set;
@@ -345,10 +359,12 @@ private:
 };
 
 // An end point as the chains walk them: its id and, once the end points are
-// paired, the slot of its record there (-1 until then).
+// paired, the slot of its record there and that of the other end of its
+// stroke (-1 until then).
 struct Tip {
     int id;
     int slot;
+    int other;
 };
 
 // End points paired once for all, so that growing a chain reads small
@@ -371,27 +387,29 @@ public:
     // Pairs the end points of the joinable strokes. False when a cell of one
     // contour set holds more than maxCellEnds end points, or when there are
     // too many contour sets to tag.
-    bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, size_t maxCellEnds);
+    bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+              size_t maxCellEnds);
 
-    int slotOf(int id) const { return slotOfEnd_[size_t(id)]; }
-
-    // The other end of the stroke of t.
-    Tip across(const Tip &t) const { return Tip{t.id ^ 1, walk_[size_t(t.slot)].other}; }
+    // The end point id where the walk through the slots starts.
+    Tip at(int id) const
+    {
+        const int32_t slot = slotOfEnd_[size_t(id)];
+        return Tip{id, slot, walk_[size_t(slot)].other};
+    }
 
     Tip find(int slot)
     {
-        const int32_t p = walk_[size_t(slot)].partner;
-        if (p >= 0) {
-            const int32_t id = walk_[size_t(p)].id;
-            return taken_[size_t(id / 2)] ? Tip{-1, -1} : Tip{id, p};
-        }
-        if (p == kNone)
-            return Tip{-1, -1};
+        const Walk &w = walk_[size_t(slot)];
+        if (w.partner >= 0)
+            return taken_[size_t(w.partnerId / 2)] ? Tip{-1, -1, -1} : Tip{w.partnerId, w.partner, w.partnerOther};
+        if (w.partner == kNone)
+            return Tip{-1, -1, -1};
+        const int32_t p = w.partner;
         // Taken ends at the front of a list never come back: skip them for good.
         List &l = lists_[size_t(kFirstList - p)];
         while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)].id / 2)])
             ++l.begin;
-        return l.begin < l.end ? listEnds_[size_t(l.begin)] : Tip{-1, -1};
+        return l.begin < l.end ? listEnds_[size_t(l.begin)] : Tip{-1, -1, -1};
     }
 
 private:
@@ -415,16 +433,19 @@ private:
         uint32_t tag;
     };
 
+    // What a step of a chain reads, in one place: the only partner's id and
+    // the slots of it and of the other end of its stroke.
     struct Walk {
         int32_t id;
         int32_t other;   // slot of the other end of the stroke
         int32_t partner; // slot of the only partner, kNone, or a list
+        int32_t partnerId, partnerOther;
     };
 
     struct Cell {
         uint64_t key;
-        int32_t begin;
-        int32_t count; // 0: empty slot
+        int32_t head;   // last end point of the cell; the others follow through next_
+        uint32_t stamp; // the bucket that filled the slot
     };
 
     struct List {
@@ -481,14 +502,16 @@ private:
 
     void addPair(int32_t slot, Tip partner)
     {
-        int32_t &p = walk_[size_t(slot)].partner;
-        if (p == kNone) {
-            p = partner.slot;
+        Walk &w = walk_[size_t(slot)];
+        if (w.partner == kNone) {
+            w.partner = partner.slot;
+            w.partnerId = partner.id;
+            w.partnerOther = partner.other;
             return;
         }
-        if (p >= 0) {
-            overflow_.push_back({slot, Tip{walk_[size_t(p)].id, p}});
-            p = kSeveral;
+        if (w.partner >= 0) {
+            overflow_.push_back({slot, Tip{w.partnerId, w.partner, w.partnerOther}});
+            w.partner = kSeveral;
         }
         overflow_.push_back({slot, partner});
     }
@@ -507,35 +530,25 @@ private:
     std::vector<Pairing> overflow_;
     // Per bucket, reused.
     std::vector<Cell> cells_;
-    std::vector<int32_t> cellOfRecord_, members_;
+    std::vector<int32_t> next_;
+    uint32_t stamp_ = 0;
 };
 
-bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, size_t maxCellEnds)
+bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+                      size_t maxCellEnds)
 {
     if (!strokes.empty() && strokes.back().set >= (1 << (32 - kSetShift)))
         return false;
     const size_t endCount = strokes.size() * 2;
     // Buckets of a few thousand records: with their cell table they fit in
     // the cache of one core.
-    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 4096));
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Stroke &st : strokes) {
-        if (!st.joinable)
-            continue;
-        for (const geometryPoint *p : {&arr[st.first], &arr[st.last]}) {
-            const double c[3] = {p->x, p->y, p->z};
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], c[a]);
-                hi[a] = std::max(hi[a], c[a]);
-            }
-        }
-    }
-    if (!(lo[0] <= hi[0]))
+    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 16384));
+    if (!(bounds.lo[0] <= bounds.hi[0]))
         return false; // nothing to pair
     int64_t span[3];
     for (int a = 0; a < 3; ++a) {
-        origin_[a] = cellOf(lo[a] - kJoinTolerance);
-        span[a] = cellOf(hi[a] + kJoinTolerance) - origin_[a];
+        origin_[a] = cellOf(bounds.lo[a] - kJoinTolerance);
+        span[a] = cellOf(bounds.hi[a] + kJoinTolerance) - origin_[a];
     }
     for (;; ++shift_) {
         for (int a = 0; a < 3; ++a)
@@ -570,7 +583,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
             recs[size_t(k)] = Record{p.x, p.y, p.z, id, tag};
             own = k;
             slotOfEnd_[size_t(id)] = k;
-            walk_[size_t(k)] = Walk{id, -1, kNone};
+            walk_[size_t(k)] = Walk{id, -1, kNone, -1, -1};
             if (id & 1) {
                 walk_[size_t(k)].other = firstSide;
                 walk_[size_t(firstSide)].other = k;
@@ -593,77 +606,78 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
     while (cap < 2 * count)
         cap *= 2;
     const size_t mask = cap - 1;
-    cells_.assign(cap, Cell{0, 0, 0});
-    cellOfRecord_.resize(count);
-    members_.resize(count);
-    auto slotFor = [&](uint64_t key) {
-        size_t s = size_t(key) & mask;
-        while (cells_[s].count != 0 && cells_[s].key != key)
-            s = (s + 1) & mask;
-        return s;
-    };
+    // One table for all buckets: a slot another bucket used is empty here.
+    if (cells_.size() < cap)
+        cells_.assign(cap, Cell{0, -1, 0});
+    const uint32_t stamp = ++stamp_;
+    next_.resize(count);
     auto keyOf = [](int64_t x, int64_t y, int64_t z, uint32_t tag) {
         return hashOf(CellKey{x, y, z, int32_t(tag >> kSetShift)});
     };
+    auto find = [&](uint64_t key) -> Cell & {
+        size_t s = size_t(key) & mask;
+        while (cells_[s].stamp == stamp && cells_[s].key != key)
+            s = (s + 1) & mask;
+        return cells_[s];
+    };
+    auto meets = [](const Record &f, const Record &r) {
+        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z);
+    };
 
-    // Count the end points of each cell, then list them cell by cell.
+    // Each end point meets those before it in its own cell, both ways, and
+    // joins the cell's list. Its own stroke is always taken when a chain
+    // searches from it, so its other end is never a partner.
     for (size_t i = 0; i < count; ++i) {
         const Record &r = recs[i];
         if ((r.tag & kReachMask) != kOwnTile)
             continue;
         const uint64_t key = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
-        const size_t s = slotFor(key);
-        Cell &c = cells_[s];
-        c.key = key;
-        if (size_t(++c.count) > maxCellEnds)
+        Cell &c = find(key);
+        if (c.stamp != stamp)
+            c = Cell{key, -1, stamp};
+        size_t n = 1;
+        for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
+            const Record &f = recs[j];
+            if ((f.ref ^ r.ref) > 1 && meets(f, r)) {
+                addPair(first + int32_t(i), Tip{f.ref, first + j, walk_[size_t(first + j)].other});
+                addPair(first + j, Tip{r.ref, first + int32_t(i), walk_[size_t(first) + i].other});
+            }
+        }
+        if (n > maxCellEnds)
             return false;
-        cellOfRecord_[i] = int32_t(s);
+        next_[i] = c.head;
+        c.head = int32_t(i);
     }
-    int32_t next = 0;
-    for (Cell &c : cells_) {
-        c.begin = next;
-        next += c.count;
-        c.count = 0;
-    }
-    for (size_t i = 0; i < count; ++i)
-        if ((recs[i].tag & kReachMask) == kOwnTile) {
-            Cell &c = cells_[size_t(cellOfRecord_[i])];
-            members_[size_t(c.begin + c.count++)] = int32_t(i);
-        }
 
-    // Each end point meets the others of its own cell and of the cells of
-    // this tile that its tolerance box reaches. Its own stroke is always
-    // taken when a chain searches from it, so its other end is never a partner.
-    auto meet = [&](const Record &r, int32_t slot, int32_t id, const Cell &c) {
-        for (int32_t k = c.begin; k < c.begin + c.count; ++k) {
-            const Record &f = recs[members_[size_t(k)]];
-            if ((f.ref ^ id) > 1 && (f.tag >> kSetShift) == (r.tag >> kSetShift) &&
-                withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z))
-                addPair(slot, Tip{f.ref, first + members_[size_t(k)]});
-        }
-    };
+    // An end point near a cell border, from this tile or a neighbouring one,
+    // meets those of the other cells of this tile that its tolerance box
+    // reaches. Each such end point is near the border too, so it finds the
+    // first one the same way.
     for (size_t i = 0; i < count; ++i) {
         const Record &r = recs[i];
+        if (r.tag & kSingleCell)
+            continue;
         const uint32_t reach = r.tag & kReachMask;
         const bool own = reach == kOwnTile;
         const int32_t slot = own ? first + int32_t(i) : r.ref;
         const int32_t id = own ? r.ref : walk_[size_t(slot)].id;
-        if (own)
-            meet(r, slot, id, cells_[size_t(cellOfRecord_[i])]);
-        if (r.tag & kSingleCell)
-            continue;
         const CellBox box(r.x, r.y, r.z);
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
                                  tileOf(2, box.home[2]) + int64_t(reach % 3) - 1};
         box.forEach([&](int64_t x, int64_t y, int64_t z) {
-            if (own && x == box.home[0] && y == box.home[1] && z == box.home[2])
-                return; // met above
+            if (x == box.home[0] && y == box.home[1] && z == box.home[2])
+                return; // its own cell: met above, or in its own tile
             if (tileOf(0, x) != tile[0] || tileOf(1, y) != tile[1] || tileOf(2, z) != tile[2])
                 return; // met in the bucket of that tile
-            const Cell &c = cells_[slotFor(keyOf(x, y, z, r.tag))];
-            if (c.count != 0)
-                meet(r, slot, id, c);
+            const Cell &c = find(keyOf(x, y, z, r.tag));
+            if (c.stamp != stamp)
+                return;
+            for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
+                const Record &f = recs[j];
+                if ((f.ref ^ id) > 1 && meets(f, r))
+                    addPair(slot, Tip{f.ref, first + j, walk_[size_t(first + j)].other});
+            }
         });
     }
     return true;
@@ -694,8 +708,9 @@ void PairedEnds::makeLists()
 // place, hashed by cell.
 class JoinFinder {
 public:
-    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, JoinSearch search)
-        : strokes_(strokes), arr_(arr), search_(search), taken_(strokes.size(), 0)
+    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+               JoinSearch search)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
     {
     }
 
@@ -709,20 +724,21 @@ public:
             while (first_ < endCount && (!strokes_[first_ / 2].joinable || taken_[first_ / 2]))
                 ++first_;
             if (first_ == endCount)
-                return Tip{-1, -1};
+                return Tip{-1, -1, -1};
             const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip.id));
             if (strokes_[first_ / 2].set == set && withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z))
-                return Tip{int(first_), -1};
+                return Tip{int(first_), -1, -1};
             buildIndex();
         }
         if (hashed_)
-            return Tip{hashed_->find(tip.id, set), -1};
+            return Tip{hashed_->find(tip.id, set), -1, -1};
         if (tip.slot < 0)
-            tip.slot = paired_->slotOf(tip.id);
+            tip = paired_->at(tip.id);
         return paired_->find(tip.slot);
     }
 
-    Tip across(const Tip &t) const { return t.slot >= 0 ? paired_->across(t) : Tip{t.id ^ 1, -1}; }
+    // The other end of the stroke of t.
+    static Tip across(const Tip &t) { return Tip{t.id ^ 1, t.other, t.slot}; }
 
 private:
     const geometryPoint &pointOf(size_t id) const
@@ -736,7 +752,7 @@ private:
         if (search_ != JoinSearch::Hashed) {
             auto paired = std::make_unique<PairedEnds>(taken_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
-            if (paired->pair(strokes_, arr_, limit)) {
+            if (paired->pair(strokes_, arr_, bounds_, limit)) {
                 paired_ = std::move(paired);
                 return;
             }
@@ -746,6 +762,7 @@ private:
 
     const std::vector<Stroke> &strokes_;
     const geometryPoint *arr_;
+    const EndBounds &bounds_;
     const JoinSearch search_;
     std::vector<char> taken_;
     size_t first_ = 0;
@@ -796,7 +813,7 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         items.push_back({s, false});
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
-            Tip tip{2 * s + 1, -1};
+            Tip tip{2 * s + 1, -1, -1};
             for (Tip met; (met = ends.find(tip, st.set)).id >= 0;) {
                 const int t = met.id / 2;
                 const bool reversed = (met.id & 1) != 0; // met at its end: walk it backwards
@@ -804,7 +821,7 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
                 items.push_back({t, reversed});
                 tip = ends.across(met);
             }
-            Tip tail{2 * s, -1};
+            Tip tail{2 * s, -1, -1};
             for (Tip met; (met = ends.find(tail, st.set)).id >= 0;) {
                 const int t = met.id / 2;
                 const bool reversed = (met.id & 1) == 0; // met at its start: it comes in backwards
@@ -825,6 +842,7 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     // 1. Strokes and contour sets.
     std::vector<Stroke> strokes;
     std::vector<int> setEnd; // per set: index of its last point
+    EndBounds bounds;
     {
         size_t ends = 1;
         for (int i = 0; i < n; ++i)
@@ -836,6 +854,10 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
             if ((f & kStrokeEnd) || i == n - 1) {
                 Stroke s{first, i, set, false};
                 s.joinable = s.last > s.first && hashable(arr[s.first]) && hashable(arr[s.last]);
+                if (s.joinable) {
+                    bounds.add(arr[s.first]);
+                    bounds.add(arr[s.last]);
+                }
                 strokes.push_back(s);
                 first = i + 1;
                 if ((f & VADO_PT_CONTOUR_END) || i == n - 1) {
@@ -849,7 +871,7 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
 
     // 2. Find which end points meet and grow the chains.
     Chains chains;
-    JoinFinder ends(strokes, arr, search);
+    JoinFinder ends(strokes, arr, bounds, search);
     growChains(strokes, ends, chains);
     if (chains.joins == 0)
         return nullptr;
