@@ -425,18 +425,17 @@ private:
     static constexpr uint32_t kSingleCell = 32;
     static constexpr int kSetShift = 6;
 
-    // An end point in its own tile (ref: its id; its slot is where it
-    // lies) or in a neighbouring one (ref: the slot of its own record).
+    // An end point, in its own tile (its slot is where it lies) or in a
+    // neighbouring one.
     struct Record {
         double x, y, z;
-        int32_t ref;
+        int32_t id;
         uint32_t tag;
     };
 
     // What a step of a chain reads, in one place: the only partner's id and
     // the slots of it and of the other end of its stroke.
     struct Walk {
-        int32_t id;
         int32_t other;   // slot of the other end of the stroke
         int32_t partner; // slot of the only partner, kNone, or a list
         int32_t partnerId, partnerOther;
@@ -523,8 +522,8 @@ private:
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
-    std::vector<Walk> walk_;
-    std::vector<int32_t> slotOfEnd_;
+    std::unique_ptr<Walk[]> walk_;
+    std::unique_ptr<int32_t[]> slotOfEnd_; // of the ends of joinable strokes only
     std::vector<List> lists_;
     std::vector<Tip> listEnds_;
     std::vector<Pairing> overflow_;
@@ -566,24 +565,21 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t recordCount = start[bucketCount];
     if (recordCount > size_t(INT32_MAX))
         return false;
-    // Left unset: the pass below writes every record, and the walk entry of
-    // every end point's own record, once.
+    // Left unset: the pass below writes every record, the walk entry of every
+    // end point's own record and the slot of every end point, once.
     std::unique_ptr<Record[]> recs(new Record[recordCount]);
-    walk_.resize(recordCount);
-    slotOfEnd_.assign(endCount, -1);
+    walk_.reset(new Walk[recordCount]);
+    slotOfEnd_.reset(new int32_t[endCount]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
-        int32_t own = -1, firstSide = -1;
+        int32_t firstSide = -1;
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
             const int32_t k = int32_t(at[b]++);
-            if ((tag & kReachMask) != kOwnTile) {
-                recs[size_t(k)] = Record{p.x, p.y, p.z, own, tag};
-                return;
-            }
             recs[size_t(k)] = Record{p.x, p.y, p.z, id, tag};
-            own = k;
+            if ((tag & kReachMask) != kOwnTile)
+                return;
             slotOfEnd_[size_t(id)] = k;
-            walk_[size_t(k)] = Walk{id, -1, kNone, -1, -1};
+            walk_[size_t(k)] = Walk{-1, kNone, -1, -1};
             if (id & 1) {
                 walk_[size_t(k)].other = firstSide;
                 walk_[size_t(firstSide)].other = k;
@@ -638,9 +634,9 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
         size_t n = 1;
         for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
             const Record &f = recs[j];
-            if ((f.ref ^ r.ref) > 1 && meets(f, r)) {
-                addPair(first + int32_t(i), Tip{f.ref, first + j, walk_[size_t(first + j)].other});
-                addPair(first + j, Tip{r.ref, first + int32_t(i), walk_[size_t(first) + i].other});
+            if ((f.id ^ r.id) > 1 && meets(f, r)) {
+                addPair(first + int32_t(i), Tip{f.id, first + j, walk_[size_t(first + j)].other});
+                addPair(first + j, Tip{r.id, first + int32_t(i), walk_[size_t(first) + i].other});
             }
         }
         if (n > maxCellEnds)
@@ -659,8 +655,7 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
             continue;
         const uint32_t reach = r.tag & kReachMask;
         const bool own = reach == kOwnTile;
-        const int32_t slot = own ? first + int32_t(i) : r.ref;
-        const int32_t id = own ? r.ref : walk_[size_t(slot)].id;
+        const int32_t slot = own ? first + int32_t(i) : slotOfEnd_[size_t(r.id)];
         const CellBox box(r.x, r.y, r.z);
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
@@ -675,8 +670,8 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
                 return;
             for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
                 const Record &f = recs[j];
-                if ((f.ref ^ id) > 1 && meets(f, r))
-                    addPair(slot, Tip{f.ref, first + j, walk_[size_t(first + j)].other});
+                if ((f.id ^ r.id) > 1 && meets(f, r))
+                    addPair(slot, Tip{f.id, first + j, walk_[size_t(first + j)].other});
             }
         });
     }
