@@ -400,8 +400,11 @@ public:
     Tip find(int slot)
     {
         const Walk &w = walk_[size_t(slot)];
-        if (w.partner >= 0)
+        if (w.partner >= 0) {
+            // Where the chain goes on from here, fetched while this step ends.
+            __builtin_prefetch(&walk_[size_t(w.partnerOther)]);
             return taken_[size_t(w.partnerId / 2)] ? Tip{-1, -1, -1} : Tip{w.partnerId, w.partner, w.partnerOther};
+        }
         if (w.partner == kNone)
             return Tip{-1, -1, -1};
         const int32_t p = w.partner;
