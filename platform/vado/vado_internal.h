@@ -53,6 +53,15 @@ void noteCount(void *data, uint32_t magic, int64_t n);
 
 void releaseBlock(void *data, uint32_t magic);
 
+// How merge_lines finds the end points that meet. Automatic pairs them all
+// before joining and searches a hash table only when many end points crowd
+// one place; Paired and Hashed each take one way for every input. All three
+// join the same strokes in the same order.
+enum class JoinSearch { Automatic, Paired, Hashed };
+
+// vado_geom_merge_lines, by the given way.
+geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int count, JoinSearch search);
+
 } // namespace vado
 
 #endif

@@ -3,8 +3,11 @@
 #include "vado_internal.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -95,11 +98,14 @@ extern "C" geometryPoint *vado_line_rem_unused_vertices(geometryPoint *arr, int 
 namespace {
 
 constexpr double kJoinTolerance = 1e-4;
-// Cells of 8 tolerances, centred on whole multiples, so that the tolerance box
-// of a point mostly lies in one cell (always for coordinates like 0 or 1.5)
-// and never spans more than two per axis.
-constexpr double kCell = 8 * kJoinTolerance;
+// Cells of 64 tolerances, centred on whole multiples, so that the tolerance
+// box of a point mostly lies in one cell (always for coordinates like 0 or
+// 1.5, and for all but 1 in 32 anywhere) and never spans more than two per axis.
+constexpr double kCell = 64 * kJoinTolerance;
 constexpr double kMaxJoinCoord = 1e12; // beyond this an end point is never joined
+// Pairing end points compares every two in a cell; a cell with more than this
+// many (a star of strokes through one point) goes to the hashed search.
+constexpr size_t kMaxPairedCellEnds = 32;
 
 struct Stroke {
     int first, last; // point indices, inclusive
@@ -107,15 +113,96 @@ struct Stroke {
     bool joinable;
 };
 
+// The box around the end points of the joinable strokes.
+struct EndBounds {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+    void add(const geometryPoint &p)
+    {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    }
+};
+
 struct CellKey {
     int64_t x, y, z;
     int32_t set;
 };
 
+constexpr double kCellsPerUnit = 1 / kCell;
+
+// floor(t) for |t| < 2^63; joinable coordinates stay far below that.
+int64_t floorToInt(double t)
+{
+    const int64_t i = int64_t(t);
+    return i - int64_t(double(i) > t);
+}
+
 int64_t cellOf(double c)
 {
-    return int64_t(std::floor(c / kCell + 0.5));
+    return floorToInt(c * kCellsPerUnit + 0.5);
 }
+
+uint64_t hashOf(const CellKey &k)
+{
+    uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 31)) + uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 29)) + uint64_t(k.z) * 0x165667B19E3779F9ull;
+    h = (h ^ (h >> 32)) + uint64_t(uint32_t(k.set)) * 0x27D4EB2F165667C5ull;
+    h ^= h >> 29;
+    return h;
+}
+
+// The cell of a point and the cells that its tolerance box reaches, per
+// axis. Every point within the tolerance lies in one of the latter: the cell
+// of a coordinate never decreases as the coordinate grows.
+struct CellBox {
+    int64_t home[3], lo[3], hi[3];
+
+    CellBox(double x, double y, double z)
+    {
+        const double c[3] = {x, y, z};
+        for (int a = 0; a < 3; ++a) {
+            const double t = c[a] * kCellsPerUnit + 0.5;
+            home[a] = floorToInt(t);
+            // The box reaches 1/64 of a cell to either side. Well inside the
+            // cell (rounding moves t by far less than the margin below 2^40)
+            // it reaches no other; near a border the ends of the box decide.
+            const double inCell = t - double(home[a]);
+            if (inCell > 0.025 && inCell < 0.975 && std::fabs(t) < 0x1p40) {
+                lo[a] = hi[a] = home[a];
+            } else {
+                lo[a] = cellOf(c[a] - kJoinTolerance);
+                hi[a] = cellOf(c[a] + kJoinTolerance);
+            }
+        }
+    }
+
+    bool single() const { return lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]; }
+
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z)
+                    visit(x, y, z);
+    }
+};
+
+bool withinTolerance(double ax, double ay, double az, double bx, double by, double bz)
+{
+    return std::fabs(ax - bx) <= kJoinTolerance && std::fabs(ay - by) <= kJoinTolerance &&
+           std::fabs(az - bz) <= kJoinTolerance;
+}
+
+// The chains ask one question: of the end points (id = 2 * stroke + 0 start
+// / 1 end) of joinable strokes not yet taken, in the contour set given,
+// which has the smallest id within the tolerance of the end point tip? The
+// tip is always an end of a taken stroke. Two indexes below answer it.
 
 // An end point: where it is, its contour set (-1: not in the index) and the
 // next end point of its cell's list.
@@ -125,39 +212,80 @@ struct End {
     int32_t next = -1;
 };
 
-// End points hashed by cell. Each cell keeps a singly linked list of its end
-// points in increasing id order (end point id = 2 * stroke + 0 start / 1 end).
+// End points hashed by cell, searched as the chains grow. Each cell keeps a
+// singly linked list of its end points in increasing id order.
 // A slot holds only a fingerprint of its cell: two cells that share one
 // merely share a list, since every candidate is checked against the
 // tolerance and its contour set anyway. Each end point's coordinates, set
-// and link lie in one 32-byte record, the two ends of a stroke side by side,
-// so that following a chain through a large shuffled array reads one record
-// per candidate. A taken stroke's ends stay linked until a search passes
-// them, which unlinks them: each is passed over at most once, and taking a
-// stroke touches neither the table nor its neighbours.
+// and link lie in one 32-byte record, the two ends of a stroke side by side.
+// A taken stroke's ends stay linked until a search passes them, which
+// unlinks them: each is passed over at most once, and taking a stroke
+// touches neither the table nor its neighbours. Any number of end points in
+// one place costs no more than a few, but once the table outgrows the caches
+// every step of a chain waits for memory several times over.
 class EndIndex {
 public:
-    explicit EndIndex(size_t strokeCount) : ends_(strokeCount * 2), taken_(strokeCount, 0)
+    EndIndex(const std::vector<Stroke> &strokes, const geometryPoint *arr, const std::vector<char> &taken)
+        : ends_(strokes.size() * 2), taken_(taken)
     {
         size_t cap = 16;
-        const size_t endCount = strokeCount * 2;
+        const size_t endCount = ends_.size();
         while (cap < endCount + endCount / 2 + 16)
             cap *= 2;
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
+        for (size_t s = 0; s < strokes.size(); ++s) {
+            setEnd(2 * s, arr[strokes[s].first]);
+            setEnd(2 * s + 1, arr[strokes[s].last]);
+        }
+        insertAll([&](int s) { return strokes[size_t(s)].joinable ? strokes[size_t(s)].set : -1; });
     }
 
-    void setEnd(int id, const geometryPoint &p)
+    int find(int tip, int32_t set)
     {
-        End &e = ends_[size_t(id)];
+        const End &q = ends_[size_t(tip)];
+        int best = -1;
+        CellBox(q.x, q.y, q.z).forEach([&](int64_t x, int64_t y, int64_t z) {
+            const int s = lookup(CellKey{x, y, z, set});
+            if (s < 0)
+                return;
+            int32_t *link = &slots_[size_t(s)].head;
+            while (*link >= 0 && (best < 0 || *link < best)) {
+                const int id = *link;
+                End &e = ends_[size_t(id)];
+                if (taken_[size_t(id / 2)]) {
+                    *link = e.next; // taken since it was linked
+                    continue;
+                }
+                if (matches(id, q, set)) {
+                    best = id;
+                    break;
+                }
+                link = &e.next;
+            }
+        });
+        return best;
+    }
+
+private:
+    // 8 bytes: the upper half of the cell's hash (never 0; 0 marks an empty
+    // slot) and the head of its list.
+    struct Slot {
+        uint32_t fingerprint = 0;
+        int32_t head = -1;
+    };
+
+    void setEnd(size_t id, const geometryPoint &p)
+    {
+        End &e = ends_[id];
         e.x = p.x;
         e.y = p.y;
         e.z = p.z;
     }
 
-    // Links both ends of the joinable strokes (set with setEnd) into their
-    // contour set's cells, from the last id to the first so that every list
-    // ends up ascending.
+    // Links both ends of the joinable strokes into their contour set's
+    // cells, from the last id to the first so that every list ends up
+    // ascending.
     template <typename SetOf>
     void insertAll(SetOf setOf)
     {
@@ -167,7 +295,7 @@ public:
         uint64_t hashes[ahead];
         int pending[ahead];
         int filled = 0, at = 0;
-        const int strokeCount = int(taken_.size());
+        const int strokeCount = int(ends_.size() / 2);
         for (int s = strokeCount - 1; s >= 0; --s) {
             const int32_t set = setOf(s);
             if (set < 0)
@@ -192,84 +320,13 @@ public:
         }
     }
 
-    void take(int stroke) { taken_[size_t(stroke)] = 1; }
-    bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
-
-    geometryPoint pointAt(int id) const
-    {
-        const End &e = ends_[size_t(id)];
-        geometryPoint p{};
-        p.x = e.x;
-        p.y = e.y;
-        p.z = e.z;
-        return p;
-    }
-
-    // Smallest live end point id within the tolerance of q in the given set, or -1.
-    int find(const geometryPoint &q, int32_t set)
-    {
-        // Most chains of strokes in order go on with the smallest id left.
-        while (first_ < ends_.size() && (ends_[first_].set < 0 || taken_[first_ / 2]))
-            ++first_;
-        if (first_ < ends_.size() && matches(int(first_), q, set))
-            return int(first_);
-        const double c[3] = {q.x, q.y, q.z};
-        int64_t lo[3], hi[3];
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = cellOf(c[a] - kJoinTolerance);
-            hi[a] = cellOf(c[a] + kJoinTolerance);
-        }
-        int best = -1;
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const int s = lookup(CellKey{x, y, z, set});
-                    if (s < 0)
-                        continue;
-                    int32_t *link = &slots_[size_t(s)].head;
-                    while (*link >= 0 && (best < 0 || *link < best)) {
-                        const int id = *link;
-                        End &e = ends_[size_t(id)];
-                        if (taken_[size_t(id / 2)]) {
-                            *link = e.next; // taken since it was linked
-                            continue;
-                        }
-                        if (matches(id, q, set)) {
-                            best = id;
-                            break;
-                        }
-                        link = &e.next;
-                    }
-                }
-        return best;
-    }
-
-private:
-    // 8 bytes: the upper half of the cell's hash (never 0; 0 marks an empty
-    // slot) and the head of its list.
-    struct Slot {
-        uint32_t fingerprint = 0;
-        int32_t head = -1;
-    };
-
-    bool matches(int id, const geometryPoint &q, int32_t set) const
+    bool matches(int id, const End &q, int32_t set) const
     {
         const End &p = ends_[size_t(id)];
-        return std::fabs(p.x - q.x) <= kJoinTolerance && std::fabs(p.y - q.y) <= kJoinTolerance &&
-               std::fabs(p.z - q.z) <= kJoinTolerance && p.set == set;
+        return withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z) && p.set == set;
     }
 
     static CellKey keyOf(const End &e) { return CellKey{cellOf(e.x), cellOf(e.y), cellOf(e.z), e.set}; }
-
-    static uint64_t hashOf(const CellKey &k)
-    {
-        uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ (h >> 31)) + uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full;
-        h = (h ^ (h >> 29)) + uint64_t(k.z) * 0x165667B19E3779F9ull;
-        h = (h ^ (h >> 32)) + uint64_t(uint32_t(k.set)) * 0x27D4EB2F165667C5ull;
-        h ^= h >> 29;
-        return h;
-    }
 
     static uint32_t fingerprintOf(uint64_t h) { return uint32_t(h >> 32) | 1; }
 
@@ -296,10 +353,419 @@ private:
     }
 
     std::vector<End> ends_;
-    std::vector<char> taken_;
+    const std::vector<char> &taken_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
+};
+
+// An end point as the chains walk them: its id and, once the end points are
+// paired, the slot of its record there and that of the other end of its
+// stroke (-1 until then).
+struct Tip {
+    int id;
+    int slot;
+    int other;
+};
+
+// End points paired once for all, so that growing a chain reads small
+// entries near each other instead of searching a table far larger than the
+// caches. The box around all end points is cut into tiles of 2^k cells per
+// axis, about as many as there are buckets of a few thousand end points. In
+// one pass every end point goes to the bucket of its tile, and to that of
+// each other tile its tolerance box reaches (rare: only near a tile's
+// border); each bucket is then matched cell by cell inside the cache. The
+// slots of a tile's end points lie together, and the tiles lie row by row,
+// so a chain that stays in one place, as drawn strokes do, walks memory
+// that stays in the cache too. Per slot the walk reads the end point's id, the
+// slot of the other end of its stroke and its partners: the other end
+// points within the tolerance, one in the entry itself (the common case: two
+// strokes meet), or a list in increasing id order.
+class PairedEnds {
+public:
+    explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
+
+    // Pairs the end points of the joinable strokes. False when a cell of one
+    // contour set holds more than maxCellEnds end points, or when there are
+    // too many contour sets to tag.
+    bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+              size_t maxCellEnds);
+
+    // The end point id where the walk through the slots starts.
+    Tip at(int id) const
+    {
+        const int32_t slot = slotOfEnd_[size_t(id)];
+        return Tip{id, slot, walk_[size_t(slot)].other};
+    }
+
+    Tip find(int slot)
+    {
+        const Walk &w = walk_[size_t(slot)];
+        if (w.partner >= 0) {
+            // Where the chain goes on from here, fetched while this step ends.
+            __builtin_prefetch(&walk_[size_t(w.partnerOther)]);
+            return taken_[size_t(w.partnerId / 2)] ? Tip{-1, -1, -1} : Tip{w.partnerId, w.partner, w.partnerOther};
+        }
+        if (w.partner == kNone)
+            return Tip{-1, -1, -1};
+        const int32_t p = w.partner;
+        // Taken ends at the front of a list never come back: skip them for good.
+        List &l = lists_[size_t(kFirstList - p)];
+        while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)].id / 2)])
+            ++l.begin;
+        return l.begin < l.end ? listEnds_[size_t(l.begin)] : Tip{-1, -1, -1};
+    }
+
+private:
+    static constexpr int32_t kNone = -1;
+    static constexpr int32_t kSeveral = -2;  // while pairing: already in overflow_
+    static constexpr int32_t kFirstList = -3; // from here down: list kFirstList - entry
+
+    // A record's tag: its contour set, whether its tolerance box stays in its
+    // own cell, and which tile it is matched in, as the offset (dx, dy, dz)
+    // from its own tile, each -1, 0 or 1, coded 9 (dx + 1) + 3 (dy + 1) + dz + 1.
+    static constexpr uint32_t kOwnTile = 13;
+    static constexpr uint32_t kReachMask = 31;
+    static constexpr uint32_t kSingleCell = 32;
+    static constexpr int kSetShift = 6;
+
+    // An end point, in its own tile (its slot is where it lies) or in a
+    // neighbouring one.
+    struct Record {
+        double x, y, z;
+        int32_t id;
+        uint32_t tag;
+    };
+
+    // What a step of a chain reads, in one place: the only partner's id and
+    // the slots of it and of the other end of its stroke.
+    struct Walk {
+        int32_t other;   // slot of the other end of the stroke
+        int32_t partner; // slot of the only partner, kNone, or a list
+        int32_t partnerId, partnerOther;
+    };
+
+    struct Cell {
+        uint64_t key;
+        int32_t head;   // last end point of the cell; the others follow through next_
+        uint32_t stamp; // the bucket that filled the slot
+    };
+
+    struct List {
+        int32_t begin, end;
+    };
+
+    struct Pairing {
+        int32_t slot;
+        Tip partner;
+        bool operator<(const Pairing &o) const
+        {
+            return slot != o.slot ? slot < o.slot : partner.id < o.partner.id;
+        }
+    };
+
+    int64_t tileOf(int axis, int64_t cell) const { return (cell - origin_[axis]) >> shift_; }
+
+    size_t bucketOf(int64_t x, int64_t y, int64_t z) const
+    {
+        return size_t(x + tiles_[0] * (y + tiles_[1] * z));
+    }
+
+    // Calls emit(bucket, id, point, tag) for every record: both ends of a
+    // stroke one after the other, each followed by its neighbouring tiles.
+    template <typename Emit>
+    void forEachRecord(const std::vector<Stroke> &strokes, const geometryPoint *arr, Emit emit) const
+    {
+        const int strokeCount = int(strokes.size());
+        for (int s = 0; s < strokeCount; ++s) {
+            const Stroke &st = strokes[size_t(s)];
+            if (!st.joinable)
+                continue;
+            const uint32_t setTag = uint32_t(st.set) << kSetShift;
+            for (int side = 0; side < 2; ++side) {
+                const geometryPoint &p = arr[side ? st.last : st.first];
+                const int id = 2 * s + side;
+                const CellBox box(p.x, p.y, p.z);
+                const int64_t tile[3] = {tileOf(0, box.home[0]), tileOf(1, box.home[1]), tileOf(2, box.home[2])};
+                const bool single = box.single();
+                emit(bucketOf(tile[0], tile[1], tile[2]), id, p, setTag | kOwnTile | (single ? kSingleCell : 0));
+                if (single)
+                    continue;
+                for (int64_t x = tileOf(0, box.lo[0]); x <= tileOf(0, box.hi[0]); ++x)
+                    for (int64_t y = tileOf(1, box.lo[1]); y <= tileOf(1, box.hi[1]); ++y)
+                        for (int64_t z = tileOf(2, box.lo[2]); z <= tileOf(2, box.hi[2]); ++z) {
+                            const uint32_t reach =
+                                uint32_t(9 * (x - tile[0] + 1) + 3 * (y - tile[1] + 1) + (z - tile[2] + 1));
+                            if (reach != kOwnTile)
+                                emit(bucketOf(x, y, z), id, p, setTag | reach);
+                        }
+            }
+        }
+    }
+
+    void addPair(int32_t slot, Tip partner)
+    {
+        Walk &w = walk_[size_t(slot)];
+        if (w.partner == kNone) {
+            w.partner = partner.slot;
+            w.partnerId = partner.id;
+            w.partnerOther = partner.other;
+            return;
+        }
+        if (w.partner >= 0) {
+            overflow_.push_back({slot, Tip{w.partnerId, w.partner, w.partnerOther}});
+            w.partner = kSeveral;
+        }
+        overflow_.push_back({slot, partner});
+    }
+
+    bool pairBucket(const Record *recs, int32_t first, size_t count, size_t maxCellEnds);
+    void makeLists();
+
+    const std::vector<char> &taken_;
+    int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
+    int64_t tiles_[3] = {1, 1, 1};
+    int shift_ = 0;
+    std::unique_ptr<Walk[]> walk_;
+    std::unique_ptr<int32_t[]> slotOfEnd_; // of the ends of joinable strokes only
+    std::vector<List> lists_;
+    std::vector<Tip> listEnds_;
+    std::vector<Pairing> overflow_;
+    // Per bucket, reused.
+    std::vector<Cell> cells_;
+    std::vector<int32_t> next_;
+    uint32_t stamp_ = 0;
+};
+
+bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+                      size_t maxCellEnds)
+{
+    if (!strokes.empty() && strokes.back().set >= (1 << (32 - kSetShift)))
+        return false;
+    const size_t endCount = strokes.size() * 2;
+    // Buckets of a few thousand records: with their cell table they fit in
+    // the cache of one core.
+    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 16384));
+    if (!(bounds.lo[0] <= bounds.hi[0]))
+        return false; // nothing to pair
+    int64_t span[3];
+    for (int a = 0; a < 3; ++a) {
+        origin_[a] = cellOf(bounds.lo[a] - kJoinTolerance);
+        span[a] = cellOf(bounds.hi[a] + kJoinTolerance) - origin_[a];
+    }
+    for (;; ++shift_) {
+        for (int a = 0; a < 3; ++a)
+            tiles_[a] = (span[a] >> shift_) + 1;
+        if (size_t(tiles_[0]) <= wanted && size_t(tiles_[1]) <= wanted && size_t(tiles_[2]) <= wanted &&
+            size_t(tiles_[0]) * size_t(tiles_[1]) * size_t(tiles_[2]) <= wanted)
+            break;
+    }
+    const size_t bucketCount = size_t(tiles_[0] * tiles_[1] * tiles_[2]);
+
+    std::vector<size_t> start(bucketCount + 1, 0);
+    forEachRecord(strokes, arr, [&](size_t b, int, const geometryPoint &, uint32_t) { ++start[b + 1]; });
+    for (size_t b = 0; b < bucketCount; ++b)
+        start[b + 1] += start[b];
+    const size_t recordCount = start[bucketCount];
+    if (recordCount > size_t(INT32_MAX))
+        return false;
+    // Left unset: the pass below writes every record, the walk entry of every
+    // end point's own record and the slot of every end point, once.
+    std::unique_ptr<Record[]> recs(new Record[recordCount]);
+    walk_.reset(new Walk[recordCount]);
+    slotOfEnd_.reset(new int32_t[endCount]);
+    {
+        std::vector<size_t> at(start.begin(), start.end() - 1);
+        int32_t firstSide = -1;
+        forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
+            const int32_t k = int32_t(at[b]++);
+            recs[size_t(k)] = Record{p.x, p.y, p.z, id, tag};
+            if ((tag & kReachMask) != kOwnTile)
+                return;
+            slotOfEnd_[size_t(id)] = k;
+            walk_[size_t(k)] = Walk{-1, kNone, -1, -1};
+            if (id & 1) {
+                walk_[size_t(k)].other = firstSide;
+                walk_[size_t(firstSide)].other = k;
+            } else {
+                firstSide = k;
+            }
+        });
+    }
+    for (size_t b = 0; b < bucketCount; ++b)
+        if (!pairBucket(recs.get(), int32_t(start[b]), start[b + 1] - start[b], maxCellEnds))
+            return false;
+    makeLists();
+    return true;
+}
+
+bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size_t maxCellEnds)
+{
+    const Record *recs = all + first;
+    size_t cap = 16;
+    while (cap < 2 * count)
+        cap *= 2;
+    const size_t mask = cap - 1;
+    // One table for all buckets: a slot another bucket used is empty here.
+    if (cells_.size() < cap)
+        cells_.assign(cap, Cell{0, -1, 0});
+    const uint32_t stamp = ++stamp_;
+    next_.resize(count);
+    auto keyOf = [](int64_t x, int64_t y, int64_t z, uint32_t tag) {
+        return hashOf(CellKey{x, y, z, int32_t(tag >> kSetShift)});
+    };
+    auto find = [&](uint64_t key) -> Cell & {
+        size_t s = size_t(key) & mask;
+        while (cells_[s].stamp == stamp && cells_[s].key != key)
+            s = (s + 1) & mask;
+        return cells_[s];
+    };
+    auto meets = [](const Record &f, const Record &r) {
+        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z);
+    };
+
+    // Each end point meets those before it in its own cell, both ways, and
+    // joins the cell's list. Its own stroke is always taken when a chain
+    // searches from it, so its other end is never a partner.
+    for (size_t i = 0; i < count; ++i) {
+        const Record &r = recs[i];
+        if ((r.tag & kReachMask) != kOwnTile)
+            continue;
+        const uint64_t key = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
+        Cell &c = find(key);
+        if (c.stamp != stamp)
+            c = Cell{key, -1, stamp};
+        size_t n = 1;
+        for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
+            const Record &f = recs[j];
+            if ((f.id ^ r.id) > 1 && meets(f, r)) {
+                addPair(first + int32_t(i), Tip{f.id, first + j, walk_[size_t(first + j)].other});
+                addPair(first + j, Tip{r.id, first + int32_t(i), walk_[size_t(first) + i].other});
+            }
+        }
+        if (n > maxCellEnds)
+            return false;
+        next_[i] = c.head;
+        c.head = int32_t(i);
+    }
+
+    // An end point near a cell border, from this tile or a neighbouring one,
+    // meets those of the other cells of this tile that its tolerance box
+    // reaches. Each such end point is near the border too, so it finds the
+    // first one the same way.
+    for (size_t i = 0; i < count; ++i) {
+        const Record &r = recs[i];
+        if (r.tag & kSingleCell)
+            continue;
+        const uint32_t reach = r.tag & kReachMask;
+        const bool own = reach == kOwnTile;
+        const int32_t slot = own ? first + int32_t(i) : slotOfEnd_[size_t(r.id)];
+        const CellBox box(r.x, r.y, r.z);
+        const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
+                                 tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
+                                 tileOf(2, box.home[2]) + int64_t(reach % 3) - 1};
+        box.forEach([&](int64_t x, int64_t y, int64_t z) {
+            if (x == box.home[0] && y == box.home[1] && z == box.home[2])
+                return; // its own cell: met above, or in its own tile
+            if (tileOf(0, x) != tile[0] || tileOf(1, y) != tile[1] || tileOf(2, z) != tile[2])
+                return; // met in the bucket of that tile
+            const Cell &c = find(keyOf(x, y, z, r.tag));
+            if (c.stamp != stamp)
+                return;
+            for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
+                const Record &f = recs[j];
+                if ((f.id ^ r.id) > 1 && meets(f, r))
+                    addPair(slot, Tip{f.id, first + j, walk_[size_t(first + j)].other});
+            }
+        });
+    }
+    return true;
+}
+
+void PairedEnds::makeLists()
+{
+    if (overflow_.empty())
+        return;
+    std::sort(overflow_.begin(), overflow_.end());
+    listEnds_.reserve(overflow_.size());
+    for (size_t k = 0; k < overflow_.size();) {
+        const int32_t slot = overflow_[k].slot;
+        walk_[size_t(slot)].partner = kFirstList - int32_t(lists_.size());
+        List l{int32_t(listEnds_.size()), 0};
+        for (; k < overflow_.size() && overflow_[k].slot == slot; ++k)
+            listEnds_.push_back(overflow_[k].partner);
+        l.end = int32_t(listEnds_.size());
+        lists_.push_back(l);
+    }
+    overflow_.clear();
+    overflow_.shrink_to_fit();
+}
+
+// What the chains search with. Chains of strokes in order go on with the
+// smallest end point id left and need no index; the first search that does
+// not builds one: end points paired up front, or, where many crowd one
+// place, hashed by cell.
+class JoinFinder {
+public:
+    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
+               JoinSearch search)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
+    {
+    }
+
+    void take(int stroke) { taken_[size_t(stroke)] = 1; }
+    bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
+
+    Tip find(Tip &tip, int32_t set)
+    {
+        if (!paired_ && !hashed_) {
+            const size_t endCount = taken_.size() * 2;
+            while (first_ < endCount && (!strokes_[first_ / 2].joinable || taken_[first_ / 2]))
+                ++first_;
+            if (first_ == endCount)
+                return Tip{-1, -1, -1};
+            const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip.id));
+            if (strokes_[first_ / 2].set == set && withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z))
+                return Tip{int(first_), -1, -1};
+            buildIndex();
+        }
+        if (hashed_)
+            return Tip{hashed_->find(tip.id, set), -1, -1};
+        if (tip.slot < 0)
+            tip = paired_->at(tip.id);
+        return paired_->find(tip.slot);
+    }
+
+    // The other end of the stroke of t.
+    static Tip across(const Tip &t) { return Tip{t.id ^ 1, t.other, t.slot}; }
+
+private:
+    const geometryPoint &pointOf(size_t id) const
+    {
+        const Stroke &st = strokes_[id / 2];
+        return arr_[(id & 1) ? st.last : st.first];
+    }
+
+    void buildIndex()
+    {
+        if (search_ != JoinSearch::Hashed) {
+            auto paired = std::make_unique<PairedEnds>(taken_);
+            const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
+            if (paired->pair(strokes_, arr_, bounds_, limit)) {
+                paired_ = std::move(paired);
+                return;
+            }
+        }
+        hashed_ = std::make_unique<EndIndex>(strokes_, arr_, taken_);
+    }
+
+    const std::vector<Stroke> &strokes_;
+    const geometryPoint *arr_;
+    const EndBounds &bounds_;
+    const JoinSearch search_;
+    std::vector<char> taken_;
     size_t first_ = 0;
+    std::unique_ptr<PairedEnds> paired_;
+    std::unique_ptr<EndIndex> hashed_;
 };
 
 struct ChainItem {
@@ -320,11 +786,61 @@ unsigned char innerFlags(unsigned char f, bool reversed)
     return f;
 }
 
-geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
+struct Chains {
+    std::vector<int> start, length; // per stroke that heads a chain; start -1 for the others
+    std::vector<ChainItem> items;
+    int joins = 0;
+};
+
+// Grows a chain from every stroke not yet taken, in array order: forwards
+// from its end, then backwards from its start.
+void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &chains)
+{
+    const int strokeCount = int(strokes.size());
+    chains.start.assign(size_t(strokeCount), -1);
+    chains.length.assign(size_t(strokeCount), 0);
+    std::vector<ChainItem> &items = chains.items, backward;
+    items.reserve(size_t(strokeCount)); // every stroke ends up in exactly one chain
+    for (int s = 0; s < strokeCount; ++s) {
+        if (ends.taken(s))
+            continue;
+        const Stroke &st = strokes[size_t(s)];
+        ends.take(s);
+        backward.clear();
+        const size_t at = items.size();
+        items.push_back({s, false});
+        if (st.joinable) {
+            // The other end of the stroke just taken is where the chain goes on.
+            Tip tip{2 * s + 1, -1, -1};
+            for (Tip met; (met = ends.find(tip, st.set)).id >= 0;) {
+                const int t = met.id / 2;
+                const bool reversed = (met.id & 1) != 0; // met at its end: walk it backwards
+                ends.take(t);
+                items.push_back({t, reversed});
+                tip = ends.across(met);
+            }
+            Tip tail{2 * s, -1, -1};
+            for (Tip met; (met = ends.find(tail, st.set)).id >= 0;) {
+                const int t = met.id / 2;
+                const bool reversed = (met.id & 1) == 0; // met at its start: it comes in backwards
+                ends.take(t);
+                backward.push_back({t, reversed});
+                tail = ends.across(met);
+            }
+        }
+        items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
+        chains.start[size_t(s)] = int(at);
+        chains.length[size_t(s)] = int(items.size() - at);
+        chains.joins += chains.length[size_t(s)] - 1;
+    }
+}
+
+geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, JoinSearch search)
 {
     // 1. Strokes and contour sets.
     std::vector<Stroke> strokes;
     std::vector<int> setEnd; // per set: index of its last point
+    EndBounds bounds;
     {
         size_t ends = 1;
         for (int i = 0; i < n; ++i)
@@ -336,6 +852,10 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
             if ((f & kStrokeEnd) || i == n - 1) {
                 Stroke s{first, i, set, false};
                 s.joinable = s.last > s.first && hashable(arr[s.first]) && hashable(arr[s.last]);
+                if (s.joinable) {
+                    bounds.add(arr[s.first]);
+                    bounds.add(arr[s.last]);
+                }
                 strokes.push_back(s);
                 first = i + 1;
                 if ((f & VADO_PT_CONTOUR_END) || i == n - 1) {
@@ -347,79 +867,33 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
     }
     const int strokeCount = int(strokes.size());
 
-    // 2. Index the end points of every joinable stroke.
-    EndIndex index{size_t(strokeCount)};
-    for (int s = 0; s < strokeCount; ++s) {
-        const Stroke &st = strokes[size_t(s)];
-        index.setEnd(2 * s, arr[st.first]);
-        index.setEnd(2 * s + 1, arr[st.last]);
-    }
-    index.insertAll([&](int s) { return strokes[size_t(s)].joinable ? strokes[size_t(s)].set : -1; });
-
-    // 3. Grow a chain from every stroke not yet taken, in array order: forwards
-    //    from its end, then backwards from its start.
-    std::vector<int> chainStart(size_t(strokeCount), -1), chainLength(size_t(strokeCount), 0);
-    std::vector<ChainItem> items, backward;
-    items.reserve(size_t(strokeCount)); // every stroke ends up in exactly one chain
-    int joins = 0;
-    auto take = [&](int s) { index.take(s); };
-    auto pointAt = [&](int id) { return index.pointAt(id); };
-    for (int s = 0; s < strokeCount; ++s) {
-        if (index.taken(s))
-            continue;
-        const Stroke &st = strokes[size_t(s)];
-        take(s);
-        backward.clear();
-        const size_t at = items.size();
-        items.push_back({s, false});
-        if (st.joinable) {
-            // The ends of the strokes as indexed (the other end of the stroke
-            // just taken is where the chain goes on).
-            geometryPoint tip = pointAt(2 * s + 1);
-            for (int id; (id = index.find(tip, st.set)) >= 0;) {
-                int t = id / 2;
-                bool reversed = (id & 1) != 0; // met at its end: walk it backwards
-                take(t);
-                items.push_back({t, reversed});
-                tip = pointAt(reversed ? 2 * t : 2 * t + 1);
-            }
-            geometryPoint tail = pointAt(2 * s);
-            for (int id; (id = index.find(tail, st.set)) >= 0;) {
-                int t = id / 2;
-                bool reversed = (id & 1) == 0; // met at its start: it comes in backwards
-                take(t);
-                backward.push_back({t, reversed});
-                tail = pointAt(reversed ? 2 * t + 1 : 2 * t);
-            }
-        }
-        items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
-        chainStart[size_t(s)] = int(at);
-        chainLength[size_t(s)] = int(items.size() - at);
-        joins += chainLength[size_t(s)] - 1;
-    }
-    if (joins == 0)
+    // 2. Find which end points meet and grow the chains.
+    Chains chains;
+    JoinFinder ends(strokes, arr, bounds, search);
+    growChains(strokes, ends, chains);
+    if (chains.joins == 0)
         return nullptr;
 
     // 4. Write the chains where their first stroke stood. Every joint keeps one
     //    point; every chain ends with a jump; the last point of each contour
     //    set keeps the set's original end flags.
-    const int total = n - joins;
+    const int total = n - chains.joins;
     auto *out = static_cast<geometryPoint *>(resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total));
     if (!out)
         return nullptr;
     int w = 0;
     for (int s = 0; s < strokeCount; ++s) {
-        if (chainStart[size_t(s)] < 0)
+        if (chains.start[size_t(s)] < 0)
             continue;
-        const ChainItem *chain = items.data() + chainStart[size_t(s)];
-        for (int c = 0; c < chainLength[size_t(s)]; ++c) {
+        const ChainItem *chain = chains.items.data() + chains.start[size_t(s)];
+        for (int c = 0; c < chains.length[size_t(s)]; ++c) {
             // The chains lie in items in the order written: the strokes and
             // points a few items on are fetched while these are copied.
-            const size_t k = size_t(chainStart[size_t(s)] + c);
-            if (k + 16 < items.size())
-                __builtin_prefetch(&strokes[size_t(items[k + 16].stroke)]);
-            if (k + 8 < items.size())
-                __builtin_prefetch(&arr[strokes[size_t(items[k + 8].stroke)].first]);
+            const size_t k = size_t(chains.start[size_t(s)] + c);
+            if (k + 16 < chains.items.size())
+                __builtin_prefetch(&strokes[size_t(chains.items[k + 16].stroke)]);
+            if (k + 8 < chains.items.size())
+                __builtin_prefetch(&arr[strokes[size_t(chains.items[k + 8].stroke)].first]);
             const Stroke &st = strokes[size_t(chain[c].stroke)];
             const bool rev = chain[c].reversed;
             const int len = st.last - st.first + 1;
@@ -438,7 +912,7 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
         // The set ends once all its strokes are written: the next stroke (in
         // array order) that starts a chain belongs to a later set, or none is left.
         int nextHead = s + 1;
-        while (nextHead < strokeCount && chainStart[size_t(nextHead)] < 0)
+        while (nextHead < strokeCount && chains.start[size_t(nextHead)] < 0)
             ++nextHead;
         const int set = strokes[size_t(s)].set;
         if (nextHead == strokeCount || strokes[size_t(nextHead)].set != set) {
@@ -452,15 +926,20 @@ geometryPoint *mergeLines(int *outCount, const geometryPoint *arr, int n)
 
 } // namespace
 
-extern "C" geometryPoint *vado_geom_merge_lines(int *outCount, const geometryPoint *arr, int count)
+geometryPoint *vado::mergeLines(int *outCount, const geometryPoint *arr, int count, JoinSearch search)
 {
     if (!outCount || !arr || count < 2)
         return nullptr;
     try {
-        return mergeLines(outCount, arr, count);
+        return mergeStrokes(outCount, arr, count, search);
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+extern "C" geometryPoint *vado_geom_merge_lines(int *outCount, const geometryPoint *arr, int count)
+{
+    return mergeLines(outCount, arr, count, JoinSearch::Automatic);
 }
 
 /* ---- get_inner_part -------------------------------------------------------- */

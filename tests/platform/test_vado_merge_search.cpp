@@ -1,0 +1,119 @@
+// Joining strokes finds the ends that meet in one of two ways (pairing all
+// end points up front, or hashing them by cell and searching as the chains
+// grow); both must join exactly the strokes they always joined, in the same
+// order, to the byte.
+#include <gtest/gtest.h>
+
+#include "merge_cases.h"
+#include "vado_test_util.h"
+#include "vado_internal.h"
+
+#include <cstring>
+
+using namespace vadotest;
+
+namespace {
+
+struct MergeResult {
+    geometryPoint *arr = nullptr;
+    int count = -7;
+    MergeResult() = default;
+    MergeResult(const MergeResult &) = delete;
+    MergeResult &operator=(const MergeResult &) = delete;
+    ~MergeResult() { vado_geom_release(arr); }
+};
+
+void mergeBy(vado::JoinSearch search, const std::vector<geometryPoint> &in, MergeResult &out)
+{
+    out.arr = vado::mergeLines(&out.count, in.data(), int(in.size()), search);
+}
+
+bool sameResult(const MergeResult &a, const MergeResult &b)
+{
+    if ((a.arr == nullptr) != (b.arr == nullptr))
+        return false;
+    if (!a.arr)
+        return a.count == b.count;
+    return a.count == b.count && std::memcmp(a.arr, b.arr, sizeof(geometryPoint) * size_t(a.count)) == 0;
+}
+
+TEST(VadoMergeSearch, JoinsRandomStrokesExactlyAsBefore)
+{
+    // The digests are those of the joins as first written, one per group of
+    // cases; the seeds run on from group to group.
+    struct Group {
+        const char *name;
+        MergeCaseShape shape;
+        int cases;
+        uint64_t digest;
+    };
+    const Group groups[] = {
+        {"few strokes on few places", {40, 6, 4}, 3000, 0x63c0fea9a5112280ull},
+        {"some strokes", {200, 20, 3}, 300, 0x9a3c4983a4599f89ull},
+        // more end points than one bucket of the pairing holds
+        {"many strokes", {6000, 3000, 8}, 12, 0x4d0c38fdfcd3993bull},
+        // more end points in one cell than are paired up front
+        {"crowded", {60, 2, 1}, 200, 0x0a45bd20bde21165ull},
+        // end points meeting across the borders of the pairing's tiles
+        {"across cell borders", {12000, 512, 0.5, true}, 4, 0x20931ace7e3d7db5ull},
+    };
+    uint64_t seed = 1;
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.name);
+        uint64_t digest = kDigestStart;
+        for (int c = 0; c < g.cases; ++c, ++seed) {
+            const std::vector<geometryPoint> in = mergeCase(seed, g.shape);
+            MergeResult automatic, paired, hashed;
+            automatic.arr = vado_geom_merge_lines(&automatic.count, in.data(), int(in.size()));
+            mergeBy(vado::JoinSearch::Paired, in, paired);
+            mergeBy(vado::JoinSearch::Hashed, in, hashed);
+            ASSERT_TRUE(sameResult(automatic, hashed)) << "seed " << seed;
+            ASSERT_TRUE(sameResult(paired, hashed)) << "seed " << seed;
+            digest = mergeDigest(digest, automatic.arr, automatic.count);
+        }
+        EXPECT_EQ(digest, g.digest);
+    }
+}
+
+TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
+{
+    // Segments of a spiral, shuffled and every other one reversed, long
+    // enough to cross many blocks of cells between their ends.
+    const int segments = 20000;
+    std::vector<geometryPoint> vertex(segments + 1);
+    for (int i = 0; i <= segments; ++i) {
+        const double a = i * 0.01, r = 1 + i * 0.05;
+        vertex[size_t(i)] = pt(r * std::cos(a), r * std::sin(a));
+    }
+    SplitMix rng(99);
+    std::vector<int> order(segments);
+    for (int i = 0; i < segments; ++i)
+        order[size_t(i)] = i;
+    for (int i = segments - 1; i > 0; --i)
+        std::swap(order[size_t(i)], order[size_t(rng.below(i + 1))]);
+    std::vector<geometryPoint> in;
+    for (int k = 0; k < segments; ++k) {
+        geometryPoint a = vertex[size_t(order[size_t(k)])], b = vertex[size_t(order[size_t(k)]) + 1];
+        if (k & 1)
+            std::swap(a, b);
+        b.flags = VADO_PT_JUMP;
+        in.push_back(a);
+        in.push_back(b);
+    }
+    MergeResult paired, hashed;
+    mergeBy(vado::JoinSearch::Paired, in, paired);
+    mergeBy(vado::JoinSearch::Hashed, in, hashed);
+    ASSERT_NE(paired.arr, nullptr);
+    ASSERT_EQ(paired.count, segments + 1);
+    EXPECT_TRUE(sameResult(paired, hashed));
+    // One polyline through every vertex, in order one way or the other.
+    const bool forwards = paired.arr[0].x == vertex[0].x && paired.arr[0].y == vertex[0].y;
+    for (int i = 0; i <= segments; ++i) {
+        const geometryPoint &want = vertex[size_t(forwards ? i : segments - i)];
+        ASSERT_EQ(paired.arr[i].x, want.x) << i;
+        ASSERT_EQ(paired.arr[i].y, want.y) << i;
+        ASSERT_EQ(paired.arr[i].flags, i == segments ? VADO_PT_JUMP : 0) << i;
+    }
+}
+
+} // namespace
