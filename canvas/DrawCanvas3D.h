@@ -56,6 +56,8 @@ public:
     // lines only), and that box on its own.
     void DrawScene(canvasPainter &painter);
     void DrawSelectionBox(wxDC &dc);
+    // The element passes from the root group, projected by the camera.
+    void DrawElements(canvasPainter &painter) override;
 
     // Drawing primitives in model millimetres with the painter's current
     // pen and brush; extent (may be null) is the element whose projected
@@ -74,22 +76,14 @@ public:
     // A disc of trunc(radius) pixels around the projected point.
     void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
-    // The element passes, each started at the root group with a zero
-    // offset: for a group they are visitors of the element walk with the
-    // drawing's rules (model/elementWalk.h), for any other element they
-    // draw the one copy at the offset. r: dot radius in pixels.
-    void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx, double dy,
-                          double dz);
-    void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
-                             double r);
-    // The dot radius (pixels) of the element's pen at this zoom; sets the
-    // point drag squares' size from it.
-    double DotRadius(const entityBase *element);
-    // Recomputes an element's geometry if it is stale (and the selection's
-    // box when it holds the element).
-    void UpdateStaleGeometry(entityBase *element);
+    // One pass from an element at the accumulated copy offset (mm), each a
+    // drawing of its own, through the passes the 2D views draw
+    // (canvas/elementPass.h) with this view's projection; r: dot radius in
+    // pixels.
+    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawOffMovements(wxDC &dc, entityBase *element, bool firstOfPass, double dx, double dy, double dz);
+    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
 
     // The view fields (matrix, zoom, offsets) as one value for the maths.
     view3DState GetView3DState() const;

@@ -126,23 +126,16 @@ public:
     void DrawProjectedPoint(canvasPainter &painter, int x, int y, int z);
     void DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r);
 
-    // Element drawing: three passes over the element tree, each started at
-    // the root group with a zero offset. dx, dy, dz: accumulated copy
-    // offset in mm; r: spot radius in pixels. The painter forms draw
-    // through a canvasPainter (canvas/elementPainter.h); the wxDC forms wrap
-    // the DC in one.
+    // Element drawing: images, jumps and geometry from the project's root
+    // group (canvas/elementPass.h; the 3D view projects the same passes
+    // through its camera).
+    virtual void DrawElements(canvasPainter &painter);
+    // One pass from an element at the accumulated copy offset dx, dy, dz
+    // (mm), each a drawing of its own; r: spot radius in pixels.
     void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
     void DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz);
     void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
     void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
-    void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(canvasPainter &painter, entityBase *element, bool first, double dx, double dy, double dz);
-    void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
-                             double r);
-    // The three passes in drawing order (images, jumps, geometry) from the
-    // project's root group.
-    void DrawElements(canvasPainter &painter);
 
     // The view-icon strip in the top-left corner, after Draw.
     void DrawViewIcons(wxDC &dc);

@@ -71,9 +71,7 @@ protected:
     recordingPainter elements()
     {
         recordingPainter painter(wxRect(0, 0, W, H));
-        view->DrawImages(painter, project->rootGroup, 0, 0, 0);
-        view->DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
-        view->DrawGeometry(painter, project->rootGroup, 0, 0, 0);
+        view->DrawElements(painter);
         return painter;
     }
 
