@@ -59,6 +59,31 @@ public:
     // The element passes from the root group, projected by the camera.
     void DrawElements(canvasPainter &painter) override;
 
+    // The view fields (matrix, zoom, offsets) as one value for the maths.
+    view3DState GetView3DState() const;
+    void SetView3DState(const view3DState &state);
+
+    // The 15 x 15 star image of the marker (transparent around the star).
+    static wxImage MakeMarkerImage();
+
+    // The point the view turns about, and the holder of the working area's
+    // extent as drawn last.
+    const geometryPoint &RotationCentre() const { return rotationCentre; }
+    const entityBase *WorkingAreaExtent() const { return workingAreaExtent; }
+
+private:
+    // What the element passes read and draw with.
+    friend class canvasCameraView;
+
+    // One pass from an element at the accumulated copy offset (mm), each a
+    // drawing of its own, through the passes the 2D views draw
+    // (canvas/elementPass.h) with this view's projection; r: dot radius in
+    // pixels.
+    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawOffMovements(wxDC &dc, entityBase *element, bool firstOfPass, double dx, double dy, double dz);
+    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
+    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
+
     // Drawing primitives in model millimetres with the painter's current
     // pen and brush; extent (may be null) is the element whose projected
     // extent every projected point widens.
@@ -76,28 +101,12 @@ public:
     // A disc of trunc(radius) pixels around the projected point.
     void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
-    // One pass from an element at the accumulated copy offset (mm), each a
-    // drawing of its own, through the passes the 2D views draw
-    // (canvas/elementPass.h) with this view's projection; r: dot radius in
-    // pixels.
-    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(wxDC &dc, entityBase *element, bool firstOfPass, double dx, double dy, double dz);
-    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
-
-    // The view fields (matrix, zoom, offsets) as one value for the maths.
-    view3DState GetView3DState() const;
-    void SetView3DState(const view3DState &state);
-
-    // The 15 x 15 star image of the marker (transparent around the star).
-    static wxImage MakeMarkerImage();
-
     vado_matrix viewMatrix;          // model mm -> view mm; owned
     geometryPoint rotationCentre;    // the working area's centre at z = 0 (model mm)
     wxBitmap *markerBitmap;          // owned
     entityBase *workingAreaExtent;   // owned; holds the working area's projected extent
 
-private:
+
     // The pixel of a model point on the current view; widens extent (when
     // given) by its view coordinates.
     wxPoint Project(entityBase *extent, double x, double y, double z) const;

@@ -263,8 +263,8 @@ TEST_F(canvas3DTest, TheWorkingAreaUsesItsWidthAndItsHeight)
             minX = std::min(minX, qx);
             maxX = std::max(maxX, qx);
         }
-    EXPECT_DOUBLE_EQ(view->workingAreaExtent->projectedMinX, minX);
-    EXPECT_DOUBLE_EQ(view->workingAreaExtent->projectedMaxX, maxX);
+    EXPECT_DOUBLE_EQ(view->WorkingAreaExtent()->projectedMinX, minX);
+    EXPECT_DOUBLE_EQ(view->WorkingAreaExtent()->projectedMaxX, maxX);
 }
 
 TEST_F(canvas3DTest, TheMarkerIsARedStarOf61Pixels)
@@ -408,7 +408,7 @@ TEST_F(canvas3DTest, TheMouseTurnsWithTheRightButtonAndMovesWithTheLeft)
 
     // Right drag of 4 pixels to the right: -3 degrees about y.
     view3DState expected = view->GetView3DState();
-    view3DRotate(expected, view->rotationCentre, 0, -3);
+    view3DRotate(expected, view->RotationCentre(), 0, -3);
     mouse(view, wxEVT_MOTION, 100, 100);
     mouse(view, wxEVT_RIGHT_DOWN, 100, 100, false, true);
     mouse(view, wxEVT_MOTION, 104, 100, false, true);
@@ -512,7 +512,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     paint(view);
     EXPECT_FALSE(initial3DFitPending);
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 
     // A turn in the 3D view, then the split view through its icon.
     mouse(view, wxEVT_MOTION, 200, 200);
@@ -529,7 +529,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
         EXPECT_TRUE(canvas->IsShown());
     // Making the side views fitted every view, the 3D one into its quadrant.
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 
     // The mouse over the 3D quadrant makes it the current canvas, and the
     // switcher's zoom reaches it.
@@ -558,7 +558,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     // Zoom to the working area through the switcher fits the full window.
     switcher->ZoomToWorkingArea();
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 }
 
 TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
@@ -571,7 +571,7 @@ TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     paint(view);
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 }
 
 }  // namespace

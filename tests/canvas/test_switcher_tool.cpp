@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 namespace {
 
@@ -90,8 +91,18 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 {
     countingCanvas canvas(frame, project, VIEW_TOP);
     EXPECT_FALSE(canvas.IsIconStripShown());
-    for (wxBitmap *icon : canvas.viewIcons)
-        EXPECT_EQ(icon, nullptr);
+    // Drawing the strip leaves the corner as it was: there are no icons.
+    wxBitmap corner(60, 200);
+    {
+        wxMemoryDC dc(corner);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        canvas.DrawViewIcons(dc);
+    }
+    const wxImage shown = corner.ConvertToImage();
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            ASSERT_EQ(shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y), 3 * 255) << x << ", " << y;
     wxMouseEvent motion(wxEVT_MOTION);
     motion.m_x = 10;
     motion.m_y = 40;  // where the laser edition has its front-view icon
