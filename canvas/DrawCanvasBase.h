@@ -172,6 +172,10 @@ public:
 
     // The view kind (VIEW_TOP, ...) of the canvas.
     int ViewKind() const { return view; }
+    // The window height the view's vertical axis is measured from: the
+    // parent's client height at the last paint; set for drawing off screen.
+    int ParentHeight() const { return parentHeight; }
+    void SetParentHeight(int height) { parentHeight = height; }
 
     // State the tests and the shell still read and set directly.
     projectData *project;
@@ -184,11 +188,7 @@ public:
     int editMode;               // EDIT_MODE_*
     int pairIndex;              // -1: none
     wxStockCursor cursorKind;   // the cursor the hover set last
-    int parentHeight;           // parent's client height at the last paint
     int hoveredViewIcon;        // code of the icon under the pointer, 0 none
-    double zoom;                // pixels per millimetre
-    int offsetX, offsetY, offsetZ;
-    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
 
 
 protected:
@@ -320,6 +320,10 @@ protected:
     void GetViewSize(int &w, int &h) const;
 
     tova_mutex selectionLock = nullptr;  // taken around changes and walks of selectionGroup
+    int parentHeight;           // parent's client height at the last paint
+    double zoom;                // pixels per millimetre
+    int offsetX, offsetY, offsetZ;
+    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
 
 private:
     // What the element passes of the 2D views read of the canvas.

@@ -76,9 +76,13 @@ public:
 inline std::vector<stroke> drawnStrokes(wxWindow *parent, projectData &project)
 {
     DrawCanvasBase canvas(parent, &project, VIEW_TOP);
-    canvas.parentHeight = HEIGHT;
-    canvas.zoom = ZOOM;
-    canvas.offsetX = canvas.offsetY = canvas.offsetZ = 0;
+    canvas.SetParentHeight(HEIGHT);
+    {
+        canvasViewState shown = canvas.GetViewState();
+        shown.zoom = ZOOM;
+        shown.offsetX = shown.offsetY = shown.offsetZ = 0;
+        canvas.SetViewState(shown);
+    }
     strokePainter painter;
     canvas.DrawElements(painter);
     return painter.strokes;

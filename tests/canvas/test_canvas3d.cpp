@@ -18,10 +18,10 @@ constexpr uint32_t BLUE_RGB = 0xFF0000;
 void expectFitted(const entityBase *element, const DrawCanvasBase *canvas)
 {
     const wxSize size = canvas->GetSize();
-    const double u0 = element->projectedMinX * canvas->zoom + canvas->offsetX;
-    const double u1 = element->projectedMaxX * canvas->zoom + canvas->offsetX;
-    const double v0 = element->projectedMinY * canvas->zoom + canvas->offsetY;
-    const double v1 = element->projectedMaxY * canvas->zoom + canvas->offsetY;
+    const double u0 = element->projectedMinX * canvas->GetViewState().zoom + canvas->GetViewState().offsetX;
+    const double u1 = element->projectedMaxX * canvas->GetViewState().zoom + canvas->GetViewState().offsetX;
+    const double v0 = element->projectedMinY * canvas->GetViewState().zoom + canvas->GetViewState().offsetY;
+    const double v1 = element->projectedMaxY * canvas->GetViewState().zoom + canvas->GetViewState().offsetY;
     EXPECT_GE(u0, -1);
     EXPECT_LE(u1, size.GetWidth() + 1);
     EXPECT_GE(v0, -1);
@@ -42,7 +42,7 @@ protected:
         delete canvas;
         view = new DrawCanvas3D(frame, project, VIEW_3D);
         view->SetSize(0, 0, W, H);
-        view->parentHeight = H;
+        view->SetParentHeight(H);
         canvas = view;
     }
 
@@ -427,7 +427,7 @@ TEST_F(canvas3DTest, ZoomScalesTheMatrixNotThePixelZoom)
     view->Zoom(1.15f);
     view->Zoom(0.87f);
     EXPECT_NEAR(view3DScale(view->GetView3DState()), scale * double(1.15f) * double(0.87f), 1e-9);
-    EXPECT_DOUBLE_EQ(view->zoom, 4.0);
+    EXPECT_DOUBLE_EQ(view->GetViewState().zoom, 4.0);
     // Nothing drawn yet: the working area cannot be fitted.
     const view3DState before = view->GetView3DState();
     view->ZoomToWorkingArea();
@@ -484,7 +484,7 @@ protected:
         const wxSize size = canvas->GetClientSize();
         wxBitmap target(size.GetWidth(), size.GetHeight());
         wxMemoryDC dc(target);
-        canvas->parentHeight = canvas->GetParent()->GetClientSize().GetHeight();
+        canvas->SetParentHeight(canvas->GetParent()->GetClientSize().GetHeight());
         canvas->PreparePaintDC(dc);
         canvas->Draw(dc);
     }

@@ -266,8 +266,8 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             const viewPx at = placeOf(boxInView(view, blockBox()), c.place);
             hover(view, at);
             ASSERT_EQ(view->editMode, c.mode);
-            const int dh = static_cast<int>(std::lround(c.h * view->zoom));
-            const int dv = static_cast<int>(std::lround(c.v * view->zoom));
+            const int dh = static_cast<int>(std::lround(c.h * view->GetViewState().zoom));
+            const int dv = static_cast<int>(std::lround(c.v * view->GetViewState().zoom));
             const viewPx end = pressAndDrag(view, at, dh, dv, steps);
             // Each step is followed at once: the element and the selection
             // box are where the drag put them before any release or paint.
@@ -352,8 +352,8 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
         hover(view, at);
         ASSERT_GE(view->editMode, EDIT_MODE_SLANT_X);
         ASSERT_LE(view->editMode, EDIT_MODE_SLANT_Z);
-        const viewPx end = pressAndDrag(view, at, static_cast<int>(std::lround(c.h * view->zoom)),
-                                        static_cast<int>(std::lround(c.v * view->zoom)), c.steps);
+        const viewPx end = pressAndDrag(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
+                                        static_cast<int>(std::lround(c.v * view->GetViewState().zoom)), c.steps);
         release(view, end);
         for (int entry : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
             const double identity = entry % 5 == 0 ? 1.0 : 0.0;
@@ -456,8 +456,8 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         at.v += c.offset.v;
         hover(view, at);
         ASSERT_EQ(view->editMode, c.mode);
-        gesture(view, at, static_cast<int>(std::lround(c.h * view->zoom)),
-                static_cast<int>(std::lround(c.v * view->zoom)));
+        gesture(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
+                static_cast<int>(std::lround(c.v * view->GetViewState().zoom)));
         expectBox(e, c.expected);
         for (int entry = 0; entry < 16; ++entry)
             EXPECT_TRUE(std::isfinite(e->matrix[entry])) << entry;
@@ -512,9 +512,9 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
         const int expectedX = mode == VIEW_RIGHT ? 200 : 208;
         const int expectedY = mode == VIEW_TOP ? 196 : mode == VIEW_RIGHT ? 208 : 200;
         const int expectedZ = mode == VIEW_TOP ? 200 : 196;
-        EXPECT_EQ(view->offsetX, expectedX);
-        EXPECT_EQ(view->offsetY, expectedY);
-        EXPECT_EQ(view->offsetZ, expectedZ);
+        EXPECT_EQ(view->GetViewState().offsetX, expectedX);
+        EXPECT_EQ(view->GetViewState().offsetY, expectedY);
+        EXPECT_EQ(view->GetViewState().offsetZ, expectedZ);
         EXPECT_TRUE(projectSaved);
         expectBox(r, {{0, 0, 0}, {20, 10, 0}});
         EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
@@ -651,9 +651,9 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAGroupMember)
     hover(canvas, away);
     EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
     EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
-    const int offsetX = canvas->offsetX;
+    const int offsetX = canvas->GetViewState().offsetX;
     release(canvas, pressAndDrag(canvas, away, 12, 0));
-    EXPECT_EQ(canvas->offsetX, offsetX + 12);
+    EXPECT_EQ(canvas->GetViewState().offsetX, offsetX + 12);
 }
 
 TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)

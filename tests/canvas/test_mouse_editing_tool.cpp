@@ -118,8 +118,8 @@ TEST_F(mouseEditingTest, ToolEditionPointDragModeAndPan)
     hover(canvas, away);
     ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
     release(canvas, pressAndDrag(canvas, away, -6, 10));
-    EXPECT_EQ(canvas->offsetX, 194);
-    EXPECT_EQ(canvas->offsetY, 210);
+    EXPECT_EQ(canvas->GetViewState().offsetX, 194);
+    EXPECT_EQ(canvas->GetViewState().offsetY, 210);
     EXPECT_TRUE(projectSaved);
 }
 

@@ -82,9 +82,9 @@ TEST_F(toolCanvasTest, OnlyTheTopViewExists)
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(600, 500));
     // The switcher forwards zooms to the main canvas.
-    const double zoom = switcher->GetMainCanvas()->zoom;
+    const double zoom = switcher->GetMainCanvas()->GetViewState().zoom;
     switcher->Zoom(2.0f);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, zoom * 2);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, zoom * 2);
 }
 
 TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
@@ -115,7 +115,7 @@ TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
 {
     countingCanvas canvas(frame, project, VIEW_TOP);
     canvas.SetSize(0, 0, 600, 500);
-    canvas.parentHeight = 500;
+    canvas.SetParentHeight(500);
     canvas.ZoomToWorkingArea();
     wxBitmap target(600, 500);
     {
@@ -149,7 +149,11 @@ TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
     e->pen = project->pens[0];
     project->rootGroup->addChild(e, nullptr, false, false);
     ASSERT_EQ(e->pen->toolSize, 5000);
-    canvas.zoom = 10;
+    {
+        canvasViewState shown = canvas.GetViewState();
+        shown.zoom = 10;
+        canvas.SetViewState(shown);
+    }
     recordingLines r;
     canvas.DrawElements(r);
     ASSERT_EQ(r.widths.size(), 1u);
