@@ -555,42 +555,11 @@ private:
     bool again = false;
 };
 
-void DrawCanvas3D::DrawElements(canvasPainter &painter)
+void DrawCanvas3D::DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                            double dz, double r)
 {
-    if (!project || !project->rootGroup)
-        return;
     canvasCameraView camera(*this);
-    elementPasses<canvasCameraView>(camera, painter, project, dragging).all(project->rootGroup);
-}
-
-void DrawCanvas3D::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)
-{
-    canvasDCPainter painter(dc);
-    canvasCameraView camera(*this);
-    elementPasses<canvasCameraView>(camera, painter, project, dragging).images(element, walkOffset{dx, dy, dz});
-}
-
-void DrawCanvas3D::DrawOffMovements(wxDC &dc, entityBase *element, bool, double dx, double dy, double dz)
-{
-    canvasDCPainter painter(dc);
-    canvasCameraView camera(*this);
-    elementPasses<canvasCameraView>(camera, painter, project, dragging)
-        .offMovements(element, walkOffset{dx, dy, dz});
-}
-
-void DrawCanvas3D::DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz)
-{
-    canvasDCPainter painter(dc);
-    canvasCameraView camera(*this);
-    elementPasses<canvasCameraView>(camera, painter, project, dragging).geometry(element, walkOffset{dx, dy, dz});
-}
-
-void DrawCanvas3D::DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r)
-{
-    canvasDCPainter painter(dc);
-    canvasCameraView camera(*this);
-    elementPasses<canvasCameraView>(camera, painter, project, dragging)
-        .elementGeometry(element, walkOffset{dx, dy, dz}, r);
+    drawElementPass(camera, painter, project, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
 #endif  // !QV_EDITION_TOOL

@@ -56,8 +56,6 @@ public:
     // lines only), and that box on its own.
     void DrawScene(canvasPainter &painter);
     void DrawSelectionBox(wxDC &dc);
-    // The element passes from the root group, projected by the camera.
-    void DrawElements(canvasPainter &painter) override;
 
     // The view fields (matrix, zoom, offsets) as one value for the maths.
     view3DState GetView3DState() const;
@@ -75,14 +73,10 @@ private:
     // What the element passes read and draw with.
     friend class canvasCameraView;
 
-    // One pass from an element at the accumulated copy offset (mm), each a
-    // drawing of its own, through the passes the 2D views draw
-    // (canvas/elementPass.h) with this view's projection; r: dot radius in
-    // pixels.
-    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(wxDC &dc, entityBase *element, bool firstOfPass, double dx, double dy, double dz);
-    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
+    // The element passes the 2D views draw (canvas/elementPass.h),
+    // projected by the camera.
+    void DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy, double dz,
+                  double r) override;
 
     // Drawing primitives in model millimetres with the painter's current
     // pen and brush; extent (may be null) is the element whose projected

@@ -30,6 +30,7 @@ class canvasPainter;
 class canvasShellPort;
 class entityBase;
 class entityGroup;
+enum class elementPassKind : int;
 class projectData;
 class projectDocument;
 class vadoExternalIOLib;
@@ -105,7 +106,7 @@ public:
     // Element drawing: images, jumps and geometry from the project's root
     // group (canvas/elementPass.h; the 3D view projects the same passes
     // through its camera).
-    virtual void DrawElements(canvasPainter &painter);
+    void DrawElements(canvasPainter &painter);
     // The view-icon strip in the top-left corner, after Draw.
     void DrawViewIcons(wxDC &dc);
     // Whether the icon strip is shown on this canvas, and whether the icon
@@ -176,11 +177,12 @@ public:
     // parent's client height at the last paint; set for drawing off screen.
     int ParentHeight() const { return parentHeight; }
     void SetParentHeight(int height) { parentHeight = height; }
+    // The pointer at the last mouse event: model mm along axis 0, 1, 2, and
+    // window pixels (x, parent height - y) along axis 0, 1.
+    double PointerMm(int axis) const { return pointerMm[axis]; }
+    int PointerPx(int axis) const { return pointerPx[axis]; }
 
     // State the tests and the shell still read and set directly.
-    projectData *project;
-    double pointerMm[3];        // pointer in model mm at the last mouse event
-    int pointerPx[2];           // window x, parentHeight - window y
     bool dragging;              // an edit drag or plug-in interaction runs
     entityBase *dragElement;    // point drag mode: the point being dragged
     int dragIndex;
@@ -218,8 +220,12 @@ protected:
     void DrawProjectedPoint(canvasPainter &painter, int x, int y, int z);
     void DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r);
 
-    // One pass from an element at the accumulated copy offset dx, dy, dz
-    // (mm), each a drawing of its own; r: spot radius in pixels.
+    // One drawing of an element pass through this view's projection, from
+    // the element at the accumulated copy offset dx, dy, dz (mm); r: spot
+    // radius in pixels (elementGeometry only).
+    virtual void DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                          double dz, double r);
+    // The passes one at a time, each a drawing of its own.
     void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
     void DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz);
     void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
@@ -319,6 +325,9 @@ protected:
     // The window size used for fits and zooms.
     void GetViewSize(int &w, int &h) const;
 
+    projectData *project;
+    double pointerMm[3];        // pointer in model mm at the last mouse event
+    int pointerPx[2];           // window x, parentHeight - window y
     tova_mutex selectionLock = nullptr;  // taken around changes and walks of selectionGroup
     int parentHeight;           // parent's client height at the last paint
     double zoom;                // pixels per millimetre

@@ -295,38 +295,38 @@ private:
 
 void DrawCanvasBase::DrawElements(canvasPainter &painter)
 {
-    if (!project || !project->rootGroup)
-        return;
+    if (project && project->rootGroup)
+        DrawPass(painter, elementPassKind::all, project->rootGroup, 0, 0, 0, 0);
+}
+
+void DrawCanvasBase::DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                              double dz, double r)
+{
     canvasPlaneView plane(*this);
-    elementPasses<canvasPlaneView>(plane, painter, project, dragging).all(project->rootGroup);
+    drawElementPass(plane, painter, project, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
 void DrawCanvasBase::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)
 {
     canvasDCPainter painter(dc);
-    canvasPlaneView plane(*this);
-    elementPasses<canvasPlaneView>(plane, painter, project, dragging).images(element, walkOffset{dx, dy, dz});
+    DrawPass(painter, elementPassKind::images, element, dx, dy, dz, 0);
 }
 
 void DrawCanvasBase::DrawOffMovements(wxDC &dc, entityBase *element, bool, double dx, double dy, double dz)
 {
     // Each call is a drawing of its own: it starts with no previous point.
     canvasDCPainter painter(dc);
-    canvasPlaneView plane(*this);
-    elementPasses<canvasPlaneView>(plane, painter, project, dragging).offMovements(element, walkOffset{dx, dy, dz});
+    DrawPass(painter, elementPassKind::offMovements, element, dx, dy, dz, 0);
 }
 
 void DrawCanvasBase::DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz)
 {
     canvasDCPainter painter(dc);
-    canvasPlaneView plane(*this);
-    elementPasses<canvasPlaneView>(plane, painter, project, dragging).geometry(element, walkOffset{dx, dy, dz});
+    DrawPass(painter, elementPassKind::geometry, element, dx, dy, dz, 0);
 }
 
 void DrawCanvasBase::DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r)
 {
     canvasDCPainter painter(dc);
-    canvasPlaneView plane(*this);
-    elementPasses<canvasPlaneView>(plane, painter, project, dragging)
-        .elementGeometry(element, walkOffset{dx, dy, dz}, r);
+    DrawPass(painter, elementPassKind::elementGeometry, element, dx, dy, dz, r);
 }

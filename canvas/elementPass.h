@@ -348,6 +348,36 @@ private:
     bool jumpPenDown = false;
 };
 
+// Which pass a drawing runs: all three from the element (the root group),
+// or one of them.
+enum class elementPassKind : int { all, images, offMovements, geometry, elementGeometry };
+
+// One drawing of that pass from the element at the copy offset through the
+// view; r: the spot radius for elementGeometry.
+template <typename View>
+void drawElementPass(View &view, canvasPainter &painter, projectData *project, bool dragging, elementPassKind kind,
+                     entityBase *element, const walkOffset &at, double r)
+{
+    elementPasses<View> pass(view, painter, project, dragging);
+    switch (kind) {
+    case elementPassKind::all:
+        pass.all(element);
+        break;
+    case elementPassKind::images:
+        pass.images(element, at);
+        break;
+    case elementPassKind::offMovements:
+        pass.offMovements(element, at);
+        break;
+    case elementPassKind::geometry:
+        pass.geometry(element, at);
+        break;
+    case elementPassKind::elementGeometry:
+        pass.elementGeometry(element, at, r);
+        break;
+    }
+}
+
 // The extent hooks of a view that keeps none (the 2D views).
 struct noExtents {
     void endRuns() {}

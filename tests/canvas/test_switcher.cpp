@@ -321,10 +321,10 @@ TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
     mouse(canvas, wxEVT_LEFT_DOWN, 300, 200);
     EXPECT_EQ(positionText(), "Pos: 0.000000 x 0.000000 x 0.000000 mm");
     // (300 - 100) / 2 = 100; (600 - 200 - 50) / 2 = 175.
-    EXPECT_DOUBLE_EQ(canvas->pointerMm[0], 100.0);
-    EXPECT_DOUBLE_EQ(canvas->pointerMm[1], 175.0);
-    EXPECT_EQ(canvas->pointerPx[0], 300);
-    EXPECT_EQ(canvas->pointerPx[1], 400);
+    EXPECT_DOUBLE_EQ(canvas->PointerMm(0), 100.0);
+    EXPECT_DOUBLE_EQ(canvas->PointerMm(1), 175.0);
+    EXPECT_EQ(canvas->PointerPx(0), 300);
+    EXPECT_EQ(canvas->PointerPx(1), 400);
     mouse(canvas, wxEVT_LEFT_UP, 301, 201);
     EXPECT_EQ(positionText(), "Pos: 100.000000 x 175.000000 x 0.000000 mm");
     EXPECT_EQ(canvas->mouseCalls, 2);
@@ -340,9 +340,9 @@ TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
         front.SetViewState(shown);
     }
     mouse(&front, wxEVT_RIGHT_DOWN, 40, 560);
-    EXPECT_DOUBLE_EQ(front.pointerMm[0], 10.0);
-    EXPECT_DOUBLE_EQ(front.pointerMm[1], 0.0);
-    EXPECT_DOUBLE_EQ(front.pointerMm[2], 10.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(0), 10.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(1), 0.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(2), 10.0);
     mouse(&front, wxEVT_RIGHT_UP, 40, 560);
     EXPECT_EQ(positionText(), "Pos: 10.000000 x 0.000000 x 10.000000 mm");
 }
