@@ -77,6 +77,83 @@ public:
     // headless ones of model/elementOperations.h.
     virtual void OnMenuCommand(wxCommandEvent &event);
 
+    // The document's notifications: the edit state, the selection and the
+    // tree go before the elements; the layer page and choice show the new
+    // project's layer names.
+    void projectClosing(projectDocument &document) override;
+    void projectReplaced(projectDocument &document) override;
+
+    // Project commands: forwarded to the document of the canvas switcher.
+
+    // Writes the project file (settingsOnly: settings and pens only, the
+    // user default-configuration file). True when it was written. Only a
+    // successful full save marks the project saved; a failure has been
+    // reported and leaves the previous file and the flags as they were.
+    bool SaveProject(wxString fileName, projectData *project, bool settingsOnly);
+    // Reads the file in place of the current project, from the built-in
+    // defaults with the user's default configuration. True when it was
+    // read; the project is then not empty and saved (unless elements had to
+    // be left out). A failure is reported in a box titled "Error" and leaves
+    // the project the user had.
+    bool LoadProject(wxString path, projectData *project);
+    // Selection, element tree, pending creation and edit state, elements and
+    // layer names start over; projectEmpty is set. Settings and pens are
+    // not touched.
+    void ResetProject(projectData *project);
+    // The Layer choice lists the ten layer names as typed; all views are
+    // refreshed.
+    void UpdateLayerChoice();
+
+    // Drops a pending interactive element creation (interactivePlugin,
+    // creationPending).
+    void CancelElementCreation();
+    // Property panel.
+
+    // Fills and enables the panel for the current selection.
+    void UpdateElementPanel();
+    // vado_select of the single selected element's plug-in, reason refresh.
+    void NotifySelectionPlugin();
+    // Refills the coordinates grid and the geometry values.
+    void FillCoordinateGrid(bool force);
+    // Recomputes the selected elements (after a pen change).
+    void InvalidateSelection();
+    // A toolbar tool: zoom tools and the element plug-in tools. True when
+    // the main window is to treat the plug-in tools as a radio group.
+    bool AddElement(wxCommandEvent &event);
+    // Event handlers of the property panel's controls.
+    void OnPanelCommand(wxCommandEvent &event);
+    void OnPanelKillFocus(wxFocusEvent &event);
+    void OnPanelSpinCtrl(wxSpinEvent &event);
+    void OnGridCellChange(wxGridEvent &event);
+    void OnGridCellLeftClick(wxGridEvent &event);
+    void OnGridCellRightClick(wxGridEvent &event);
+
+    // The translation key of an element type's name ("unknown" for others).
+    static const char *TypeName(uint32_t type);
+    // The estimated processing time of an element in seconds: its jumps and
+    // marks at its pen's speeds plus its delays, times its X and Y copies.
+    // A speed of 0 contributes nothing.
+    static double EstimateProcessTime(const entityBase *element);
+    // Whether two values differ in their first four decimals.
+    static bool ValuesDiffer(double a, double b);
+    // The pen or layer of the element, of everything in a plain group and
+    // of the direct attachments of primary elements and plain groups.
+    void SetPenRecursive(entityBase *element, penData *pen);
+    void SetLayerRecursive(entityBase *element, short layer);
+
+    // Whether point `index` of the element may be edited now ("Edit
+    // Coordinates", the grid): the element is a selected element or one
+    // that point drag mode finds below one (a group's member, an
+    // attachment), compared by address and never read otherwise, and the
+    // index is below its current point count.
+    static bool PointEditable(const entityBase *element, int index);
+
+    // The layer names as the layer page shows them.
+    wxString GetLayerName(int layer) const;
+
+    propertyPanel panel;
+
+private:
     // Element operations on the current selection (DrawCanvasCommands.cpp).
 
     // Puts the selection's groupable elements into group (made by the
@@ -110,25 +187,6 @@ public:
                                  const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex,
                                  bool use3D);
 
-    // The document's notifications: the edit state, the selection and the
-    // tree go before the elements; the layer page and choice show the new
-    // project's layer names.
-    void projectClosing(projectDocument &document) override;
-    void projectReplaced(projectDocument &document) override;
-
-    // Project commands: forwarded to the document of the canvas switcher.
-
-    // Writes the project file (settingsOnly: settings and pens only, the
-    // user default-configuration file). True when it was written. Only a
-    // successful full save marks the project saved; a failure has been
-    // reported and leaves the previous file and the flags as they were.
-    bool SaveProject(wxString fileName, projectData *project, bool settingsOnly);
-    // Reads the file in place of the current project, from the built-in
-    // defaults with the user's default configuration. True when it was
-    // read; the project is then not empty and saved (unless elements had to
-    // be left out). A failure is reported in a box titled "Error" and leaves
-    // the project the user had.
-    bool LoadProject(wxString path, projectData *project);
     // Asks before discarding unsaved work, lets the user choose a project
     // file and loads it. The chosen directory and file name reach the two
     // strings only when the file was loaded (it is then the document's
@@ -136,80 +194,24 @@ public:
     bool LoadNewProject(wxString *directory, wxString *fileName);
     // The same, telling a declined command from a failed load.
     loadOutcome OpenProjectDialog(wxString *directory, wxString *fileName);
-    // Selection, element tree, pending creation and edit state, elements and
-    // layer names start over; projectEmpty is set. Settings and pens are
-    // not touched.
-    void ResetProject(projectData *project);
-    // The Layer choice lists the ten layer names as typed; all views are
-    // refreshed.
-    void UpdateLayerChoice();
-
-    // Drops a pending interactive element creation (interactivePlugin,
-    // creationPending).
-    void CancelElementCreation();
     // Drops every reference to elements that the mouse editing and the
     // creation keep: before the elements go (new project, load).
     void ResetEditState();
 
-    // Property panel.
-
-    // Fills and enables the panel for the current selection.
-    void UpdateElementPanel();
-    // vado_select of the single selected element's plug-in, reason refresh.
-    void NotifySelectionPlugin();
-    // Refills the coordinates grid and the geometry values.
-    void FillCoordinateGrid(bool force);
-    // Recomputes the selected elements (after a pen change).
-    void InvalidateSelection();
-    // A toolbar tool: zoom tools and the element plug-in tools. True when
-    // the main window is to treat the plug-in tools as a radio group.
-    bool AddElement(wxCommandEvent &event);
     // The element plug-in part of AddElement: arms a drawn creation,
     // creates an element without geometry of its own at once, or attaches
     // additional geometry, post-processing or a data input to the one
     // selected element.
     bool AddPluginElement(wxCommandEvent &event);
 
-    // Event handlers of the property panel's controls.
-    void OnPanelCommand(wxCommandEvent &event);
-    void OnPanelKillFocus(wxFocusEvent &event);
-    void OnPanelSpinCtrl(wxSpinEvent &event);
-    void OnGridCellChange(wxGridEvent &event);
-    void OnGridCellLeftClick(wxGridEvent &event);
-    void OnGridCellRightClick(wxGridEvent &event);
-
     // The element page of the one selected element: type, name, copies,
     // processing, layer (forced into 0 ... 9) and pen.
     void FillElementPage();
-    // The translation key of an element type's name ("unknown" for others).
-    static const char *TypeName(uint32_t type);
-    // The estimated processing time of an element in seconds: its jumps and
-    // marks at its pen's speeds plus its delays, times its X and Y copies.
-    // A speed of 0 contributes nothing.
-    static double EstimateProcessTime(const entityBase *element);
-    // Whether two values differ in their first four decimals.
-    static bool ValuesDiffer(double a, double b);
-    // The pen or layer of the element, of everything in a plain group and
-    // of the direct attachments of primary elements and plain groups.
-    void SetPenRecursive(entityBase *element, penData *pen);
-    void SetLayerRecursive(entityBase *element, short layer);
-
-    // Whether point `index` of the element may be edited now ("Edit
-    // Coordinates", the grid): the element is a selected element or one
-    // that point drag mode finds below one (a group's member, an
-    // attachment), compared by address and never read otherwise, and the
-    // index is below its current point count.
-    static bool PointEditable(const entityBase *element, int index);
-
-    // The layer names as the layer page shows them.
-    wxString GetLayerName(int layer) const;
     // The name layer n gets on every reset (translated).
     static wxString DefaultLayerName(int layer);
 
-    propertyPanel panel;
     bool threeD;             // is3DAvailable, as last seen by the panel
 
-private:
     // The panel's pages exist and the canvas is not going.
     bool PanelAlive() const;
     // The enabling of the element plug-in tools and tools 4 and 5.

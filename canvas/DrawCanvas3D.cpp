@@ -4,6 +4,7 @@
 
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
+#include "canvas/elementPass.h"
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
@@ -41,7 +42,6 @@ constexpr double AXIS_HALF_LENGTH = 200.0;
 // The working area's fit needs this much of it in the view (mm).
 constexpr double MIN_AREA_EXTENT = 10.0;
 
-constexpr uint32_t VIEW3D_BLUE = 0xFF0000;  // 0x00BBGGRR
 constexpr uint32_t VIEW3D_BLACK = 0x000000;
 
 uint32_t rgbFromColour(const wxColour &colour)
@@ -49,21 +49,6 @@ uint32_t rgbFromColour(const wxColour &colour)
     return static_cast<uint32_t>(colour.Red()) | (static_cast<uint32_t>(colour.Green()) << 8) |
            (static_cast<uint32_t>(colour.Blue()) << 16);
 }
-
-bool hasJump3D(const geometryPoint &p)
-{
-    return (p.flags & VADO_PT_JUMP) != 0;
-}
-
-// The off-movement pass's state between the calls of one drawing: whether
-// the element drawn last continues with a jump, where it ended (model mm)
-// and its off colour.
-struct offMoveState {
-    bool connected = false;
-    double last[3] = {0, 0, 0};
-    uint32_t colour = 0;
-};
-offMoveState offMoves;
 
 // The element's projected extent as one value, and back.
 view3DExtent extentOf(const entityBase *element)
@@ -87,39 +72,6 @@ void storeExtent(entityBase *element, const view3DExtent &e)
 void resetExtent(entityBase *element)
 {
     storeExtent(element, view3DExtent());
-}
-
-// The elements whose extents the visits of the current pass widen: the
-// walk visits an element's copies one after the other (with the copies of
-// its attachments between them), and its extent is that of all of them. A
-// group's entry ends the runs, so that each copy of a group shows its
-// members anew.
-const entityBase *extentOwner = nullptr;      // a group's child
-const entityBase *attachmentOwner = nullptr;  // an attachment of that child
-
-// Starts the extent of the element at its first copy of a run.
-void beginExtent(entityBase *element)
-{
-    const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL;
-    const entityBase *&owner = attachment ? attachmentOwner : extentOwner;
-    if (element == owner)
-        return;
-    resetExtent(element);
-    owner = element;
-    if (!attachment)
-        attachmentOwner = nullptr;
-}
-
-void endExtentRuns()
-{
-    extentOwner = nullptr;
-    attachmentOwner = nullptr;
-}
-
-bool boxValid3D(const entityBase *element)
-{
-    return element->geometryValid && element->topLeft.x <= element->bottomRight.x &&
-           element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
 }
 
 // Model millimetres plus a copy offset to pixels, widening a local extent
@@ -435,13 +387,10 @@ void DrawCanvas3D::DrawScene(canvasPainter &painter)
     resetExtent(workingAreaExtent);
     DrawRectangle3D(workingAreaExtent, painter, x0, y0, 0, w, h);
 
-    if (project->rootGroup) {
-        DrawImages(painter, project->rootGroup, 0, 0, 0);
-        DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
-        DrawGeometry(painter, project->rootGroup, 0, 0, 0);
-    }
+    DrawElements(painter);
     painter.flush();
 }
+
 
 void DrawCanvas3D::DrawSelectionBox(wxDC &dc)
 {
@@ -474,261 +423,143 @@ void DrawCanvas3D::DrawSelectionBox(wxDC &dc)
             line(x, y, tl.z, x, y, br.z);
 }
 
-void DrawCanvas3D::DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
-{
-    if (!element)
-        return;
-    if (isGroupElement(element)) {
-        struct imageVisitor : elementVisitor {
-            DrawCanvas3D &canvas;
-            canvasPainter &painter;
-            imageVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-            int enterGroup(entityBase *, const walkOffset &)
-            {
-                endExtentRuns();
-                return RESULT_OK;
-            }
-            int element(entityBase *element, const walkOffset &at)
-            {
-                canvas.DrawImages(painter, element, at.x, at.y, at.z);
-                return RESULT_OK;
-            }
-        } visitor(*this, painter);
-        endExtentRuns();
-        walkElements(element, walkRules::images(), visitor, walkOffset{dx, dy, dz});
-        endExtentRuns();
-        return;
-    }
-    if (!isLayerVisible(element->layer) ||
-        (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
-        return;
-    beginExtent(element);
-    if (!element->geometryValid && project && project->rootGroup)
-        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-    const auto *image = static_cast<const entityImage *>(element);
-    if (!image->displayImage || !element->transformedPoints || element->pointCount < 2)
-        return;
+// What the element passes need of the 3D view: its camera, images as
+// crossed frames, point markers in the model, and the extent of what it drew
+// for every element, which zoom to selection reads.
+class canvasCameraView {
+public:
+    explicit canvasCameraView(DrawCanvas3D &canvas) : canvas(canvas), state(canvas.GetView3DState()) {}
+
+    pointProjector at(const walkOffset &copy) const { return pointProjector(state, copy.x, copy.y, copy.z); }
+    double zoom() const { return state.zoom; }
+    int dotTolerance() const { return canvas.dotTolerance; }
+    void setDotTolerance(int tolerance) { canvas.dotTolerance = tolerance; }
+
     // Only the frame of an image shows here, so the view bitmap that the 2D
     // views keep at their zoom is left alone: rebuilding it for the 3D view
     // would cost a scaling on every paint of either view.
-    const geometryPoint p0 = element->transformedPoints[0];
-    const geometryPoint p1 = element->transformedPoints[1];
-    DrawCrossedRectangle3D(element, painter, p0.x + dx, p0.y + dy, p0.z + dz, p1.x + dx, p1.y + dy);
-}
+    void image(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        if (!static_cast<const entityImage *>(element)->displayImage)
+            return;
+        const geometryPoint p0 = element->transformedPoints[0];
+        const geometryPoint p1 = element->transformedPoints[1];
+        canvas.DrawCrossedRectangle3D(element, painter, p0.x + copy.x, p0.y + copy.y, p0.z + copy.z, p1.x + copy.x,
+                                      p1.y + copy.y);
+    }
 
-void DrawCanvas3D::UpdateStaleGeometry(entityBase *element)
-{
-    if (element->geometryValid || !project || !project->rootGroup)
-        return;
-    project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-    if (selectionGroup.contains(element))
-        selectionGroup.updateBoundingBox(nullptr);
-}
+    // The 3D view has no editing, so no line pairs.
+    void linePairs(canvasPainter &, entityBase *) {}
 
-void DrawCanvas3D::DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx,
-                                    double dy, double dz)
-{
-    if (!element)
-        return;
-    if (firstOfPass)
-        offMoves.connected = false;
-    if (isGroupElement(element)) {
-        // Every element of the walk, groups included, is brought up to date
-        // before its jumps are drawn (a group before its children).
-        struct jumpVisitor : elementVisitor {
-            DrawCanvas3D &canvas;
-            canvasPainter &painter;
-            jumpVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-            int enterGroup(entityBase *group, const walkOffset &)
-            {
-                canvas.UpdateStaleGeometry(group);
-                return RESULT_OK;
+    // The twelve edges of the element's box.
+    void largeBox(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        const geometryPoint &tl = element->topLeft;
+        const geometryPoint &br = element->bottomRight;
+        const double x[2] = {tl.x + copy.x, br.x + copy.x};
+        const double y[2] = {tl.y + copy.y, br.y + copy.y};
+        const double z[2] = {tl.z + copy.z, br.z + copy.z};
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                canvas.DrawLine3D(element, painter, x[0], y[i], z[j], x[1], y[i], z[j]);
+                canvas.DrawLine3D(element, painter, x[i], y[0], z[j], x[i], y[1], z[j]);
+                canvas.DrawLine3D(element, painter, x[i], y[j], z[0], x[i], y[j], z[1]);
             }
-            int element(entityBase *element, const walkOffset &at)
-            {
-                canvas.DrawOffMovements(painter, element, false, at.x, at.y, at.z);
-                return RESULT_OK;
-            }
-        } visitor(*this, painter);
-        walkElements(element, walkRules::drawing(false), visitor, walkOffset{dx, dy, dz});
-        return;
     }
-    UpdateStaleGeometry(element);
-    if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
-        !element->transformedPoints || element->pointCount == 0)
-        return;
 
-    const geometryPoint *points = element->transformedPoints;
-    const uint32_t n = element->pointCount;
-    const uint32_t offColour = element->pen ? element->pen->offColour : 0;
-    const bool drawsJumps = element->pen && (element->pen->penFlags & PEN_FLAG_OFF_MOVES);
-    pointProjector at(GetView3DState(), dx, dy, dz);
-    // The move from the element drawn before, in its off colour.
-    const geometryPoint &first = points[0];
-    if (offMoves.connected) {
-        painter.setPen(offMoves.colour, 1);
-        geometryPoint from{};
-        from.x = offMoves.last[0] - dx;
-        from.y = offMoves.last[1] - dy;
-        from.z = offMoves.last[2] - dz;
-        const wxPoint a = at(from);
-        const wxPoint b = at(first);
-        painter.line(a.x, a.y, b.x, b.y);
-    }
-    offMoves.colour = offColour;
-    painter.setPen(offColour, 1);
-    // Without off-movements only the end point matters to the next element;
-    // with them every jump inside the element is drawn.
-    if (drawsJumps && n > 1) {
-        wxPoint previous = at(first);
-        for (uint32_t i = 1; i < n; ++i) {
-            const wxPoint p = at(points[i]);
-            if (hasJump3D(points[i - 1]))
-                painter.line(previous.x, previous.y, p.x, p.y);
-            previous = p;
+    // A square of side 2s centred on every point in x and y, in the plane s
+    // above it, s being the dot tolerance taken as millimetres.
+    void pointMarkers(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        const double s = canvas.dotTolerance;
+        for (uint32_t i = 0; i < element->pointCount; ++i) {
+            const geometryPoint &p = element->transformedPoints[i];
+            canvas.DrawRectangle3D(element, painter, p.x + copy.x - s, p.y + copy.y + s, p.z + copy.z + s, 2 * s,
+                                   2 * s);
         }
     }
-    const geometryPoint &end = points[n - 1];
-    offMoves.last[0] = end.x + dx;
-    offMoves.last[1] = end.y + dy;
-    offMoves.last[2] = end.z + dz;
-    offMoves.connected = drawsJumps;
-}
 
-double DrawCanvas3D::DotRadius(const entityBase *element)
+    // The extents. The walk visits an element's copies one after the other
+    // (with the copies of its attachments between them), and its extent is
+    // that of all of them. A group's entry ends the runs, so that each copy
+    // of a group shows its members anew; a group's extent is the union of
+    // what was drawn for its members (and, for a slice group, its own
+    // geometry) at all its copies, so that zoom to selection finds selected
+    // groups too.
+    void endRuns()
+    {
+        extentOwner = nullptr;
+        attachmentOwner = nullptr;
+    }
+    // Starts the extent of the element at its first copy of a run.
+    void beginElement(entityBase *element)
+    {
+        const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL;
+        const entityBase *&owner = attachment ? attachmentOwner : extentOwner;
+        if (element == owner)
+            return;
+        resetExtent(element);
+        owner = element;
+        if (!attachment)
+            attachmentOwner = nullptr;
+    }
+    void elementDrawn(entityBase *element, const pointProjector &drawn)
+    {
+        view3DExtent e = extentOf(element);
+        e.widen(drawn.extent);
+        storeExtent(element, e);
+    }
+    // A group entered right after it was left (its next copy) goes on with
+    // the extent it has.
+    void enteringGroup(entityBase *group)
+    {
+        again = group == lastLeft;
+        endRuns();
+        if (again)
+            extentOwner = group;
+    }
+    void enteredGroup(entityBase *group)
+    {
+        if (group->type != ENTITY_TYPE_SLICE_GROUP && !again && isLayerVisible(group->layer))
+            resetExtent(group);
+        endRuns();
+        open.push_back({group, extentOf(group)});
+    }
+    void leftGroup(entityBase *group)
+    {
+        const view3DExtent members = open.back().members;
+        open.pop_back();
+        if (isLayerVisible(group->layer))
+            storeExtent(group, members);
+        memberDrawn(group);
+        lastLeft = group;
+        endRuns();
+    }
+    void memberDrawn(const entityBase *member)
+    {
+        if (!open.empty())
+            open.back().members.widen(extentOf(member));
+    }
+
+private:
+    DrawCanvas3D &canvas;
+    const view3DState state;
+    const entityBase *extentOwner = nullptr;      // a group's child
+    const entityBase *attachmentOwner = nullptr;  // an attachment of that child
+    struct frame {
+        entityBase *group;
+        view3DExtent members;
+    };
+    std::vector<frame> open;
+    const entityBase *lastLeft = nullptr;
+    bool again = false;
+};
+
+void DrawCanvas3D::DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                            double dz, double r)
 {
-    double r = 1.0;
-    if (element->pen) {
-        r = std::min(element->pen->spotSize * 0.00005 * zoom, MAX_DOT_PIXELS);
-        if (!(r >= 0.5))
-            r = 0.5;
-        dotTolerance = canvasTruncate(2 * r + 3);
-    }
-    return r;
-}
-
-void DrawCanvas3D::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
-{
-    if (!element)
-        return;
-    if (!isGroupElement(element)) {
-        DrawElementGeometry(painter, element, dx, dy, dz, DotRadius(element));
-        return;
-    }
-    // A group's extent is the union of what was drawn for its members (and,
-    // for a slice group, its own geometry) at all its copies, so that zoom
-    // to selection finds selected groups too. The walk visits a group's
-    // copies one after the other: a group entered right after it was left
-    // goes on with the extent it has.
-    struct geometryVisitor : elementVisitor {
-        DrawCanvas3D &canvas;
-        canvasPainter &painter;
-        struct frame {
-            entityBase *group;
-            view3DExtent members;
-        };
-        std::vector<frame> open;
-        const entityBase *lastLeft = nullptr;
-        geometryVisitor(DrawCanvas3D &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-        int enterGroup(entityBase *group, const walkOffset &at)
-        {
-            const bool again = group == lastLeft;
-            const double r = canvas.DotRadius(group);
-            endExtentRuns();
-            if (again)
-                extentOwner = group;
-            if (group->type == ENTITY_TYPE_SLICE_GROUP)
-                canvas.DrawElementGeometry(painter, group, at.x, at.y, at.z, r);
-            else if (!again && isLayerVisible(group->layer))
-                resetExtent(group);
-            endExtentRuns();
-            open.push_back({group, extentOf(group)});
-            return RESULT_OK;
-        }
-        int leaveGroup(entityBase *group, const walkOffset &)
-        {
-            const view3DExtent members = open.back().members;
-            open.pop_back();
-            if (isLayerVisible(group->layer))
-                storeExtent(group, members);
-            widenOpen(group);
-            lastLeft = group;
-            endExtentRuns();
-            return RESULT_OK;
-        }
-        int element(entityBase *element, const walkOffset &at)
-        {
-            canvas.DrawElementGeometry(painter, element, at.x, at.y, at.z, canvas.DotRadius(element));
-            widenOpen(element);
-            return RESULT_OK;
-        }
-        void widenOpen(const entityBase *member)
-        {
-            if (!open.empty())
-                open.back().members.widen(extentOf(member));
-        }
-    } visitor(*this, painter);
-    endExtentRuns();
-    walkElements(element, walkRules::drawing(true), visitor, walkOffset{dx, dy, dz});
-    endExtentRuns();
-}
-
-void DrawCanvas3D::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
-                                       double r)
-{
-    if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
-        return;
-    beginExtent(element);
-    if (!(r >= 0.5))
-        r = 0.5;
-    r = std::min(r, MAX_DOT_PIXELS);
-    const geometryPoint *points = element->transformedPoints;
-    const uint32_t n = element->pointCount;
-    const uint32_t onColour = element->pen ? element->pen->onColour : 0;
-
-    if (points && n > 0) {
-        const int radius = static_cast<int>(r);
-        const int strokeWidth = static_cast<int>(2 * r);
-        const view3DState state = GetView3DState();
-        view3DExtent drawn = extentOf(element);
-        painter.setPen(onColour, 1);
-        painter.setSolidBrush(onColour);
-        // A copy wholly out of sight draws nothing; its extent is then that
-        // of its box, which holds every point.
-        pointProjector box(state, dx, dy, dz);
-        if (!pointDragMode && boxValid3D(element) && box.boxOutside(element, radius + strokeWidth + 2, painter.visible)) {
-            drawn.widen(box.extent);
-        } else {
-            pointProjector at(state, dx, dy, dz);
-            auto dot = [&](const wxPoint &p) {
-                if (r >= 1) {
-                    painter.setPen(onColour, 1);
-                    painter.disc(p.x, p.y, radius);
-                } else {
-                    painter.pixel(p.x, p.y);
-                }
-            };
-            // A point that no marked segment touches is a dot: a single
-            // point, one between two jumps, and a last one a jump leads to.
-            drawMarkedPieces(painter, points, n, onColour, strokeWidth, at, dot);
-            drawn.widen(at.extent);
-        }
-        storeExtent(element, drawn);
-    }
-
-    // Point drag mode marks every point of a selected element with a square
-    // dotTolerance millimetres above it.
-    if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
-        const double s = dotTolerance;
-        painter.setPen(VIEW3D_BLUE, 1);
-        painter.setTransparentBrush();
-        for (uint32_t i = 0; i < n; ++i) {
-            const geometryPoint &p = points[i];
-            DrawRectangle3D(element, painter, p.x + dx - s, p.y + dy + s, p.z + dz + s, 2 * s, 2 * s);
-        }
-    }
+    canvasCameraView camera(*this);
+    drawElementPass(camera, painter, project, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
 #endif  // !QV_EDITION_TOOL

@@ -57,6 +57,27 @@ public:
     void DrawScene(canvasPainter &painter);
     void DrawSelectionBox(wxDC &dc);
 
+    // The view fields (matrix, zoom, offsets) as one value for the maths.
+    view3DState GetView3DState() const;
+    void SetView3DState(const view3DState &state);
+
+    // The 15 x 15 star image of the marker (transparent around the star).
+    static wxImage MakeMarkerImage();
+
+    // The point the view turns about, and the holder of the working area's
+    // extent as drawn last.
+    const geometryPoint &RotationCentre() const { return rotationCentre; }
+    const entityBase *WorkingAreaExtent() const { return workingAreaExtent; }
+
+private:
+    // What the element passes read and draw with.
+    friend class canvasCameraView;
+
+    // The element passes the 2D views draw (canvas/elementPass.h),
+    // projected by the camera.
+    void DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy, double dz,
+                  double r) override;
+
     // Drawing primitives in model millimetres with the painter's current
     // pen and brush; extent (may be null) is the element whose projected
     // extent every projected point widens.
@@ -74,36 +95,12 @@ public:
     // A disc of trunc(radius) pixels around the projected point.
     void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
-    // The element passes, each started at the root group with a zero
-    // offset: for a group they are visitors of the element walk with the
-    // drawing's rules (model/elementWalk.h), for any other element they
-    // draw the one copy at the offset. r: dot radius in pixels.
-    void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(canvasPainter &painter, entityBase *element, bool firstOfPass, double dx, double dy,
-                          double dz);
-    void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
-                             double r);
-    // The dot radius (pixels) of the element's pen at this zoom; sets the
-    // point drag squares' size from it.
-    double DotRadius(const entityBase *element);
-    // Recomputes an element's geometry if it is stale (and the selection's
-    // box when it holds the element).
-    void UpdateStaleGeometry(entityBase *element);
-
-    // The view fields (matrix, zoom, offsets) as one value for the maths.
-    view3DState GetView3DState() const;
-    void SetView3DState(const view3DState &state);
-
-    // The 15 x 15 star image of the marker (transparent around the star).
-    static wxImage MakeMarkerImage();
-
     vado_matrix viewMatrix;          // model mm -> view mm; owned
     geometryPoint rotationCentre;    // the working area's centre at z = 0 (model mm)
     wxBitmap *markerBitmap;          // owned
     entityBase *workingAreaExtent;   // owned; holds the working area's projected extent
 
-private:
+
     // The pixel of a model point on the current view; widens extent (when
     // given) by its view coordinates.
     wxPoint Project(entityBase *extent, double x, double y, double z) const;

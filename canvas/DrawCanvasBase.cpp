@@ -127,10 +127,9 @@ wxEND_EVENT_TABLE()
 
 DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      project(projectRecord), pointerMm{0, 0, 0}, lastPointerMm{0, 0, 0}, pointerPx{0, 0}, lastPointerPx{0, 0},
       dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
-      cursorKind(wxCURSOR_ARROW), selectionLock(nullptr), parentHeight(0), hoveredViewIcon(0), zoom(4.0), offsetX(250), offsetY(0),
-      offsetZ(250), viewIcons{}, view(viewKind)
+      cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0), project(projectRecord), pointerMm{0, 0, 0}, pointerPx{0, 0},
+      parentHeight(0), zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     selectionGroup.setProject(project);

@@ -30,6 +30,7 @@ class canvasPainter;
 class canvasShellPort;
 class entityBase;
 class entityGroup;
+enum class elementPassKind : int;
 class projectData;
 class projectDocument;
 class vadoExternalIOLib;
@@ -82,10 +83,6 @@ public:
     // edited geometry up to date, a hover looks for handles, and a right
     // release opens the context menu. The 3D view has its own.
     virtual void OnMouse(wxMouseEvent &event);
-    // Interactive creation with the armed primary plug-in tool: the left
-    // press creates the element, then every event goes to the plug-in until
-    // it finishes or abandons the element. True when the event was taken.
-    bool HandleCreationMouse(wxMouseEvent &event);
     // Paints grid, axes, working area, elements and the selection.
     virtual void Draw(wxDC &dc);
 
@@ -102,12 +99,109 @@ public:
     int MmToPixelX(double x) const { return canvasMmToPixel(x, zoom, offsetX); }
     int MmToPixelY(double y) const { return canvasMmToPixel(y, zoom, offsetY); }
     int MmToPixelZ(double z) const { return canvasMmToPixel(z, zoom, offsetZ); }
-    double PixelToMmX(int p) const { return canvasPixelToMm(p, zoom, offsetX); }
-    double PixelToMmY(int p) const { return canvasPixelToMm(p, zoom, offsetY); }
-    double PixelToMmZ(int p) const { return canvasPixelToMm(p, zoom, offsetZ); }
 
     // Window position (u right, v down) of a view pixel triple.
     wxPoint ProjectToWindow(int x, int y, int z) const;
+
+    // Element drawing: images, jumps and geometry from the project's root
+    // group (canvas/elementPass.h; the 3D view projects the same passes
+    // through its camera).
+    void DrawElements(canvasPainter &painter);
+    // The view-icon strip in the top-left corner, after Draw.
+    void DrawViewIcons(wxDC &dc);
+    // Whether the icon strip is shown on this canvas, and whether the icon
+    // with that code is shown (and can be hit).
+    bool IsIconStripShown() const;
+    bool IsViewIconShown(int code) const;
+    // Code of the shown icon at that window position, 0 when none.
+    int ViewIconAt(int x, int y) const;
+    // The view kind of the canvas that saw the most recent mouse event
+    // (0 before the first one).
+    static int GetLastMouseView();
+    // The first member of selectionGroup that is a slice group, or null.
+    entityBase *GetSelectedSliceGroup();
+    // Sizes the coordinates grid to the height of the panel that holds it.
+    static void LayoutCoordinateGrid();
+
+    // Selection (shared selectionGroup, guarded by this canvas's lock).
+    // Empties selectionGroup under the lock; nothing else is updated.
+    void ClearSelection();
+    // ClearSelection, then the element alone, then refreshes this canvas.
+    void SelectOnly(entityBase *element);
+    // Null clears the selection; otherwise adds the element unless it is
+    // already selected (also as a member of a selected group).
+    void SelectElement(entityBase *element, bool selectInTree);
+    // Takes the element out of the selection (Shift/Ctrl click on a
+    // selected element) and brings the tree, the parameter page, the tools
+    // and the menus in line with what is left.
+    void DeselectElement(entityBase *element);
+
+    // Hit tests in model millimetres (canvas/hitTest.h). axisMask: bit 0
+    // x, bit 1 y, bit 2 z; FindElementAt uses this canvas's view axes and
+    // the layer visibility boxes and returns top-level elements only.
+    entityBase *FindElementAt(double x, double y, double z, double tolerance, bool includeBitmaps);
+    // The element and point commands at the pointer (right button released
+    // over a canvas, or from the coordinates grid: only the point
+    // entries). Nothing while an element plug-in creates its element. The
+    // chosen command goes to the main canvas's OnMenuCommand, whichever
+    // view showed the menu.
+    void ShowContextMenu(bool fromGrid);
+    // The menu ShowContextMenu shows, built from the current selection, the
+    // grid's selection and point drag mode.
+    wxMenu *BuildContextMenu(bool fromGrid);
+    // Rows of the coordinates grid whose first cell is selected.
+    static int CountSelectedGridRows();
+
+    // Moves transformed point index of the element and sets its source
+    // point through the inverse matrix; false (nothing changed) when the
+    // index is out of range or the matrix cannot be inverted.
+    bool MoveDot(entityBase *element, double dx, double dy, double dz, int index);
+    // Remembered parent client size shared by all canvases (OnSize); tests
+    // reset it.
+    static void ResetSizeMemory();
+
+    // The view fields as one value for the view maths.
+    canvasViewState GetViewState() const;
+    void SetViewState(const canvasViewState &state);
+
+    // The selection frame, box, point markers and handles (step of Draw).
+    void DrawSelection(wxDC &dc);
+    void DrawSelection(canvasPainter &painter);
+    // Grid dots of the top view inside the area of side `side` pixels whose
+    // top-left view pixel is (x0, y0); only the visible ones are made.
+    void DrawGrid(canvasPainter &painter, int x0, int y0, int side);
+
+    // The view kind (VIEW_TOP, ...) of the canvas.
+    int ViewKind() const { return view; }
+    // The window height the view's vertical axis is measured from: the
+    // parent's client height at the last paint; set for drawing off screen.
+    int ParentHeight() const { return parentHeight; }
+    void SetParentHeight(int height) { parentHeight = height; }
+    // The pointer at the last mouse event: model mm along axis 0, 1, 2, and
+    // window pixels (x, parent height - y) along axis 0, 1.
+    double PointerMm(int axis) const { return pointerMm[axis]; }
+    int PointerPx(int axis) const { return pointerPx[axis]; }
+
+    // State the tests and the shell still read and set directly.
+    bool dragging;              // an edit drag or plug-in interaction runs
+    entityBase *dragElement;    // point drag mode: the point being dragged
+    int dragIndex;
+    int dotTolerance;           // half size of point markers, pick tolerance (px)
+    int editMode;               // EDIT_MODE_*
+    int pairIndex;              // -1: none
+    wxStockCursor cursorKind;   // the cursor the hover set last
+    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
+
+
+protected:
+
+    // Interactive creation with the armed primary plug-in tool: the left
+    // press creates the element, then every event goes to the plug-in until
+    // it finishes or abandons the element. True when the event was taken.
+    bool HandleCreationMouse(wxMouseEvent &event);
+    double PixelToMmX(int p) const { return canvasPixelToMm(p, zoom, offsetX); }
+    double PixelToMmY(int p) const { return canvasPixelToMm(p, zoom, offsetY); }
+    double PixelToMmZ(int p) const { return canvasPixelToMm(p, zoom, offsetZ); }
 
     // Projections of view pixel values onto the window with the DC's
     // current pen and brush; the 3D view kind draws nothing. A box given by
@@ -126,86 +220,34 @@ public:
     void DrawProjectedPoint(canvasPainter &painter, int x, int y, int z);
     void DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r);
 
-    // Element drawing: three passes over the element tree, each started at
-    // the root group with a zero offset. dx, dy, dz: accumulated copy
-    // offset in mm; r: spot radius in pixels. The painter forms draw
-    // through a canvasPainter (canvas/elementPainter.h); the wxDC forms wrap
-    // the DC in one.
+    // One drawing of an element pass through this view's projection, from
+    // the element at the accumulated copy offset dx, dy, dz (mm); r: spot
+    // radius in pixels (elementGeometry only).
+    virtual void DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                          double dz, double r);
+    // The passes one at a time, each a drawing of its own.
     void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
     void DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz);
     void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
     void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
-    void DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(canvasPainter &painter, entityBase *element, bool first, double dx, double dy, double dz);
-    void DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz,
-                             double r);
-    // The three passes in drawing order (images, jumps, geometry) from the
-    // project's root group.
-    void DrawElements(canvasPainter &painter);
 
-    // The view-icon strip in the top-left corner, after Draw.
-    void DrawViewIcons(wxDC &dc);
-    // Whether the icon strip is shown on this canvas, and whether the icon
-    // with that code is shown (and can be hit).
-    bool IsIconStripShown() const;
-    bool IsViewIconShown(int code) const;
-    // Code of the shown icon at that window position, 0 when none.
-    int ViewIconAt(int x, int y) const;
     // The status-bar position text, "Pos: %f x %f x %f mm".
     static wxString FormatPositionText(double x, double y, double z);
 
-    // The view kind of the canvas that saw the most recent mouse event
-    // (0 before the first one).
-    static int GetLastMouseView();
-    // The first member of selectionGroup that is a slice group, or null.
-    entityBase *GetSelectedSliceGroup();
-    // Sizes the coordinates grid to the height of the panel that holds it.
-    static void LayoutCoordinateGrid();
-
-    // Selection (shared selectionGroup, guarded by this canvas's lock).
-    // Empties selectionGroup under the lock; nothing else is updated.
-    void ClearSelection();
-    // ClearSelection, then the element alone, then refreshes this canvas.
-    void SelectOnly(entityBase *element);
     // Ends point drag mode: recomputes the first selected element's bounds,
     // clears pointDragMode and untoggles toolbar tool 5.
     void EndPointEdit();
-    // Null clears the selection; otherwise adds the element unless it is
-    // already selected (also as a member of a selected group).
-    void SelectElement(entityBase *element, bool selectInTree);
-    // Takes the element out of the selection (Shift/Ctrl click on a
-    // selected element) and brings the tree, the parameter page, the tools
-    // and the menus in line with what is left.
-    void DeselectElement(entityBase *element);
-
-    // Hit tests in model millimetres (canvas/hitTest.h). axisMask: bit 0
-    // x, bit 1 y, bit 2 z; FindElementAt uses this canvas's view axes and
-    // the layer visibility boxes and returns top-level elements only.
     bool IsElementHit(entityBase *element, const double p[3], double tolerance, int axisMask);
-    entityBase *FindElementAt(double x, double y, double z, double tolerance, bool includeBitmaps);
     // The selecting left click at the current pointer position (no edit
     // mode, no interactive creation): a plain click selects the element
     // under the pointer alone or clears the selection; additive (Shift or
     // Ctrl) toggles it. Tolerances of 2, 5 and 10 pixels, bitmaps last.
     void SelectAtPointer(bool additive);
 
-    // The element and point commands at the pointer (right button released
-    // over a canvas, or from the coordinates grid: only the point
-    // entries). Nothing while an element plug-in creates its element. The
-    // chosen command goes to the main canvas's OnMenuCommand, whichever
-    // view showed the menu.
-    void ShowContextMenu(bool fromGrid);
-    // The menu ShowContextMenu shows, built from the current selection, the
-    // grid's selection and point drag mode.
-    wxMenu *BuildContextMenu(bool fromGrid);
     // Carries out a canvas command id on the main canvas (this canvas when
     // there is no switcher and it is the main canvas kind); other ids are
     // ignored. True when a canvas took it.
     bool RunCanvasCommand(int id);
-    // Rows of the coordinates grid whose first cell is selected.
-    static int CountSelectedGridRows();
-
     // Hover tests for the edit handles around the selection's box, in
     // window pixels of this view (canvas/editHandles.cpp; the handle
     // geometry is canvas/editMaths.h). e is the single selected element or
@@ -262,10 +304,6 @@ public:
     void SlantX(entityBase *e);
     void SlantY(entityBase *e);
     void SlantZ(entityBase *e);
-    // Moves transformed point index of the element and sets its source
-    // point through the inverse matrix; false (nothing changed) when the
-    // index is out of range or the matrix cannot be inverted.
-    bool MoveDot(entityBase *element, double dx, double dy, double dz, int index);
     // MoveDot by the step's delta for every point selected in the grid.
     void MoveSelectedDots(entityBase *element);
     // The drag step of the current editMode (or the pan without one).
@@ -284,50 +322,30 @@ public:
     // follow their matrices now, so that the next step reads the real box.
     void FollowSelectionGeometry();
 
-    // Remembered parent client size shared by all canvases (OnSize); tests
-    // reset it.
-    static void ResetSizeMemory();
+    // The window size used for fits and zooms.
+    void GetViewSize(int &w, int &h) const;
 
     projectData *project;
     double pointerMm[3];        // pointer in model mm at the last mouse event
-    double lastPointerMm[3];    // the one before
     int pointerPx[2];           // window x, parentHeight - window y
-    int lastPointerPx[2];
-    bool dragging;              // an edit drag or plug-in interaction runs
+    tova_mutex selectionLock = nullptr;  // taken around changes and walks of selectionGroup
+    int parentHeight;           // parent's client height at the last paint
+    double zoom;                // pixels per millimetre
+    int offsetX, offsetY, offsetZ;
+    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
+
+private:
+    // What the element passes of the 2D views read of the canvas.
+    friend class canvasPlaneView;
+
+    double lastPointerMm[3] = {0, 0, 0};  // the one before
+    int lastPointerPx[2] = {0, 0};
     // The button held now went down for an interactive creation (or on a
     // view icon): its drag neither edits nor pans, even when the creation
     // has ended meanwhile.
     bool creationGesture = false;
-    entityBase *dragElement;    // point drag mode: the point being dragged
-    int dragIndex;
-    int dotTolerance;           // half size of point markers, pick tolerance (px)
-    int editMode;               // EDIT_MODE_*
-    int pairIndex;              // -1: none
-    wxStockCursor cursorKind;   // the cursor the hover set last
-    tova_mutex selectionLock;   // taken around changes and walks of selectionGroup
-    int parentHeight;           // parent's client height at the last paint
-    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
-    double zoom;                // pixels per millimetre
-    int offsetX, offsetY, offsetZ;
-    wxBitmap *viewIcons[VIEW_ICON_COUNT];  // owned; null in the tool edition
-    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
+    wxBitmap *viewIcons[VIEW_ICON_COUNT] = {};  // owned; null in the tool edition
 
-    // The view fields as one value for the view maths.
-    canvasViewState GetViewState() const;
-    void SetViewState(const canvasViewState &state);
-
-    // The selection frame, box, point markers and handles (step of Draw).
-    void DrawSelection(wxDC &dc);
-    void DrawSelection(canvasPainter &painter);
-    // Grid dots of the top view inside the area of side `side` pixels whose
-    // top-left view pixel is (x0, y0); only the visible ones are made.
-    void DrawGrid(canvasPainter &painter, int x0, int y0, int side);
-
-protected:
-    // The window size used for fits and zooms.
-    void GetViewSize(int &w, int &h) const;
-
-private:
     wxDECLARE_EVENT_TABLE();
 };
 

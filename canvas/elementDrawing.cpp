@@ -1,13 +1,12 @@
-// The element passes of the 2D canvases: images, off-movements (jumps) and
-// marked geometry, each walking the element tree through the element walk
-// (model/elementWalk.h) with the reference copies of every element and,
-// for jumps and geometry, the additional geometry of primary elements and
-// groups. Beyond the walk's limits the drawing clamps: it always ends and
-// shows what it can.
+// The 2D views' side of the element passes (canvas/elementPass.h): the
+// projection onto the view's two axes, the images as bitmaps (top view) or
+// edge-on lines (side views), the line pairs and point markers of the
+// selection, and the box of a large element while an edit drag runs.
 
 #include "canvas/DrawCanvasBase.h"
 
 #include "canvas/elementPainter.h"
+#include "canvas/elementPass.h"
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
@@ -24,37 +23,8 @@
 
 namespace {
 
-// Off-movement state shared by all canvases: the off colour of the element
-// drawn last by the pass, the window position of its last point and
-// whether its pen draws off-movements.
-uint32_t lastJumpColour = 0;
-wxPoint lastJumpPoint(0, 0);
-bool jumpPenDown = false;
-
-// Elements with more points than this are shown by their box (or not at
-// all) while an edit drag runs.
-constexpr uint32_t DRAG_DETAIL_LIMIT = 10000;
-
-// Widths and radii beyond this many pixels look the same on any screen.
-constexpr double MAX_PEN_PIXELS = 1 << 15;
-
 constexpr uint32_t OUTLINE_BLUE = 0xFF0000;  // 0x00BBGGRR
 constexpr uint32_t BLACK = 0x000000;
-
-// The spot (laser) or tool diameter of a pen, 0.0001 mm.
-double spotSizeOf(const penData *pen)
-{
-#if QV_EDITION_TOOL
-    return pen->toolSize;
-#else
-    return pen->spotSize;
-#endif
-}
-
-bool hasJump(const geometryPoint &p)
-{
-    return (p.flags & VADO_PT_JUMP) != 0;
-}
 
 // Model millimetres to window positions of one canvas, with a copy offset.
 struct projector {
@@ -64,9 +34,9 @@ struct projector {
     int f;
     double dx, dy, dz;
 
-    projector(const DrawCanvasBase &canvas, double copyX, double copyY, double copyZ)
-        : view(canvas.view), zoom(canvas.zoom), offsetX(canvas.offsetX), offsetY(canvas.offsetY),
-          offsetZ(canvas.offsetZ), f(canvas.parentHeight), dx(copyX), dy(copyY), dz(copyZ)
+    projector(const canvasViewState &state, int parentHeight, const walkOffset &copy)
+        : view(state.view), zoom(state.zoom), offsetX(state.offsetX), offsetY(state.offsetY),
+          offsetZ(state.offsetZ), f(parentHeight), dx(copy.x), dy(copy.y), dz(copy.z)
     {
     }
 
@@ -88,8 +58,10 @@ struct projector {
 
     // Whether the box (bounding-box convention) grown by margin pixels
     // lies wholly outside the rectangle.
-    bool boxOutside(const geometryPoint &tl, const geometryPoint &br, int margin, const wxRect &visible) const
+    bool boxOutside(const entityBase *element, int margin, const wxRect &visible) const
     {
+        const geometryPoint &tl = element->topLeft;
+        const geometryPoint &br = element->bottomRight;
         int u1, u2, v1, v2;
         switch (view) {
         case VIEW_RIGHT:
@@ -115,12 +87,6 @@ struct projector {
                v2 + margin < visible.GetTop() || v1 - margin > visible.GetBottom();
     }
 };
-
-bool boxValid(const entityBase *element)
-{
-    return element->geometryValid && element->topLeft.x <= element->bottomRight.x &&
-           element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
-}
 
 // What an image's view bitmap was made for: the display image, the full
 // size it is drawn at and the part of that which the bitmap holds.
@@ -171,66 +137,122 @@ wxImage scalePart(const wxImage &display, int fullW, int fullH, const wxRect &pa
     return out;
 }
 
-// Brought up to date before the element is drawn; a member of the
-// selection also updates the selection's box.
-void updateStaleGeometry(projectData *project, entityBase *element)
-{
-    if (!element->geometryValid && project && project->rootGroup) {
-        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-        if (selectionGroup.contains(element))
-            selectionGroup.updateBoundingBox(nullptr);
-    }
-}
+}  // namespace
 
-// What the geometry pass does for every element it meets, groups included:
-// the spot radius of its pen (also setting the canvas's dot tolerance) and,
-// for the one selected element, its line pairs without copy offset.
-// Returns the spot radius in pixels.
-double drawGeometryHead(DrawCanvasBase &canvas, canvasPainter &painter, entityBase *element)
-{
-    double r = 1.0;
-    if (element->pen) {
-        r = std::min(spotSizeOf(element->pen) * 0.00005 * canvas.zoom, MAX_PEN_PIXELS);
-        if (!(r >= 0.5))
-            r = 0.5;
-        canvas.dotTolerance = canvasTruncate(2 * r + 3);
+// What the element passes need of a 2D canvas.
+class canvasPlaneView : public noExtents {
+public:
+    explicit canvasPlaneView(DrawCanvasBase &canvas) : canvas(canvas), state(canvas.GetViewState()) {}
+
+    projector at(const walkOffset &copy) const { return projector(state, canvas.parentHeight, copy); }
+    double zoom() const { return state.zoom; }
+    int dotTolerance() const { return canvas.dotTolerance; }
+    void setDotTolerance(int tolerance) { canvas.dotTolerance = tolerance; }
+
+    // The top view shows the bitmap with its top-left corner at the first
+    // corner, the side views a black line from the first to the second
+    // corner at the first corner's height.
+    void image(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        auto *image = static_cast<entityImage *>(element);
+        const wxImage *display = image->displayImage;
+        if (!display || !display->IsOk())
+            return;
+        const geometryPoint &p0 = element->transformedPoints[0];
+        const geometryPoint &p1 = element->transformedPoints[1];
+        const projector project = at(copy);
+        if (state.view == VIEW_RIGHT || state.view == VIEW_FRONT) {
+            geometryPoint q1 = p1;
+            q1.z = p0.z;
+            painter.setPen(BLACK, 1);
+            const wxPoint a = project(p0);
+            const wxPoint b = project(q1);
+            painter.line(a.x, a.y, b.x, b.y);
+            return;
+        }
+        if (state.view != VIEW_TOP)
+            return;
+
+        // Display-image pixels per millimetre: the image's resolution, unless
+        // the display image had to be made smaller.
+        const int dw = display->GetWidth();
+        const int dh = display->GetHeight();
+        const double widthMm = std::fabs(p1.x - p0.x);
+        double scale = image->resolution;
+        if (!(scale > 0) || std::trunc(widthMm * scale) != dw)
+            scale = widthMm > 0 ? dw / widthMm : 0;
+        if (!(scale > 0))
+            return;
+        const int bw = canvasTruncate(dw / scale * state.zoom);
+        const int bh = canvasTruncate(dh / scale * state.zoom);
+        if (bw <= 0 || bh <= 0)
+            return;
+        const wxPoint corner = project(p0);
+        const wxRect full(corner.x, corner.y, bw, bh);
+        const wxRect shown = full.Intersect(painter.visible);
+        if (shown.IsEmpty())
+            return;
+        imageCacheKey key;
+        key.display = display;
+        key.displayW = dw;
+        key.displayH = dh;
+        key.fullW = bw;
+        key.fullH = bh;
+        if (int64_t(bw) * bh <= WHOLE_IMAGE_PIXELS)
+            key.part = wxRect(0, 0, bw, bh);
+        else
+            key.part = wxRect(shown.x - corner.x, shown.y - corner.y, shown.width, shown.height);
+        auto cached = imageCache.find(element);
+        if (!image->viewBitmap.IsOk() || cached == imageCache.end() || !(cached->second == key)) {
+            const wxImage scaled = scalePart(*display, bw, bh, key.part);
+            if (!scaled.IsOk())
+                return;
+            image->viewBitmap = wxBitmap(scaled);
+            imageCache[element] = key;
+            element->topLeft.x = p0.x;
+            element->topLeft.y = p0.y;
+            element->bottomRight.x = p1.x;
+            element->bottomRight.y = p1.y;
+        }
+        painter.bitmap(image->viewBitmap, corner.x + key.part.x, corner.y + key.part.y, false);
     }
 
     // The line pairs of the one selected element, without copy offset.
-    if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(canvas.view) &&
-        element->pairCount > 0 && element->pairs && selectionGroup.getChild(true) == element) {
+    void linePairs(canvasPainter &painter, entityBase *element)
+    {
+        if (!canvasIs2DView(state.view))
+            return;
+        DrawCanvasBase &c = canvas;
         painter.setPen(OUTLINE_BLUE, 1);
         painter.setTransparentBrush();
         for (uint32_t i = 0; i < element->pairCount; ++i) {
             const geometryPair &pair = element->pairs[i];
             switch (pair.kind) {
             case 1:
-                canvas.DrawProjectedLine(painter, canvas.MmToPixelX(pair.x0), canvas.MmToPixelY(pair.y0),
-                                         canvas.MmToPixelZ(pair.z0), canvas.MmToPixelX(pair.x1),
-                                         canvas.MmToPixelY(pair.y1), canvas.MmToPixelZ(pair.z1));
+                c.DrawProjectedLine(painter, c.MmToPixelX(pair.x0), c.MmToPixelY(pair.y0), c.MmToPixelZ(pair.z0),
+                                    c.MmToPixelX(pair.x1), c.MmToPixelY(pair.y1), c.MmToPixelZ(pair.z1));
                 break;
             case 2:
             case 3: {
-                const int x = canvas.MmToPixelX(pair.x0), y = canvas.MmToPixelY(pair.y0),
-                          z = canvas.MmToPixelZ(pair.z0);
-                canvas.DrawProjectedRectangle(painter, x, y, z, canvas.MmToPixelX(pair.x1) - x,
-                                              y - canvas.MmToPixelY(pair.y1), z - canvas.MmToPixelZ(pair.z1));
+                const int x = c.MmToPixelX(pair.x0), y = c.MmToPixelY(pair.y0), z = c.MmToPixelZ(pair.z0);
+                c.DrawProjectedRectangle(painter, x, y, z, c.MmToPixelX(pair.x1) - x, y - c.MmToPixelY(pair.y1),
+                                         z - c.MmToPixelZ(pair.z1));
                 break;
             }
             case 4: {
-                geometryPoint c{};
-                c.x = pair.x0;
-                c.y = pair.y0;
-                c.z = pair.z0;
+                geometryPoint p{};
+                p.x = pair.x0;
+                p.y = pair.y0;
+                p.z = pair.z0;
                 if ((pair.index & 0x10) && element->matrix) {
                     geometryPoint t{};
-                    vado_matrix_multiply_point(element->matrix, &c, &t);
-                    c = t;
+                    vado_matrix_multiply_point(element->matrix, &p, &t);
+                    p = t;
                 }
-                const int m = canvas.dotTolerance;
-                const int x = canvas.MmToPixelX(c.x), y = canvas.MmToPixelY(c.y), z = canvas.MmToPixelZ(c.z);
-                canvas.DrawProjectedLine(painter, x - m, y - m, z - m, x + m + 1, y + m + 1, z + m + 1);
-                canvas.DrawProjectedLine(painter, x - m, y + m, z + m, x + m + 1, y - m - 1, z - m - 1);
+                const int m = c.dotTolerance;
+                const int x = c.MmToPixelX(p.x), y = c.MmToPixelY(p.y), z = c.MmToPixelZ(p.z);
+                c.DrawProjectedLine(painter, x - m, y - m, z - m, x + m + 1, y + m + 1, z + m + 1);
+                c.DrawProjectedLine(painter, x - m, y + m, z + m, x + m + 1, y - m - 1, z - m - 1);
                 break;
             }
             default:
@@ -239,292 +261,72 @@ double drawGeometryHead(DrawCanvasBase &canvas, canvasPainter &painter, entityBa
         }
     }
 
-    return r;
-}
+    // The element's box, shifted by the copy offset.
+    void largeBox(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        DrawCanvasBase &c = canvas;
+        const geometryPoint &tl = element->topLeft;
+        const geometryPoint &br = element->bottomRight;
+        const projector project = at(copy);
+        const int w = c.MmToPixelX(br.x) - c.MmToPixelX(tl.x);
+        const int h = canvasTruncate(std::fabs(br.y - tl.y) * state.zoom);
+        const int d = canvasTruncate(std::fabs(br.z - tl.z) * state.zoom);
+        int y = project.py(tl.y);
+        if (state.view == VIEW_RIGHT)
+            y -= h;
+        c.DrawProjectedRectangle(painter, project.px(tl.x), y, project.pz(tl.z), w + 1, h + 1, d + 1);
+    }
 
-}  // namespace
+    // A square of side 2 x the dot tolerance (pixels) around every point.
+    void pointMarkers(canvasPainter &painter, entityBase *element, const walkOffset &copy)
+    {
+        const int m = canvas.dotTolerance;
+        const projector project = at(copy);
+        for (uint32_t i = 0; i < element->pointCount; ++i) {
+            const wxPoint p = project(element->transformedPoints[i]);
+            painter.rectangle(p.x - m, p.y - m, 2 * m, 2 * m);
+        }
+    }
+
+private:
+    DrawCanvasBase &canvas;
+    const canvasViewState state;
+};
 
 void DrawCanvasBase::DrawElements(canvasPainter &painter)
 {
-    if (!project || !project->rootGroup)
-        return;
-    DrawImages(painter, project->rootGroup, 0, 0, 0);
-    DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
-    DrawGeometry(painter, project->rootGroup, 0, 0, 0);
+    if (project && project->rootGroup)
+        DrawPass(painter, elementPassKind::all, project->rootGroup, 0, 0, 0, 0);
+}
+
+void DrawCanvasBase::DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
+                              double dz, double r)
+{
+    canvasPlaneView plane(*this);
+    drawElementPass(plane, painter, project, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
 void DrawCanvasBase::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)
 {
     canvasDCPainter painter(dc);
-    DrawImages(painter, element, dx, dy, dz);
+    DrawPass(painter, elementPassKind::images, element, dx, dy, dz, 0);
 }
 
-void DrawCanvasBase::DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz)
+void DrawCanvasBase::DrawOffMovements(wxDC &dc, entityBase *element, bool, double dx, double dy, double dz)
 {
+    // Each call is a drawing of its own: it starts with no previous point.
     canvasDCPainter painter(dc);
-    DrawOffMovements(painter, element, first, dx, dy, dz);
+    DrawPass(painter, elementPassKind::offMovements, element, dx, dy, dz, 0);
 }
 
 void DrawCanvasBase::DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz)
 {
     canvasDCPainter painter(dc);
-    DrawGeometry(painter, element, dx, dy, dz);
+    DrawPass(painter, elementPassKind::geometry, element, dx, dy, dz, 0);
 }
 
 void DrawCanvasBase::DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r)
 {
     canvasDCPainter painter(dc);
-    DrawElementGeometry(painter, element, dx, dy, dz, r);
-}
-
-void DrawCanvasBase::DrawImages(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
-{
-    if (!element)
-        return;
-    if (isGroupElement(element)) {
-        struct imageVisitor : elementVisitor {
-            DrawCanvasBase &canvas;
-            canvasPainter &painter;
-            imageVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-            int element(entityBase *element, const walkOffset &at)
-            {
-                canvas.DrawImages(painter, element, at.x, at.y, at.z);
-                return RESULT_OK;
-            }
-        } visitor(*this, painter);
-        walkElements(element, walkRules::images(), visitor, walkOffset{dx, dy, dz});
-        return;
-    }
-    if (!isLayerVisible(element->layer) ||
-        (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
-        return;
-    if (!element->geometryValid && project && project->rootGroup)
-        project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-    auto *image = static_cast<entityImage *>(element);
-    const wxImage *display = image->displayImage;
-    if (!display || !display->IsOk() || !element->transformedPoints || element->pointCount < 2)
-        return;
-    const geometryPoint &p0 = element->transformedPoints[0];
-    const geometryPoint &p1 = element->transformedPoints[1];
-    const projector at(*this, dx, dy, dz);
-    if (view == VIEW_RIGHT || view == VIEW_FRONT) {
-        // Edge-on: a black line from the first to the second corner, at the
-        // first corner's height.
-        geometryPoint q1 = p1;
-        q1.z = p0.z;
-        painter.setPen(BLACK, 1);
-        const wxPoint a = at(p0);
-        const wxPoint b = at(q1);
-        painter.line(a.x, a.y, b.x, b.y);
-        return;
-    }
-    if (view != VIEW_TOP)
-        return;
-
-    // Display-image pixels per millimetre: the image's resolution, unless
-    // the display image had to be made smaller.
-    const int dw = display->GetWidth();
-    const int dh = display->GetHeight();
-    const double widthMm = std::fabs(p1.x - p0.x);
-    double scale = image->resolution;
-    if (!(scale > 0) || std::trunc(widthMm * scale) != dw)
-        scale = widthMm > 0 ? dw / widthMm : 0;
-    if (!(scale > 0))
-        return;
-    const int bw = canvasTruncate(dw / scale * zoom);
-    const int bh = canvasTruncate(dh / scale * zoom);
-    if (bw <= 0 || bh <= 0)
-        return;
-    const wxPoint corner = at(p0);
-    const wxRect full(corner.x, corner.y, bw, bh);
-    const wxRect shown = full.Intersect(painter.visible);
-    if (shown.IsEmpty())
-        return;
-    imageCacheKey key;
-    key.display = display;
-    key.displayW = dw;
-    key.displayH = dh;
-    key.fullW = bw;
-    key.fullH = bh;
-    if (int64_t(bw) * bh <= WHOLE_IMAGE_PIXELS)
-        key.part = wxRect(0, 0, bw, bh);
-    else
-        key.part = wxRect(shown.x - corner.x, shown.y - corner.y, shown.width, shown.height);
-    auto cached = imageCache.find(element);
-    if (!image->viewBitmap.IsOk() || cached == imageCache.end() || !(cached->second == key)) {
-        const wxImage scaled = scalePart(*display, bw, bh, key.part);
-        if (!scaled.IsOk())
-            return;
-        image->viewBitmap = wxBitmap(scaled);
-        imageCache[element] = key;
-        element->topLeft.x = p0.x;
-        element->topLeft.y = p0.y;
-        element->bottomRight.x = p1.x;
-        element->bottomRight.y = p1.y;
-    }
-    painter.bitmap(image->viewBitmap, corner.x + key.part.x, corner.y + key.part.y, false);
-}
-
-void DrawCanvasBase::DrawOffMovements(canvasPainter &painter, entityBase *element, bool first, double dx, double dy,
-                                      double dz)
-{
-    if (!element)
-        return;
-    if (first)
-        jumpPenDown = false;
-    if (isGroupElement(element)) {
-        // Every element of the walk, groups included, is brought up to date
-        // before its jumps are drawn (a group before its children).
-        struct jumpVisitor : elementVisitor {
-            DrawCanvasBase &canvas;
-            canvasPainter &painter;
-            jumpVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-            int enterGroup(entityBase *group, const walkOffset &)
-            {
-                updateStaleGeometry(canvas.project, group);
-                return RESULT_OK;
-            }
-            int element(entityBase *element, const walkOffset &at)
-            {
-                canvas.DrawOffMovements(painter, element, false, at.x, at.y, at.z);
-                return RESULT_OK;
-            }
-        } visitor(*this, painter);
-        walkElements(element, walkRules::drawing(false), visitor, walkOffset{dx, dy, dz});
-        return;
-    }
-    updateStaleGeometry(project, element);
-    if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
-        !element->transformedPoints || element->pointCount == 0 ||
-        (element->pointCount > DRAG_DETAIL_LIMIT && dragging))
-        return;
-
-    const geometryPoint *points = element->transformedPoints;
-    const uint32_t n = element->pointCount;
-    const projector at(*this, dx, dy, dz);
-    const uint32_t offColour = element->pen ? element->pen->offColour : 0;
-    const bool drawsJumps = element->pen && (element->pen->penFlags & PEN_FLAG_OFF_MOVES);
-
-    // The jump from the element drawn before into this one.
-    const wxPoint start = at(points[0]);
-    if (jumpPenDown) {
-        painter.setPen(lastJumpColour, 1);
-        painter.line(lastJumpPoint.x, lastJumpPoint.y, start.x, start.y);
-    }
-    lastJumpColour = offColour;
-    lastJumpPoint = start;
-    jumpPenDown = drawsJumps;
-
-    // The jumps inside the element follow every point with the jump flag;
-    // they lie within its box, so an element out of sight has none to show.
-    const bool hidden = !pointDragMode && boxValid(element) &&
-                        at.boxOutside(element->topLeft, element->bottomRight, 2, painter.visible);
-    if (!drawsJumps || hidden) {
-        lastJumpPoint = n > 1 ? at(points[n - 1]) : start;
-        return;
-    }
-    painter.setPen(offColour, 1);
-    wxPoint previous = start;
-    for (uint32_t i = 1; i < n; ++i) {
-        const wxPoint p = at(points[i]);
-        if (hasJump(points[i - 1]))
-            painter.line(previous.x, previous.y, p.x, p.y);
-        previous = p;
-    }
-    lastJumpPoint = previous;
-}
-
-void DrawCanvasBase::DrawGeometry(canvasPainter &painter, entityBase *element, double dx, double dy, double dz)
-{
-    if (!element)
-        return;
-    if (!isGroupElement(element)) {
-        DrawElementGeometry(painter, element, dx, dy, dz, drawGeometryHead(*this, painter, element));
-        return;
-    }
-    struct geometryVisitor : elementVisitor {
-        DrawCanvasBase &canvas;
-        canvasPainter &painter;
-        geometryVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
-        int enterGroup(entityBase *group, const walkOffset &at)
-        {
-            const double r = drawGeometryHead(canvas, painter, group);
-            // A slice group draws its own geometry (its layers) first.
-            if (group->type == ENTITY_TYPE_SLICE_GROUP)
-                canvas.DrawElementGeometry(painter, group, at.x, at.y, at.z, r);
-            return RESULT_OK;
-        }
-        int element(entityBase *element, const walkOffset &at)
-        {
-            canvas.DrawGeometry(painter, element, at.x, at.y, at.z);
-            return RESULT_OK;
-        }
-    } visitor(*this, painter);
-    walkElements(element, walkRules::drawing(true), visitor, walkOffset{dx, dy, dz});
-}
-
-void DrawCanvasBase::DrawElementGeometry(canvasPainter &painter, entityBase *element, double dx, double dy,
-                                         double dz, double r)
-{
-    if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-        element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
-        return;
-    const bool large = element->pointCount > DRAG_DETAIL_LIMIT && dragging;
-    if (large && selectionGroup.contains(element))
-        return;
-    if (!(r >= 0.5))
-        r = 0.5;
-    r = std::min(r, MAX_PEN_PIXELS);
-    const projector at(*this, dx, dy, dz);
-    const geometryPoint *points = element->transformedPoints;
-    const uint32_t n = element->pointCount;
-    const uint32_t onColour = element->pen ? element->pen->onColour : 0;
-
-    if (points && n > 0) {
-        const geometryPoint &tl = element->topLeft;
-        const geometryPoint &br = element->bottomRight;
-        painter.setPen(onColour, 1);
-        if (large) {
-            const int w = MmToPixelX(br.x) - MmToPixelX(tl.x);
-            const int h = canvasTruncate(std::fabs(br.y - tl.y) * zoom);
-            const int d = canvasTruncate(std::fabs(br.z - tl.z) * zoom);
-            painter.setTransparentBrush();
-            int y = at.py(tl.y);
-            if (view == VIEW_RIGHT)
-                y -= h;
-            DrawProjectedRectangle(painter, at.px(tl.x), y, at.pz(tl.z), w + 1, h + 1, d + 1);
-            return;
-        }
-        const int radius = static_cast<int>(r);
-        const int strokeWidth = static_cast<int>(2 * r);
-        // An element wholly out of sight draws nothing; while points are
-        // dragged its box may be stale, so it is drawn then.
-        const bool hidden = !pointDragMode && boxValid(element) &&
-                            at.boxOutside(tl, br, radius + strokeWidth + 2, painter.visible);
-        if (!hidden) {
-            painter.setSolidBrush(onColour);
-            auto dot = [&](const wxPoint &p) {
-                if (r >= 1) {
-                    painter.setPen(onColour, 1);
-                    painter.disc(p.x, p.y, radius);
-                } else {
-                    painter.pixel(p.x, p.y);
-                }
-            };
-            // Strokes and lone dots as the job marks them: also the last
-            // point that a jump leads to after a stroke is a dot.
-            drawMarkedPieces(painter, points, n, onColour, strokeWidth, at, dot);
-        }
-    }
-
-    if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points && selectionGroup.contains(element)) {
-        const int m = dotTolerance;
-        painter.setPen(OUTLINE_BLUE, 1);
-        painter.setTransparentBrush();
-        for (uint32_t i = 0; i < n; ++i) {
-            const wxPoint p = at(points[i]);
-            painter.rectangle(p.x - m, p.y - m, 2 * m, 2 * m);
-        }
-    }
+    DrawPass(painter, elementPassKind::elementGeometry, element, dx, dy, dz, r);
 }

@@ -125,7 +125,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         const entityBase *watched = single ? single : selectionGroup.getChild(true);
         const uint32_t watchedIndex = c.pointDrag ? 500 : watched->pointCount / 2;
         const geometryPoint before = watched->transformedPoints[watchedIndex];
-        const int offsetBefore = canvas->offsetX + canvas->offsetY;
+        const int offsetBefore = canvas->GetViewState().offsetX + canvas->GetViewState().offsetY;
         for (int k = 1; k <= steps; ++k) {
             const double a = 2 * M_PI * k / 25;
             const int x = x0 + static_cast<int>(std::lround(20 * std::cos(a) - 20));
@@ -139,7 +139,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
             const double f = msSince(t0);
             if (k == 1 && round == 0) {
                 const geometryPoint &after = watched->transformedPoints[watchedIndex];
-                const bool changed = c.mode == EDIT_MODE_NONE ? canvas->offsetX + canvas->offsetY != offsetBefore
+                const bool changed = c.mode == EDIT_MODE_NONE ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
                                                               : after.x != before.x || after.y != before.y;
                 if (!changed)
                     std::fprintf(stderr, "drag_step: %s changed nothing\n", c.name);
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
         project->rootGroup->updateBoundingBox(nullptr);
         auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
         canvas->SetSize(0, 0, SIZE, SIZE);
-        canvas->parentHeight = SIZE;
+        canvas->SetParentHeight(SIZE);
         canvasViewState state = canvas->GetViewState();
         state.zoom = 0.975 * SIZE / 100.0;
         state.offsetX = SIZE / 2;

@@ -180,7 +180,7 @@ caseResult runCase(DrawCanvasBase *canvas, projectData *project, wxMemoryDC &dc,
             stroke.push_back(canvas->ProjectToWindow(canvas->MmToPixelX(p.x), canvas->MmToPixelY(p.y), 0));
         }
         strokes.push_back(std::move(stroke));
-        double r = e->pen->spotSize * 0.00005 * canvas->zoom;
+        double r = e->pen->spotSize * 0.00005 * canvas->GetViewState().zoom;
         penWidth = static_cast<int>(2 * std::max(r, 0.5));
     }
     const wxColour on = colourFromRGB(project->pens[0]->onColour);
@@ -258,10 +258,10 @@ void run3DTable(wxFrame *frame, int frames)
     forEachProject([&](projectData *project, bool meander, int layout) {
         auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
         top->SetSize(0, 0, SIZE, SIZE);
-        top->parentHeight = SIZE;
+        top->SetParentHeight(SIZE);
         auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
         view->SetSize(0, 0, SIZE, SIZE);
-        view->parentHeight = SIZE;
+        view->SetParentHeight(SIZE);
         wxBitmap target(SIZE, SIZE);
         wxMemoryDC dc(target);
         // The first drawing records the working area's extent; then fit.
@@ -280,7 +280,7 @@ void run3DTable(wxFrame *frame, int frames)
             s.offsetY = canvasTruncate(SIZE / 2 - qy * s.zoom);
             // Straight from above, at the top view's scale: the same picture.
             view3DState above;
-            const double k = top->zoom / above.zoom;
+            const double k = top->GetViewState().zoom / above.zoom;
             for (int i = 0; i < 3; ++i)
                 above.matrix[5 * i] = i == 1 ? -k : k;
             above.offsetX = SIZE / 2;
@@ -330,7 +330,7 @@ int main(int argc, char **argv)
     forEachProject([&](projectData *project, bool meander, int layout) {
         auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
         canvas->SetSize(0, 0, SIZE, SIZE);
-        canvas->parentHeight = SIZE;
+        canvas->SetParentHeight(SIZE);
         wxBitmap target(SIZE, SIZE);
         wxMemoryDC dc(target);
         for (double factor : {1.0, 4.0, 32.0}) {
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
             projectData *project = makeProject(shape, layout, &target);
             auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
-            canvas->parentHeight = SIZE;
+            canvas->SetParentHeight(SIZE);
             canvasViewState state = canvas->GetViewState();
             state.zoom = 0.975 * SIZE / 100.0;
             state.offsetX = SIZE / 2;

@@ -8,6 +8,9 @@
 // of two sets of lines within the canvas's resolution.
 
 #include "canvas/DrawCanvasBase.h"
+#if !QV_EDITION_TOOL
+#include "canvas/DrawCanvas3D.h"
+#endif
 #include "canvas/elementPainter.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -73,13 +76,40 @@ public:
 inline std::vector<stroke> drawnStrokes(wxWindow *parent, projectData &project)
 {
     DrawCanvasBase canvas(parent, &project, VIEW_TOP);
-    canvas.parentHeight = HEIGHT;
-    canvas.zoom = ZOOM;
-    canvas.offsetX = canvas.offsetY = canvas.offsetZ = 0;
+    canvas.SetParentHeight(HEIGHT);
+    {
+        canvasViewState shown = canvas.GetViewState();
+        shown.zoom = ZOOM;
+        shown.offsetX = shown.offsetY = shown.offsetZ = 0;
+        canvas.SetViewState(shown);
+    }
     strokePainter painter;
     canvas.DrawElements(painter);
     return painter.strokes;
 }
+
+#if !QV_EDITION_TOOL
+// The marked lines of the project as the 3D view draws them, looking
+// straight down at the same scale as the top view: view mm are 25 model mm
+// (y turned up), at the view's 4 pixels per view mm.
+inline std::vector<stroke> drawn3DStrokes(wxWindow *parent, projectData &project)
+{
+    DrawCanvas3D canvas(parent, &project, VIEW_3D);
+    view3DState state;
+    for (double &m : state.matrix)
+        m = 0;
+    state.matrix[0] = ZOOM / state.zoom;
+    state.matrix[5] = -ZOOM / state.zoom;
+    state.matrix[10] = ZOOM / state.zoom;
+    state.matrix[15] = 1;
+    state.offsetX = 0;
+    state.offsetY = HEIGHT;
+    canvas.SetView3DState(state);
+    strokePainter painter;
+    canvas.DrawElements(painter);
+    return painter.strokes;
+}
+#endif
 
 // The lines marking the element's points leaves, at the offset.
 inline void appendMarkedStrokes(const entityBase *element, double dx, double dy, std::vector<stroke> &out)

@@ -162,7 +162,7 @@ protected:
         DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_EQ(view->view, mode);
+            EXPECT_EQ(view->ViewKind(), mode);
             prepare(view);
         }
         return view;
@@ -172,7 +172,7 @@ protected:
     // The view pixel of a model point.
     static viewPx pixelOf(const DrawCanvasBase *view, double x, double y, double z)
     {
-        switch (view->view) {
+        switch (view->ViewKind()) {
         case VIEW_RIGHT:
             return {view->MmToPixelY(y), view->MmToPixelZ(z)};
         case VIEW_FRONT:
@@ -187,10 +187,10 @@ protected:
     {
         const viewPx low = pixelOf(view, box.min[0], box.min[1], box.min[2]);
         const viewPx high = pixelOf(view, box.max[0], box.max[1], box.max[2]);
-        const int horizontal = view->view == VIEW_RIGHT ? 1 : 0;
-        const int vertical = view->view == VIEW_TOP ? 1 : 2;
+        const int horizontal = view->ViewKind() == VIEW_RIGHT ? 1 : 0;
+        const int vertical = view->ViewKind() == VIEW_TOP ? 1 : 2;
         const auto half = [&](int axis) {
-            return static_cast<int>(std::lround(view->zoom / 2 * (box.max[axis] - box.min[axis])));
+            return static_cast<int>(std::lround(view->GetViewState().zoom / 2 * (box.max[axis] - box.min[axis])));
         };
         return {low.h, high.h, low.v, high.v, half(horizontal), half(vertical)};
     }
@@ -234,7 +234,7 @@ protected:
     {
         wxMouseEvent event(type);
         event.m_x = at.h;
-        event.m_y = view->parentHeight - at.v;
+        event.m_y = view->ParentHeight() - at.v;
         event.m_leftDown = (held & BUTTON_LEFT) != 0;
         event.m_rightDown = (held & BUTTON_RIGHT) != 0;
         event.m_middleDown = (held & BUTTON_MIDDLE) != 0;

@@ -139,9 +139,9 @@ TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
     ASSERT_EQ(view->editMode, EDIT_MODE_NONE);
     const viewPx end = pressAndDrag(view, on, row.dh, row.dv, 2);
     release(view, end);
-    EXPECT_EQ(view->offsetX, row.offsetX);
-    EXPECT_EQ(view->offsetY, row.offsetY);
-    EXPECT_EQ(view->offsetZ, row.offsetZ);
+    EXPECT_EQ(view->GetViewState().offsetX, row.offsetX);
+    EXPECT_EQ(view->GetViewState().offsetY, row.offsetY);
+    EXPECT_EQ(view->GetViewState().offsetZ, row.offsetZ);
     EXPECT_TRUE(projectSaved);
     expectBox(r, {{0, 0, 0}, {20, 10, 0}});
     EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
@@ -280,9 +280,9 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     hover(canvas, away);
     EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
     EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
-    const int offsetX = canvas->offsetX;
+    const int offsetX = canvas->GetViewState().offsetX;
     release(canvas, pressAndDrag(canvas, away, 12, 0));
-    EXPECT_EQ(canvas->offsetX, offsetX + 12);
+    EXPECT_EQ(canvas->GetViewState().offsetX, offsetX + 12);
 
     // The tool clicked off ends the mode.
     clickPointDragTool(false);
@@ -373,8 +373,8 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             const viewPx at = placeOf(boxInView(view, shapeBox), c.place);
             hover(view, at);
             ASSERT_EQ(view->editMode, c.mode);
-            const int dh = static_cast<int>(std::lround(c.h * view->zoom));
-            const int dv = static_cast<int>(std::lround(c.v * view->zoom));
+            const int dh = static_cast<int>(std::lround(c.h * view->GetViewState().zoom));
+            const int dv = static_cast<int>(std::lround(c.v * view->GetViewState().zoom));
             const viewPx end = pressAndDrag(view, at, dh, dv, steps);
             // Each step is followed at once: the element and the selection
             // box are where the drag put them before any release or paint.

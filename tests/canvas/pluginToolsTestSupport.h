@@ -28,8 +28,12 @@ protected:
         interactiveElement = nullptr;
         pointDragMode = false;
         // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
-        canvas->zoom = 4;
-        canvas->offsetX = canvas->offsetY = canvas->offsetZ = 200;
+        {
+            canvasViewState shown = canvas->GetViewState();
+            shown.zoom = 4;
+            shown.offsetX = shown.offsetY = shown.offsetZ = 200;
+            canvas->SetViewState(shown);
+        }
     }
 
     void TearDown() override
@@ -106,11 +110,11 @@ protected:
     static void mouseOn(DrawCanvasBase *target, wxEventType type, double h, double v, bool leftHeld = false)
     {
         wxMouseEvent event(type);
-        const bool right = target->view == VIEW_RIGHT;
+        const bool right = target->ViewKind() == VIEW_RIGHT;
         const int px = right ? target->MmToPixelY(h) : target->MmToPixelX(h);
-        const int py = target->view == VIEW_TOP ? target->MmToPixelY(v) : target->MmToPixelZ(v);
+        const int py = target->ViewKind() == VIEW_TOP ? target->MmToPixelY(v) : target->MmToPixelZ(v);
         event.m_x = px;
-        event.m_y = target->parentHeight - py;
+        event.m_y = target->ParentHeight() - py;
         event.m_leftDown = leftHeld || type == wxEVT_LEFT_DOWN;
         event.m_rightDown = type == wxEVT_RIGHT_DOWN;
         event.SetEventObject(target);

@@ -84,8 +84,12 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         EXPECT_EQ(creationPending, zoom.keepsTheTool);
         if (!zoom.keepsTheTool) {
             // The next press selects instead of creating.
-            canvas->zoom = 4;
-            canvas->offsetX = canvas->offsetY = 200;
+            {
+                canvasViewState shown = canvas->GetViewState();
+                shown.zoom = 4;
+                shown.offsetX = shown.offsetY = 200;
+                canvas->SetViewState(shown);
+            }
             mouse(wxEVT_LEFT_DOWN, 10, 10);
             mouse(wxEVT_LEFT_UP, 10, 10);
             EXPECT_EQ(elementCount(), 0);
@@ -131,7 +135,7 @@ TEST_F(addElementsTest, SideViewPressCarriesTheViewBits)
         canvasSwitcher->SetViewMode(c.first);
         DrawCanvasBase *side = canvasSwitcher->GetCurrentCanvas();
         ASSERT_NE(side, nullptr);
-        ASSERT_EQ(side->view, c.first);
+        ASSERT_EQ(side->ViewKind(), c.first);
         record(rectangle, true);
         clickTool(rectangle, true);
         wxMouseEvent press(wxEVT_LEFT_DOWN);
@@ -195,7 +199,7 @@ TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
     mouse(wxEVT_LEFT_DOWN, -40, -40);
     mouse(wxEVT_MOTION, -41, -40, true);
     mouse(wxEVT_LEFT_UP, -41, -40);
-    const int ox = canvas->offsetX, oy = canvas->offsetY, oz = canvas->offsetZ;
+    const int ox = canvas->GetViewState().offsetX, oy = canvas->GetViewState().offsetY, oz = canvas->GetViewState().offsetZ;
 
     clickTool(rectangle, true);
     mouse(wxEVT_LEFT_DOWN, 10, 20);
@@ -207,24 +211,24 @@ TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
     mouse(wxEVT_MOTION, 30, 20, true);
     mouse(wxEVT_MOTION, 50, 22, true);
     mouse(wxEVT_MOTION, 60, 17, true);
-    EXPECT_EQ(canvas->offsetX, ox);
-    EXPECT_EQ(canvas->offsetY, oy);
-    EXPECT_EQ(canvas->offsetZ, oz);
+    EXPECT_EQ(canvas->GetViewState().offsetX, ox);
+    EXPECT_EQ(canvas->GetViewState().offsetY, oy);
+    EXPECT_EQ(canvas->GetViewState().offsetZ, oz);
     EXPECT_DOUBLE_EQ(made->topLeft.x, tl.x);
     EXPECT_DOUBLE_EQ(made->topLeft.y, tl.y);
     EXPECT_DOUBLE_EQ(made->bottomRight.x, br.x);
     EXPECT_DOUBLE_EQ(made->bottomRight.y, br.y);
     mouse(wxEVT_LEFT_UP, 60, 17);
-    EXPECT_EQ(canvas->offsetX, ox);
-    EXPECT_EQ(canvas->offsetY, oy);
+    EXPECT_EQ(canvas->GetViewState().offsetX, ox);
+    EXPECT_EQ(canvas->GetViewState().offsetY, oy);
 
     // Away from the element: a plain press and drag pans by the drag.
     mouse(wxEVT_MOTION, 80, 80);
     ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
     mouse(wxEVT_LEFT_DOWN, 80, 80);
     mouse(wxEVT_MOTION, 85, 78, true);
-    EXPECT_EQ(canvas->offsetX, ox + 20);
-    EXPECT_EQ(canvas->offsetY, oy - 8);
+    EXPECT_EQ(canvas->GetViewState().offsetX, ox + 20);
+    EXPECT_EQ(canvas->GetViewState().offsetY, oy - 8);
     mouse(wxEVT_LEFT_UP, 85, 78);
 }
 

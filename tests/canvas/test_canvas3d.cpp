@@ -18,10 +18,10 @@ constexpr uint32_t BLUE_RGB = 0xFF0000;
 void expectFitted(const entityBase *element, const DrawCanvasBase *canvas)
 {
     const wxSize size = canvas->GetSize();
-    const double u0 = element->projectedMinX * canvas->zoom + canvas->offsetX;
-    const double u1 = element->projectedMaxX * canvas->zoom + canvas->offsetX;
-    const double v0 = element->projectedMinY * canvas->zoom + canvas->offsetY;
-    const double v1 = element->projectedMaxY * canvas->zoom + canvas->offsetY;
+    const double u0 = element->projectedMinX * canvas->GetViewState().zoom + canvas->GetViewState().offsetX;
+    const double u1 = element->projectedMaxX * canvas->GetViewState().zoom + canvas->GetViewState().offsetX;
+    const double v0 = element->projectedMinY * canvas->GetViewState().zoom + canvas->GetViewState().offsetY;
+    const double v1 = element->projectedMaxY * canvas->GetViewState().zoom + canvas->GetViewState().offsetY;
     EXPECT_GE(u0, -1);
     EXPECT_LE(u1, size.GetWidth() + 1);
     EXPECT_GE(v0, -1);
@@ -42,7 +42,7 @@ protected:
         delete canvas;
         view = new DrawCanvas3D(frame, project, VIEW_3D);
         view->SetSize(0, 0, W, H);
-        view->parentHeight = H;
+        view->SetParentHeight(H);
         canvas = view;
     }
 
@@ -71,9 +71,7 @@ protected:
     recordingPainter elements()
     {
         recordingPainter painter(wxRect(0, 0, W, H));
-        view->DrawImages(painter, project->rootGroup, 0, 0, 0);
-        view->DrawOffMovements(painter, project->rootGroup, true, 0, 0, 0);
-        view->DrawGeometry(painter, project->rootGroup, 0, 0, 0);
+        view->DrawElements(painter);
         return painter;
     }
 
@@ -265,8 +263,8 @@ TEST_F(canvas3DTest, TheWorkingAreaUsesItsWidthAndItsHeight)
             minX = std::min(minX, qx);
             maxX = std::max(maxX, qx);
         }
-    EXPECT_DOUBLE_EQ(view->workingAreaExtent->projectedMinX, minX);
-    EXPECT_DOUBLE_EQ(view->workingAreaExtent->projectedMaxX, maxX);
+    EXPECT_DOUBLE_EQ(view->WorkingAreaExtent()->projectedMinX, minX);
+    EXPECT_DOUBLE_EQ(view->WorkingAreaExtent()->projectedMaxX, maxX);
 }
 
 TEST_F(canvas3DTest, TheMarkerIsARedStarOf61Pixels)
@@ -410,7 +408,7 @@ TEST_F(canvas3DTest, TheMouseTurnsWithTheRightButtonAndMovesWithTheLeft)
 
     // Right drag of 4 pixels to the right: -3 degrees about y.
     view3DState expected = view->GetView3DState();
-    view3DRotate(expected, view->rotationCentre, 0, -3);
+    view3DRotate(expected, view->RotationCentre(), 0, -3);
     mouse(view, wxEVT_MOTION, 100, 100);
     mouse(view, wxEVT_RIGHT_DOWN, 100, 100, false, true);
     mouse(view, wxEVT_MOTION, 104, 100, false, true);
@@ -429,7 +427,7 @@ TEST_F(canvas3DTest, ZoomScalesTheMatrixNotThePixelZoom)
     view->Zoom(1.15f);
     view->Zoom(0.87f);
     EXPECT_NEAR(view3DScale(view->GetView3DState()), scale * double(1.15f) * double(0.87f), 1e-9);
-    EXPECT_DOUBLE_EQ(view->zoom, 4.0);
+    EXPECT_DOUBLE_EQ(view->GetViewState().zoom, 4.0);
     // Nothing drawn yet: the working area cannot be fitted.
     const view3DState before = view->GetView3DState();
     view->ZoomToWorkingArea();
@@ -486,7 +484,7 @@ protected:
         const wxSize size = canvas->GetClientSize();
         wxBitmap target(size.GetWidth(), size.GetHeight());
         wxMemoryDC dc(target);
-        canvas->parentHeight = canvas->GetParent()->GetClientSize().GetHeight();
+        canvas->SetParentHeight(canvas->GetParent()->GetClientSize().GetHeight());
         canvas->PreparePaintDC(dc);
         canvas->Draw(dc);
     }
@@ -514,7 +512,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     paint(view);
     EXPECT_FALSE(initial3DFitPending);
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 
     // A turn in the 3D view, then the split view through its icon.
     mouse(view, wxEVT_MOTION, 200, 200);
@@ -531,7 +529,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
         EXPECT_TRUE(canvas->IsShown());
     // Making the side views fitted every view, the 3D one into its quadrant.
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 
     // The mouse over the 3D quadrant makes it the current canvas, and the
     // switcher's zoom reaches it.
@@ -560,7 +558,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     // Zoom to the working area through the switcher fits the full window.
     switcher->ZoomToWorkingArea();
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 }
 
 TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
@@ -573,7 +571,7 @@ TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     paint(view);
     paint(view);
-    expectFitted(view->workingAreaExtent, view);
+    expectFitted(view->WorkingAreaExtent(), view);
 }
 
 }  // namespace

@@ -97,9 +97,13 @@ protected:
         EXPECT_NE(shown, nullptr);
         if (!shown)
             return canvas;
-        EXPECT_EQ(shown->view, view);
-        shown->zoom = 4;
-        shown->offsetX = shown->offsetY = shown->offsetZ = 200;
+        EXPECT_EQ(shown->ViewKind(), view);
+        {
+            canvasViewState state = shown->GetViewState();
+            state.zoom = 4;
+            state.offsetX = state.offsetY = state.offsetZ = 200;
+            shown->SetViewState(state);
+        }
         shown->dotTolerance = 3;
         return shown;
     }
@@ -138,7 +142,11 @@ TEST_F(linePairsTest, HoveringALineChoosesItsDirection)
     for (const hoverCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.upright ? "upright" : "lying") << " flags " << int(c.flags)
                                           << " zoom " << c.zoom << " at " << c.pixels << " px");
-        canvas->zoom = c.zoom;
+        {
+            canvasViewState shown = canvas->GetViewState();
+            shown.zoom = c.zoom;
+            canvas->SetViewState(shown);
+        }
         // Pair 0 lies on the same line but has no flags: it is never offered.
         const geometryPair line =
             c.upright ? linePair(20, 0, 20, 40, c.flags) : linePair(0, 20, 40, 20, c.flags);

@@ -242,8 +242,8 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
         hover(view, at);
         ASSERT_GE(view->editMode, EDIT_MODE_SLANT_X);
         ASSERT_LE(view->editMode, EDIT_MODE_SLANT_Z);
-        const viewPx end = pressAndDrag(view, at, static_cast<int>(std::lround(c.h * view->zoom)),
-                                        static_cast<int>(std::lround(c.v * view->zoom)), c.steps);
+        const viewPx end = pressAndDrag(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
+                                        static_cast<int>(std::lround(c.v * view->GetViewState().zoom)), c.steps);
         release(view, end);
         for (int entry : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
             const double identity = entry % 5 == 0 ? 1.0 : 0.0;
@@ -346,8 +346,8 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         at.v += c.offset.v;
         hover(view, at);
         ASSERT_EQ(view->editMode, c.mode);
-        gesture(view, at, static_cast<int>(std::lround(c.h * view->zoom)),
-                static_cast<int>(std::lround(c.v * view->zoom)));
+        gesture(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
+                static_cast<int>(std::lround(c.v * view->GetViewState().zoom)));
         expectBox(e, c.expected);
         for (int entry = 0; entry < 16; ++entry)
             EXPECT_TRUE(std::isfinite(e->matrix[entry])) << entry;

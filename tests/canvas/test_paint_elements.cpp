@@ -103,7 +103,11 @@ TEST_F(elementPassTest, StrokesDotsAndSpotSizes)
     project->rootGroup->removeAll(true);
     penData *wide = addPen(BLUE, GREY, false, 2000);
     addElement({{1, 1, true}, {2, 1}, {3, 1}}, wide);
-    canvas->zoom = 10;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 10;
+        canvas->SetViewState(shown);
+    }
     const recordingPainter r = record();
     ASSERT_EQ(r.of('L', BLUE).size(), 1u);
     EXPECT_EQ(r.of('L', BLUE)[0].width, 2);
@@ -312,7 +316,11 @@ TEST_F(elementPassTest, LinePairsOfTheSelectedElement)
 TEST_F(elementPassTest, ImagesInTheTopViewAndEdgeOnInTheSideViews)
 {
     entityImage *image = addImage(20, 10, *wxRED, 30, 100);
-    canvas->zoom = 2;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 2;
+        canvas->SetViewState(shown);
+    }
     recordingPainter r = record();
     ASSERT_EQ(r.of('B').size(), 1u);
     const paintOp b = r.of('B')[0];
@@ -324,13 +332,21 @@ TEST_F(elementPassTest, ImagesInTheTopViewAndEdgeOnInTheSideViews)
     const wxBitmap cached = image->viewBitmap;
     record();
     EXPECT_TRUE(image->viewBitmap.IsSameAs(cached));
-    canvas->zoom = 3;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 3;
+        canvas->SetViewState(shown);
+    }
     record();
     EXPECT_FALSE(image->viewBitmap.IsSameAs(cached));
     EXPECT_EQ(image->viewBitmap.GetWidth(), 60);
 
     // The pixels: red where the image lies, under a stroke drawn across it.
-    canvas->zoom = 2;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 2;
+        canvas->SetViewState(shown);
+    }
     penData *pen = addPen(BLUE, GREY, false);
     addElement({{30, 97}, {50, 97}}, pen);
     const wxImage picture = paint();
@@ -356,9 +372,13 @@ TEST_F(elementPassTest, BigImagesAreScaledOnlyForTheirVisiblePart)
     entityImage *image = addImage(200, 100, *wxGREEN, 0, 100);
     image->displayImage->SetRGB(wxRect(100, 0, 100, 100), 0, 0, 255);  // right half blue
     // 1000 pixels per mm: the whole image would be 200000 x 100000 pixels.
-    canvas->zoom = 1000;
-    canvas->offsetX = -99700;  // x = 99.7 mm at the left edge
-    canvas->offsetY = -99800;  // y = 100 mm at window row 300
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 1000;
+        shown.offsetX = -99700;  // x = 99.7 mm at the left edge
+        shown.offsetY = -99800;  // y = 100 mm at window row 300
+        canvas->SetViewState(shown);
+    }
     recordingPainter r = record();
     ASSERT_EQ(r.of('B').size(), 1u);
     const paintOp b = r.of('B')[0];
@@ -372,13 +392,21 @@ TEST_F(elementPassTest, BigImagesAreScaledOnlyForTheirVisiblePart)
     EXPECT_EQ(rgbAt(picture, 300, 400), BLUE);
     EXPECT_EQ(rgbAt(picture, 300, 299), project->backgroundColour);
     // Panning makes the visible part anew.
-    canvas->offsetX -= 50;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.offsetX -= 50;
+        canvas->SetViewState(shown);
+    }
     r = record();
     ASSERT_EQ(r.of('B').size(), 1u);
     EXPECT_EQ(paint().GetRed(249, 400), 0);
     EXPECT_EQ(rgbAt(paint(), 250, 400), BLUE);
     // Out of sight: no bitmap at all.
-    canvas->offsetX = 100000;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.offsetX = 100000;
+        canvas->SetViewState(shown);
+    }
     EXPECT_TRUE(record().of('B').empty());
 }
 
@@ -393,14 +421,14 @@ protected:
         setProjectDefaults(project);
         makeCanvas(VIEW_TOP);
         canvas->SetSize(0, 0, 500, 400);
-        canvas->parentHeight = 400;
+        canvas->SetParentHeight(400);
         canvas->ZoomToWorkingArea();
     }
 };
 
 TEST_F(canvasPaintTest, GridDotsLieOnTheRoundedStepInsideTheArea)
 {
-    ASSERT_DOUBLE_EQ(canvas->zoom, 3.9);
+    ASSERT_DOUBLE_EQ(canvas->GetViewState().zoom, 3.9);
     ASSERT_EQ(project->gridX, 2000);
     const int x0 = canvas->MmToPixelX(-50);  // 55
     const int top = 400 - canvas->MmToPixelY(50);  // 5
@@ -417,7 +445,11 @@ TEST_F(canvasPaintTest, GridDotsLieOnTheRoundedStepInsideTheArea)
     EXPECT_EQ(canvas->MmToPixelX(50) - x0, 390);
 
     // Below 2 pixels per step there is no grid.
-    canvas->zoom = 0.9;
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = 0.9;
+        canvas->SetViewState(shown);
+    }
     const int x1 = canvas->MmToPixelX(-50);
     const int top1 = 400 - canvas->MmToPixelY(50);
     const wxImage coarse = paint();
@@ -428,12 +460,16 @@ TEST_F(canvasPaintTest, GridOfAHugeZoomMakesOnlyTheVisibleDots)
 {
     // 10 pixels per micrometre: the area is a billion pixels wide. Only the
     // dots inside the window are made, so this returns at once.
-    canvas->zoom = CANVAS_MAX_ZOOM;
-    canvas->offsetX = canvasTruncate(50 * CANVAS_MAX_ZOOM - 3);  // x = -50 mm at column -3
-    canvas->offsetY = canvasTruncate(-50 * CANVAS_MAX_ZOOM + 400 - 4);
+    {
+        canvasViewState shown = canvas->GetViewState();
+        shown.zoom = CANVAS_MAX_ZOOM;
+        shown.offsetX = canvasTruncate(50 * CANVAS_MAX_ZOOM - 3);  // x = -50 mm at column -3
+        shown.offsetY = canvasTruncate(-50 * CANVAS_MAX_ZOOM + 400 - 4);
+        canvas->SetViewState(shown);
+    }
     recordingPainter r(wxRect(0, 0, 500, 400));
     canvas->DrawGrid(r, canvas->MmToPixelX(-50), canvas->MmToPixelY(50),
-                     canvasTruncate(project->workingAreaWidth * canvas->zoom * 0.001));
+                     canvasTruncate(project->workingAreaWidth * canvas->GetViewState().zoom * 0.001));
     // Grid step 200000 pixels: only the dot row nearest the corner is not
     // visible either (it is 200000 pixels away).
     EXPECT_TRUE(r.ops.empty());

@@ -129,9 +129,13 @@ protected:
             delete canvas;
         canvas = new DrawCanvasBase(frame, project, view);
         canvas->SetSize(0, 0, W, H);
-        canvas->parentHeight = H;
-        canvas->zoom = 1.0;
-        canvas->offsetX = canvas->offsetY = canvas->offsetZ = 0;
+        canvas->SetParentHeight(H);
+        {
+            canvasViewState shown = canvas->GetViewState();
+            shown.zoom = 1.0;
+            shown.offsetX = shown.offsetY = shown.offsetZ = 0;
+            canvas->SetViewState(shown);
+        }
     }
 
     // A pen with these colours; drawsJumps sets "Draw Off-Movements".

@@ -266,10 +266,10 @@ TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 
 TEST_F(PropertyPanel, ZoomToolsReachTheViews)
 {
-    const double before = canvas->zoom;
+    const double before = canvas->GetViewState().zoom;
     wxCommandEvent zoomIn(wxEVT_MENU, ID_TOOL_ZOOM_IN);
     EXPECT_TRUE(canvas->AddElement(zoomIn));  // the plug-in tools are unchecked
-    EXPECT_GT(canvas->zoom, before);
+    EXPECT_GT(canvas->GetViewState().zoom, before);
     wxCommandEvent area(wxEVT_MENU, ID_TOOL_ZOOM_AREA);
     EXPECT_FALSE(canvas->AddElement(area));
     // Nothing selected: nothing to fit, the plug-in tools are unchecked.

@@ -145,7 +145,7 @@ TEST_F(selectionTest, SideViewsHitDotsByTheirOwnAxes)
     for (const sideCase &c : {sideCase{VIEW_RIGHT, 0, 4, 5}, sideCase{VIEW_FRONT, 3, 0, 5}}) {
         canvasSwitcher->SetViewMode(c.mode);
         DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
-        ASSERT_EQ(view->view, c.mode);
+        ASSERT_EQ(view->ViewKind(), c.mode);
         placeView(view);
         click(view, c.x, c.y, c.z);
         EXPECT_EQ(selected(), std::vector<entityBase *>({dot})) << c.mode;

@@ -90,8 +90,12 @@ protected:
     // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
     static void placeView(DrawCanvasBase *view)
     {
-        view->zoom = 4;
-        view->offsetX = view->offsetY = view->offsetZ = 200;
+        {
+            canvasViewState shown = view->GetViewState();
+            shown.zoom = 4;
+            shown.offsetX = shown.offsetY = shown.offsetZ = 200;
+            view->SetViewState(shown);
+        }
     }
 
     // A press of the left button (with Ctrl when asked) at a model point,
@@ -99,8 +103,8 @@ protected:
     static void click(DrawCanvasBase *view, double x, double y, double z, bool ctrl = false, bool shift = false)
     {
         int u = 0, v = 0;
-        const int f = view->parentHeight;
-        switch (view->view) {
+        const int f = view->ParentHeight();
+        switch (view->ViewKind()) {
         case VIEW_RIGHT:
             u = view->MmToPixelY(y);
             v = f - view->MmToPixelZ(z);

@@ -103,7 +103,7 @@ TEST_F(switcherTest, StartsWithTheMainCanvasAlone)
     EXPECT_EQ(switcher->GetRightCanvas(), nullptr);
     EXPECT_EQ(switcher->GetFrontCanvas(), nullptr);
     EXPECT_EQ(switcher->Get3DCanvas(), nullptr);
-    EXPECT_EQ(switcher->GetMainCanvas()->view, VIEW_TOP);
+    EXPECT_EQ(switcher->GetMainCanvas()->ViewKind(), VIEW_TOP);
     EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(801, 600));
     EXPECT_EQ(switcher->GetBackgroundColour(), *wxBLACK);
 }
@@ -113,7 +113,7 @@ TEST_F(switcherTest, ASideViewIsMadeAndFittedOnceAndThenKept)
     switcher->SetViewMode(VIEW_RIGHT);
     DrawCanvasBase *right = switcher->GetRightCanvas();
     ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->view, VIEW_RIGHT);
+    EXPECT_EQ(right->ViewKind(), VIEW_RIGHT);
     EXPECT_EQ(switcher->GetViewMode(), VIEW_RIGHT);
     EXPECT_EQ(switcher->GetCurrentCanvas(), right);
     EXPECT_TRUE(right->IsShown());
@@ -121,16 +121,20 @@ TEST_F(switcherTest, ASideViewIsMadeAndFittedOnceAndThenKept)
     EXPECT_EQ(right->GetPosition(), wxPoint(0, 0));
     EXPECT_EQ(right->GetSize(), wxSize(801, 600));
     // Fitted to the width of the 100 mm area.
-    EXPECT_DOUBLE_EQ(right->zoom, 0.975 * 801 / 100);
-    EXPECT_EQ(right->offsetZ, 300);
+    EXPECT_DOUBLE_EQ(right->GetViewState().zoom, 0.975 * 801 / 100);
+    EXPECT_EQ(right->GetViewState().offsetZ, 300);
 
-    right->zoom = 7.0;
+    {
+        canvasViewState shown = right->GetViewState();
+        shown.zoom = 7.0;
+        right->SetViewState(shown);
+    }
     switcher->SetViewMode(VIEW_TOP);
     EXPECT_TRUE(switcher->GetMainCanvas()->IsShown());
     EXPECT_FALSE(right->IsShown());
     switcher->SetViewMode(VIEW_RIGHT);
     EXPECT_EQ(switcher->GetRightCanvas(), right);
-    EXPECT_EQ(right->zoom, 7.0);
+    EXPECT_EQ(right->GetViewState().zoom, 7.0);
 }
 
 TEST_F(switcherTest, SplitViewLaysOutFourQuadrants)
@@ -153,26 +157,30 @@ TEST_F(switcherTest, SplitViewLaysOutFourQuadrants)
     // All four fitted once; the split fit moves the flip down by the
     // canvas height.
     EXPECT_EQ(made3D->fits, 1);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 300 / 100);
-    EXPECT_EQ(switcher->GetFrontCanvas()->offsetZ, 150 + 300);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, 0.975 * 300 / 100);
+    EXPECT_EQ(switcher->GetFrontCanvas()->GetViewState().offsetZ, 150 + 300);
 
     // Again, with everything made: no new fit.
-    switcher->GetMainCanvas()->zoom = 9.0;
+    {
+        canvasViewState shown = switcher->GetMainCanvas()->GetViewState();
+        shown.zoom = 9.0;
+        switcher->GetMainCanvas()->SetViewState(shown);
+    }
     switcher->SetViewMode(VIEW_TOP);
     switcher->SetViewMode(VIEW_SPLIT);
     EXPECT_EQ(made3D->fits, 1);
-    EXPECT_EQ(switcher->GetMainCanvas()->zoom, 9.0);
+    EXPECT_EQ(switcher->GetMainCanvas()->GetViewState().zoom, 9.0);
 
     // Zoom and zoom to the working area reach all four.
-    const double right = switcher->GetRightCanvas()->zoom;
-    const double front = switcher->GetFrontCanvas()->zoom;
+    const double right = switcher->GetRightCanvas()->GetViewState().zoom;
+    const double front = switcher->GetFrontCanvas()->GetViewState().zoom;
     switcher->Zoom(2.0f);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 18.0);
-    EXPECT_DOUBLE_EQ(switcher->GetRightCanvas()->zoom, right * 2);
-    EXPECT_DOUBLE_EQ(switcher->GetFrontCanvas()->zoom, front * 2);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, 18.0);
+    EXPECT_DOUBLE_EQ(switcher->GetRightCanvas()->GetViewState().zoom, right * 2);
+    EXPECT_DOUBLE_EQ(switcher->GetFrontCanvas()->GetViewState().zoom, front * 2);
     switcher->ZoomToWorkingArea();
     EXPECT_EQ(made3D->fits, 2);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 3);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, 0.975 * 3);
 
     // A refresh reaches every view.
     made3D->refreshes = 0;
@@ -215,7 +223,7 @@ TEST_F(switcherTest, WithoutA3DCanvasThe3DModeShowsTheThree2DViews)
     EXPECT_EQ(switcher->GetFrontCanvas()->GetRect(), wxRect(0, 301, 400, 300));
     // Zooming the split without a 3D canvas reaches the three that exist.
     switcher->Zoom(1.5f);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, 0.975 * 3 * 1.5);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, 0.975 * 3 * 1.5);
 }
 
 TEST_F(switcherTest, TheCurrentCanvasOfTheSplitFollowsTheMouse)
@@ -254,12 +262,12 @@ TEST_F(switcherTest, ZoomToSelectionInSplitFitsEveryView)
     project->rootGroup->addChild(e, nullptr, false, false);
     EXPECT_TRUE(switcher->ZoomToSelection());  // nothing selected
     selectionGroup.addChild(e, nullptr, false, false);
-    const double before[3] = {switcher->GetMainCanvas()->zoom, switcher->GetRightCanvas()->zoom,
-                              switcher->GetFrontCanvas()->zoom};
+    const double before[3] = {switcher->GetMainCanvas()->GetViewState().zoom, switcher->GetRightCanvas()->GetViewState().zoom,
+                              switcher->GetFrontCanvas()->GetViewState().zoom};
     EXPECT_FALSE(switcher->ZoomToSelection());
-    EXPECT_NE(switcher->GetMainCanvas()->zoom, before[0]);
-    EXPECT_NE(switcher->GetRightCanvas()->zoom, before[1]);
-    EXPECT_NE(switcher->GetFrontCanvas()->zoom, before[2]);
+    EXPECT_NE(switcher->GetMainCanvas()->GetViewState().zoom, before[0]);
+    EXPECT_NE(switcher->GetRightCanvas()->GetViewState().zoom, before[1]);
+    EXPECT_NE(switcher->GetFrontCanvas()->GetViewState().zoom, before[2]);
     selectionGroup.clearList();
 }
 
@@ -286,10 +294,14 @@ protected:
         mainStatusBar = statusFrame->CreateStatusBar(3);
         canvas = new countingCanvas(frame, project, VIEW_TOP);
         canvas->SetSize(0, 0, 400, 300);
-        canvas->parentHeight = 600;
-        canvas->zoom = 2.0;
-        canvas->offsetX = 100;
-        canvas->offsetY = 50;
+        canvas->SetParentHeight(600);
+        {
+            canvasViewState shown = canvas->GetViewState();
+            shown.zoom = 2.0;
+            shown.offsetX = 100;
+            shown.offsetY = 50;
+            canvas->SetViewState(shown);
+        }
     }
     void TearDown() override
     {
@@ -309,24 +321,28 @@ TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
     mouse(canvas, wxEVT_LEFT_DOWN, 300, 200);
     EXPECT_EQ(positionText(), "Pos: 0.000000 x 0.000000 x 0.000000 mm");
     // (300 - 100) / 2 = 100; (600 - 200 - 50) / 2 = 175.
-    EXPECT_DOUBLE_EQ(canvas->pointerMm[0], 100.0);
-    EXPECT_DOUBLE_EQ(canvas->pointerMm[1], 175.0);
-    EXPECT_EQ(canvas->pointerPx[0], 300);
-    EXPECT_EQ(canvas->pointerPx[1], 400);
+    EXPECT_DOUBLE_EQ(canvas->PointerMm(0), 100.0);
+    EXPECT_DOUBLE_EQ(canvas->PointerMm(1), 175.0);
+    EXPECT_EQ(canvas->PointerPx(0), 300);
+    EXPECT_EQ(canvas->PointerPx(1), 400);
     mouse(canvas, wxEVT_LEFT_UP, 301, 201);
     EXPECT_EQ(positionText(), "Pos: 100.000000 x 175.000000 x 0.000000 mm");
     EXPECT_EQ(canvas->mouseCalls, 2);
 
     // The side views: the coordinate across the view is 0.
     countingCanvas front(frame, project, VIEW_FRONT);
-    front.parentHeight = 600;
-    front.zoom = 4;
-    front.offsetX = 0;
-    front.offsetZ = 0;
+    front.SetParentHeight(600);
+    {
+        canvasViewState shown = front.GetViewState();
+        shown.zoom = 4;
+        shown.offsetX = 0;
+        shown.offsetZ = 0;
+        front.SetViewState(shown);
+    }
     mouse(&front, wxEVT_RIGHT_DOWN, 40, 560);
-    EXPECT_DOUBLE_EQ(front.pointerMm[0], 10.0);
-    EXPECT_DOUBLE_EQ(front.pointerMm[1], 0.0);
-    EXPECT_DOUBLE_EQ(front.pointerMm[2], 10.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(0), 10.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(1), 0.0);
+    EXPECT_DOUBLE_EQ(front.PointerMm(2), 10.0);
     mouse(&front, wxEVT_RIGHT_UP, 40, 560);
     EXPECT_EQ(positionText(), "Pos: 10.000000 x 0.000000 x 10.000000 mm");
 }
@@ -427,21 +443,25 @@ TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
 {
     auto *panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 400));
     countingCanvas *c = new countingCanvas(panel, project, VIEW_TOP);
-    c->offsetX = 250;
-    c->offsetY = 100;
+    {
+        canvasViewState shown = c->GetViewState();
+        shown.offsetX = 250;
+        shown.offsetY = 100;
+        c->SetViewState(shown);
+    }
     DrawCanvasBase::ResetSizeMemory();
     wxSizeEvent event;
     c->OnSize(event);  // the first one only records the size
-    EXPECT_EQ(c->offsetX, 250);
+    EXPECT_EQ(c->GetViewState().offsetX, 250);
     panel->SetClientSize(601, 400);
     c->OnSize(event);
-    EXPECT_EQ(c->offsetX, 250);  // trunc(250.5)
+    EXPECT_EQ(c->GetViewState().offsetX, 250);  // trunc(250.5)
     panel->SetClientSize(600, 400);
     c->OnSize(event);
-    EXPECT_EQ(c->offsetX, 249);  // trunc(249.5)
+    EXPECT_EQ(c->GetViewState().offsetX, 249);  // trunc(249.5)
     panel->SetClientSize(600, 500);
     c->OnSize(event);
-    EXPECT_EQ(c->offsetY, 150);
+    EXPECT_EQ(c->GetViewState().offsetY, 150);
     DrawCanvasBase::ResetSizeMemory();
 }
 

@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 namespace {
 
@@ -81,17 +82,27 @@ TEST_F(toolCanvasTest, OnlyTheTopViewExists)
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(600, 500));
     // The switcher forwards zooms to the main canvas.
-    const double zoom = switcher->GetMainCanvas()->zoom;
+    const double zoom = switcher->GetMainCanvas()->GetViewState().zoom;
     switcher->Zoom(2.0f);
-    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->zoom, zoom * 2);
+    EXPECT_DOUBLE_EQ(switcher->GetMainCanvas()->GetViewState().zoom, zoom * 2);
 }
 
 TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 {
     countingCanvas canvas(frame, project, VIEW_TOP);
     EXPECT_FALSE(canvas.IsIconStripShown());
-    for (wxBitmap *icon : canvas.viewIcons)
-        EXPECT_EQ(icon, nullptr);
+    // Drawing the strip leaves the corner as it was: there are no icons.
+    wxBitmap corner(60, 200);
+    {
+        wxMemoryDC dc(corner);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        canvas.DrawViewIcons(dc);
+    }
+    const wxImage shown = corner.ConvertToImage();
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            ASSERT_EQ(shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y), 3 * 255) << x << ", " << y;
     wxMouseEvent motion(wxEVT_MOTION);
     motion.m_x = 10;
     motion.m_y = 40;  // where the laser edition has its front-view icon
@@ -104,7 +115,7 @@ TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
 {
     countingCanvas canvas(frame, project, VIEW_TOP);
     canvas.SetSize(0, 0, 600, 500);
-    canvas.parentHeight = 500;
+    canvas.SetParentHeight(500);
     canvas.ZoomToWorkingArea();
     wxBitmap target(600, 500);
     {
@@ -138,7 +149,11 @@ TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
     e->pen = project->pens[0];
     project->rootGroup->addChild(e, nullptr, false, false);
     ASSERT_EQ(e->pen->toolSize, 5000);
-    canvas.zoom = 10;
+    {
+        canvasViewState shown = canvas.GetViewState();
+        shown.zoom = 10;
+        canvas.SetViewState(shown);
+    }
     recordingLines r;
     canvas.DrawElements(r);
     ASSERT_EQ(r.widths.size(), 1u);

@@ -147,6 +147,10 @@ TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
             return plugins.pushed.at(motion);
         }, marked);
         expectSameGeometry(onCanvas, marked);
+        {
+            SCOPED_TRACE("the 3D view");
+            expectSameGeometry(drawn3DStrokes(frame, project), marked);
+        }
         if (std::string(row.name).find("bitmap") != std::string::npos) {
             size_t images = 0;
             for (const std::string &block : cardBlocks())
