@@ -773,7 +773,25 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
         plan.receiving = project->rootGroup;
 
     std::vector<geometryPoint> &merged = plan.points;
-    for (entityBase *element : elements) {
+    {
+        // Room for the points the elements hold themselves (copies may add
+        // more), so that the list is not moved to fresh memory as it grows.
+        uint64_t expected = 0;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+                __builtin_prefetch(&elements[i + ELEMENT_PREFETCH_DISTANCE]->pointCount);
+            expected += elements[i]->pointCount;
+        }
+        try {
+            merged.reserve(static_cast<size_t>(std::min<uint64_t>(expected, MAX_OPERATION_POINTS)));
+        } catch (const std::bad_alloc &) {
+            // It grows as it goes, then.
+        }
+    }
+    for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        prefetchOwnedBlocks(elements, i + ELEMENT_PREFETCH_DISTANCE / 2);
+        entityBase *element = elements[i];
         const size_t before = merged.size();
         // Each selected element once per reference copy, as the loop of the
         // plain group that holds the selection does.

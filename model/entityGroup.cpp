@@ -415,6 +415,8 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
         // Each stands once where the positions say: no walk over the rest,
         // and the positions tell the repeats in the list given apart.
         unlinked.reserve(elements.size());
+        std::vector<iterator> places;  // of the unlinked, in their order
+        places.reserve(elements.size());
         for (size_t i = 0; i < elements.size(); ++i) {
             if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
                 positions->prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
@@ -426,11 +428,17 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
             if (took <= 0)
                 continue;
             order.push_back(element);
-            if (taken)
-                taken->splice(taken->end(), children, at);
-            else
-                children.erase(at);
+            places.push_back(at);
             unlinked.push_back(element);
+        }
+        // The nodes, known now, are asked for ahead of their unlinking.
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (i + ELEMENT_PREFETCH_DISTANCE < places.size())
+                __builtin_prefetch(&*places[i + ELEMENT_PREFETCH_DISTANCE]);
+            if (taken)
+                taken->splice(taken->end(), children, places[i]);
+            else
+                children.erase(places[i]);
         }
     } else {
         listed.reserve(elements.size());
@@ -473,6 +481,8 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
     for (size_t i = 0; i < order.size(); ++i) {
         if (destroy || removeTreeItems)
             prefetchElement(order, i + ELEMENT_PREFETCH_DISTANCE);
+        if (destroy)
+            prefetchOwnedBlocks(order, i + ELEMENT_PREFETCH_DISTANCE / 2);
         if (destroy)
             destroyChild(order[i]);
         else if (removeTreeItems)

@@ -43,6 +43,24 @@ inline void prefetchElement(const std::vector<entityBase *> &elements, size_t in
         __builtin_prefetch(object + offset);
 }
 
+// Asks for the first lines of the blocks the element owns (its matrix and
+// its point arrays, with their allocation headers): what destroying it or
+// reading its points touches next. The element itself must have arrived.
+inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    const entityBase *element = elements[index];
+    auto ask = [](const void *block, size_t header) {
+        if (block)
+            __builtin_prefetch(static_cast<const char *>(block) - header);
+    };
+    ask(element->matrix, 16);
+    ask(element->points, 48);
+    ask(element->transformedPoints, 48);
+    __builtin_prefetch(element->transformedPoints);
+}
+
 // The same for a pass that reads only where an element stands in the tree:
 // its parent and its kind.
 inline void prefetchPlace(const std::vector<entityBase *> &elements, size_t index)
