@@ -53,6 +53,24 @@ protected:
                 return false;
         return true;
     }
+
+    // The two groups hold the same children in the same order and ended with
+    // the same box, point count, spot size and matrix.
+    static void expectSameGroup(entityGroup *made, entityGroup *reference)
+    {
+        EXPECT_EQ(order(made), order(reference));
+        EXPECT_EQ(made->pointCount, reference->pointCount);
+        EXPECT_EQ(made->maxSpotSize, reference->maxSpotSize);
+        EXPECT_EQ(made->topLeft.x, reference->topLeft.x);
+        EXPECT_EQ(made->topLeft.y, reference->topLeft.y);
+        EXPECT_EQ(made->topLeft.z, reference->topLeft.z);
+        EXPECT_EQ(made->bottomRight.x, reference->bottomRight.x);
+        EXPECT_EQ(made->bottomRight.y, reference->bottomRight.y);
+        EXPECT_EQ(made->bottomRight.z, reference->bottomRight.z);
+        EXPECT_EQ(made->centre.x, reference->centre.x);
+        EXPECT_EQ(made->centre.y, reference->centre.y);
+        EXPECT_TRUE(sameMatrix(made->matrix, reference->matrix));
+    }
 };
 
 TEST_F(groupTest, InsertionPutsTheChildAtTheGivenIndex)
@@ -224,16 +242,7 @@ TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
                         keptExpected.push_back(made[1][size_t(i)]);
             EXPECT_EQ(std::vector<entityBase *>(kept.begin(), kept.end()), keptExpected);
 
-            EXPECT_EQ(order(pair[1]), order(pair[0]));
-            EXPECT_EQ(pair[1]->pointCount, pair[0]->pointCount);
-            EXPECT_EQ(pair[1]->topLeft.x, pair[0]->topLeft.x);
-            EXPECT_EQ(pair[1]->topLeft.y, pair[0]->topLeft.y);
-            EXPECT_EQ(pair[1]->topLeft.z, pair[0]->topLeft.z);
-            EXPECT_EQ(pair[1]->bottomRight.x, pair[0]->bottomRight.x);
-            EXPECT_EQ(pair[1]->bottomRight.y, pair[0]->bottomRight.y);
-            EXPECT_EQ(pair[1]->bottomRight.z, pair[0]->bottomRight.z);
-            EXPECT_EQ(pair[1]->centre.x, pair[0]->centre.x);
-            EXPECT_TRUE(sameMatrix(pair[1]->matrix, pair[0]->matrix));
+            expectSameGroup(pair[1], pair[0]);
             for (int g = 0; g < 2; ++g) {
                 if (!destroy)
                     for (int i = 0; i < 5; ++i)
@@ -306,20 +315,9 @@ TEST_F(groupTest, AppendingManyChildrenAtOnceEndsAsAddingThemOneByOne)
         auto first = pair[1]->children.begin();
         std::advance(first, c.alreadyHeld);
         EXPECT_EQ(&*first, firstNode);
-        EXPECT_EQ(order(pair[1]), order(pair[0]));
+        expectSameGroup(pair[1], pair[0]);
         EXPECT_EQ(pair[1]->flags & ENTITY_FLAG_NO_BOUNDS, pair[0]->flags & ENTITY_FLAG_NO_BOUNDS);
         EXPECT_EQ(pair[1]->nameCounter, pair[0]->nameCounter);
-        EXPECT_EQ(pair[1]->pointCount, pair[0]->pointCount);
-        EXPECT_EQ(pair[1]->maxSpotSize, pair[0]->maxSpotSize);
-        EXPECT_EQ(pair[1]->topLeft.x, pair[0]->topLeft.x);
-        EXPECT_EQ(pair[1]->topLeft.y, pair[0]->topLeft.y);
-        EXPECT_EQ(pair[1]->topLeft.z, pair[0]->topLeft.z);
-        EXPECT_EQ(pair[1]->bottomRight.x, pair[0]->bottomRight.x);
-        EXPECT_EQ(pair[1]->bottomRight.y, pair[0]->bottomRight.y);
-        EXPECT_EQ(pair[1]->bottomRight.z, pair[0]->bottomRight.z);
-        EXPECT_EQ(pair[1]->centre.x, pair[0]->centre.x);
-        EXPECT_EQ(pair[1]->centre.y, pair[0]->centre.y);
-        EXPECT_TRUE(sameMatrix(pair[1]->matrix, pair[0]->matrix));
         delete pair[0];
         delete pair[1];
     }
@@ -401,18 +399,7 @@ TEST_F(groupTest, ReplacingAGroupByItsChildrenEndsAsInsertingThemAndRemovingIt)
         });
         EXPECT_EQ(prepared, c.members);
 
-        EXPECT_EQ(order(pair[1]), order(pair[0]));
-        EXPECT_EQ(pair[1]->pointCount, pair[0]->pointCount);
-        EXPECT_EQ(pair[1]->maxSpotSize, pair[0]->maxSpotSize);
-        EXPECT_EQ(pair[1]->topLeft.x, pair[0]->topLeft.x);
-        EXPECT_EQ(pair[1]->topLeft.y, pair[0]->topLeft.y);
-        EXPECT_EQ(pair[1]->topLeft.z, pair[0]->topLeft.z);
-        EXPECT_EQ(pair[1]->bottomRight.x, pair[0]->bottomRight.x);
-        EXPECT_EQ(pair[1]->bottomRight.y, pair[0]->bottomRight.y);
-        EXPECT_EQ(pair[1]->bottomRight.z, pair[0]->bottomRight.z);
-        EXPECT_EQ(pair[1]->centre.x, pair[0]->centre.x);
-        EXPECT_EQ(pair[1]->centre.y, pair[0]->centre.y);
-        EXPECT_TRUE(sameMatrix(pair[1]->matrix, pair[0]->matrix));
+        expectSameGroup(pair[1], pair[0]);
         if (c.members > 1) {
             EXPECT_EQ(members[1][1]->topLeft.x, members[0][1]->topLeft.x);
             EXPECT_EQ(members[1][1]->bottomRight.y, members[0][1]->bottomRight.y);
