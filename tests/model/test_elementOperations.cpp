@@ -107,6 +107,8 @@ TEST_F(elementOperationsTest, GroupingKeepsSelectionOrderAndTheRealOwner)
         {"a member of a group stays in that group", {"g1"}, true, {"A", "B", "C", "G"}, {"g2", "new"}, {"g1"}},
         {"a group and its member: the group goes whole", {"g1", "G", "A"}, true, {"B", "C", "new"}, {"g1", "g2"},
          {"G", "A"}},
+        {"members of two groups go into the first one's", {"g2", "C", "A"}, true, {"B", "G"}, {"g1", "new"},
+         {"g2", "C", "A"}},
         {"attachments only", {"extra"}, false, {"A", "B", "C", "G"}, {"g1", "g2"}, {}},
     };
     for (const groupCase &c : cases) {
