@@ -363,7 +363,13 @@ bool canBeGrouped(const entityBase *element)
                        isGroupElement(element));
 }
 
-std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
+namespace {
+
+// The rule of withoutDescendants, which hands each element it keeps, with
+// its index in the list, to visit as it goes: a caller that reads more of
+// the element does so while it is at hand.
+template <typename Visit>
+void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
 {
     pointerSet listed(elements.size());
     std::vector<entityBase *> repeated;  // listed more than once (rare)
@@ -376,8 +382,6 @@ std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &el
     // A repeat is passed over: its first place decided already.
     const pointerSet repeats(repeated.begin(), repeated.end());
     pointerSet decided;
-    std::vector<entityBase *> kept;
-    kept.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
         prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *element = elements[i];
@@ -390,10 +394,18 @@ std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &el
                 below = true;
                 break;
             }
-        if (below)
-            continue;
-        kept.push_back(element);
+        if (!below)
+            visit(element, i);
     }
+}
+
+} // namespace
+
+std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
+{
+    std::vector<entityBase *> kept;
+    kept.reserve(elements.size());
+    visitTopmost(elements, [&](entityBase *element, size_t) { kept.push_back(element); });
     return kept;
 }
 
@@ -432,18 +444,17 @@ struct groupableMembers {
 groupableMembers findGroupable(const std::vector<entityBase *> &selection, ownerIndex &index)
 {
     groupableMembers found;
-    const std::vector<entityBase *> elements = withoutDescendants(selection);
-    for (size_t i = 0; i < elements.size(); ++i) {
-        prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
-        index.prefetch(elements, i + ELEMENT_PREFETCH_DISTANCE);
-        entityBase *element = elements[i];
+    found.members.reserve(selection.size());
+    found.owners.reserve(selection.size());
+    visitTopmost(selection, [&](entityBase *element, size_t i) {
+        index.prefetch(selection, i + ELEMENT_PREFETCH_DISTANCE);
         if (!canBeGrouped(element))
-            continue;
+            return;
         if (entityGroup *owner = index.owner(element)) {
             found.members.push_back(element);
             found.owners.push_back(owner);
         }
-    }
+    });
     return found;
 }
 
