@@ -37,8 +37,9 @@ bool isActiveGroupElement(const entityBase *element)
 }
 
 // owningGroup for many elements of one operation, taken before it changes
-// any list: each group's list is read once into a set, so a lookup costs
-// constant time instead of a scan.
+// any list: each group's list is read once, with where each child stands,
+// so a lookup costs constant time instead of a scan, and a batch removal
+// from that list needs no second walk.
 class ownerIndex {
 public:
     explicit ownerIndex(projectData *project) : project_(project) {}
@@ -49,24 +50,39 @@ public:
             return nullptr;
         entityBase *parent = element->parent;
         if (parent && isGroupElement(parent) && parent->type != ENTITY_TYPE_REFERENCE_GROUP &&
-            holds(static_cast<entityGroup *>(parent), element))
+            positionsOf(static_cast<entityGroup *>(parent)).holds(element))
             return static_cast<entityGroup *>(parent);
-        if (project_ && project_->rootGroup && holds(project_->rootGroup, element))
+        if (project_ && project_->rootGroup && positionsOf(project_->rootGroup).holds(element))
             return project_->rootGroup;
         return nullptr;
     }
 
-private:
-    bool holds(entityGroup *group, const entityBase *element)
+    // Asks ahead for the element's entry among the children of the group
+    // looked at last, which mostly holds the next elements too.
+    void prefetch(const std::vector<entityBase *> &elements, size_t index) const
     {
-        auto it = members_.find(group);
-        if (it == members_.end())
-            it = members_.emplace(group, pointerSet(group->children.begin(), group->children.end())).first;
-        return it->second.contains(element);
+        if (lastPositions_ && index < elements.size())
+            lastPositions_->prefetch(elements[index]);
     }
 
+    // The group's list as the index first read it.
+    childPositions &positionsOf(entityGroup *group)
+    {
+        if (group == lastGroup_)
+            return *lastPositions_;
+        auto it = members_.find(group);
+        if (it == members_.end())
+            it = members_.emplace(group, childPositions(group->children)).first;
+        lastGroup_ = group;
+        lastPositions_ = &it->second;
+        return it->second;
+    }
+
+private:
     projectData *project_;
-    std::unordered_map<const entityGroup *, pointerSet> members_;
+    std::unordered_map<const entityGroup *, childPositions> members_;
+    const entityGroup *lastGroup_ = nullptr;
+    childPositions *lastPositions_ = nullptr;
 };
 
 // Elements grouped by the group that holds them, groups in the order of
@@ -79,6 +95,10 @@ struct holderBatch {
 void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGroup *, size_t> &at,
                 entityGroup *holder, entityBase *element)
 {
+    if (!batches.empty() && batches.back().holder == holder) {
+        batches.back().elements.push_back(element);
+        return;
+    }
     auto found = at.find(holder);
     if (found == at.end()) {
         found = at.emplace(holder, batches.size()).first;
@@ -100,13 +120,14 @@ void detachFrom(entityGroup *holder, const std::vector<entityBase *> &elements)
 }
 
 // Destroys the elements the group holds. Plain, split and move groups have
-// no removal of their own, so their lists change in one pass; slice and
+// no removal of their own, so their lists change in one pass (at the places
+// the positions give, when they are of its list as it stands); slice and
 // reference groups remove element by element.
-void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements)
+void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements, childPositions *positions = nullptr)
 {
     if (holder->type == ENTITY_TYPE_GROUP || holder->type == ENTITY_TYPE_SPLIT_GROUP ||
         holder->type == ENTITY_TYPE_MOVE_GROUP) {
-        holder->removeChildren(elements, true, false);
+        holder->removeChildren(elements, true, false, positions);
         return;
     }
     for (entityBase *element : elements)
@@ -342,13 +363,29 @@ bool canBeGrouped(const entityBase *element)
                        isGroupElement(element));
 }
 
-std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
+namespace {
+
+// The rule of withoutDescendants, which hands each element it keeps, with
+// its index in the list, to visit as it goes: a caller that reads more of
+// the element does so while it is at hand.
+template <typename Visit>
+void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
 {
-    const pointerSet listed(elements.begin(), elements.end());
-    pointerSet taken(elements.size());
-    std::vector<entityBase *> kept;
-    for (entityBase *element : elements) {
-        if (!element || taken.contains(element))
+    pointerSet listed(elements.size());
+    std::vector<entityBase *> repeated;  // listed more than once (rare)
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+            listed.prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
+        if (!listed.insert(elements[i]) && elements[i])
+            repeated.push_back(elements[i]);
+    }
+    // A repeat is passed over: its first place decided already.
+    const pointerSet repeats(repeated.begin(), repeated.end());
+    pointerSet decided;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        entityBase *element = elements[i];
+        if (!element || (!repeats.empty() && repeats.contains(element) && !decided.insert(element)))
             continue;
         bool below = false;
         const entityBase *at = element->parent;
@@ -357,11 +394,18 @@ std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &el
                 below = true;
                 break;
             }
-        if (below)
-            continue;
-        taken.insert(element);
-        kept.push_back(element);
+        if (!below)
+            visit(element, i);
     }
+}
+
+} // namespace
+
+std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
+{
+    std::vector<entityBase *> kept;
+    kept.reserve(elements.size());
+    visitTopmost(elements, [&](entityBase *element, size_t) { kept.push_back(element); });
     return kept;
 }
 
@@ -388,32 +432,48 @@ entityDescriptor *makeOperationDescriptor(const wxString &name)
     return descriptor;
 }
 
-std::vector<entityBase *> groupableSelection(projectData *project, const std::vector<entityBase *> &selection)
-{
+namespace {
+
+// The groupable selection and the group that holds each member, found with
+// one index that the grouping goes on using.
+struct groupableMembers {
     std::vector<entityBase *> members;
-    ownerIndex index(project);
-    for (entityBase *element : withoutDescendants(selection))
-        if (canBeGrouped(element) && index.owner(element))
-            members.push_back(element);
-    return members;
+    std::vector<entityGroup *> owners;
+};
+
+groupableMembers findGroupable(const std::vector<entityBase *> &selection, ownerIndex &index)
+{
+    groupableMembers found;
+    found.members.reserve(selection.size());
+    found.owners.reserve(selection.size());
+    visitTopmost(selection, [&](entityBase *element, size_t i) {
+        index.prefetch(selection, i + ELEMENT_PREFETCH_DISTANCE);
+        if (!canBeGrouped(element))
+            return;
+        if (entityGroup *owner = index.owner(element)) {
+            found.members.push_back(element);
+            found.owners.push_back(owner);
+        }
+    });
+    return found;
 }
 
-entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBase *> &selection,
-                                const groupMaker &make)
+entityGroup *groupFound(projectData *project, const groupableMembers &found, const groupMaker &make)
 {
-    const std::vector<entityBase *> members = groupableSelection(project, selection);
-    if (!project || members.empty() || !make)
+    if (!project || found.members.empty() || !make)
         return nullptr;
-    ownerIndex index(project);
-    entityGroup *receiving = index.owner(members.front());
+    entityGroup *receiving = found.owners.front();
     std::vector<entityGroup *> losers;
-    for (entityBase *element : members) {
-        entityGroup *from = index.owner(element);
+    entityGroup *last = receiving;
+    for (entityGroup *from : found.owners) {
+        if (from == last)
+            continue;
+        last = from;
         if (isActiveGroupElement(from) && from != receiving &&
             std::find(losers.begin(), losers.end(), from) == losers.end())
             losers.push_back(from);
     }
-    entityGroup *group = make(project, receiving, members);
+    entityGroup *group = make(project, receiving, found.members);
     if (!group)
         return nullptr;
     for (entityGroup *from : losers)
@@ -423,12 +483,70 @@ entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBa
     return group;
 }
 
+// Moves the members out of the groups that hold them (each group lets go of
+// its own at once; none of them lies below another, so no detachment
+// changes another's owner) into group, in their order. True when the group
+// holds a group now, or is of a kind that recalculates more than its groups.
+bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex &index)
+{
+    std::vector<holderBatch> batches;
+    std::unordered_map<entityGroup *, size_t> batchOf;
+    for (size_t i = 0; i < found.members.size(); ++i)
+        addToBatch(batches, batchOf, found.owners[i], found.members[i]);
+    bool holdsGroups = !group->children.empty();
+    auto prepare = [&](entityBase *element) {
+        element->parent = group;
+        if (group->type == ENTITY_TYPE_GROUP)
+            clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
+        holdsGroups = holdsGroups || isGroupElement(element);
+    };
+    entityGroup *holder = batches.front().holder;
+    childPositions &positions = index.positionsOf(holder);
+    if (batches.size() == 1 && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP &&
+        !positions.hasRepeats()) {
+        // One plain group gives all of them up: their list nodes move over
+        // as they stand, and each element is visited once more, for its tree
+        // item, its owner and its share of the box.
+        entityGroup::childList taken;
+        holder->removeChildren(found.members, false, false, &positions, &taken);
+        group->appendChildren(found.members, taken, [&](entityBase *element) {
+            element->removeTreeItem();
+            prepare(element);
+        });
+    } else {
+        for (const holderBatch &batch : batches)
+            detachFrom(batch.holder, batch.elements);
+        for (entityBase *element : found.members) {
+            prepare(element);
+            group->addChild(element, element->descriptor, false, false);
+        }
+    }
+    return holdsGroups || group->type != ENTITY_TYPE_GROUP;
+}
+
+} // namespace
+
+std::vector<entityBase *> groupableSelection(projectData *project, const std::vector<entityBase *> &selection)
+{
+    ownerIndex index(project);
+    return findGroupable(selection, index).members;
+}
+
+entityGroup *groupSelectionWith(projectData *project, const std::vector<entityBase *> &selection,
+                                const groupMaker &make)
+{
+    ownerIndex index(project);
+    return groupFound(project, findGroupable(selection, index), make);
+}
+
 bool groupElements(projectData *project, entityGroup *group, const std::vector<entityBase *> &selection)
 {
     if (!group)
         return false;
-    entityGroup *made = groupSelectionWith(
-        project, selection, [group](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+    ownerIndex index(project);
+    const groupableMembers found = findGroupable(selection, index);
+    entityGroup *made = groupFound(
+        project, found, [&](projectData *, entityGroup *receiving, const std::vector<entityBase *> &members) {
             if (wouldNestActiveGroup(receiving, members, isActiveGroup(group)))
                 return static_cast<entityGroup *>(nullptr);
             group->parent = receiving;
@@ -441,25 +559,11 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
                     return static_cast<entityGroup *>(nullptr);
                 *group->descriptor->name = host().translate("Group");
             }
-            // Each group that loses members lets go of them at once; none of
-            // them lies below another, so no detachment changes another's
-            // owner.
-            ownerIndex index(p);
-            std::vector<holderBatch> batches;
-            std::unordered_map<entityGroup *, size_t> batchOf;
-            for (entityBase *element : members)
-                if (entityGroup *from = index.owner(element))
-                    addToBatch(batches, batchOf, from, element);
-            for (const holderBatch &batch : batches)
-                detachFrom(batch.holder, batch.elements);
-            for (entityBase *element : members) {
-                element->parent = group;
-                if (group->type == ENTITY_TYPE_GROUP)
-                    clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
-                group->addChild(element, element->descriptor, false, false);
-            }
+            const bool recalculates = moveIntoGroup(group, found, index);
             receiving->addChild(group, group->descriptor, true, false);
-            group->recalculate(true);
+            // A plain group holding no group has nothing to recalculate.
+            if (recalculates)
+                group->recalculate(true);
             return group;
         });
     if (!made) {
@@ -483,12 +587,39 @@ bool ungroupElement(projectData *project, entityBase *element)
             clearBitBelow(child, ENTITY_FLAG_OUTPUT_BY_GROUP);
     }
     // The members, each once, in their order, take the group's place.
+    const bool plain = group->type == ENTITY_TYPE_GROUP;
     std::vector<entityBase *> members;
+    members.reserve(group->children.size());
+    bool holdsItself = false;
     {
         pointerSet seen(group->children.size());
         for (entityBase *child : group->children)
-            if (seen.insert(child))
+            if (seen.insert(child)) {
+                holdsItself = holdsItself || child == group;
                 members.push_back(child);
+            }
+    }
+    auto letGo = [receiving](entityBase *child) {
+        child->removeTreeItem();
+        child->parent = receiving;
+        child->flags &= ~ENTITY_FLAG_NO_BOUNDS;
+    };
+    // Slice groups have a removal of their own; the others take the nodes
+    // as they stand and visit each member once. The tree hears of the
+    // members as before: all of them leave their items, then come back.
+    if (plain && !holdsItself && members.size() == group->children.size() &&
+        receiving->type != ENTITY_TYPE_SLICE_GROUP) {
+        const auto at = std::find(receiving->children.begin(), receiving->children.end(), group);
+        entityGroup::childList nodes;
+        nodes.splice(nodes.end(), group->children);
+        // The group's own tree item goes as it is destroyed, after the
+        // members left theirs.
+        receiving->replaceChild(at, members, nodes, letGo);
+        for (entityBase *child : members)
+            host().addEntity(-1, child);
+        if (isActiveGroupElement(receiving))
+            receiving->recalculate(true);
+        return true;
     }
     detachFrom(group, members);
     for (entityBase *child : members) {
@@ -530,7 +661,11 @@ int duplicateElement(projectData *project, entityBase *element, entityGroup *par
     return RESULT_OK;
 }
 
-int deleteElements(projectData *project, const std::vector<entityBase *> &selection)
+namespace {
+
+// deleteElements for elements none of which lies below another, with an
+// index read before anything changed.
+int deleteTopmost(projectData *project, const std::vector<entityBase *> &elements, ownerIndex &index)
 {
     if (!project || !project->rootGroup)
         return 0;
@@ -538,22 +673,26 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
     std::vector<entityBase *> owners;
     int deleted = 0;
     // Elements that groups hold go per group in one pass over its list at
-    // the end: none of them lies below another (descendants are dropped),
-    // so no deletion takes a group that holds a later one.
-    ownerIndex index(project);
+    // the end: none of them lies below another, so no deletion takes a
+    // group that holds a later one.
     std::vector<holderBatch> batches;
     std::unordered_map<entityGroup *, size_t> batchOf;
     // The elements of one slice placement go together, so a second selected
     // member of a placement already gone is never looked at again: which
     // placement each belongs to is noted before anything is deleted.
-    const std::vector<entityBase *> elements = withoutDescendants(selection);
     std::vector<std::pair<entitySliceGroup *, uint8_t>> placements;
-    for (entityBase *element : elements) {
+    placements.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+            __builtin_prefetch(&elements[i + ELEMENT_PREFETCH_DISTANCE]->sliceCopyId);
+        entityBase *element = elements[i];
         entitySliceGroup *slices = element->sliceCopyId ? sliceGroupOf(element) : nullptr;
         placements.emplace_back(slices, slices ? element->sliceCopyId : 0);
     }
     std::vector<std::pair<entitySliceGroup *, uint8_t>> placementsGone;
     for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        index.prefetch(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *element = elements[i];
         if (placements[i].first &&
             std::find(placementsGone.begin(), placementsGone.end(), placements[i]) != placementsGone.end())
@@ -587,7 +726,7 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
             owners.push_back(owner);
     }
     for (const holderBatch &batch : batches)
-        deleteFrom(batch.holder, batch.elements);
+        deleteFrom(batch.holder, batch.elements, &index.positionsOf(batch.holder));
     for (entityGroup *group : touchedActive)
         if (isReachable(project, group))
             group->recalculate(true);
@@ -596,6 +735,16 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
             refreshElementGeometry(project, owner);
     project->rootGroup->updateBoundingBox(nullptr);
     return deleted;
+}
+
+} // namespace
+
+int deleteElements(projectData *project, const std::vector<entityBase *> &selection)
+{
+    if (!project || !project->rootGroup)
+        return 0;
+    ownerIndex index(project);
+    return deleteTopmost(project, withoutDescendants(selection), index);
 }
 
 int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
@@ -612,6 +761,8 @@ namespace {
 
 // What a merge takes and makes, gathered before anything changes.
 struct mergePlan {
+    explicit mergePlan(projectData *project) : index(project) {}
+    ownerIndex index;  // read before anything changes, used for the deletion
     entityGroup *receiving = nullptr;
     std::vector<geometryPoint> points;
     std::vector<entityBase *> contributors;
@@ -626,15 +777,32 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
     const std::vector<entityBase *> elements = withoutDescendants(selection);
     if (!project || elements.empty())
         return RESULT_OK;
-    ownerIndex index(project);
     for (entityBase *element : elements)
-        if ((plan.receiving = index.owner(element)) != nullptr)
+        if ((plan.receiving = plan.index.owner(element)) != nullptr)
             break;
     if (!plan.receiving)
         plan.receiving = project->rootGroup;
 
     std::vector<geometryPoint> &merged = plan.points;
-    for (entityBase *element : elements) {
+    {
+        // Room for the points the elements hold themselves (copies may add
+        // more), so that the list is not moved to fresh memory as it grows.
+        uint64_t expected = 0;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+                __builtin_prefetch(&elements[i + ELEMENT_PREFETCH_DISTANCE]->pointCount);
+            expected += elements[i]->pointCount;
+        }
+        try {
+            merged.reserve(static_cast<size_t>(std::min<uint64_t>(expected, MAX_OPERATION_POINTS)));
+        } catch (const std::bad_alloc &) {
+            // It grows as it goes, then.
+        }
+    }
+    for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        prefetchOwnedBlocks(elements, i + ELEMENT_PREFETCH_DISTANCE / 2);
+        entityBase *element = elements[i];
         const size_t before = merged.size();
         // Each selected element once per reference copy, as the loop of the
         // plain group that holds the selection does.
@@ -677,7 +845,9 @@ entityPrimary *commitMerge(projectData *project, mergePlan &plan, const wxString
     entityPrimary *element = makeWorldElement(project, plan.receiving, plan.points, name, plan.first);
     if (!element)
         return nullptr;
-    deleteElements(project, plan.contributors);
+    // The contributors are selected elements of which none lies below
+    // another.
+    deleteTopmost(project, plan.contributors, plan.index);
     plan.receiving->addChild(element, element->descriptor, true, false);
     refreshElementGeometry(project, element);
     return element;
@@ -690,7 +860,7 @@ entityPrimary *mergeElements(projectData *project, const std::vector<entityBase 
 {
     if (result)
         *result = RESULT_OK;
-    mergePlan plan;
+    mergePlan plan(project);
     const int code = planMerge(project, selection, plan);
     if (code != RESULT_OK || plan.contributors.empty()) {
         if (result)
@@ -745,7 +915,7 @@ entityPrimary *extrudeSelection(projectData *project, const std::vector<entityBa
             *refusal = why;
         return nullptr;
     }
-    mergePlan plan;
+    mergePlan plan(project);
     if (const int code = planMerge(project, selection, plan); code != RESULT_OK)
         return fail(code);
     if (plan.contributors.empty())

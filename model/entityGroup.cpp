@@ -263,40 +263,45 @@ void entityGroup::updateBoundingBox(entityBase *onlyChild)
     const bool holdsMesh = type == ENTITY_TYPE_SLICE_GROUP && points != nullptr;
     if (!onlyChild && !holdsMesh)
         resetBounds();
-
-    auto takeIn = [&](entityBase *child) {
-        entityBase *source = child;
-        if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
-            source = child->parent;
-        if (!onlyChild && isGroupElement(child))
-            static_cast<entityGroup *>(child)->updateBoundingBox(nullptr);
-        if (!source)
-            return;
-        if (child->plugin) {
-            const entityDescriptor *kind = plugins().libraryDescriptor(child->plugin);
-            if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
-                return;
-        }
-        if (child->flags & ENTITY_FLAG_NO_BOUNDS)
-            return;
-        topLeft.x = std::min(topLeft.x, source->topLeft.x);
-        topLeft.y = std::max(topLeft.y, source->topLeft.y);
-        topLeft.z = std::max(topLeft.z, source->topLeft.z);
-        bottomRight.x = std::max(bottomRight.x, source->bottomRight.x);
-        bottomRight.y = std::min(bottomRight.y, source->bottomRight.y);
-        bottomRight.z = std::min(bottomRight.z, source->bottomRight.z);
-        if (source->pen && penSize(*source->pen) > maxSpotSize)
-            maxSpotSize = penSize(*source->pen);
-        if (!holdsMesh)
-            pointCount += source->pointCount;
-    };
     if (onlyChild) {
-        takeIn(onlyChild);
+        takeInBounds(onlyChild, false, holdsMesh);
     } else {
         for (entityBase *child : children)
-            takeIn(child);
+            takeInBounds(child, true, holdsMesh);
     }
+    updateCentre();
+}
 
+void entityGroup::takeInBounds(entityBase *child, bool nested, bool holdsMesh)
+{
+    entityBase *source = child;
+    if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
+        source = child->parent;
+    if (nested && isGroupElement(child))
+        static_cast<entityGroup *>(child)->updateBoundingBox(nullptr);
+    if (!source)
+        return;
+    if (child->plugin) {
+        const entityDescriptor *kind = plugins().libraryDescriptor(child->plugin);
+        if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
+            return;
+    }
+    if (child->flags & ENTITY_FLAG_NO_BOUNDS)
+        return;
+    topLeft.x = std::min(topLeft.x, source->topLeft.x);
+    topLeft.y = std::max(topLeft.y, source->topLeft.y);
+    topLeft.z = std::max(topLeft.z, source->topLeft.z);
+    bottomRight.x = std::max(bottomRight.x, source->bottomRight.x);
+    bottomRight.y = std::min(bottomRight.y, source->bottomRight.y);
+    bottomRight.z = std::min(bottomRight.z, source->bottomRight.z);
+    if (source->pen && penSize(*source->pen) > maxSpotSize)
+        maxSpotSize = penSize(*source->pen);
+    if (!holdsMesh)
+        pointCount += source->pointCount;
+}
+
+void entityGroup::updateCentre()
+{
     centre.x = (topLeft.x + bottomRight.x) / 2;
     centre.y = (topLeft.y + bottomRight.y) / 2;
     centre.z = (topLeft.z + bottomRight.z) / 2;
@@ -392,33 +397,77 @@ void entityGroup::insertChildBefore(entityBase *before, entityBase *child, bool 
         host().selectEntityItem(child->treeItem);
 }
 
-void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems)
+void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems,
+                                 childPositions *positions, childList *taken)
 {
+    if (destroy)
+        taken = nullptr;
     // Each element once, in the order given: the calls one by one.
     std::vector<entityBase *> order;
-    pointerSet listed(elements.size());
     order.reserve(elements.size());
-    for (entityBase *element : elements)
-        if (listed.insert(element))
+    std::vector<entityBase *> unlinked;  // every occurrence; in list order after a walk
+    pointerSet listed, linked;
+    const bool atPositions = positions && !positions->hasRepeats();
+    auto wasLinked = [&](entityBase *element) {
+        return atPositions ? positions->taken(element) : linked.contains(element);
+    };
+    if (atPositions) {
+        // Each stands once where the positions say: no walk over the rest,
+        // and the positions tell the repeats in the list given apart.
+        unlinked.reserve(elements.size());
+        std::vector<iterator> places;  // of the unlinked, in their order
+        places.reserve(elements.size());
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+                positions->prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
+            entityBase *element = elements[i];
+            iterator at;
+            const int took = positions->take(element, at);
+            if (took < 0 && element && listed.insert(element))
+                order.push_back(element);
+            if (took <= 0)
+                continue;
             order.push_back(element);
+            places.push_back(at);
+            unlinked.push_back(element);
+        }
+        // The nodes, known now, are asked for ahead of their unlinking.
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (i + ELEMENT_PREFETCH_DISTANCE < places.size())
+                __builtin_prefetch(&*places[i + ELEMENT_PREFETCH_DISTANCE]);
+            if (taken)
+                taken->splice(taken->end(), children, places[i]);
+            else
+                children.erase(places[i]);
+        }
+    } else {
+        listed.reserve(elements.size());
+        for (entityBase *element : elements)
+            if (listed.insert(element))
+                order.push_back(element);
+        children.remove_if([&](entityBase *child) {
+            if (!listed.contains(child))
+                return false;
+            unlinked.push_back(child);
+            return true;
+        });
+        if (taken || children.empty()) {
+            linked = pointerSet(unlinked.begin(), unlinked.end());
+            if (taken)
+                for (entityBase *element : order)
+                    if (linked.contains(element))
+                        taken->push_back(element);
+        }
+    }
     if (order.empty())
         return;
-    std::vector<entityBase *> unlinked;  // in list order, repeats included
-    unlinked.reserve(order.size());
-    children.remove_if([&](entityBase *child) {
-        if (!listed.contains(child))
-            return false;
-        unlinked.push_back(child);
-        return true;
-    });
     if (children.empty() && !unlinked.empty()) {
         // One by one, the call before the one that empties the list computed
         // the box from the occurrences of the last listed element that was
         // linked, and the emptying call keeps that box; when that element is
         // the first listed, no call computed it.
-        const pointerSet linked(unlinked.begin(), unlinked.end());
         size_t emptying = order.size();
-        while (!linked.contains(order[emptying - 1]))
+        while (!wasLinked(order[emptying - 1]))
             --emptying;
         if (emptying > 1) {
             entityBase *last = order[emptying - 1];
@@ -429,11 +478,15 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
             children.clear();
         }
     }
-    for (entityBase *element : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (destroy || removeTreeItems)
+            prefetchElement(order, i + ELEMENT_PREFETCH_DISTANCE);
         if (destroy)
-            destroyChild(element);
+            prefetchOwnedBlocks(order, i + ELEMENT_PREFETCH_DISTANCE / 2);
+        if (destroy)
+            destroyChild(order[i]);
         else if (removeTreeItems)
-            element->removeTreeItem();
+            order[i]->removeTreeItem();
     }
     if (!children.empty())
         updateBoundingBox(nullptr);
@@ -460,6 +513,92 @@ void entityGroup::insertChildrenBefore(entityBase *before, const std::vector<ent
         for (entityBase *child : elements)
             if (child)
                 host().addEntity(-1, child);
+}
+
+void entityGroup::appendChildren(const std::vector<entityBase *> &elements, childList &nodes,
+                                 const std::function<void(entityBase *)> &prepare)
+{
+    if (nodes.empty())
+        return;
+    bool first = children.empty();
+    children.splice(children.end(), nodes);
+    // What insertChild does per child, but the matrix rule, whose last
+    // application is the one that stays, once. The elements are read from
+    // the vector, which lets their reads overlap, not by following the list.
+    const bool bounded = type != ENTITY_TYPE_REFERENCE_GROUP;
+    const bool holdsMesh = type == ENTITY_TYPE_SLICE_GROUP && points != nullptr;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        entityBase *child = elements[i];
+        if (prepare)
+            prepare(child);
+        ++nameCounter;
+        if (first)
+            flags = (flags & ~ENTITY_FLAG_NO_BOUNDS) | (child->flags & ENTITY_FLAG_NO_BOUNDS);
+        else if (!(child->flags & ENTITY_FLAG_NO_BOUNDS))
+            flags &= ~ENTITY_FLAG_NO_BOUNDS;
+        first = false;
+        if (bounded)
+            takeInBounds(child, false, holdsMesh);
+    }
+    if (bounded)
+        updateCentre();
+    applyInsertionMatrixRule();
+}
+
+void entityGroup::replaceChild(iterator at, const std::vector<entityBase *> &elements, childList &nodes,
+                               const std::function<void(entityBase *)> &prepare)
+{
+    entityBase *replaced = *at;
+    const bool inserted = !nodes.empty();
+    const iterator firstInserted = inserted ? nodes.begin() : at;
+    children.splice(at, nodes);
+    if (inserted)
+        applyInsertionMatrixRule();
+    // removeChild's removal of every occurrence and its box from the rest,
+    // in list order: the list before the new children, the new children from
+    // the vector (whose reads overlap), the list from the replaced group on.
+    // This pass subsumes the insertion's extension by each new child, which
+    // only widens the same box by the same children. A list left empty keeps
+    // its box, as the pass would.
+    const bool holdsMesh = type == ENTITY_TYPE_SLICE_GROUP && points != nullptr;
+    const bool bounded = type != ENTITY_TYPE_REFERENCE_GROUP;
+    const geometryPoint keptTopLeft = topLeft, keptBottomRight = bottomRight, keptCentre = centre;
+    const double keptSpotSize = maxSpotSize;
+    const uint32_t keptPointCount = pointCount;
+    if (bounded && !holdsMesh)
+        resetBounds();
+    auto walk = [&](iterator from, iterator to) {
+        for (auto it = from; it != to;) {
+            if (*it == replaced) {
+                it = children.erase(it);
+                continue;
+            }
+            if (bounded)
+                takeInBounds(*it, true, holdsMesh);
+            ++it;
+        }
+    };
+    walk(children.begin(), firstInserted);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        if (prepare)
+            prepare(elements[i]);
+        if (bounded)
+            takeInBounds(elements[i], true, holdsMesh);
+    }
+    walk(at, children.end());
+    if (children.empty() || !bounded) {
+        topLeft = keptTopLeft;
+        bottomRight = keptBottomRight;
+        centre = keptCentre;
+        maxSpotSize = keptSpotSize;
+        pointCount = keptPointCount;
+    } else {
+        updateCentre();
+    }
+    destroyChild(replaced);
+    applyRemovalMatrixRule();
 }
 
 void entityGroup::translate(double dx, double dy, double dz, bool useMatrix)
@@ -706,4 +845,24 @@ int entityGroup::getListPosition(const wxTreeItemId &item)
     if (std::next(place.position) == place.list->end())
         position |= LIST_POSITION_LAST;
     return position;
+}
+
+childPositions::childPositions(entityGroup::childList &list) : gone_(list.end())
+{
+    places_.reserve(list.size());
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (!places_.insert(*it, it))
+            repeats_ = true;
+}
+
+int childPositions::take(const entityBase *element, entityGroup::iterator &at)
+{
+    entityGroup::iterator *place = places_.find(element);
+    if (!place)
+        return -1;
+    if (*place == gone_)
+        return 0;
+    at = *place;
+    *place = gone_;
+    return 1;
 }

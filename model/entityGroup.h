@@ -17,11 +17,59 @@
 
 #include "model/entityPrimary.h"
 
+#include "model/pointerSet.h"
+
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
+class childPositions;
 class wxProgressDialog;
+
+// A pass over many elements through a vector of pointers asks for the
+// element this many places ahead, so that the reads of several elements
+// overlap instead of each waiting for memory in turn.
+constexpr size_t ELEMENT_PREFETCH_DISTANCE = 8;
+
+// Asks for the element object's memory (all of it, a few cache lines) ahead
+// of its use; does nothing past the end of the list.
+inline void prefetchElement(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    const char *object = reinterpret_cast<const char *>(elements[index]);
+    for (size_t offset = 0; offset < sizeof(entityPrimary); offset += 64)
+        __builtin_prefetch(object + offset);
+}
+
+// Asks for the first lines of the blocks the element owns (its matrix and
+// its point arrays, with their allocation headers): what destroying it or
+// reading its points touches next. The element itself must have arrived.
+inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    const entityBase *element = elements[index];
+    auto ask = [](const void *block, size_t header) {
+        if (block)
+            __builtin_prefetch(static_cast<const char *>(block) - header);
+    };
+    ask(element->matrix, 16);
+    ask(element->points, 48);
+    ask(element->transformedPoints, 48);
+    __builtin_prefetch(element->transformedPoints);
+}
+
+// The same for a pass that reads only where an element stands in the tree:
+// its parent and its kind.
+inline void prefetchPlace(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    __builtin_prefetch(&elements[index]->parent);
+    __builtin_prefetch(&elements[index]->type);
+}
 
 // Bits of entityGroup::getListPosition.
 enum : int {
@@ -102,10 +150,31 @@ public:
     // the order given, else with removeTreeItems its tree item goes. The
     // bounding box and the matrix rule follow once, ending as the calls one
     // by one in that order would. Overrides of subclasses are not called.
-    void removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems);
+    // With positions (taken from this list as it stands, no child twice in
+    // it) the listed children are unlinked where they stand, without a walk
+    // over the list, and the positions forget them. With taken (detaching
+    // only) each unlinked element goes once, in the order given, to the end
+    // of taken instead of being let go.
+    void removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems,
+                        childPositions *positions = nullptr, childList *taken = nullptr);
     // insertChildBefore for a run of children, in their order, with one
     // search for `before`; nothing is linked when it is not a child.
     void insertChildrenBefore(entityBase *before, const std::vector<entityBase *> &elements, bool addToTree);
+    // addChild without the tree (and without a descriptor) for every element,
+    // in their order: prepare(child) runs first for each, in the same pass.
+    // The elements come linked in nodes, in the same order, whose nodes move
+    // into this group's list as they are; nodes is left empty.
+    void appendChildren(const std::vector<entityBase *> &elements, childList &nodes,
+                        const std::function<void(entityBase *)> &prepare);
+    // Ungrouping's list work, for a group whose removeChild is this one: the
+    // elements (the children of the group held at `at`, each once, none of
+    // them that group), linked in nodes in the same order, take that group's
+    // place, then the group goes as removeChild (destroy) takes it. Ends as
+    // insertChildrenBefore without the tree and removeChild would, with one
+    // walk over the rest of the list; prepare(child) runs first for each
+    // element, in the same pass.
+    void replaceChild(iterator at, const std::vector<entityBase *> &elements, childList &nodes,
+                      const std::function<void(entityBase *)> &prepare);
     // Moves the group (matrix or source points) and everything below it.
     void translate(double dx, double dy, double dz, bool useMatrix);
     // The empty box, no spot size, point count 0.
@@ -152,10 +221,46 @@ public:
     int64_t lastProgressTime; // ms, last progress pulse of a geometry update
 
 protected:
+    // Extends the box by one child (nested: a nested group computes its own
+    // box first), as the pass over all children or the update by one child.
+    void takeInBounds(entityBase *child, bool nested, bool holdsMesh);
+    void updateCentre();
     // After an insertion: the child's matrix with one child, else identity.
     void applyInsertionMatrixRule();
     // After a removal: identity with no child, the child's matrix with one.
     void applyRemovalMatrixRule();
     // Destroys an unlinked child together with everything it owns.
     static void destroyChild(entityBase *child);
+};
+
+// Where each child stands in a group's list, read in one walk: membership in
+// constant time, and the children a batch removes unlinked where they stand.
+// Valid while the list changes only through calls that take these positions.
+class childPositions {
+public:
+    explicit childPositions(entityGroup::childList &list);
+    // Asks for what holds and take read for the element, ahead of them.
+    void prefetch(const entityBase *element) const { places_.prefetch(element); }
+    bool holds(const entityBase *element) const
+    {
+        const entityGroup::iterator *at = places_.find(element);
+        return at && *at != gone_;
+    }
+    // Some child stands in the list more than once (then only its first
+    // place is known).
+    bool hasRepeats() const { return repeats_; }
+    // Once a child leaves the list at its place: 1 and its place, which is
+    // forgotten; 0 when it left already; -1 when the list did not hold it.
+    int take(const entityBase *element, entityGroup::iterator &at);
+    // Whether the child left the list through take.
+    bool taken(const entityBase *element) const
+    {
+        const entityGroup::iterator *at = places_.find(element);
+        return at && *at == gone_;
+    }
+
+private:
+    pointerMap<entityGroup::iterator> places_;
+    entityGroup::iterator gone_;  // the place of a child that left
+    bool repeats_ = false;
 };

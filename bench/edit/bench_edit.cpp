@@ -64,7 +64,8 @@ std::vector<entityBase *> addStrokeElements(projectData &project, int count, std
 // Group, ungroup, delete and merge of every element of a root group that
 // holds count of them (a few elements more stay beside them), each on a
 // fresh project; ns per element, the median and the best of a few runs.
-void timeStructureOperations(int count, std::mt19937 &rng)
+// Returns the medians.
+std::vector<double> timeStructureOperations(int count, std::mt19937 &rng)
 {
     const int bystanders = 3;
     const int runs = std::max(5, 100000 / count);
@@ -100,12 +101,15 @@ void timeStructureOperations(int count, std::mt19937 &rng)
             project.rootGroup->removeAll(true);
         }
     std::printf("%-8d", count);
+    std::vector<double> medians;
     for (std::vector<double> &times : ns) {
         std::sort(times.begin(), times.end());
         std::printf(" %8.0f (%5.0f)", times[times.size() / 2], times.front());
+        medians.push_back(times[times.size() / 2]);
     }
     std::printf("\n");
     std::fflush(stdout);
+    return medians;
 }
 
 }  // namespace
@@ -116,8 +120,18 @@ int main(int, char **argv)
     std::mt19937 rng(42);
     std::printf("%-8s %16s %16s %16s %16s   (ns per element: median (best))\n", "elements", "group", "ungroup",
                 "delete", "merge");
-    for (int n : {1000, 10000, 100000})
-        timeStructureOperations(n, rng);
+    std::vector<double> fewest, most;
+    for (int n : {1000, 10000, 100000}) {
+        const std::vector<double> medians = timeStructureOperations(n, rng);
+        if (n == 1000)
+            fewest = medians;
+        most = medians;
+    }
+    // Flat means the cost per element of 10^5 elements is that of 10^3.
+    std::printf("%-8s", "growth");
+    for (size_t op = 0; op < fewest.size(); ++op)
+        std::printf(" %15.1fx", fewest[op] > 0 ? most[op] / fewest[op] : 0.0);
+    std::printf("   (10^5 against 10^3, medians)\n");
     for (int n : {10000, 100000, 1000000}) {
         std::vector<geometryPoint> pts = strokes(n, rng), out;
         const auto t0 = std::chrono::steady_clock::now();

@@ -107,6 +107,8 @@ TEST_F(elementOperationsTest, GroupingKeepsSelectionOrderAndTheRealOwner)
         {"a member of a group stays in that group", {"g1"}, true, {"A", "B", "C", "G"}, {"g2", "new"}, {"g1"}},
         {"a group and its member: the group goes whole", {"g1", "G", "A"}, true, {"B", "C", "new"}, {"g1", "g2"},
          {"G", "A"}},
+        {"members of two groups go into the first one's", {"g2", "C", "A"}, true, {"B", "G"}, {"g1", "new"},
+         {"g2", "C", "A"}},
         {"attachments only", {"extra"}, false, {"A", "B", "C", "G"}, {"g1", "g2"}, {}},
     };
     for (const groupCase &c : cases) {
@@ -154,6 +156,61 @@ TEST_F(elementOperationsTest, UngroupingPutsTheMembersInTheGroupsPlace)
     EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "g1", "g2", "B"}));
     for (entityBase *child : root()->children)
         EXPECT_EQ(child->parent, root());
+}
+
+// What the tree hears when a group is dissolved: every member leaves its
+// item before the group's item goes (which takes the items below it along),
+// and comes back afterwards; the box of the receiving group is its children's.
+// Also for a group that lists a member twice, which gives it up once.
+TEST_F(elementOperationsTest, UngroupingTellsTheTreeTheMembersLeaveBeforeTheirGroupAndComeBack)
+{
+    for (bool listedTwice : {false, true}) {
+        SCOPED_TRACE(listedTwice ? "a member listed twice" : "each member once");
+        root()->removeAll(true);
+        hostCalls.tree.clear();
+        line(root(), "A", 0, 0, 1, 1);
+        entityGroup *g = group(root(), "G");
+        g->treeItem = itemOf(1);
+        std::vector<entityBase *> members;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "g" + std::to_string(i);
+            entityPrimary *member = line(g, name.c_str(), 10.0 * i, -5.0 * i, 10.0 * i + 2, 7);
+            member->treeItem = itemOf(10 + uintptr_t(i));
+            members.push_back(member);
+        }
+        if (listedTwice)
+            g->children.push_back(members[1]);
+        line(root(), "B", 100, 100, 101, 101);
+        root()->updateBoundingBox(nullptr);
+
+        ASSERT_TRUE(ungroupElement(&project, g));
+        EXPECT_EQ(namesOf(root()), (std::vector<std::string>{"A", "g0", "g1", "g2", "B"}));
+        auto indexOf = [&](const std::string &what, const std::string &name) {
+            for (size_t i = 0; i < hostCalls.tree.size(); ++i)
+                if (hostCalls.tree[i].what == what && hostCalls.tree[i].name == name)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int groupGone = indexOf("remove", "G");
+        ASSERT_GE(groupGone, 0);
+        for (entityBase *member : members) {
+            const std::string name = member->name.ToStdString();
+            SCOPED_TRACE(name);
+            const int left = indexOf("remove", name), back = indexOf("add", name);
+            ASSERT_GE(left, 0);
+            EXPECT_LT(left, groupGone);
+            EXPECT_GT(back, left);
+            EXPECT_TRUE(member->treeItem.IsOk());
+            EXPECT_EQ(member->parent, root());
+        }
+        EXPECT_EQ(hostCalls.count("remove"), 4);
+        EXPECT_EQ(hostCalls.count("add"), 3);
+        EXPECT_DOUBLE_EQ(root()->topLeft.x, 0);
+        EXPECT_DOUBLE_EQ(root()->topLeft.y, 101);
+        EXPECT_DOUBLE_EQ(root()->bottomRight.x, 101);
+        EXPECT_DOUBLE_EQ(root()->bottomRight.y, -10);
+        EXPECT_EQ(root()->pointCount, 10u);
+    }
 }
 
 TEST_F(elementOperationsTest, UngroupingAReferenceGroupGivesNoElementASecondOwner)

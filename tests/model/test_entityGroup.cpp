@@ -53,6 +53,24 @@ protected:
                 return false;
         return true;
     }
+
+    // The two groups hold the same children in the same order and ended with
+    // the same box, point count, spot size and matrix.
+    static void expectSameGroup(entityGroup *made, entityGroup *reference)
+    {
+        EXPECT_EQ(order(made), order(reference));
+        EXPECT_EQ(made->pointCount, reference->pointCount);
+        EXPECT_EQ(made->maxSpotSize, reference->maxSpotSize);
+        EXPECT_EQ(made->topLeft.x, reference->topLeft.x);
+        EXPECT_EQ(made->topLeft.y, reference->topLeft.y);
+        EXPECT_EQ(made->topLeft.z, reference->topLeft.z);
+        EXPECT_EQ(made->bottomRight.x, reference->bottomRight.x);
+        EXPECT_EQ(made->bottomRight.y, reference->bottomRight.y);
+        EXPECT_EQ(made->bottomRight.z, reference->bottomRight.z);
+        EXPECT_EQ(made->centre.x, reference->centre.x);
+        EXPECT_EQ(made->centre.y, reference->centre.y);
+        EXPECT_TRUE(sameMatrix(made->matrix, reference->matrix));
+    }
 };
 
 TEST_F(groupTest, InsertionPutsTheChildAtTheGivenIndex)
@@ -159,9 +177,11 @@ TEST_F(groupTest, TheGroupMatrixFollowsItsChildren)
 
 // Removing many children in one pass ends exactly as the calls one by one:
 // order of the rest, box (also the box an emptied group keeps), point
-// count and matrix; with and without destroying.
+// count and matrix; with and without destroying; walking the list or at the
+// positions read from it (detached nodes kept or let go).
 TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
 {
+    enum way { walking, atPositions, atPositionsKeepingNodes };
     struct removal {
         const char *what;
         std::vector<int> removed; // indices into the five children, in order
@@ -175,8 +195,10 @@ TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
         {"none of them", {}},
     };
     for (const removal &c : cases)
-        for (bool destroy : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (destroy ? ", destroyed" : ", detached"));
+        for (bool destroy : {false, true})
+            for (way how : {walking, atPositions, atPositionsKeepingNodes}) {
+            SCOPED_TRACE(std::string(c.what) + (destroy ? ", destroyed" : ", detached") + ", way " +
+                         std::to_string(int(how)));
             entityGroup *pair[2];
             std::vector<entityBase *> made[2];
             for (int g = 0; g < 2; ++g) {
@@ -204,18 +226,23 @@ TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
                 else
                     pair[0]->detachChild(made[0][size_t(i)], false);
             }
-            pair[1]->removeChildren(batch, destroy, false);
+            childPositions positions(pair[1]->children);
+            entityGroup::childList kept;
+            pair[1]->removeChildren(batch, destroy, false, how == walking ? nullptr : &positions,
+                                    how == atPositionsKeepingNodes ? &kept : nullptr);
+            if (how != walking) {
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(positions.holds(made[1][size_t(i)]), !gone[size_t(i)]) << i;
+            }
+            // Kept nodes hold each detached element once, in the order given.
+            std::vector<entityBase *> keptExpected;
+            if (how == atPositionsKeepingNodes && !destroy)
+                for (int i : c.removed)
+                    if (std::find(keptExpected.begin(), keptExpected.end(), made[1][size_t(i)]) == keptExpected.end())
+                        keptExpected.push_back(made[1][size_t(i)]);
+            EXPECT_EQ(std::vector<entityBase *>(kept.begin(), kept.end()), keptExpected);
 
-            EXPECT_EQ(order(pair[1]), order(pair[0]));
-            EXPECT_EQ(pair[1]->pointCount, pair[0]->pointCount);
-            EXPECT_EQ(pair[1]->topLeft.x, pair[0]->topLeft.x);
-            EXPECT_EQ(pair[1]->topLeft.y, pair[0]->topLeft.y);
-            EXPECT_EQ(pair[1]->topLeft.z, pair[0]->topLeft.z);
-            EXPECT_EQ(pair[1]->bottomRight.x, pair[0]->bottomRight.x);
-            EXPECT_EQ(pair[1]->bottomRight.y, pair[0]->bottomRight.y);
-            EXPECT_EQ(pair[1]->bottomRight.z, pair[0]->bottomRight.z);
-            EXPECT_EQ(pair[1]->centre.x, pair[0]->centre.x);
-            EXPECT_TRUE(sameMatrix(pair[1]->matrix, pair[0]->matrix));
+            expectSameGroup(pair[1], pair[0]);
             for (int g = 0; g < 2; ++g) {
                 if (!destroy)
                     for (int i = 0; i < 5; ++i)
@@ -224,6 +251,162 @@ TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
                 delete pair[g];
             }
         }
+}
+
+// Appending many children at once ends exactly as addChild one by one:
+// order, bit 2, insertion count, box, point count, spot size and matrix,
+// into an empty group and one that holds children already; the nodes move
+// over, and prepare sees each child once, in order, before it is counted.
+TEST_F(groupTest, AppendingManyChildrenAtOnceEndsAsAddingThemOneByOne)
+{
+    struct appending {
+        const char *what;
+        int alreadyHeld;         // children the groups hold before
+        std::vector<bool> noBounds;  // bit 2 of each appended child
+    };
+    const appending cases[] = {
+        {"into an empty group, all without bounds", 0, {true, true}},
+        {"into an empty group, first without bounds", 0, {true, false, true}},
+        {"into an empty group, one child", 0, {false}},
+        {"after children, all without bounds", 2, {true, true}},
+        {"after children, mixed", 1, {false, true}},
+    };
+    for (const appending &c : cases) {
+        SCOPED_TRACE(c.what);
+        entityGroup *pair[2];
+        std::vector<entityBase *> appended[2];
+        for (int g = 0; g < 2; ++g) {
+            pair[g] = new entityGroup(&project, project.rootGroup);
+            for (int i = 0; i < c.alreadyHeld; ++i) {
+                auto *e = add(("held" + std::to_string(i)).c_str(), {{i * 1.0, 2, 0, 0}}, pair[g]);
+                e->flags |= ENTITY_FLAG_NO_BOUNDS;
+                pair[g]->updateBoundingBox(nullptr);
+            }
+            if (c.alreadyHeld)
+                pair[g]->flags |= ENTITY_FLAG_NO_BOUNDS;
+            for (size_t i = 0; i < c.noBounds.size(); ++i) {
+                const double x = 10.0 + i * 7, y = -3.0 * i;
+                auto *e = makePrimary(&project, nullptr, ("new" + std::to_string(i)).c_str(),
+                                      {{x, y, 0, 0}, {x + 2, y + 5, 1.0 * i, VADO_PT_JUMP}});
+                vado_matrix_translate(e->matrix, 1.0 + i, 0, 0);
+                if (c.noBounds[i])
+                    e->flags |= ENTITY_FLAG_NO_BOUNDS;
+                appended[g].push_back(e);
+            }
+        }
+        appended[0].front()->pen = project.pens[1];
+        appended[1].front()->pen = project.pens[1];
+        for (entityBase *e : appended[0]) {
+            e->parent = pair[0];
+            pair[0]->addChild(e, e->descriptor, false, false);
+        }
+        entityGroup::childList nodes(appended[1].begin(), appended[1].end());
+        const entityBase *const *firstNode = &nodes.front();
+        std::vector<entityBase *> prepared;
+        pair[1]->appendChildren(appended[1], nodes, [&](entityBase *e) {
+            EXPECT_EQ(pair[1]->nameCounter, static_cast<uint32_t>(c.alreadyHeld + prepared.size()));
+            e->parent = pair[1];
+            prepared.push_back(e);
+        });
+
+        EXPECT_TRUE(nodes.empty());
+        EXPECT_EQ(prepared, appended[1]);
+        // The first appended node is the one that was linked in nodes.
+        auto first = pair[1]->children.begin();
+        std::advance(first, c.alreadyHeld);
+        EXPECT_EQ(&*first, firstNode);
+        expectSameGroup(pair[1], pair[0]);
+        EXPECT_EQ(pair[1]->flags & ENTITY_FLAG_NO_BOUNDS, pair[0]->flags & ENTITY_FLAG_NO_BOUNDS);
+        EXPECT_EQ(pair[1]->nameCounter, pair[0]->nameCounter);
+        delete pair[0];
+        delete pair[1];
+    }
+}
+
+// Ungrouping's list work ends exactly as inserting the group's children in
+// its place and removing it: order, box (nested groups recomputed, children
+// without bounds left out), point count, matrix, the group destroyed once;
+// a list left empty keeps its box.
+TEST_F(groupTest, ReplacingAGroupByItsChildrenEndsAsInsertingThemAndRemovingIt)
+{
+    struct replacement {
+        const char *what;
+        std::vector<std::string> before, after;  // children beside the group
+        int members;                             // children of the group
+        bool listedTwice;                        // the group stands twice in the list
+    };
+    const replacement cases[] = {
+        {"between others", {"a"}, {"z"}, 3, false},
+        {"first of several", {}, {"y", "z"}, 2, false},
+        {"one member, alone", {}, {}, 1, false},
+        {"no member, alone", {}, {}, 0, false},
+        {"no member, between others", {"a"}, {"z"}, 0, false},
+        {"the group listed twice", {"a"}, {"z"}, 2, true},
+    };
+    for (const replacement &c : cases) {
+        SCOPED_TRACE(c.what);
+        entityGroup *pair[2];
+        entityGroup *replaced[2];
+        std::vector<entityBase *> members[2];
+        for (int g = 0; g < 2; ++g) {
+            pair[g] = new entityGroup(&project, project.rootGroup);
+            double x = 0;
+            for (const std::string &name : c.before)
+                add(name.c_str(), {{x += 3, -x, 0, 0}}, pair[g]);
+            replaced[g] = new entityGroup(&project, pair[g]);
+            pair[g]->addChild(replaced[g], nullptr, false, false);
+            for (const std::string &name : c.after)
+                add(name.c_str(), {{x += 3, x, 0, 0}}, pair[g]);
+            if (c.listedTwice)
+                pair[g]->children.push_back(replaced[g]);
+            for (int i = 0; i < c.members; ++i) {
+                entityBase *member = nullptr;
+                if (i == 1) {
+                    // A nested group whose box is stale until recomputed.
+                    auto *nested = new entityGroup(&project, replaced[g]);
+                    nested->name = "nested";
+                    add("deep", {{50, 60, 2, 0}, {55, 40, 0, VADO_PT_JUMP}}, nested);
+                    nested->resetBounds();
+                    member = nested;
+                } else {
+                    member = makePrimary(&project, replaced[g], ("m" + std::to_string(i)).c_str(),
+                                         {{-10.0 * i, 5, 0, 0}, {7, -8.0 * i, 3, VADO_PT_JUMP}});
+                    if (i == 2)
+                        member->flags |= ENTITY_FLAG_NO_BOUNDS;
+                }
+                vado_matrix_translate(member->matrix, i + 1.0, 2, 0);
+                replaced[g]->addChild(member, nullptr, false, false);
+                members[g].push_back(member);
+            }
+            pair[g]->updateBoundingBox(nullptr);
+            vado_matrix_translate(pair[g]->matrix, 4, 4, 4);
+        }
+        // The reference: the members detached, inserted in the group's place,
+        // the group removed.
+        replaced[0]->removeChildren(members[0], false, false);
+        for (entityBase *member : members[0])
+            member->parent = pair[0];
+        pair[0]->insertChildrenBefore(replaced[0], members[0], false);
+        pair[0]->removeChild(replaced[0], true);
+
+        entityGroup::childList nodes;
+        nodes.splice(nodes.end(), replaced[1]->children);
+        const auto at = std::find(pair[1]->children.begin(), pair[1]->children.end(), replaced[1]);
+        int prepared = 0;
+        pair[1]->replaceChild(at, members[1], nodes, [&](entityBase *member) {
+            member->parent = pair[1];
+            ++prepared;
+        });
+        EXPECT_EQ(prepared, c.members);
+
+        expectSameGroup(pair[1], pair[0]);
+        if (c.members > 1) {
+            EXPECT_EQ(members[1][1]->topLeft.x, members[0][1]->topLeft.x);
+            EXPECT_EQ(members[1][1]->bottomRight.y, members[0][1]->bottomRight.y);
+        }
+        delete pair[0];
+        delete pair[1];
+    }
 }
 
 TEST_F(groupTest, BitTwoIsTheAndOfTheChildren)
