@@ -200,11 +200,12 @@ function(qv_plugin name folder)
 endfunction()
 
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark program in build/bench.
+# Every benchmark starts as the programs do (qv_startup: the huge-page heap).
 function(qv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qv_startup)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
