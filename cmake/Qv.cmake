@@ -187,13 +187,26 @@ function(qv_add_test name)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${QV_RUN_DIR} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
+# _qv_plugin_libs_check(<target> libs...): a plug-in speaks to the host only
+# through the plug-in interface, so of the tree's libraries it may link only
+# the plug-ins' own support code, the toolkit and the platform libraries.
+function(_qv_plugin_libs_check target)
+  foreach(l ${ARGN})
+    if(l MATCHES "^qv_" AND NOT l MATCHES "^qv_(plugin_support|plugin_interface|wx)$")
+      message(FATAL_ERROR "plug-in ${target} may not link ${l}: plug-ins reach the host only through "
+                          "plugins/pluginInterface.h and plugins/ioPluginInterface.h")
+    endif()
+  endforeach()
+endfunction()
+
 # qv_plugin(<name> <folder> SOURCES ... [LIBS ...]): a plug-in shared library
-# staged into run/<folder>.
+# staged into run/<folder>. It sees the plugins/ folder (the interface
+# headers and the plug-ins' support code), not the host's headers.
 function(qv_plugin name folder)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  _qv_plugin_libs_check(${name} ${A_LIBS})
   add_library(${name} SHARED ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE qv_plugin_interface ${A_LIBS})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${QV_RUN_DIR}/${folder}
     PREFIX "lib")
