@@ -44,6 +44,50 @@ function(_qv_edition_dependent file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# qv_check_listed(<pattern> <files...>): a folder's sources are chosen by
+# the lists in its CMakeLists.txt, never by a name pattern. This check makes
+# configuring fail when a file of the folder that matches the pattern (e.g.
+# "*.cpp") is in none of the lists, so that a new file is never silently
+# left out of a library or a test program.
+function(qv_check_listed pattern)
+  # Re-checked at every build, so that a new file is caught before the
+  # configuration is run again for another reason (not in script mode,
+  # where the tests run this check).
+  set(again CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(again "")
+  endif()
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${again} ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  foreach(f ${present})
+    if(NOT f IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${f} is listed nowhere in "
+                          "${CMAKE_CURRENT_LIST_FILE}: add it to the sources it belongs to")
+    endif()
+  endforeach()
+endfunction()
+
+# qv_check_listed_folders(<folder> <names...>): the same for the folders
+# below <folder> that hold a CMakeLists.txt (plug-ins, tests, benchmarks).
+function(qv_check_listed_folders folder)
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${folder} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*/CMakeLists.txt)
+  foreach(f ${present})
+    get_filename_component(name ${f} DIRECTORY)
+    if(NOT name IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${name} is listed nowhere in "
+                          "${CMAKE_CURRENT_LIST_FILE}: add it to the folders it belongs to")
+    endif()
+  endforeach()
+endfunction()
+
+# qv_share_sources(<name> <files...>): a folder's listed sources, made
+# absolute, in the global property <name> for the targets elsewhere that
+# build them again (the fuzz targets).
+function(qv_share_sources name)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set_property(GLOBAL PROPERTY ${name} ${files})
+endfunction()
+
 # _qv_edition_libs(<out var> <edition> libs...): "name@" becomes name_<edition>.
 function(_qv_edition_libs out ed)
   set(libs "")
