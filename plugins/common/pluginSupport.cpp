@@ -138,32 +138,38 @@ wxWindow *pageOf(const entityBase *element)
     return host && element ? host->element_page(element) : nullptr;
 }
 
+namespace {
+
+// Everything a host call that fills a buffer has: first the count, then the
+// items into a buffer of that size. Should the count change in between, the
+// second call still never writes past the buffer.
+template <typename Item, typename Fill>
+std::vector<Item> fetchAll(Fill fill)
+{
+    std::vector<Item> items(fill(nullptr, 0));
+    items.resize(std::min<size_t>(items.size(), fill(items.data(), static_cast<uint32_t>(items.size()))));
+    return items;
+}
+
+} // namespace
+
 std::vector<entityBase *> childrenOf(const entityBase *group)
 {
-    std::vector<entityBase *> children;
     const vadoHostCalls *host = calls();
     if (!host || !group)
-        return children;
-    // The count may change between the two calls only if the host edits the
-    // group meanwhile; the second call never writes past the vector.
-    children.resize(host->element_children(group, nullptr, 0));
-    children.resize(std::min<size_t>(children.size(),
-                                     host->element_children(group, children.data(),
-                                                            static_cast<uint32_t>(children.size()))));
-    return children;
+        return {};
+    return fetchAll<entityBase *>(
+        [&](entityBase **children, uint32_t capacity) { return host->element_children(group, children, capacity); });
 }
 
 std::vector<geometryPoint> transformedPointsOf(const entityBase *element)
 {
-    std::vector<geometryPoint> points;
     const vadoHostCalls *host = calls();
     if (!host || !element)
-        return points;
-    points.resize(host->element_transformed_points(element, nullptr, 0));
-    points.resize(std::min<size_t>(points.size(),
-                                   host->element_transformed_points(element, points.data(),
-                                                                    static_cast<uint32_t>(points.size()))));
-    return points;
+        return {};
+    return fetchAll<geometryPoint>([&](geometryPoint *points, uint32_t capacity) {
+        return host->element_transformed_points(element, points, capacity);
+    });
 }
 
 int setTransformedPoints(entityBase *element, const std::vector<geometryPoint> &points)
