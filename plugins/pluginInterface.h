@@ -59,7 +59,7 @@ enum {
 };
 
 typedef struct entityDescriptor {
-    uint32_t version;        /* always 1 */
+    uint32_t version;        /* always 1: the host refuses a library that writes another */
     wxString *name;          /* the kind's name; translated for labels and default element names */
     wxString *helpText;      /* short help of the toolbar tool */
     wxBitmap *toolbarImage;  /* image of the toolbar tool, or none */
