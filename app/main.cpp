@@ -1,5 +1,5 @@
 #include "app/MainApp.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MainApp);
 

@@ -44,6 +44,50 @@ function(_qv_edition_dependent file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# qv_check_listed(<pattern> <files...>): a folder's sources are chosen by
+# the lists in its CMakeLists.txt, never by a name pattern. This check makes
+# configuring fail when a file of the folder that matches the pattern (e.g.
+# "*.cpp") is in none of the lists, so that a new file is never silently
+# left out of a library or a test program.
+function(qv_check_listed pattern)
+  # Re-checked at every build, so that a new file is caught before the
+  # configuration is run again for another reason (not in script mode,
+  # where the tests run this check).
+  set(again CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(again "")
+  endif()
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${again} ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  foreach(f ${present})
+    if(NOT f IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${f} is listed nowhere in "
+                          "${CMAKE_CURRENT_LIST_FILE}: add it to the sources it belongs to")
+    endif()
+  endforeach()
+endfunction()
+
+# qv_check_listed_folders(<folder> <names...>): the same for the folders
+# below <folder> that hold a CMakeLists.txt (plug-ins, tests, benchmarks).
+function(qv_check_listed_folders folder)
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${folder} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*/CMakeLists.txt)
+  foreach(f ${present})
+    get_filename_component(name ${f} DIRECTORY)
+    if(NOT name IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${name} is listed nowhere in "
+                          "${CMAKE_CURRENT_LIST_FILE}: add it to the folders it belongs to")
+    endif()
+  endforeach()
+endfunction()
+
+# qv_share_sources(<name> <files...>): a folder's listed sources, made
+# absolute, in the global property <name> for the targets elsewhere that
+# build them again (the fuzz targets).
+function(qv_share_sources name)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set_property(GLOBAL PROPERTY ${name} ${files})
+endfunction()
+
 # _qv_edition_libs(<out var> <edition> libs...): "name@" becomes name_<edition>.
 function(_qv_edition_libs out ed)
   set(libs "")
@@ -187,24 +231,38 @@ function(qv_add_test name)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${QV_RUN_DIR} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
+# _qv_plugin_libs_check(<target> libs...): a plug-in speaks to the host only
+# through the plug-in interface, so of the tree's libraries it may link only
+# the plug-ins' own support code, the toolkit and the platform libraries.
+function(_qv_plugin_libs_check target)
+  foreach(l ${ARGN})
+    if(l MATCHES "^qv_" AND NOT l MATCHES "^qv_(plugin_support|plugin_interface|wx)$")
+      message(FATAL_ERROR "plug-in ${target} may not link ${l}: plug-ins reach the host only through "
+                          "plugins/pluginInterface.h and plugins/ioPluginInterface.h")
+    endif()
+  endforeach()
+endfunction()
+
 # qv_plugin(<name> <folder> SOURCES ... [LIBS ...]): a plug-in shared library
-# staged into run/<folder>.
+# staged into run/<folder>. It sees the plugins/ folder (the interface
+# headers and the plug-ins' support code), not the host's headers.
 function(qv_plugin name folder)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  _qv_plugin_libs_check(${name} ${A_LIBS})
   add_library(${name} SHARED ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE qv_plugin_interface ${A_LIBS})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${QV_RUN_DIR}/${folder}
     PREFIX "lib")
 endfunction()
 
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark program in build/bench.
+# Every benchmark starts as the programs do (qv_startup: the huge-page heap).
 function(qv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qv_startup)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -7,8 +7,10 @@
 // element's kind descriptor.
 //
 // Element plug-ins receive an element's address as the key of their
-// per-element state and read and write `points`, `pointCount`, `page` and
-// `project` directly.
+// per-element state. Ours reach the element only through the host calls of
+// the plug-in interface (vadoHostCalls); the fields that plug-ins written
+// against the element's layout read and write directly (`points`,
+// `pointCount`, `page`, `project`) keep their places for them.
 
 #include "plugins/pluginInterface.h"
 #include "vado.h"
@@ -27,22 +29,9 @@ class vadoExternalIOLib;
 class wxWindow;
 struct penData;
 
-// Type codes. The group kinds are 4, 8, 9, 10 and 11 (isGroupElement); the
-// tool edition has no scanner bitmap (7) and no slice group (11).
-enum : uint32_t {
-    ENTITY_TYPE_PLAIN = 0,
-    ENTITY_TYPE_PRIMARY = 1,
-    ENTITY_TYPE_ADDITIONAL = 2,
-    ENTITY_TYPE_POSTPROC = 3,
-    ENTITY_TYPE_GROUP = 4,
-    ENTITY_TYPE_INPUT = 5,
-    ENTITY_TYPE_IMAGE = 6,
-    ENTITY_TYPE_SCANNER_BITMAP = 7,
-    ENTITY_TYPE_SPLIT_GROUP = 8,
-    ENTITY_TYPE_MOVE_GROUP = 9,
-    ENTITY_TYPE_REFERENCE_GROUP = 10,
-    ENTITY_TYPE_SLICE_GROUP = 11
-};
+// The type codes (ENTITY_TYPE_...) are declared with the plug-in interface,
+// whose host calls report them; the group kinds are 4, 8, 9, 10 and 11
+// (isGroupElement).
 
 // State bits of `flags`.
 enum : uint32_t {

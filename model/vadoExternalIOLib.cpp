@@ -10,6 +10,7 @@
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
 #include "model/pluginHost.h"
+#include "model/pluginHostCalls.h"
 #include "model/programFolder.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
@@ -97,6 +98,20 @@ void vadoExternalIOLib::load()
         return;
     }
 
+    // A plug-in that reads and changes elements through the host's calls
+    // gets them first; one that cannot work with them is refused as
+    // incompatible before anything else of it runs.
+    const auto refuseIncompatible = [this] {
+        host().showWarning(
+            path + ":\n" +
+            host().translate("Incompatible program component found, installation seems to be corrupt!"));
+    };
+    const auto setHostCalls = resolve<vado_set_host_calls_fn>(handle, "vado_set_host_calls");
+    if (setHostCalls && setHostCalls(pluginHostCalls()) != 0) {
+        refuseIncompatible();
+        return;
+    }
+
     // The two texts are the descriptor's own objects; a plug-in that swaps
     // the pointers (or changes the version or ownership) does not speak this
     // descriptor's layout. The pointers are put back so that the descriptor
@@ -112,9 +127,7 @@ void vadoExternalIOLib::load()
         return;
     if (!compatible) {
         descriptor.reset(0);
-        host().showWarning(
-            path + ":\n" +
-            host().translate("Incompatible program component found, installation seems to be corrupt!"));
+        refuseIncompatible();
         return;
     }
 #if QV_EDITION_TOOL

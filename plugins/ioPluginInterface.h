@@ -42,7 +42,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "plugins/pluginInterface.h"
+#include "pluginInterface.h"
 
 /* Capability bits (tova_get_capabilities). */
 #define IO_CAP_CONFIG_WRITEBACK 0x100u  /* takes the dialog's values through tova_set_config_data */

@@ -15,9 +15,15 @@
 #ifdef __cplusplus
 class wxString;
 class wxBitmap;
+class wxWindow;
+struct geometryPoint;
+struct geometryPair;
 #else
 typedef struct wxString wxString;
 typedef struct wxBitmap wxBitmap;
+typedef struct wxWindow wxWindow;
+typedef struct geometryPoint geometryPoint; /* libvado's point and line pair (vado.h) */
+typedef struct geometryPair geometryPair;
 #endif
 
 /* ---- element kind descriptor ------------------------------------------------
@@ -53,7 +59,7 @@ enum {
 };
 
 typedef struct entityDescriptor {
-    uint32_t version;        /* always 1 */
+    uint32_t version;        /* always 1: the host refuses a library that writes another */
     wxString *name;          /* the kind's name; translated for labels and default element names */
     wxString *helpText;      /* short help of the toolbar tool */
     wxBitmap *toolbarImage;  /* image of the toolbar tool, or none */
@@ -197,12 +203,16 @@ static_assert(offsetof(deviceConfigInfo, fieldSize) + 4 == DEVICE_CONFIG_RESET_B
  * set_parameters / set_loaded_data) is rejected.
  *
  * Every element argument is the host's own element pointer, which the
- * plug-in uses as the key of its per-element state. A plug-in may read and
- * write the element's points, pointCount, page and project fields (declared
- * in the host's element header); everything else it leaves alone.
+ * plug-in uses as the key of its per-element state and otherwise treats as
+ * an opaque handle: it reads and changes the element through the host calls
+ * below (vadoHostCalls), which the host hands over with
+ * vado_set_host_calls. (Plug-ins made before the host calls existed read and
+ * write the element's points, pointCount, page and project fields directly;
+ * those fields keep their places for them.)
  *
  * Order of calls over an element's life:
- *  - once per library at load: vado_get_ui_parameters (descriptor, capabilities);
+ *  - once per library at load: vado_set_host_calls (host calls) when the
+ *    library exports it, then vado_get_ui_parameters (descriptor, capabilities);
  *  - creation, loading, copying, motion elements: vado_create_instance, then,
  *    only when that returned 0, vado_set_refresh_callback; a data-input
  *    element then gets vado_trigger_input (element, 0);
@@ -227,6 +237,96 @@ class projectData;
 typedef struct entityBase entityBase;
 typedef struct projectData projectData;
 #endif
+
+/* Element type codes, as element_type reports them. The group kinds are
+ * 4, 8, 9, 10 and 11; the tool edition has no scanner bitmap (7) and no
+ * slice group (11). */
+#ifdef __cplusplus
+enum : uint32_t {
+#else
+enum {
+#endif
+    ENTITY_TYPE_PLAIN = 0,
+    ENTITY_TYPE_PRIMARY = 1,
+    ENTITY_TYPE_ADDITIONAL = 2,
+    ENTITY_TYPE_POSTPROC = 3,
+    ENTITY_TYPE_GROUP = 4,
+    ENTITY_TYPE_INPUT = 5,
+    ENTITY_TYPE_IMAGE = 6,
+    ENTITY_TYPE_SCANNER_BITMAP = 7,
+    ENTITY_TYPE_SPLIT_GROUP = 8,
+    ENTITY_TYPE_MOVE_GROUP = 9,
+    ENTITY_TYPE_REFERENCE_GROUP = 10,
+    ENTITY_TYPE_SLICE_GROUP = 11
+};
+
+/* ---- host calls ------------------------------------------------------------------
+ *
+ * What a plug-in may ask of the host about an element, as a table of C
+ * functions that the host hands to vado_set_host_calls once per load, before
+ * vado_get_ui_parameters. The table lives as long as the host.
+ *
+ * Versions: `version` is VADO_HOST_CALLS_VERSION of the host that filled the
+ * table and `size` the table's size in bytes. Later versions only append
+ * calls, so a plug-in accepts any version from the one it was written for on
+ * when `size` covers the calls it uses, and refuses the table otherwise
+ * (vado_set_host_calls returns non-zero: the host then refuses the library
+ * as incompatible).
+ *
+ * Every call accepts a null element and answers as for an element without
+ * the asked-for data; counts and indexes are checked against the element,
+ * and a buffer is never written past the capacity passed with it. Calls
+ * that change an element return 0 on success, else a result code (0x1002
+ * memory short, 0x1003 data refused, 0x1FFF no such element or entry).
+ */
+#define VADO_HOST_CALLS_VERSION 1u
+
+/* At most this many points or line pairs are handed to an element in one call. */
+#define VADO_HOST_MAX_POINTS (1u << 26)
+#define VADO_HOST_MAX_PAIRS (1u << 20)
+
+typedef struct vadoHostCalls {
+    uint32_t version; /* VADO_HOST_CALLS_VERSION of the host */
+    uint32_t size;    /* sizeof (vadoHostCalls) of the host */
+
+    /* The element's id (a running number; the id of the generating group for
+     * the elements a group generates); 0 for none. */
+    uint32_t (*element_id)(const entityBase *element);
+    /* ENTITY_TYPE_...; ENTITY_TYPE_PLAIN for none. */
+    uint32_t (*element_type)(const entityBase *element);
+    /* The owning group, or for an attached or data-input element its owner. */
+    entityBase *(*element_parent)(const entityBase *element);
+    /* The project record the element belongs to, as the refresh callback
+     * takes it. */
+    projectData *(*element_project)(const entityBase *element);
+    /* The parameter page the host gives the element (the library's panel). */
+    wxWindow *(*element_page)(const entityBase *element);
+    /* The children of a group in their order: the first min (count, capacity)
+     * go into children (which may be null with capacity 0); the result is
+     * the count, 0 for an element that is no group. */
+    uint32_t (*element_children)(const entityBase *group, entityBase **children, uint32_t capacity);
+    /* The element's transformed points (millimetres, after its matrix): the
+     * first min (count, capacity) go into points; the result is the count, 0
+     * when the element has none. */
+    uint32_t (*element_transformed_points)(const entityBase *element, geometryPoint *points, uint32_t capacity);
+    /* Replaces the transformed points of a post-processing tool's parent by
+     * as many points as it has (reordered or moved, never more or fewer):
+     * 0x1003 for another count or an element without transformed points. */
+    int (*element_set_transformed_points)(entityBase *element, const geometryPoint *points, uint32_t count);
+    /* Replaces the element's own points (element coordinates) by count
+     * points (null and 0 for none). More than VADO_HOST_MAX_POINTS, or a
+     * count without points, is refused (0x1003) and changes nothing; when
+     * memory is short the element is left without points (0x1002). */
+    int (*element_set_points)(entityBase *element, const geometryPoint *points, uint32_t count);
+    /* One line pair of the element copied into pair: 0x1FFF when the
+     * element has no pair with that index. */
+    int (*element_pair)(const entityBase *element, uint32_t index, geometryPair *pair);
+    /* Replaces the element's line pairs (the handles the canvas lets the
+     * user drag) by count pairs (null and 0 for none), refused and
+     * unchanged as for the points beyond VADO_HOST_MAX_PAIRS; when memory
+     * is short the element is left without pairs (0x1002). */
+    int (*element_set_pairs)(entityBase *element, const geometryPair *pairs, uint32_t count);
+} vadoHostCalls;
 
 /* Capability word bits. */
 enum {
@@ -295,6 +395,9 @@ typedef void (*vado_set_config_info_fn)(deviceConfigInfo *info);
 typedef void (*vado_do_interaction_fn)(entityBase *element, int pairIndex);
 typedef void (*vado_finish_interaction_fn)(entityBase *element, int pairIndex);
 typedef int (*vado_continuous_stream_fn)(entityBase *element); /* non-zero: true */
+/* Optional: 0 when the plug-in takes the host's calls, else it cannot work
+ * with this host. */
+typedef int (*vado_set_host_calls_fn)(const vadoHostCalls *calls);
 
 #ifdef __cplusplus
 extern "C" {
@@ -320,6 +423,7 @@ void vado_set_config_info(deviceConfigInfo *info);
 void vado_do_interaction(entityBase *element, int pairIndex);
 void vado_finish_interaction(entityBase *element, int pairIndex);
 int vado_continuous_stream(entityBase *element);
+int vado_set_host_calls(const vadoHostCalls *calls);
 #ifdef __cplusplus
 }
 #endif

@@ -5,7 +5,7 @@
 
 #include "output/configDescription.h"
 #include "output/xmlGuard.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

@@ -26,7 +26,7 @@
 #include "dxf/dxfrModel.h"
 #include "dxf/dxfrOutput.h"
 #include "dxf_generate.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "model/elementOperations.h"
 #include "model/entityGroup.h"
 #include "model/pointOperations.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <algorithm>

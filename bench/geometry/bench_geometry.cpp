@@ -1,6 +1,6 @@
 // Nanoseconds per point of the point-array operations that callers run on
 // whole elements, at three sizes, so that linear scaling shows as a flat row.
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 #include "platform/vado/vado.h"
 
 #include <algorithm>

@@ -46,7 +46,7 @@
 #include "model/projectData.h"
 
 #include "dxf_generate.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>

@@ -30,7 +30,7 @@
 #include "exchange/importUi.h"
 #include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <wx/app.h>

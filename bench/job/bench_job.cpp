@@ -16,7 +16,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <unistd.h>
 

@@ -31,7 +31,7 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>

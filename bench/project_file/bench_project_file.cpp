@@ -7,7 +7,7 @@
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
 #include "model/vadoProject.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

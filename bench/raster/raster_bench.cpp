@@ -16,7 +16,7 @@
 #include "model/projectData.h"
 #include "model/rasterFilters.h"
 #include "model/resultCodes.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <wx/image.h>
 #include <wx/init.h>

@@ -11,7 +11,7 @@
 #include "model/hostServices.h"
 #include "model/meshSlicer.h"
 #include "model/pluginServices.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

@@ -14,7 +14,7 @@
 // both. Each figure is the best of three runs. The checksum of the outline
 // tells whether two builds trace the same.
 
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <potracelib.h>
 #include <tracer.h>

@@ -17,7 +17,7 @@
 //               is limited to it
 // It goes to BIN_OUTPUT_MOTION1 or BIN_OUTPUT_MOTION2.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 #include "tova.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -40,6 +40,15 @@ std::atomic<bool> refreshFromSelect{false};
 std::mutex callbackMutex;
 std::map<const entityBase *, vado_refresh_callback> callbacks;
 
+// The host's calls, from vado_set_host_calls; null until then. The mark
+// thread reads them too.
+std::atomic<const vadoHostCalls *> hostCalls{nullptr};
+
+// The calls of the first version, which is all our plug-ins use.
+constexpr size_t HOST_CALLS_USED = offsetof(vadoHostCalls, element_set_pairs) + sizeof(vadoHostCalls::element_set_pairs);
+
+const vadoHostCalls *calls() { return hostCalls.load(std::memory_order_acquire); }
+
 } // namespace
 
 extern "C" {
@@ -78,6 +87,14 @@ __attribute__((visibility("default"))) void qv_plugin_notify_changed(entityBase 
     qvplugin::notifyChanged(element);
 }
 __attribute__((visibility("default"))) void qv_plugin_refresh_from_select(int on) { refreshFromSelect = on != 0; }
+
+__attribute__((visibility("default"))) int vado_set_host_calls(const vadoHostCalls *table)
+{
+    if (!table || table->version < 1 || table->size < HOST_CALLS_USED)
+        return 0x1001;  // a host older than these plug-ins
+    hostCalls.store(table, std::memory_order_release);
+    return 0;
+}
 }
 
 namespace qvplugin {
@@ -97,7 +114,83 @@ void logCall(const char *format, ...)
     transcript.emplace_back(line);
 }
 
-unsigned idOf(const entityBase *element) { return element ? element->serial : 0; }
+unsigned idOf(const entityBase *element)
+{
+    const vadoHostCalls *host = calls();
+    return host && element ? host->element_id(element) : 0;
+}
+
+uint32_t elementType(const entityBase *element)
+{
+    const vadoHostCalls *host = calls();
+    return host && element ? host->element_type(element) : ENTITY_TYPE_PLAIN;
+}
+
+entityBase *parentOf(const entityBase *element)
+{
+    const vadoHostCalls *host = calls();
+    return host && element ? host->element_parent(element) : nullptr;
+}
+
+wxWindow *pageOf(const entityBase *element)
+{
+    const vadoHostCalls *host = calls();
+    return host && element ? host->element_page(element) : nullptr;
+}
+
+namespace {
+
+// Everything a host call that fills a buffer has: first the count, then the
+// items into a buffer of that size. Should the count change in between, the
+// second call still never writes past the buffer.
+template <typename Item, typename Fill>
+std::vector<Item> fetchAll(Fill fill)
+{
+    std::vector<Item> items(fill(nullptr, 0));
+    items.resize(std::min<size_t>(items.size(), fill(items.data(), static_cast<uint32_t>(items.size()))));
+    return items;
+}
+
+} // namespace
+
+std::vector<entityBase *> childrenOf(const entityBase *group)
+{
+    const vadoHostCalls *host = calls();
+    if (!host || !group)
+        return {};
+    return fetchAll<entityBase *>(
+        [&](entityBase **children, uint32_t capacity) { return host->element_children(group, children, capacity); });
+}
+
+std::vector<geometryPoint> transformedPointsOf(const entityBase *element)
+{
+    const vadoHostCalls *host = calls();
+    if (!host || !element)
+        return {};
+    return fetchAll<geometryPoint>([&](geometryPoint *points, uint32_t capacity) {
+        return host->element_transformed_points(element, points, capacity);
+    });
+}
+
+int setTransformedPoints(entityBase *element, const std::vector<geometryPoint> &points)
+{
+    const vadoHostCalls *host = calls();
+    if (!host || !element)
+        return 0x1FFF;
+    return host->element_set_transformed_points(element, points.data(), static_cast<uint32_t>(points.size()));
+}
+
+bool pairOf(const entityBase *element, uint32_t index, geometryPair &pair)
+{
+    const vadoHostCalls *host = calls();
+    return host && element && host->element_pair(element, index, &pair) == 0;
+}
+
+bool isGroupType(uint32_t type)
+{
+    return type == ENTITY_TYPE_GROUP || type == ENTITY_TYPE_SPLIT_GROUP || type == ENTITY_TYPE_MOVE_GROUP ||
+           type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
+}
 
 int takeCreateFailure() { return createFailure.exchange(0); }
 int takeLoadFailure() { return loadFailure.exchange(0); }
@@ -124,8 +217,9 @@ void notifyChanged(entityBase *element)
         if (found != callbacks.end())
             callback = found->second;
     }
-    if (callback)
-        callback(element->project, element);
+    const vadoHostCalls *host = calls();
+    if (callback && host)
+        callback(host->element_project(element), element);
 }
 
 void selected(entityBase *element, uint32_t capabilities, int reason)
@@ -279,48 +373,26 @@ geometryPoint point(double x, double y, double z, unsigned char flags)
 
 bool setPoints(entityBase *element, const std::vector<geometryPoint> &points)
 {
-    if (points.empty() || points.size() > (1u << 26)) {
-        if (element->points)
-            vado_geom_release(element->points);
-        element->points = nullptr;
-        element->pointCount = 0;
-        return points.empty();
-    }
-    geometryPoint *array = vado_geom_realloc(element->points, static_cast<int>(points.size()));
-    if (!array) {
-        if (element->points)
-            vado_geom_release(element->points);
-        element->points = nullptr;
-        element->pointCount = 0;
+    const vadoHostCalls *host = calls();
+    if (!host || !element)
+        return false;
+    if (points.size() > VADO_HOST_MAX_POINTS) {
+        host->element_set_points(element, nullptr, 0);
         return false;
     }
-    std::memcpy(array, points.data(), points.size() * sizeof(geometryPoint));
-    element->points = array;
-    element->pointCount = static_cast<uint32_t>(points.size());
-    return true;
+    return host->element_set_points(element, points.data(), static_cast<uint32_t>(points.size())) == 0;
 }
 
 bool setPairs(entityBase *element, const std::vector<geometryPair> &pairs)
 {
-    if (pairs.empty() || pairs.size() > (1u << 20)) {
-        if (element->pairs)
-            vado_geom_pair_release(element->pairs);
-        element->pairs = nullptr;
-        element->pairCount = 0;
-        return pairs.empty();
-    }
-    geometryPair *array = vado_geom_pair_realloc(element->pairs, static_cast<int>(pairs.size()));
-    if (!array) {
-        if (element->pairs)
-            vado_geom_pair_release(element->pairs);
-        element->pairs = nullptr;
-        element->pairCount = 0;
+    const vadoHostCalls *host = calls();
+    if (!host || !element)
+        return false;
+    if (pairs.size() > VADO_HOST_MAX_PAIRS) {
+        host->element_set_pairs(element, nullptr, 0);
         return false;
     }
-    std::memcpy(array, pairs.data(), pairs.size() * sizeof(geometryPair));
-    element->pairs = array;
-    element->pairCount = static_cast<uint32_t>(pairs.size());
-    return true;
+    return host->element_set_pairs(element, pairs.data(), static_cast<uint32_t>(pairs.size())) == 0;
 }
 
 geometryPair pointHandle(double x, double y, double z, unsigned char flags)
@@ -411,7 +483,7 @@ wxString translate(const char *text)
 
 bool panelShows(const wxWindow *panelPage, const entityBase *element)
 {
-    return panelPage && element->page == panelPage;
+    return panelPage && pageOf(element) == panelPage;
 }
 
 wxFlexGridSizer *fieldGrid()

@@ -1,13 +1,17 @@
 #pragma once
 
-// What our element plug-ins share: the per-element instance table, the
-// transcript of the calls a plug-in received (switched on by tests through
-// the qv_plugin_ functions below), big-endian save data, the descriptor's
-// images, the refresh callback of each element and the fields of the
-// parameter panel.
+// What our element plug-ins share: the host's calls, the per-element
+// instance table, the transcript of the calls a plug-in received (switched
+// on by tests through the qv_plugin_ functions below), big-endian save data,
+// the descriptor's images, the refresh callback of each element and the
+// fields of the parameter panel.
+//
+// Our plug-ins see the host only through the plug-in interface: the host's
+// elements are opaque handles, read and changed through the host calls
+// (vadoHostCalls) that vado_set_host_calls, defined here, receives.
 
-#include "model/entityBase.h"
-#include "plugins/pluginInterface.h"
+#include "pluginInterface.h"
+#include "vado.h"
 
 #include <wx/string.h>
 
@@ -51,6 +55,21 @@ void qv_plugin_refresh_from_select(int on);
 }
 
 namespace qvplugin {
+
+// The element through the host's calls. Before the host handed them over
+// (or for a null element) an element has no id, parent, page or children,
+// and changes fail with 0x1FFF.
+uint32_t elementType(const entityBase *element);
+entityBase *parentOf(const entityBase *element);
+wxWindow *pageOf(const entityBase *element);
+std::vector<entityBase *> childrenOf(const entityBase *group);
+std::vector<geometryPoint> transformedPointsOf(const entityBase *element);
+// Puts reordered transformed points back (as many as the element has).
+int setTransformedPoints(entityBase *element, const std::vector<geometryPoint> &points);
+// The element's line pair with that index; false when it has none.
+bool pairOf(const entityBase *element, uint32_t index, geometryPair &pair);
+// True for the group kinds (4, 8, 9, 10, 11).
+bool isGroupType(uint32_t type);
 
 // Appends one line to the transcript while recording is on.
 void logCall(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -188,7 +207,7 @@ int createPanelInstance(instanceTable<State> &instances, entityBase *&current, e
     return createInstance(instances, element, [&](State &) {
         if (rebuildAtCreate)
             rebuildAtCreate(element);
-        buildPanel(element->page);
+        buildPanel(pageOf(element));
         current = element;
     });
 }
@@ -208,7 +227,7 @@ void selectPanelInstance(instanceTable<State> &instances, entityBase *&current, 
 {
     selectInstance(instances, element, capabilities, reason, [&] {
         current = element;
-        buildPanel(element->page);
+        buildPanel(pageOf(element));
         showValues(element);
     });
 }

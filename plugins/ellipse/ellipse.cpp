@@ -3,7 +3,7 @@
 // element; a release without size abandons it and the right button cancels.
 // The radii can be changed later in the panel.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

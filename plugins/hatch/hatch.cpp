@@ -5,8 +5,7 @@
 // starts near the end of the one before; every line's first point carries
 // VADO_PT_HATCH_START and its last VADO_PT_HATCH_END and a jump.
 
-#include "model/entityGroup.h"
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -42,12 +41,6 @@ struct edge {
     double x0, y0, x1, y1;  // in the rotated frame, where hatch lines are horizontal
 };
 
-bool isGroupType(uint32_t type)
-{
-    return type == ENTITY_TYPE_GROUP || type == ENTITY_TYPE_SPLIT_GROUP || type == ENTITY_TYPE_MOVE_GROUP ||
-           type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
-}
-
 // The edges of every closed stroke of the element's transformed points,
 // rotated by -angle.
 void collectEdges(const entityBase *element, double cosA, double sinA, std::vector<edge> &edges, double &z,
@@ -55,15 +48,17 @@ void collectEdges(const entityBase *element, double cosA, double sinA, std::vect
 {
     if (!element || depth > MAX_DEPTH)
         return;
-    if (isGroupType(element->type)) {
-        for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+    const uint32_t type = elementType(element);
+    if (isGroupType(type)) {
+        for (const entityBase *child : childrenOf(element))
             collectEdges(child, cosA, sinA, edges, z, haveZ, depth + 1);
         return;
     }
-    if (element->type != ENTITY_TYPE_PRIMARY || !element->transformedPoints)
+    if (type != ENTITY_TYPE_PRIMARY)
         return;
-    const geometryPoint *p = element->transformedPoints;
-    const uint32_t n = element->pointCount;
+    const std::vector<geometryPoint> points = transformedPointsOf(element);
+    const geometryPoint *p = points.data();
+    const uint32_t n = static_cast<uint32_t>(points.size());
     uint32_t start = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const bool ends = (p[i].flags & (VADO_PT_JUMP | VADO_PT_CONTOUR_END)) || i + 1 == n;
@@ -152,7 +147,7 @@ void rebuild(entityBase *element)
     hatchState s;
     if (!instances.with(element, [&](hatchState &state) { s = state; }))
         return;
-    setPoints(element, hatchLines(element->parent, s.spacing, s.angle));
+    setPoints(element, hatchLines(parentOf(element), s.spacing, s.angle));
 }
 
 void edited(double hatchState::*field, double value)

@@ -3,7 +3,7 @@
 // click on the canvas places the text's lower-left corner; the panel sets
 // the own text and the digit height.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

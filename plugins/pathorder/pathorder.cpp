@@ -7,8 +7,7 @@
 // of points never changes. Elements with more strokes than
 // MAX_STROKES are left as they are.
 
-#include "model/entityGroup.h"
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>
@@ -35,19 +34,14 @@ wxWindow *panelPage = nullptr;
 wxCheckBox *reverseBox = nullptr;
 entityBase *current = nullptr;
 
-bool isGroupType(uint32_t type)
-{
-    return type == ENTITY_TYPE_GROUP || type == ENTITY_TYPE_SPLIT_GROUP || type == ENTITY_TYPE_MOVE_GROUP ||
-           type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
-}
-
 double distance2(const geometryPoint &a, const geometryPoint &b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
 
-void orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
+// Reorders the points in place; false when they stay as they were.
+bool orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
 {
     struct stroke {
         uint32_t first, last;  // inclusive
@@ -59,11 +53,11 @@ void orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
             strokes.push_back({start, i});
             start = i + 1;
             if (strokes.size() > MAX_STROKES)
-                return;
+                return false;
         }
     }
     if (strokes.size() < 3)
-        return;
+        return false;
 
     std::vector<geometryPoint> out;
     out.reserve(n);
@@ -124,19 +118,24 @@ void orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
     // The last point keeps the jump flag the original last point had.
     out.back().flags = (out.back().flags & ~VADO_PT_JUMP) | (p[n - 1].flags & VADO_PT_JUMP);
     std::copy(out.begin(), out.end(), p);
+    return true;
 }
 
 void process(entityBase *element, bool allowReverse, int depth)
 {
     if (!element || depth > MAX_DEPTH)
         return;
-    if (isGroupType(element->type)) {
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+    const uint32_t type = elementType(element);
+    if (isGroupType(type)) {
+        for (entityBase *child : childrenOf(element))
             process(child, allowReverse, depth + 1);
         return;
     }
-    if (element->type == ENTITY_TYPE_PRIMARY && element->transformedPoints && element->pointCount > 0)
-        orderStrokes(element->transformedPoints, element->pointCount, allowReverse);
+    if (type != ENTITY_TYPE_PRIMARY)
+        return;
+    std::vector<geometryPoint> points = transformedPointsOf(element);
+    if (!points.empty() && orderStrokes(points.data(), static_cast<uint32_t>(points.size()), allowReverse))
+        setTransformedPoints(element, points);
 }
 
 void showValues(entityBase *element)
@@ -186,7 +185,7 @@ void vado_recalculate(entityBase *element)
     bool allowReverse = true;
     if (!instances.with(element, [&](orderState &s) { allowReverse = s.allowReverse; }))
         return;
-    process(element->parent, allowReverse, 0);
+    process(parentOf(element), allowReverse, 0);
 }
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)

@@ -3,7 +3,7 @@
 // right button finishes it (a line needs two vertices; with fewer the
 // element is abandoned). The panel closes or opens the line.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>

@@ -3,7 +3,7 @@
 // lower-left corner there and finishes it; width and height are set in the
 // panel, or by dragging the handle at the top-right corner on the canvas.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -59,9 +59,9 @@ void rebuild(entityBase *element)
 // left where the pointer put it.
 bool followCorner(entityBase *element, int pairIndex)
 {
-    if (pairIndex != CORNER_HANDLE || !element || !element->pairs || element->pairCount == 0)
+    geometryPair corner{};
+    if (pairIndex != CORNER_HANDLE || !pairOf(element, CORNER_HANDLE, corner))
         return false;
-    const geometryPair &corner = element->pairs[CORNER_HANDLE];
     rectangleState s;
     if (!instances.with(element, [&](rectangleState &state) {
             if (std::isfinite(corner.x0))

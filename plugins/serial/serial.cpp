@@ -6,7 +6,7 @@
 // current value is saved with the element, so numbering goes on where it
 // stopped. Stepping may come from the mark thread; the state is locked.
 
-#include "plugins/common/pluginSupport.h"
+#include "common/pluginSupport.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

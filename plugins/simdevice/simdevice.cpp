@@ -26,7 +26,7 @@
 // The configuration key "logBlocks" 0 keeps received blocks out of the
 // transcript (the device events stay), for jobs too long to record.
 
-#include "plugins/ioPluginInterface.h"
+#include "ioPluginInterface.h"
 
 #include <algorithm>
 #include <atomic>

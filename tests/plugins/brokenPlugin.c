@@ -4,12 +4,30 @@
  * descriptor in a way the host must refuse. Built into a test-only folder,
  * never into the staged plug-in folders.
  */
-#include "plugins/pluginInterface.h"
+#include "pluginInterface.h"
 
 #include <stddef.h>
 
 /* The capability word of the last vado_get_ui_parameters. */
 int broken_capabilities = -1;
+
+#if defined(BROKEN_TAKE_HOST_CALLS) || defined(BROKEN_REFUSE_HOST_CALLS)
+/* The host calls received, and whether vado_get_ui_parameters had run
+ * before them. */
+const vadoHostCalls *broken_host_calls = NULL;
+int broken_host_calls_after_load = 0;
+
+int vado_set_host_calls(const vadoHostCalls *calls)
+{
+    broken_host_calls = calls;
+    broken_host_calls_after_load = broken_capabilities != -1;
+#ifdef BROKEN_REFUSE_HOST_CALLS
+    return 0x1001;
+#else
+    return 0;
+#endif
+}
+#endif
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {

@@ -1,4 +1,4 @@
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <cinttypes>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // line with the environment its children would get. It counts its own
 // starts in HEAP_PROBE_STARTS and gives up after five, so that a restart
 // loop ends the test instead of hanging it.
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <cstdio>
 #include <cstdlib>

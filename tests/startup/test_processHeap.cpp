@@ -2,7 +2,7 @@
 // starts as the programs do is run in a clean environment, and its report
 // says how often it started, with which settings, and what its children
 // would inherit.
-#include "model/processHeap.h"
+#include "app/startup/processHeap.h"
 
 #include <gtest/gtest.h>
 
