@@ -56,8 +56,4 @@ public:
     // megabytes at every Open.
     static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
 
-    using pageFactory = wxWindow *(*)();
-    static void setPageFactory(pageFactory factory);
-    // The shared page; made on first use when a factory is set.
-    static wxWindow *sharedPage();
 };

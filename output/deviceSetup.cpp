@@ -132,14 +132,11 @@ void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged)
         setupDevices(project);
 }
 
-void installDeviceSetup() { vadoProject::setDeviceSetupHook(&deviceSetupAfterLoad); }
-
 #else
 
 bool setupScannerCard(projectData *) { return false; }
 void setupMotionControllers(projectData *) {}
 bool setupDevices(projectData *) { return false; }
 void deviceSetupAfterLoad(projectData *, bool) {}
-void installDeviceSetup() {}
 
 #endif

@@ -391,7 +391,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
 
     // Start-up reads "vrd.oem" from the run folder, loads the project named
     // on the command line and shows no safety warning (any box would fail).
-    EXPECT_TRUE(runStartUp(dir.wx("cmdline.dare")));
+    EXPECT_TRUE(runStartUp(dir.wx("cmdline.dare"), windowTestHost()));
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(oemProductName, "Vardelo Tool Jobs");
     EXPECT_EQ(elementCount(), 1);
@@ -408,7 +408,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     mainWindow->Destroy();
     flushPendingDeletes();
     messageRecord error;
-    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("nothing.dare"))), recordedMessageBox(wxID_OK, &error));
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("nothing.dare"), windowTestHost())), recordedMessageBox(wxID_OK, &error));
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.message, dir.wx("nothing.dare") + ":\nCould not open file!");

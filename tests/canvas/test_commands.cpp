@@ -514,7 +514,7 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
 
     // Start-up: the project is loaded before the safety warning.
     messageRecord warning;
-    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("cmdline.zizer"))), recordedMessageBox(wxID_OK, &warning));
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("cmdline.zizer"), windowTestHost())), recordedMessageBox(wxID_OK, &warning));
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(warning.caption, safetyWarningTitle);
     EXPECT_EQ(elementCount(), 1);
@@ -528,7 +528,7 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     mainWindow->Destroy();
     flushPendingDeletes();
     messageRecord error;
-    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("nothing.zizer"))), recordedMessageBox(wxID_OK, &error),
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx("nothing.zizer"), windowTestHost())), recordedMessageBox(wxID_OK, &error),
                   recordedMessageBox(wxID_OK, &warning));
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(error.message, dir.wx("nothing.zizer") + ":\nCould not open file!");

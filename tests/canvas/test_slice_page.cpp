@@ -13,7 +13,7 @@
 #include "app/widgets/vadoPenComboBox.h"
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
-#include "canvas/popupMenu.h"
+#include "support/guiTestHost.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
@@ -409,9 +409,9 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
 
     // The hatch of slice 5 with the canvas's Delete command.
     select(middle);
-    setPopupMenuHook([](wxWindow *, wxMenu &) { return static_cast<int>(CANVAS_CMD_DELETE_ELEMENTS); });
+    windowTestHost().popupAnswer = [](wxWindow *, wxMenu &) { return static_cast<int>(CANVAS_CMD_DELETE_ELEMENTS); };
     canvas->ShowContextMenu(false);
-    setPopupMenuHook(nullptr);
+    windowTestHost().popupAnswer = nullptr;
 
     EXPECT_TRUE(group->copiesWithId(id).empty()) << "the copies on slices 4 and 6 went with it";
     for (uint32_t slice : {4u, 5u, 6u})

@@ -15,6 +15,7 @@
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "output/deviceMessages.h"
+#include "support/headlessHost.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,14 +65,6 @@ private:
     std::vector<message> shown;
 };
 
-class recordingDeviceHost : public hostServices {
-public:
-    std::vector<int> errors;
-    int pulses = 0;
-    void showError(int code, const wxString &) override { errors.push_back(code); }
-    void pulseProgress(wxProgressDialog *, const wxString &) override { ++pulses; }
-};
-
 // Records the device records handed on to the element plug-ins.
 class recordingPluginServices : public pluginServices {
 public:
@@ -105,7 +98,7 @@ protected:
         setPluginServices(nullptr);
     }
     recordingMessages messages;
-    recordingDeviceHost hostRecorder;
+    headlessHost hostRecorder;
 };
 
 // cardLibs and motionLibs loaded from a folder for the life of the object.

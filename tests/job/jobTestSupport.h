@@ -197,7 +197,7 @@ inline entityDescriptor *descriptorWith(uint32_t flags, uint32_t interfaceBits)
 // A host whose calls for the GUI thread wait in a queue that the test
 // serves (serve, serveUntil), so a test decides when the pass preparation
 // and the state notices run. Errors shown are recorded.
-class queueingHost : public recordingDeviceHost {
+class queueingHost : public headlessHost {
 public:
     void callOnGuiThread(std::function<void()> call) override
     {

@@ -26,7 +26,7 @@
 namespace {
 
 // Posts calls from other threads to the event loop, as the application does.
-class postingHost : public recordingDeviceHost {
+class postingHost : public headlessHost {
 public:
     void callOnGuiThread(std::function<void()> call) override
     {
