@@ -182,6 +182,17 @@ void guiHostServices::deviceSetupAfterLoad(projectData *project, bool devicePath
 #endif
 }
 
+void guiHostServices::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent)
+{
+    if (!wxTheApp) {
+        hostServices::showDeviceMessage(kind, message, parent);
+        return;
+    }
+    const bool error = kind == deviceMessageKind::error;
+    wxMessageBox(message, translate(error ? "Error" : "Warning"), wxOK | (error ? wxICON_ERROR : wxICON_EXCLAMATION),
+                 parent);
+}
+
 void guiHostServices::setStatusText(const wxString &text, bool temporary) { ::setStatusText(text, temporary); }
 
 void guiHostServices::setPositionText(const wxString &text)

@@ -53,6 +53,9 @@ public:
     int choosePopupEntry(wxWindow *window, wxMenu &menu) override;
     // The device setup of the device output (laser edition).
     void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged) override;
+    // A modal box over the parent; without an application (a command-line
+    // run) the base's line on the standard error stream.
+    void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent) override;
 };
 
 // The program's instance.

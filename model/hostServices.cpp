@@ -72,6 +72,13 @@ bool hostServices::askSliceRange(const wxString &, int *, int *, int, int) { ret
 int hostServices::choosePopupEntry(wxWindow *, wxMenu &) { return wxID_NONE; }
 void hostServices::deviceSetupAfterLoad(projectData *, bool) {}
 
+void hostServices::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *)
+{
+    const wxString title = translate(kind == deviceMessageKind::error ? "Error" : "Warning");
+    std::fprintf(stderr, "%s: %s\n", static_cast<const char *>(title.utf8_str()),
+                 static_cast<const char *>(message.utf8_str()));
+}
+
 void hostServices::exitProcess(int code)
 {
     std::fflush(nullptr);

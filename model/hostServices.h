@@ -33,6 +33,12 @@ class wxWindow;
 // on.
 enum class sharedPageKind { splitGroup, moveGroup, sliceGroup, scannerBitmap };
 
+// The boxes of the device output.
+enum class deviceMessageKind {
+    error,   // title "Error", error icon
+    warning  // title "Warning", exclamation icon
+};
+
 // The callback through which a long operation of the model reports how far
 // it got: the host shows it (a progress dialog) for as long as the callback
 // lives. The base reports to nobody.
@@ -154,6 +160,13 @@ public:
     // other device plug-ins than the record did before. The base sets up
     // nothing.
     virtual void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged);
+
+    // A box of the device output (opening the devices, loading the IO
+    // plug-ins, the plug-ins' error reports) with an OK button, the message
+    // shown as it is and the title translated here; on the GUI thread only
+    // (output/deviceMessages.h hands messages of other threads over). The
+    // base writes "title: message" to the standard error stream.
+    virtual void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent);
 
     // Ends the process when the main window goes. The base flushes the
     // streams and exits with the code.

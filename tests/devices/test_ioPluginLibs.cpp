@@ -92,7 +92,7 @@ TEST_F(ioPluginLibs, filesThatAreNoPluginsAreReportedOncePerCollection)
     const std::string notLoaded = BROKEN_FOLDER "/garbage.so:\nCould not load external Plug-In!";
     const std::string corrupt =
         BROKEN_FOLDER "/libcorrupt.so:\nCould not load required symbols, plugin seems to be corrupt!";
-    const std::vector<recordingMessages::message> shown = messages.take();
+    const std::vector<deviceMessageLog::message> shown = messages.take();
     std::vector<std::string> texts;
     for (const auto &m : shown) {
         EXPECT_EQ(m.kind, deviceMessageKind::warning);
@@ -254,7 +254,7 @@ TEST_F(ioPluginLibs, theErrorBoxNamesThePluginAndAsksItForItsOwnMessage)
     std::free(block);
     card->tova_delete_instance(instance);
 
-    const std::vector<recordingMessages::message> shown = messages.take();
+    const std::vector<deviceMessageLog::message> shown = messages.take();
     std::vector<std::string> texts;
     for (const auto &m : shown) {
         EXPECT_EQ(m.kind, deviceMessageKind::error);

@@ -60,6 +60,33 @@ void headlessHost::deviceSetupAfterLoad(projectData *project, bool devicePathsCh
         deviceSetup(project, devicePathsChanged);
 }
 
+void headlessHost::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *)
+{
+    deviceMessages.add(kind, message);
+}
+
+void deviceMessageLog::add(deviceMessageKind kind, const wxString &text)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    shown.push_back({kind, text.utf8_string()});
+}
+
+std::vector<deviceMessageLog::message> deviceMessageLog::take()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<message> out;
+    out.swap(shown);
+    return out;
+}
+
+std::vector<std::string> deviceMessageLog::texts()
+{
+    std::vector<std::string> out;
+    for (const message &m : take())
+        out.push_back(m.text);
+    return out;
+}
+
 int headlessHost::count(const std::string &what) const
 {
     int n = 0;

@@ -14,9 +14,29 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The device output's boxes in the order they were shown; safe to read
+// while worker threads run.
+class deviceMessageLog {
+public:
+    struct message {
+        deviceMessageKind kind;
+        std::string text;
+    };
+    void add(deviceMessageKind kind, const wxString &text);
+    // The boxes shown so far, which are then forgotten.
+    std::vector<message> take();
+    // Their texts alone, likewise.
+    std::vector<std::string> texts();
+
+private:
+    std::mutex mutex;
+    std::vector<message> shown;
+};
 
 class headlessHost : public scriptedHost<hostServices> {
 public:
@@ -41,6 +61,7 @@ public:
     // device output's own setup in the tests of it).
     std::vector<std::pair<projectData *, bool>> deviceSetups;
     std::function<void(projectData *, bool)> deviceSetup;
+    deviceMessageLog deviceMessages;
 
     void addEntity(int position, entityBase *element) override;
     void removeEntity(entityBase *element) override;
@@ -55,6 +76,7 @@ public:
     void pulseProgress(wxProgressDialog *progress, const wxString &message) override;
     void insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour) override;
     void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged) override;
+    void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent) override;
 
     // The tree calls of one kind.
     int count(const std::string &what) const;
