@@ -10,9 +10,6 @@
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
 #include "model/vadoProject.h"
-#if !QV_EDITION_TOOL
-#include "output/deviceSetup.h"
-#endif
 #include "model/projectData.h"
 #include "plugins/pluginInterface.h"
 #if !QV_EDITION_TOOL

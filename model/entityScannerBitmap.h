@@ -15,7 +15,7 @@ class entityScannerBitmap : public entityImage {
 public:
     // Dithered (mode 1) when the card's laser kind word is 1, else grey
     // (mode 3). Its page is the one page shared by all scanner bitmaps,
-    // made through the page factory on first use (none headless).
+    // which the host makes on first demand (none headless).
     entityScannerBitmap(projectData *project, entityBase *parent);
     ~entityScannerBitmap() override;
 

@@ -5,7 +5,6 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
-#include "model/vadoProject.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 
