@@ -12,7 +12,7 @@
 #include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
-#include "canvas/popupMenu.h"
+#include "model/hostServices.h"
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -374,7 +374,7 @@ wxMenu *EntityPanel::BuildContextMenu()
 void EntityPanel::OnContextMenu(wxContextMenuEvent &)
 {
     std::unique_ptr<wxMenu> menu(BuildContextMenu());
-    const int id = choosePopupEntry(this, *menu);
+    const int id = host().choosePopupEntry(this, *menu);
     menu.reset();
     if (id != wxID_NONE)
         RunMenuCommand(id);

@@ -10,9 +10,6 @@
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
 #include "model/vadoProject.h"
-#if !QV_EDITION_TOOL
-#include "output/deviceSetup.h"
-#endif
 #include "model/projectData.h"
 #include "plugins/pluginInterface.h"
 #if !QV_EDITION_TOOL
@@ -70,7 +67,7 @@ bool MainApp::OnInit()
     // reports a rejected one itself.
     if (!wxApp::OnInit())
         return false;
-    if (!runStartUp(cmdLineProject))
+    if (!runStartUp(cmdLineProject, guiServices()))
         return false;
     SetTopWindow(mainWindow);
     return true;
@@ -103,7 +100,7 @@ bool MainApp::OnCmdLineParsed(wxCmdLineParser &parser)
     return true;
 }
 
-bool runStartUp(const wxString &projectFile)
+bool runStartUp(const wxString &projectFile, hostServices &programHost)
 {
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
@@ -131,7 +128,7 @@ bool runStartUp(const wxString &projectFile)
         }
         translationTable->load(programFile("translations/common"));
     }
-    setHostServices(&guiServices());
+    setHostServices(&programHost);
 
     // The record comes with its empty pen list and its root group.
     if (!mainProject) {
@@ -143,10 +140,10 @@ bool runStartUp(const wxString &projectFile)
     }
 
 #if !QV_EDITION_TOOL
-    // The user's default configuration and the device setup at the end of a
-    // project load are part of every later setProjectDefaults and load.
+    // The user's default configuration is part of every later
+    // setProjectDefaults and load (the device setup after a load is the
+    // host's).
     vadoProject::installUserDefaultsReader();
-    installDeviceSetup();
 #endif
 
     // The document and the element plug-in registries, once for the run.

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 
+class hostServices;
 class projectData;
 class wxColourDialog;
 
@@ -28,8 +29,10 @@ public:
 // closed and, in the laser edition, the safety warning shown. The project
 // document and the element plug-in registries are made here, once, and
 // handed to the main window. False when the translation table, the project
-// record or its document cannot be created.
-bool runStartUp(const wxString &projectFile);
+// record or its document cannot be created. The program's host is installed
+// for the run before anything of the project is made (the program passes
+// guiServices()).
+bool runStartUp(const wxString &projectFile, hostServices &programHost);
 
 #if !QV_EDITION_TOOL
 // The title and text of the laser edition's safety warning.

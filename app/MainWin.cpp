@@ -15,6 +15,12 @@
 #include "app/widgets/resultMessages.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/entityMoveGroupNotebookPage.h"
+#include "canvas/entitySplitGroupNotebookPage.h"
+#if !QV_EDITION_TOOL
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "canvas/scannerBitmapNotebookPage.h"
+#endif
 #include "document/projectDocument.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
@@ -33,6 +39,7 @@
 #include "edition/dataProcessing.h"
 #include "edition/processCommands.h"
 #else
+#include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
@@ -71,14 +78,6 @@ wxWindow *emptyParameterPage = nullptr;
 wxDialog *penSettingsDialog = nullptr;
 
 namespace {
-
-void exitProcess(int code)
-{
-    std::fflush(nullptr);
-    std::exit(code);
-}
-
-void (*processExitHook)(int) = exitProcess;
 
 // The first paint of the process lays out the parameter pages once.
 bool pagesLaidOut = false;
@@ -199,6 +198,11 @@ void MainWin::Build()
     // loads them before the window; a window made on its own loads them
     // here).
     loadElementPlugins(document->project());
+#if !QV_EDITION_TOOL
+    // Likewise the IO plug-in collections from "flowplugins", before the
+    // canvases and the settings dialogs that choose among them.
+    createIOPluginCollections();
+#endif
 
     CreateTools();
     CreateSplitters();
@@ -373,9 +377,9 @@ MainWin::~MainWin()
 #if !QV_EDITION_TOOL
     closeDeviceDriver();
 #endif
-    processExitHook(0);
+    host().exitProcess(0);
 
-    // Only reached when the hook returns (tests): the windows go with the
+    // Only reached when the host returns (tests): the windows go with the
     // frame, so nothing may point to them any more.
     if (mainWindow == this)
         mainWindow = nullptr;
@@ -393,7 +397,32 @@ MainWin::~MainWin()
     DestroyChildren();
 }
 
-void MainWin::SetProcessExitHook(void (*hook)(int)) { processExitHook = hook ? hook : exitProcess; }
+wxWindow *MainWin::SharedPage(sharedPageKind kind)
+{
+    wxWindow *&page = sharedPages[static_cast<int>(kind)];
+    if (page)
+        return page;
+    switch (kind) {
+    case sharedPageKind::splitGroup:
+        page = makeSplitGroupPage();
+        break;
+    case sharedPageKind::moveGroup:
+        page = makeMoveGroupPage();
+        break;
+#if !QV_EDITION_TOOL
+    case sharedPageKind::sliceGroup:
+        page = makeSliceGroupPage();
+        break;
+    case sharedPageKind::scannerBitmap:
+        page = makeScannerBitmapPage();
+        break;
+#else
+    default:
+        break;
+#endif
+    }
+    return page;
+}
 
 bool MainWin::Destroy()
 {
@@ -792,7 +821,7 @@ void MainWin::ApplyWindowGeometry()
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
-    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &guiServices());
+    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host());
     return canvasSwitcher;
 }
 

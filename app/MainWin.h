@@ -6,6 +6,7 @@
 // element tree. Start-up creates it once and keeps it in mainWindow.
 
 #include "canvas/canvasShellPort.h"
+#include "model/hostServices.h"
 
 #include <wx/frame.h>
 
@@ -58,7 +59,7 @@ public:
     // A window with a document over mainProject.
     MainWin();
     // Closes the devices and ends the process with exit code 0 (through the
-    // process-exit hook, which tests replace).
+    // host, which tests replace).
     ~MainWin() override;
     // Asks whether to save unsaved changes, then destroys the window. When
     // the answer is Yes and the project is not saved after all (Save As
@@ -69,6 +70,10 @@ public:
     // Enables or disables the menu-bar item with that id; ids the menu does
     // not have (another edition's items) are ignored.
     void EnableMenuItem(int id, bool enable);
+
+    // The page of the parameter notebook that all elements of the kind
+    // share, made on first demand.
+    wxWindow *SharedPage(sharedPageKind kind);
 
     void OnMenu(wxCommandEvent &event);
     void OnToolbar(wxCommandEvent &event);
@@ -155,10 +160,6 @@ public:
     // tool edition reads no CLI, RWX or STL files).
     static const char *ImportWildcard();
 
-    // Replaces how the destructor ends the process (std::exit by default);
-    // null restores the default.
-    static void SetProcessExitHook(void (*hook)(int code));
-
     std::vector<wxToolBarToolBase *> pluginTools;
     wxString importFileName;
     wxString importDir;
@@ -175,6 +176,7 @@ private:
     void ShowLoadedProject();
 
     std::unique_ptr<projectDocument> document;
+    wxWindow *sharedPages[4] = {};
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
     // after a separator.

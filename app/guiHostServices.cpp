@@ -12,8 +12,14 @@
 #include "app/widgets/resultMessages.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/vadoPenComboBox.h"
+#include "canvas/DlgRange.h"
+
+#if !QV_EDITION_TOOL
+#include "output/deviceSetup.h"
+#endif
 
 #include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
@@ -151,6 +157,42 @@ void guiHostServices::callOnGuiThread(std::function<void()> call)
     hostServices::callOnGuiThread(std::move(call));
 }
 
+wxWindow *guiHostServices::sharedPage(sharedPageKind kind)
+{
+    return mainWindow && ::parameterNotebook ? mainWindow->SharedPage(kind) : nullptr;
+}
+
+bool guiHostServices::askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum)
+{
+    return ::askSliceRange(title, start, end, minimum, maximum);
+}
+
+int guiHostServices::choosePopupEntry(wxWindow *window, wxMenu &menu)
+{
+    return window ? window->GetPopupMenuSelectionFromUser(menu, wxDefaultPosition) : wxID_NONE;
+}
+
+void guiHostServices::deviceSetupAfterLoad(projectData *project, bool devicePathsChanged)
+{
+#if !QV_EDITION_TOOL
+    ::deviceSetupAfterLoad(project, devicePathsChanged);
+#else
+    (void)project;
+    (void)devicePathsChanged;
+#endif
+}
+
+void guiHostServices::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent)
+{
+    if (!wxTheApp) {
+        hostServices::showDeviceMessage(kind, message, parent);
+        return;
+    }
+    const bool error = kind == deviceMessageKind::error;
+    wxMessageBox(message, translate(error ? "Error" : "Warning"), wxOK | (error ? wxICON_ERROR : wxICON_EXCLAMATION),
+                 parent);
+}
+
 void guiHostServices::setStatusText(const wxString &text, bool temporary) { ::setStatusText(text, temporary); }
 
 void guiHostServices::setPositionText(const wxString &text)
@@ -191,19 +233,11 @@ void guiHostServices::unselectAllInTree()
         elementTree->UnselectAll();
 }
 
-void guiHostServices::selectTreeItem(const wxTreeItemId &item)
-{
-    if (elementTree)
-        elementTree->SelectEntityItem(item);
-}
-
 void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
 {
     if (elementTree)
         elementTree->UnselectEntityItem(item);
 }
-
-void guiHostServices::updateTreeItem(entityBase *element, bool newIcon) { updateEntity(element, newIcon); }
 
 wxWindow *guiHostServices::emptyParameterPage() { return ::emptyParameterPage; }
 

@@ -1,16 +1,13 @@
 #pragma once
 
-// The windows behind the element model's host services: the element tree,
-// the translation table, message boxes, the parameter notebook, the live pen
-// boxes and the GUI thread. Start-up installs one instance with
-// setHostServices before anything of the project is created.
+// The program's host: the element tree, the translation table, message
+// boxes, the parameter notebook and its shared pages, the live pen boxes,
+// popup menus, the device setup and the GUI thread. Start-up installs one
+// instance with setHostServices before anything of the project is created.
 
-#include "canvas/canvasShellPort.h"
 #include "model/hostServices.h"
 
-// Also the canvas's shell port: the status bar, toolbar, menu bar, element
-// tree and parameter notebook of the main window.
-class guiHostServices : public hostServices, public canvasShellPort {
+class guiHostServices : public hostServices {
 public:
     void addEntity(int position, entityBase *element) override;
     void removeEntity(entityBase *element) override;
@@ -28,7 +25,8 @@ public:
     void showErrorMessage(const wxString &message) override;
     wxBookCtrlBase *parameterNotebook() override;
 
-    // The canvas's port.
+    // The status bar, toolbar, menu bar, element tree, parameter notebook
+    // and pen settings dialog of the main window.
     void setStatusText(const wxString &text, bool temporary) override;
     void setPositionText(const wxString &text) override;
     void enableTool(int id, bool enable) override;
@@ -37,9 +35,7 @@ public:
     void enableMenuItem(int id, bool enable) override;
     void clearTree() override;
     void unselectAllInTree() override;
-    void selectTreeItem(const wxTreeItemId &item) override;
     void unselectTreeItem(const wxTreeItemId &item) override;
-    void updateTreeItem(entityBase *element, bool newIcon) override;
     wxWindow *emptyParameterPage() override;
     int parameterPageWidth() override;
     void closePenSettingsDialog() override;
@@ -49,6 +45,17 @@ public:
     // Posts the call to the application's event loop when it comes from
     // another thread; runs it at once on the GUI thread.
     void callOnGuiThread(std::function<void()> call) override;
+    // The main window's pages; none without a main window.
+    wxWindow *sharedPage(sharedPageKind kind) override;
+    // The range dialog over the main window.
+    bool askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum) override;
+    // The toolkit's popup menu at the pointer.
+    int choosePopupEntry(wxWindow *window, wxMenu &menu) override;
+    // The device setup of the device output (laser edition).
+    void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged) override;
+    // A modal box over the parent; without an application (a command-line
+    // run) the base's line on the standard error stream.
+    void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent) override;
 };
 
 // The program's instance.

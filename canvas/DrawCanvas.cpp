@@ -1,31 +1,19 @@
 #include "canvas/DrawCanvas.h"
 
-#include "canvas/DlgRange.h"
-#include "canvas/entityMoveGroupNotebookPage.h"
-#include "canvas/entitySliceGroupNotebookPage.h"
-#include "canvas/entitySplitGroupNotebookPage.h"
-#include "canvas/scannerBitmapNotebookPage.h"
-#include "model/entityMoveGroup.h"
-#include "model/entityScannerBitmap.h"
-#include "model/entitySliceGroup.h"
-#include "model/entitySplitGroup.h"
-
 #include "app/widgets/resultMessages.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
+#include "model/hostServices.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
+#include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/pluginHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
-
-#if !QV_EDITION_TOOL
-#include "output/ExternalIOLib.h"
-#endif
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -54,15 +42,6 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
     if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
-        // The split and move groups' shared pages are made in the notebook
-        // by the first group of each kind.
-        entitySplitGroup::setPageFactory(makeSplitGroupPage);
-#if !QV_EDITION_TOOL
-        entitySliceGroup::setPageFactory(makeSliceGroupPage);
-        // Likewise the page shared by all scanner bitmaps.
-        entityScannerBitmap::setPageFactory(makeScannerBitmapPage);
-#endif
-        entityMoveGroup::setPageFactory(makeMoveGroupPage);
         panel.build(parameterNotebook, project, this);
         UpdateElementPanel();
         // These three titles are the same in every language.
@@ -73,10 +52,6 @@ DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
         panel.elementPage->Layout();
         panel.layerPage->Layout();
     }
-#if !QV_EDITION_TOOL
-    entitySliceGroup::setRangeAsker(askSliceRange);
-    createIOPluginCollections();
-#endif
     if (projectDocument *document = Document())
         document->addObserver(this);
 }

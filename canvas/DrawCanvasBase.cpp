@@ -8,7 +8,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
 #include "canvas/hitTest.h"
-#include "canvas/popupMenu.h"
+#include "model/hostServices.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
@@ -140,14 +140,14 @@ DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int
     selectionLock = tova_thread_mutex_create();
 }
 
-canvasShellPort &DrawCanvasBase::Shell() const
+hostServices &DrawCanvasBase::Shell() const
 {
     // A canvas outside a switcher reports to the program's switcher, if any.
     if (auto *switcher = dynamic_cast<DrawCanvasSwitcher *>(GetParent()))
         return switcher->Shell();
     if (canvasSwitcher)
         return canvasSwitcher->Shell();
-    return silentCanvasShell();
+    return silentHost();
 }
 
 projectDocument *DrawCanvasBase::Document() const
@@ -1125,7 +1125,7 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
     }
 
     if (element && selectInTree)
-        Shell().selectTreeItem(element->treeItem);
+        Shell().selectEntityItem(element->treeItem);
     if (canvasSwitcher) {
         canvasSwitcher->UpdateMainPanel();
         canvasSwitcher->Refresh(true, nullptr);
@@ -1277,7 +1277,7 @@ void DrawCanvasBase::ShowContextMenu(bool fromGrid)
     if (interactivePlugin)
         return;
     std::unique_ptr<wxMenu> menu(BuildContextMenu(fromGrid));
-    const int id = choosePopupEntry(this, *menu);
+    const int id = Shell().choosePopupEntry(this, *menu);
     menu.reset();
     if (id != wxID_NONE)
         RunCanvasCommand(id);

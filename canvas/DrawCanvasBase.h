@@ -27,7 +27,7 @@
 
 struct geometryPoint;
 class canvasPainter;
-class canvasShellPort;
+class hostServices;
 class entityBase;
 class entityGroup;
 enum class elementPassKind : int;
@@ -60,7 +60,7 @@ public:
     // The shell around the canvas (through the canvas switcher that holds
     // it; a silent one for a canvas outside a switcher) and the document it
     // shows (null outside a switcher).
-    canvasShellPort &Shell() const;
+    hostServices &Shell() const;
     projectDocument *Document() const;
 
     // Virtual operations, in slot order.

@@ -15,6 +15,7 @@
 #include "app/widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
+#include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
 #include "canvas/editMaths.h"
 #include "model/elementGeometry.h"
@@ -287,7 +288,7 @@ void DrawCanvas::UpdateElementPanel()
 
 void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool editable, int V)
 {
-    canvasShellPort &shell = Shell();
+    hostServices &shell = Shell();
     const uint32_t subjectFlags = subject && subject->descriptor ? subject->descriptor->flags : 0;
     const uint32_t subjectInterface = subject && subject->descriptor ? subject->descriptor->interfaceBits : 0;
     const bool takesAttachments = subject && single && editable &&
@@ -737,7 +738,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         if (name == element->name)
             return false;
         element->name = name;
-        Shell().updateTreeItem(element, false);
+        Shell().updateEntity(element, false);
         return true;
     }
     if (id == p.layerChoice->GetId()) {

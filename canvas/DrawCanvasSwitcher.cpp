@@ -2,6 +2,7 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/canvasShellPort.h"
+#include "model/hostServices.h"
 #include "document/projectDocument.h"
 #include "model/hostCapabilities.h"
 
@@ -33,7 +34,7 @@ wxBEGIN_EVENT_TABLE(DrawCanvasSwitcher, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, canvasShellPort *shellPort)
+DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, hostServices *shellPort)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectDoc.project()), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr),
       canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort)
@@ -43,7 +44,7 @@ DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projec
     shownCanvas = mainCanvas;
 }
 
-DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRecord, canvasShellPort *shellPort)
+DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRecord, hostServices *shellPort)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectRecord), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr), canvas3D(nullptr),
       mainCanvas(nullptr), viewMode(VIEW_TOP), ownDocument(std::make_unique<projectDocument>(projectRecord)),
@@ -54,7 +55,7 @@ DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRec
     shownCanvas = mainCanvas;
 }
 
-canvasShellPort &DrawCanvasSwitcher::Shell() const { return shell ? *shell : silentCanvasShell(); }
+hostServices &DrawCanvasSwitcher::Shell() const { return shell ? *shell : silentHost(); }
 
 DrawCanvasSwitcher::~DrawCanvasSwitcher()
 {

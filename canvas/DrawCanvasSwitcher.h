@@ -22,7 +22,7 @@
 #include <memory>
 
 class DrawCanvas;
-class canvasShellPort;
+class hostServices;
 class projectData;
 class projectDocument;
 class wxSizeEvent;
@@ -31,11 +31,11 @@ class DrawCanvasSwitcher : public wxPanel {
 public:
     // Creates the panel (black background) and the main canvas (view 1);
     // view mode 1. The canvases show the document's project and reach the
-    // shell through the port (null: a silent one); both outlive the panel.
-    DrawCanvasSwitcher(wxWindow *parent, projectDocument &document, canvasShellPort *shell);
+    // shell through the host (null: a silent one); both outlive the panel.
+    DrawCanvasSwitcher(wxWindow *parent, projectDocument &document, hostServices *shell);
     // The same for a project record: the panel keeps a document of its own
     // over the record.
-    DrawCanvasSwitcher(wxWindow *parent, projectData *project, canvasShellPort *shell = nullptr);
+    DrawCanvasSwitcher(wxWindow *parent, projectData *project, hostServices *shell = nullptr);
     ~DrawCanvasSwitcher() override;
 
     // Lays the canvases out: the shown canvas fills the panel; in the split
@@ -79,7 +79,7 @@ public:
 
     // The document the canvases show and the shell they report to.
     projectDocument &Document() const { return *document; }
-    canvasShellPort &Shell() const;
+    hostServices &Shell() const;
 
     projectData *project;
     DrawCanvasBase *shownCanvas;  // null in the split layout
@@ -92,7 +92,7 @@ public:
 private:
     std::unique_ptr<projectDocument> ownDocument;
     projectDocument *document;
-    canvasShellPort *shell;
+    hostServices *shell;
 
     // Positions and sizes of the split layout.
     void LayoutSplit();

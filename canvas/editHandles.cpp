@@ -9,7 +9,7 @@
 #include "canvas/DrawCanvasBase.h"
 
 #include "app/widgets/tovaResourceBundle.h"
-#include "canvas/canvasShellPort.h"
+#include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityGroup.h"
 

@@ -58,5 +58,5 @@ private:
 };
 
 // Makes the page in the host's parameter notebook (none headless); the move
-// group asks for it through its page factory.
+// group asks the host, whose main window makes it once.
 wxWindow *makeMoveGroupPage();

@@ -75,5 +75,5 @@ private:
 };
 
 // Makes the page in the host's parameter notebook (none headless); the
-// slice group asks for it through its page factory.
+// slice group asks the host, whose main window makes it once.
 wxWindow *makeSliceGroupPage();

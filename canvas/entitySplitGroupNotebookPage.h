@@ -50,5 +50,5 @@ private:
 };
 
 // Makes the page in the host's parameter notebook (none headless); the
-// split group asks for it through its page factory.
+// split group asks the host, whose main window makes it once.
 wxWindow *makeSplitGroupPage();

@@ -41,5 +41,5 @@ private:
 };
 
 // Makes the page in the host's parameter notebook (none headless); the
-// scanner bitmap asks for it through its page factory.
+// scanner bitmap asks the host, whose main window makes it once.
 wxWindow *makeScannerBitmapPage();

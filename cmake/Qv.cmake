@@ -199,8 +199,10 @@ function(qv_add_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   # The programs find their plug-ins and resources beside themselves; a test
   # program that uses the model names the run directory as its folder.
+  # It also gets the tests' shared host (tests/support).
   if(A_LIBS MATCHES "qv_(model|output|exchange|document|app|canvas)")
     list(APPEND A_SOURCES ${CMAKE_SOURCE_DIR}/tests/programFolderForTests.cpp)
+    list(PREPEND A_LIBS qv_test_host)
   endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)

@@ -25,9 +25,6 @@ constexpr double BOX_MARGIN = 100.0;                // step boxes reach this far
 constexpr uint32_t MOVE_PAYLOAD = 68;
 constexpr uint32_t MOVE_LENGTH = 16 + MOVE_PAYLOAD;
 
-entityMoveGroup::pageFactory movePageMaker = nullptr;
-wxWindow *moveSharedPage = nullptr;
-
 bool hasCopies(const entityBase *element)
 {
     return element->copiesX > 1 || element->copiesY > 1 || element->copiesZ > 1;
@@ -81,9 +78,7 @@ entityMoveGroup::entityMoveGroup(projectData *projectRecord, entityBase *parentE
     type = ENTITY_TYPE_MOVE_GROUP;
     if (descriptor)
         *descriptor->name = host().translate("Active Move Group");
-    if (!moveSharedPage && movePageMaker)
-        moveSharedPage = movePageMaker();
-    page = moveSharedPage;
+    page = host().sharedPage(sharedPageKind::moveGroup);
 }
 
 entityMoveGroup::~entityMoveGroup()
@@ -91,12 +86,6 @@ entityMoveGroup::~entityMoveGroup()
     // The reference groups go before the repetition they point into; the
     // group's own destructor takes the contents.
     destroyGenerated();
-}
-
-void entityMoveGroup::setPageFactory(pageFactory factory)
-{
-    movePageMaker = factory;
-    moveSharedPage = nullptr;
 }
 
 int entityMoveGroup::repetitionCount() const

@@ -132,9 +132,6 @@ public:
     std::vector<geometryPair> stepBoxes;
     contentExtent contentBox;
 
-    using pageFactory = wxWindow *(*)();
-    static void setPageFactory(pageFactory factory);
-
 private:
     void destroyGenerated();
     int stepLines(bool alongX, double step);

@@ -20,34 +20,17 @@
 
 namespace {
 
-entityScannerBitmap::pageFactory bitmapPageMaker = nullptr;
-wxWindow *sharedBitmapPage = nullptr;
-
 // Half away from zero.
 double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
 } // namespace
-
-void entityScannerBitmap::setPageFactory(pageFactory factory)
-{
-    // A new factory belongs to a new notebook.
-    bitmapPageMaker = factory;
-    sharedBitmapPage = nullptr;
-}
-
-wxWindow *entityScannerBitmap::sharedPage()
-{
-    if (!sharedBitmapPage && bitmapPageMaker)
-        sharedBitmapPage = bitmapPageMaker();
-    return sharedBitmapPage;
-}
 
 entityScannerBitmap::entityScannerBitmap(projectData *projectRecord, entityBase *parentElement)
     : entityImage(projectRecord, parentElement)
 {
     type = ENTITY_TYPE_SCANNER_BITMAP;
     bitmapMode = projectRecord && projectRecord->cardConfig.laserKind == 1 ? 1 : 3;
-    entityBase::page = sharedPage();
+    entityBase::page = host().sharedPage(sharedPageKind::scannerBitmap);
 }
 
 entityScannerBitmap::~entityScannerBitmap() = default;

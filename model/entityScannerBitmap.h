@@ -15,7 +15,7 @@ class entityScannerBitmap : public entityImage {
 public:
     // Dithered (mode 1) when the card's laser kind word is 1, else grey
     // (mode 3). Its page is the one page shared by all scanner bitmaps,
-    // made through the page factory on first use (none headless).
+    // which the host makes on first demand (none headless).
     entityScannerBitmap(projectData *project, entityBase *parent);
     ~entityScannerBitmap() override;
 
@@ -56,8 +56,4 @@ public:
     // megabytes at every Open.
     static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
 
-    using pageFactory = wxWindow *(*)();
-    static void setPageFactory(pageFactory factory);
-    // The shared page; made on first use when a factory is set.
-    static wxWindow *sharedPage();
 };

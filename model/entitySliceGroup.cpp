@@ -31,10 +31,6 @@ constexpr uint32_t SLIC_PAYLOAD = 64;
 constexpr uint32_t SLIC_BODY = 16 + SLIC_PAYLOAD;
 constexpr uint32_t ROW_BITS = 0x1F;
 
-entitySliceGroup::pageFactory slicePageMaker = nullptr;
-wxWindow *sliceSharedPage = nullptr;
-entitySliceGroup::rangeAsker askRange = nullptr;
-
 // A 15 x 15 tree icon drawn from a character map: '.' transparent, every
 // other character a colour of the palette.
 wxBitmap *makeIcon(const char *const rows[15], const char *keys, const unsigned long *colours)
@@ -170,9 +166,7 @@ entitySliceGroup::entitySliceGroup(projectData *projectRecord, entityBase *paren
     layerDescriptor();
     flags |= ENTITY_FLAG_NO_BOUNDS;
     params.layerCount = 0;
-    if (!sliceSharedPage && slicePageMaker)
-        sliceSharedPage = slicePageMaker();
-    page = sliceSharedPage;
+    page = host().sharedPage(sharedPageKind::sliceGroup);
 }
 
 entitySliceGroup::~entitySliceGroup() = default;
@@ -188,13 +182,6 @@ entityDescriptor *entitySliceGroup::layerDescriptor()
     return shared;
 }
 
-void entitySliceGroup::setPageFactory(pageFactory factory)
-{
-    slicePageMaker = factory;
-    sliceSharedPage = nullptr;
-}
-
-void entitySliceGroup::setRangeAsker(rangeAsker asker) { askRange = asker; }
 
 bool entitySliceGroup::isLayer(const entityBase *child) const
 {
@@ -661,7 +648,7 @@ bool entitySliceGroup::addElementToSlices(vadoExternalIOLib *library)
         return false;
     const int count = static_cast<int>(params.layerCount);
     int start = 0, end = 0;
-    if (count < 1 || !askRange || !askRange(host().translate("Add element to slices"), &start, &end, 1, count))
+    if (count < 1 || !host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count))
         return false;
     if (start < 1 || end > count || start > end)
         return false;
@@ -736,8 +723,8 @@ void entitySliceGroup::addAttachmentToSlices(entityBase *element, entityDescript
     const int count = static_cast<int>(params.layerCount);
     int start = selected && selected != this ? static_cast<int>(selected->sequenceNumber) : 0;
     int end = 0;
-    bool placed = count >= 1 && askRange &&
-                  askRange(host().translate("Add element to slices"), &start, &end, 1, count) && start >= 1 &&
+    bool placed = count >= 1 &&
+                  host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count) && start >= 1 &&
                   end <= count && start <= end;
     uint8_t id = 0;
     if (placed) {

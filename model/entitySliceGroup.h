@@ -178,14 +178,6 @@ public:
     int lastSliceResult;
     bool layersHeld = false;
 
-    // The range dialog: title, start in and out, end out, bounds; true when
-    // confirmed. Headless (no asker) every range is cancelled.
-    using rangeAsker = bool (*)(const wxString &title, int *start, int *end, int minimum, int maximum);
-    static void setRangeAsker(rangeAsker asker);
-    // The shared page of slice groups; the first slice group asks the
-    // factory (none headless).
-    using pageFactory = wxWindow *(*)();
-    static void setPageFactory(pageFactory factory);
     // The description every layer shares ("Slice").
     static entityDescriptor *layerDescriptor();
 

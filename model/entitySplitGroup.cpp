@@ -31,9 +31,6 @@ constexpr double SHARED_EDGE = 1e-9;
 constexpr uint32_t SPLT_PAYLOAD = 60;
 constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
 
-entitySplitGroup::pageFactory pageMaker = nullptr;
-wxWindow *sharedPage = nullptr;
-
 // The contents are output directly again: a scanner bitmap that stood
 // behind its pieces counts in the boxes again as well.
 void releaseContents(entityBase *element)
@@ -65,22 +62,12 @@ entitySplitGroup::entitySplitGroup(projectData *projectRecord, entityBase *paren
     type = ENTITY_TYPE_SPLIT_GROUP;
     if (descriptor)
         *descriptor->name = host().translate("Active Splits");
-    if (!sharedPage && pageMaker)
-        sharedPage = pageMaker();
-    page = sharedPage;
+    page = host().sharedPage(sharedPageKind::splitGroup);
 }
 
 entitySplitGroup::~entitySplitGroup()
 {
     releaseLayout();
-}
-
-void entitySplitGroup::setPageFactory(pageFactory factory)
-{
-    // A new factory belongs to a new notebook: the page of the old one is
-    // not used again.
-    pageMaker = factory;
-    sharedPage = nullptr;
 }
 
 void entitySplitGroup::releaseLayout()

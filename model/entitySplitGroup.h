@@ -139,11 +139,6 @@ public:
     bool haveStepsX, haveStepsY;
     double contentLeft, contentTop, contentRight, contentBottom;
 
-    // The page that shows split groups; the first split group asks the
-    // factory for it (none headless).
-    using pageFactory = wxWindow *(*)();
-    static void setPageFactory(pageFactory factory);
-
 private:
     void removeGeneratedChildren();
     void releaseLayout();

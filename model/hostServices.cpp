@@ -1,5 +1,9 @@
 #include "model/hostServices.h"
 
+#include <wx/defs.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,8 +25,17 @@ void hostServices::updateEntity(entityBase *, bool) {}
 void hostServices::selectEntityItem(const wxTreeItemId &) {}
 void hostServices::showError(int, const wxString &) {}
 wxString hostServices::translate(const wxString &text) { return text; }
+void hostServices::clearTree() {}
+void hostServices::unselectAllInTree() {}
+void hostServices::unselectTreeItem(const wxTreeItemId &) {}
 void hostServices::fillCoordinateGrid(bool) {}
 void hostServices::refreshCanvas() {}
+void hostServices::setStatusText(const wxString &, bool) {}
+void hostServices::setPositionText(const wxString &) {}
+void hostServices::enableTool(int, bool) {}
+void hostServices::toggleTool(int, bool) {}
+bool hostServices::toolState(int) { return false; }
+void hostServices::enableMenuItem(int, bool) {}
 void hostServices::pulseProgress(wxProgressDialog *, const wxString &) {}
 progressCallback::~progressCallback() = default;
 void progressCallback::update(int) {}
@@ -35,6 +48,11 @@ void hostServices::showWarning(const wxString &) {}
 
 void hostServices::showErrorMessage(const wxString &) {}
 wxBookCtrlBase *hostServices::parameterNotebook() { return nullptr; }
+wxWindow *hostServices::emptyParameterPage() { return nullptr; }
+int hostServices::parameterPageWidth() { return 0; }
+void hostServices::closePenSettingsDialog() {}
+void hostServices::togglePenSettingsDialog(int) {}
+wxWindow *hostServices::dialogParent() { return nullptr; }
 bool hostServices::onGuiThread() { return std::this_thread::get_id() == programThread; }
 
 void hostServices::callOnGuiThread(std::function<void()> call)
@@ -47,6 +65,24 @@ void hostServices::callOnGuiThread(std::function<void()> call)
     }
     std::lock_guard<std::mutex> lock(pendingMutex);
     pendingCalls.push_back(std::move(call));
+}
+
+wxWindow *hostServices::sharedPage(sharedPageKind) { return nullptr; }
+bool hostServices::askSliceRange(const wxString &, int *, int *, int, int) { return false; }
+int hostServices::choosePopupEntry(wxWindow *, wxMenu &) { return wxID_NONE; }
+void hostServices::deviceSetupAfterLoad(projectData *, bool) {}
+
+void hostServices::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *)
+{
+    const wxString title = translate(kind == deviceMessageKind::error ? "Error" : "Warning");
+    std::fprintf(stderr, "%s: %s\n", static_cast<const char *>(title.utf8_str()),
+                 static_cast<const char *>(message.utf8_str()));
+}
+
+void hostServices::exitProcess(int code)
+{
+    std::fflush(nullptr);
+    std::exit(code);
 }
 
 size_t runPendingGuiCalls()
@@ -73,5 +109,7 @@ hostServices *installed = &silentServices;
 }
 
 hostServices &host() { return *installed; }
+
+hostServices &silentHost() { return silentServices; }
 
 void setHostServices(hostServices *services) { installed = services ? services : &silentServices; }

@@ -1,10 +1,17 @@
 #pragma once
 
-// What the element model needs of the windows around it: the element tree,
-// message boxes, the translation table, the canvas, progress dialogs and the
-// live pen boxes. The application installs its implementation at start-up;
-// until then (and in headless tests) the silent defaults below answer: no
-// tree, no boxes, texts untranslated.
+// The host: everything the libraries below the shell need of the program
+// around them: the element tree, message boxes, the translation table, the
+// canvas, progress dialogs, the live pen boxes, the group parameter pages,
+// popup menus, the device setup after a load and the end of the process.
+// The program implements it once (app/guiHostServices.h); the tests share
+// one headless implementation (tests/support/headlessHost.h).
+//
+// The model's elements are made by file readers and plug-ins that carry no
+// context, so the model reaches the host through the one installation point
+// below (setHostServices), which start-up sets before anything of the
+// project is created; until then the silent defaults answer: no tree, no
+// boxes, texts untranslated.
 
 #include <wx/string.h>
 
@@ -14,9 +21,23 @@
 #include <memory>
 
 class entityBase;
+class projectData;
 class wxBookCtrlBase;
+class wxMenu;
 class wxProgressDialog;
 class wxTreeItemId;
+class wxWindow;
+
+// The parameter pages that a kind of element shares: one page in the
+// parameter notebook for all split groups, one for all move groups, and so
+// on.
+enum class sharedPageKind { splitGroup, moveGroup, sliceGroup, scannerBitmap };
+
+// The boxes of the device output.
+enum class deviceMessageKind {
+    error,   // title "Error", error icon
+    warning  // title "Warning", exclamation icon
+};
 
 // The callback through which a long operation of the model reports how far
 // it got: the host shows it (a progress dialog) for as long as the callback
@@ -49,10 +70,29 @@ public:
     // tovaResourceBundle::translate: the translation, or the text itself.
     virtual wxString translate(const wxString &text);
 
+    // The element tree as the canvas drives it: emptied, nothing selected,
+    // one item unselected (selectEntityItem selects one).
+    virtual void clearTree();
+    virtual void unselectAllInTree();
+    virtual void unselectTreeItem(const wxTreeItemId &item);
+
     // DrawCanvas::FillCoordinateGrid of the main canvas, and
     // DrawCanvasSwitcher::Refresh (true, no rectangle).
     virtual void fillCoordinateGrid(bool force);
     virtual void refreshCanvas();
+
+    // Status field 1: temporary false makes the text the field's default;
+    // temporary true shows it, or the default again when it is empty.
+    virtual void setStatusText(const wxString &text, bool temporary);
+    // Status field 2: the pointer position.
+    virtual void setPositionText(const wxString &text);
+    // Toolbar tools by id (canvas/canvasShellPort.h); tools the toolbar does
+    // not have are ignored.
+    virtual void enableTool(int id, bool enable);
+    virtual void toggleTool(int id, bool on);
+    virtual bool toolState(int id);
+    // Menu-bar items by id; items the menu does not have are ignored.
+    virtual void enableMenuItem(int id, bool enable);
 
     // Pulses a progress dialog; an empty message keeps its text.
     virtual void pulseProgress(wxProgressDialog *progress, const wxString &message);
@@ -76,8 +116,19 @@ public:
     virtual void showErrorMessage(const wxString &message);
 
     // The main window's parameter notebook, the parent of the element
-    // plug-ins' panels; null while there is none (headless).
+    // plug-ins' panels; null while there is none (headless). Its "None"
+    // page and the width its pages get; null and 0 while there is none.
     virtual wxBookCtrlBase *parameterNotebook();
+    virtual wxWindow *emptyParameterPage();
+    virtual int parameterPageWidth();
+
+    // The pen settings dialog: closes it when it is open.
+    virtual void closePenSettingsDialog();
+    // The pen settings dialog: opens it on the pen at that index, or closes
+    // it when it is open (the property panel's "Edit" button).
+    virtual void togglePenSettingsDialog(int penIndex);
+    // The parent of modal boxes (the main window); null when there is none.
+    virtual wxWindow *dialogParent();
 
     // Whether the caller runs on the GUI thread. The default compares with
     // the thread that started the program.
@@ -86,6 +137,40 @@ public:
     // later (the application posts it to its event loop). The default
     // queues calls from other threads until runPendingGuiCalls.
     virtual void callOnGuiThread(std::function<void()> call);
+
+    // The page in the parameter notebook that all elements of the kind
+    // share, made in the notebook the first time it is asked for; null
+    // while there is no notebook (headless: always).
+    virtual wxWindow *sharedPage(sharedPageKind kind);
+
+    // "Add element to slices": asks for a range of slices within minimum
+    // and maximum, proposing *start and *end. False when cancelled; the
+    // base cancels.
+    virtual bool askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum);
+
+    // A popup menu over the window at the pointer: the chosen entry's id,
+    // wxID_NONE when it was dismissed. The base dismisses it. The entry
+    // comes back as a value and is carried out by the window's own command
+    // code, so that a menu shown by one window never lands in the handler
+    // of another window whose commands use the same ids.
+    virtual int choosePopupEntry(wxWindow *window, wxMenu &menu);
+
+    // The laser edition's device setup at the end of every successful load
+    // of a project or default configuration, with whether the file named
+    // other device plug-ins than the record did before. The base sets up
+    // nothing.
+    virtual void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged);
+
+    // A box of the device output (opening the devices, loading the IO
+    // plug-ins, the plug-ins' error reports) with an OK button, the message
+    // shown as it is and the title translated here; on the GUI thread only
+    // (output/deviceMessages.h hands messages of other threads over). The
+    // base writes "title: message" to the standard error stream.
+    virtual void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent);
+
+    // Ends the process when the main window goes. The base flushes the
+    // streams and exits with the code.
+    virtual void exitProcess(int code);
 };
 
 // Runs the calls that the default callOnGuiThread queued, on the calling
@@ -94,5 +179,8 @@ size_t runPendingGuiCalls();
 
 // The installed services; never null.
 hostServices &host();
+// A host that answers as if there were no windows at all (the base), for
+// the canvases that have no shell of their own.
+hostServices &silentHost();
 // Installs services (the caller keeps ownership); null restores the defaults.
 void setHostServices(hostServices *services);

@@ -38,10 +38,6 @@ namespace {
 
 constexpr uint32_t FILE_VERSION = 1;
 
-#if !QV_EDITION_TOOL
-vadoProject::deviceSetupHook setupHook = nullptr;
-#endif
-
 template <class T> T *makeElement(projectData *project, entityBase *parent)
 {
     try {
@@ -289,10 +285,6 @@ vadoProject::vadoProject() : dropped(0), depth(0), incomplete(false), settingsOn
 
 vadoProject::~vadoProject() = default;
 
-#if !QV_EDITION_TOOL
-void vadoProject::setDeviceSetupHook(deviceSetupHook hook) { setupHook = hook; }
-#endif
-
 const char *vadoProject::loadResultMessage(int result)
 {
     switch (result) {
@@ -464,8 +456,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         std::memcmp(pathsBefore[0], project->scannerCardPath, DEVICE_PATH_FIELD_SIZE) != 0 ||
         std::memcmp(pathsBefore[1], project->motionController1Path, DEVICE_PATH_FIELD_SIZE) != 0 ||
         std::memcmp(pathsBefore[2], project->motionController2Path, DEVICE_PATH_FIELD_SIZE) != 0;
-    if (setupHook)
-        setupHook(project, pathsChanged);
+    host().deviceSetupAfterLoad(project, pathsChanged);
 #endif
     return PROJECT_LOAD_OK;
 }

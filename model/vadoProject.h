@@ -95,12 +95,6 @@ public:
     // OEM file when that is not empty. Empty (the start): "Vardelo ".
     static void setProductTitle(const wxString &title);
 #else
-    // Device setup after a load: called at the end of every successful
-    // load with whether the file named other device plug-ins than the
-    // record did before. None installed: nothing runs.
-    using deviceSetupHook = void (*)(projectData *project, bool devicePathsChanged);
-    static void setDeviceSetupHook(deviceSetupHook hook);
-
     // Reads the user default-configuration file into the project with
     // merge off, ignoring the result; the reader that setProjectDefaults
     // calls.

@@ -61,7 +61,7 @@ void ExternalIOLib::load(int kind)
     const wxScopedCharBuffer fileName = file.fn_str();
     handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
     if (!handle) {
-        deviceMessageSink().show(deviceMessageKind::warning,
+        host().showDeviceMessage(deviceMessageKind::warning,
                                  libraryPath + ":\n" + host().translate("Could not load external Plug-In!"), nullptr);
         return;
     }
@@ -84,13 +84,13 @@ void ExternalIOLib::load(int kind)
     const wxString corrupt =
         libraryPath + ":\n" + host().translate("Could not load required symbols, plugin seems to be corrupt!");
     if (!tova_create_instance2 || !tova_delete_instance) {
-        deviceMessageSink().show(deviceMessageKind::warning, corrupt, nullptr);
+        host().showDeviceMessage(deviceMessageKind::warning, corrupt, nullptr);
         return;
     }
     if (tova_get_capabilities && (tova_get_capabilities() & IO_CAP_CALLBACK)) {
         tova_set_io_callback = resolve<tova_set_io_callback_fn>(handle, "tova_set_io_callback");
         if (!tova_set_io_callback) {
-            deviceMessageSink().show(deviceMessageKind::warning, corrupt, nullptr);
+            host().showDeviceMessage(deviceMessageKind::warning, corrupt, nullptr);
             return;
         }
     }

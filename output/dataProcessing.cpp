@@ -181,7 +181,7 @@ bool dataProcessing::open(wxProgressDialog *progress)
     if (!project)
         return false;
     auto error = [this](const char *text) {
-        deviceMessageSink().show(deviceMessageKind::error, host().translate(text), parent);
+        host().showDeviceMessage(deviceMessageKind::error, host().translate(text), parent);
         return false;
     };
     if (project->cardConfig.deviceKind != DEVICE_KIND_SCANNER_CARD)
@@ -239,7 +239,7 @@ bool dataProcessing::openMotionController(int slot, wxProgressDialog *progress)
     if (!library)
         return false;  // a missing library is passed over without a message
     auto warn = [this](const char *text) {
-        deviceMessageSink().show(deviceMessageKind::warning, host().translate(text), parent);
+        host().showDeviceMessage(deviceMessageKind::warning, host().translate(text), parent);
         return false;
     };
     // A controller that cannot report when its move ended would keep the

@@ -197,5 +197,5 @@ void tellDeviceDoesNotAnswer(const void *key, const wxString &device, wxWindow *
             return;
     }
     const wxString text = host().translate("The device does not answer!");
-    deviceMessageSink().show(deviceMessageKind::error, device.empty() ? text : device + ":\n" + text, parent);
+    host().showDeviceMessage(deviceMessageKind::error, device.empty() ? text : device + ":\n" + text, parent);
 }

@@ -1,33 +1,13 @@
 #pragma once
 
-// The message boxes of the device output: opening the devices, loading the
-// IO plug-ins and the plug-ins' error reports. The default shows a modal
-// wxWidgets box (title and text translated by the caller, except the
-// title, which is translated here); tests install a recorder.
-//
-// Only the GUI thread shows boxes. Work on a worker thread hands its
-// message to showDeviceMessageLater, which posts it to the GUI thread.
+// The device output's boxes (opening the devices, loading the IO plug-ins,
+// the plug-ins' error reports) are the host's (hostServices::
+// showDeviceMessage). Only the GUI thread shows boxes; work on a worker
+// thread hands its message over here.
+
+#include "model/hostServices.h"
 
 #include <wx/string.h>
-
-class wxWindow;
-
-enum class deviceMessageKind {
-    error,   // title "Error", error icon
-    warning  // title "Warning", exclamation icon
-};
-
-class deviceMessages {
-public:
-    virtual ~deviceMessages();
-    // A modal box with an OK button; the message is shown as it is.
-    virtual void show(deviceMessageKind kind, const wxString &message, wxWindow *parent);
-};
-
-// The installed sink; never null.
-deviceMessages &deviceMessageSink();
-// Installs a sink (the caller keeps ownership); null restores the default.
-void setDeviceMessages(deviceMessages *sink);
 
 // From any thread: shows the message on the GUI thread (at once when called
 // there), without a parent window.

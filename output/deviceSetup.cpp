@@ -5,7 +5,6 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
-#include "model/vadoProject.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 
@@ -132,14 +131,11 @@ void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged)
         setupDevices(project);
 }
 
-void installDeviceSetup() { vadoProject::setDeviceSetupHook(&deviceSetupAfterLoad); }
-
 #else
 
 bool setupScannerCard(projectData *) { return false; }
 void setupMotionControllers(projectData *) {}
 bool setupDevices(projectData *) { return false; }
 void deviceSetupAfterLoad(projectData *, bool) {}
-void installDeviceSetup() {}
 
 #endif

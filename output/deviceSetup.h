@@ -40,10 +40,7 @@ void setupMotionControllers(projectData *project);
 // The card, then the motion controllers; the card's result.
 bool setupDevices(projectData *project);
 
-// The project reader's hook at the end of a successful load: runs the
+// What the program's host does at the end of a successful load: runs the
 // device setup when no device driver exists or when the file named other
 // device plug-ins than the record held before.
 void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged);
-
-// Installs deviceSetupAfterLoad as the project reader's hook (start-up).
-void installDeviceSetup();

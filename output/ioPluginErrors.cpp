@@ -78,7 +78,7 @@ wxString formatPluginError(const pluginErrorReport &report)
 
 void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow *parent)
 {
-    deviceMessageSink().show(deviceMessageKind::error, formatPluginError(collectPluginError(code, library, instance)),
+    host().showDeviceMessage(deviceMessageKind::error, formatPluginError(collectPluginError(code, library, instance)),
                              parent);
 }
 
@@ -90,6 +90,6 @@ void showPluginErrorLater(int code, ExternalIOLib *library, void *instance)
     report.libraryPath = wxString(report.libraryPath.wc_str());
     report.ownMessage = wxString(report.ownMessage.wc_str());
     host().callOnGuiThread([report] {
-        deviceMessageSink().show(deviceMessageKind::error, formatPluginError(report), nullptr);
+        host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), nullptr);
     });
 }

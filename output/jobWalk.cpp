@@ -292,7 +292,7 @@ int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
                 stop();
                 if (!errorReported.exchange(true))
                     host().callOnGuiThread([] {
-                        deviceMessageSink().show(
+                        host().showDeviceMessage(
                             deviceMessageKind::error,
                             host().translate("The job moves a motion controller that is not open, marking stopped!"),
                             nullptr);

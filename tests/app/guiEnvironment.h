@@ -1,15 +1,16 @@
 #pragma once
 
-// The set-up shared by the window tests: a project record, the GUI host
-// services, a C locale for the translation choice, a process-exit hook that
-// records instead of ending the run, and a last-resort hook that dismisses
-// any dialog no test expected.
+// The set-up shared by the window tests: a project record, the program's
+// host with the test's answers (which records the end of the process
+// instead of ending the run), a C locale for the translation choice, and a
+// last-resort hook that dismisses any dialog no test expected.
 
 #include "guiTestSupport.h"
 
 #include "app/MainApp.h"
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
+#include "support/guiTestHost.h"
 #include "app/oemTexts.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "model/projectData.h"
@@ -20,22 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-struct exitRecord {
-    int calls = 0;
-    int code = -1;
-};
-
-inline exitRecord &recordedExit()
-{
-    static exitRecord record;
-    return record;
-}
-
-inline void recordExit(int code)
-{
-    ++recordedExit().calls;
-    recordedExit().code = code;
-}
+inline exitRecord &recordedExit() { return windowTestHost().exits; }
 
 class unexpectedDialogHook : public wxModalDialogHook {
 protected:
@@ -64,8 +50,7 @@ public:
         setenv("LC_ALL", "C", 1);
         wxInitAllImageHandlers();
         lastResort.Register();
-        MainWin::SetProcessExitHook(recordExit);
-        setHostServices(&guiServices());
+        setHostServices(&windowTestHost());
         mainProject = new projectData();
     }
     void TearDown() override

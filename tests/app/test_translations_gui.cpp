@@ -102,7 +102,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     // a German user.
     unsetenv("LC_ALL");
     boxRecord warning;
-    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString())), recordedBoxLabels(&warning));
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())), recordedBoxLabels(&warning));
     ASSERT_EQ(warning.shown, 1);
     EXPECT_EQ(warning.caption, wxString::FromUTF8("Sicherheitswarnung"));
     EXPECT_TRUE(warning.message.StartsWith("Achtung:")) << warning.message;

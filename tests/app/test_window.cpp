@@ -70,7 +70,7 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
         foreignWorkingFolder here;
         here.write("quor.oem", "Foreign Product\nhttp://foreign.invalid\n");
         here.copy(programFile("priplugins/librectangle.so").utf8_string(), "priplugins/libforeign.so");
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString())),
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())),
                       recordedMessageBox(wxID_OK, &warning, noteStartUpStateAtWarning));
     }
     ASSERT_NE(primaryPluginLibs, nullptr);

@@ -47,7 +47,7 @@ class ToolEdition : public guiTest {};
 TEST_F(ToolEdition, StartsWithoutSafetyWarning)
 {
     // Any dialog (a warning) would fail the test through the last-resort hook.
-    EXPECT_TRUE(runStartUp(wxString()));
+    EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(mainWindow->IsShown());
     EXPECT_EQ(oemFileName(), "vrd.oem");
@@ -183,7 +183,7 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
 // element tree and the notebook still get usable widths.
 TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
 {
-    EXPECT_TRUE(runStartUp(wxString()));
+    EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
     ASSERT_NE(mainWindow, nullptr);
     mainWindow->SetSize(120, 100);
     for (int i = 0; i < 10; ++i)

@@ -41,8 +41,7 @@ inline void ensureWindowTestProcess()
     wxInitAllImageHandlers();
     static unexpectedDialogHook lastResort;
     lastResort.Register();
-    MainWin::SetProcessExitHook(recordExit);
-    setHostServices(&guiServices());
+    setHostServices(&windowTestHost());
     if (!mainProject)
         mainProject = new projectData();
 }

@@ -554,9 +554,9 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
 
     messageRecord warning;
     if (edition().safetyWarning) {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")))), recordedMessageBox(wxID_OK, &warning));
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost())), recordedMessageBox(wxID_OK, &warning));
     } else {
-        EXPECT_TRUE(runStartUp(dir.wx(named("cmdline"))));  // any box would fail the test
+        EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost()));  // any box would fail the test
     }
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(warning.shown, edition().safetyWarning ? 1 : 0);
@@ -583,10 +583,10 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     flushPendingDeletes();
     messageRecord error;
     if (edition().safetyWarning) {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")))), recordedMessageBox(wxID_OK, &error),
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())), recordedMessageBox(wxID_OK, &error),
                       recordedMessageBox(wxID_OK, &warning));
     } else {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")))), recordedMessageBox(wxID_OK, &error));
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())), recordedMessageBox(wxID_OK, &error));
     }
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(error.shown, 1);

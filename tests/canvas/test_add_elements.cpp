@@ -8,7 +8,6 @@
 #include "pluginToolsTestSupport.h"
 
 #include "app/MainWin.h"
-#include "canvas/popupMenu.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/vadoExternalIOLib.h"
@@ -288,13 +287,13 @@ TEST_F(addElementsTest, PolylineTakesVerticesUntilTheRightButton)
     mouse(wxEVT_RIGHT_DOWN, 10, 10);
     // The release of the finishing right press opens no context menu.
     popupsShown() = 0;
-    setPopupMenuHook(countPopup);
+    windowTestHost().popupAnswer = countPopup;
     mouse(wxEVT_RIGHT_UP, 10, 10);
     EXPECT_EQ(popupsShown(), 0);
     // The next right click is the context menu's again.
     mouse(wxEVT_RIGHT_DOWN, 10, 10);
     mouse(wxEVT_RIGHT_UP, 10, 10);
-    setPopupMenuHook(nullptr);
+    windowTestHost().popupAnswer = nullptr;
     EXPECT_EQ(popupsShown(), 1);
 
     ASSERT_EQ(elementCount(), 1);
@@ -515,9 +514,9 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
         EXPECT_EQ(elementCount(), 0);
         if (next == wxEVT_RIGHT_DOWN) {
             // The creation was already over: the click is an ordinary one.
-            setPopupMenuHook(countPopup);
+            windowTestHost().popupAnswer = countPopup;
             mouse(wxEVT_RIGHT_UP, 6, 4);
-            setPopupMenuHook(nullptr);
+            windowTestHost().popupAnswer = nullptr;
         }
     }
 }

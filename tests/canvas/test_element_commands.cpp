@@ -9,7 +9,6 @@
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"
-#include "canvas/popupMenu.h"
 #include "model/entityAdditional.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
@@ -111,7 +110,7 @@ protected:
     }
     void TearDown() override
     {
-        setPopupMenuHook(nullptr);
+        windowTestHost().popupAnswer = nullptr;
         windowCommandsTest::TearDown();
     }
 
@@ -151,9 +150,9 @@ protected:
     void contextCommand(int id, bool fromGrid = false)
     {
         chosenPopupEntry() = id;
-        setPopupMenuHook(choosePresetEntry);
+        windowTestHost().popupAnswer = choosePresetEntry;
         canvas->ShowContextMenu(fromGrid);
-        setPopupMenuHook(nullptr);
+        windowTestHost().popupAnswer = nullptr;
     }
 
     std::vector<std::vector<double>> pointsOf(const entityBase *element)

@@ -73,9 +73,9 @@ std::string cubeStl()
     return text + "endsolid cube\n";
 }
 
-// The program's own services, noting every progress dialog the model opens
-// as the window shows it: "title / message (maximum)" while it is on screen.
-class progressWatch : public guiHostServices {
+// The window tests' host, noting every progress dialog the model opens as
+// the window shows it: "title / message (maximum)" while it is on screen.
+class progressWatch : public guiTestHost {
 public:
     std::vector<std::string> shown;
     std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
@@ -96,7 +96,7 @@ class ExchangeCommands : public windowCommandsTest {
 protected:
     void TearDown() override
     {
-        setHostServices(&guiServices());
+        setHostServices(&windowTestHost());
         windowCommandsTest::TearDown();
     }
 };

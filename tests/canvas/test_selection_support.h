@@ -9,7 +9,6 @@
 
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
-#include "canvas/popupMenu.h"
 #include "model/entityAdditional.h"
 #include "model/entityInput.h"
 #include "model/hostCapabilities.h"
@@ -67,7 +66,7 @@ protected:
     {
         windowCommandsTest::SetUp();
         popups() = popupScript();
-        setPopupMenuHook(scriptedPopup);
+        windowTestHost().popupAnswer = scriptedPopup;
         pointDragMode = false;
         interactivePlugin = nullptr;
         placeView(canvas);
@@ -80,7 +79,7 @@ protected:
             recorder->Destroy();
             recorder = nullptr;
         }
-        setPopupMenuHook(nullptr);
+        windowTestHost().popupAnswer = nullptr;
         pointDragMode = false;
         interactivePlugin = nullptr;
         selectionGroup.clearList();

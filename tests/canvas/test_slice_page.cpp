@@ -13,7 +13,10 @@
 #include "app/widgets/vadoPenComboBox.h"
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
-#include "canvas/popupMenu.h"
+#include "support/guiTestHost.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "model/entitySliceGroup.h"
+#include "model/meshBuilders.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -333,9 +336,9 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
 
     // The hatch of slice 5 with the canvas's Delete command.
     select(middle);
-    setPopupMenuHook([](wxWindow *, wxMenu &) { return static_cast<int>(CANVAS_CMD_DELETE_ELEMENTS); });
+    windowTestHost().popupAnswer = [](wxWindow *, wxMenu &) { return static_cast<int>(CANVAS_CMD_DELETE_ELEMENTS); };
     canvas->ShowContextMenu(false);
-    setPopupMenuHook(nullptr);
+    windowTestHost().popupAnswer = nullptr;
 
     EXPECT_TRUE(group->copiesWithId(id).empty()) << "the copies on slices 4 and 6 went with it";
     for (uint32_t slice : {4u, 5u, 6u})

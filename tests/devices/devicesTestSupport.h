@@ -14,7 +14,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
-#include "output/deviceMessages.h"
+#include "support/headlessHost.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,45 +32,6 @@
 // fields).
 #define DEVICES_FOLDER "../tests/ioplugins/devices"
 #define BROKEN_FOLDER "../tests/ioplugins/broken"
-
-class recordingMessages : public deviceMessages {
-public:
-    struct message {
-        deviceMessageKind kind;
-        std::string text;
-    };
-    void show(deviceMessageKind kind, const wxString &text, wxWindow *) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        shown.push_back({kind, text.ToStdString()});
-    }
-    std::vector<message> take()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<message> out;
-        out.swap(shown);
-        return out;
-    }
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        for (const message &m : take())
-            out.push_back(m.text);
-        return out;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<message> shown;
-};
-
-class recordingDeviceHost : public hostServices {
-public:
-    std::vector<int> errors;
-    int pulses = 0;
-    void showError(int code, const wxString &) override { errors.push_back(code); }
-    void pulseProgress(wxProgressDialog *, const wxString &) override { ++pulses; }
-};
 
 // Records the device records handed on to the element plug-ins.
 class recordingPluginServices : public pluginServices {
@@ -91,7 +52,6 @@ class deviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setDeviceMessages(&messages);
         setHostServices(&hostRecorder);
         runPendingGuiCalls();
     }
@@ -101,11 +61,10 @@ protected:
         closeDeviceDriver();
         runPendingGuiCalls();
         setHostServices(nullptr);
-        setDeviceMessages(nullptr);
         setPluginServices(nullptr);
     }
-    recordingMessages messages;
-    recordingDeviceHost hostRecorder;
+    headlessHost hostRecorder;
+    deviceMessageLog &messages = hostRecorder.deviceMessages;
 };
 
 // cardLibs and motionLibs loaded from a folder for the life of the object.

@@ -330,7 +330,7 @@ TEST_F(driverTest, openingFailuresAreReportedWithTheirTexts)
         dataProcessing local(&project, nullptr);
         EXPECT_FALSE(local.open(nullptr)) << r.what;
         EXPECT_FALSE(local.isOpen(DEVICE_CARD)) << r.what;
-        const std::vector<recordingMessages::message> shown = messages.take();
+        const std::vector<deviceMessageLog::message> shown = messages.take();
         ASSERT_EQ(shown.size(), 1u) << r.what;
         EXPECT_EQ(shown[0].kind, r.kind) << r.what;
         EXPECT_EQ(shown[0].text, r.text) << r.what;
@@ -350,7 +350,7 @@ TEST_F(driverTest, motionControllersThatFailAreLeftOutAndTheCardStillOpens)
     struct row {
         const char *path;
         uint32_t kind;  // set after the setup: a controller the setup did not find
-        std::vector<recordingMessages::message> shown;
+        std::vector<deviceMessageLog::message> shown;
     };
     const std::vector<row> rows = {
         {DEVICES_FOLDER "/librefusemotion.so", 0,
@@ -370,7 +370,7 @@ TEST_F(driverTest, motionControllersThatFailAreLeftOutAndTheCardStillOpens)
         EXPECT_TRUE(local.isOpen(DEVICE_CARD));
         // A controller whose init failed is closed and removed, not kept.
         EXPECT_FALSE(local.isOpen(DEVICE_MOTION1)) << r.path;
-        const std::vector<recordingMessages::message> shown = messages.take();
+        const std::vector<deviceMessageLog::message> shown = messages.take();
         ASSERT_EQ(shown.size(), r.shown.size()) << r.path;
         for (size_t i = 0; i < shown.size(); ++i) {
             EXPECT_EQ(shown[i].kind, r.shown[i].kind);

@@ -184,10 +184,9 @@ TEST_F(deviceSetup, loadingAProjectThatNamesTheDevicesSetsThemUp)
     const wxString file = wxFileName::CreateTempFileName("qvdevices");
     ASSERT_EQ(vadoProject().save(file, &written, true), 0);
 
-    installDeviceSetup();
+    hostRecorder.deviceSetup = deviceSetupAfterLoad;
     vadoProject reader;
     const int result = reader.load(file, &project, false);
-    vadoProject::setDeviceSetupHook(nullptr);
     wxRemoveFile(file);
     ASSERT_EQ(result, PROJECT_LOAD_OK);
     EXPECT_EQ(project.cardConfig.deviceKind, 1u);

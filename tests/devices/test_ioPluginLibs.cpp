@@ -12,16 +12,6 @@
 
 namespace {
 
-class translatingHost : public recordingDeviceHost {
-public:
-    std::map<std::string, std::string> table;
-    wxString translate(const wxString &text) override
-    {
-        auto found = table.find(text.ToStdString());
-        return found == table.end() ? text : wxString(found->second);
-    }
-};
-
 std::vector<std::string> pathsOf(ExternalIOLibs *collection)
 {
     std::vector<std::string> out;
@@ -102,7 +92,7 @@ TEST_F(ioPluginLibs, filesThatAreNoPluginsAreReportedOncePerCollection)
     const std::string notLoaded = BROKEN_FOLDER "/garbage.so:\nCould not load external Plug-In!";
     const std::string corrupt =
         BROKEN_FOLDER "/libcorrupt.so:\nCould not load required symbols, plugin seems to be corrupt!";
-    const std::vector<recordingMessages::message> shown = messages.take();
+    const std::vector<deviceMessageLog::message> shown = messages.take();
     std::vector<std::string> texts;
     for (const auto &m : shown) {
         EXPECT_EQ(m.kind, deviceMessageKind::warning);
@@ -228,9 +218,9 @@ TEST_F(ioPluginLibs, everyErrorNumberHasItsText)
         EXPECT_EQ(getPluginErrorText(code).ToStdString(), want) << code;
     }
 
-    translatingHost translating;
-    translating.table["Could not access required device!"] = "Geraet nicht erreichbar!";
-    translating.table["An unknown error occured (%d)"] = "Unbekannter Fehler (%d)";
+    headlessHost translating;
+    translating.translations["Could not access required device!"] = "Geraet nicht erreichbar!";
+    translating.translations["An unknown error occured (%d)"] = "Unbekannter Fehler (%d)";
     setHostServices(&translating);
     EXPECT_EQ(getPluginErrorText(3), "Geraet nicht erreichbar!");
     EXPECT_EQ(getPluginErrorText(9), "Unbekannter Fehler (9)");
@@ -264,7 +254,7 @@ TEST_F(ioPluginLibs, theErrorBoxNamesThePluginAndAsksItForItsOwnMessage)
     std::free(block);
     card->tova_delete_instance(instance);
 
-    const std::vector<recordingMessages::message> shown = messages.take();
+    const std::vector<deviceMessageLog::message> shown = messages.take();
     std::vector<std::string> texts;
     for (const auto &m : shown) {
         EXPECT_EQ(m.kind, deviceMessageKind::error);

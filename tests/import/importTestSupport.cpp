@@ -13,11 +13,6 @@
 #include <sstream>
 #include <unistd.h>
 
-void importRecordingHost::addEntity(int, entityBase *element)
-{
-    treeAdds.push_back(element->name.utf8_string());
-}
-
 void recordingImportUi::askHPGLImport(hpglImportSettings &settings)
 {
     calls.push_back("askHPGL");

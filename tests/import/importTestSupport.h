@@ -11,6 +11,7 @@
 #include "exchange/importUi.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
+#include "support/headlessHost.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 
@@ -18,20 +19,6 @@
 
 #include <string>
 #include <vector>
-
-// Records what the model and the driver asked of the windows.
-class importRecordingHost : public hostServices {
-public:
-    std::vector<std::pair<int, std::string>> errors;  // code, name
-    std::vector<std::string> warnings;
-    std::vector<std::string> treeAdds;                // element names
-    int refreshes = 0;
-
-    void addEntity(int, entityBase *element) override;
-    void showError(int code, const wxString &name) override { errors.emplace_back(code, name.utf8_string()); }
-    void showWarning(const wxString &message) override { warnings.push_back(message.utf8_string()); }
-    void refreshCanvas() override { ++refreshes; }
-};
 
 // Answers the dialogs with fixed settings and records every call.
 class recordingImportUi : public importUi {
@@ -63,7 +50,7 @@ public:
 // the project flags are reset before each test.
 class importTest : public ::testing::Test {
 protected:
-    importRecordingHost hostCalls;
+    headlessHost hostCalls;
     recordingImportUi ui;
     projectData project;
     importList list;     // the test's import list, destroyed after the test

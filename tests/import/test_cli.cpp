@@ -453,7 +453,7 @@ TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
     for (const std::string &cut : {binary.substr(0, binary.size() - 5), text}) {
         SCOPED_TRACE(cut.size());
         ui.messages.clear();
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         const std::string path = writeFile("cut.cli", cut);
         ASSERT_EQ(importFileWith("cut.cli", wxString::FromUTF8(path), &project, ui), RESULT_OK);
         ASSERT_EQ(ui.messages.size(), 1u);
@@ -466,7 +466,7 @@ TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
     // Cut before its first polyline: nothing is added, the file could not be read.
     const int before = project.rootGroup->getChildCount();
     ui.messages.clear();
-    hostCalls.errors.clear();
+    hostCalls.clearErrors();
     const std::string path = writeFile("early.cli", binary.substr(0, binary.size() - 41));
     EXPECT_EQ(importFileWith("early.cli", wxString::FromUTF8(path), &project, ui), RESULT_READ_FAILED);
     EXPECT_EQ(project.rootGroup->getChildCount(), before);

@@ -16,6 +16,7 @@
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
+#include "support/headlessHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "app/guiTestSupport.h"
@@ -216,10 +217,7 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
 // the path, that the file holds nothing to import.
 TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
 {
-    struct errorRecorder : hostServices {
-        std::vector<std::pair<int, wxString>> errors;
-        void showError(int code, const wxString &name) override { errors.emplace_back(code, name); }
-    } recorder;
+    headlessHost recorder;
     setHostServices(&recorder);
     projectData project;
     setProjectDefaults(&project);

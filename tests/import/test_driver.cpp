@@ -74,8 +74,8 @@ TEST_F(driverTest, SeveralPensMakeAGroupNamedAfterTheFile)
     ++it;
     EXPECT_EQ((*it)->name.utf8_string(), "Imported 3");
     EXPECT_EQ(project.pens.size(), 3u);
-    ASSERT_EQ(hostCalls.treeAdds.size(), 1u);
-    EXPECT_EQ(hostCalls.treeAdds[0], "pens.hpgl 1");
+    ASSERT_EQ(hostCalls.added().size(), 1u);
+    EXPECT_EQ(hostCalls.added()[0], "pens.hpgl 1");
 }
 
 TEST_F(driverTest, ASecondPenOnlyStillMakesAGroup)
@@ -126,7 +126,7 @@ TEST_F(driverTest, FilesWithNothingToDrawSaySo)
         SCOPED_TRACE(c.name);
         ui.messages.clear();
         ui.pensRemovedFrom = -1;
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         importReader reader = IMPORT_READER_NONE;
         EXPECT_EQ(import(c.name, c.contents, &reader), RESULT_UNKNOWN_FORMAT);
         EXPECT_EQ(reader, c.reader);
@@ -155,7 +155,7 @@ TEST_F(driverTest, ADamagedDxfIsReportedOnce)
     for (const damagedCase &c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         EXPECT_EQ(import(c.name, c.contents), RESULT_READ_FAILED);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].rfind("Unknown specifier or corrupt data found in line ", 0), 0u) << ui.messages[0];
@@ -189,8 +189,8 @@ TEST_F(driverTest, UnknownFilesAreReportedWithThePath)
 {
     EXPECT_EQ(import("notes", "nothing to see"), RESULT_UNKNOWN_FORMAT);
     ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_UNKNOWN_FORMAT);
-    EXPECT_EQ(hostCalls.errors[0].second, folder + "/notes");
+    EXPECT_EQ(hostCalls.errors[0], RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(hostCalls.errorNames[0], folder + "/notes");
     EXPECT_EQ(root()->getChildCount(), 0);
     EXPECT_TRUE(projectSaved);
     EXPECT_TRUE(projectEmpty);
@@ -235,7 +235,7 @@ TEST_F(driverTest, FilesBeyondALimitSayWhichLimit)
     };
     for (const limitCase &c : cases) {
         ui.messages.clear();
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         EXPECT_EQ(importFileWith("file", wxString::FromUTF8(c.path), &project, ui), RESULT_NO_MEMORY) << c.path;
         EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(hostCalls.errors.empty()) << c.path;

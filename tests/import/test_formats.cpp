@@ -62,8 +62,8 @@ protected:
     // failed leaves nothing else behind to clear.
     int importAfresh(const std::string &name, const std::string &contents, importReader &reader)
     {
-        hostCalls.errors.clear();
-        hostCalls.treeAdds.clear();
+        hostCalls.clearErrors();
+        hostCalls.tree.clear();
         ui.calls.clear();
         ui.messages.clear();
         reader = IMPORT_READER_NONE;
@@ -204,7 +204,7 @@ TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
                                                         ":\nFile holds nothing that can be imported, loading failed!"});
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
         EXPECT_EQ(project.pens.size(), 2u);
-        EXPECT_TRUE(hostCalls.treeAdds.empty());
+        EXPECT_TRUE(hostCalls.added().empty());
         EXPECT_TRUE(projectSaved);
         EXPECT_TRUE(projectEmpty);
     }

@@ -452,7 +452,7 @@ TEST_F(rasterImportTest, DitherRefusalsSayWhyAndLeaveTheProjectAlone)
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.message);
         rui.messages.clear();
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         project.pens[0]->spotSize = c.spot;
         rui.settings.width = c.width;
         rui.settings.height = c.height;

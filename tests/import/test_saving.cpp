@@ -132,7 +132,7 @@ TEST_F(savingTest, ALinkIsWrittenThroughToItsTarget)
 
 TEST_F(savingTest, AWriteProtectedFileIsRefusedAndKept)
 {
-    hostCalls.errors.clear();
+    hostCalls.clearErrors();
     for (const writer &w : writers()) {
         SCOPED_TRACE(w.name);
         clearFolder();
@@ -145,8 +145,8 @@ TEST_F(savingTest, AWriteProtectedFileIsRefusedAndKept)
     }
     // The project file tells the user, with the file's name.
     ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0].first, RESULT_CREATE_FAILED);
-    EXPECT_NE(hostCalls.errors[0].second.find("kept.out"), std::string::npos);
+    EXPECT_EQ(hostCalls.errors[0], RESULT_CREATE_FAILED);
+    EXPECT_NE(hostCalls.errorNames[0].find("kept.out"), std::string::npos);
 }
 
 TEST_F(savingTest, TheReplacedFileKeepsItsMode)

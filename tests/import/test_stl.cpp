@@ -39,7 +39,7 @@ protected:
     int importFile(const std::string &name, const std::string &contents)
     {
         const std::string path = writeFile(name, contents);
-        hostCalls.errors.clear();
+        hostCalls.clearErrors();
         return importFileWith(wxString::FromUTF8(name), wxString::FromUTF8(path), &project, ui);
     }
 };
@@ -355,7 +355,7 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
             continue;
         }
         ASSERT_EQ(hostCalls.errors.size(), 1u);
-        EXPECT_EQ(hostCalls.errors[0].first, c.result);
+        EXPECT_EQ(hostCalls.errors[0], c.result);
         EXPECT_EQ(ui.count("showErrorText"), 0) << "one message only";
     }
 }

@@ -630,7 +630,7 @@ TEST_F(svgTest, TheDriverRoutesSvgFilesAndReportsArcs)
     EXPECT_EQ(project.rootGroup->getChildCount(), 1);
     EXPECT_EQ(project.pens.size(), pens);
     ASSERT_FALSE(hostCalls.errors.empty());
-    EXPECT_EQ(hostCalls.errors.back().first, RESULT_UNSUPPORTED_VARIANT);
+    EXPECT_EQ(hostCalls.errors.back(), RESULT_UNSUPPORTED_VARIANT);
 }
 
 TEST_F(svgTest, TextEntitiesAndEncodingsReadAsTheToolkitReadsThem)

@@ -197,7 +197,7 @@ inline entityDescriptor *descriptorWith(uint32_t flags, uint32_t interfaceBits)
 // A host whose calls for the GUI thread wait in a queue that the test
 // serves (serve, serveUntil), so a test decides when the pass preparation
 // and the state notices run. Errors shown are recorded.
-class queueingHost : public recordingDeviceHost {
+class queueingHost : public headlessHost {
 public:
     void callOnGuiThread(std::function<void()> call) override
     {
@@ -269,7 +269,6 @@ class jobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setDeviceMessages(&messages);
         setHostServices(&hostQueue);
         loaded = std::make_unique<collectionsFrom>(FLOW_FOLDER);
         card = libraryIn(cardLibs, FLOW_FOLDER "/libsimcard.so");
@@ -290,7 +289,6 @@ protected:
         hostQueue.serve();
         loaded.reset();
         setHostServices(nullptr);
-        setDeviceMessages(nullptr);
         setPluginServices(nullptr);
     }
     // Card configuration values and an optional motion controller 1.
@@ -335,8 +333,8 @@ protected:
     }
     std::vector<std::string> cardBlocks() { return blocksOf(card); }
 
-    recordingMessages messages;
     queueingHost hostQueue;
+    deviceMessageLog &messages = hostQueue.deviceMessages;
     std::unique_ptr<collectionsFrom> loaded;
     ExternalIOLib *card = nullptr;
     ExternalIOLib *motion = nullptr;

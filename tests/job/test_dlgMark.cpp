@@ -26,7 +26,7 @@
 namespace {
 
 // Posts calls from other threads to the event loop, as the application does.
-class postingHost : public recordingDeviceHost {
+class postingHost : public headlessHost {
 public:
     void callOnGuiThread(std::function<void()> call) override
     {
@@ -78,7 +78,6 @@ class dlgMarkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setDeviceMessages(&messages);
         setHostServices(&hostPosting);
         closeDeviceDriver();
         markSettings = markSettingsRecord();
@@ -103,7 +102,6 @@ protected:
         closeDeviceDriver();
         loaded.reset();
         setHostServices(nullptr);
-        setDeviceMessages(nullptr);
         selection.clearList();
     }
     entityPrimary *addElement(double x, double y)
@@ -141,8 +139,8 @@ protected:
     }
     wxWindow *cancelButton() { return dialog->FindWindow(wxID_CANCEL); }
 
-    recordingMessages messages;
     postingHost hostPosting;
+    deviceMessageLog &messages = hostPosting.deviceMessages;
     std::unique_ptr<collectionsFrom> loaded;
     ExternalIOLib *card = nullptr;
     projectData project;

@@ -1,14 +1,15 @@
 #pragma once
 
-// Fakes and builders shared by the element model tests: services that
-// record what the model asked of the windows and of the plug-in host, and
-// small element factories.
+// Fakes and builders shared by the element model tests: plug-in services
+// that record what the model asked of the plug-in host (the windows' side
+// is the tests' shared headless host), and small element factories.
 
 #include <gtest/gtest.h>
 
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
+#include "support/headlessHost.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
@@ -23,68 +24,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Records tree, message and canvas calls; hands out fresh tree item ids.
-class recordingHost : public hostServices {
-public:
-    struct treeCall {
-        std::string what;   // "add", "remove", "update", "select"
-        std::string name;   // the element's name at the time of the call
-        int position = 0;
-    };
-
-    std::vector<treeCall> tree;
-    std::vector<int> errors;
-    std::vector<std::string> errorMessages;  // boxes titled "Error" with a text of their own
-    std::vector<std::pair<int, std::string>> insertedPens;  // index, name
-    std::vector<std::string> pulses;
-    int gridFills = 0;
-    int refreshes = 0;
-    std::map<std::string, std::string> translations;
-    uintptr_t nextItem = 0x100;
-
-    void addEntity(int position, entityBase *element) override
-    {
-        element->treeItem = wxTreeItemId(reinterpret_cast<void *>(nextItem++));
-        tree.push_back({"add", element->name.ToStdString(), position});
-    }
-    void removeEntity(entityBase *element) override
-    {
-        // Reading the element here shows (under the address sanitizer) that
-        // it is still alive when its item goes.
-        tree.push_back({"remove", element->name.ToStdString(), 0});
-    }
-    void updateEntity(entityBase *element, bool) override
-    {
-        tree.push_back({"update", element->name.ToStdString(), 0});
-    }
-    void selectEntityItem(const wxTreeItemId &) override { tree.push_back({"select", "", 0}); }
-    void showError(int code, const wxString &) override { errors.push_back(code); }
-    void showErrorMessage(const wxString &message) override { errorMessages.push_back(message.ToStdString()); }
-    wxString translate(const wxString &text) override
-    {
-        auto found = translations.find(text.ToStdString());
-        return found == translations.end() ? text : wxString(found->second);
-    }
-    void fillCoordinateGrid(bool) override { ++gridFills; }
-    void refreshCanvas() override { ++refreshes; }
-    void pulseProgress(wxProgressDialog *, const wxString &message) override
-    {
-        pulses.push_back(message.ToStdString());
-    }
-    void insertPenInLiveBoxes(int index, const wxString &name, uint32_t) override
-    {
-        insertedPens.emplace_back(index, name.ToStdString());
-    }
-
-    int count(const std::string &what) const
-    {
-        int n = 0;
-        for (const auto &call : tree)
-            n += call.what == what;
-        return n;
-    }
-};
 
 // Records plug-in calls as "call:name" strings; every element with a
 // plug-in counts as bound to a library that exports everything.
@@ -138,7 +77,7 @@ public:
 // defaults afterwards.
 class modelTest : public ::testing::Test {
 protected:
-    recordingHost hostCalls;
+    headlessHost hostCalls;
     recordingPlugins pluginCalls;
     projectData project;
 

@@ -20,11 +20,8 @@
 
 namespace {
 
-class warningHost : public recordingHost {
+class progressHost : public headlessHost {
 public:
-    std::vector<std::string> warnings;
-    void showWarning(const wxString &message) override { warnings.push_back(message.ToStdString()); }
-
     // Every progress dialog: "title / message (maximum, hides at its end)"
     // and the steps it was told, in order.
     struct progressRecord {
@@ -104,7 +101,7 @@ bool answerRange(const wxString &, int *start, int *end, int minimum, int maximu
 
 class sliceGroupTest : public modelTest {
 protected:
-    warningHost host;
+    progressHost host;
     copyPlugins plugins;
     sliceParams savedDefaults{};
     entityDescriptor hatchKind{0};
@@ -117,7 +114,7 @@ protected:
         savedDefaults = sliceDefaults;
         *hatchKind.name = "Hatch";
         answer = rangeAnswer();
-        entitySliceGroup::setRangeAsker(answerRange);
+        host.rangeAnswer = answerRange;
         while (project.pens.size() < 12) {
             wxString name = wxString::Format("pen %zu", project.pens.size());
             ASSERT_TRUE(addPen(name, &project));
@@ -125,7 +122,6 @@ protected:
     }
     void TearDown() override
     {
-        entitySliceGroup::setRangeAsker(nullptr);
         sliceDefaults = savedDefaults;
         modelTest::TearDown();
     }

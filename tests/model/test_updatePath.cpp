@@ -137,7 +137,7 @@ TEST_F(updatePathTest, DataInputTextReachesItsElementBeforeItsPointsAreComputed)
 
 TEST(updatePathPlugins, AttachmentsRunAfterThePointsOfTheWholeSubtree)
 {
-    recordingHost hostCalls;
+    headlessHost hostCalls;
     shiftingPlugins pluginCalls;
     setHostServices(&hostCalls);
     setPluginServices(&pluginCalls);

@@ -13,6 +13,7 @@
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
+#include "support/headlessHost.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
 
@@ -24,23 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class pluginTestHost : public hostServices {
-public:
-    std::vector<std::string> warnings;
-    std::vector<std::pair<int, std::string>> errors;  // code, name
-    std::vector<std::string> tree;                    // "add <name>", "select"
-    uintptr_t nextItem = 0x100;
-
-    void showWarning(const wxString &message) override { warnings.push_back(message.ToStdString()); }
-    void showError(int code, const wxString &name) override { errors.emplace_back(code, name.ToStdString()); }
-    void addEntity(int, entityBase *element) override
-    {
-        element->treeItem = wxTreeItemId(reinterpret_cast<void *>(nextItem++));
-        tree.push_back("add " + element->name.ToStdString());
-    }
-    void selectEntityItem(const wxTreeItemId &) override { tree.push_back("select"); }
-};
 
 // The project record the staged libraries were loaded for.
 inline projectData &pluginProject()

@@ -67,7 +67,7 @@ protected:
         return std::vector<uint8_t>(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     }
 
-    pluginTestHost recorder;
+    headlessHost recorder;
     std::unique_ptr<projectData> project = std::make_unique<projectData>();
     vadoExternalIOLib *rectangle = nullptr, *ellipse = nullptr, *polyline = nullptr, *number = nullptr,
                       *axis = nullptr, *hatch = nullptr, *pathOrder = nullptr, *serial = nullptr;
@@ -178,7 +178,7 @@ TEST_F(pluginElements, createsAndAttachesEveryKind)
     EXPECT_EQ(project->rootGroup->children.back(), shape);
     EXPECT_EQ(shape->descriptor, &rectangle->descriptor);
     EXPECT_EQ(shape->name, "Rectangle 1");
-    EXPECT_EQ(recorder.tree, std::vector<std::string>{"add Rectangle 1"});
+    EXPECT_EQ(recorder.treeLog(), std::vector<std::string>{"add Rectangle 1"});
     EXPECT_EQ(transcript(rectangle),
               (std::vector<std::string>{call("create_instance", shape), call("set_refresh_callback", shape)}));
 
@@ -205,7 +205,7 @@ TEST_F(pluginElements, createsAndAttachesEveryKind)
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(static_cast<entityPrimary *>(digits)->input, counter);
     EXPECT_EQ(counter->type, ENTITY_TYPE_INPUT);
-    EXPECT_EQ(recorder.tree, (std::vector<std::string>{"add Serial number", "select"}));
+    EXPECT_EQ(recorder.treeLog(), (std::vector<std::string>{"add Serial number", "select"}));
     EXPECT_EQ(transcript(serial),
               (std::vector<std::string>{call("create_instance", counter), call("set_refresh_callback", counter),
                                         call("trigger_input", counter, ",0")}));
@@ -552,14 +552,16 @@ TEST_F(pluginElements, aFailedCopyIsReportedUnlessCancelled)
         {"qv_plugin_fail_next_load", RESULT_INVALID_DATA, true},
     };
     for (const failCase &c : cases) {
-        recorder.errors.clear();
+        recorder.clearErrors();
         clearTranscript(ellipse);
         pluginHook(ellipse, c.hook, c.code);
         EXPECT_EQ(oval->clone(), nullptr) << c.hook << " " << c.code;
-        if (c.shown)
-            EXPECT_EQ(recorder.errors, (std::vector<std::pair<int, std::string>>{{c.code, "Ellipse"}}));
-        else
+        if (c.shown) {
+            EXPECT_EQ(recorder.errors, std::vector<int>{c.code});
+            EXPECT_EQ(recorder.errorNames, std::vector<std::string>{"Ellipse"});
+        } else {
             EXPECT_TRUE(recorder.errors.empty());
+        }
         // An instance that was made is deleted with the abandoned copy, one
         // that was refused is not.
         const std::vector<std::string> calls = transcript(ellipse);
@@ -747,7 +749,8 @@ TEST_F(pluginElements, ellipsesAndPolylinesAreDrawnWithTheMouse)
     // An error of the plug-in is shown with the kind's name and abandons.
     pluginHook(polyline, "qv_plugin_fail_next_mouse", RESULT_INVALID_DATA);
     EXPECT_EQ(polyline->forwardMouseMask(dot, MOUSE_MASK_LEFT_DOWN, 0, 0, 0), uint32_t(MOUSE_RESULT_ABANDON));
-    EXPECT_EQ(recorder.errors, (std::vector<std::pair<int, std::string>>{{RESULT_INVALID_DATA, "Polyline"}}));
+    EXPECT_EQ(recorder.errors, std::vector<int>{RESULT_INVALID_DATA});
+    EXPECT_EQ(recorder.errorNames, std::vector<std::string>{"Polyline"});
 
     // A library without vado_mouse_event abandons at once, without a word;
     // elements of other kinds are not forwarded.

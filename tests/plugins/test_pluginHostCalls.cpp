@@ -53,7 +53,7 @@ protected:
         setHostServices(nullptr);
     }
 
-    pluginTestHost recorder;
+    headlessHost recorder;
     std::unique_ptr<projectData> project = std::make_unique<projectData>();
     const vadoHostCalls &host = *pluginHostCalls();
 };

@@ -40,7 +40,7 @@ protected:
         nextPluginToolId = savedToolId;
     }
 
-    pluginTestHost recorder;
+    headlessHost recorder;
     projectData project;
     int savedToolId = 0;
 };

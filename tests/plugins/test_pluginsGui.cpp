@@ -24,7 +24,7 @@ namespace {
 // The main window's parts the plug-ins meet: a parameter notebook, and a
 // hand-off to the GUI thread through the event loop, as the application
 // does it.
-class windowHost : public pluginTestHost {
+class windowHost : public headlessHost {
 public:
     wxFrame *frame = nullptr;
     wxNotebook *notebook = nullptr;

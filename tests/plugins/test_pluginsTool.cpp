@@ -10,7 +10,7 @@
 
 TEST(toolEditionPlugins, laserOnlyLibrariesAreLeftOutSilently)
 {
-    pluginTestHost recorder;
+    headlessHost recorder;
     setHostServices(&recorder);
     projectData project;
     nextPluginToolId = 4999;

@@ -164,13 +164,6 @@ public:
     }
 };
 
-// Host fake that also counts warnings.
-class projectHost : public recordingHost {
-public:
-    std::vector<std::string> warnings;
-    void showWarning(const wxString &message) override { warnings.push_back(message.ToStdString()); }
-};
-
 // A folder of its own under the system's temporary folder, removed with
 // everything in it.
 class tempFolder {
@@ -210,7 +203,7 @@ std::vector<uint8_t> unzipEntry(const uint8_t *archive, size_t size, std::string
 // The project test fixture: recording host, fake plug-ins, defaults.
 class projectTest : public ::testing::Test {
 protected:
-    projectHost hostCalls;
+    headlessHost hostCalls;
     fakePlugins pluginCalls;
     projectData project;
 
@@ -224,7 +217,6 @@ protected:
     void TearDown() override
     {
         project.rootGroup->removeAll(true);
-        vadoProject::setDeviceSetupHook(nullptr);
         setHostServices(nullptr);
         setPluginServices(nullptr);
     }

@@ -290,7 +290,7 @@ void recordHook(projectData *, bool changed) { hookCalls.push_back(changed); }
 TEST_F(projectFileTest, DeviceSetupHookLearnsWhetherThePathsChanged)
 {
     hookCalls.clear();
-    vadoProject::setDeviceSetupHook(recordHook);
+    hostCalls.deviceSetup = recordHook;
     stringToUtf16be("flowplugins/libcard.so", project.scannerCardPath, DEVICE_PATH_FIELD_SIZE);
     const std::vector<uint8_t> same = saveAndRead(true);
     ASSERT_EQ(loadBytes(same, &project), PROJECT_LOAD_OK);

@@ -75,7 +75,7 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
     const goldenContent g;
     const std::vector<uint8_t> file = golden::goldenFile(g);
     hookCalls.clear();
-    vadoProject::setDeviceSetupHook(recordHook);
+    hostCalls.deviceSetup = recordHook;
     unsigned dropped = 99;
     ASSERT_EQ(loadBytes(file, &project, false, &dropped), PROJECT_LOAD_OK);
     EXPECT_EQ(dropped, 0u);

@@ -30,7 +30,7 @@ std::vector<std::string> libraryFiles(const char *folder)
 
 TEST(toolPluginFilter, OurPluginsAreAllRegisteredWithCapabilityZero)
 {
-    pluginTestHost recorder;
+    headlessHost recorder;
     setHostServices(&recorder);
     loadStagedPlugins();
 
