@@ -14,7 +14,9 @@
 // measures the text of every item below expanded groups), the first paint
 // (the tree's, with the canvas's drawn in the same pass on GTK 3), and the
 // other pending events and paints; "after OK" is the part of the road after
-// the reader's parameter dialog returned.
+// the reader's parameter dialog returned. After the road the tree and the
+// canvas are each repainted once more on their own, which tells whose the
+// first paint's time is.
 //
 // Each run starts from an empty project; the figures of every run and the
 // median are printed, with the ratio of the road to the reader.
@@ -30,7 +32,9 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/shellImport.h"
+#include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasBase.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
 #include "exchange/importDriver.h"
 #include "exchange/importUi.h"
@@ -126,6 +130,17 @@ private:
     }
 };
 
+// Processor time of one full repaint of the window, forced and drawn at once.
+double repaintCpuSeconds(wxWindow *window)
+{
+    if (!window)
+        return 0;
+    const std::clock_t cpu = std::clock();
+    window->Refresh();
+    window->Update();
+    return double(std::clock() - cpu) / CLOCKS_PER_SEC;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -219,17 +234,22 @@ int main(int argc, char **argv)
         wxTheApp->Yield(true);
         mainWindow->Update();
         const auto painted = clockType::now();
+        // To tell whose the first paint's time is, the tree and the canvas
+        // are drawn again, each on its own, outside the road.
+        const double treeRepaint = repaintCpuSeconds(elementTree);
+        const double canvasRepaint = repaintCpuSeconds(canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr);
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);
         std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree items %.3f s, cpu %.3f s; "
                     "their layout %.3f s, cpu %.3f s; calls %d), first paint %.3f s (cpu %.3f s), "
-                    "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f\n",
+                    "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f; "
+                    "a repaint afterwards: tree cpu %.3f s, canvas cpu %.3f s\n",
                     argv[first], readerSeconds, readerResult, road, result, secondsBetween(start, imported),
                     host.items.seconds, host.items.cpuSeconds, host.layout.seconds, host.layout.cpuSeconds, host.calls,
                     secondsBetween(imported, treePainted), treePaintCpu, secondsBetween(treePainted, painted), afterOk,
                     elementTree ? countTreeItems(*elementTree, elementTree->rootItem) : 0,
-                    readerSeconds > 0 ? road / readerSeconds : 0.0);
+                    readerSeconds > 0 ? road / readerSeconds : 0.0, treeRepaint, canvasRepaint);
         std::fflush(stdout);
         readerTimes.push_back(readerSeconds);
         roadTimes.push_back(road);
