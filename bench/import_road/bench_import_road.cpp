@@ -10,12 +10,20 @@
 // window painted: the elements reach the project, the element tree, the
 // property panel and the canvas's first paint. The road is printed in
 // parts: the import (with the element tree's share of it, wall clock and
-// processor time), the tree's first layout and paint, and the other pending
-// events and paints (the canvas's among them); "after OK" is the part of the
-// road after the reader's parameter dialog returned.
+// processor time: inserting the items, and their first layout, which
+// measures the text of every item below expanded groups), the first paint
+// (the tree's, with the canvas's drawn in the same pass on GTK 3), and the
+// other pending events and paints; "after OK" is the part of the road after
+// the reader's parameter dialog returned. After the road the tree and the
+// canvas are each repainted once more on their own, which tells whose the
+// first paint's time is.
 //
 // Each run starts from an empty project; the figures of every run and the
 // median are printed, with the ratio of the road to the reader.
+//
+// A large SVG of many groups: `import --generate svg 10 groups.svg` writes
+// about 10 MB of layers of four groups of eight shapes each, which the
+// program shows as 49,680 tree items, every group expanded.
 //
 // Needs a display: run under xvfb-run. Usage: import_road [--repeat N] FILE
 
@@ -24,7 +32,9 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/shellImport.h"
+#include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasBase.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
 #include "exchange/importDriver.h"
 #include "exchange/importUi.h"
@@ -81,20 +91,55 @@ protected:
     void Exit(wxDialog *) override {}
 };
 
-// The program's host, timing what the element tree does for the import.
+// The program's host, timing what the element tree does for the import:
+// inserting the items, and their layout apart. The tree lays its items out
+// when it is thawed after adding them; frozen once more around the call, it
+// does so at the Thaw below instead, the same work timed on its own.
 class timedHost : public guiHostServices {
 public:
-    double treeSeconds = 0;
-    double treeCpuSeconds = 0;
+    struct share {
+        double seconds = 0;
+        double cpuSeconds = 0;
+    };
+    share items, layout;
+    int calls = 0;
+
     void addEntity(int position, entityBase *element) override
+    {
+        ++calls;
+        if (elementTree)
+            elementTree->Freeze();
+        timed(items, [&] { guiHostServices::addEntity(position, element); });
+        if (elementTree)
+            timed(layout, [] { elementTree->Thaw(); });
+    }
+    void reset()
+    {
+        items = layout = share();
+        calls = 0;
+    }
+
+private:
+    template <typename work> static void timed(share &into, work run)
     {
         const auto start = clockType::now();
         const std::clock_t cpu = std::clock();
-        guiHostServices::addEntity(position, element);
-        treeSeconds += secondsBetween(start, clockType::now());
-        treeCpuSeconds += double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        run();
+        into.seconds += secondsBetween(start, clockType::now());
+        into.cpuSeconds += double(std::clock() - cpu) / CLOCKS_PER_SEC;
     }
 };
+
+// Processor time of one full repaint of the window, forced and drawn at once.
+double repaintCpuSeconds(wxWindow *window)
+{
+    if (!window)
+        return 0;
+    const std::clock_t cpu = std::clock();
+    window->Refresh();
+    window->Update();
+    return double(std::clock() - cpu) / CLOCKS_PER_SEC;
+}
 
 double median(std::vector<double> values)
 {
@@ -174,30 +219,37 @@ int main(int argc, char **argv)
         wxTheApp->Yield(true);
         mainWindow->Update();
         hook.answers = 0;
-        host.treeSeconds = 0;
-        host.treeCpuSeconds = 0;
+        host.reset();
         const auto start = clockType::now();
         const int result = importFile(name, path, mainWindow->Document().project());
         const auto imported = clockType::now();
-        // The tree's layout and paint, then everything else pending (the
-        // canvas's first paint among it).
+        // The tree's first paint (GTK 3 draws the window's other invalid
+        // parts, the canvas among them, in the same pass), then everything
+        // else pending.
+        const std::clock_t paintCpu = std::clock();
         if (elementTree)
             elementTree->Update();
         const auto treePainted = clockType::now();
+        const double treePaintCpu = double(std::clock() - paintCpu) / CLOCKS_PER_SEC;
         wxTheApp->Yield(true);
         mainWindow->Update();
         const auto painted = clockType::now();
+        // To tell whose the first paint's time is, the tree and the canvas
+        // are drawn again, each on its own, outside the road.
+        const double treeRepaint = repaintCpuSeconds(elementTree);
+        const double canvasRepaint = repaintCpuSeconds(canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr);
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);
-        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree %.3f s, cpu %.3f s), "
-                    "tree paint %.3f s, other events and paints %.3f s, after OK %.3f s; %d tree items; "
-                    "road / reader %.2f\n",
+        std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree items %.3f s, cpu %.3f s; "
+                    "their layout %.3f s, cpu %.3f s; calls %d), first paint %.3f s (cpu %.3f s), "
+                    "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f; "
+                    "a repaint afterwards: tree cpu %.3f s, canvas cpu %.3f s\n",
                     argv[first], readerSeconds, readerResult, road, result, secondsBetween(start, imported),
-                    host.treeSeconds, host.treeCpuSeconds, secondsBetween(imported, treePainted),
-                    secondsBetween(treePainted, painted), afterOk,
+                    host.items.seconds, host.items.cpuSeconds, host.layout.seconds, host.layout.cpuSeconds, host.calls,
+                    secondsBetween(imported, treePainted), treePaintCpu, secondsBetween(treePainted, painted), afterOk,
                     elementTree ? countTreeItems(*elementTree, elementTree->rootItem) : 0,
-                    readerSeconds > 0 ? road / readerSeconds : 0.0);
+                    readerSeconds > 0 ? road / readerSeconds : 0.0, treeRepaint, canvasRepaint);
         std::fflush(stdout);
         readerTimes.push_back(readerSeconds);
         roadTimes.push_back(road);
