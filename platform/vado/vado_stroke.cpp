@@ -358,28 +358,17 @@ private:
     size_t mask_ = 0;
 };
 
-// An end point as the chains walk them: its id and, once the end points are
-// paired, the slot of its record there and that of the other end of its
-// stroke (-1 until then).
-struct Tip {
-    int id;
-    int slot;
-    int other;
-};
-
-// End points paired once for all, so that growing a chain reads small
-// entries near each other instead of searching a table far larger than the
-// caches. The box around all end points is cut into tiles of 2^k cells per
-// axis, about as many as there are buckets of a few thousand end points. In
-// one pass every end point goes to the bucket of its tile, and to that of
-// each other tile its tolerance box reaches (rare: only near a tile's
-// border); each bucket is then matched cell by cell inside the cache. The
-// slots of a tile's end points lie together, and the tiles lie row by row,
-// so a chain that stays in one place, as drawn strokes do, walks memory
-// that stays in the cache too. Per slot the walk reads the end point's id, the
-// slot of the other end of its stroke and its partners: the other end
-// points within the tolerance, one in the entry itself (the common case: two
-// strokes meet), or a list in increasing id order.
+// End points paired once for all, so that growing a chain reads one small
+// entry per step instead of searching a table far larger than the caches.
+// The box around all end points is cut into tiles of 2^k cells per axis,
+// about as many as there are buckets of a few thousand end points. In one
+// pass every end point goes to the bucket of its tile, and to that of each
+// other tile its tolerance box reaches (rare: only near a tile's border);
+// each bucket is then matched cell by cell inside the cache. What is left is
+// one 4-byte entry per end point, by id, so that the two ends of a stroke
+// share a cache line: its partners, the other end points within the
+// tolerance, as the only one's id (the common case: two strokes meet) or a
+// list in increasing id order.
 class PairedEnds {
 public:
     explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
@@ -390,29 +379,23 @@ public:
     bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
               size_t maxCellEnds);
 
-    // The end point id where the walk through the slots starts.
-    Tip at(int id) const
+    // The partner of end point id with the smallest id whose stroke is not
+    // taken, or -1.
+    int find(int id)
     {
-        const int32_t slot = slotOfEnd_[size_t(id)];
-        return Tip{id, slot, walk_[size_t(slot)].other};
-    }
-
-    Tip find(int slot)
-    {
-        const Walk &w = walk_[size_t(slot)];
-        if (w.partner >= 0) {
+        const int32_t p = partner_[size_t(id)];
+        if (p >= 0) {
             // Where the chain goes on from here, fetched while this step ends.
-            __builtin_prefetch(&walk_[size_t(w.partnerOther)]);
-            return taken_[size_t(w.partnerId / 2)] ? Tip{-1, -1, -1} : Tip{w.partnerId, w.partner, w.partnerOther};
+            __builtin_prefetch(&partner_[size_t(p ^ 1)]);
+            return taken_[size_t(p / 2)] ? -1 : p;
         }
-        if (w.partner == kNone)
-            return Tip{-1, -1, -1};
-        const int32_t p = w.partner;
+        if (p == kNone)
+            return -1;
         // Taken ends at the front of a list never come back: skip them for good.
         List &l = lists_[size_t(kFirstList - p)];
-        while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)].id / 2)])
+        while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)] / 2)])
             ++l.begin;
-        return l.begin < l.end ? listEnds_[size_t(l.begin)] : Tip{-1, -1, -1};
+        return l.begin < l.end ? listEnds_[size_t(l.begin)] : -1;
     }
 
 private:
@@ -428,20 +411,11 @@ private:
     static constexpr uint32_t kSingleCell = 32;
     static constexpr int kSetShift = 6;
 
-    // An end point, in its own tile (its slot is where it lies) or in a
-    // neighbouring one.
+    // An end point, in its own tile or in a neighbouring one.
     struct Record {
         double x, y, z;
         int32_t id;
         uint32_t tag;
-    };
-
-    // What a step of a chain reads, in one place: the only partner's id and
-    // the slots of it and of the other end of its stroke.
-    struct Walk {
-        int32_t other;   // slot of the other end of the stroke
-        int32_t partner; // slot of the only partner, kNone, or a list
-        int32_t partnerId, partnerOther;
     };
 
     struct Cell {
@@ -455,12 +429,8 @@ private:
     };
 
     struct Pairing {
-        int32_t slot;
-        Tip partner;
-        bool operator<(const Pairing &o) const
-        {
-            return slot != o.slot ? slot < o.slot : partner.id < o.partner.id;
-        }
+        int32_t id, partner;
+        bool operator<(const Pairing &o) const { return id != o.id ? id < o.id : partner < o.partner; }
     };
 
     int64_t tileOf(int axis, int64_t cell) const { return (cell - origin_[axis]) >> shift_; }
@@ -502,33 +472,30 @@ private:
         }
     }
 
-    void addPair(int32_t slot, Tip partner)
+    void addPair(int32_t id, int32_t partner)
     {
-        Walk &w = walk_[size_t(slot)];
-        if (w.partner == kNone) {
-            w.partner = partner.slot;
-            w.partnerId = partner.id;
-            w.partnerOther = partner.other;
+        int32_t &p = partner_[size_t(id)];
+        if (p == kNone) {
+            p = partner;
             return;
         }
-        if (w.partner >= 0) {
-            overflow_.push_back({slot, Tip{w.partnerId, w.partner, w.partnerOther}});
-            w.partner = kSeveral;
+        if (p >= 0) {
+            overflow_.push_back({id, p});
+            p = kSeveral;
         }
-        overflow_.push_back({slot, partner});
+        overflow_.push_back({id, partner});
     }
 
-    bool pairBucket(const Record *recs, int32_t first, size_t count, size_t maxCellEnds);
+    bool pairBucket(const Record *recs, size_t count, size_t maxCellEnds);
     void makeLists();
 
     const std::vector<char> &taken_;
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
-    std::unique_ptr<Walk[]> walk_;
-    std::unique_ptr<int32_t[]> slotOfEnd_; // of the ends of joinable strokes only
+    std::unique_ptr<int32_t[]> partner_; // per end point id
     std::vector<List> lists_;
-    std::vector<Tip> listEnds_;
+    std::vector<int32_t> listEnds_;
     std::vector<Pairing> overflow_;
     // Per bucket, reused.
     std::vector<Cell> cells_;
@@ -568,39 +535,25 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t recordCount = start[bucketCount];
     if (recordCount > size_t(INT32_MAX))
         return false;
-    // Left unset: the pass below writes every record, the walk entry of every
-    // end point's own record and the slot of every end point, once.
+    // Left unset: the pass below writes every record once.
     std::unique_ptr<Record[]> recs(new Record[recordCount]);
-    walk_.reset(new Walk[recordCount]);
-    slotOfEnd_.reset(new int32_t[endCount]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
-        int32_t firstSide = -1;
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
-            const int32_t k = int32_t(at[b]++);
-            recs[size_t(k)] = Record{p.x, p.y, p.z, id, tag};
-            if ((tag & kReachMask) != kOwnTile)
-                return;
-            slotOfEnd_[size_t(id)] = k;
-            walk_[size_t(k)] = Walk{-1, kNone, -1, -1};
-            if (id & 1) {
-                walk_[size_t(k)].other = firstSide;
-                walk_[size_t(firstSide)].other = k;
-            } else {
-                firstSide = k;
-            }
+            recs[at[b]++] = Record{p.x, p.y, p.z, id, tag};
         });
     }
+    partner_.reset(new int32_t[endCount]);
+    std::fill_n(partner_.get(), endCount, kNone);
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs.get(), int32_t(start[b]), start[b + 1] - start[b], maxCellEnds))
+        if (!pairBucket(recs.get() + start[b], start[b + 1] - start[b], maxCellEnds))
             return false;
     makeLists();
     return true;
 }
 
-bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size_t maxCellEnds)
+bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds)
 {
-    const Record *recs = all + first;
     size_t cap = 16;
     while (cap < 2 * count)
         cap *= 2;
@@ -638,8 +591,8 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
         for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
             const Record &f = recs[j];
             if ((f.id ^ r.id) > 1 && meets(f, r)) {
-                addPair(first + int32_t(i), Tip{f.id, first + j, walk_[size_t(first + j)].other});
-                addPair(first + j, Tip{r.id, first + int32_t(i), walk_[size_t(first) + i].other});
+                addPair(r.id, f.id);
+                addPair(f.id, r.id);
             }
         }
         if (n > maxCellEnds)
@@ -657,8 +610,6 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
         if (r.tag & kSingleCell)
             continue;
         const uint32_t reach = r.tag & kReachMask;
-        const bool own = reach == kOwnTile;
-        const int32_t slot = own ? first + int32_t(i) : slotOfEnd_[size_t(r.id)];
         const CellBox box(r.x, r.y, r.z);
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
@@ -674,7 +625,7 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
             for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
                 const Record &f = recs[j];
                 if ((f.id ^ r.id) > 1 && meets(f, r))
-                    addPair(slot, Tip{f.id, first + j, walk_[size_t(first + j)].other});
+                    addPair(r.id, f.id);
             }
         });
     }
@@ -688,10 +639,10 @@ void PairedEnds::makeLists()
     std::sort(overflow_.begin(), overflow_.end());
     listEnds_.reserve(overflow_.size());
     for (size_t k = 0; k < overflow_.size();) {
-        const int32_t slot = overflow_[k].slot;
-        walk_[size_t(slot)].partner = kFirstList - int32_t(lists_.size());
+        const int32_t id = overflow_[k].id;
+        partner_[size_t(id)] = kFirstList - int32_t(lists_.size());
         List l{int32_t(listEnds_.size()), 0};
-        for (; k < overflow_.size() && overflow_[k].slot == slot; ++k)
+        for (; k < overflow_.size() && overflow_[k].id == id; ++k)
             listEnds_.push_back(overflow_[k].partner);
         l.end = int32_t(listEnds_.size());
         lists_.push_back(l);
@@ -715,28 +666,26 @@ public:
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
     bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
 
-    Tip find(Tip &tip, int32_t set)
+    // Of the end points of joinable strokes not yet taken, in contour set
+    // set, the one with the smallest id within the tolerance of end point
+    // tip, or -1.
+    int find(int tip, int32_t set)
     {
         if (!paired_ && !hashed_) {
             const size_t endCount = taken_.size() * 2;
             while (first_ < endCount && (!strokes_[first_ / 2].joinable || taken_[first_ / 2]))
                 ++first_;
             if (first_ == endCount)
-                return Tip{-1, -1, -1};
-            const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip.id));
+                return -1;
+            const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip));
             if (strokes_[first_ / 2].set == set && withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z))
-                return Tip{int(first_), -1, -1};
+                return int(first_);
             buildIndex();
         }
         if (hashed_)
-            return Tip{hashed_->find(tip.id, set), -1, -1};
-        if (tip.slot < 0)
-            tip = paired_->at(tip.id);
-        return paired_->find(tip.slot);
+            return hashed_->find(tip, set);
+        return paired_->find(tip);
     }
-
-    // The other end of the stroke of t.
-    static Tip across(const Tip &t) { return Tip{t.id ^ 1, t.other, t.slot}; }
 
 private:
     const geometryPoint &pointOf(size_t id) const
@@ -811,21 +760,15 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         items.push_back({s, false});
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
-            Tip tip{2 * s + 1, -1, -1};
-            for (Tip met; (met = ends.find(tip, st.set)).id >= 0;) {
-                const int t = met.id / 2;
-                const bool reversed = (met.id & 1) != 0; // met at its end: walk it backwards
-                ends.take(t);
-                items.push_back({t, reversed});
-                tip = ends.across(met);
+            for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
+                const bool reversed = (met & 1) != 0; // met at its end: walk it backwards
+                ends.take(met / 2);
+                items.push_back({met / 2, reversed});
             }
-            Tip tail{2 * s, -1, -1};
-            for (Tip met; (met = ends.find(tail, st.set)).id >= 0;) {
-                const int t = met.id / 2;
-                const bool reversed = (met.id & 1) == 0; // met at its start: it comes in backwards
-                ends.take(t);
-                backward.push_back({t, reversed});
-                tail = ends.across(met);
+            for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
+                const bool reversed = (met & 1) == 0; // met at its start: it comes in backwards
+                ends.take(met / 2);
+                backward.push_back({met / 2, reversed});
             }
         }
         items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
