@@ -472,9 +472,9 @@ private:
         }
     }
 
-    void addPair(int32_t id, int32_t partner)
+    // Adds partner to the partners of end point id, whose entry is p.
+    void addPair(int32_t &p, int32_t id, int32_t partner)
     {
-        int32_t &p = partner_[size_t(id)];
         if (p == kNone) {
             p = partner;
             return;
@@ -500,6 +500,8 @@ private:
     // Per bucket, reused.
     std::vector<Cell> cells_;
     std::vector<int32_t> next_;
+    std::vector<int32_t> mate_; // the bucket's own end points' partner entries
+    std::vector<Pairing> late_; // partners found in a neighbouring tile's bucket
     uint32_t stamp_ = 0;
 };
 
@@ -511,7 +513,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t endCount = strokes.size() * 2;
     // Buckets of a few thousand records: with their cell table they fit in
     // the cache of one core.
-    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 16384));
+    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 4096));
     if (!(bounds.lo[0] <= bounds.hi[0]))
         return false; // nothing to pair
     int64_t span[3];
@@ -543,11 +545,15 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
             recs[at[b]++] = Record{p.x, p.y, p.z, id, tag};
         });
     }
+    // Left unset: each bucket writes the entries of its own end points, those
+    // of every joinable stroke; no other entry is ever read.
     partner_.reset(new int32_t[endCount]);
-    std::fill_n(partner_.get(), endCount, kNone);
     for (size_t b = 0; b < bucketCount; ++b)
         if (!pairBucket(recs.get() + start[b], start[b + 1] - start[b], maxCellEnds))
             return false;
+    for (const Pairing &l : late_)
+        addPair(partner_[size_t(l.id)], l.id, l.partner);
+    late_ = std::vector<Pairing>();
     makeLists();
     return true;
 }
@@ -563,6 +569,9 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
         cells_.assign(cap, Cell{0, -1, 0});
     const uint32_t stamp = ++stamp_;
     next_.resize(count);
+    // Partners are collected by record, in the cache, and only then written
+    // to the entries by id, which lie all over the table.
+    mate_.assign(count, kNone);
     auto keyOf = [](int64_t x, int64_t y, int64_t z, uint32_t tag) {
         return hashOf(CellKey{x, y, z, int32_t(tag >> kSetShift)});
     };
@@ -591,8 +600,8 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
         for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
             const Record &f = recs[j];
             if ((f.id ^ r.id) > 1 && meets(f, r)) {
-                addPair(r.id, f.id);
-                addPair(f.id, r.id);
+                addPair(mate_[i], r.id, f.id);
+                addPair(mate_[size_t(j)], f.id, r.id);
             }
         }
         if (n > maxCellEnds)
@@ -610,6 +619,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
         if (r.tag & kSingleCell)
             continue;
         const uint32_t reach = r.tag & kReachMask;
+        const bool own = reach == kOwnTile;
         const CellBox box(r.x, r.y, r.z);
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
@@ -624,11 +634,18 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
                 return;
             for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
                 const Record &f = recs[j];
-                if ((f.id ^ r.id) > 1 && meets(f, r))
-                    addPair(r.id, f.id);
+                if ((f.id ^ r.id) > 1 && meets(f, r)) {
+                    if (own)
+                        addPair(mate_[i], r.id, f.id);
+                    else
+                        late_.push_back({r.id, f.id});
+                }
             }
         });
     }
+    for (size_t i = 0; i < count; ++i)
+        if ((recs[i].tag & kReachMask) == kOwnTile)
+            partner_[size_t(recs[i].id)] = mate_[i];
     return true;
 }
 
