@@ -734,10 +734,19 @@ private:
     std::unique_ptr<EndIndex> hashed_;
 };
 
+// A stroke of a chain: the indices of its first and last point as written,
+// so that writing the chains reads no stroke again. Joinable strokes have
+// two points or more, so from > to marks one walked backwards.
 struct ChainItem {
-    int stroke;
-    bool reversed;
+    int from, to;
+
+    bool reversed() const { return from > to; }
 };
+
+ChainItem chainItem(const Stroke &st, bool reversed)
+{
+    return reversed ? ChainItem{st.last, st.first} : ChainItem{st.first, st.last};
+}
 
 bool hashable(const geometryPoint &p)
 {
@@ -774,18 +783,18 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         ends.take(s);
         backward.clear();
         const size_t at = items.size();
-        items.push_back({s, false});
+        items.push_back(chainItem(st, false));
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
             for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
                 const bool reversed = (met & 1) != 0; // met at its end: walk it backwards
                 ends.take(met / 2);
-                items.push_back({met / 2, reversed});
+                items.push_back(chainItem(strokes[size_t(met / 2)], reversed));
             }
             for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
                 const bool reversed = (met & 1) == 0; // met at its start: it comes in backwards
                 ends.take(met / 2);
-                backward.push_back({met / 2, reversed});
+                backward.push_back(chainItem(strokes[size_t(met / 2)], reversed));
             }
         }
         items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
@@ -847,18 +856,16 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
             continue;
         const ChainItem *chain = chains.items.data() + chains.start[size_t(s)];
         for (int c = 0; c < chains.length[size_t(s)]; ++c) {
-            // The chains lie in items in the order written: the strokes and
-            // points a few items on are fetched while these are copied.
+            // The chains lie in items in the order written: the points a few
+            // items on are fetched while these are copied.
             const size_t k = size_t(chains.start[size_t(s)] + c);
-            if (k + 16 < chains.items.size())
-                __builtin_prefetch(&strokes[size_t(chains.items[k + 16].stroke)]);
             if (k + 8 < chains.items.size())
-                __builtin_prefetch(&arr[strokes[size_t(chains.items[k + 8].stroke)].first]);
-            const Stroke &st = strokes[size_t(chain[c].stroke)];
-            const bool rev = chain[c].reversed;
-            const int len = st.last - st.first + 1;
+                __builtin_prefetch(&arr[chains.items[k + 8].from]);
+            const ChainItem &it = chain[c];
+            const bool rev = it.reversed();
+            const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
             for (int k = 0; k < len; ++k) {
-                const geometryPoint &src = arr[rev ? st.last - k : st.first + k];
+                const geometryPoint &src = arr[rev ? it.from - k : it.from + k];
                 if (k == 0 && c > 0) {
                     out[w - 1].flags |= innerFlags(src.flags, rev);
                     continue;
