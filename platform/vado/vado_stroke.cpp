@@ -847,7 +847,10 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     //    point; every chain ends with a jump; the last point of each contour
     //    set keeps the set's original end flags.
     const int total = n - chains.joins;
-    auto *out = static_cast<geometryPoint *>(resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total));
+    // Every point of the result is written below, in order, exactly once:
+    // neither cleared nor made resident ahead of the writes.
+    auto *out = static_cast<geometryPoint *>(
+        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
     if (!out)
         return nullptr;
     int w = 0;
@@ -859,8 +862,8 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
             // The chains lie in items in the order written: the points a few
             // items on are fetched while these are copied.
             const size_t k = size_t(chains.start[size_t(s)] + c);
-            if (k + 8 < chains.items.size())
-                __builtin_prefetch(&arr[chains.items[k + 8].from]);
+            if (k + 24 < chains.items.size())
+                __builtin_prefetch(&arr[chains.items[k + 24].from]);
             const ChainItem &it = chain[c];
             const bool rev = it.reversed();
             const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
