@@ -365,10 +365,12 @@ private:
 // pass every end point goes to the bucket of its tile, and to that of each
 // other tile its tolerance box reaches (rare: only near a tile's border);
 // each bucket is then matched cell by cell inside the cache. What is left is
-// one 4-byte entry per end point, by id, so that the two ends of a stroke
-// share a cache line: its partners, the other end points within the
-// tolerance, as the only one's id (the common case: two strokes meet) or a
-// list in increasing id order.
+// one 8-byte entry per end point, by id, so that the two ends of a stroke
+// share a cache line: the index of its point and its partners, the other end
+// points within the tolerance, as the only one's id (the common case: two
+// strokes meet) or a list in increasing id order. A step of a chain reads
+// the line of the stroke it meets: where that stroke's points lie and where
+// the chain goes on from its other end.
 class PairedEnds {
 public:
     explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
@@ -379,14 +381,17 @@ public:
     bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
               size_t maxCellEnds);
 
+    // The index of the point of end point id.
+    int pointOf(int id) const { return ends_[size_t(id)].point; }
+
     // The partner of end point id with the smallest id whose stroke is not
     // taken, or -1.
     int find(int id)
     {
-        const int32_t p = partner_[size_t(id)];
+        const int32_t p = ends_[size_t(id)].partner;
         if (p >= 0) {
             // Where the chain goes on from here, fetched while this step ends.
-            __builtin_prefetch(&partner_[size_t(p ^ 1)]);
+            __builtin_prefetch(&ends_[size_t(p)]);
             return taken_[size_t(p / 2)] ? -1 : p;
         }
         if (p == kNone)
@@ -416,6 +421,11 @@ private:
         double x, y, z;
         int32_t id;
         uint32_t tag;
+    };
+
+    struct End {
+        int32_t partner; // the only partner's id, kNone, or a list
+        int32_t point;   // index of the end point in the array
     };
 
     struct Cell {
@@ -493,7 +503,7 @@ private:
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
-    std::unique_ptr<int32_t[]> partner_; // per end point id
+    std::unique_ptr<End[]> ends_; // per end point id
     std::vector<List> lists_;
     std::vector<int32_t> listEnds_;
     std::vector<Pairing> overflow_;
@@ -537,22 +547,24 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t recordCount = start[bucketCount];
     if (recordCount > size_t(INT32_MAX))
         return false;
-    // Left unset: the pass below writes every record once.
+    // Left unset: the pass below writes every record once, and the point of
+    // every end point of a joinable stroke; each bucket then writes the
+    // partners of its own end points. No other entry is ever read.
     std::unique_ptr<Record[]> recs(new Record[recordCount]);
+    ends_.reset(new End[endCount]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
             recs[at[b]++] = Record{p.x, p.y, p.z, id, tag};
+            if ((tag & kReachMask) == kOwnTile)
+                ends_[size_t(id)].point = int32_t(&p - arr);
         });
     }
-    // Left unset: each bucket writes the entries of its own end points, those
-    // of every joinable stroke; no other entry is ever read.
-    partner_.reset(new int32_t[endCount]);
     for (size_t b = 0; b < bucketCount; ++b)
         if (!pairBucket(recs.get() + start[b], start[b + 1] - start[b], maxCellEnds))
             return false;
     for (const Pairing &l : late_)
-        addPair(partner_[size_t(l.id)], l.id, l.partner);
+        addPair(ends_[size_t(l.id)].partner, l.id, l.partner);
     late_ = std::vector<Pairing>();
     makeLists();
     return true;
@@ -645,7 +657,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
     }
     for (size_t i = 0; i < count; ++i)
         if ((recs[i].tag & kReachMask) == kOwnTile)
-            partner_[size_t(recs[i].id)] = mate_[i];
+            ends_[size_t(recs[i].id)].partner = mate_[i];
     return true;
 }
 
@@ -657,7 +669,7 @@ void PairedEnds::makeLists()
     listEnds_.reserve(overflow_.size());
     for (size_t k = 0; k < overflow_.size();) {
         const int32_t id = overflow_[k].id;
-        partner_[size_t(id)] = kFirstList - int32_t(lists_.size());
+        ends_[size_t(id)].partner = kFirstList - int32_t(lists_.size());
         List l{int32_t(listEnds_.size()), 0};
         for (; k < overflow_.size() && overflow_[k].id == id; ++k)
             listEnds_.push_back(overflow_[k].partner);
@@ -681,6 +693,10 @@ public:
     }
 
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
+
+    // The index of the point of end point id of a joinable stroke; from the
+    // pairing, where it lies next to the partners just read.
+    int pointOf(int id) const { return paired_ ? paired_->pointOf(id) : pointIndexOf(size_t(id)); }
     bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
 
     // Of the end points of joinable strokes not yet taken, in contour set
@@ -694,7 +710,7 @@ public:
                 ++first_;
             if (first_ == endCount)
                 return -1;
-            const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip));
+            const geometryPoint &p = arr_[pointIndexOf(first_)], &q = arr_[pointIndexOf(size_t(tip))];
             if (strokes_[first_ / 2].set == set && withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z))
                 return int(first_);
             buildIndex();
@@ -705,10 +721,10 @@ public:
     }
 
 private:
-    const geometryPoint &pointOf(size_t id) const
+    int pointIndexOf(size_t id) const
     {
         const Stroke &st = strokes_[id / 2];
-        return arr_[(id & 1) ? st.last : st.first];
+        return (id & 1) ? st.last : st.first;
     }
 
     void buildIndex()
@@ -742,11 +758,6 @@ struct ChainItem {
 
     bool reversed() const { return from > to; }
 };
-
-ChainItem chainItem(const Stroke &st, bool reversed)
-{
-    return reversed ? ChainItem{st.last, st.first} : ChainItem{st.first, st.last};
-}
 
 bool hashable(const geometryPoint &p)
 {
@@ -783,18 +794,18 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         ends.take(s);
         backward.clear();
         const size_t at = items.size();
-        items.push_back(chainItem(st, false));
+        items.push_back(ChainItem{st.first, st.last});
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
+            // A stroke met is walked from the end met to its other end.
             for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
-                const bool reversed = (met & 1) != 0; // met at its end: walk it backwards
                 ends.take(met / 2);
-                items.push_back(chainItem(strokes[size_t(met / 2)], reversed));
+                items.push_back(ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)});
             }
+            // Met behind the chain: it comes in from its other end.
             for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
-                const bool reversed = (met & 1) == 0; // met at its start: it comes in backwards
                 ends.take(met / 2);
-                backward.push_back(chainItem(strokes[size_t(met / 2)], reversed));
+                backward.push_back(ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)});
             }
         }
         items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
