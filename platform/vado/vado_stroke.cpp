@@ -510,6 +510,7 @@ private:
     // Per bucket, reused.
     std::vector<Cell> cells_;
     std::vector<int32_t> next_;
+    std::vector<uint64_t> keys_;
     std::vector<int32_t> mate_; // the bucket's own end points' partner entries
     std::vector<Pairing> late_; // partners found in a neighbouring tile's bucket
     uint32_t stamp_ = 0;
@@ -597,14 +598,25 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
         return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z);
     };
 
+    // The cells' keys first, so that the slots of those a few records on are
+    // fetched while these are matched.
+    keys_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Record &r = recs[i];
+        keys_[i] = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
+    }
+    constexpr size_t ahead = 8;
+
     // Each end point meets those before it in its own cell, both ways, and
     // joins the cell's list. Its own stroke is always taken when a chain
     // searches from it, so its other end is never a partner.
     for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(&cells_[size_t(keys_[i + ahead]) & mask]);
         const Record &r = recs[i];
         if ((r.tag & kReachMask) != kOwnTile)
             continue;
-        const uint64_t key = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
+        const uint64_t key = keys_[i];
         Cell &c = find(key);
         if (c.stamp != stamp)
             c = Cell{key, -1, stamp};
