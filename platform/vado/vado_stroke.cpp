@@ -416,9 +416,11 @@ private:
     static constexpr uint32_t kSingleCell = 32;
     static constexpr int kSetShift = 6;
 
-    // An end point, in its own tile or in a neighbouring one.
+    // An end point, in its own tile or in a neighbouring one. Its z lies
+    // beside the records, and only where the end points do not all share one
+    // z (drawings mostly lie in a plane): 24 bytes a record instead of 32.
     struct Record {
-        double x, y, z;
+        double x, y;
         int32_t id;
         uint32_t tag;
     };
@@ -496,13 +498,14 @@ private:
         overflow_.push_back({id, partner});
     }
 
-    bool pairBucket(const Record *recs, size_t count, size_t maxCellEnds);
+    bool pairBucket(const Record *recs, const double *zs, size_t count, size_t maxCellEnds);
     void makeLists();
 
     const std::vector<char> &taken_;
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
+    double flatZ_ = 0; // the z of every end point, where they share one
     std::unique_ptr<End[]> ends_; // per end point id
     std::vector<List> lists_;
     std::vector<int32_t> listEnds_;
@@ -552,17 +555,26 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     // every end point of a joinable stroke; each bucket then writes the
     // partners of its own end points. No other entry is ever read.
     std::unique_ptr<Record[]> recs(new Record[recordCount]);
+    std::unique_ptr<double[]> zs;
+    if (bounds.lo[2] == bounds.hi[2])
+        flatZ_ = bounds.lo[2];
+    else
+        zs.reset(new double[recordCount]);
     ends_.reset(new End[endCount]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
-            recs[at[b]++] = Record{p.x, p.y, p.z, id, tag};
+            const size_t k = at[b]++;
+            recs[k] = Record{p.x, p.y, id, tag};
+            if (zs)
+                zs[k] = p.z;
             if ((tag & kReachMask) == kOwnTile)
                 ends_[size_t(id)].point = int32_t(&p - arr);
         });
     }
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs.get() + start[b], start[b + 1] - start[b], maxCellEnds))
+        if (!pairBucket(recs.get() + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
+                        maxCellEnds))
             return false;
     for (const Pairing &l : late_)
         addPair(ends_[size_t(l.id)].partner, l.id, l.partner);
@@ -571,8 +583,9 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     return true;
 }
 
-bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds)
+bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, size_t maxCellEnds)
 {
+    auto zOf = [&](size_t i) { return zs ? zs[i] : flatZ_; };
     size_t cap = 16;
     while (cap < 2 * count)
         cap *= 2;
@@ -594,8 +607,9 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
             s = (s + 1) & mask;
         return cells_[s];
     };
-    auto meets = [](const Record &f, const Record &r) {
-        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z);
+    auto meets = [&](size_t j, size_t i) {
+        const Record &f = recs[j], &r = recs[i];
+        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, zOf(j), r.x, r.y, zOf(i));
     };
 
     // The cells' keys first, so that the slots of those a few records on are
@@ -603,7 +617,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
     keys_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const Record &r = recs[i];
-        keys_[i] = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
+        keys_[i] = keyOf(cellOf(r.x), cellOf(r.y), cellOf(zOf(i)), r.tag);
     }
     constexpr size_t ahead = 8;
 
@@ -623,7 +637,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
         size_t n = 1;
         for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
             const Record &f = recs[j];
-            if ((f.id ^ r.id) > 1 && meets(f, r)) {
+            if ((f.id ^ r.id) > 1 && meets(size_t(j), i)) {
                 addPair(mate_[i], r.id, f.id);
                 addPair(mate_[size_t(j)], f.id, r.id);
             }
@@ -644,7 +658,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
             continue;
         const uint32_t reach = r.tag & kReachMask;
         const bool own = reach == kOwnTile;
-        const CellBox box(r.x, r.y, r.z);
+        const CellBox box(r.x, r.y, zOf(i));
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
                                  tileOf(2, box.home[2]) + int64_t(reach % 3) - 1};
@@ -658,7 +672,7 @@ bool PairedEnds::pairBucket(const Record *recs, size_t count, size_t maxCellEnds
                 return;
             for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
                 const Record &f = recs[j];
-                if ((f.id ^ r.id) > 1 && meets(f, r)) {
+                if ((f.id ^ r.id) > 1 && meets(size_t(j), i)) {
                     if (own)
                         addPair(mate_[i], r.id, f.id);
                     else
