@@ -358,28 +358,19 @@ private:
     size_t mask_ = 0;
 };
 
-// An end point as the chains walk them: its id and, once the end points are
-// paired, the slot of its record there and that of the other end of its
-// stroke (-1 until then).
-struct Tip {
-    int id;
-    int slot;
-    int other;
-};
-
-// End points paired once for all, so that growing a chain reads small
-// entries near each other instead of searching a table far larger than the
-// caches. The box around all end points is cut into tiles of 2^k cells per
-// axis, about as many as there are buckets of a few thousand end points. In
-// one pass every end point goes to the bucket of its tile, and to that of
-// each other tile its tolerance box reaches (rare: only near a tile's
-// border); each bucket is then matched cell by cell inside the cache. The
-// slots of a tile's end points lie together, and the tiles lie row by row,
-// so a chain that stays in one place, as drawn strokes do, walks memory
-// that stays in the cache too. Per slot the walk reads the end point's id, the
-// slot of the other end of its stroke and its partners: the other end
-// points within the tolerance, one in the entry itself (the common case: two
-// strokes meet), or a list in increasing id order.
+// End points paired once for all, so that growing a chain reads one small
+// entry per step instead of searching a table far larger than the caches.
+// The box around all end points is cut into tiles of 2^k cells per axis,
+// about as many as there are buckets of a few thousand end points. In one
+// pass every end point goes to the bucket of its tile, and to that of each
+// other tile its tolerance box reaches (rare: only near a tile's border);
+// each bucket is then matched cell by cell inside the cache. What is left is
+// one 8-byte entry per end point, by id, so that the two ends of a stroke
+// share a cache line: the index of its point and its partners, the other end
+// points within the tolerance, as the only one's id (the common case: two
+// strokes meet) or a list in increasing id order. A step of a chain reads
+// the line of the stroke it meets: where that stroke's points lie and where
+// the chain goes on from its other end.
 class PairedEnds {
 public:
     explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
@@ -390,29 +381,26 @@ public:
     bool pair(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
               size_t maxCellEnds);
 
-    // The end point id where the walk through the slots starts.
-    Tip at(int id) const
-    {
-        const int32_t slot = slotOfEnd_[size_t(id)];
-        return Tip{id, slot, walk_[size_t(slot)].other};
-    }
+    // The index of the point of end point id.
+    int pointOf(int id) const { return ends_[size_t(id)].point; }
 
-    Tip find(int slot)
+    // The partner of end point id with the smallest id whose stroke is not
+    // taken, or -1.
+    int find(int id)
     {
-        const Walk &w = walk_[size_t(slot)];
-        if (w.partner >= 0) {
+        const int32_t p = ends_[size_t(id)].partner;
+        if (p >= 0) {
             // Where the chain goes on from here, fetched while this step ends.
-            __builtin_prefetch(&walk_[size_t(w.partnerOther)]);
-            return taken_[size_t(w.partnerId / 2)] ? Tip{-1, -1, -1} : Tip{w.partnerId, w.partner, w.partnerOther};
+            __builtin_prefetch(&ends_[size_t(p)]);
+            return taken_[size_t(p / 2)] ? -1 : p;
         }
-        if (w.partner == kNone)
-            return Tip{-1, -1, -1};
-        const int32_t p = w.partner;
+        if (p == kNone)
+            return -1;
         // Taken ends at the front of a list never come back: skip them for good.
         List &l = lists_[size_t(kFirstList - p)];
-        while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)].id / 2)])
+        while (l.begin < l.end && taken_[size_t(listEnds_[size_t(l.begin)] / 2)])
             ++l.begin;
-        return l.begin < l.end ? listEnds_[size_t(l.begin)] : Tip{-1, -1, -1};
+        return l.begin < l.end ? listEnds_[size_t(l.begin)] : -1;
     }
 
 private:
@@ -428,20 +416,18 @@ private:
     static constexpr uint32_t kSingleCell = 32;
     static constexpr int kSetShift = 6;
 
-    // An end point, in its own tile (its slot is where it lies) or in a
-    // neighbouring one.
+    // An end point, in its own tile or in a neighbouring one. Its z lies
+    // beside the records, and only where the end points do not all share one
+    // z (drawings mostly lie in a plane): 24 bytes a record instead of 32.
     struct Record {
-        double x, y, z;
+        double x, y;
         int32_t id;
         uint32_t tag;
     };
 
-    // What a step of a chain reads, in one place: the only partner's id and
-    // the slots of it and of the other end of its stroke.
-    struct Walk {
-        int32_t other;   // slot of the other end of the stroke
-        int32_t partner; // slot of the only partner, kNone, or a list
-        int32_t partnerId, partnerOther;
+    struct End {
+        int32_t partner; // the only partner's id, kNone, or a list
+        int32_t point;   // index of the end point in the array
     };
 
     struct Cell {
@@ -455,12 +441,8 @@ private:
     };
 
     struct Pairing {
-        int32_t slot;
-        Tip partner;
-        bool operator<(const Pairing &o) const
-        {
-            return slot != o.slot ? slot < o.slot : partner.id < o.partner.id;
-        }
+        int32_t id, partner;
+        bool operator<(const Pairing &o) const { return id != o.id ? id < o.id : partner < o.partner; }
     };
 
     int64_t tileOf(int axis, int64_t cell) const { return (cell - origin_[axis]) >> shift_; }
@@ -502,37 +484,38 @@ private:
         }
     }
 
-    void addPair(int32_t slot, Tip partner)
+    // Adds partner to the partners of end point id, whose entry is p.
+    void addPair(int32_t &p, int32_t id, int32_t partner)
     {
-        Walk &w = walk_[size_t(slot)];
-        if (w.partner == kNone) {
-            w.partner = partner.slot;
-            w.partnerId = partner.id;
-            w.partnerOther = partner.other;
+        if (p == kNone) {
+            p = partner;
             return;
         }
-        if (w.partner >= 0) {
-            overflow_.push_back({slot, Tip{w.partnerId, w.partner, w.partnerOther}});
-            w.partner = kSeveral;
+        if (p >= 0) {
+            overflow_.push_back({id, p});
+            p = kSeveral;
         }
-        overflow_.push_back({slot, partner});
+        overflow_.push_back({id, partner});
     }
 
-    bool pairBucket(const Record *recs, int32_t first, size_t count, size_t maxCellEnds);
+    bool pairBucket(const Record *recs, const double *zs, size_t count, size_t maxCellEnds);
     void makeLists();
 
     const std::vector<char> &taken_;
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
-    std::unique_ptr<Walk[]> walk_;
-    std::unique_ptr<int32_t[]> slotOfEnd_; // of the ends of joinable strokes only
+    double flatZ_ = 0; // the z of every end point, where they share one
+    std::unique_ptr<End[]> ends_; // per end point id
     std::vector<List> lists_;
-    std::vector<Tip> listEnds_;
+    std::vector<int32_t> listEnds_;
     std::vector<Pairing> overflow_;
     // Per bucket, reused.
     std::vector<Cell> cells_;
     std::vector<int32_t> next_;
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> mate_; // the bucket's own end points' partner entries
+    std::vector<Pairing> late_; // partners found in a neighbouring tile's bucket
     uint32_t stamp_ = 0;
 };
 
@@ -544,7 +527,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t endCount = strokes.size() * 2;
     // Buckets of a few thousand records: with their cell table they fit in
     // the cache of one core.
-    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 16384));
+    const size_t wanted = std::max<size_t>(1, std::min<size_t>(4096, endCount / 4096));
     if (!(bounds.lo[0] <= bounds.hi[0]))
         return false; // nothing to pair
     int64_t span[3];
@@ -568,39 +551,41 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     const size_t recordCount = start[bucketCount];
     if (recordCount > size_t(INT32_MAX))
         return false;
-    // Left unset: the pass below writes every record, the walk entry of every
-    // end point's own record and the slot of every end point, once.
+    // Left unset: the pass below writes every record once, and the point of
+    // every end point of a joinable stroke; each bucket then writes the
+    // partners of its own end points. No other entry is ever read.
     std::unique_ptr<Record[]> recs(new Record[recordCount]);
-    walk_.reset(new Walk[recordCount]);
-    slotOfEnd_.reset(new int32_t[endCount]);
+    std::unique_ptr<double[]> zs;
+    if (bounds.lo[2] == bounds.hi[2])
+        flatZ_ = bounds.lo[2];
+    else
+        zs.reset(new double[recordCount]);
+    ends_.reset(new End[endCount]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
-        int32_t firstSide = -1;
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
-            const int32_t k = int32_t(at[b]++);
-            recs[size_t(k)] = Record{p.x, p.y, p.z, id, tag};
-            if ((tag & kReachMask) != kOwnTile)
-                return;
-            slotOfEnd_[size_t(id)] = k;
-            walk_[size_t(k)] = Walk{-1, kNone, -1, -1};
-            if (id & 1) {
-                walk_[size_t(k)].other = firstSide;
-                walk_[size_t(firstSide)].other = k;
-            } else {
-                firstSide = k;
-            }
+            const size_t k = at[b]++;
+            recs[k] = Record{p.x, p.y, id, tag};
+            if (zs)
+                zs[k] = p.z;
+            if ((tag & kReachMask) == kOwnTile)
+                ends_[size_t(id)].point = int32_t(&p - arr);
         });
     }
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs.get(), int32_t(start[b]), start[b + 1] - start[b], maxCellEnds))
+        if (!pairBucket(recs.get() + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
+                        maxCellEnds))
             return false;
+    for (const Pairing &l : late_)
+        addPair(ends_[size_t(l.id)].partner, l.id, l.partner);
+    late_ = std::vector<Pairing>();
     makeLists();
     return true;
 }
 
-bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size_t maxCellEnds)
+bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, size_t maxCellEnds)
 {
-    const Record *recs = all + first;
+    auto zOf = [&](size_t i) { return zs ? zs[i] : flatZ_; };
     size_t cap = 16;
     while (cap < 2 * count)
         cap *= 2;
@@ -610,6 +595,9 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
         cells_.assign(cap, Cell{0, -1, 0});
     const uint32_t stamp = ++stamp_;
     next_.resize(count);
+    // Partners are collected by record, in the cache, and only then written
+    // to the entries by id, which lie all over the table.
+    mate_.assign(count, kNone);
     auto keyOf = [](int64_t x, int64_t y, int64_t z, uint32_t tag) {
         return hashOf(CellKey{x, y, z, int32_t(tag >> kSetShift)});
     };
@@ -619,27 +607,39 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
             s = (s + 1) & mask;
         return cells_[s];
     };
-    auto meets = [](const Record &f, const Record &r) {
-        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, f.z, r.x, r.y, r.z);
+    auto meets = [&](size_t j, size_t i) {
+        const Record &f = recs[j], &r = recs[i];
+        return (f.tag >> kSetShift) == (r.tag >> kSetShift) && withinTolerance(f.x, f.y, zOf(j), r.x, r.y, zOf(i));
     };
+
+    // The cells' keys first, so that the slots of those a few records on are
+    // fetched while these are matched.
+    keys_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Record &r = recs[i];
+        keys_[i] = keyOf(cellOf(r.x), cellOf(r.y), cellOf(zOf(i)), r.tag);
+    }
+    constexpr size_t ahead = 8;
 
     // Each end point meets those before it in its own cell, both ways, and
     // joins the cell's list. Its own stroke is always taken when a chain
     // searches from it, so its other end is never a partner.
     for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(&cells_[size_t(keys_[i + ahead]) & mask]);
         const Record &r = recs[i];
         if ((r.tag & kReachMask) != kOwnTile)
             continue;
-        const uint64_t key = keyOf(cellOf(r.x), cellOf(r.y), cellOf(r.z), r.tag);
+        const uint64_t key = keys_[i];
         Cell &c = find(key);
         if (c.stamp != stamp)
             c = Cell{key, -1, stamp};
         size_t n = 1;
         for (int32_t j = c.head; j >= 0; j = next_[size_t(j)], ++n) {
             const Record &f = recs[j];
-            if ((f.id ^ r.id) > 1 && meets(f, r)) {
-                addPair(first + int32_t(i), Tip{f.id, first + j, walk_[size_t(first + j)].other});
-                addPair(first + j, Tip{r.id, first + int32_t(i), walk_[size_t(first) + i].other});
+            if ((f.id ^ r.id) > 1 && meets(size_t(j), i)) {
+                addPair(mate_[i], r.id, f.id);
+                addPair(mate_[size_t(j)], f.id, r.id);
             }
         }
         if (n > maxCellEnds)
@@ -658,8 +658,7 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
             continue;
         const uint32_t reach = r.tag & kReachMask;
         const bool own = reach == kOwnTile;
-        const int32_t slot = own ? first + int32_t(i) : slotOfEnd_[size_t(r.id)];
-        const CellBox box(r.x, r.y, r.z);
+        const CellBox box(r.x, r.y, zOf(i));
         const int64_t tile[3] = {tileOf(0, box.home[0]) + int64_t(reach / 9) - 1,
                                  tileOf(1, box.home[1]) + int64_t(reach / 3 % 3) - 1,
                                  tileOf(2, box.home[2]) + int64_t(reach % 3) - 1};
@@ -673,11 +672,18 @@ bool PairedEnds::pairBucket(const Record *all, int32_t first, size_t count, size
                 return;
             for (int32_t j = c.head; j >= 0; j = next_[size_t(j)]) {
                 const Record &f = recs[j];
-                if ((f.id ^ r.id) > 1 && meets(f, r))
-                    addPair(slot, Tip{f.id, first + j, walk_[size_t(first + j)].other});
+                if ((f.id ^ r.id) > 1 && meets(size_t(j), i)) {
+                    if (own)
+                        addPair(mate_[i], r.id, f.id);
+                    else
+                        late_.push_back({r.id, f.id});
+                }
             }
         });
     }
+    for (size_t i = 0; i < count; ++i)
+        if ((recs[i].tag & kReachMask) == kOwnTile)
+            ends_[size_t(recs[i].id)].partner = mate_[i];
     return true;
 }
 
@@ -688,10 +694,10 @@ void PairedEnds::makeLists()
     std::sort(overflow_.begin(), overflow_.end());
     listEnds_.reserve(overflow_.size());
     for (size_t k = 0; k < overflow_.size();) {
-        const int32_t slot = overflow_[k].slot;
-        walk_[size_t(slot)].partner = kFirstList - int32_t(lists_.size());
+        const int32_t id = overflow_[k].id;
+        ends_[size_t(id)].partner = kFirstList - int32_t(lists_.size());
         List l{int32_t(listEnds_.size()), 0};
-        for (; k < overflow_.size() && overflow_[k].slot == slot; ++k)
+        for (; k < overflow_.size() && overflow_[k].id == id; ++k)
             listEnds_.push_back(overflow_[k].partner);
         l.end = int32_t(listEnds_.size());
         lists_.push_back(l);
@@ -713,36 +719,38 @@ public:
     }
 
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
+
+    // The index of the point of end point id of a joinable stroke; from the
+    // pairing, where it lies next to the partners just read.
+    int pointOf(int id) const { return paired_ ? paired_->pointOf(id) : pointIndexOf(size_t(id)); }
     bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
 
-    Tip find(Tip &tip, int32_t set)
+    // Of the end points of joinable strokes not yet taken, in contour set
+    // set, the one with the smallest id within the tolerance of end point
+    // tip, or -1.
+    int find(int tip, int32_t set)
     {
         if (!paired_ && !hashed_) {
             const size_t endCount = taken_.size() * 2;
             while (first_ < endCount && (!strokes_[first_ / 2].joinable || taken_[first_ / 2]))
                 ++first_;
             if (first_ == endCount)
-                return Tip{-1, -1, -1};
-            const geometryPoint &p = pointOf(first_), &q = pointOf(size_t(tip.id));
+                return -1;
+            const geometryPoint &p = arr_[pointIndexOf(first_)], &q = arr_[pointIndexOf(size_t(tip))];
             if (strokes_[first_ / 2].set == set && withinTolerance(p.x, p.y, p.z, q.x, q.y, q.z))
-                return Tip{int(first_), -1, -1};
+                return int(first_);
             buildIndex();
         }
         if (hashed_)
-            return Tip{hashed_->find(tip.id, set), -1, -1};
-        if (tip.slot < 0)
-            tip = paired_->at(tip.id);
-        return paired_->find(tip.slot);
+            return hashed_->find(tip, set);
+        return paired_->find(tip);
     }
 
-    // The other end of the stroke of t.
-    static Tip across(const Tip &t) { return Tip{t.id ^ 1, t.other, t.slot}; }
-
 private:
-    const geometryPoint &pointOf(size_t id) const
+    int pointIndexOf(size_t id) const
     {
         const Stroke &st = strokes_[id / 2];
-        return arr_[(id & 1) ? st.last : st.first];
+        return (id & 1) ? st.last : st.first;
     }
 
     void buildIndex()
@@ -768,9 +776,13 @@ private:
     std::unique_ptr<EndIndex> hashed_;
 };
 
+// A stroke of a chain: the indices of its first and last point as written,
+// so that writing the chains reads no stroke again. Joinable strokes have
+// two points or more, so from > to marks one walked backwards.
 struct ChainItem {
-    int stroke;
-    bool reversed;
+    int from, to;
+
+    bool reversed() const { return from > to; }
 };
 
 bool hashable(const geometryPoint &p)
@@ -808,24 +820,18 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         ends.take(s);
         backward.clear();
         const size_t at = items.size();
-        items.push_back({s, false});
+        items.push_back(ChainItem{st.first, st.last});
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
-            Tip tip{2 * s + 1, -1, -1};
-            for (Tip met; (met = ends.find(tip, st.set)).id >= 0;) {
-                const int t = met.id / 2;
-                const bool reversed = (met.id & 1) != 0; // met at its end: walk it backwards
-                ends.take(t);
-                items.push_back({t, reversed});
-                tip = ends.across(met);
+            // A stroke met is walked from the end met to its other end.
+            for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
+                ends.take(met / 2);
+                items.push_back(ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)});
             }
-            Tip tail{2 * s, -1, -1};
-            for (Tip met; (met = ends.find(tail, st.set)).id >= 0;) {
-                const int t = met.id / 2;
-                const bool reversed = (met.id & 1) == 0; // met at its start: it comes in backwards
-                ends.take(t);
-                backward.push_back({t, reversed});
-                tail = ends.across(met);
+            // Met behind the chain: it comes in from its other end.
+            for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
+                ends.take(met / 2);
+                backward.push_back(ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)});
             }
         }
         items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
@@ -878,7 +884,10 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     //    point; every chain ends with a jump; the last point of each contour
     //    set keeps the set's original end flags.
     const int total = n - chains.joins;
-    auto *out = static_cast<geometryPoint *>(resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total));
+    // Every point of the result is written below, in order, exactly once:
+    // neither cleared nor made resident ahead of the writes.
+    auto *out = static_cast<geometryPoint *>(
+        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
     if (!out)
         return nullptr;
     int w = 0;
@@ -887,18 +896,16 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
             continue;
         const ChainItem *chain = chains.items.data() + chains.start[size_t(s)];
         for (int c = 0; c < chains.length[size_t(s)]; ++c) {
-            // The chains lie in items in the order written: the strokes and
-            // points a few items on are fetched while these are copied.
+            // The chains lie in items in the order written: the points a few
+            // items on are fetched while these are copied.
             const size_t k = size_t(chains.start[size_t(s)] + c);
-            if (k + 16 < chains.items.size())
-                __builtin_prefetch(&strokes[size_t(chains.items[k + 16].stroke)]);
-            if (k + 8 < chains.items.size())
-                __builtin_prefetch(&arr[strokes[size_t(chains.items[k + 8].stroke)].first]);
-            const Stroke &st = strokes[size_t(chain[c].stroke)];
-            const bool rev = chain[c].reversed;
-            const int len = st.last - st.first + 1;
+            if (k + 24 < chains.items.size())
+                __builtin_prefetch(&arr[chains.items[k + 24].from]);
+            const ChainItem &it = chain[c];
+            const bool rev = it.reversed();
+            const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
             for (int k = 0; k < len; ++k) {
-                const geometryPoint &src = arr[rev ? st.last - k : st.first + k];
+                const geometryPoint &src = arr[rev ? it.from - k : it.from + k];
                 if (k == 0 && c > 0) {
                     out[w - 1].flags |= innerFlags(src.flags, rev);
                     continue;

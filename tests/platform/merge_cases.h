@@ -45,6 +45,9 @@ struct MergeCaseShape {
     // Instead: the places lie on the borders of consecutive cells along x,
     // from the lowest point on, so that ends meet across every border there.
     bool onCellBorders = false;
+    // Every point, nudges included, in the plane z = planeZ.
+    bool inPlane = false;
+    double planeZ = 0;
 };
 
 // One random array of strokes.
@@ -97,7 +100,7 @@ inline std::vector<geometryPoint> mergeCase(uint64_t seed, const MergeCaseShape 
         }
         p.x = c[0];
         p.y = c[1];
-        p.z = c[2];
+        p.z = shape.inPlane ? shape.planeZ : c[2];
     }
     auto near = [&](const geometryPoint &p) {
         geometryPoint q = p;
@@ -107,6 +110,8 @@ inline std::vector<geometryPoint> mergeCase(uint64_t seed, const MergeCaseShape 
             double *c[3] = {&q.x, &q.y, &q.z};
             *c[rng.below(3)] += nudges[rng.below(nudgeCount)];
         }
+        if (shape.inPlane)
+            q.z = shape.planeZ;
         return q;
     };
     auto place = [&]() { return near(places[size_t(rng.below(shape.places))]); };
@@ -125,6 +130,8 @@ inline std::vector<geometryPoint> mergeCase(uint64_t seed, const MergeCaseShape 
         out[0].y = out[0].z = low;
         out[1].y = out[1].z = low + 0.5;
     }
+    if (shape.inPlane)
+        out[0].z = out[1].z = shape.planeZ;
     out[1].flags = VADO_PT_JUMP;
     const int strokes = 1 + rng.below(shape.strokes);
     for (int s = 0; s < strokes; ++s) {

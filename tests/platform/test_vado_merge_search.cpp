@@ -56,6 +56,10 @@ TEST(VadoMergeSearch, JoinsRandomStrokesExactlyAsBefore)
         {"crowded", {60, 2, 1}, 200, 0x0a45bd20bde21165ull},
         // end points meeting across the borders of the pairing's tiles
         {"across cell borders", {12000, 512, 0.5, true}, 4, 0x20931ace7e3d7db5ull},
+        // end points that all share one z, which the pairing then leaves out
+        {"in one plane", {200, 20, 3, false, true, 0}, 300, 0x224859f1d7d60e1bull},
+        {"in one plane across cell borders", {200, 20, 0.05, false, true, 0.00325}, 300, 0xecec2da0f5d75f1cull},
+        {"many strokes in one plane", {6000, 3000, 8, false, true, 1.5}, 12, 0x3ba1bfefcbd6f77aull},
     };
     uint64_t seed = 1;
     for (const Group &g : groups) {
