@@ -534,7 +534,7 @@ bool DlgProjectSettings::ApplyOk()
     project->backgroundColour = projectFromColour(backgroundButton->GetBackgroundColour());
     project->borderColour = projectFromColour(borderButton->GetBackgroundColour());
     setBit(&project->projectFlags, PROJECT_FLAG_SNAP_TO_GRID, snapBox->GetValue());
-    markProjectChanged();
+    markProjectChanged(project);
     return true;
 }
 

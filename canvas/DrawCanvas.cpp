@@ -247,8 +247,8 @@ void DrawCanvas::CancelElementCreation()
     // longer shows itself in use.
     if (running) {
         interactiveElement = nullptr;
-        projectEmpty = false;
-        markProjectChanged();
+        project->projectEmpty = false;
+        markProjectChanged(project);
     }
     Shell().setStatusText(wxString(), false);
     Shell().toggleTool(lib->toolId, false);
@@ -359,8 +359,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                     interactivePlugin = nullptr;
                     interactiveElement = nullptr;
                     UpdateElementPanel();
-                    projectEmpty = false;
-                    markProjectChanged();
+                    project->projectEmpty = false;
+                    markProjectChanged(project);
                     return true;
                 }
             }
@@ -378,8 +378,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             if (coordinatesGrid)
                 coordinatesGrid->ClearSelection();
             UpdateElementPanel();
-            projectEmpty = false;
-            markProjectChanged();
+            project->projectEmpty = false;
+            markProjectChanged(project);
             interactiveElement = nullptr;
             return true;
         }
@@ -414,8 +414,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     Shell().setStatusText(wxString(), false);
     entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
     interactiveElement = element;
-    projectEmpty = false;
-    markProjectChanged();
+    project->projectEmpty = false;
+    markProjectChanged(project);
     if (!element)
         return false;
     entityGroup *root = project ? project->rootGroup : nullptr;

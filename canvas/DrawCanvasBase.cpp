@@ -945,8 +945,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
             // those of the press that created it.
             main->NotifySelectionPlugin();
         }
-        projectEmpty = false;
-        markProjectChanged();
+        project->projectEmpty = false;
+        markProjectChanged(project);
     }
     if (canvasSwitcher)
         canvasSwitcher->Refresh(true, nullptr);

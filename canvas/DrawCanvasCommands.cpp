@@ -112,7 +112,7 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         ClearSelection();
         Shell().unselectAllInTree();
         SelectElement(group, true);
-        markProjectChanged();
+        markProjectChanged(project);
         RefreshAllViews();
         break;
     }
@@ -162,7 +162,7 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
             changed = true;
         }
         if (changed)
-            markProjectChanged();
+            markProjectChanged(project);
         FillCoordinateGrid(false);
         RefreshAllViews();
         break;
@@ -194,9 +194,9 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
 
 void DrawCanvas::AfterStructureChange()
 {
-    markProjectChanged();
+    markProjectChanged(project);
     if (project && project->rootGroup && project->rootGroup->getChildCount() > 0)
-        projectEmpty = false;
+        project->projectEmpty = false;
     FillCoordinateGrid(true);
     RefreshAllViews();
 }
@@ -353,7 +353,7 @@ void DrawCanvas::DeleteSelectedElements()
     tova_thread_mutex_unlock(selectionLock);
     Shell().unselectAllInTree();
     if (deleted > 0)
-        markProjectChanged();
+        markProjectChanged(project);
     FillCoordinateGrid(true);
     RefreshAllViews();
 }
@@ -398,7 +398,7 @@ void DrawCanvas::RunPointCommand(int id, entityBase *element)
     }
     if (changed) {
         refreshElementGeometry(project, element);
-        markProjectChanged();
+        markProjectChanged(project);
     }
     if ((id == CANVAS_CMD_INSERT_POINT_BEFORE || id == CANVAS_CMD_INSERT_POINT_AFTER) && coordinatesGrid)
         coordinatesGrid->ClearSelection();
@@ -434,7 +434,7 @@ void DrawCanvas::EditCoordinates()
     if (!PointEditable(element, index) || !setPointFromWorld(element, index, xyz))
         return;
     refreshElementGeometry(project, element);
-    markProjectChanged();
+    markProjectChanged(project);
     FillCoordinateGrid(true);
     RefreshAllViews();
 }

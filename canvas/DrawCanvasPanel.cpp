@@ -538,7 +538,7 @@ void DrawCanvas::OnGridCellChange(wxGridEvent &event)
             element->geometryValid = 0;
             if (project && project->rootGroup)
                 project->rootGroup->updateGeometries(project, element, false, nullptr);
-            markProjectChanged();
+            markProjectChanged(project);
         }
         RefreshAllViews();
     }
@@ -608,7 +608,7 @@ void DrawCanvas::ApplySelectionChange()
             project->rootGroup->updateGeometries(project, element, true, nullptr);
         project->rootGroup->recalculate(true);
     }
-    markProjectChanged();
+    markProjectChanged(project);
     FillCoordinateGrid(false);
 }
 
@@ -813,14 +813,14 @@ void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
     entityBase *element = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
     if (ApplyGeometryField(id) || !element) {
         if (!element && id == p.allLayersBox->GetId())
-            markProjectChanged();
+            markProjectChanged(project);
         RefreshAllViews();
         return;
     }
     if (ApplyElementControl(id, element)) {
         if (project && project->rootGroup)
             project->rootGroup->recalculate(true);
-        markProjectChanged();
+        markProjectChanged(project);
     }
     RefreshAllViews();
 }

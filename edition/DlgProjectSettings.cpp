@@ -287,7 +287,7 @@ void DlgProjectSettings::Store()
     project->borderColour = projectValueOf(borderButton->GetBackgroundColour());
     project->projectFlags =
         (project->projectFlags & ~PROJECT_FLAG_SNAP_TO_GRID) | (snapToGrid->GetValue() ? PROJECT_FLAG_SNAP_TO_GRID : 0);
-    markProjectChanged();
+    markProjectChanged(project);
     Finish(wxID_OK);
 }
 

@@ -196,7 +196,8 @@ void setProjectDefaults(projectData *project)
 
 #endif // QV_EDITION_TOOL
 
-bool projectSaved = true;
-bool projectEmpty = true;
-
-void markProjectChanged() { projectSaved = false; }
+void markProjectChanged(projectData *project)
+{
+    if (project)
+        project->projectSaved = false;
+}

@@ -208,7 +208,7 @@ int main(int argc, char **argv)
     std::printf("median of %d: reader %.3f s, road %.3f s, after OK %.3f s, road / reader %.2f\n", repeat, reader, road,
                 median(afterOkTimes), reader > 0 ? road / reader : 0.0);
 
-    projectSaved = true;
+    mainProject->projectSaved = true;
     mainWindow->Destroy();
     wxTheApp->Yield(true);
     hook.Unregister();

@@ -12,6 +12,7 @@
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
 #include "app/widgets/tovaResourceBundle.h"
+#include "document/projectDocument.h"
 #include "model/projectData.h"
 
 #include <wx/image.h>
@@ -100,8 +101,8 @@ class guiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        projectSaved = true;
-        projectEmpty = true;
+        mainProject->projectSaved = true;
+        mainProject->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
@@ -109,7 +110,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            projectSaved = true;
+            mainProject->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }

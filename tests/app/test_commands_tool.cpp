@@ -117,13 +117,13 @@ TEST_F(ToolCommands, SaveAsWritesDareFilesAndAppendsTheExtension)
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.typed);
-        markProjectChanged();
+        markProjectChanged(mainProject);
         fileDialogRecord dialog;
         wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&dialog, dir.wx(c.typed)));
         EXPECT_EQ(dialog.message, "Save project as...");
         EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
         EXPECT_TRUE(dialog.style & wxFD_SAVE);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(mainProject->projectSaved);
         EXPECT_EQ(mainWindow->Document().fileName(), c.written);
         EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), wxString("Vardelo ") + c.written);
@@ -150,18 +150,18 @@ TEST_F(ToolCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     wxTEST_DIALOG(runMenu(wxID_SAVE), recordedFileDialog(&dialog, "", wxID_CANCEL));
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 
     wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "job.dare");
 
     // With a name, Save asks nothing (any box would fail the test).
     addLine("more", 1, 1, 2, 2);
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     readBack file(dir.wx("job.dare"));
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
@@ -179,12 +179,12 @@ TEST_F(ToolCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_EQ(question.shown, 1);
     EXPECT_TRUE(question.message.Contains(dir.wx("part.dare")));
     EXPECT_EQ(readFile(dir.file("part.dare")), "old contents");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
                   recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(readFile(dir.file("part.dare")).substr(8, 4), "DARE");
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
 }
 
 TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
@@ -207,7 +207,7 @@ TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectEmpty);
     expectToolDefaults(mainProject);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
@@ -215,7 +215,7 @@ TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
 
     // An empty project is left alone, even with changed settings.
     mainProject->gridX = 5000;
-    projectSaved = false;
+    mainProject->projectSaved = false;
     runMenu(wxID_NEW);
     EXPECT_EQ(mainProject->gridX, 5000);
 }
@@ -230,7 +230,7 @@ TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
     mainProject->pens[0]->toolSize = 15000;
     mainWindow->SetSize(520, 380);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs trip.dare");
     const wxRect stored(mainProject->windowX, mainProject->windowY, mainProject->windowWidth,
                         mainProject->windowHeight);
@@ -255,8 +255,8 @@ TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
     EXPECT_EQ(mainProject->workingAreaWidth, 250000);
     EXPECT_EQ(mainProject->workingAreaLeft, -125000);
     EXPECT_EQ(mainProject->pens[0]->toolSize, 15000);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_FALSE(mainProject->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), "trip.dare");
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs trip.dare");
@@ -289,7 +289,7 @@ TEST_F(ToolCommands, AFailedOpenKeepsTheProjectTheUserHad)
     canvas->UpdateLayerChoice();
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.file);
-        projectSaved = true;  // saved: no question
+        mainProject->projectSaved = true;  // saved: no question
 
         messageRecord error;
         wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(c.file)),
@@ -302,8 +302,8 @@ TEST_F(ToolCommands, AFailedOpenKeepsTheProjectTheUserHad)
         ASSERT_EQ(elementCount(), 1);
         EXPECT_EQ(mainProject->rootGroup->children.front(), line);
         EXPECT_EQ(elementTree->GetCount(), 1u);
-        EXPECT_FALSE(projectEmpty);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_FALSE(mainProject->projectEmpty);
+        EXPECT_TRUE(mainProject->projectSaved);
         EXPECT_EQ(mainProject->workingAreaWidth, 300000);
         EXPECT_EQ(mainProject->gridX, 7000);
         EXPECT_EQ(canvas->GetLayerName(1), "Cut");
@@ -384,7 +384,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(mainProject->projectSaved);
     mainWindow->Destroy();
     flushPendingDeletes();
     ASSERT_EQ(mainWindow, nullptr);
@@ -395,12 +395,12 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(oemProductName, "Vardelo Tool Jobs");
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "cmdline.dare");
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs cmdline.dare");
 
     // Files written from now on carry the OEM title in their annotation.
-    markProjectChanged();
+    markProjectChanged(mainProject);
     runMenu(wxID_SAVE);
     EXPECT_EQ(annotationOf(readFile(dir.file("cmdline.dare"))), "Vardelo Tool Jobs");
 
@@ -413,7 +413,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.message, dir.wx("nothing.dare") + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectEmpty);
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
     clearOemTexts();
 }

@@ -177,7 +177,7 @@ TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
         EXPECT_TRUE(has(lines, expected)) << expected;
     for (const std::string &line : lines)
         EXPECT_EQ(line.find("refused"), std::string::npos) << line;
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     ASSERT_GT(mainProject->cardBlock.length, 0u);
     EXPECT_EQ(liveInstances(card), 0);
 
@@ -205,7 +205,7 @@ TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
     ASSERT_GT(mainProject->motion1Block.length, 0u);
     const std::vector<uint8_t> before(mainProject->motion1Block.data,
                                       mainProject->motion1Block.data + mainProject->motion1Block.length);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     clearTranscript(motion);
 
     struct refusal {
@@ -240,7 +240,7 @@ TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
         EXPECT_EQ(box.caption, "Error");
     }
     EXPECT_TRUE(configLines(motion).empty());
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(std::vector<uint8_t>(mainProject->motion1Block.data,
                                    mainProject->motion1Block.data + mainProject->motion1Block.length),
               before);
@@ -301,7 +301,7 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     ASSERT_NE(refusing, nullptr);
     clearTranscript(refusing);
     XMLDecoder *decoder = new XMLDecoder(mainWindow, refusing,
-                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG));
+                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG), mainProject);
     decoder->Parse(refusing->tova_get_config_data(decoder->instance));
     messageRecord box;
     {
@@ -364,7 +364,7 @@ protected:
     {
         guiTest::SetUp();
         openMainWindow();
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, mainProject);
     }
     void TearDown() override
     {
@@ -420,10 +420,10 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_EQ(controlOf<wxButton>(d, "n")->GetFont().GetPointSize(), 20);
     EXPECT_EQ(elementNamed(d, "z")->control, nullptr);
     // OK without a plug-in writes nothing and still ends with ok.
-    projectSaved = true;
+    mainProject->projectSaved = true;
     click(d->FindWindow(wxID_OK));
     EXPECT_TRUE(d->ok);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     EXPECT_EQ(elementNamed(d, "f")->param.floatValue, 0.123456789);
     EXPECT_EQ(elementNamed(d, "o")->param.intValue, 0);
     EXPECT_EQ(elementNamed(d, "n")->param.pointSize, 20);
@@ -490,7 +490,7 @@ TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
                                                "<tova-config><dialogue><general text=\"&b;\"/></dialogue>"
                                                "</tova-config>")}) {
         delete decoder;
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, mainProject);
         DlgConfigflowExternalIOLib *d = build(xml);
         EXPECT_EQ(d->decoder->notebook->GetPageCount(), 0u);
         EXPECT_GE(d->GetSize().x, 260);

@@ -454,17 +454,17 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
     canvasSwitcher->SetViewMode(VIEW_SPLIT);
     ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
     EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     // Whatever the answer, the top view alone follows the dialog.
     EXPECT_EQ(canvasSwitcher->GetViewMode(), VIEW_TOP);
 }
 
 TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
 {
-    projectSaved = true;
+    mainProject->projectSaved = true;
     auto dialog = open();
     dialog->gridField[0]->ChangeValue("");
     send(dialog->gridField[0], wxEVT_TEXT_ENTER);
@@ -520,7 +520,7 @@ TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
     EXPECT_NE(mainProject->projectFlags & PROJECT_FLAG_LOG_MARK_SPEED, 0u);
     EXPECT_EQ(mainProject->pilotPort, 0u);
     EXPECT_EQ(mainProject->pilotBit, -1);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)

@@ -92,7 +92,7 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
     EXPECT_EQ(*importedDescriptor()->name, "Imported");
     ASSERT_NE(importedDescriptor()->treeIcon, nullptr);
     EXPECT_EQ(importedDescriptor()->treeIcon->GetSize(), wxSize(15, 15));
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectEmpty);
     // The project record holds the defaults with the two built-in pens.
     EXPECT_EQ(mainProject->pens.size(), 2u);
     EXPECT_EQ(mainProject->workingAreaWidth, 100000);
@@ -403,8 +403,8 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
 
     // Changed and not empty: the question, and No still closes.
     openMainWindow();
-    projectEmpty = false;
-    markProjectChanged();
+    mainProject->projectEmpty = false;
+    markProjectChanged(mainProject);
     messageRecord question;
     wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.shown, 1);

@@ -110,8 +110,8 @@ protected:
         savedHome = userHome ? userHome : "";
         hadHome = userHome != nullptr;
         setenv("HOME", home.path.c_str(), 1);
-        projectSaved = true;
-        projectEmpty = true;
+        mainProject->projectSaved = true;
+        mainProject->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
@@ -126,7 +126,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            projectSaved = true;
+            mainProject->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }
@@ -165,8 +165,8 @@ protected:
         element->pointCount = 2;
         element->updateGeometry(true);
         mainProject->rootGroup->addChild(element, &lineKind, true, false);
-        projectEmpty = false;
-        markProjectChanged();
+        mainProject->projectEmpty = false;
+        markProjectChanged(mainProject);
         return element;
     }
 

@@ -115,8 +115,8 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
                    "Unsupported variant of file format, loading canceled!");
 
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(mainProject->projectEmpty);
 }
 
 // A successful import that adds pens still shows them in the dialog, before

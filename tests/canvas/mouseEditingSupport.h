@@ -294,7 +294,7 @@ protected:
         element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
         fill(element, corners);
         mainProject->rootGroup->addChild(element, &shapeKind, true, false);
-        projectEmpty = false;
+        mainProject->projectEmpty = false;
         return element;
     }
 
@@ -337,7 +337,7 @@ protected:
             group->addChild(member, nullptr, false, false);
         }
         mainProject->rootGroup->addChild(group, group->descriptor, true, false);
-        projectEmpty = false;
+        mainProject->projectEmpty = false;
         return group;
     }
 

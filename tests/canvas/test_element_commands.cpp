@@ -169,7 +169,7 @@ protected:
 TEST_F(ElementCommands, NothingSelectedDoesNothing)
 {
     addLine("A", 0, 0, 10, 10);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     for (int id : {CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_MERGE, CANVAS_CMD_SPLIT, CANVAS_CMD_OPTIMISE,
                    CANVAS_CMD_REDUCE, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_GROUP_TO_SPLIT,
                    CANVAS_CMD_EXTRUDE, CANVAS_CMD_EDIT_COORDINATES, CANVAS_CMD_DELETE_POINTS}) {
@@ -177,7 +177,7 @@ TEST_F(ElementCommands, NothingSelectedDoesNothing)
         canvas->OnMenuCommand(command);  // any dialog would fail the test
     }
     EXPECT_EQ(namesOf(mainProject->rootGroup), std::vector<std::string>{"A"});
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
 }
 
 TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
@@ -185,7 +185,7 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     entityPrimary *b = addLine("B", 20, 0, 30, 10);
     entityPrimary *c = addLine("C", 40, 0, 50, 10);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     select({a, b});
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP));
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
@@ -199,16 +199,16 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(elementTree->GetChildrenCount(group->treeItem, false), 2u);
     EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
 
-    projectSaved = true;
+    mainProject->projectSaved = true;
     runMenu(ID_MENU_DUPLICATE);
     ASSERT_EQ(mainProject->rootGroup->getChildCount(), 3);
     auto *copy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
     EXPECT_EQ(copy->name, "Copy of " + groupName);
     EXPECT_EQ(copy->getChildCount(), 2);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 
     select({group});
     runMenu(ID_MENU_UNGROUP);
@@ -302,7 +302,7 @@ TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     entityPrimary *b = addLine("B", 20, 0, 30, 10);
     select({a, b});
-    projectSaved = true;
+    mainProject->projectSaved = true;
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
     runMenu(ID_MENU_GROUP_TO_MOVE);
     ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
@@ -311,7 +311,7 @@ TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
     EXPECT_EQ(a->parent, move);
     EXPECT_EQ(b->parent, move);
     EXPECT_EQ(selected(), std::vector<entityBase *>{move});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
@@ -409,11 +409,11 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
         canvas->SelectElement(nullptr, false);
         for (entityBase *element : c.pick(this, g, b))
             canvas->SelectElement(element, false);
-        projectSaved = true;
+        mainProject->projectSaved = true;
         contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
         EXPECT_EQ(namesOf(mainProject->rootGroup), c.rootAfter);
         EXPECT_TRUE(selected().empty());
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(mainProject->projectSaved);
     }
 }
 
@@ -480,7 +480,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
     EXPECT_EQ(a->pointCount, 3u);
     EXPECT_EQ(reduceSettings.minLineLength, 0.01);
 
-    projectSaved = true;
+    mainProject->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_REDUCE), answeredDialog<DlgReduceParams>([](DlgReduceParams *dialog) {
                       dialog->lineLengthField->ChangeValue("0.5");
                       dialog->angleBox->SetValue(false);
@@ -490,7 +490,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
     EXPECT_EQ(reduceSettings.flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_EQ(b->pointCount, 2u);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
@@ -602,7 +602,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
                   }));
     EXPECT_EQ(a->points[0].x, 1.234567891);
 
-    projectSaved = true;
+    mainProject->projectSaved = true;
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),
                   answeredDialog<DlgPointCoordinate>([](DlgPointCoordinate *dialog) {
                       // Leaving the untouched Y field does not rewrite it.
@@ -613,7 +613,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     EXPECT_EQ(a->transformedPoints[0].x, 2000);
     EXPECT_EQ(a->points[0].x, 1995);
     EXPECT_EQ(a->points[0].y, 2.345678912);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     pointDragMode = false;
 }
 

@@ -39,11 +39,11 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(a, true);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     wxCommandEvent extrude(wxEVT_NULL, CANVAS_CMD_EXTRUDE);
     canvas->OnMenuCommand(extrude);  // a dialog would fail the test
     EXPECT_EQ(a->pointCount, 2u);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
 
     EXPECT_EQ(DlgPointCoordinate::CoordinateLimit(), 4000);
     pointDragMode = true;
@@ -55,7 +55,7 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     EXPECT_EQ(a->points[1].y, 10);
     wxTEST_DIALOG(canvas->OnMenuCommand(edit), pointAnswer("9000"));
     EXPECT_EQ(a->points[1].x, 4000);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     pointDragMode = false;
 }
 

@@ -110,8 +110,8 @@ TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
 
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(projectEmpty);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectEmpty);
+    EXPECT_FALSE(mainProject->projectSaved);
     EXPECT_EQ(mainWindow->importFileName, "square.plt");
     EXPECT_EQ(mainWindow->importDir, folder());
 }
@@ -177,7 +177,7 @@ TEST_F(ExchangeCommands, CancelledImportChangesNothing)
 {
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_TRUE(mainWindow->importFileName.empty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     entityBase *element = mainProject->rootGroup->getChild(true);
     ASSERT_EQ(element->type, ENTITY_TYPE_SCANNER_BITMAP);
     EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, 10.0, 1e-6);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     // Selecting it shows the scanner bitmap page in front.
     canvas->SelectElement(element, false);
     canvas->UpdateElementPanel();

@@ -502,7 +502,7 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
         DrawCanvasBase *view = showView(mode);
         ASSERT_NE(view, nullptr);
         selectOnly(r);
-        projectSaved = true;
+        mainProject->projectSaved = true;
         // On the element itself, where no handle is.
         const viewPx on = mode == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
         hover(view, on);
@@ -515,7 +515,7 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
         EXPECT_EQ(view->offsetX, expectedX);
         EXPECT_EQ(view->offsetY, expectedY);
         EXPECT_EQ(view->offsetZ, expectedZ);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(mainProject->projectSaved);
         expectBox(r, {{0, 0, 0}, {20, 10, 0}});
         EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
     }
@@ -523,11 +523,11 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
     // An edit step marks the project changed before the release.
     DrawCanvasBase *view = showView(VIEW_TOP);
     selectOnly(r);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     const viewPx at = placeOf(boxInView(view, {{0, 0, 0}, {20, 10, 0}}), PLACE_MOVE);
     hover(view, at);
     pressAndDrag(view, at, 4, 0);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     release(view, {at.h + 4, at.v});
 }
 
@@ -560,7 +560,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
     ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     coordinatesGrid->SelectRow(1, true);
     coordinatesGrid->SelectRow(2, true);
 
@@ -591,7 +591,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
     expectPoint(r->points[2], 22, 13, 0);
     expectBox(r, {{0, 0, 0}, {22, 13, 0}});
     expectBox(&selectionGroup, {{0, 0, 0}, {22, 13, 0}});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 // The grid's rows belong to the element it shows: with another element
@@ -713,7 +713,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
         const viewPx point = pixelOf(canvas, t.at[0], t.at[1], 0);
         hover(canvas, point);
         ASSERT_EQ(canvas->dragElement, t.element);
-        projectSaved = true;
+        mainProject->projectSaved = true;
         popups() = popupScript();
         popups().answer = CANVAS_CMD_EDIT_COORDINATES;
         wxTEST_DIALOG(
@@ -729,7 +729,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
             }
         }
         expectPoint(t.element->transformedPoints[1], 55, t.at[1], 0);
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(mainProject->projectSaved);
         clickPointDragTool(false);
     }
 }
@@ -752,7 +752,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     selectOnly(e);
     clickPointDragTool(true);
     ASSERT_TRUE(pointDragMode);
-    projectSaved = true;
+    mainProject->projectSaved = true;
 
     const viewPx point = pixelOf(canvas, 10, 10, 0);
     hover(canvas, point);
@@ -771,7 +771,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     geometryPoint mapped{};
     vado_matrix_multiply_point(e->matrix, &e->points[1], &mapped);
     expectPoint(mapped, 13, 12, 0);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 // An element flattened by its matrix cannot give its points back: the point

@@ -244,7 +244,7 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
     EXPECT_EQ(selectionGroup.getChildCount(), 0);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainProject->projectEmpty);
 }
 
 TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)

@@ -246,16 +246,16 @@ TEST_F(PanelBehaviour, PositionSizeAndClampedEdits)
 {
     entityPrimary *line = addLine("a", 10, 0, 20, 5);
     select({line});
-    projectSaved = true;
+    mainProject->projectSaved = true;
     type(p().topLeftFields[0], "10.0000");
     EXPECT_EQ(line->topLeft.x, 10.0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     type(p().topLeftFields[0], "10");
     EXPECT_EQ(line->topLeft.x, 10.0);
     type(p().topLeftFields[0], "20");
     EXPECT_NEAR(line->topLeft.x, 20.0, 1e-9);
     EXPECT_NEAR(line->bottomRight.x, 30.0, 1e-9);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 
     type(p().topLeftFields[0], "3000");
     EXPECT_EQ(p().topLeftFields[0]->wxTextCtrl::GetValue(), "2000.0000");
@@ -295,10 +295,10 @@ TEST_F(PanelBehaviour, ScaleKeepsAMirroredSelectionMirrored)
     canvas->FillCoordinateGrid(true);
     EXPECT_EQ(shownNumber(p().scaleFields[0]), -2.0);
     const geometrySnapshot mirrored(line);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     leave(p().scaleFields[0]);
     EXPECT_TRUE(geometrySnapshot(line) == mirrored);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     type(p().scaleFields[0], "3");
     double sx = 0;
     vado_matrix_get_scaling(selectionGroup.matrix, &sx, nullptr, nullptr);
@@ -315,7 +315,7 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     mainProject->rootGroup->updateGeometries(mainProject, line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     const geometrySnapshot before(line);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     for (wxWindow *control : p().geometryAndElementControls())
         if (dynamic_cast<tovaFloatCtrl *>(control) || control == p().nameText)
             leave(control);
@@ -324,7 +324,7 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     EXPECT_TRUE(geometrySnapshot(line) == before);
     EXPECT_EQ(line->copyDistanceX, 123);
     EXPECT_EQ(line->name, "a");
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
 }
 
 TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
@@ -369,7 +369,7 @@ TEST_F(PanelBehaviour, CenterMovesToTheWorkingAreaCentre)
     EXPECT_NEAR(line->centre.y, 2.0, 1e-9);
     command(p().centerButtons[1]);
     EXPECT_NEAR(line->centre.y, 50.0, 1e-9);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
@@ -406,10 +406,10 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
     ASSERT_GE(mainProject->pens.size(), 2u);
     for (const step &s : steps) {
         SCOPED_TRACE(s.what);
-        projectSaved = true;
+        mainProject->projectSaved = true;
         s.act();
         EXPECT_TRUE(s.applied());
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(mainProject->projectSaved);
     }
 }
 
@@ -487,19 +487,19 @@ TEST_F(PanelBehaviour, TypedCoordinateMovesThePointWhateverTheMatrix)
         wxGridEvent changed(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, row, col);
         canvas->OnGridCellChange(changed);
     };
-    projectSaved = true;
+    mainProject->projectSaved = true;
     edit(3, 0, "12.5");
     EXPECT_NEAR(e->transformedPoints[3].x, 12.5, 1e-9);
     EXPECT_NEAR(e->transformedPoints[3].y, 2.5, 1e-9);
     EXPECT_EQ(coordinatesGrid->GetCellValue(3, 0), "12.500000");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 
     const geometrySnapshot before(e);
-    projectSaved = true;
+    mainProject->projectSaved = true;
     edit(2, 1, "abc");
     edit(4, 2, "1e999");
     EXPECT_TRUE(geometrySnapshot(e) == before);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     // A row that is no point of the element now is not written.
     wxGridEvent beyond(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, 5, 0);
     canvas->OnGridCellChange(beyond);

@@ -208,7 +208,7 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         addLine("c", 0, 60, 20, 60);
         entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
         elementTree->Expand(group->treeItem);
-        projectSaved = true;
+        mainProject->projectSaved = true;
 
         entityBase *moved = nullptr;
         for (entityBase *child : mainProject->rootGroup->children)
@@ -226,7 +226,7 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         EXPECT_EQ(treeNames(group->treeItem), std::vector<std::string>({"member"}));
         EXPECT_EQ(elementTree->ElementOfItem(group->treeItem), group);
         if (m.order != std::vector<std::string>({"a", "b", "c", "g"})) {
-            EXPECT_FALSE(projectSaved);
+            EXPECT_FALSE(mainProject->projectSaved);
         }
     }
 }

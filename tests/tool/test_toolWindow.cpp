@@ -95,7 +95,7 @@ TEST_F(ToolWindow, TheStepCommandsAreHandledAndShowNothing)
 TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
 {
     const std::string name31(31, 'n'), name40(40, 'x');
-    projectSaved = true;
+    mainProject->projectSaved = true;
     mainProject->customDot.dotFlags = 0x10;  // bits the dialog has no control for stay
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&](DlgProjectSettings *d) {
                       EXPECT_EQ(d->GetTitle(), "Project Settings");
@@ -150,22 +150,22 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
     EXPECT_EQ(nameOf(p.customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE), "1234567");
     EXPECT_EQ(nameOf(p.customParamUnits[1], CUSTOM_UNIT_TEXT_SIZE), "");  // too long: kept
     EXPECT_EQ(nameOf(p.customParamUnits[2], CUSTOM_UNIT_TEXT_SIZE), "bar");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
 }
 
 TEST_F(ToolWindow, ProjectSettingsOkChangesTheProjectEvenUnaltered)
 {
-    projectSaved = true;
+    mainProject->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
     std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([](DlgProjectSettings *d) { click(d, wxID_OK); }));
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(mainProject->projectSaved);
     EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
 }
 
 TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
 {
-    projectSaved = true;
+    mainProject->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
     std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([](DlgProjectSettings *d) {
@@ -176,7 +176,7 @@ TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
                       click(d, wxID_CANCEL);
                       EXPECT_EQ(d->GetReturnCode(), wxID_CANCEL);
                   }));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
         EXPECT_DOUBLE_EQ(dialog.areaSize->ParseValue(), 100);
     }
 
-    projectSaved = true;
+    mainProject->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
     std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
     messageRecord box;
@@ -216,7 +216,7 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
                   recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(box.message, "Working area size too small!");
     EXPECT_NE(code, wxID_OK);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
 }
 
