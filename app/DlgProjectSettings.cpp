@@ -6,6 +6,7 @@
 #include "app/penRules.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
+#include "document/projectDocument.h"
 #include "output/deviceSetup.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
@@ -594,8 +595,9 @@ void DlgProjectSettings::Finish(int code)
     }
 }
 
-void showProjectSettings(wxWindow *parent, projectData *project)
+void showProjectSettings(wxWindow *parent, projectDocument &document)
 {
+    projectData *project = document.project();
     if (!project)
         return;
     DlgProjectSettings dialog(parent, translate("Project Settings"), project);

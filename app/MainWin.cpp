@@ -445,7 +445,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, mainProject);
+        showProjectSettings(this, *document);
         AfterProjectSettings();
         break;
 #endif
@@ -458,7 +458,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, mainProject);
+        showProjectSettings(this, *document);
         AfterProjectSettings();
         break;
 #endif
@@ -490,7 +490,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_MARK:
-        showMarkDialog(this, &selectionGroup, document->project());
+        showMarkDialog(this, &document->selection(), document->project());
         RefreshCanvas();
         break;
 #endif

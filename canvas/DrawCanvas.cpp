@@ -48,8 +48,8 @@ wxBEGIN_EVENT_TABLE(DrawCanvas, DrawCanvasBase)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
-    : DrawCanvasBase(parent, project, viewKind), threeD(false)
+DrawCanvas::DrawCanvas(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    : DrawCanvasBase(parent, projectDoc, viewKind), threeD(false)
 {
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.

@@ -180,8 +180,8 @@ struct pointProjector {
 
 }  // namespace
 
-DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectData *projectRecord, int viewKind)
-    : DrawCanvasBase(parent, projectRecord, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
+DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    : DrawCanvasBase(parent, projectDoc, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
       markerBitmap(nullptr), workingAreaExtent(nullptr)
 {
     if (!viewMatrix)
@@ -206,9 +206,9 @@ DrawCanvas3D::~DrawCanvas3D()
     delete workingAreaExtent;
 }
 
-DrawCanvasBase *DrawCanvas3D::Create(wxWindow *parent, projectData *project)
+DrawCanvasBase *DrawCanvas3D::Create(wxWindow *parent, projectDocument &projectDoc)
 {
-    return new DrawCanvas3D(parent, project, VIEW_3D);
+    return new DrawCanvas3D(parent, projectDoc, VIEW_3D);
 }
 
 wxImage DrawCanvas3D::MakeMarkerImage()

@@ -29,10 +29,10 @@
 
 namespace {
 
-std::vector<entityBase *> selectedElements(tova_mutex lock)
+std::vector<entityBase *> selectedElements(const entityGroup &selection, tova_mutex lock)
 {
     tova_thread_mutex_lock(lock);
-    std::vector<entityBase *> list(selectionGroup.children.begin(), selectionGroup.children.end());
+    std::vector<entityBase *> list(selection.children.begin(), selection.children.end());
     tova_thread_mutex_unlock(lock);
     return list;
 }
@@ -66,7 +66,7 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         EditCoordinates();
         return;
     }
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return;
     entityBase *first = selected.front();
@@ -205,7 +205,7 @@ void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
 {
     if (!group)
         return;
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty()) {
         delete group;
         return;
@@ -221,7 +221,7 @@ void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
 
 void DrawCanvas::UngroupElement(entityGroup *)
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.size() != 1 || !isGroupElement(selected.front()))
         return;
     ResetEditState();
@@ -249,7 +249,7 @@ int DrawCanvas::DuplicateElement(entityBase *element, entityGroup *parent)
 
 entityBase *DrawCanvas::ReplaceSelection(const selectionReplacer &make)
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return nullptr;
     ResetEditState();
@@ -341,7 +341,7 @@ bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, c
 
 void DrawCanvas::DeleteSelectedElements()
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return;
     ResetEditState();

@@ -488,7 +488,7 @@ void DrawCanvas::RefreshAllViews()
         Refresh(true, nullptr);
 }
 
-bool DrawCanvas::PointEditable(const entityBase *element, int index)
+bool DrawCanvas::PointEditable(const entityBase *element, int index) const
 {
     // A remembered element may have been deleted since: it is looked at
     // only when point drag mode would still find it below a selected

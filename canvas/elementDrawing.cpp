@@ -173,12 +173,12 @@ wxImage scalePart(const wxImage &display, int fullW, int fullH, const wxRect &pa
 
 // Brought up to date before the element is drawn; a member of the
 // selection also updates the selection's box.
-void updateStaleGeometry(projectData *project, entityBase *element)
+void updateStaleGeometry(projectData *project, entityGroup &selection, entityBase *element)
 {
     if (!element->geometryValid && project && project->rootGroup) {
         project->rootGroup->updateGeometriesAndRefresh(project, element, true, nullptr);
-        if (selectionGroup.contains(element))
-            selectionGroup.updateBoundingBox(nullptr);
+        if (selection.contains(element))
+            selection.updateBoundingBox(nullptr);
     }
 }
 
@@ -197,8 +197,9 @@ double drawGeometryHead(DrawCanvasBase &canvas, canvasPainter &painter, entityBa
     }
 
     // The line pairs of the one selected element, without copy offset.
-    if (!pointDragMode && selectionGroup.getChildCount() == 1 && canvasIs2DView(canvas.view) &&
-        element->pairCount > 0 && element->pairs && selectionGroup.getChild(true) == element) {
+    entityGroup &selection = canvas.Selection();
+    if (!pointDragMode && selection.getChildCount() == 1 && canvasIs2DView(canvas.view) &&
+        element->pairCount > 0 && element->pairs && selection.getChild(true) == element) {
         painter.setPen(OUTLINE_BLUE, 1);
         painter.setTransparentBrush();
         for (uint32_t i = 0; i < element->pairCount; ++i) {
@@ -381,7 +382,7 @@ void DrawCanvasBase::DrawOffMovements(canvasPainter &painter, entityBase *elemen
             jumpVisitor(DrawCanvasBase &canvas, canvasPainter &painter) : canvas(canvas), painter(painter) {}
             int enterGroup(entityBase *group, const walkOffset &)
             {
-                updateStaleGeometry(canvas.project, group);
+                updateStaleGeometry(canvas.project, canvas.Selection(), group);
                 return RESULT_OK;
             }
             int element(entityBase *element, const walkOffset &at)
@@ -393,7 +394,7 @@ void DrawCanvasBase::DrawOffMovements(canvasPainter &painter, entityBase *elemen
         walkElements(element, walkRules::drawing(false), visitor, walkOffset{dx, dy, dz});
         return;
     }
-    updateStaleGeometry(project, element);
+    updateStaleGeometry(project, selectionGroup, element);
     if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
         element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
         !element->transformedPoints || element->pointCount == 0 ||

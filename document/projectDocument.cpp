@@ -17,21 +17,6 @@
 #include <cstring>
 #include <utility>
 
-// The selection of the run: a group that refers to the selected elements
-// without owning them.
-entityGroup selectionGroup(nullptr, nullptr);
-
-namespace {
-
-// Whatever is still selected when the program ends is unlinked before the
-// group goes. Constructed after selectionGroup in this file, so destroyed
-// before it.
-struct selectionGroupRelease {
-    ~selectionGroupRelease() { selectionGroup.clearList(); }
-} releaseSelectionAtExit;
-
-} // namespace
-
 documentUi::~documentUi() = default;
 documentObserver::~documentObserver() = default;
 
@@ -162,16 +147,22 @@ private:
     bool restored = false;
 };
 
-projectDocument::projectDocument(projectData *project) : record(project)
+projectDocument::projectDocument(projectData *project)
+    : record(project), selectionGroup(std::make_unique<entityGroup>(nullptr, nullptr))
 {
     for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
         layerNames[layer] = defaultLayerName(layer);
-    selectionGroup.setProject(project);
+    selectionGroup->setProject(project);
 }
 
-projectDocument::~projectDocument() = default;
+projectDocument::~projectDocument()
+{
+    // The selection never owns its members: whatever is still selected is
+    // unlinked, not destroyed, before the group goes.
+    selectionGroup->clearList();
+}
 
-entityGroup &projectDocument::selection() const { return selectionGroup; }
+entityGroup &projectDocument::selection() const { return *selectionGroup; }
 
 bool projectDocument::saved() const { return record->projectSaved; }
 bool projectDocument::empty() const { return record->projectEmpty; }
@@ -285,7 +276,7 @@ const char *projectDocument::projectWildcard()
 void projectDocument::reset()
 {
     notifyClosing();
-    selectionGroup.clearList();
+    selectionGroup->clearList();
     if (record && record->rootGroup) {
         // The views have dropped the tree; the elements forget their items
         // so that deleting them does not reach for items that are gone.
@@ -331,7 +322,7 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     if (!record)
         return false;
     notifyClosing();
-    selectionGroup.clearList();
+    selectionGroup->clearList();
     if (record->rootGroup)
         for (entityBase *child : record->rootGroup->children)
             child->forgetTreeItems();

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class entityGroup;
@@ -53,10 +54,6 @@ public:
 };
 
 constexpr int DOCUMENT_LAYER_COUNT = 10;
-
-// The selection group of the run (the document's selection()): refers to the
-// selected elements without owning them.
-extern entityGroup selectionGroup;
 
 class projectDocument {
 public:
@@ -158,6 +155,9 @@ private:
     void notifyReplaced();
 
     projectData *record;
+    // The selected elements: a group that refers to them without owning
+    // them, never shown in the tree and never saved.
+    std::unique_ptr<entityGroup> selectionGroup;
     wxString layerNames[DOCUMENT_LAYER_COUNT];
     wxString directory;
     wxString name;

@@ -4,7 +4,7 @@
 // windows, ready to be called from its menu handler (GUI thread):
 //
 //   Process > Simulate   simulateProcess (project, main window)
-//   Process > Mark       showMarkDialog (main window or canvas, &selectionGroup, project)
+//   Process > Mark       showMarkDialog (main window or canvas, the document's selection, project)
 
 class entityGroup;
 class projectData;

@@ -93,6 +93,9 @@ inline void forgetDeviceChoices(projectData *project)
 }
 #endif
 
+// The selection of the main window's document.
+inline entityGroup &windowSelection() { return mainWindow->Document().selection(); }
+
 inline void clearOemTexts() { oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = ""; }
 
 // Each test starts from a saved, empty project, English texts and no OEM

@@ -568,9 +568,9 @@ TEST_F(MainWindow, ExportCliWritesTheSelectedSliceGroup)
     layer->updateGeometry(true);
     group->addChild(layer, nullptr, false, false);
     group->params.layerCount = 1;
-    selectionGroup.addChild(group, nullptr, false, false);
+    windowSelection().addChild(group, nullptr, false, false);
     wxTEST_DIALOG(win->OnMenu(command), wxExpectModal<wxFileDialog>(path));
-    selectionGroup.clearList();
+    windowSelection().clearList();
     ASSERT_TRUE(wxFileExists(path));
     std::FILE *in = std::fopen(path.utf8_string().c_str(), "rb");
     ASSERT_NE(in, nullptr);

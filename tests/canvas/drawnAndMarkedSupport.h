@@ -9,6 +9,7 @@
 
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
@@ -72,7 +73,8 @@ public:
 // The marked lines of the project as the top view draws them.
 inline std::vector<stroke> drawnStrokes(wxWindow *parent, projectData &project)
 {
-    DrawCanvasBase canvas(parent, &project, VIEW_TOP);
+    projectDocument document(&project);
+    DrawCanvasBase canvas(parent, document, VIEW_TOP);
     canvas.parentHeight = HEIGHT;
     canvas.zoom = ZOOM;
     canvas.offsetX = canvas.offsetY = canvas.offsetZ = 0;

@@ -37,7 +37,8 @@ protected:
         interactivePlugin = nullptr;
         creationPending = false;
         interactiveElement = nullptr;
-        selectionGroup.clearList();
+        if (mainWindow)
+            windowSelection().clearList();
         windowCommandsTest::TearDown();
     }
 
@@ -125,7 +126,7 @@ protected:
     }
     entityBase *selectedOnly() const
     {
-        return selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
+        return windowSelection().getChildCount() == 1 ? windowSelection().getChild(true) : nullptr;
     }
 };
 

@@ -260,7 +260,7 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
             mouse(wxEVT_RIGHT_DOWN, 8, 8);
         }
         EXPECT_EQ(elementCount(), 0);
-        EXPECT_EQ(selectionGroup.getChildCount(), 0);
+        EXPECT_EQ(windowSelection().getChildCount(), 0);
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(lib));
         EXPECT_TRUE(mainProject->projectSaved);
@@ -345,7 +345,7 @@ TEST_F(addElementsTest, ElementWithoutGeometryIsCreatedAtOnce)
     wxTEST_DIALOG(clickTool(drive, false), wxExpectModal<wxMessageDialog>(wxID_OK));
     EXPECT_EQ(elementCount(), 2);
     EXPECT_TRUE(idle());
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
     // The next press selects as usual instead of creating.
     mouse(wxEVT_LEFT_DOWN, 50, 50);
     EXPECT_EQ(elementCount(), 2);

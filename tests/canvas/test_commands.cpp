@@ -103,7 +103,7 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
     EXPECT_FALSE(creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
     EXPECT_EQ(interactiveElement, nullptr);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
 
     // An empty project is not asked about, saved or not.
     runMenu(wxID_NEW);
@@ -424,7 +424,7 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
     // The element is still the project's: selecting and saving it work, and
     // the refused file is left alone.
     canvas->SelectElement(line, true);
-    EXPECT_EQ(selectionGroup.getChildCount(), 1);
+    EXPECT_EQ(windowSelection().getChildCount(), 1);
     runMenu(wxID_SAVE);
     EXPECT_TRUE(mainProject->projectSaved);
     EXPECT_EQ(readFile(dir.file("notiff.zizer")), "JUNK and more junk");

@@ -37,7 +37,7 @@ std::vector<std::string> namesOf(const entityGroup *group)
 
 std::vector<entityBase *> selected()
 {
-    return std::vector<entityBase *>(selectionGroup.children.begin(), selectionGroup.children.end());
+    return std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end());
 }
 
 // Answers a dialog of type T by running the function on it (typing into

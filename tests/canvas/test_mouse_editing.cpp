@@ -101,7 +101,7 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
     const auto both = [&] {
         selectOnly(a);
         mainCanvas()->SelectElement(b, true);
-        ASSERT_EQ(selectionGroup.getChildCount(), 2);
+        ASSERT_EQ(windowSelection().getChildCount(), 2);
     };
     const mmBox full = blockBox();
     const mmBox flatImage = {{0, 0, 0}, {20, 10, 0}};
@@ -272,7 +272,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             // Each step is followed at once: the element and the selection
             // box are where the drag put them before any release or paint.
             expectBox(block, c.expected);
-            expectBox(&selectionGroup, c.expected);
+            expectBox(&windowSelection(), c.expected);
             release(view, end);
             expectBox(block, c.expected);
             EXPECT_EQ(selected(), std::vector<entityBase *>({block}));
@@ -473,7 +473,7 @@ TEST_F(mouseEditingTest, TwoElementsScaleAsOneSelection)
     entityPrimary *b = addRectangle("b", 12, 0, 20, 10);
     selectOnly(a);
     mainCanvas()->SelectElement(b, true);
-    ASSERT_EQ(selectionGroup.getChildCount(), 2);
+    ASSERT_EQ(windowSelection().getChildCount(), 2);
     gesture(canvas, placeOf(boxInView(canvas, {{0, 0, 0}, {20, 10, 0}}), PLACE_TOP_RIGHT), 8, 4, 2);
     expectBox(a, {{0, 0, 0}, {8.8, 11, 0}});
     expectBox(b, {{13.2, 0, 0}, {22, 11, 0}});
@@ -488,7 +488,7 @@ TEST_F(mouseEditingTest, AGroupScalesItsMembers)
     entityBase *second = group->children.back();
     expectPoint(second->transformedPoints[0], 12.5, 0, 0);
     expectPoint(second->transformedPoints[1], 25, 10, 0);
-    EXPECT_NEAR(selectionGroup.bottomRight.x, 25, 1e-3);
+    EXPECT_NEAR(windowSelection().bottomRight.x, 25, 1e-3);
 }
 
 // Without a handle a drag pans the view, also when the press is on the
@@ -590,7 +590,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
     // The sources follow, and the release brought the boxes up to date.
     expectPoint(r->points[2], 22, 13, 0);
     expectBox(r, {{0, 0, 0}, {22, 13, 0}});
-    expectBox(&selectionGroup, {{0, 0, 0}, {22, 13, 0}});
+    expectBox(&windowSelection(), {{0, 0, 0}, {22, 13, 0}});
     EXPECT_FALSE(mainProject->projectSaved);
 }
 
@@ -859,8 +859,8 @@ TEST_F(mouseEditingTest, TheReleaseAfterAnEditRecalculatesTheRootGroup)
     };
     for (const releaseCase &c : table) {
         SCOPED_TRACE(c.what);
-        const pixelBox box = boxInView(canvas, {{selectionGroup.topLeft.x, selectionGroup.bottomRight.y, 0},
-                                                {selectionGroup.bottomRight.x, selectionGroup.topLeft.y, 0}});
+        const pixelBox box = boxInView(canvas, {{windowSelection().topLeft.x, windowSelection().bottomRight.y, 0},
+                                                {windowSelection().bottomRight.x, windowSelection().topLeft.y, 0}});
         const viewPx at = placeOf(box, c.place);
         hover(canvas, at);
         const viewPx end = pressAndDrag(canvas, at, c.dh, c.dv);

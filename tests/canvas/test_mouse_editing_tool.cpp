@@ -36,7 +36,7 @@ TEST_F(mouseEditingTest, ToolEditionOffersEveryTopViewHandle)
 
     // Two elements: no slant handle, the rest as before.
     mainCanvas()->SelectElement(other, true);
-    ASSERT_EQ(selectionGroup.getChildCount(), 2);
+    ASSERT_EQ(windowSelection().getChildCount(), 2);
     hover(canvas, placeOf(box, PLACE_TOP_SIDE));
     EXPECT_EQ(canvas->editMode, EDIT_MODE_MOVE);
     hover(canvas, placeOf(box, PLACE_TOP_RIGHT));

@@ -243,7 +243,7 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
     canvas->ResetProject(mainProject);
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
     EXPECT_TRUE(mainProject->projectEmpty);
 }
 

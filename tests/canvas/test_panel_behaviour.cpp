@@ -290,7 +290,7 @@ TEST_F(PanelBehaviour, ScaleKeepsAMirroredSelectionMirrored)
     // leaving it keeps the mirror, typing a size keeps it too.
     select({});
     select({line});
-    selectionGroup.scale(-1.0, 1.0, 1.0);
+    windowSelection().scale(-1.0, 1.0, 1.0);
     mainProject->rootGroup->updateGeometries(mainProject, line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     EXPECT_EQ(shownNumber(p().scaleFields[0]), -2.0);
@@ -301,7 +301,7 @@ TEST_F(PanelBehaviour, ScaleKeepsAMirroredSelectionMirrored)
     EXPECT_TRUE(mainProject->projectSaved);
     type(p().scaleFields[0], "3");
     double sx = 0;
-    vado_matrix_get_scaling(selectionGroup.matrix, &sx, nullptr, nullptr);
+    vado_matrix_get_scaling(windowSelection().matrix, &sx, nullptr, nullptr);
     EXPECT_NEAR(sx, -3.0, 1e-9);
     EXPECT_NEAR(line->bottomRight.x - line->topLeft.x, 30.0, 1e-6);
 }
@@ -311,7 +311,7 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     entityPrimary *line = addLine("a", -2500, -3000, 2500, 0.0005);
     line->copyDistanceX = 123;
     select({line});
-    selectionGroup.rotate(0, 0, 17.0);
+    windowSelection().rotate(0, 0, 17.0);
     mainProject->rootGroup->updateGeometries(mainProject, line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     const geometrySnapshot before(line);
@@ -338,7 +338,7 @@ TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
         EXPECT_NEAR(shownNumber(field), 30.0, 1e-4);
         // The matrix angle is the negated shown one.
         double angles[3] = {0, 0, 0};
-        vado_matrix_get_rotation(selectionGroup.matrix, &angles[0], &angles[1], &angles[2]);
+        vado_matrix_get_rotation(windowSelection().matrix, &angles[0], &angles[1], &angles[2]);
         EXPECT_NEAR(angles[axis], -30.0, 1e-6);
 
         // Typing the shown value again, or leaving the field, turns nothing.
@@ -574,14 +574,14 @@ TEST_F(PanelBehaviour, PointEditableOnlyForSelectedElementsAndExistingPoints)
     entityPrimary *a = addLine("a", 0, 0, 10, 5);
     entityPrimary *b = addLine("b", 0, 0, 10, 5);
     select({a});
-    EXPECT_TRUE(DrawCanvas::PointEditable(a, 0));
-    EXPECT_TRUE(DrawCanvas::PointEditable(a, 1));
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, 2));
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, -1));
-    EXPECT_FALSE(DrawCanvas::PointEditable(b, 0));
-    EXPECT_FALSE(DrawCanvas::PointEditable(nullptr, 0));
+    EXPECT_TRUE(canvas->PointEditable(a, 0));
+    EXPECT_TRUE(canvas->PointEditable(a, 1));
+    EXPECT_FALSE(canvas->PointEditable(a, 2));
+    EXPECT_FALSE(canvas->PointEditable(a, -1));
+    EXPECT_FALSE(canvas->PointEditable(b, 0));
+    EXPECT_FALSE(canvas->PointEditable(nullptr, 0));
     select({});
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, 0));
+    EXPECT_FALSE(canvas->PointEditable(a, 0));
 }
 
 TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)

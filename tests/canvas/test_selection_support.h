@@ -24,7 +24,7 @@
 // A main canvas that records the element commands that reach it.
 class recordingMainCanvas : public DrawCanvas {
 public:
-    recordingMainCanvas(wxWindow *parent, projectData *project) : DrawCanvas(parent, project, VIEW_TOP) {}
+    recordingMainCanvas(wxWindow *parent, projectDocument &document) : DrawCanvas(parent, document, VIEW_TOP) {}
     void OnMenuCommand(wxCommandEvent &event) override { commands.push_back(event.GetId()); }
     std::vector<int> commands;
 };
@@ -83,7 +83,8 @@ protected:
         setPopupMenuHook(nullptr);
         pointDragMode = false;
         interactivePlugin = nullptr;
-        selectionGroup.clearList();
+        if (mainWindow)
+            windowSelection().clearList();
         windowCommandsTest::TearDown();
     }
 
@@ -138,7 +139,7 @@ protected:
     {
         wxNotebook *notebook = parameterNotebook;
         parameterNotebook = nullptr;  // no second property panel
-        recorder = new recordingMainCanvas(canvasSwitcher, mainProject);
+        recorder = new recordingMainCanvas(canvasSwitcher, canvasSwitcher->Document());
         parameterNotebook = notebook;
         recorder->Hide();
         realMain = canvasSwitcher->mainCanvas;
@@ -158,7 +159,7 @@ protected:
 
     static std::vector<entityBase *> selected()
     {
-        return std::vector<entityBase *>(selectionGroup.children.begin(), selectionGroup.children.end());
+        return std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end());
     }
 
     static bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }

@@ -253,8 +253,8 @@ TEST_F(SlicePage, ShowMeshSelectsTheGroupAlone)
     click(page->showMesh, true);
     EXPECT_TRUE(group->params.displayFlags & DISPLAY_SHOW_MESH);
     EXPECT_FALSE(group->flags & ENTITY_FLAG_NO_BOUNDS);
-    ASSERT_EQ(selectionGroup.getChildCount(), 1);
-    EXPECT_EQ(selectionGroup.getChild(true), group);
+    ASSERT_EQ(windowSelection().getChildCount(), 1);
+    EXPECT_EQ(windowSelection().getChild(true), group);
 }
 
 TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
@@ -266,7 +266,7 @@ TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
     EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
     click(page->showMesh, true);
-    ASSERT_EQ(selectionGroup.getChild(true), group);
+    ASSERT_EQ(windowSelection().getChild(true), group);
     EXPECT_TRUE(panel.scaleFields[2]->IsEnabled());
     EXPECT_TRUE(panel.sizeFields[2]->IsEnabled());
     EXPECT_TRUE(panel.scaleFields[0]->IsEnabled());
@@ -418,7 +418,7 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
         EXPECT_TRUE(attachedTo(slice).empty()) << slice;
     EXPECT_EQ(group->copiesWithId(other).size(), 2u) << "another placement stays";
     EXPECT_EQ(group->layers().size(), 10u);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
     // Their tree items are gone with them: the layer items hold none.
     for (uint32_t slice : {4u, 5u, 6u})
         EXPECT_FALSE(elementTree->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;

@@ -5,6 +5,7 @@
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
@@ -51,7 +52,9 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(700, 600));
         project = new projectData();
         setProjectDefaults(project);
-        switcher = new DrawCanvasSwitcher(frame, project);
+        // Canvases made beside the switcher share its document.
+        document = std::make_unique<projectDocument>(project);
+        switcher = new DrawCanvasSwitcher(frame, *document, nullptr);
         canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 600, 500);
         wxSizeEvent event;
@@ -59,15 +62,17 @@ protected:
     }
     void TearDown() override
     {
-        selectionGroup.clearList();
+        document->selection().clearList();
         canvasSwitcher = saved;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
+        document.reset();
         delete project;
     }
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
+    std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
     DrawCanvasSwitcher *saved = nullptr;
 };
@@ -88,7 +93,7 @@ TEST_F(toolCanvasTest, OnlyTheTopViewExists)
 
 TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 {
-    countingCanvas canvas(frame, project, VIEW_TOP);
+    countingCanvas canvas(frame, *document, VIEW_TOP);
     EXPECT_FALSE(canvas.IsIconStripShown());
     for (wxBitmap *icon : canvas.viewIcons)
         EXPECT_EQ(icon, nullptr);
@@ -102,7 +107,7 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 
 TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
 {
-    countingCanvas canvas(frame, project, VIEW_TOP);
+    countingCanvas canvas(frame, *document, VIEW_TOP);
     canvas.SetSize(0, 0, 600, 500);
     canvas.parentHeight = 500;
     canvas.ZoomToWorkingArea();

@@ -200,7 +200,7 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
     };
     for (const moveCase &m : table) {
         SCOPED_TRACE(m.moved);
-        selectionGroup.clearList();
+        windowSelection().clearList();
         mainProject->rootGroup->removeAll(true);
         elementTree->Clear();
         addLine("a", 0, 0, 20, 0);

@@ -200,7 +200,7 @@ TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
     EXPECT_TRUE(document->saved());
     EXPECT_FALSE(document->empty());
     EXPECT_EQ(document->layerName(1), "Top layer");
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(document->selection().getChildCount(), 0);
     ASSERT_GE(views.calls.size(), 2u);
     EXPECT_EQ(views.calls.front(), "closing");
     EXPECT_EQ(views.elementsSeen.front(), 1) << "told before the old element went";
