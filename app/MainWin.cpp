@@ -177,8 +177,6 @@ MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc)
     Build();
 }
 
-MainWin::MainWin() : MainWin(std::make_unique<projectDocument>(mainProject)) {}
-
 void MainWin::Build()
 {
     SetTitle(productName());
@@ -451,9 +449,9 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #endif
     case ID_MENU_PEN_SETTINGS:
 #if QV_EDITION_TOOL
-        togglePenSettings(this, mainProject);
+        togglePenSettings(this, document->project());
 #else
-        togglePenSettingsDialog(this, mainProject, defaultPenIndex(mainProject));
+        togglePenSettingsDialog(this, document->project(), defaultPenIndex(document->project()));
 #endif
         break;
 #if !QV_EDITION_TOOL

@@ -12,6 +12,7 @@
 #include "app/widgets/resultMessages.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/vadoPenComboBox.h"
+#include "document/projectDocument.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -215,9 +216,11 @@ void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
 #if QV_EDITION_TOOL
     (void)penIndex;
-    togglePenSettings(mainWindow, mainProject);
+    if (mainWindow)
+        togglePenSettings(mainWindow, mainWindow->Document().project());
 #else
-    ::togglePenSettingsDialog(mainWindow, mainProject, penIndex);
+    if (mainWindow)
+        ::togglePenSettingsDialog(mainWindow, mainWindow->Document().project(), penIndex);
 #endif
 }
 

@@ -155,6 +155,11 @@ projectDocument::projectDocument(projectData *project)
     selectionGroup->setProject(project);
 }
 
+projectDocument::projectDocument(std::unique_ptr<projectData> project) : projectDocument(project.get())
+{
+    ownedRecord = std::move(project);
+}
+
 projectDocument::~projectDocument()
 {
     // The selection never owns its members: whatever is still selected is

@@ -60,6 +60,9 @@ public:
     // The document of the record (which the caller keeps alive; the program
     // keeps one record for the whole run). Layer names are the defaults.
     explicit projectDocument(projectData *record);
+    // The document that owns the record (the program's): the record goes
+    // with the document.
+    explicit projectDocument(std::unique_ptr<projectData> record);
     ~projectDocument();
     projectDocument(const projectDocument &) = delete;
     projectDocument &operator=(const projectDocument &) = delete;
@@ -154,6 +157,7 @@ private:
     void notifyClosing();
     void notifyReplaced();
 
+    std::unique_ptr<projectData> ownedRecord;
     projectData *record;
     // The selected elements: a group that refers to them without owning
     // them, never shown in the tree and never saved.

@@ -67,7 +67,6 @@ public:
         lastResort.Register();
         MainWin::SetProcessExitHook(recordExit);
         setHostServices(&guiServices());
-        mainProject = new projectData();
     }
     void TearDown() override
     {
@@ -96,6 +95,21 @@ inline void forgetDeviceChoices(projectData *project)
 // The selection of the main window's document.
 inline entityGroup &windowSelection() { return mainWindow->Document().selection(); }
 
+// The record the tests hand to the main windows they open: one for the test
+// program, made on first use.
+inline projectData *fixtureProject()
+{
+    static projectData *record = new projectData();
+    return record;
+}
+
+// The project of the window tests: the main window's while there is one
+// (start-up makes its own), else the fixture's.
+inline projectData *testProject() { return mainWindow ? mainWindow->Document().project() : fixtureProject(); }
+
+// A main window over the fixture's project, as start-up builds it.
+inline MainWin *newMainWindow() { return new MainWin(std::make_unique<projectDocument>(fixtureProject())); }
+
 inline void clearOemTexts() { oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = ""; }
 
 // Each test starts from a saved, empty project, English texts and no OEM
@@ -104,8 +118,8 @@ class guiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mainProject->projectSaved = true;
-        mainProject->projectEmpty = true;
+        testProject()->projectSaved = true;
+        testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
@@ -113,7 +127,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            mainProject->projectSaved = true;
+            testProject()->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }
@@ -122,7 +136,7 @@ protected:
     // A main window as start-up builds it, shown.
     MainWin *openMainWindow()
     {
-        mainWindow = new MainWin();
+        mainWindow = newMainWindow();
         mainWindow->Show();
         return mainWindow;
     }

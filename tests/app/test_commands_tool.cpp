@@ -117,13 +117,13 @@ TEST_F(ToolCommands, SaveAsWritesDareFilesAndAppendsTheExtension)
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.typed);
-        markProjectChanged(mainProject);
+        markProjectChanged(testProject());
         fileDialogRecord dialog;
         wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&dialog, dir.wx(c.typed)));
         EXPECT_EQ(dialog.message, "Save project as...");
         EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
         EXPECT_TRUE(dialog.style & wxFD_SAVE);
-        EXPECT_TRUE(mainProject->projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
         EXPECT_EQ(mainWindow->Document().fileName(), c.written);
         EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), wxString("Vardelo ") + c.written);
@@ -139,8 +139,8 @@ TEST_F(ToolCommands, SaveAsWritesDareFilesAndAppendsTheExtension)
     }
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"part.dare", "plate.dare", "shield.DARE.dare"}));
     // The window's geometry went into the record before saving.
-    EXPECT_EQ(mainProject->windowWidth, mainWindow->GetSize().GetWidth());
-    EXPECT_EQ(mainProject->windowHeight, mainWindow->GetSize().GetHeight());
+    EXPECT_EQ(testProject()->windowWidth, mainWindow->GetSize().GetWidth());
+    EXPECT_EQ(testProject()->windowHeight, mainWindow->GetSize().GetHeight());
 }
 
 TEST_F(ToolCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
@@ -150,18 +150,18 @@ TEST_F(ToolCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     wxTEST_DIALOG(runMenu(wxID_SAVE), recordedFileDialog(&dialog, "", wxID_CANCEL));
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(dialog.wildcard, "Project files|*.dare;*.DARE|All files|*");
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 
     wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "job.dare");
 
     // With a name, Save asks nothing (any box would fail the test).
     addLine("more", 1, 1, 2, 2);
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     readBack file(dir.wx("job.dare"));
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
@@ -179,12 +179,12 @@ TEST_F(ToolCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_EQ(question.shown, 1);
     EXPECT_TRUE(question.message.Contains(dir.wx("part.dare")));
     EXPECT_EQ(readFile(dir.file("part.dare")), "old contents");
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
                   recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(readFile(dir.file("part.dare")).substr(8, 4), "DARE");
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
@@ -193,31 +193,31 @@ TEST_F(ToolCommands, NewAsksThenStartsFromTheToolDefaults)
     oemProductName = "Vardelo Tool Jobs";
     mainWindow->Document().setFile(folder(), "old.dare");
     mainWindow->SetTitle("Vardelo Tool Jobs old.dare");
-    mainProject->workingAreaWidth = 300000;
-    mainProject->workingAreaLeft = 0;
+    testProject()->workingAreaWidth = 300000;
+    testProject()->workingAreaLeft = 0;
 
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.caption, "Question");
     EXPECT_EQ(question.message, "Really create a new project?\nThis will delete all the existing data!");
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_EQ(mainProject->workingAreaWidth, 300000);
+    EXPECT_EQ(testProject()->workingAreaWidth, 300000);
     EXPECT_EQ(mainWindow->Document().fileName(), "old.dare");
 
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_TRUE(mainProject->projectEmpty);
-    expectToolDefaults(mainProject);
+    EXPECT_TRUE(testProject()->projectEmpty);
+    expectToolDefaults(testProject());
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
 
     // An empty project is left alone, even with changed settings.
-    mainProject->gridX = 5000;
-    mainProject->projectSaved = false;
+    testProject()->gridX = 5000;
+    testProject()->projectSaved = false;
     runMenu(wxID_NEW);
-    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(testProject()->gridX, 5000);
 }
 
 TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
@@ -225,15 +225,15 @@ TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
     oemProductName = "Vardelo Tool Jobs";
     addLine("first", 0, 0, 10, 10);
     addLine("second", -5, 2.5, 7.25, -3);
-    mainProject->workingAreaWidth = 250000;
-    mainProject->workingAreaLeft = -125000;
-    mainProject->pens[0]->toolSize = 15000;
+    testProject()->workingAreaWidth = 250000;
+    testProject()->workingAreaLeft = -125000;
+    testProject()->pens[0]->toolSize = 15000;
     mainWindow->SetSize(520, 380);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
-    ASSERT_TRUE(mainProject->projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs trip.dare");
-    const wxRect stored(mainProject->windowX, mainProject->windowY, mainProject->windowWidth,
-                        mainProject->windowHeight);
+    const wxRect stored(testProject()->windowX, testProject()->windowY, testProject()->windowWidth,
+                        testProject()->windowHeight);
 
     mainWindow->SetSize(450, 300);
     runMenu(wxID_NEW);  // saved: no question
@@ -250,13 +250,13 @@ TEST_F(ToolCommands, OpenSaveAndReopenWithTheOemTitle)
     EXPECT_TRUE(dialog.style & wxFD_OPEN);
 
     ASSERT_EQ(elementCount(), 2);
-    EXPECT_EQ(mainProject->rootGroup->getChild(true)->name, "first");
+    EXPECT_EQ(testProject()->rootGroup->getChild(true)->name, "first");
     EXPECT_EQ(elementTree->GetCount(), 2u);
-    EXPECT_EQ(mainProject->workingAreaWidth, 250000);
-    EXPECT_EQ(mainProject->workingAreaLeft, -125000);
-    EXPECT_EQ(mainProject->pens[0]->toolSize, 15000);
-    EXPECT_TRUE(mainProject->projectSaved);
-    EXPECT_FALSE(mainProject->projectEmpty);
+    EXPECT_EQ(testProject()->workingAreaWidth, 250000);
+    EXPECT_EQ(testProject()->workingAreaLeft, -125000);
+    EXPECT_EQ(testProject()->pens[0]->toolSize, 15000);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), "trip.dare");
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs trip.dare");
@@ -283,13 +283,13 @@ TEST_F(ToolCommands, AFailedOpenKeepsTheProjectTheUserHad)
     mainWindow->Document().setFile(folder(), "old.dare");
     mainWindow->SetTitle("Vardelo old.dare");
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
-    mainProject->workingAreaWidth = 300000;
-    mainProject->gridX = 7000;
+    testProject()->workingAreaWidth = 300000;
+    testProject()->gridX = 7000;
     canvas->panel.layerNameFields[1]->ChangeValue("Cut");
     canvas->UpdateLayerChoice();
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.file);
-        mainProject->projectSaved = true;  // saved: no question
+        testProject()->projectSaved = true;  // saved: no question
 
         messageRecord error;
         wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(c.file)),
@@ -300,12 +300,12 @@ TEST_F(ToolCommands, AFailedOpenKeepsTheProjectTheUserHad)
         EXPECT_TRUE(error.style & wxICON_ERROR);
 
         ASSERT_EQ(elementCount(), 1);
-        EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+        EXPECT_EQ(testProject()->rootGroup->children.front(), line);
         EXPECT_EQ(elementTree->GetCount(), 1u);
-        EXPECT_FALSE(mainProject->projectEmpty);
-        EXPECT_TRUE(mainProject->projectSaved);
-        EXPECT_EQ(mainProject->workingAreaWidth, 300000);
-        EXPECT_EQ(mainProject->gridX, 7000);
+        EXPECT_FALSE(testProject()->projectEmpty);
+        EXPECT_TRUE(testProject()->projectSaved);
+        EXPECT_EQ(testProject()->workingAreaWidth, 300000);
+        EXPECT_EQ(testProject()->gridX, 7000);
         EXPECT_EQ(canvas->GetLayerName(1), "Cut");
         EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
         EXPECT_EQ(mainWindow->Document().fileName(), "old.dare");
@@ -367,7 +367,7 @@ TEST_F(ToolCommands, ClosingNeverLosesUnsavedWork)
 
     // Exit asks the same; Yes with a name that can be written saves and ends
     // the process with code 0.
-    mainProject->rootGroup->removeChild(farAway, true);
+    testProject()->rootGroup->removeChild(farAway, true);
     ASSERT_EQ(elementCount(), 1);
     wxTEST_DIALOG(runMenu(wxID_EXIT), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>(dir.wx("last")));
@@ -384,7 +384,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
-    ASSERT_TRUE(mainProject->projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     mainWindow->Destroy();
     flushPendingDeletes();
     ASSERT_EQ(mainWindow, nullptr);
@@ -395,12 +395,12 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(oemProductName, "Vardelo Tool Jobs");
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "cmdline.dare");
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs cmdline.dare");
 
     // Files written from now on carry the OEM title in their annotation.
-    markProjectChanged(mainProject);
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
     EXPECT_EQ(annotationOf(readFile(dir.file("cmdline.dare"))), "Vardelo Tool Jobs");
 
@@ -413,7 +413,7 @@ TEST_F(ToolCommands, StartUpNamesTheOemProductInTitleAndFiles)
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.message, dir.wx("nothing.dare") + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(mainProject->projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
     clearOemTexts();
 }

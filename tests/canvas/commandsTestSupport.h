@@ -43,8 +43,6 @@ inline void ensureWindowTestProcess()
     lastResort.Register();
     MainWin::SetProcessExitHook(recordExit);
     setHostServices(&guiServices());
-    if (!mainProject)
-        mainProject = new projectData();
 }
 
 inline std::string readFile(const std::string &path)
@@ -110,12 +108,12 @@ protected:
         savedHome = userHome ? userHome : "";
         hadHome = userHome != nullptr;
         setenv("HOME", home.path.c_str(), 1);
-        mainProject->projectSaved = true;
-        mainProject->projectEmpty = true;
+        testProject()->projectSaved = true;
+        testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
-        mainWindow = new MainWin();
+        mainWindow = newMainWindow();
         mainWindow->Show();
         mainWindow->ResetProjectOnCanvas();
         ASSERT_NE(canvasSwitcher, nullptr);
@@ -126,7 +124,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            mainProject->projectSaved = true;
+            testProject()->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }
@@ -152,9 +150,9 @@ protected:
     {
         static entityDescriptor lineKind(0);
         *lineKind.name = "Line";
-        auto *element = new entityPrimary(mainProject, mainProject->rootGroup);
+        auto *element = new entityPrimary(testProject(), testProject()->rootGroup);
         element->name = name;
-        element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+        element->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
         element->points = vado_geom_realloc(nullptr, 2);
         element->points[0] = geometryPoint{};
         element->points[1] = geometryPoint{};
@@ -164,13 +162,13 @@ protected:
         element->points[1].y = y1;
         element->pointCount = 2;
         element->updateGeometry(true);
-        mainProject->rootGroup->addChild(element, &lineKind, true, false);
-        mainProject->projectEmpty = false;
-        markProjectChanged(mainProject);
+        testProject()->rootGroup->addChild(element, &lineKind, true, false);
+        testProject()->projectEmpty = false;
+        markProjectChanged(testProject());
         return element;
     }
 
-    int elementCount() const { return mainProject->rootGroup->getChildCount(); }
+    int elementCount() const { return testProject()->rootGroup->getChildCount(); }
 
     // The project files; no other files appear here.
     scratchDir dir;

@@ -28,7 +28,7 @@ protected:
         savedDefaults = moveDefaults;
         entityPrimary *a = addLine("a", 0, 0, 20, 10);
         entityPrimary *b = addLine("b", 0, 10, 20, 0);
-        group = makeMoveGroup(mainProject, mainProject->rootGroup, {a, b});
+        group = makeMoveGroup(testProject(), testProject()->rootGroup, {a, b});
         ASSERT_NE(group, nullptr);
         canvas->SelectElement(nullptr, false);
         canvas->SelectElement(group, false);
@@ -131,7 +131,7 @@ TEST_F(MovePage, CheckboxesChooseTheModeAndRadialExcludesThePlanarMoves)
     EXPECT_EQ(group->params.mode, 0u);
     EXPECT_EQ(firstRepetition(), nullptr) << "mode 0 holds only the contents";
     // A new group starts with the last settings applied.
-    entityMoveGroup fresh(mainProject, nullptr);
+    entityMoveGroup fresh(testProject(), nullptr);
     EXPECT_EQ(fresh.params.mode, 0u);
 }
 

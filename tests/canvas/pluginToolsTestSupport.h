@@ -122,7 +122,7 @@ protected:
     bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
     entityBase *lastElement() const
     {
-        return mainProject->rootGroup->children.empty() ? nullptr : mainProject->rootGroup->children.back();
+        return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();
     }
     entityBase *selectedOnly() const
     {

@@ -49,14 +49,14 @@ TEST_F(ProjectCommands, NewOnAProjectWithoutElementsDoesNothing)
 {
     mainWindow->Document().setFile(mainWindow->Document().fileDirectory(), "kept.zizer");
     mainWindow->SetTitle("Quorvex kept.zizer");
-    mainProject->gridX = 5000;
-    mainProject->projectSaved = false;  // a changed setting, but no elements
+    testProject()->gridX = 5000;
+    testProject()->projectSaved = false;  // a changed setting, but no elements
 
     runMenu(wxID_NEW);  // any box would fail the test
 
     EXPECT_EQ(mainWindow->Document().fileName(), "kept.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex kept.zizer");
-    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(testProject()->gridX, 5000);
 }
 
 TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
@@ -65,7 +65,7 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
     addLine("other", 5, 5, 20, 0);
     mainWindow->Document().setFile(folder(), "old.zizer");
     mainWindow->SetTitle("Quorvex old.zizer");
-    mainProject->gridX = 5000;
+    testProject()->gridX = 5000;
     canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
@@ -82,20 +82,20 @@ TEST_F(ProjectCommands, NewAsksAboutUnsavedWorkThenStartsOver)
     // No keeps everything.
     EXPECT_EQ(elementCount(), 2);
     EXPECT_EQ(mainWindow->Document().fileName(), "old.zizer");
-    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(testProject()->gridX, 5000);
     EXPECT_NE(penSettingsDialog, nullptr);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     flushPendingDeletes();
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_TRUE(mainProject->projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());  // proposed by the next Save As
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex ");
-    EXPECT_EQ(mainProject->gridX, 2000);
-    EXPECT_EQ(mainProject->pens.size(), 2u);
+    EXPECT_EQ(testProject()->gridX, 2000);
+    EXPECT_EQ(testProject()->pens.size(), 2u);
     EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
     EXPECT_EQ(canvas->panel.layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
@@ -118,7 +118,7 @@ TEST_F(ProjectCommands, SaveWithoutANameIsSaveAsAndCancellingSavesNothing)
     EXPECT_EQ(dialog.message, "Save project as...");
     EXPECT_EQ(dialog.wildcard, "Project files|*.zizer;*.ZIZER|All files|*");
     EXPECT_TRUE(dialog.style & wxFD_SAVE);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 }
@@ -138,24 +138,24 @@ TEST_F(ProjectCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.typed);
-        markProjectChanged(mainProject);
+        markProjectChanged(testProject());
         wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx(c.typed)));
         EXPECT_TRUE(wxFileName::FileExists(dir.wx(c.written)));
         EXPECT_EQ(mainWindow->Document().fileName(), c.written);
         EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), wxString("Quorvex ") + c.written);
-        EXPECT_TRUE(mainProject->projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
         EXPECT_EQ(readFile(dir.file(c.written)).substr(0, 4), "FORM");
     }
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"part.zizer", "plate.zizer", "shield.ZIZER.zizer"}));
     // The window's geometry went into the record before saving.
-    EXPECT_EQ(mainProject->windowWidth, mainWindow->GetSize().GetWidth());
-    EXPECT_EQ(mainProject->windowHeight, mainWindow->GetSize().GetHeight());
+    EXPECT_EQ(testProject()->windowWidth, mainWindow->GetSize().GetWidth());
+    EXPECT_EQ(testProject()->windowHeight, mainWindow->GetSize().GetHeight());
 
     // Save now writes to the chosen file without asking.
-    markProjectChanged(mainProject);
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
@@ -172,18 +172,18 @@ TEST_F(ProjectCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_TRUE(question.message.Contains(dir.wx("part.zizer")));
     EXPECT_TRUE(question.style & wxYES_NO);
     EXPECT_EQ(readFile(dir.file("part.zizer")), "old contents");
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
 
     // Yes replaces it.
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
                   recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(readFile(dir.file("part.zizer")).substr(0, 4), "FORM");
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "part.zizer");
 
     // A new name is not asked about (any further box fails the test).
-    markProjectChanged(mainProject);
+    markProjectChanged(testProject());
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("fresh")));
     EXPECT_TRUE(wxFileName::FileExists(dir.wx("fresh.zizer")));
 }
@@ -192,19 +192,19 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("job.zizer")));
-    ASSERT_TRUE(mainProject->projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     const std::string saved = readFile(dir.file("job.zizer"));
 
     // A coordinate that no project file can hold: the writer refuses it.
     addLine("far away", 1e9, 0, 1e9 + 1, 0);
-    ASSERT_FALSE(mainProject->projectSaved);
+    ASSERT_FALSE(testProject()->projectSaved);
     messageRecord error;
     wxTEST_DIALOG(runMenu(wxID_SAVE), recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.caption, "Error");
     EXPECT_TRUE(error.style & wxICON_ERROR);
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"job.zizer"});  // no temporary file left
 
     // Closing: Yes saves, the save fails again, and the window stays.
@@ -236,7 +236,7 @@ TEST_F(ProjectCommands, SavingOverAWriteProtectedFileIsRefused)
     EXPECT_EQ(error.caption, "Error");
     EXPECT_EQ(error.message, dir.wx("kept.zizer") + ":\nCould not create file, saving of data failed!");
     EXPECT_EQ(readFile(dir.file("kept.zizer")), saved);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"kept.zizer"});
     chmod(dir.file("kept.zizer").c_str(), 0644);
 }
@@ -271,10 +271,10 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
 {
     addLine("first", 0, 0, 10, 10);
     addLine("second", -5, 2.5, 7.25, -3);
-    mainProject->gridX = 3000;
+    testProject()->gridX = 3000;
     mainWindow->SetSize(700, 500);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
-    ASSERT_TRUE(mainProject->projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     const wxSize storedSize = mainWindow->GetSize();
 
     // A saved project is replaced without a question.
@@ -289,14 +289,14 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_TRUE(dialog.style & wxFD_OPEN);
 
     ASSERT_EQ(elementCount(), 2);
-    entityBase *first = mainProject->rootGroup->getChild(true);
+    entityBase *first = testProject()->rootGroup->getChild(true);
     EXPECT_EQ(first->name, "first");
     ASSERT_EQ(first->pointCount, 2u);
     EXPECT_DOUBLE_EQ(first->transformedPoints[1].x, 10.0);
     EXPECT_EQ(elementTree->GetCount(), 2u);
-    EXPECT_EQ(mainProject->gridX, 3000);
-    EXPECT_TRUE(mainProject->projectSaved);
-    EXPECT_FALSE(mainProject->projectEmpty);
+    EXPECT_EQ(testProject()->gridX, 3000);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), "trip.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex trip.zizer");
     // The window takes the stored size.
@@ -304,10 +304,10 @@ TEST_F(ProjectCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(canvas->panel.layerChoice->GetCount(), 10u);
 
     // Save goes back to the opened file, without a dialog.
-    mainProject->gridX = 4000;
-    markProjectChanged(mainProject);
+    testProject()->gridX = 4000;
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     readBack file(dir.wx("trip.zizer"));
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.gridX, 4000);
@@ -345,8 +345,8 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
               "\"" + dir.wx("cut.zizer") + "\" ends before its stated length: the project was read incompletely.");
     EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(mainProject->rootGroup->getChild(true)->name, "first");
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_EQ(testProject()->rootGroup->getChild(true)->name, "first");
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "cut.zizer");
 }
 
@@ -361,7 +361,7 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     EXPECT_EQ(question.caption, "Question");
     EXPECT_EQ(question.message, "Really load a new project?\nThis will delete all the existing data!");
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(canvas->Document()->openFileName().empty());
     // The pen dialog closes whatever the answer.
     EXPECT_EQ(penSettingsDialog, nullptr);
@@ -370,8 +370,8 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(mainProject->projectSaved);
-    EXPECT_FALSE(mainProject->projectEmpty);
+    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
 }
 
 // A file that cannot be read costs the user nothing: the question about
@@ -394,10 +394,10 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
     mainWindow->Document().setFile(folder(), "old.zizer");
     mainWindow->SetTitle("Quorvex old.zizer");
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
-    mainProject->gridX = 7000;
+    testProject()->gridX = 7000;
     canvas->panel.layerNameFields[1]->ChangeValue("Cut");
     canvas->UpdateLayerChoice();
-    ASSERT_FALSE(mainProject->projectSaved);
+    ASSERT_FALSE(testProject()->projectSaved);
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.file);
         messageRecord question;
@@ -410,11 +410,11 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
         EXPECT_TRUE(error.style & wxICON_ERROR);
 
         ASSERT_EQ(elementCount(), 1);
-        EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+        EXPECT_EQ(testProject()->rootGroup->children.front(), line);
         EXPECT_EQ(elementTree->GetCount(), 1u);
-        EXPECT_FALSE(mainProject->projectEmpty);
-        EXPECT_FALSE(mainProject->projectSaved);
-        EXPECT_EQ(mainProject->gridX, 7000);
+        EXPECT_FALSE(testProject()->projectEmpty);
+        EXPECT_FALSE(testProject()->projectSaved);
+        EXPECT_EQ(testProject()->gridX, 7000);
         EXPECT_EQ(canvas->GetLayerName(1), "Cut");
         EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
         EXPECT_EQ(mainWindow->Document().fileName(), "old.zizer");
@@ -426,7 +426,7 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
     canvas->SelectElement(line, true);
     EXPECT_EQ(windowSelection().getChildCount(), 1);
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(readFile(dir.file("notiff.zizer")), "JUNK and more junk");
     readBack saved(dir.wx("old.zizer"));
     ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
@@ -438,13 +438,13 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheProjectTheUserHad)
 TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
 {
     addLine("line", 0, 0, 10, 10);
-    mainProject->gridX = 6000;
-    ASSERT_FALSE(mainProject->projectSaved);
+    testProject()->gridX = 6000;
+    ASSERT_FALSE(testProject()->projectSaved);
     const wxString defaults = vadoProject::userDefaultsPath();
     ASSERT_EQ(defaults, home.wx(".vizeveredad"));
 
     runMenu(ID_MENU_SAVE_DEFAULTS);  // no question
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     {
         readBack file(defaults);
         ASSERT_EQ(file.result, PROJECT_LOAD_OK);
@@ -453,52 +453,52 @@ TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
     }
 
     // Load: the warning; No changes nothing.
-    const size_t pens = mainProject->pens.size();
-    mainProject->projectSaved = true;
+    const size_t pens = testProject()->pens.size();
+    testProject()->projectSaved = true;
     messageRecord warning;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_NO, &warning));
     EXPECT_EQ(warning.caption, "Warning");
     EXPECT_EQ(warning.message, "This operation overwrites the current settings and appends new pens!\n"
                                "Do you really want to proceed with it?");
     EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
-    EXPECT_EQ(mainProject->pens.size(), pens);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_EQ(testProject()->pens.size(), pens);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     // Yes: the settings are overwritten, the pens appended; that is a change.
-    mainProject->gridX = 1000;
+    testProject()->gridX = 1000;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
-    EXPECT_EQ(mainProject->gridX, 6000);
-    EXPECT_EQ(mainProject->pens.size(), 2 * pens);
+    EXPECT_EQ(testProject()->gridX, 6000);
+    EXPECT_EQ(testProject()->pens.size(), 2 * pens);
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     // Without the file nothing changes and nothing is shown.
     std::filesystem::remove(home.file(".vizeveredad"));
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
-    EXPECT_EQ(mainProject->pens.size(), 2 * pens);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_EQ(testProject()->pens.size(), 2 * pens);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectCommands, NewStartsFromTheUserDefaultsAndAFailedOpenKeepsTheSettings)
 {
     // The user's default configuration has its own grid.
-    mainProject->gridY = 1500;
+    testProject()->gridY = 1500;
     runMenu(ID_MENU_SAVE_DEFAULTS);
     vadoProject::installUserDefaultsReader();
 
     addLine("line", 0, 0, 10, 10);
-    mainProject->gridY = 9000;
+    testProject()->gridY = 9000;
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
-    EXPECT_EQ(mainProject->gridY, 1500);
+    EXPECT_EQ(testProject()->gridY, 1500);
 
-    mainProject->gridY = 9000;
+    testProject()->gridY = 9000;
     messageRecord error;
     wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("missing.zizer")),
                   recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
-    EXPECT_EQ(mainProject->gridY, 9000);
+    EXPECT_EQ(testProject()->gridY, 9000);
 }
 
 class StartUpProject : public windowCommandsTest {};
@@ -507,7 +507,7 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
-    ASSERT_TRUE(mainProject->projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     mainWindow->Destroy();
     flushPendingDeletes();
     ASSERT_EQ(mainWindow, nullptr);
@@ -518,8 +518,8 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(warning.caption, safetyWarningTitle);
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_TRUE(mainProject->projectSaved);
-    EXPECT_FALSE(mainProject->projectEmpty);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), "cmdline.zizer");
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_TRUE(mainWindow->GetTitle().EndsWith(" cmdline.zizer"));
@@ -533,7 +533,7 @@ TEST_F(StartUpProject, TheCommandLineProjectBecomesTheWindowsProject)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(error.message, dir.wx("nothing.zizer") + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(mainProject->projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
 }
 
@@ -556,7 +556,7 @@ TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolde
     for (int id :
          std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
         fileDialogRecord dialog;
-        mainProject->projectSaved = true;
+        testProject()->projectSaved = true;
         wxTEST_DIALOG(runMenu(id), recordedFileDialog(&dialog, "", wxID_CANCEL));
         EXPECT_EQ(dialog.shown, 1) << id;
         EXPECT_EQ(dialog.directory, documents) << id;

@@ -143,7 +143,7 @@ protected:
     }
 
     // The number the root group gives the next element it names.
-    std::string nextNumber() { return std::to_string(mainProject->rootGroup->nameCounter + 1); }
+    std::string nextNumber() { return std::to_string(testProject()->rootGroup->nameCounter + 1); }
 
     bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
 
@@ -169,15 +169,15 @@ protected:
 TEST_F(ElementCommands, NothingSelectedDoesNothing)
 {
     addLine("A", 0, 0, 10, 10);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     for (int id : {CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_MERGE, CANVAS_CMD_SPLIT, CANVAS_CMD_OPTIMISE,
                    CANVAS_CMD_REDUCE, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_GROUP_TO_SPLIT,
                    CANVAS_CMD_EXTRUDE, CANVAS_CMD_EDIT_COORDINATES, CANVAS_CMD_DELETE_POINTS}) {
         wxCommandEvent command(wxEVT_NULL, id);
         canvas->OnMenuCommand(command);  // any dialog would fail the test
     }
-    EXPECT_EQ(namesOf(mainProject->rootGroup), std::vector<std::string>{"A"});
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
@@ -185,34 +185,34 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     entityPrimary *b = addLine("B", 20, 0, 30, 10);
     entityPrimary *c = addLine("C", 40, 0, 50, 10);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     select({a, b});
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP));
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
 
     const std::string groupName = "Group " + nextNumber();
     runMenu(ID_MENU_GROUP);
-    ASSERT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"C", groupName}));
-    auto *group = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"C", groupName}));
+    auto *group = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     EXPECT_EQ(namesOf(group), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(selected(), std::vector<entityBase *>{group});
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(elementTree->GetChildrenCount(group->treeItem, false), 2u);
     EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
 
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     runMenu(ID_MENU_DUPLICATE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 3);
-    auto *copy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 3);
+    auto *copy = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     EXPECT_EQ(copy->name, "Copy of " + groupName);
     EXPECT_EQ(copy->getChildCount(), 2);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     select({group});
     runMenu(ID_MENU_UNGROUP);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"C", "A", "B", "Copy of " + groupName}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"C", "A", "B", "Copy of " + groupName}));
     EXPECT_TRUE(selected().empty());
     // The tree lists the four top-level elements and no group any more.
     EXPECT_EQ(elementTree->GetChildrenCount(elementTree->GetRootItem(), false), 4u);
@@ -221,7 +221,7 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     // A primary element's copy lies 10 mm further in x and y.
     select({c});
     runMenu(ID_MENU_DUPLICATE);
-    entityBase *cCopy = mainProject->rootGroup->children.back();
+    entityBase *cCopy = testProject()->rootGroup->children.back();
     EXPECT_EQ(cCopy->name, "Copy of C");
     EXPECT_EQ(cCopy->transformedPoints[0].x, 50);
     EXPECT_EQ(cCopy->transformedPoints[0].y, 10);
@@ -252,7 +252,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     };
 
     runMenu(ID_MENU_GROUP);
-    auto *group = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    auto *group = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     ASSERT_EQ(group->getChildCount(), count / 2);
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(treeOrder(group->treeItem), std::vector<entityBase *>(picked.begin(), picked.end()));
@@ -265,8 +265,8 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
         expected.push_back(all[size_t(i)]);
     expected.insert(expected.end(), picked.begin(), picked.end());
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()),
-              std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()));
-    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+              std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()));
+    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
               expected);
 
     canvas->SelectElement(nullptr, false);
@@ -275,7 +275,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
     expected.resize(size_t(count / 2));
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()), expected);
-    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
               expected);
     EXPECT_TRUE(selected().empty());
 }
@@ -287,8 +287,8 @@ TEST_F(ElementCommands, GroupToActiveSplitBuildsItsPiecesAtOnce)
     select({a});
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_SPLIT));
     runMenu(ID_MENU_GROUP_TO_SPLIT);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *split = dynamic_cast<entitySplitGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    auto *split = dynamic_cast<entitySplitGroup *>(testProject()->rootGroup->children.front());
     ASSERT_NE(split, nullptr);
     EXPECT_EQ(a->parent, split);
     EXPECT_GT(split->pieceCount(), 0);
@@ -302,16 +302,16 @@ TEST_F(ElementCommands, GroupToActiveMoveMakesAMoveGroupOfTheSelection)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     entityPrimary *b = addLine("B", 20, 0, 30, 10);
     select({a, b});
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
     runMenu(ID_MENU_GROUP_TO_MOVE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *move = dynamic_cast<entityMoveGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    auto *move = dynamic_cast<entityMoveGroup *>(testProject()->rootGroup->children.front());
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(a->parent, move);
     EXPECT_EQ(b->parent, move);
     EXPECT_EQ(selected(), std::vector<entityBase *>{move});
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
@@ -321,13 +321,13 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     select({a});
     runMenu(ID_MENU_GROUP_TO_SPLIT);
-    auto *split = dynamic_cast<entitySplitGroup *>(mainProject->rootGroup->children.front());
+    auto *split = dynamic_cast<entitySplitGroup *>(testProject()->rootGroup->children.front());
     ASSERT_NE(split, nullptr);
     entityPrimary *rectangle = addLine("R", 20, 0, 30, 10);
     select({split, rectangle});
     runMenu(ID_MENU_GROUP);
     ASSERT_EQ(elementCount(), 1);
-    auto *plain = static_cast<entityGroup *>(mainProject->rootGroup->children.front());
+    auto *plain = static_cast<entityGroup *>(testProject()->rootGroup->children.front());
     ASSERT_EQ(plain->type, uint32_t(ENTITY_TYPE_GROUP));
     select({plain});
     EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
@@ -339,7 +339,7 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message, "Invalid or corrupt data, operation can't be executed with this geometry!");
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(mainProject->rootGroup->children.front(), plain);
+    EXPECT_EQ(testProject()->rootGroup->children.front(), plain);
     EXPECT_EQ(split->parent, plain);
     EXPECT_EQ(split->lastResult(), RESULT_OK);
     // Ordinary edits afterwards show no box (an unexpected one fails the
@@ -351,7 +351,7 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     EXPECT_EQ(elementCount(), 2);
     // Edit > Group of an element of the split group (which would receive
     // the new group) and another split group is refused as well.
-    auto *plainCopy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    auto *plainCopy = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     ASSERT_EQ(plainCopy->type, uint32_t(ENTITY_TYPE_GROUP));
     auto *other = dynamic_cast<entitySplitGroup *>(plainCopy->children.front());
     ASSERT_NE(other, nullptr);
@@ -396,11 +396,11 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
         entityPrimary *a2 = addLine("A2", 0, 5, 10, 15);
         select({a, a2});
         runMenu(ID_MENU_GROUP);
-        auto *g = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+        auto *g = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
         g->name = "G";
         entityPrimary *b = addLine("B", 20, 0, 30, 10);
-        b->attachments = new entityGroup(mainProject, nullptr);
-        auto *extra = new entityAdditional(mainProject, b);
+        b->attachments = new entityGroup(testProject(), nullptr);
+        auto *extra = new entityAdditional(testProject(), b);
         extra->name = "extra";
         b->attachments->addChild(extra, nullptr, false, false);
 
@@ -409,11 +409,11 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
         canvas->SelectElement(nullptr, false);
         for (entityBase *element : c.pick(this, g, b))
             canvas->SelectElement(element, false);
-        mainProject->projectSaved = true;
+        testProject()->projectSaved = true;
         contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
-        EXPECT_EQ(namesOf(mainProject->rootGroup), c.rootAfter);
+        EXPECT_EQ(namesOf(testProject()->rootGroup), c.rootAfter);
         EXPECT_TRUE(selected().empty());
-        EXPECT_FALSE(mainProject->projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
     }
 }
 
@@ -426,8 +426,8 @@ TEST_F(ElementCommands, MergeAndSplitThroughTheEditMenu)
     EXPECT_TRUE(menuEnabled(ID_MENU_MERGE));
     const std::string mergedName = "Merged " + nextNumber();
     runMenu(ID_MENU_MERGE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *merged = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *merged = testProject()->rootGroup->children.front();
     EXPECT_EQ(merged->name, mergedName);
     EXPECT_EQ(merged->layer, 3);
     EXPECT_EQ(merged->pointCount, 6u);
@@ -437,8 +437,8 @@ TEST_F(ElementCommands, MergeAndSplitThroughTheEditMenu)
     select({merged});
     EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
     runMenu(ID_MENU_SPLIT);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *pieces = static_cast<entityGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    auto *pieces = static_cast<entityGroup *>(testProject()->rootGroup->children.front());
     EXPECT_EQ(pieces->name, mergedName);
     EXPECT_EQ(namesOf(pieces), (std::vector<std::string>{"Splitted 1", "Splitted 2", "Splitted 3"}));
     for (entityBase *piece : pieces->children)
@@ -458,8 +458,8 @@ TEST_F(ElementCommands, OptimiseReordersTheStrokes)
     EXPECT_TRUE(menuEnabled(ID_MENU_OPTIMISE));
     const std::string name = "A " + nextNumber();
     runMenu(ID_MENU_OPTIMISE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *optimised = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *optimised = testProject()->rootGroup->children.front();
     EXPECT_EQ(optimised->name, name);
     EXPECT_EQ(pointsOf(optimised), (std::vector<std::vector<double>>{
                                        {0, 10, 0, 0}, {5, 10, 0, VADO_PT_JUMP}, {50, 0, 0, 0}, {60, 0, 0, VADO_PT_JUMP}}));
@@ -480,7 +480,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
     EXPECT_EQ(a->pointCount, 3u);
     EXPECT_EQ(reduceSettings.minLineLength, 0.01);
 
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_REDUCE), answeredDialog<DlgReduceParams>([](DlgReduceParams *dialog) {
                       dialog->lineLengthField->ChangeValue("0.5");
                       dialog->angleBox->SetValue(false);
@@ -490,7 +490,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
     EXPECT_EQ(reduceSettings.flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_EQ(b->pointCount, 2u);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
@@ -500,7 +500,7 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
     wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
                       press(dialog, wxID_CANCEL);
                   }));
-    EXPECT_EQ(namesOf(mainProject->rootGroup), std::vector<std::string>{"A"});
+    EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
 
     const std::string name = "Extruded " + nextNumber();
     wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
@@ -508,8 +508,8 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
                       dialog->lengthField->ChangeValue("10");
                       press(dialog, wxID_OK);
                   }));
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *extruded = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *extruded = testProject()->rootGroup->children.front();
     EXPECT_EQ(extruded->name, name);
     // The outline and ten copies at z -1 ... -10, each ending a contour set.
     ASSERT_EQ(extruded->pointCount, 33u);
@@ -538,7 +538,7 @@ TEST_F(ElementCommands, ExtrudeBeyondTheCopyLimitSaysWhyAndChangesNothing)
     EXPECT_TRUE(box.message.Contains("10000 are possible")) << box.message;
     EXPECT_FALSE(box.message.Contains("undefined")) << box.message;
     // Nothing merged, nothing moved, the selection kept.
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(pointsOf(a), before);
     EXPECT_EQ(selected(), (std::vector<entityBase *>{a, b}));
 }
@@ -602,7 +602,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
                   }));
     EXPECT_EQ(a->points[0].x, 1.234567891);
 
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),
                   answeredDialog<DlgPointCoordinate>([](DlgPointCoordinate *dialog) {
                       // Leaving the untouched Y field does not rewrite it.
@@ -613,7 +613,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     EXPECT_EQ(a->transformedPoints[0].x, 2000);
     EXPECT_EQ(a->points[0].x, 1995);
     EXPECT_EQ(a->points[0].y, 2.345678912);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     pointDragMode = false;
 }
 
@@ -624,11 +624,11 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
     select({a});
     wxCommandEvent duplicate(wxEVT_MENU, 1008);
     elementTree->OnMenu(duplicate);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"A", "B", "Copy of A"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"A", "B", "Copy of A"}));
     select({a});
     wxCommandEvent remove(wxEVT_MENU, 1005);
     elementTree->OnMenu(remove);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"B", "Copy of A"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"B", "Copy of A"}));
 }
 
 // ---------------------------------------------------------------------------

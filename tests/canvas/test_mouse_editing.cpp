@@ -27,7 +27,7 @@ namespace {
 
 TEST_F(mouseEditingTest, EveryHandleOfASingleElementInEveryView)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct viewCase {
         int view;
         int rotate, slantTop, slantLeft;
@@ -70,7 +70,7 @@ TEST_F(mouseEditingTest, EveryHandleOfASingleElementInEveryView)
 // move frame (or to nothing).
 TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     constexpr int N = EDIT_MODE_NONE, M = EDIT_MODE_MOVE, TR = EDIT_MODE_SCALE_TOP_RIGHT,
                   BL = EDIT_MODE_SCALE_BOTTOM_LEFT, AS = EDIT_MODE_SCALE_ASPECT, RB = EDIT_MODE_RESIZE_BOTTOM,
                   RR = EDIT_MODE_RESIZE_RIGHT, ROT = EDIT_MODE_ROTATE_TOP_VIEW, ROR = EDIT_MODE_ROTATE_RIGHT_VIEW,
@@ -91,12 +91,12 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
     entityPrimary *b = addShape("b", {{0, 10, 0}, {20, 0, 5}});
     entityGroup *group = addGroup({{{0, 0, 0}, {20, 10, 5}}, {{0, 10, 0}, {20, 0, 5}}, {{5, 5, 0}, {6, 6, 5}}});
     entityPrimary *dot = addShape("dot", {{5, 5, 5}});
-    auto *image = new entityImage(mainProject, mainProject->rootGroup);
+    auto *image = new entityImage(testProject(), testProject()->rootGroup);
     image->resolution = 1.0;
     ASSERT_EQ(image->setImage(new wxImage(20, 10)), 0);
     vado_matrix_translate(image->matrix, 0, 10, 0);
     image->updateGeometry(true);
-    mainProject->rootGroup->addChild(image, nullptr, false, false);
+    testProject()->rootGroup->addChild(image, nullptr, false, false);
 
     const auto both = [&] {
         selectOnly(a);
@@ -141,7 +141,7 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
 // view decides which of them wins.
 TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     // 1 mm = 4 pixels in every view, half extents of 2 pixels.
     entityPrimary *tiny = addShape("tiny", {{0, 0, 0}, {1, 1, 1}, {1, 0, 0.5}});
     struct orderCase {
@@ -171,8 +171,8 @@ TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
 TEST_F(mouseEditingTest, PostProcessingAndDataInputTakeNoHandles)
 {
     entityPrimary *block = addBlock("block");
-    entityPostproc tool(mainProject, block);
-    entityInput input(mainProject, block);
+    entityPostproc tool(testProject(), block);
+    entityInput input(testProject(), block);
     const pixelBox box = boxInView(canvas, blockBox());
     for (entityBase *subject : {static_cast<entityBase *>(&tool), static_cast<entityBase *>(&input)}) {
         SCOPED_TRACE(subject->type);
@@ -252,7 +252,7 @@ const dragCase DRAG_CASES[] = {
 
 TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     for (const dragCase &c : DRAG_CASES) {
         for (int steps : {1, 4}) {
             if (steps > 1 && !c.stepsAgree)
@@ -277,7 +277,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             expectBox(block, c.expected);
             EXPECT_EQ(selected(), std::vector<entityBase *>({block}));
             mainCanvas()->SelectElement(nullptr, false);
-            mainProject->rootGroup->removeChild(block, true);
+            testProject()->rootGroup->removeChild(block, true);
         }
     }
 }
@@ -286,7 +286,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
 // a degree per pixel upwards, about the selection's centre.
 TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct rotateCase {
         int view;
         int dh, dv, steps;
@@ -313,7 +313,7 @@ TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
         // About the centre: the centre of the block stays.
         expectPoint(block->centre, 10, 5, 2.5);
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(block, true);
+        testProject()->rootGroup->removeChild(block, true);
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
 // pointer movement, about the centre of its box.
 TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct slantCase {
         int view;
         int place;
@@ -362,7 +362,7 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
         // The element stays where it was: its box keeps its centre.
         expectPoint(block->centre, 10, 5, 2.5);
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(block, true);
+        testProject()->rootGroup->removeChild(block, true);
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(mouseEditingTest, TurningOverIsRefusedAndLaterStepsResume)
 // refuses a step as long as the box.
 TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct flatCase {
         const char *what;
         int view;
@@ -462,7 +462,7 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         for (int entry = 0; entry < 16; ++entry)
             EXPECT_TRUE(std::isfinite(e->matrix[entry])) << entry;
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(e, true);
+        testProject()->rootGroup->removeChild(e, true);
     }
 }
 
@@ -495,14 +495,14 @@ TEST_F(mouseEditingTest, AGroupScalesItsMembers)
 // selected element; the project stays saved. An edit marks it changed.
 TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     for (int mode : {VIEW_TOP, VIEW_RIGHT, VIEW_FRONT}) {
         SCOPED_TRACE(mode);
         DrawCanvasBase *view = showView(mode);
         ASSERT_NE(view, nullptr);
         selectOnly(r);
-        mainProject->projectSaved = true;
+        testProject()->projectSaved = true;
         // On the element itself, where no handle is.
         const viewPx on = mode == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
         hover(view, on);
@@ -515,7 +515,7 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
         EXPECT_EQ(view->offsetX, expectedX);
         EXPECT_EQ(view->offsetY, expectedY);
         EXPECT_EQ(view->offsetZ, expectedZ);
-        EXPECT_TRUE(mainProject->projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
         expectBox(r, {{0, 0, 0}, {20, 10, 0}});
         EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
     }
@@ -523,11 +523,11 @@ TEST_F(mouseEditingTest, PanMovesTheOffsetsOfEachViewAndChangesNoProjectFlag)
     // An edit step marks the project changed before the release.
     DrawCanvasBase *view = showView(VIEW_TOP);
     selectOnly(r);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     const viewPx at = placeOf(boxInView(view, {{0, 0, 0}, {20, 10, 0}}), PLACE_MOVE);
     hover(view, at);
     pressAndDrag(view, at, 4, 0);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     release(view, {at.h + 4, at.v});
 }
 
@@ -560,7 +560,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
     ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     coordinatesGrid->SelectRow(1, true);
     coordinatesGrid->SelectRow(2, true);
 
@@ -591,7 +591,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
     expectPoint(r->points[2], 22, 13, 0);
     expectBox(r, {{0, 0, 0}, {22, 13, 0}});
     expectBox(&windowSelection(), {{0, 0, 0}, {22, 13, 0}});
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 // The grid's rows belong to the element it shows: with another element
@@ -659,8 +659,8 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAGroupMember)
 TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)
 {
     entityPrimary *owner = addRectangle("owner", 0, 0, 20, 10);
-    owner->attachments = new entityGroup(mainProject, nullptr);
-    auto *extra = new entityAdditional(mainProject, owner);
+    owner->attachments = new entityGroup(testProject(), nullptr);
+    auto *extra = new entityAdditional(testProject(), owner);
     fill(extra, {{30, 5, 0}, {40, 5, 0}});
     owner->attachments->addChild(extra, nullptr, false, false);
     selectOnly(owner);
@@ -696,8 +696,8 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
     entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
     entityBase *member = group->children.back();
     entityPrimary *owner = addRectangle("owner", 0, 30, 20, 40);
-    owner->attachments = new entityGroup(mainProject, nullptr);
-    auto *extra = new entityAdditional(mainProject, owner);
+    owner->attachments = new entityGroup(testProject(), nullptr);
+    auto *extra = new entityAdditional(testProject(), owner);
     fill(extra, {{30, 35, 0}, {40, 35, 0}});
     owner->attachments->addChild(extra, nullptr, false, false);
 
@@ -713,7 +713,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
         const viewPx point = pixelOf(canvas, t.at[0], t.at[1], 0);
         hover(canvas, point);
         ASSERT_EQ(canvas->dragElement, t.element);
-        mainProject->projectSaved = true;
+        testProject()->projectSaved = true;
         popups() = popupScript();
         popups().answer = CANVAS_CMD_EDIT_COORDINATES;
         wxTEST_DIALOG(
@@ -729,7 +729,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
             }
         }
         expectPoint(t.element->transformedPoints[1], 55, t.at[1], 0);
-        EXPECT_FALSE(mainProject->projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
         clickPointDragTool(false);
     }
 }
@@ -752,7 +752,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     selectOnly(e);
     clickPointDragTool(true);
     ASSERT_TRUE(pointDragMode);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
 
     const viewPx point = pixelOf(canvas, 10, 10, 0);
     hover(canvas, point);
@@ -771,7 +771,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     geometryPoint mapped{};
     vado_matrix_multiply_point(e->matrix, &e->points[1], &mapped);
     expectPoint(mapped, 13, 12, 0);
-    EXPECT_FALSE(mainProject->projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 // An element flattened by its matrix cannot give its points back: the point
@@ -807,7 +807,7 @@ TEST_F(mouseEditingTest, MoveDotRefusesIndicesOutOfRange)
 // Point drag mode works in the side views by their own axes.
 TEST_F(mouseEditingTest, PointDragInTheSideViews)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     entityPrimary *e = addShape("e", {{0, 0, 0}, {20, 10, 5}});
     struct sideCase {
         int view;
@@ -842,8 +842,8 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
 // rebuild their content); a pan recalculates nothing.
 TEST_F(mouseEditingTest, TheReleaseAfterAnEditRecalculatesTheRootGroup)
 {
-    auto *counter = new countingGroup(mainProject);
-    mainProject->rootGroup->addChild(counter, nullptr, false, false);
+    auto *counter = new countingGroup(testProject());
+    testProject()->rootGroup->addChild(counter, nullptr, false, false);
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
     struct releaseCase {

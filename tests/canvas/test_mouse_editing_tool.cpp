@@ -64,15 +64,15 @@ TEST_F(mouseEditingTest, ToolEditionDragsMoveScaleAndRotate)
         SCOPED_TRACE(std::string(placeName(c.place)) + ", " + std::to_string(c.steps) + " steps");
         entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
         selectOnly(r);
-        mainProject->projectSaved = true;
+        testProject()->projectSaved = true;
         gesture(canvas, placeOf(boxInView(canvas, RECTANGLE_BOX), c.place), c.dh, c.dv, c.steps);
         expectBox(r, c.expected);
         double az = 0;
         vado_matrix_get_rotation(r->matrix, nullptr, nullptr, &az);
         EXPECT_NEAR(az, c.angle, 1e-6);
-        EXPECT_FALSE(mainProject->projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(r, true);
+        testProject()->rootGroup->removeChild(r, true);
     }
 }
 
@@ -113,14 +113,14 @@ TEST_F(mouseEditingTest, ToolEditionPointDragModeAndPan)
 
     // No handle: the drag pans and the project stays as it was.
     clickPointDragTool(false);
-    mainProject->projectSaved = true;
+    testProject()->projectSaved = true;
     const viewPx away = {point.h + 200, point.v + 200};
     hover(canvas, away);
     ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
     release(canvas, pressAndDrag(canvas, away, -6, 10));
     EXPECT_EQ(canvas->offsetX, 194);
     EXPECT_EQ(canvas->offsetY, 210);
-    EXPECT_TRUE(mainProject->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 } // namespace

@@ -182,7 +182,7 @@ protected:
     static std::vector<std::string> rootNames()
     {
         std::vector<std::string> names;
-        for (entityBase *child : mainProject->rootGroup->children)
+        for (entityBase *child : testProject()->rootGroup->children)
             names.push_back(child->name.ToStdString());
         return names;
     }

@@ -51,7 +51,7 @@ protected:
     // A group of the mesh in the root group, sliced bottom up at 1 mm.
     entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bool fromTop)
     {
-        auto *made = new entitySliceGroup(mainProject, mainProject->rootGroup);
+        auto *made = new entitySliceGroup(testProject(), testProject()->rootGroup);
         if (!mesh.empty()) {
             made->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
             std::memcpy(made->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
@@ -61,7 +61,7 @@ protected:
         made->params.sliceDistance = 1000;
         made->params.sliceOffset = 0;
         made->params.displayFlags = 0;
-        mainProject->rootGroup->addChild(made, made->descriptor, true, false);
+        testProject()->rootGroup->addChild(made, made->descriptor, true, false);
         made->recalculate(true);
         return made;
     }
@@ -159,7 +159,7 @@ TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
 
 TEST_F(SlicePage, DistanceReslicesAndLimitsItsValue)
 {
-    entityBase *copy = new entityPrimary(mainProject, group);
+    entityBase *copy = new entityPrimary(testProject(), group);
     copy->name = "copy";
     copy->sliceCopyId = 1;
     group->insertIntoSlice(2, copy, false);
@@ -190,8 +190,8 @@ TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
 
 TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
 {
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
-    mainProject->cardConfig.dimensions = 2;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    testProject()->cardConfig.dimensions = 2;
     group->params.sliceFlags |= SLICE_REAL_3D;
     select(group);
     EXPECT_TRUE(page->flat->GetValue());
@@ -205,7 +205,7 @@ TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
     radio(page->flat);
     EXPECT_FALSE(group->params.sliceFlags & SLICE_REAL_3D);
     EXPECT_NE(children(), before);
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
 }
 
 TEST_F(SlicePage, ShowAllAndPenRowsEnableTheirControls)
@@ -219,22 +219,22 @@ TEST_F(SlicePage, ShowAllAndPenRowsEnableTheirControls)
     EXPECT_FALSE(group->layerAt(3)->flags & ENTITY_FLAG_NO_BOUNDS);
     EXPECT_TRUE(group->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
 
-    ASSERT_GE(mainProject->pens.size(), 2u);
+    ASSERT_GE(testProject()->pens.size(), 2u);
     group->params.firstContourPen = 1;
     click(page->rowChecks[0], true);
     EXPECT_TRUE(page->contourPens[0]->IsEnabled());
     EXPECT_EQ(page->contourPens[0]->GetSelection(), 1);
-    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[1]);
+    EXPECT_EQ(group->layerAt(1)->pen, testProject()->pens[1]);
     click(page->rowChecks[0], false);
     EXPECT_FALSE(page->contourPens[0]->IsEnabled());
     EXPECT_FALSE(page->hatchPens[0]->IsEnabled());
-    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[0]);
+    EXPECT_EQ(group->layerAt(1)->pen, testProject()->pens[0]);
 }
 
 TEST_F(SlicePage, GroupWithoutMeshGreysOutTheSlicing)
 {
     entitySliceGroup *layersOnly = addMeshGroup({}, false);
-    auto *layer = new entityPrimary(mainProject, layersOnly);
+    auto *layer = new entityPrimary(testProject(), layersOnly);
     layersOnly->addChild(layer, nullptr, true, false);
     layersOnly->recalculate(false);
     select(layersOnly);
@@ -259,8 +259,8 @@ TEST_F(SlicePage, ShowMeshSelectsTheGroupAlone)
 
 TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
 {
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
-    mainProject->cardConfig.dimensions = 2;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    testProject()->cardConfig.dimensions = 2;
     select(group);
     propertyPanel &panel = canvas->panel;
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
@@ -276,7 +276,7 @@ TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
     click(page->showMesh, false);
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
     EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
 }
 
 // ---- range dialog ----
@@ -337,9 +337,9 @@ TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
     vadoExternalIOLib *motion = need(primaryPluginLibs, "libaxisdrive.so");
     ASSERT_NE(motion, nullptr);
     select(group);
-    const int rootBefore = mainProject->rootGroup->getChildCount();
+    const int rootBefore = testProject()->rootGroup->getChildCount();
     wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_YES), pickRange(3, 5));
-    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore) << "nothing at the end of the project";
+    EXPECT_EQ(testProject()->rootGroup->getChildCount(), rootBefore) << "nothing at the end of the project";
     std::vector<entityBase *> placed;
     for (entityBase *child : group->children)
         if (child->plugin)
@@ -359,7 +359,7 @@ TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
     // Answering No puts the element at the end of the project instead.
     select(group->layerAt(2));
     wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_NO));
-    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore + 1);
+    EXPECT_EQ(testProject()->rootGroup->getChildCount(), rootBefore + 1);
 }
 
 TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)

@@ -28,7 +28,7 @@ protected:
         // Contents within one piece: no motion is needed.
         entityPrimary *a = addLine("a", 0, 0, 10, 10);
         entityPrimary *b = addLine("b", 0, 10, 10, 0);
-        group = makeSplitGroup(mainProject, mainProject->rootGroup, {a, b});
+        group = makeSplitGroup(testProject(), testProject()->rootGroup, {a, b});
         ASSERT_NE(group, nullptr);
         canvas->SelectElement(nullptr, false);
         canvas->SelectElement(group, false);
@@ -98,7 +98,7 @@ TEST_F(SplitPage, CheckingXLeavesRadialAndGivesTheGrid)
     EXPECT_EQ(group->params.mode, 3u);
     EXPECT_FALSE(page->gaps->IsEnabled()) << "no gap search for the grid";
     // A new group starts with the last settings applied.
-    entitySplitGroup fresh(mainProject, nullptr);
+    entitySplitGroup fresh(testProject(), nullptr);
     EXPECT_EQ(fresh.params.mode, 3u);
 }
 
