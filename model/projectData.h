@@ -16,11 +16,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class entityBase;
 class entityGroup;
+struct moveParams;
 struct penData;
+struct sliceParams;
+struct splitParams;
 
 constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
 
@@ -230,6 +234,12 @@ public:
     // element plug-ins' refresh clear it.
     bool projectSaved = true;
     bool projectEmpty = true;
+    // The settings new groups of each kind start with: the built-in ones at
+    // first, then the last ones their page applied (never stored; New and
+    // Open keep them).
+    std::unique_ptr<sliceParams> sliceDefaults;
+    std::unique_ptr<splitParams> splitDefaults;
+    std::unique_ptr<moveParams> moveDefaults;
 #if !QV_EDITION_TOOL
     deviceConfigInfo cardConfig{};
     deviceConfigInfo motionConfig1{};

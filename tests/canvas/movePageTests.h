@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        savedDefaults = moveDefaults;
+        savedDefaults = *testProject()->moveDefaults;
         entityPrimary *a = addLine("a", 0, 0, 20, 10);
         entityPrimary *b = addLine("b", 0, 10, 20, 0);
         group = makeMoveGroup(testProject(), testProject()->rootGroup, {a, b});
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        moveDefaults = savedDefaults;
+        *testProject()->moveDefaults = savedDefaults;
         windowCommandsTest::TearDown();
     }
     void click(wxCheckBox *box, bool checked)
@@ -148,7 +148,7 @@ TEST_F(MovePage, NumbersAreClampedAndStoredInThousandths)
     EXPECT_EQ(group->params.angle, 360000u);
     typeAndLeave(page->speed, "5000");
     EXPECT_EQ(group->params.speed, 1000000u) << "no controller reports a limit: 1000 mm/s";
-    EXPECT_EQ(moveDefaults.distanceY, 12346);
+    EXPECT_EQ(testProject()->moveDefaults->distanceY, 12346);
     spinTo(page->stepsY, 2);
     EXPECT_EQ(group->params.stepsY, 2u);
     EXPECT_EQ(group->repetitionCount(), 2);
@@ -158,10 +158,10 @@ TEST_F(MovePage, LeavingAFieldUnchangedDoesNotRebuild)
 {
     entityBase *before = firstRepetition();
     ASSERT_NE(before, nullptr);
-    moveDefaults.speed = 1;
+    testProject()->moveDefaults->speed = 1;
     typeAndLeave(page->distanceY, "10");
     EXPECT_EQ(firstRepetition(), before);
-    EXPECT_EQ(moveDefaults.speed, 1u) << "the defaults are not touched either";
+    EXPECT_EQ(testProject()->moveDefaults->speed, 1u) << "the defaults are not touched either";
     typeAndLeave(page->distanceY, "11");
     EXPECT_NE(firstRepetition(), before);
     EXPECT_EQ(group->params.distanceY, 11000);
@@ -171,7 +171,7 @@ TEST_F(MovePage, OrderChoicesSetExactlyOneOrderBit)
 {
     select(page->order, 3);
     EXPECT_EQ(group->params.options & 0x1E0, 0x100u);
-    EXPECT_EQ(moveDefaults.options & 0x1E0, 0x100u);
+    EXPECT_EQ(testProject()->moveDefaults->options & 0x1E0, 0x100u);
     select(page->vertical, 1);
     EXPECT_EQ(group->params.options & 0x200, 0u);
     select(page->order, 1);

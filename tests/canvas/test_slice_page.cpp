@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         addElementsTest::SetUp();
-        savedDefaults = sliceDefaults;
+        savedDefaults = *testProject()->sliceDefaults;
         group = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
         select(group);
         page = dynamic_cast<entitySliceGroupNotebookPage *>(group->page);
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        sliceDefaults = savedDefaults;
+        *testProject()->sliceDefaults = savedDefaults;
         addElementsTest::TearDown();
     }
     // A group of the mesh in the root group, sliced bottom up at 1 mm.
@@ -168,7 +168,7 @@ TEST_F(SlicePage, DistanceReslicesAndLimitsItsValue)
     EXPECT_EQ(group->layers().size(), 20u);
     EXPECT_EQ(group->children.size(), 20u) << "the copy went with the old layers";
     EXPECT_EQ(page->slider->GetMax(), 20);
-    EXPECT_EQ(sliceDefaults.sliceDistance, 500) << "new groups start with it";
+    EXPECT_EQ(testProject()->sliceDefaults->sliceDistance, 500) << "new groups start with it";
     typeAndLeave(page->distance, "0");
     EXPECT_DOUBLE_EQ(shownNumber(page->distance), 0.001);
     EXPECT_EQ(group->params.sliceDistance, 1);
@@ -182,7 +182,7 @@ TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
     EXPECT_EQ(group->params.sliceOffset, 0u);
     EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
     EXPECT_EQ(children(), before);
-    EXPECT_EQ(sliceDefaults.sliceOffset, savedDefaults.sliceOffset);
+    EXPECT_EQ(testProject()->sliceDefaults->sliceOffset, savedDefaults.sliceOffset);
     typeAndLeave(page->offset, "2");
     EXPECT_EQ(group->params.sliceOffset, 2000u);
     EXPECT_EQ(group->layers().size(), 8u);

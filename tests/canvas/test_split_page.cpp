@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        savedDefaults = splitDefaults;
-        splitDefaults.mode = SPLIT_MODE_Y;
+        savedDefaults = *testProject()->splitDefaults;
+        testProject()->splitDefaults->mode = SPLIT_MODE_Y;
         // Contents within one piece: no motion is needed.
         entityPrimary *a = addLine("a", 0, 0, 10, 10);
         entityPrimary *b = addLine("b", 0, 10, 10, 0);
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        splitDefaults = savedDefaults;
+        *testProject()->splitDefaults = savedDefaults;
         windowCommandsTest::TearDown();
     }
     void click(wxCheckBox *box, bool checked)
@@ -119,7 +119,7 @@ TEST_F(SplitPage, NumbersAreClampedAndStoredInThousandths)
 #endif
     typeAndLeave(page->speed, "5000");
     EXPECT_EQ(group->params.speed, 1000000u) << "no controller reports a limit: 1000 mm/s";
-    EXPECT_EQ(splitDefaults.distanceY, 12346u);
+    EXPECT_EQ(testProject()->splitDefaults->distanceY, 12346u);
 }
 
 TEST_F(SplitPage, LeavingAFieldUnchangedDoesNotRebuild)

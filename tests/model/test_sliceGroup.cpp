@@ -114,7 +114,7 @@ protected:
         modelTest::SetUp();
         setHostServices(&host);
         setPluginServices(&plugins);
-        savedDefaults = sliceDefaults;
+        savedDefaults = *project.sliceDefaults;
         *hatchKind.name = "Hatch";
         answer = rangeAnswer();
         entitySliceGroup::setRangeAsker(answerRange);
@@ -126,7 +126,7 @@ protected:
     void TearDown() override
     {
         entitySliceGroup::setRangeAsker(nullptr);
-        sliceDefaults = savedDefaults;
+        *project.sliceDefaults = savedDefaults;
         modelTest::TearDown();
     }
 
