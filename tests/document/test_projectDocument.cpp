@@ -4,6 +4,9 @@
 #include "project/projectTestSupport.h"
 
 #include "document/projectDocument.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/penData.h"
 #include "model/textFields.h"
 
@@ -367,6 +370,34 @@ TEST_F(documentTest, NewAsksAndStartsOver)
     EXPECT_TRUE(document->fileName().empty());
     EXPECT_EQ(document->fileDirectory(), folder.path);
     EXPECT_EQ(document->layerName(2), "Layer 1");
+}
+
+// What the group pages applied last is where new groups start for the rest
+// of the run: neither New nor Open nor a failed Open forgets it.
+TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
+{
+    project.splitDefaults->distanceX = 12345;
+    project.moveDefaults->distanceY = 23456;
+    project.sliceDefaults->sliceDistance = 345;
+    addLine("line", 0);
+    ASSERT_TRUE(document->save(file("job.zizer"), false));
+
+    ui.answers = {wxYES};
+    ASSERT_TRUE(document->newProject(ui));
+    ASSERT_TRUE(document->load(file("job.zizer"), ui));
+    writeBytes("broken.zizer", "FORM");
+    EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+
+    entitySplitGroup split(&project, nullptr);
+    entityMoveGroup move(&project, nullptr);
+    entitySliceGroup slice(&project, nullptr);
+    EXPECT_EQ(split.params.distanceX, 12345);
+    EXPECT_EQ(move.params.distanceY, 23456);
+    EXPECT_EQ(slice.params.sliceDistance, 345);
+    // A group without a project starts from the built-in settings.
+    entitySplitGroup loose(nullptr, nullptr);
+    EXPECT_EQ(loose.params.distanceX, builtinSplitDefaults.distanceX);
+    EXPECT_NE(builtinSplitDefaults.distanceX, 12345);
 }
 
 // The default configuration holds settings and pens, no elements, and
