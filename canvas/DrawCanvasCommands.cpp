@@ -149,16 +149,17 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         break;
     }
     case CANVAS_CMD_REDUCE: {
-        DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"));
+        DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"), document->reduceSettings());
         if (dialog.ShowModal() != wxID_OK)
             break;
         // Every selected element the command is offered for: primary
         // elements and groups, each once.
+        const reduceParams &reduce = document->reduceSettings();
         bool changed = false;
         for (entityBase *element : withoutDescendants(selected)) {
             if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
                 continue;
-            ReduceElement(element, reduceSettings.minLineLength, reduceSettings.minAngle, reduceSettings.flags);
+            ReduceElement(element, reduce.minLineLength, reduce.minAngle, reduce.flags);
             changed = true;
         }
         if (changed)
@@ -169,11 +170,11 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
     }
     case CANVAS_CMD_EXTRUDE: {
 #if !QV_EDITION_TOOL
-        DlgExtrudeParams dialog(this, translate("Extrusion Parameters"));
+        DlgExtrudeParams dialog(this, translate("Extrusion Parameters"), document->extrudeSettings());
         if (dialog.ShowModal() != wxID_OK)
             break;
-        ExtrudeSelection(translate("Extruded"), extrudeSettings.distance, extrudeSettings.length, extrudeSettings.axis,
-                         extrudeSettings.direction);
+        const extrudeParams &extrude = document->extrudeSettings();
+        ExtrudeSelection(translate("Extruded"), extrude.distance, extrude.length, extrude.axis, extrude.direction);
         RefreshAllViews();
 #endif
         break;

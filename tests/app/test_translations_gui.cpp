@@ -123,7 +123,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
 
     // The stock buttons of our dialogs, as the toolkit draws them.
     {
-        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters");
+        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters", mainWindow->Document().extrudeSettings());
         auto *cancel = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_CANCEL));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(shownText(cancel->GetHandle()), "Abbrechen");

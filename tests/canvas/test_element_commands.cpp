@@ -106,8 +106,8 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        reduceSettings = {0.01, 0.01, 3};
-        extrudeSettings = {1.0, 10.0, 3, 2};
+        mainWindow->Document().reduceSettings() = {0.01, 0.01, 3};
+        mainWindow->Document().extrudeSettings() = {1.0, 10.0, 3, 2};
     }
     void TearDown() override
     {
@@ -478,7 +478,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
                       press(dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(a->pointCount, 3u);
-    EXPECT_EQ(reduceSettings.minLineLength, 0.01);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.01);
 
     testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_REDUCE), answeredDialog<DlgReduceParams>([](DlgReduceParams *dialog) {
@@ -486,8 +486,8 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
                       dialog->angleBox->SetValue(false);
                       press(dialog, wxID_OK);
                   }));
-    EXPECT_EQ(reduceSettings.minLineLength, 0.5);
-    EXPECT_EQ(reduceSettings.flags, 1u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_EQ(b->pointCount, 2u);
     EXPECT_FALSE(testProject()->projectSaved);
@@ -636,7 +636,7 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
 
 TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgReduceParams first(mainWindow, "Reduce");
+    DlgReduceParams first(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
     EXPECT_EQ(shown(first.lineLengthField), "0.0100");
     EXPECT_EQ(shown(first.angleField), "0.0100");
     EXPECT_TRUE(first.lineBox->GetValue());
@@ -651,18 +651,18 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
     EXPECT_FALSE(first.angleField->IsEnabled());
     press(&first, wxID_CANCEL);
     EXPECT_EQ(first.GetReturnCode(), wxID_CANCEL);
-    EXPECT_EQ(reduceSettings.flags, 3u);
-    EXPECT_EQ(reduceSettings.minAngle, 0.01);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 3u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 0.01);
 
     first.lineLengthField->ChangeValue("0.5");
     first.angleField->ChangeValue("10");
     press(&first, wxID_OK);
     EXPECT_EQ(first.GetReturnCode(), wxID_OK);
-    EXPECT_EQ(reduceSettings.minLineLength, 0.5);
-    EXPECT_EQ(reduceSettings.minAngle, 10);
-    EXPECT_EQ(reduceSettings.flags, 1u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 10);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
 
-    DlgReduceParams second(mainWindow, "Reduce");
+    DlgReduceParams second(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
     EXPECT_EQ(shown(second.lineLengthField), "0.5000");
     EXPECT_EQ(shown(second.angleField), "10.0000");
     EXPECT_FALSE(second.angleBox->GetValue());
@@ -672,7 +672,7 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 
 TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgExtrudeParams dialog(mainWindow, "Extrude");
+    DlgExtrudeParams dialog(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
     EXPECT_TRUE(dialog.zButton->GetValue());
     EXPECT_TRUE(dialog.negativeButton->GetValue());
     EXPECT_EQ(shown(dialog.distanceField), "1.0000");
@@ -682,18 +682,18 @@ TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
     leave(dialog.lengthField, "0.0001");
     EXPECT_EQ(shown(dialog.lengthField), "0.0002");
     press(&dialog, wxID_CANCEL);
-    EXPECT_EQ(extrudeSettings.distance, 1.0);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().distance, 1.0);
 
     dialog.yButton->SetValue(true);
     dialog.positiveButton->SetValue(true);
     dialog.lengthField->ChangeValue("2000");
     press(&dialog, wxID_OK);
     EXPECT_EQ(shown(dialog.lengthField), "1000.0000");
-    EXPECT_EQ(extrudeSettings.length, 1000);
-    EXPECT_EQ(extrudeSettings.axis, 2);
-    EXPECT_EQ(extrudeSettings.direction, 1);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().length, 1000);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().axis, 2);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().direction, 1);
 
-    DlgExtrudeParams again(mainWindow, "Extrude");
+    DlgExtrudeParams again(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
     EXPECT_TRUE(again.yButton->GetValue());
     EXPECT_TRUE(again.positiveButton->GetValue());
 }
