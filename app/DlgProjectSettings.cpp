@@ -6,6 +6,7 @@
 #include "app/penRules.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
+#include "document/projectDocument.h"
 #include "output/deviceSetup.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
@@ -534,7 +535,7 @@ bool DlgProjectSettings::ApplyOk()
     project->backgroundColour = projectFromColour(backgroundButton->GetBackgroundColour());
     project->borderColour = projectFromColour(borderButton->GetBackgroundColour());
     setBit(&project->projectFlags, PROJECT_FLAG_SNAP_TO_GRID, snapBox->GetValue());
-    markProjectChanged();
+    markProjectChanged(project);
     return true;
 }
 
@@ -594,8 +595,9 @@ void DlgProjectSettings::Finish(int code)
     }
 }
 
-void showProjectSettings(wxWindow *parent, projectData *project)
+void showProjectSettings(wxWindow *parent, projectDocument &document)
 {
+    projectData *project = document.project();
     if (!project)
         return;
     DlgProjectSettings dialog(parent, translate("Project Settings"), project);

@@ -15,6 +15,7 @@
 
 class ExternalIOLib;
 class projectData;
+class projectDocument;
 class tovaFloatCtrl;
 class wxButton;
 class wxCheckBox;
@@ -79,6 +80,6 @@ private:
 };
 
 // The main window's "Project settings" command: runs the dialog modally.
-void showProjectSettings(wxWindow *parent, projectData *project);
+void showProjectSettings(wxWindow *parent, projectDocument &document);
 
 #endif // !QV_EDITION_TOOL

@@ -410,7 +410,7 @@ void EntityPanel::Reorder(entityBase *element, int id)
     }
     if (!moved)
         return;
-    markProjectChanged();
+    markProjectChanged(project);
     SaveItemStates(rootItem);
     {
         selectionHandlingPause pause(*this);

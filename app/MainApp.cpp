@@ -29,7 +29,6 @@
 #include <memory>
 #include <new>
 
-projectData *mainProject = nullptr;
 wxColourDialog *sharedColourDialog = nullptr;
 
 #if !QV_EDITION_TOOL
@@ -130,13 +129,12 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
     }
     setHostServices(&programHost);
 
-    // The record comes with its empty pen list and its root group.
-    if (!mainProject) {
-        mainProject = new (std::nothrow) projectData();
-        if (!mainProject || !mainProject->rootGroup) {
-            closeSplashScreen();
-            return false;
-        }
+    // The record of the run comes with its empty pen list and its root
+    // group; the document owns it.
+    std::unique_ptr<projectData> record(new (std::nothrow) projectData());
+    if (!record || !record->rootGroup) {
+        closeSplashScreen();
+        return false;
     }
 
 #if !QV_EDITION_TOOL
@@ -147,12 +145,12 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
 #endif
 
     // The document and the element plug-in registries, once for the run.
-    std::unique_ptr<projectDocument> document(new (std::nothrow) projectDocument(mainProject));
+    std::unique_ptr<projectDocument> document(new (std::nothrow) projectDocument(std::move(record)));
     if (!document) {
         closeSplashScreen();
         return false;
     }
-    loadElementPlugins(mainProject);
+    loadElementPlugins(document->project());
     mainWindow = new MainWin(std::move(document));
 
     // The shared description is named when first made, so only after the

@@ -40,6 +40,4 @@ extern const char *const safetyWarningTitle;
 extern const char *const safetyWarningText;
 #endif
 
-// The project record of the run: settings, pens and the root group.
-extern projectData *mainProject;
 extern wxColourDialog *sharedColourDialog;

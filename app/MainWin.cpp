@@ -176,8 +176,6 @@ MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc)
     Build();
 }
 
-MainWin::MainWin() : MainWin(std::make_unique<projectDocument>(mainProject)) {}
-
 void MainWin::Build()
 {
     SetTitle(productName());
@@ -474,20 +472,20 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, mainProject);
+        showProjectSettings(this, *document);
         AfterProjectSettings();
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
 #if QV_EDITION_TOOL
-        togglePenSettings(this, mainProject);
+        togglePenSettings(this, document->project());
 #else
-        togglePenSettingsDialog(this, mainProject, defaultPenIndex(mainProject));
+        togglePenSettingsDialog(this, document->project(), defaultPenIndex(document->project()));
 #endif
         break;
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, mainProject);
+        showProjectSettings(this, *document);
         AfterProjectSettings();
         break;
 #endif
@@ -519,7 +517,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_MARK:
-        showMarkDialog(this, &selectionGroup, document->project());
+        showMarkDialog(this, &document->selection(), document->project());
         RefreshCanvas();
         break;
 #endif

@@ -56,8 +56,6 @@ public:
     // The window of the run's document, which start-up creates and hands
     // over; it lives as long as the window.
     explicit MainWin(std::unique_ptr<projectDocument> document);
-    // A window with a document over mainProject.
-    MainWin();
     // Closes the devices and ends the process with exit code 0 (through the
     // host, which tests replace).
     ~MainWin() override;

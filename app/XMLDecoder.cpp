@@ -72,8 +72,9 @@ wxBEGIN_EVENT_TABLE(XMLDecoder, DlgConfigflowBase)
     EVT_BUTTON(wxID_ANY, XMLDecoder::OnButton)
 wxEND_EVENT_TABLE()
 
-XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance)
-    : DlgConfigflowBase(parent, wxString()), parentWindow(parent), lib(library), instance(pluginInstance)
+XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance, projectData *projectRecord)
+    : DlgConfigflowBase(parent, wxString()), parentWindow(parent), lib(library), instance(pluginInstance),
+      project(projectRecord)
 {
     Hide();
 }
@@ -499,7 +500,7 @@ void XMLDecoder::OnButton(wxCommandEvent &event)
     if (id == wxID_OK) {
         if (!Validate())
             return;
-        projectSaved = false;
+        markProjectChanged(project);
         if (okFlag)
             *okFlag = true;
         if (dialog && dialog->IsModal())

@@ -17,6 +17,7 @@
 #include <vector>
 
 class ExternalIOLib;
+class projectData;
 class wxBoxSizer;
 class wxFlexGridSizer;
 class wxNotebook;
@@ -46,8 +47,8 @@ public:
 class XMLDecoder : public DlgConfigflowBase {
 public:
     // A hidden child of parent; library and instance may be null (nothing
-    // is then written or read).
-    XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *instance);
+    // is then written or read). OK marks the project (may be null) changed.
+    XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *instance, projectData *project);
     ~XMLDecoder() override;
 
     // Keeps the description of the text (may be null); a text that cannot
@@ -78,6 +79,7 @@ public:
     wxWindow *parentWindow;
     ExternalIOLib *lib;
     void *instance;
+    projectData *project;
     configDescription dialogue;
     wxDialog *dialog = nullptr;
     std::vector<std::unique_ptr<uiElementDefinition>> elements;

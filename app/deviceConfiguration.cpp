@@ -15,7 +15,7 @@
 
 bool deviceConfigurationAvailable() { return true; }
 
-bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfigBlock *block, projectData *)
+bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfigBlock *block, projectData *project)
 {
     if (!library || !library->tova_create_instance2 || !library->tova_delete_instance)
         return false;
@@ -42,7 +42,7 @@ bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfig
     }
     // The decoder is a hidden child of the settings dialog; it goes with
     // this run, as the instance it talks to does.
-    auto *decoder = new XMLDecoder(parent, library, instance);
+    auto *decoder = new XMLDecoder(parent, library, instance, project);
     decoder->Parse(description);
     const wxString title = library->displayName + " " + translate("Definition");
     bool ok = false;

@@ -13,6 +13,7 @@
 #include "app/widgets/tovaResourceBundle.h"
 #include "app/widgets/vadoPenComboBox.h"
 #include "canvas/DlgRange.h"
+#include "document/projectDocument.h"
 
 #if !QV_EDITION_TOOL
 #include "output/deviceSetup.h"
@@ -249,9 +250,11 @@ void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
 #if QV_EDITION_TOOL
     (void)penIndex;
-    togglePenSettings(mainWindow, mainProject);
+    if (mainWindow)
+        togglePenSettings(mainWindow, mainWindow->Document().project());
 #else
-    ::togglePenSettingsDialog(mainWindow, mainProject, penIndex);
+    if (mainWindow)
+        ::togglePenSettingsDialog(mainWindow, mainWindow->Document().project(), penIndex);
 #endif
 }
 

@@ -9,8 +9,6 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
-extrudeParams extrudeSettings = {1.0, 10.0, 3, 2};
-
 namespace {
 constexpr double EXTRUDE_DISTANCE_MIN = 0.0001, EXTRUDE_DISTANCE_MAX = 100, EXTRUDE_LENGTH_MIN = 0.0002, EXTRUDE_LENGTH_MAX = 1000;
 }
@@ -21,8 +19,9 @@ wxBEGIN_EVENT_TABLE(DlgExtrudeParams, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DlgExtrudeParams::DlgExtrudeParams(wxWindow *parent, const wxString &title)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+DlgExtrudeParams::DlgExtrudeParams(wxWindow *parent, const wxString &title, extrudeParams &settings)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      extrudeSettings(settings)
 {
     wxGridBagSizer *grid = nullptr;
     wxPanel *panel = buildEditDialogFrame(this, wxOK | wxCANCEL, &grid);

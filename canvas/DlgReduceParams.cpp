@@ -9,8 +9,6 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
-reduceParams reduceSettings = {0.01, 0.01, 3};
-
 namespace {
 constexpr double REDUCE_LENGTH_MIN = 0.0001, REDUCE_LENGTH_MAX = 100, REDUCE_ANGLE_MIN = 0.0001, REDUCE_ANGLE_MAX = 45;
 }
@@ -21,8 +19,9 @@ wxBEGIN_EVENT_TABLE(DlgReduceParams, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DlgReduceParams::DlgReduceParams(wxWindow *parent, const wxString &title)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+DlgReduceParams::DlgReduceParams(wxWindow *parent, const wxString &title, reduceParams &settings)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      reduceSettings(settings)
 {
     wxGridBagSizer *grid = nullptr;
     wxPanel *panel = buildEditDialogFrame(this, wxOK | wxCANCEL, &grid);

@@ -2,9 +2,11 @@
 
 // Asks for the geometry reduction: which of the two steps run (removing
 // lines shorter than a length, removing points in angles smaller than an
-// angle) and their thresholds. OK stores them in reduceSettings, which keeps
-// them for the rest of the run; Cancel (and Escape) closes without storing,
+// angle) and their thresholds. OK stores them in the settings it was given
+// (the document's reduceSettings, kept for the rest of the run); Cancel (and Escape) closes without storing,
 // and the caller then reduces nothing.
+
+#include "document/projectDocument.h"
 
 #include <wx/dialog.h>
 
@@ -15,18 +17,9 @@ class wxCheckBox;
 class wxFocusEvent;
 class wxStaticText;
 
-struct reduceParams {
-    double minLineLength;  // mm, 0.0001 ... 100
-    double minAngle;       // degrees, 0.0001 ... 45
-    uint32_t flags;        // bit 0 remove short lines, bit 1 remove points in small angles
-};
-
-// The values of the last OK (0.01 mm, 0.01 degrees, both steps at start).
-extern reduceParams reduceSettings;
-
 class DlgReduceParams : public wxDialog {
 public:
-    DlgReduceParams(wxWindow *parent, const wxString &title);
+    DlgReduceParams(wxWindow *parent, const wxString &title, reduceParams &settings);
     ~DlgReduceParams() override;
 
     // A field's Enter or focus loss tidies that field (clamps and rewrites
@@ -45,5 +38,6 @@ public:
     wxStaticText *angleUnit;
 
 private:
+    reduceParams &reduceSettings;  // the document's, which outlives the dialog
     wxDECLARE_EVENT_TABLE();
 };

@@ -36,8 +36,8 @@ wxBEGIN_EVENT_TABLE(DrawCanvas, DrawCanvasBase)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DrawCanvas::DrawCanvas(wxWindow *parent, projectData *project, int viewKind)
-    : DrawCanvasBase(parent, project, viewKind), threeD(false)
+DrawCanvas::DrawCanvas(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    : DrawCanvasBase(parent, projectDoc, viewKind), threeD(false)
 {
     // The panel lives in the main window's parameter notebook; a canvas
     // made without a main window has none.
@@ -222,8 +222,8 @@ void DrawCanvas::CancelElementCreation()
     // longer shows itself in use.
     if (running) {
         interactiveElement = nullptr;
-        projectEmpty = false;
-        markProjectChanged();
+        project->projectEmpty = false;
+        markProjectChanged(project);
     }
     Shell().setStatusText(wxString(), false);
     Shell().toggleTool(lib->toolId, false);
@@ -334,8 +334,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                     interactivePlugin = nullptr;
                     interactiveElement = nullptr;
                     UpdateElementPanel();
-                    projectEmpty = false;
-                    markProjectChanged();
+                    project->projectEmpty = false;
+                    markProjectChanged(project);
                     return true;
                 }
             }
@@ -353,8 +353,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             if (coordinatesGrid)
                 coordinatesGrid->ClearSelection();
             UpdateElementPanel();
-            projectEmpty = false;
-            markProjectChanged();
+            project->projectEmpty = false;
+            markProjectChanged(project);
             interactiveElement = nullptr;
             return true;
         }
@@ -389,8 +389,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     Shell().setStatusText(wxString(), false);
     entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
     interactiveElement = element;
-    projectEmpty = false;
-    markProjectChanged();
+    project->projectEmpty = false;
+    markProjectChanged(project);
     if (!element)
         return false;
     entityGroup *root = project ? project->rootGroup : nullptr;

@@ -68,7 +68,7 @@ public:
     // The base with the same arguments, then the property panel's three
     // pages appended to parameterNotebook (when it exists) and, in the
     // laser edition, the IO plug-in collections.
-    DrawCanvas(wxWindow *parent, projectData *project, int viewKind);
+    DrawCanvas(wxWindow *parent, projectDocument &document, int viewKind);
     ~DrawCanvas() override;
 
     // The element command handler (canvas command ids above); the canvas's
@@ -146,7 +146,7 @@ public:
     // that point drag mode finds below one (a group's member, an
     // attachment), compared by address and never read otherwise, and the
     // index is below its current point count.
-    static bool PointEditable(const entityBase *element, int index);
+    bool PointEditable(const entityBase *element, int index) const;
 
     // The layer names as the layer page shows them.
     wxString GetLayerName(int layer) const;

@@ -132,8 +132,8 @@ struct pointProjector {
 
 }  // namespace
 
-DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectData *projectRecord, int viewKind)
-    : DrawCanvasBase(parent, projectRecord, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
+DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    : DrawCanvasBase(parent, projectDoc, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
       markerBitmap(nullptr), workingAreaExtent(nullptr)
 {
     if (!viewMatrix)
@@ -158,9 +158,9 @@ DrawCanvas3D::~DrawCanvas3D()
     delete workingAreaExtent;
 }
 
-DrawCanvasBase *DrawCanvas3D::Create(wxWindow *parent, projectData *project)
+DrawCanvasBase *DrawCanvas3D::Create(wxWindow *parent, projectDocument &projectDoc)
 {
-    return new DrawCanvas3D(parent, project, VIEW_3D);
+    return new DrawCanvas3D(parent, projectDoc, VIEW_3D);
 }
 
 wxImage DrawCanvas3D::MakeMarkerImage()
@@ -559,7 +559,7 @@ void DrawCanvas3D::DrawPass(canvasPainter &painter, elementPassKind kind, entity
                             double dz, double r)
 {
     canvasCameraView camera(*this);
-    drawElementPass(camera, painter, project, dragging, kind, element, walkOffset{dx, dy, dz}, r);
+    drawElementPass(camera, painter, project, selectionGroup, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
 #endif  // !QV_EDITION_TOOL

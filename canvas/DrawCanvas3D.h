@@ -31,11 +31,11 @@ public:
     // The base canvas (the switcher passes view kind 8), the initial view
     // about the centre of the project's working area, the marker bitmap and
     // the holder of the working area's extent.
-    DrawCanvas3D(wxWindow *parent, projectData *project, int view);
+    DrawCanvas3D(wxWindow *parent, projectDocument &document, int view);
     ~DrawCanvas3D() override;
 
     // The switcher's factory: a 3D canvas of view kind 8.
-    static DrawCanvasBase *Create(wxWindow *parent, projectData *project);
+    static DrawCanvasBase *Create(wxWindow *parent, projectDocument &document);
 
     // Scales the view about the view origin (the pixel offsets stay) and
     // refreshes the shown views.

@@ -125,10 +125,11 @@ wxBEGIN_EVENT_TABLE(DrawCanvasBase, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectData *projectRecord, int viewKind)
+DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
-      cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0), project(projectRecord), pointerMm{0, 0, 0}, pointerPx{0, 0},
+      cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0), project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
+      pointerMm{0, 0, 0}, pointerPx{0, 0},
       parentHeight(0), zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -150,12 +151,7 @@ hostServices &DrawCanvasBase::Shell() const
     return silentHost();
 }
 
-projectDocument *DrawCanvasBase::Document() const
-{
-    if (auto *switcher = dynamic_cast<DrawCanvasSwitcher *>(GetParent()))
-        return &switcher->Document();
-    return nullptr;
-}
+projectDocument *DrawCanvasBase::Document() const { return document; }
 
 DrawCanvasBase::~DrawCanvasBase()
 {
@@ -234,11 +230,11 @@ namespace {
 // the user asked for it. A post-processing tool or data input stands for
 // its element; elements without geometry of their own count not. *spot is
 // the largest pen spot among them. False when none has a box.
-bool selectionFitBox(canvasBox *box, int32_t *spot)
+bool selectionFitBox(const entityGroup &selection, canvasBox *box, int32_t *spot)
 {
     bool any = false;
     *spot = 0;
-    for (entityBase *child : selectionGroup.children) {
+    for (entityBase *child : selection.children) {
         entityBase *source = child;
         if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
             source = child->parent;
@@ -286,7 +282,7 @@ bool DrawCanvasBase::ZoomToSelection()
     canvasBox box{};
     int32_t spot = 0;
     tova_thread_mutex_lock(selectionLock);
-    const bool found = selectionFitBox(&box, &spot);
+    const bool found = selectionFitBox(selectionGroup, &box, &spot);
     tova_thread_mutex_unlock(selectionLock);
     if (!found)
         return true;
@@ -944,8 +940,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
             // those of the press that created it.
             main->NotifySelectionPlugin();
         }
-        projectEmpty = false;
-        markProjectChanged();
+        project->projectEmpty = false;
+        markProjectChanged(project);
     }
     if (canvasSwitcher)
         canvasSwitcher->Refresh(true, nullptr);

@@ -51,17 +51,20 @@ constexpr int VIEW_ICON_COUNT = 5;
 class DrawCanvasBase : public wxPanel {
 public:
     // A canvas of the given view kind as a child of parent, showing the
-    // project. Gives selectionGroup the project and creates selectionLock.
-    DrawCanvasBase(wxWindow *parent, projectData *project, int view);
+    // document's project and selection (the document outlives the canvas).
+    // Gives selectionGroup the project and creates selectionLock.
+    DrawCanvasBase(wxWindow *parent, projectDocument &document, int view);
     // Deletes the view icons, unlinks (never deletes) every member of
     // selectionGroup and releases selectionLock.
     ~DrawCanvasBase() override;
 
     // The shell around the canvas (through the canvas switcher that holds
     // it; a silent one for a canvas outside a switcher) and the document it
-    // shows (null outside a switcher).
+    // shows (never null).
     hostServices &Shell() const;
     projectDocument *Document() const;
+    // The document's selection, shared by every canvas of the document.
+    entityGroup &Selection() const { return selectionGroup; }
 
     // Virtual operations, in slot order.
 
@@ -326,6 +329,8 @@ protected:
     void GetViewSize(int &w, int &h) const;
 
     projectData *project;
+    projectDocument *document;
+    entityGroup &selectionGroup;  // the document's selection
     double pointerMm[3];        // pointer in model mm at the last mouse event
     int pointerPx[2];           // window x, parentHeight - window y
     tova_mutex selectionLock = nullptr;  // taken around changes and walks of selectionGroup
@@ -352,9 +357,6 @@ private:
 // Globals of the canvas. Defined in DrawCanvasBase.cpp unless said
 // otherwise.
 
-// The selected elements (never owned); shared by all canvases. Defined with
-// the project document (document/projectDocument.cpp), which holds it.
-extern entityGroup selectionGroup;
 // The "Point drag mode" tool is on.
 extern bool pointDragMode;
 // The element parameter page last put at position 0 of the notebook.

@@ -29,10 +29,10 @@
 
 namespace {
 
-std::vector<entityBase *> selectedElements(tova_mutex lock)
+std::vector<entityBase *> selectedElements(const entityGroup &selection, tova_mutex lock)
 {
     tova_thread_mutex_lock(lock);
-    std::vector<entityBase *> list(selectionGroup.children.begin(), selectionGroup.children.end());
+    std::vector<entityBase *> list(selection.children.begin(), selection.children.end());
     tova_thread_mutex_unlock(lock);
     return list;
 }
@@ -66,7 +66,7 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         EditCoordinates();
         return;
     }
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return;
     entityBase *first = selected.front();
@@ -112,7 +112,7 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         ClearSelection();
         Shell().unselectAllInTree();
         SelectElement(group, true);
-        markProjectChanged();
+        markProjectChanged(project);
         RefreshAllViews();
         break;
     }
@@ -149,31 +149,32 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         break;
     }
     case CANVAS_CMD_REDUCE: {
-        DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"));
+        DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"), document->reduceSettings());
         if (dialog.ShowModal() != wxID_OK)
             break;
         // Every selected element the command is offered for: primary
         // elements and groups, each once.
+        const reduceParams &reduce = document->reduceSettings();
         bool changed = false;
         for (entityBase *element : withoutDescendants(selected)) {
             if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
                 continue;
-            ReduceElement(element, reduceSettings.minLineLength, reduceSettings.minAngle, reduceSettings.flags);
+            ReduceElement(element, reduce.minLineLength, reduce.minAngle, reduce.flags);
             changed = true;
         }
         if (changed)
-            markProjectChanged();
+            markProjectChanged(project);
         FillCoordinateGrid(false);
         RefreshAllViews();
         break;
     }
     case CANVAS_CMD_EXTRUDE: {
 #if !QV_EDITION_TOOL
-        DlgExtrudeParams dialog(this, translate("Extrusion Parameters"));
+        DlgExtrudeParams dialog(this, translate("Extrusion Parameters"), document->extrudeSettings());
         if (dialog.ShowModal() != wxID_OK)
             break;
-        ExtrudeSelection(translate("Extruded"), extrudeSettings.distance, extrudeSettings.length, extrudeSettings.axis,
-                         extrudeSettings.direction);
+        const extrudeParams &extrude = document->extrudeSettings();
+        ExtrudeSelection(translate("Extruded"), extrude.distance, extrude.length, extrude.axis, extrude.direction);
         RefreshAllViews();
 #endif
         break;
@@ -194,9 +195,9 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
 
 void DrawCanvas::AfterStructureChange()
 {
-    markProjectChanged();
+    markProjectChanged(project);
     if (project && project->rootGroup && project->rootGroup->getChildCount() > 0)
-        projectEmpty = false;
+        project->projectEmpty = false;
     FillCoordinateGrid(true);
     RefreshAllViews();
 }
@@ -205,7 +206,7 @@ void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
 {
     if (!group)
         return;
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty()) {
         delete group;
         return;
@@ -221,7 +222,7 @@ void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
 
 void DrawCanvas::UngroupElement(entityGroup *)
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.size() != 1 || !isGroupElement(selected.front()))
         return;
     ResetEditState();
@@ -249,7 +250,7 @@ int DrawCanvas::DuplicateElement(entityBase *element, entityGroup *parent)
 
 entityBase *DrawCanvas::ReplaceSelection(const selectionReplacer &make)
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return nullptr;
     ResetEditState();
@@ -341,7 +342,7 @@ bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, c
 
 void DrawCanvas::DeleteSelectedElements()
 {
-    const std::vector<entityBase *> selected = selectedElements(selectionLock);
+    const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);
     if (selected.empty())
         return;
     ResetEditState();
@@ -353,7 +354,7 @@ void DrawCanvas::DeleteSelectedElements()
     tova_thread_mutex_unlock(selectionLock);
     Shell().unselectAllInTree();
     if (deleted > 0)
-        markProjectChanged();
+        markProjectChanged(project);
     FillCoordinateGrid(true);
     RefreshAllViews();
 }
@@ -398,7 +399,7 @@ void DrawCanvas::RunPointCommand(int id, entityBase *element)
     }
     if (changed) {
         refreshElementGeometry(project, element);
-        markProjectChanged();
+        markProjectChanged(project);
     }
     if ((id == CANVAS_CMD_INSERT_POINT_BEFORE || id == CANVAS_CMD_INSERT_POINT_AFTER) && coordinatesGrid)
         coordinatesGrid->ClearSelection();
@@ -434,7 +435,7 @@ void DrawCanvas::EditCoordinates()
     if (!PointEditable(element, index) || !setPointFromWorld(element, index, xyz))
         return;
     refreshElementGeometry(project, element);
-    markProjectChanged();
+    markProjectChanged(project);
     FillCoordinateGrid(true);
     RefreshAllViews();
 }

@@ -489,7 +489,7 @@ void DrawCanvas::RefreshAllViews()
         Refresh(true, nullptr);
 }
 
-bool DrawCanvas::PointEditable(const entityBase *element, int index)
+bool DrawCanvas::PointEditable(const entityBase *element, int index) const
 {
     // A remembered element may have been deleted since: it is looked at
     // only when point drag mode would still find it below a selected
@@ -539,7 +539,7 @@ void DrawCanvas::OnGridCellChange(wxGridEvent &event)
             element->geometryValid = 0;
             if (project && project->rootGroup)
                 project->rootGroup->updateGeometries(project, element, false, nullptr);
-            markProjectChanged();
+            markProjectChanged(project);
         }
         RefreshAllViews();
     }
@@ -609,7 +609,7 @@ void DrawCanvas::ApplySelectionChange()
             project->rootGroup->updateGeometries(project, element, true, nullptr);
         project->rootGroup->recalculate(true);
     }
-    markProjectChanged();
+    markProjectChanged(project);
     FillCoordinateGrid(false);
 }
 
@@ -814,14 +814,14 @@ void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
     entityBase *element = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
     if (ApplyGeometryField(id) || !element) {
         if (!element && id == p.allLayersBox->GetId())
-            markProjectChanged();
+            markProjectChanged(project);
         RefreshAllViews();
         return;
     }
     if (ApplyElementControl(id, element)) {
         if (project && project->rootGroup)
             project->rootGroup->recalculate(true);
-        markProjectChanged();
+        markProjectChanged(project);
     }
     RefreshAllViews();
 }

@@ -39,7 +39,7 @@ DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projec
       project(projectDoc.project()), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr),
       canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort)
 {
-    mainCanvas = new DrawCanvas(this, project, VIEW_TOP);
+    mainCanvas = new DrawCanvas(this, *document, VIEW_TOP);
     SetBackgroundColour(*wxBLACK);
     shownCanvas = mainCanvas;
 }
@@ -50,7 +50,7 @@ DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRec
       mainCanvas(nullptr), viewMode(VIEW_TOP), ownDocument(std::make_unique<projectDocument>(projectRecord)),
       document(ownDocument.get()), shell(shellPort)
 {
-    mainCanvas = new DrawCanvas(this, project, VIEW_TOP);
+    mainCanvas = new DrawCanvas(this, *document, VIEW_TOP);
     SetBackgroundColour(*wxBLACK);
     shownCanvas = mainCanvas;
 }
@@ -168,9 +168,9 @@ DrawCanvasBase *DrawCanvasSwitcher::EnsureCanvas(int view, bool &created)
     if (view == VIEW_3D) {
         if (!make3DCanvas)
             return nullptr;
-        *slot = make3DCanvas(this, project);
+        *slot = make3DCanvas(this, *document);
     } else {
-        *slot = new DrawCanvasBase(this, project, view);
+        *slot = new DrawCanvasBase(this, *document, view);
     }
     if (*slot)
         created = true;

@@ -74,7 +74,7 @@ public:
 
     // How the 3D canvas is made once it exists (DrawCanvas3D); null (the
     // default) leaves the 3D quadrant empty.
-    using canvas3DFactory = DrawCanvasBase *(*)(wxWindow *parent, projectData *project);
+    using canvas3DFactory = DrawCanvasBase *(*)(wxWindow *parent, projectDocument &document);
     static void set3DCanvasFactory(canvas3DFactory factory);
 
     // The document the canvases show and the shell they report to.

@@ -7,7 +7,10 @@
 
 #include <climits>
 
-coordinateGridTable::coordinateGridTable(int columns) : columns(columns), rows(1), withZ(false), element(nullptr) {}
+coordinateGridTable::coordinateGridTable(int columns, entityGroup &selected)
+    : columns(columns), rows(1), withZ(false), selection(selected), element(nullptr)
+{
+}
 
 void coordinateGridTable::show(entityBase *shown, bool z)
 {
@@ -18,7 +21,7 @@ void coordinateGridTable::show(entityBase *shown, bool z)
 
 entityBase *coordinateGridTable::liveElement() const
 {
-    if (!element || selectionGroup.getChildCount() != 1 || selectionGroup.getChild(true) != element)
+    if (!element || selection.getChildCount() != 1 || selection.getChild(true) != element)
         return nullptr;
     return element;
 }

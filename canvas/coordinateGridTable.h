@@ -7,7 +7,7 @@
 // each formatted with "%f".
 //
 // The table never trusts its element on its own: a cell is read only while
-// that element is still the single member of selectionGroup and the row is
+// that element is still the single member of the selection and the row is
 // below its current point count, so a deleted or shrunk element shows empty
 // cells instead of being read. A typed cell is kept as typed until the
 // canvas has applied it (takeTypedValue).
@@ -20,11 +20,13 @@
 #include <utility>
 
 class entityBase;
+class entityGroup;
 
 class coordinateGridTable : public wxGridTableBase {
 public:
     // columns: 3 in the laser edition, 2 in the tool edition. One empty row.
-    explicit coordinateGridTable(int columns);
+    // The selection (the document's) outlives the table.
+    coordinateGridTable(int columns, entityGroup &selection);
 
     // Shows the element's points (null: none) with or without the z column
     // text. Row count and grid selection are not touched here.
@@ -53,6 +55,7 @@ private:
     int columns;
     int rows;
     bool withZ;
+    entityGroup &selection;
     entityBase *element;
     std::map<std::pair<int, int>, wxString> typed;
 };

@@ -165,7 +165,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
         tova_thread_mutex_unlock(selectionLock);
         FollowSelectionGeometry();
         refreshViews(this);
-        markProjectChanged();
+        markProjectChanged(project);
         break;
     }
     default:
@@ -180,7 +180,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
             else
                 MoveSelectedDots(e);
             refreshViews(this);
-            markProjectChanged();
+            markProjectChanged(project);
             break;
         case EDIT_MODE_SLANT_X:
         case EDIT_MODE_SLANT_Y:
@@ -189,7 +189,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
             entityGroup::invalidateAdditional(e);
             FollowSelectionGeometry();
             refreshViews(this);
-            markProjectChanged();
+            markProjectChanged(project);
             break;
         case EDIT_MODE_PAIR_VERTICAL:
         case EDIT_MODE_PAIR_HORIZONTAL:
@@ -199,7 +199,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
             if (movePair(*e, editMode, pairIndex, d.mm) && editMode == EDIT_MODE_PAIR_POINT && e->plugin)
                 plugins().doInteraction(e, pairIndex);
             refreshViews(this);
-            markProjectChanged();
+            markProjectChanged(project);
             break;
         default:
             break;

@@ -49,9 +49,6 @@
 #include <algorithm>
 #include <cstdint>
 
-// The selected elements; the drawing reads membership and brings the
-// selection's box up to date (defined with the project document).
-extern entityGroup selectionGroup;
 // The "Point drag mode" tool is on (defined with the canvas).
 extern bool pointDragMode;
 // Whether an element on that layer is drawn (canvas/DrawCanvasBase.h).
@@ -87,8 +84,10 @@ class elementPasses {
 public:
     // dragging: an edit drag runs on this canvas (large elements are then
     // shown by their box).
-    elementPasses(View &view, canvasPainter &painter, projectData *project, bool dragging)
-        : view(view), painter(painter), project(project), dragging(dragging)
+    // selection: the document's selected elements; the drawing reads
+    // membership and brings the selection's box up to date.
+    elementPasses(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool dragging)
+        : view(view), painter(painter), project(project), selectionGroup(selection), dragging(dragging)
     {
     }
 
@@ -338,6 +337,7 @@ private:
     View &view;
     canvasPainter &painter;
     projectData *project;
+    entityGroup &selectionGroup;
     bool dragging;
 
     // The off-movement pass: the off colour of the element drawn last, the
@@ -355,10 +355,10 @@ enum class elementPassKind : int { all, images, offMovements, geometry, elementG
 // One drawing of that pass from the element at the copy offset through the
 // view; r: the spot radius for elementGeometry.
 template <typename View>
-void drawElementPass(View &view, canvasPainter &painter, projectData *project, bool dragging, elementPassKind kind,
-                     entityBase *element, const walkOffset &at, double r)
+void drawElementPass(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool dragging,
+                     elementPassKind kind, entityBase *element, const walkOffset &at, double r)
 {
-    elementPasses<View> pass(view, painter, project, dragging);
+    elementPasses<View> pass(view, painter, project, selection, dragging);
     switch (kind) {
     case elementPassKind::all:
         pass.all(element);

@@ -292,7 +292,8 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
     p.speed = thousandths(speed->GetValue(0.1, moveMotionSpeedLimit(project, p)));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
-    moveDefaults = p;
+    if (entity->project)
+        *entity->project->moveDefaults = p;
     UpdateControlStates();
     entity->recalculate(true);
     host().refreshCanvas();

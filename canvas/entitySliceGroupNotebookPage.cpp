@@ -357,7 +357,8 @@ void entitySliceGroupNotebookPage::ApplyChange(int id)
     } else {
         entity->recalculate(false);
     }
-    sliceDefaults = p;
+    if (entity->project)
+        *entity->project->sliceDefaults = p;
     UpdateControls();
     host().refreshCanvas();
 }

@@ -282,7 +282,8 @@ void entitySplitGroupNotebookPage::ApplyChange(int id)
     p.overlap = thousandths(overlap->GetValue(0.0, 25.0));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
-    splitDefaults = p;
+    if (entity->project)
+        *entity->project->splitDefaults = p;
     UpdateControls();
     entity->recalculate(true);
     host().refreshCanvas();

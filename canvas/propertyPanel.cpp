@@ -159,7 +159,7 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     coordinatesGrid = grid;
     // The rows come from the selected element on demand (the table is
     // owned by the grid).
-    gridTable = new coordinateGridTable(AXES);
+    gridTable = new coordinateGridTable(AXES, canvas->Selection());
     grid->SetTable(gridTable, true, wxGrid::wxGridSelectRows);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);

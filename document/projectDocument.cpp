@@ -17,21 +17,6 @@
 #include <cstring>
 #include <utility>
 
-// The selection of the run: a group that refers to the selected elements
-// without owning them.
-entityGroup selectionGroup(nullptr, nullptr);
-
-namespace {
-
-// Whatever is still selected when the program ends is unlinked before the
-// group goes. Constructed after selectionGroup in this file, so destroyed
-// before it.
-struct selectionGroupRelease {
-    ~selectionGroupRelease() { selectionGroup.clearList(); }
-} releaseSelectionAtExit;
-
-} // namespace
-
 documentUi::~documentUi() = default;
 documentObserver::~documentObserver() = default;
 
@@ -42,7 +27,7 @@ documentObserver::~documentObserver() = default;
 class projectDocument::heldProject {
 public:
     explicit heldProject(projectDocument &document)
-        : record(*document.record), wasSaved(projectSaved), wasEmpty(projectEmpty)
+        : record(*document.record), wasSaved(document.record->projectSaved), wasEmpty(document.record->projectEmpty)
     {
         projectData *project = document.record;
         std::memcpy(static_cast<projectRecord *>(&settings), static_cast<projectRecord *>(project), sizeof(projectRecord));
@@ -99,8 +84,8 @@ public:
         }
         for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
             document.layerNames[layer] = layerNames[layer];
-        projectSaved = wasSaved;
-        projectEmpty = wasEmpty;
+        project->projectSaved = wasSaved;
+        project->projectEmpty = wasEmpty;
         restored = true;
     }
 
@@ -162,22 +147,33 @@ private:
     bool restored = false;
 };
 
-projectDocument::projectDocument(projectData *project) : record(project)
+projectDocument::projectDocument(projectData *project)
+    : record(project), selectionGroup(std::make_unique<entityGroup>(nullptr, nullptr))
 {
     for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
         layerNames[layer] = defaultLayerName(layer);
-    selectionGroup.setProject(project);
+    selectionGroup->setProject(project);
 }
 
-projectDocument::~projectDocument() = default;
+projectDocument::projectDocument(std::unique_ptr<projectData> project) : projectDocument(project.get())
+{
+    ownedRecord = std::move(project);
+}
 
-entityGroup &projectDocument::selection() const { return selectionGroup; }
+projectDocument::~projectDocument()
+{
+    // The selection never owns its members: whatever is still selected is
+    // unlinked, not destroyed, before the group goes.
+    selectionGroup->clearList();
+}
 
-bool projectDocument::saved() const { return projectSaved; }
-bool projectDocument::empty() const { return projectEmpty; }
-void projectDocument::setSaved(bool saved) { projectSaved = saved; }
-void projectDocument::setEmpty(bool empty) { projectEmpty = empty; }
-bool projectDocument::holdsUnsavedWork() const { return !projectEmpty && !projectSaved; }
+entityGroup &projectDocument::selection() const { return *selectionGroup; }
+
+bool projectDocument::saved() const { return record->projectSaved; }
+bool projectDocument::empty() const { return record->projectEmpty; }
+void projectDocument::setSaved(bool saved) { record->projectSaved = saved; }
+void projectDocument::setEmpty(bool empty) { record->projectEmpty = empty; }
+bool projectDocument::holdsUnsavedWork() const { return !record->projectEmpty && !record->projectSaved; }
 
 wxString projectDocument::layerName(int layer) const
 {
@@ -285,7 +281,7 @@ const char *projectDocument::projectWildcard()
 void projectDocument::reset()
 {
     notifyClosing();
-    selectionGroup.clearList();
+    selectionGroup->clearList();
     if (record && record->rootGroup) {
         // The views have dropped the tree; the elements forget their items
         // so that deleting them does not reach for items that are gone.
@@ -293,7 +289,7 @@ void projectDocument::reset()
             child->forgetTreeItems();
         record->rootGroup->removeAll(true);
     }
-    projectEmpty = true;
+    record->projectEmpty = true;
     for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
         layerNames[layer] = defaultLayerName(layer);
     notifyReplaced();
@@ -311,9 +307,9 @@ void projectDocument::startNew()
 
 bool projectDocument::newProject(documentUi &ui, const std::function<void()> &beforeReset)
 {
-    if (projectEmpty)
+    if (record->projectEmpty)
         return false;
-    if (!projectSaved) {
+    if (!record->projectSaved) {
         const int answer =
             ui.ask(host().translate("Really create a new project?\nThis will delete all the existing data!"),
                    host().translate("Question"), wxYES_NO | wxICON_QUESTION);
@@ -331,13 +327,13 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     if (!record)
         return false;
     notifyClosing();
-    selectionGroup.clearList();
+    selectionGroup->clearList();
     if (record->rootGroup)
         for (entityBase *child : record->rootGroup->children)
             child->forgetTreeItems();
     // The current project steps aside, whole, until the file has been read.
     heldProject previous(*this);
-    projectEmpty = true;
+    record->projectEmpty = true;
     for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
         layerNames[layer] = defaultLayerName(layer);
     notifyReplaced();
@@ -348,11 +344,11 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     vadoProject reader;
     const int result = reader.load(path, record, false);
     if (result == PROJECT_LOAD_OK) {
-        projectEmpty = false;
+        record->projectEmpty = false;
         // Elements that could not be read, or that lay beyond where the file
         // was cut, are not in the project: saving it now would lose them, so
         // it counts as changed.
-        projectSaved = reader.droppedElements() == 0 && !reader.readIncompletely();
+        record->projectSaved = reader.droppedElements() == 0 && !reader.readIncompletely();
         notifyReplaced();
         return true;
     }
@@ -405,7 +401,7 @@ bool projectDocument::save(const wxString &path, bool settingsOnly)
         return false;
     // The default configuration holds no elements: it saves no project.
     if (!settingsOnly)
-        projectSaved = true;
+        record->projectSaved = true;
     return true;
 }
 
@@ -457,7 +453,7 @@ bool projectDocument::loadDefaultConfiguration(documentUi &ui)
     if (reader.load(vadoProject::userDefaultsPath(), record, true) != PROJECT_LOAD_OK)
         return false;
     // New settings and pens are a change of the project.
-    markProjectChanged();
+    markProjectChanged(record);
     return true;
 }
 #endif

@@ -15,8 +15,10 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class entityGroup;
@@ -54,15 +56,29 @@ public:
 
 constexpr int DOCUMENT_LAYER_COUNT = 10;
 
-// The selection group of the run (the document's selection()): refers to the
-// selected elements without owning them.
-extern entityGroup selectionGroup;
+// What the geometry reduction dialog asks for.
+struct reduceParams {
+    double minLineLength;  // mm, 0.0001 ... 100
+    double minAngle;       // degrees, 0.0001 ... 45
+    uint32_t flags;        // bit 0 remove short lines, bit 1 remove points in small angles
+};
+
+// What the extrusion dialog asks for.
+struct extrudeParams {
+    double distance;    // mm, 0.0001 ... 100
+    double length;      // mm, 0.0002 ... 1000
+    uint8_t axis;       // 1 x, 2 y, 3 z
+    uint8_t direction;  // 1 positive, 2 negative
+};
 
 class projectDocument {
 public:
     // The document of the record (which the caller keeps alive; the program
     // keeps one record for the whole run). Layer names are the defaults.
     explicit projectDocument(projectData *record);
+    // The document that owns the record (the program's): the record goes
+    // with the document.
+    explicit projectDocument(std::unique_ptr<projectData> record);
     ~projectDocument();
     projectDocument(const projectDocument &) = delete;
     projectDocument &operator=(const projectDocument &) = delete;
@@ -79,6 +95,12 @@ public:
     void setEmpty(bool empty);
     // A question before discarding: neither empty nor saved.
     bool holdsUnsavedWork() const;
+
+    // The values of the edit dialogs' last OK, kept for the rest of the run
+    // (0.01 mm, 0.01 degrees, both steps; 1 mm, 10 mm, z, negative at
+    // start).
+    reduceParams &reduceSettings() { return reduce; }
+    extrudeParams &extrudeSettings() { return extrude; }
 
     // The ten layer names (not stored in the project file).
     wxString layerName(int layer) const;
@@ -157,8 +179,14 @@ private:
     void notifyClosing();
     void notifyReplaced();
 
+    std::unique_ptr<projectData> ownedRecord;
     projectData *record;
+    // The selected elements: a group that refers to them without owning
+    // them, never shown in the tree and never saved.
+    std::unique_ptr<entityGroup> selectionGroup;
     wxString layerNames[DOCUMENT_LAYER_COUNT];
+    reduceParams reduce = {0.01, 0.01, 3};
+    extrudeParams extrude = {1.0, 10.0, 3, 2};
     wxString directory;
     wxString name;
     wxString lastOpenDirectory;

@@ -6,6 +6,7 @@
 #include "app/widgets/tovaFloatCtrl.h"
 #include "app/widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasBase.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
@@ -287,7 +288,7 @@ void DlgProjectSettings::Store()
     project->borderColour = projectValueOf(borderButton->GetBackgroundColour());
     project->projectFlags =
         (project->projectFlags & ~PROJECT_FLAG_SNAP_TO_GRID) | (snapToGrid->GetValue() ? PROJECT_FLAG_SNAP_TO_GRID : 0);
-    markProjectChanged();
+    markProjectChanged(project);
     Finish(wxID_OK);
 }
 
@@ -321,14 +322,15 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
     }
 }
 
-void showProjectSettings(wxWindow *parent, projectData *project)
+void showProjectSettings(wxWindow *parent, projectDocument &document)
 {
     {
-        DlgProjectSettings dialog(parent, translate("Project Settings"), project);
+        DlgProjectSettings dialog(parent, translate("Project Settings"), document.project());
         dialog.ShowModal();
     }
-    if (selectionGroup.getChildCount() == 1)
-        plugins().select(selectionGroup.getChild(true), SELECT_REASON_REFRESH);
+    entityGroup &selection = document.selection();
+    if (selection.getChildCount() == 1)
+        plugins().select(selection.getChild(true), SELECT_REASON_REFRESH);
     host().refreshCanvas();
 }
 

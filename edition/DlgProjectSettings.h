@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class projectDocument;
 class tovaFloatCtrl;
 class wxButton;
 class wxCheckBox;
@@ -103,6 +104,6 @@ private:
 // Project > Project settings: the dialog, modal, titled "Project Settings";
 // then the plug-in of the single selected element hears of it (the working
 // area may have moved) and the views are refreshed.
-void showProjectSettings(wxWindow *parent, projectData *project);
+void showProjectSettings(wxWindow *parent, projectDocument &document);
 
 #endif // QV_EDITION_TOOL

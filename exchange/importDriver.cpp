@@ -332,8 +332,8 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         dropImported(run);
         return RESULT_NO_MEMORY;
     }
-    projectEmpty = false;
-    markProjectChanged();
+    project->projectEmpty = false;
+    markProjectChanged(project);
     ui.clearTreeSelection();
     host().refreshCanvas();
     return RESULT_OK;

@@ -64,7 +64,7 @@ void updateSteppedElements(projectData *project, const std::vector<entityBase *>
             root->updateGeometries(project, top, true, nullptr);
     }
     root->recalculate(false);
-    markProjectChanged();
+    markProjectChanged(project);
 }
 
 wxString estimateMessage(double seconds)

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <new>
 
-moveParams moveDefaults = {MOVE_MODE_Y, 0x2A20, 120000, 15000, 0,  0,  20000, 100000, 0,
-                           0,           1,      2,      0,     {}, 0, 3,  3,     3};
+const moveParams builtinMoveDefaults = {MOVE_MODE_Y, 0x2A20, 120000, 15000, 0,  0,  20000, 100000, 0,
+                                       0,           1,      2,      0,     {}, 0, 3,  3,     3};
 
 namespace {
 
@@ -72,7 +72,7 @@ uint32_t modeOf(const moveParams &p)
 // ---- construction ------------------------------------------------------------------------------
 
 entityMoveGroup::entityMoveGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), params(moveDefaults), missingMotion(false), motionReported(false),
+    : entityGroup(projectRecord, parentElement), params(projectRecord ? *projectRecord->moveDefaults : builtinMoveDefaults), missingMotion(false), motionReported(false),
       result(RESULT_OK), lastReadResult(RESULT_OK)
 {
     type = ENTITY_TYPE_MOVE_GROUP;

@@ -68,9 +68,10 @@ struct moveParams {
 };
 static_assert(sizeof(moveParams) == 68, "moveParams is 68 bytes");
 
-// The settings a new move group starts with: the last ones the page applied
-// in this run.
-extern moveParams moveDefaults;
+// The settings a new move group starts with when its project has none of
+// its own (the project record's moveDefaults: the last ones the page
+// applied in this run).
+extern const moveParams builtinMoveDefaults;
 
 // A step count above this in a file is refused: the page offers at most 200,
 // and a count of billions would exhaust memory.

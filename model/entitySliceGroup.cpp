@@ -23,7 +23,7 @@
 #include <set>
 #include <unordered_set>
 
-sliceParams sliceDefaults = {0, 1000, 0, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 1, 0, 0, {}};
+const sliceParams builtinSliceDefaults = {0, 1000, 0, 5, 0, 0, 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 1, 0, 0, {}};
 
 namespace {
 
@@ -156,7 +156,7 @@ wxString kindName(const entityBase *element)
 // ---- construction ------------------------------------------------------------------------------
 
 entitySliceGroup::entitySliceGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), params(sliceDefaults), currentSlice(1), lastSliceResult(RESULT_OK), syncing(false)
+    : entityGroup(projectRecord, parentElement), params(projectRecord ? *projectRecord->sliceDefaults : builtinSliceDefaults), currentSlice(1), lastSliceResult(RESULT_OK), syncing(false)
 {
     type = ENTITY_TYPE_SLICE_GROUP;
     if (!descriptor)

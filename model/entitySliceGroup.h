@@ -82,9 +82,10 @@ struct sliceParams {
 };
 static_assert(sizeof(sliceParams) == 64, "sliceParams is 64 bytes");
 
-// The block a new slice group starts with: the last one the page applied
-// in this run.
-extern sliceParams sliceDefaults;
+// The block a new slice group starts with when its project has none of its
+// own (the project record's sliceDefaults: the last block the page applied
+// in this run).
+extern const sliceParams builtinSliceDefaults;
 
 class entitySliceGroup : public entityGroup {
 public:

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <new>
 
-splitParams splitDefaults = {SPLIT_MODE_Y, 0x2A20, 120000, 15000, 24000, 24000, 20000, 0, 100000, 0, 0, 1, 2, 0, {}};
+const splitParams builtinSplitDefaults = {SPLIT_MODE_Y, 0x2A20, 120000, 15000, 24000, 24000, 20000, 0, 100000, 0, 0, 1, 2, 0, {}};
 
 namespace {
 
@@ -54,7 +54,7 @@ bool hasTransformedGeometry(const entityBase *element)
 // ---- construction ------------------------------------------------------------------------------
 
 entitySplitGroup::entitySplitGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), explicitLines(0), params(splitDefaults), columnCount(0),
+    : entityGroup(projectRecord, parentElement), explicitLines(0), params(projectRecord ? *projectRecord->splitDefaults : builtinSplitDefaults), columnCount(0),
       haveStepsX(false), haveStepsY(false), contentLeft(EXTENT_START), contentTop(-EXTENT_START),
       contentRight(-EXTENT_START), contentBottom(EXTENT_START), missingMotion(false), motionReported(false), tooManyCopies(false),
       result(RESULT_OK), boundsLeft(0), boundsTop(0), boundsRight(0), boundsBottom(0)

@@ -63,9 +63,10 @@ struct splitParams {
 };
 static_assert(sizeof(splitParams) == 60, "splitParams is 60 bytes");
 
-// The settings a new split group starts with: the last ones the page
-// applied in this run.
-extern splitParams splitDefaults;
+// The settings a new split group starts with when its project has none of
+// its own (the project record's splitDefaults: the last ones the page
+// applied in this run).
+extern const splitParams builtinSplitDefaults;
 
 // More pieces than this along one axis are refused (RESULT_INVALID_DATA):
 // a distance of a few micrometres over a large drawing would otherwise ask

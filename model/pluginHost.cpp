@@ -148,7 +148,7 @@ void elementChangedCallback(projectData *project, entityBase *element)
         record->rootGroup->updateGeometries(record, from, false, nullptr);
     }
     // Edits made in a plug-in's panel are edits of the project.
-    markProjectChanged();
+    markProjectChanged(record);
     vadoExternalIOLib *library = instanceLibrary(element);
     if (library)
         library->vado_select(element, capabilities, SELECT_REASON_REFRESH);

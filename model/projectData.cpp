@@ -2,6 +2,9 @@
 
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/textFields.h"
@@ -61,7 +64,10 @@ void setBuiltinPens(projectData *project)
 
 } // namespace
 
-projectData::projectData() : projectRecord(), rootGroup(nullptr)
+projectData::projectData()
+    : projectRecord(), rootGroup(nullptr), sliceDefaults(std::make_unique<sliceParams>(builtinSliceDefaults)),
+      splitDefaults(std::make_unique<splitParams>(builtinSplitDefaults)),
+      moveDefaults(std::make_unique<moveParams>(builtinMoveDefaults))
 {
     rootGroup = new entityGroup(this, nullptr);
 }
@@ -196,7 +202,8 @@ void setProjectDefaults(projectData *project)
 
 #endif // QV_EDITION_TOOL
 
-bool projectSaved = true;
-bool projectEmpty = true;
-
-void markProjectChanged() { projectSaved = false; }
+void markProjectChanged(projectData *project)
+{
+    if (project)
+        project->projectSaved = false;
+}

@@ -16,11 +16,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class entityBase;
 class entityGroup;
+struct moveParams;
 struct penData;
+struct sliceParams;
+struct splitParams;
 
 constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
 
@@ -223,6 +227,19 @@ public:
 
     entityGroup *rootGroup;         // owns every element of the project
     std::vector<penData *> pens;    // owned; an element refers to a pen by its address
+    // The project flags (GUI thread only; never stored). projectSaved:
+    // unchanged since it was last loaded or saved; projectEmpty: holds no
+    // elements worth keeping. Both are set at start. Saving and a
+    // successful load set projectSaved; edits, element creation and the
+    // element plug-ins' refresh clear it.
+    bool projectSaved = true;
+    bool projectEmpty = true;
+    // The settings new groups of each kind start with: the built-in ones at
+    // first, then the last ones their page applied (never stored; New and
+    // Open keep them).
+    std::unique_ptr<sliceParams> sliceDefaults;
+    std::unique_ptr<splitParams> splitDefaults;
+    std::unique_ptr<moveParams> moveDefaults;
 #if !QV_EDITION_TOOL
     deviceConfigInfo cardConfig{};
     deviceConfigInfo motionConfig1{};
@@ -241,11 +258,5 @@ void forgetPens(entityBase *element, const std::vector<penData *> &freed);
 // lose their pens.
 void discardPens(projectData *project);
 
-// The project flags (GUI thread only). projectSaved: unchanged since it was
-// last loaded or saved; projectEmpty: holds no elements worth keeping. Both
-// are set at start. Saving and a successful load set projectSaved; edits,
-// element creation and the element plug-ins' refresh clear it.
-extern bool projectSaved;
-extern bool projectEmpty;
-// An edit happened: the project is no longer saved.
-void markProjectChanged();
+// An edit happened: the project (when there is one) is no longer saved.
+void markProjectChanged(projectData *project);

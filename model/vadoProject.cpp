@@ -349,7 +349,7 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
         return result;
     }
     if (!settingsOnly)
-        projectSaved = true;
+        project->projectSaved = true;
     return RESULT_OK;
 }
 
@@ -371,12 +371,12 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     if (incomplete) {
         host().showWarning(wxString::Format(
             host().translate("\"%s\" ends before its stated length: the project was read incompletely."), fileName));
-        markProjectChanged();
+        markProjectChanged(project);
     }
     if (dropped > 0) {
         host().showWarning(wxString::Format(
             host().translate("%u elements of \"%s\" could not be read and were left out."), dropped, fileName));
-        markProjectChanged();
+        markProjectChanged(project);
     }
     return result;
 }

@@ -183,12 +183,11 @@ int main(int argc, char **argv)
     wxInitAllImageHandlers();
     timedHost host;
     setHostServices(&host);
-    mainProject = new projectData();
     answerOk hook;
     hook.Register();
 
     // The main window as start-up makes it, with the tree's icon of imports.
-    mainWindow = new MainWin();
+    mainWindow = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()));
     if (entityDescriptor *imported = importedDescriptor())
         if (!imported->treeIcon)
             imported->treeIcon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER, wxSize(15, 15)));
@@ -260,7 +259,7 @@ int main(int argc, char **argv)
     std::printf("median of %d: reader %.3f s, road %.3f s, after OK %.3f s, road / reader %.2f\n", repeat, reader, road,
                 median(afterOkTimes), reader > 0 ? road / reader : 0.0);
 
-    projectSaved = true;
+    mainWindow->Document().setSaved(true);
     mainWindow->Destroy();
     wxTheApp->Yield(true);
     hook.Unregister();

@@ -19,6 +19,7 @@
 
 #include "bench/paint/benchDisplay.h"
 #include "canvas/DrawCanvasBase.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
@@ -122,7 +123,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         }
         send(canvas, wxEVT_LEFT_DOWN, x0, y0, true);
         // The first step must have done something, or the figures mean nothing.
-        const entityBase *watched = single ? single : selectionGroup.getChild(true);
+        const entityBase *watched = single ? single : canvas->Selection().getChild(true);
         const uint32_t watchedIndex = c.pointDrag ? 500 : watched->pointCount / 2;
         const geometryPoint before = watched->transformedPoints[watchedIndex];
         const int offsetBefore = canvas->GetViewState().offsetX + canvas->GetViewState().offsetY;
@@ -193,7 +194,8 @@ int main(int argc, char **argv)
                 made.push_back(makeElement(project, shape.data() + e * 100, 100));
         }
         project->rootGroup->updateBoundingBox(nullptr);
-        auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+        auto *document = new projectDocument(project);
+        auto *canvas = new DrawCanvasBase(frame, *document, VIEW_TOP);
         canvas->SetSize(0, 0, SIZE, SIZE);
         canvas->SetParentHeight(SIZE);
         canvasViewState state = canvas->GetViewState();
@@ -233,7 +235,7 @@ int main(int argc, char **argv)
         dc.SelectObject(wxNullBitmap);
         canvas->SelectElement(nullptr, false);
         canvas->Destroy();
-        selectionGroup.clearList();
+        delete document;
         delete project;
     }
     frame->Destroy();

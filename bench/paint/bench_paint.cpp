@@ -27,6 +27,7 @@
 #include "canvas/DrawCanvas3D.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
@@ -134,8 +135,9 @@ projectData *makeProject(const std::vector<geometryPoint> &shape, int layout, en
     return project;
 }
 
-// Calls run(project, meander, layout) for the four projects of the tables
-// (meander and Lissajous, one element and 10^4), each deleted afterwards.
+// Calls run(document, meander, layout) for the documents of the four
+// projects of the tables (meander and Lissajous, one element and 10^4), each
+// deleted afterwards.
 template <typename Run>
 void forEachProject(Run run)
 {
@@ -144,8 +146,10 @@ void forEachProject(Run run)
         const std::vector<geometryPoint> shape = makeShape(meander);
         for (int layout = 0; layout < 2; ++layout) {
             projectData *project = makeProject(shape, layout);
-            run(project, meander, layout);
-            selectionGroup.clearList();
+            {
+                projectDocument document(project);
+                run(document, meander, layout);
+            }
             delete project;
         }
     }
@@ -255,11 +259,11 @@ void run3DTable(wxFrame *frame, int frames)
     initial3DFitPending = false;
     std::printf("\nlayout         geometry   zoom    top view ms  3D above ms  ratio  3D tilted ms  ratio  3D walk ms  "
                 "segments top  segments tilted\n");
-    forEachProject([&](projectData *project, bool meander, int layout) {
-        auto *top = new DrawCanvasBase(frame, project, VIEW_TOP);
+    forEachProject([&](projectDocument &document, bool meander, int layout) {
+        auto *top = new DrawCanvasBase(frame, document, VIEW_TOP);
         top->SetSize(0, 0, SIZE, SIZE);
         top->SetParentHeight(SIZE);
-        auto *view = new DrawCanvas3D(frame, project, VIEW_3D);
+        auto *view = new DrawCanvas3D(frame, document, VIEW_3D);
         view->SetSize(0, 0, SIZE, SIZE);
         view->SetParentHeight(SIZE);
         wxBitmap target(SIZE, SIZE);
@@ -327,8 +331,9 @@ int main(int argc, char **argv)
     auto *frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(SIZE + 50, SIZE + 50));
     std::printf("layout         geometry   zoom    canvas ms  (walk ms)  floor DrawLine ms  ratio  floor DrawLines ms  "
                 "ratio  segments drawn  DC line calls\n");
-    forEachProject([&](projectData *project, bool meander, int layout) {
-        auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+    forEachProject([&](projectDocument &document, bool meander, int layout) {
+        projectData *project = document.project();
+        auto *canvas = new DrawCanvasBase(frame, document, VIEW_TOP);
         canvas->SetSize(0, 0, SIZE, SIZE);
         canvas->SetParentHeight(SIZE);
         wxBitmap target(SIZE, SIZE);
@@ -355,7 +360,8 @@ int main(int argc, char **argv)
         for (int layout = 0; layout < 2; ++layout) {
             entityBase *target = nullptr;
             projectData *project = makeProject(shape, layout, &target);
-            auto *canvas = new DrawCanvasBase(frame, project, VIEW_TOP);
+            auto *document = new projectDocument(project);
+            auto *canvas = new DrawCanvasBase(frame, *document, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
             canvas->SetParentHeight(SIZE);
             canvasViewState state = canvas->GetViewState();
@@ -407,7 +413,7 @@ int main(int argc, char **argv)
             dc.SelectObject(wxNullBitmap);
             canvas->SelectElement(nullptr, false);
             canvas->Destroy();
-            selectionGroup.clearList();
+            delete document;
             delete project;
         }
     }

@@ -4,7 +4,7 @@
 // windows, ready to be called from its menu handler (GUI thread):
 //
 //   Process > Simulate   simulateProcess (project, main window)
-//   Process > Mark       showMarkDialog (main window or canvas, &selectionGroup, project)
+//   Process > Mark       showMarkDialog (main window or canvas, the document's selection, project)
 
 class entityGroup;
 class projectData;
@@ -16,7 +16,7 @@ class wxWindow;
 void simulateProcess(projectData *project, wxWindow *parent);
 
 // Process > Mark: the mark dialog, modal, on the selection group (the
-// canvas's `selectionGroup`); it opens the devices when no driver is open.
+// document's `selectionGroup`); it opens the devices when no driver is open.
 // Returns when the dialog was closed; its threads have ended by then, and
 // the driver stays open.
 void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project);

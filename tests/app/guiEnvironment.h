@@ -13,6 +13,7 @@
 #include "support/guiTestHost.h"
 #include "app/oemTexts.h"
 #include "app/widgets/tovaResourceBundle.h"
+#include "document/projectDocument.h"
 #include "model/projectData.h"
 
 #include <wx/image.h>
@@ -51,7 +52,6 @@ public:
         wxInitAllImageHandlers();
         lastResort.Register();
         setHostServices(&windowTestHost());
-        mainProject = new projectData();
     }
     void TearDown() override
     {
@@ -77,6 +77,24 @@ inline void forgetDeviceChoices(projectData *project)
 }
 #endif
 
+// The selection of the main window's document.
+inline entityGroup &windowSelection() { return mainWindow->Document().selection(); }
+
+// The record the tests hand to the main windows they open: one for the test
+// program, made on first use.
+inline projectData *fixtureProject()
+{
+    static projectData *record = new projectData();
+    return record;
+}
+
+// The project of the window tests: the main window's while there is one
+// (start-up makes its own), else the fixture's.
+inline projectData *testProject() { return mainWindow ? mainWindow->Document().project() : fixtureProject(); }
+
+// A main window over the fixture's project, as start-up builds it.
+inline MainWin *newMainWindow() { return new MainWin(std::make_unique<projectDocument>(fixtureProject())); }
+
 inline void clearOemTexts() { oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = ""; }
 
 // Each test starts from a saved, empty project, English texts and no OEM
@@ -85,8 +103,8 @@ class guiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        projectSaved = true;
-        projectEmpty = true;
+        testProject()->projectSaved = true;
+        testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
@@ -94,7 +112,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            projectSaved = true;
+            testProject()->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }
@@ -103,7 +121,7 @@ protected:
     // A main window as start-up builds it, shown.
     MainWin *openMainWindow()
     {
-        mainWindow = new MainWin();
+        mainWindow = newMainWindow();
         mainWindow->Show();
         return mainWindow;
     }

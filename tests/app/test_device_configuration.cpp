@@ -96,15 +96,15 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        forgetDeviceChoices(mainProject);
-        setProjectDefaults(mainProject);
+        forgetDeviceChoices(testProject());
+        setProjectDefaults(testProject());
         openMainWindow();
         delete cardLibs;
         delete motionLibs;
         cardLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_SCANNER_CARD);
         motionLibs = new ExternalIOLibs(DEVICES_FOLDER, DEVICE_KIND_MOTION_CONTROLLER);
-        setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-        setPath(mainProject->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
+        setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+        setPath(testProject()->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
         card = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
         motion = libraryIn(motionLibs, DEVICES_FOLDER "/libsimmotion.so");
         ASSERT_TRUE(card && motion);
@@ -129,7 +129,7 @@ protected:
     }
     DlgProjectSettings *openSettings()
     {
-        settings = std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", mainProject);
+        settings = std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", testProject());
         return settings.get();
     }
     std::unique_ptr<DlgProjectSettings> settings;
@@ -145,7 +145,7 @@ TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
     ASSERT_TRUE(dialog->cardConfigure->IsEnabled());
     ASSERT_TRUE(dialog->motionConfigure[0]->IsEnabled());
     EXPECT_FALSE(dialog->motionConfigure[1]->IsEnabled());  // none chosen
-    EXPECT_EQ(mainProject->cardBlock.length, 0u);
+    EXPECT_EQ(testProject()->cardBlock.length, 0u);
 
     wxString title;
     std::vector<wxString> titles;
@@ -177,8 +177,8 @@ TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
         EXPECT_TRUE(has(lines, expected)) << expected;
     for (const std::string &line : lines)
         EXPECT_EQ(line.find("refused"), std::string::npos) << line;
-    EXPECT_FALSE(projectSaved);
-    ASSERT_GT(mainProject->cardBlock.length, 0u);
+    EXPECT_FALSE(testProject()->projectSaved);
+    ASSERT_GT(testProject()->cardBlock.length, 0u);
     EXPECT_EQ(liveInstances(card), 0);
 
     // The stored block comes back: the dialog opens on the values given.
@@ -202,10 +202,10 @@ TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
                       click(config->FindWindow(wxID_OK));
                       return wxID_OK;
                   }));
-    ASSERT_GT(mainProject->motion1Block.length, 0u);
-    const std::vector<uint8_t> before(mainProject->motion1Block.data,
-                                      mainProject->motion1Block.data + mainProject->motion1Block.length);
-    projectSaved = true;
+    ASSERT_GT(testProject()->motion1Block.length, 0u);
+    const std::vector<uint8_t> before(testProject()->motion1Block.data,
+                                      testProject()->motion1Block.data + testProject()->motion1Block.length);
+    testProject()->projectSaved = true;
     clearTranscript(motion);
 
     struct refusal {
@@ -240,9 +240,9 @@ TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
         EXPECT_EQ(box.caption, "Error");
     }
     EXPECT_TRUE(configLines(motion).empty());
-    EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(std::vector<uint8_t>(mainProject->motion1Block.data,
-                                   mainProject->motion1Block.data + mainProject->motion1Block.length),
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(std::vector<uint8_t>(testProject()->motion1Block.data,
+                                   testProject()->motion1Block.data + testProject()->motion1Block.length),
               before);
 }
 
@@ -251,7 +251,7 @@ TEST_F(DeviceConfiguration, ReadValueShowsWhatTheDeviceReadsAndClosesTheDriverFi
     // The settings dialog sets the devices up (closing any driver); then
     // the driver holds the card open again.
     DlgProjectSettings *dialog = openSettings();
-    deviceDriver = new dataProcessing(mainProject, mainWindow);
+    deviceDriver = new dataProcessing(testProject(), mainWindow);
     ASSERT_TRUE(deviceDriver->open(nullptr));
     ASSERT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
     clearTranscript(card);
@@ -301,7 +301,7 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     ASSERT_NE(refusing, nullptr);
     clearTranscript(refusing);
     XMLDecoder *decoder = new XMLDecoder(mainWindow, refusing,
-                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG));
+                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG), testProject());
     decoder->Parse(refusing->tova_get_config_data(decoder->instance));
     messageRecord box;
     {
@@ -364,7 +364,7 @@ protected:
     {
         guiTest::SetUp();
         openMainWindow();
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, testProject());
     }
     void TearDown() override
     {
@@ -420,10 +420,10 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_EQ(controlOf<wxButton>(d, "n")->GetFont().GetPointSize(), 20);
     EXPECT_EQ(elementNamed(d, "z")->control, nullptr);
     // OK without a plug-in writes nothing and still ends with ok.
-    projectSaved = true;
+    testProject()->projectSaved = true;
     click(d->FindWindow(wxID_OK));
     EXPECT_TRUE(d->ok);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(elementNamed(d, "f")->param.floatValue, 0.123456789);
     EXPECT_EQ(elementNamed(d, "o")->param.intValue, 0);
     EXPECT_EQ(elementNamed(d, "n")->param.pointSize, 20);
@@ -490,7 +490,7 @@ TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
                                                "<tova-config><dialogue><general text=\"&b;\"/></dialogue>"
                                                "</tova-config>")}) {
         delete decoder;
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr);
+        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, testProject());
         DlgConfigflowExternalIOLib *d = build(xml);
         EXPECT_EQ(d->decoder->notebook->GetPageCount(), 0u);
         EXPECT_GE(d->GetSize().x, 260);

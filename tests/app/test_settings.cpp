@@ -111,9 +111,9 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        forgetDeviceChoices(mainProject);
-        mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
-        setProjectDefaults(mainProject);
+        forgetDeviceChoices(testProject());
+        testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
+        setProjectDefaults(testProject());
         openMainWindow();
     }
     void TearDown() override
@@ -131,7 +131,7 @@ protected:
         mainWindow->ProcessWindowEvent(event);
         return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
     }
-    penData &pen(int index) { return *mainProject->pens[static_cast<size_t>(index)]; }
+    penData &pen(int index) { return *testProject()->pens[static_cast<size_t>(index)]; }
     // The dialog on the default pen, made a normal (not pilot) pen.
     DlgPenSettings *openOnNormalPen()
     {
@@ -158,7 +158,7 @@ TEST_F(PenSettings, MenuCommandOpensOnTheDefaultPenAndTogglesClosed)
     EXPECT_EQ(dialog->currentPen, 1);
     EXPECT_EQ(dialog->penBox->GetSelection(), 1);
     // the pens and the "Append new pen..." entry
-    EXPECT_EQ(dialog->penBox->GetCount(), mainProject->pens.size() + 1);
+    EXPECT_EQ(dialog->penBox->GetCount(), testProject()->pens.size() + 1);
     EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
     EXPECT_EQ(openPenDialog(), nullptr);
     EXPECT_EQ(penSettingsDialog, nullptr);
@@ -259,10 +259,10 @@ TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
 
 TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
 {
-    mainProject->markSpeedMin = 1;
-    mainProject->markSpeedMax = 10000;
-    mainProject->jumpSpeedMin = 0;  // an old file without limits
-    mainProject->jumpSpeedMax = 0;
+    testProject()->markSpeedMin = 1;
+    testProject()->markSpeedMax = 10000;
+    testProject()->jumpSpeedMin = 0;  // an old file without limits
+    testProject()->jumpSpeedMax = 0;
     DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
@@ -279,9 +279,9 @@ TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
 
 TEST_F(PenSettings, LogarithmicFrequencySlider)
 {
-    mainProject->frequencyMin = 10;
-    mainProject->frequencyMax = 100000;
-    mainProject->projectFlags |= PROJECT_FLAG_LOG_FREQUENCY;
+    testProject()->frequencyMin = 10;
+    testProject()->frequencyMax = 100000;
+    testProject()->projectFlags |= PROJECT_FLAG_LOG_FREQUENCY;
     DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
     penData &p = pen(dialog->currentPen);
@@ -314,25 +314,25 @@ TEST_F(PenSettings, CommandsToAllPensCalculatorsAndColours)
     EXPECT_EQ(pen(shown).laserOnDelay, 180);
 
     // "To All Pens" beside "Draw Off-Movements", box unticked: cleared everywhere.
-    for (penData *each : mainProject->pens)
+    for (penData *each : testProject()->pens)
         each->penFlags |= PEN_FLAG_OFF_MOVES;
     dialog->offMovesBox->SetValue(false);
     messageRecord question;
     wxTEST_DIALOG(send(dialog->offMovesToAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(question.caption, "Question");
     EXPECT_EQ(question.message, "Do you really want to set this value to all pens?\nThis operation can't be reverted!");
-    for (penData *each : mainProject->pens)
+    for (penData *each : testProject()->pens)
         EXPECT_EQ(each->penFlags & PEN_FLAG_OFF_MOVES, 0u);
 
     // Mark delay to all pens, declined and then accepted.
     wxTEST_DIALOG(send(dialog->numbers[4].toAll, wxEVT_BUTTON), recordedMessageBox(wxID_NO, &question));
     EXPECT_NE(pen(shown == 0 ? 1 : 0).markDelay, 293);
     wxTEST_DIALOG(send(dialog->numbers[4].toAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
-    for (penData *each : mainProject->pens)
+    for (penData *each : testProject()->pens)
         EXPECT_EQ(each->markDelay, 293);
 
     // Bitmap defaults on a 100 mm working area.
-    mainProject->workingAreaWidth = 100000;
+    testProject()->workingAreaWidth = 100000;
     wxTEST_DIALOG(send(dialog->bitmapDefaultsButton, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(pen(shown).jumpSpeed, 25 * 65535);
     EXPECT_EQ(pen(shown).frequency, 5000);
@@ -352,7 +352,7 @@ TEST_F(PenSettings, DefaultAndPilotFlagsAndEnables)
 {
     DlgPenSettings *dialog = openPenDialog();
     ASSERT_NE(dialog, nullptr);
-    const int pilot = pilotPenIndex(mainProject);
+    const int pilot = pilotPenIndex(testProject());
     dialog->penBox->SetSelection(pilot);
     send(dialog->penBox, wxEVT_COMBOBOX);
     ASSERT_EQ(dialog->currentPen, pilot);
@@ -372,17 +372,17 @@ TEST_F(PenSettings, DefaultAndPilotFlagsAndEnables)
     EXPECT_TRUE(dialog->powerField->IsEnabled());
     dialog->pilotBox->SetValue(true);
     send(dialog->pilotBox, wxEVT_CHECKBOX);
-    EXPECT_EQ(pilotPenIndex(mainProject), other);
+    EXPECT_EQ(pilotPenIndex(testProject()), other);
     EXPECT_EQ(pen(pilot).penFlags & PEN_FLAG_PILOT, 0u);
     EXPECT_FALSE(dialog->pilotBox->IsEnabled());
 
     // The last entry appends a pen, inserted before "Append new pen...".
-    const size_t count = mainProject->pens.size();
+    const size_t count = testProject()->pens.size();
     pen(other).laserOnDelay = 1;
     pen(other).laserOffDelay = 2;
     dialog->penBox->SetSelection(static_cast<int>(dialog->penBox->GetCount()) - 1);
     send(dialog->penBox, wxEVT_COMBOBOX);
-    EXPECT_EQ(mainProject->pens.size(), count + 1);
+    EXPECT_EQ(testProject()->pens.size(), count + 1);
     EXPECT_EQ(dialog->currentPen, static_cast<int>(count));
     EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
 }
@@ -424,7 +424,7 @@ protected:
     }
     std::unique_ptr<DlgProjectSettings> open()
     {
-        return std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", mainProject);
+        return std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", testProject());
     }
     static int positionOf(wxChoice *choice, const wxString &path, const std::vector<ExternalIOLib *> &list)
     {
@@ -439,7 +439,7 @@ protected:
 TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
 {
     projectRecord before;
-    std::memcpy(&before, static_cast<projectRecord *>(mainProject), sizeof before);
+    std::memcpy(&before, static_cast<projectRecord *>(testProject()), sizeof before);
     class cancelSettings : public wxExpectModalBase<DlgProjectSettings> {
     protected:
         int OnInvoked(DlgProjectSettings *dialog) const override
@@ -454,17 +454,17 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
     canvasSwitcher->SetViewMode(VIEW_SPLIT);
     ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
-    EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
+    EXPECT_TRUE(testProject()->projectSaved);
     // Whatever the answer, the top view alone follows the dialog.
     EXPECT_EQ(canvasSwitcher->GetViewMode(), VIEW_TOP);
 }
 
 TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
 {
-    projectSaved = true;
+    testProject()->projectSaved = true;
     auto dialog = open();
     dialog->gridField[0]->ChangeValue("");
     send(dialog->gridField[0], wxEVT_TEXT_ENTER);
@@ -482,7 +482,7 @@ TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
     dialog->outerField->ChangeValue("500");
     dialog->dotEdgesSpin->SetValue(12);
     dialog->ccwBox->SetValue(true);
-    const uint32_t background = mainProject->backgroundColour;
+    const uint32_t background = testProject()->backgroundColour;
 #if QV_TEST_GTK3
     wxTEST_DIALOG(send(dialog->backgroundButton, wxEVT_BUTTON), expectColour(wxID_OK, wxColour(0x11, 0x22, 0x33)));
 #else
@@ -500,36 +500,36 @@ TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
     wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &warning));
     EXPECT_EQ(warning.caption, "Warning");  // no card configured
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(mainProject->gridX, 10);
-    EXPECT_EQ(mainProject->gridY, 2500);
-    EXPECT_NE(mainProject->projectFlags & PROJECT_FLAG_SNAP_TO_GRID, 0u);
-    EXPECT_EQ(mainProject->customDot.dotStyle, 0);
-    EXPECT_EQ(mainProject->customDot.dotSlope, 250);
-    EXPECT_EQ(mainProject->customDot.dotOuterRadius, 100000);
-    EXPECT_EQ(mainProject->customDot.dotEdges, 12);
-    EXPECT_NE(mainProject->customDot.dotFlags & VADO_DOT_CCW, 0u);
+    EXPECT_EQ(testProject()->gridX, 10);
+    EXPECT_EQ(testProject()->gridY, 2500);
+    EXPECT_NE(testProject()->projectFlags & PROJECT_FLAG_SNAP_TO_GRID, 0u);
+    EXPECT_EQ(testProject()->customDot.dotStyle, 0);
+    EXPECT_EQ(testProject()->customDot.dotSlope, 250);
+    EXPECT_EQ(testProject()->customDot.dotOuterRadius, 100000);
+    EXPECT_EQ(testProject()->customDot.dotEdges, 12);
+    EXPECT_NE(testProject()->customDot.dotFlags & VADO_DOT_CCW, 0u);
 #if QV_TEST_GTK3
-    EXPECT_EQ(mainProject->backgroundColour, 0x332211u);
+    EXPECT_EQ(testProject()->backgroundColour, 0x332211u);
 #else
-    EXPECT_EQ(mainProject->backgroundColour, background);
+    EXPECT_EQ(testProject()->backgroundColour, background);
 #endif
-    EXPECT_EQ(mainProject->frequencyMin, 499);
-    EXPECT_EQ(mainProject->frequencyMax, 500);
-    EXPECT_EQ(mainProject->markSpeedMin, 5000);
-    EXPECT_EQ(mainProject->markSpeedMax, 20);
-    EXPECT_NE(mainProject->projectFlags & PROJECT_FLAG_LOG_MARK_SPEED, 0u);
-    EXPECT_EQ(mainProject->pilotPort, 0u);
-    EXPECT_EQ(mainProject->pilotBit, -1);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(testProject()->frequencyMin, 499);
+    EXPECT_EQ(testProject()->frequencyMax, 500);
+    EXPECT_EQ(testProject()->markSpeedMin, 5000);
+    EXPECT_EQ(testProject()->markSpeedMax, 20);
+    EXPECT_NE(testProject()->projectFlags & PROJECT_FLAG_LOG_MARK_SPEED, 0u);
+    EXPECT_EQ(testProject()->pilotPort, 0u);
+    EXPECT_EQ(testProject()->pilotBit, -1);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)
 {
     loadDevices();
     ASSERT_TRUE(cardLibs && !cardLibs->libs.empty());
-    setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    mainProject->pilotPort = 0x2;
-    mainProject->pilotBit = 3;
+    setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    testProject()->pilotPort = 0x2;
+    testProject()->pilotBit = 3;
     auto dialog = open();
     ASSERT_GE(dialog->cardChoice->GetSelection(), 0);
     EXPECT_EQ(dialog->GetChosenCardPath(), DEVICES_FOLDER "/libsimcard.so");
@@ -568,41 +568,41 @@ TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)
     dialog->offsetField[1]->ChangeValue("-2.25");
     dialog->invertBox->SetValue(true);
     send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
-    EXPECT_EQ(mainProject->pilotPort, 0x2u);
-    EXPECT_EQ(mainProject->pilotBit, 5);
-    EXPECT_EQ(mainProject->pilotFactorX, 1500000);
-    EXPECT_EQ(mainProject->pilotOffsetY, -2250);
-    EXPECT_EQ(mainProject->pilotInvert & 1, 1u);
-    EXPECT_EQ(mainProject->cardConfig.deviceKind, static_cast<uint32_t>(DEVICE_KIND_SCANNER_CARD));
+    EXPECT_EQ(testProject()->pilotPort, 0x2u);
+    EXPECT_EQ(testProject()->pilotBit, 5);
+    EXPECT_EQ(testProject()->pilotFactorX, 1500000);
+    EXPECT_EQ(testProject()->pilotOffsetY, -2250);
+    EXPECT_EQ(testProject()->pilotInvert & 1, 1u);
+    EXPECT_EQ(testProject()->cardConfig.deviceKind, static_cast<uint32_t>(DEVICE_KIND_SCANNER_CARD));
 }
 
 TEST_F(ProjectSettings, ChangingTheCardDiscardsItsBlockAndRefusingPluginsDoNotCrash)
 {
     loadDevices();
-    setPath(mainProject->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
     const uint8_t bytes[3] = {1, 2, 3};
-    ASSERT_TRUE(mainProject->cardBlock.assign(bytes, 3));
+    ASSERT_TRUE(testProject()->cardBlock.assign(bytes, 3));
     auto dialog = open();
     const int refusing = positionOf(dialog->cardChoice, DEVICES_FOLDER "/librefuse.so", dialog->cardList);
     ASSERT_GE(refusing, 0);
     dialog->cardChoice->SetSelection(refusing);
     send(dialog->cardChoice, wxEVT_CHOICE);
-    EXPECT_EQ(mainProject->cardBlock.length, 0u);
+    EXPECT_EQ(testProject()->cardBlock.length, 0u);
     // the record's path changes only with OK
-    EXPECT_EQ(utf16beToString(mainProject->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/libsimcard.so");
+    EXPECT_EQ(utf16beToString(testProject()->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/libsimcard.so");
     // The simulated card that refuses only to open is usable for the setup.
     send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(utf16beToString(mainProject->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/librefuse.so");
+    EXPECT_EQ(utf16beToString(testProject()->scannerCardPath, DEVICE_PATH_FIELD_SIZE), DEVICES_FOLDER "/librefuse.so");
 }
 
 TEST_F(ProjectSettings, AnotherMotionPluginNeverGetsTheOldBlock)
 {
     loadDevices();
-    setPath(mainProject->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
+    setPath(testProject()->motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
     const uint8_t bytes[4] = {9, 9, 9, 9};
-    ASSERT_TRUE(mainProject->motion1Block.assign(bytes, 4));
-    ASSERT_TRUE(mainProject->motion2Block.assign(bytes, 4));
+    ASSERT_TRUE(testProject()->motion1Block.assign(bytes, 4));
+    ASSERT_TRUE(testProject()->motion2Block.assign(bytes, 4));
     auto dialog = open();
     const int other = positionOf(dialog->motionChoice[0], DEVICES_FOLDER "/libmotionb.so", dialog->motionList);
     ASSERT_GE(other, 0);
@@ -610,19 +610,19 @@ TEST_F(ProjectSettings, AnotherMotionPluginNeverGetsTheOldBlock)
     send(dialog->motionChoice[0], wxEVT_CHOICE);
     messageRecord warning;
     wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &warning));
-    EXPECT_EQ(utf16beToString(mainProject->motionController1Path, DEVICE_PATH_FIELD_SIZE),
+    EXPECT_EQ(utf16beToString(testProject()->motionController1Path, DEVICE_PATH_FIELD_SIZE),
               DEVICES_FOLDER "/libmotionb.so");
-    EXPECT_EQ(mainProject->motion1Block.length, 0u);
-    EXPECT_EQ(mainProject->motion1Block.data, nullptr);
+    EXPECT_EQ(testProject()->motion1Block.length, 0u);
+    EXPECT_EQ(testProject()->motion1Block.data, nullptr);
     // controller 2 stayed "no selection" and had no path: its block is its own
-    EXPECT_EQ(mainProject->motion2Block.length, 4u);
+    EXPECT_EQ(testProject()->motion2Block.length, 4u);
 }
 
 TEST_F(ProjectSettings, AStoredPilotPortThatIsNotOfferedIsNotMovedElsewhere)
 {
     // no card: no port is offered
-    mainProject->pilotPort = 0x2;
-    mainProject->pilotBit = 1;
+    testProject()->pilotPort = 0x2;
+    testProject()->pilotBit = 1;
     messageRecord warning;
     std::unique_ptr<DlgProjectSettings> dialog;
     wxTEST_DIALOG(dialog = open(), recordedMessageBox(wxID_OK, &warning));

@@ -123,7 +123,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
 
     // The stock buttons of our dialogs, as the toolkit draws them.
     {
-        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters");
+        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters", mainWindow->Document().extrudeSettings());
         auto *cancel = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_CANCEL));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(shownText(cancel->GetHandle()), "Abbrechen");
@@ -148,7 +148,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
             rectangle = lib;
     ASSERT_NE(rectangle, nullptr);
     EXPECT_EQ(mainToolBar->GetToolShortHelp(rectangle->toolId), "Zeichnet ein Rechteck");
-    entityBase *element = rectangle->createElement(nullptr, mainProject, false);
+    entityBase *element = rectangle->createElement(nullptr, testProject(), false);
     ASSERT_NE(element, nullptr);
     ASSERT_NE(rectangle->panel, nullptr);
     std::vector<wxString> labels;
@@ -156,6 +156,6 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
         if (auto *label = dynamic_cast<wxStaticText *>(child))
             labels.push_back(label->GetLabel());
     EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));
-    mainProject->rootGroup->removeChild(element, true);
+    testProject()->rootGroup->removeChild(element, true);
     setenv("LC_ALL", "C", 1);
 }

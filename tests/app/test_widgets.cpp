@@ -23,13 +23,13 @@ protected:
     {
         guiTest::SetUp();
         frame = new wxFrame(nullptr, wxID_ANY, "widgets");
-        setProjectDefaults(mainProject);
+        setProjectDefaults(testProject());
     }
     void TearDown() override
     {
         frame->Destroy();
         flushPendingDeletes();
-        setProjectDefaults(mainProject);
+        setProjectDefaults(testProject());
         guiTest::TearDown();
     }
     wxFrame *frame = nullptr;
@@ -133,8 +133,8 @@ class PenBox : public WidgetTest {};
 
 TEST_F(PenBox, BoxesFollowThePenList)
 {
-    auto *first = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, mainProject);
-    auto *second = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, mainProject);
+    auto *first = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
+    auto *second = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
     const std::vector<wxString> pens = {"Standard Pen", "Pen 1"};
     EXPECT_EQ(items(first), pens);
     EXPECT_EQ(items(second), pens);
@@ -149,7 +149,7 @@ TEST_F(PenBox, BoxesFollowThePenList)
     // A new pen reaches every box that holds items; an empty one stays empty.
     second->Disable();
     wxString name;
-    ASSERT_TRUE(addPen(name, mainProject));
+    ASSERT_TRUE(addPen(name, testProject()));
     EXPECT_EQ(name, "Pen 2");
     EXPECT_EQ(items(first), (std::vector<wxString>{"Standard Pen", "Pen 1", "Pen 2"}));
     EXPECT_TRUE(items(second).empty());
@@ -176,12 +176,12 @@ TEST_F(PenBox, BoxesFollowThePenList)
 
 TEST_F(PenBox, SwatchesAndLongNames)
 {
-    penData *pen = mainProject->pens[0];
+    penData *pen = testProject()->pens[0];
     pen->onColour = penColour(255, 0, 0);
     const wxString longName(wxUniChar('N'), 80);
     stringToUtf16be(longName, pen->penName, PEN_NAME_TEXT_SIZE);
 
-    auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, mainProject);
+    auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
     EXPECT_EQ(box->GetString(0), wxString(wxUniChar('N'), 63));  // 128 bytes hold 63 units and the terminator
     const wxImage swatch = box->GetItemBitmap(0).ConvertToImage();
     ASSERT_EQ(swatch.GetSize(), wxSize(20, 15));
@@ -199,18 +199,18 @@ TEST_F(ElementTree, MirrorsGroupsAndRemembersExpansion)
 {
     openMainWindow();
     ASSERT_NE(elementTree, nullptr);
-    entityGroup *root = mainProject->rootGroup;
+    entityGroup *root = testProject()->rootGroup;
     entityDescriptor kind(0);
     *kind.name = "Shape";
 
-    auto *group = new entityGroup(mainProject, root);
-    auto *a = new entityPrimary(mainProject, group);
-    auto *b = new entityPrimary(mainProject, group);
+    auto *group = new entityGroup(testProject(), root);
+    auto *a = new entityPrimary(testProject(), group);
+    auto *b = new entityPrimary(testProject(), group);
     a->parent = group;
     b->parent = group;
     group->addChild(a, &kind, false, false);
     group->addChild(b, &kind, false, false);
-    auto *hidden = new entityPrimary(mainProject, group);
+    auto *hidden = new entityPrimary(testProject(), group);
     hidden->parent = group;
     hidden->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
     group->addChild(hidden, &kind, false, false);

@@ -92,10 +92,10 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
     EXPECT_EQ(*importedDescriptor()->name, "Imported");
     ASSERT_NE(importedDescriptor()->treeIcon, nullptr);
     EXPECT_EQ(importedDescriptor()->treeIcon->GetSize(), wxSize(15, 15));
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     // The project record holds the defaults with the two built-in pens.
-    EXPECT_EQ(mainProject->pens.size(), 2u);
-    EXPECT_EQ(mainProject->workingAreaWidth, 100000);
+    EXPECT_EQ(testProject()->pens.size(), 2u);
+    EXPECT_EQ(testProject()->workingAreaWidth, 100000);
 }
 
 TEST_F(StartUp, SplashScreenClosesBeforeAnyModalBox)
@@ -380,15 +380,15 @@ TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)
     EXPECT_EQ(MainWin::ClampToDisplay(cases[0].stored), cases[0].stored);
 
     MainWin *win = openMainWindow();
-    mainProject->windowX = -100000;
-    mainProject->windowY = 100000;
-    mainProject->windowWidth = 640;
-    mainProject->windowHeight = 480;
+    testProject()->windowX = -100000;
+    testProject()->windowY = 100000;
+    testProject()->windowWidth = 640;
+    testProject()->windowHeight = 480;
     win->ApplyWindowGeometry();
     EXPECT_EQ(win->GetSize(), wxSize(640, 480));
     win->StoreWindowGeometry();
-    EXPECT_EQ(mainProject->windowWidth, 640);
-    EXPECT_EQ(mainProject->windowHeight, 480);
+    EXPECT_EQ(testProject()->windowWidth, 640);
+    EXPECT_EQ(testProject()->windowHeight, 480);
 }
 
 TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
@@ -403,8 +403,8 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
 
     // Changed and not empty: the question, and No still closes.
     openMainWindow();
-    projectEmpty = false;
-    markProjectChanged();
+    testProject()->projectEmpty = false;
+    markProjectChanged(testProject());
     messageRecord question;
     wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.shown, 1);
@@ -560,17 +560,17 @@ TEST_F(MainWindow, ExportCliWritesTheSelectedSliceGroup)
     EXPECT_EQ(error.message, "An undefined error occurred, operation could not be finished!");
     EXPECT_FALSE(wxFileExists(path));
 
-    auto *group = new entitySliceGroup(mainProject, mainProject->rootGroup);
-    mainProject->rootGroup->addChild(group, nullptr, false, false);
-    auto *layer = new entityPrimary(mainProject, group);
+    auto *group = new entitySliceGroup(testProject(), testProject()->rootGroup);
+    testProject()->rootGroup->addChild(group, nullptr, false, false);
+    auto *layer = new entityPrimary(testProject(), group);
     appendPoint(layer, 0, 0, 1, true);
     appendPoint(layer, 5, 0, 1, true);
     layer->updateGeometry(true);
     group->addChild(layer, nullptr, false, false);
     group->params.layerCount = 1;
-    selectionGroup.addChild(group, nullptr, false, false);
+    windowSelection().addChild(group, nullptr, false, false);
     wxTEST_DIALOG(win->OnMenu(command), wxExpectModal<wxFileDialog>(path));
-    selectionGroup.clearList();
+    windowSelection().clearList();
     ASSERT_TRUE(wxFileExists(path));
     std::FILE *in = std::fopen(path.utf8_string().c_str(), "rb");
     ASSERT_NE(in, nullptr);
@@ -579,7 +579,7 @@ TEST_F(MainWindow, ExportCliWritesTheSelectedSliceGroup)
     std::fclose(in);
     EXPECT_EQ(text.rfind("// Quorvex //\r\n$$HEADERSTART\r\n$$BINARY\r\n$$UNITS/", 0), 0u);
     EXPECT_NE(text.find("$$LAYERS/1,\r\n$$HEADEREND"), std::string::npos);
-    mainProject->rootGroup->removeAll(true);
+    testProject()->rootGroup->removeAll(true);
     wxRemoveFile(path);
     wxRmdir(wxString::FromUTF8(pattern));
 }

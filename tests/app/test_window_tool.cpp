@@ -55,7 +55,7 @@ TEST_F(ToolEdition, StartsWithoutSafetyWarning)
     EXPECT_EQ(oemSplashImage, "icons/vardelo_splash.png");
     EXPECT_EQ(makeAboutInfo().GetName(), "Vardelo Tool Jobs");
     EXPECT_EQ(makeAboutInfo().GetWebSiteURL(), "https://vardelo.example.org");
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(mainWindow->Document().empty());
 }
 
 TEST_F(ToolEdition, MenusLackTheLaserCommands)

@@ -42,8 +42,6 @@ inline void ensureWindowTestProcess()
     static unexpectedDialogHook lastResort;
     lastResort.Register();
     setHostServices(&windowTestHost());
-    if (!mainProject)
-        mainProject = new projectData();
 }
 
 inline std::string readFile(const std::string &path)
@@ -116,12 +114,12 @@ protected:
         savedHome = userHome ? userHome : "";
         hadHome = userHome != nullptr;
         setenv("HOME", home.path.c_str(), 1);
-        projectSaved = true;
-        projectEmpty = true;
+        testProject()->projectSaved = true;
+        testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
         clearOemTexts();
         recordedExit() = exitRecord();
-        mainWindow = new MainWin();
+        mainWindow = newMainWindow();
         mainWindow->Show();
         mainWindow->ResetProjectOnCanvas();
         ASSERT_NE(canvasSwitcher, nullptr);
@@ -132,7 +130,7 @@ protected:
     void TearDown() override
     {
         if (mainWindow) {
-            projectSaved = true;
+            testProject()->projectSaved = true;
             mainWindow->Destroy();
             flushPendingDeletes();
         }
@@ -158,9 +156,9 @@ protected:
     {
         static entityDescriptor lineKind(0);
         *lineKind.name = "Line";
-        auto *element = new entityPrimary(mainProject, mainProject->rootGroup);
+        auto *element = new entityPrimary(testProject(), testProject()->rootGroup);
         element->name = name;
-        element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+        element->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
         element->points = vado_geom_realloc(nullptr, 2);
         element->points[0] = geometryPoint{};
         element->points[1] = geometryPoint{};
@@ -170,13 +168,13 @@ protected:
         element->points[1].y = y1;
         element->pointCount = 2;
         element->updateGeometry(true);
-        mainProject->rootGroup->addChild(element, &lineKind, true, false);
-        projectEmpty = false;
-        markProjectChanged();
+        testProject()->rootGroup->addChild(element, &lineKind, true, false);
+        testProject()->projectEmpty = false;
+        markProjectChanged(testProject());
         return element;
     }
 
-    int elementCount() const { return mainProject->rootGroup->getChildCount(); }
+    int elementCount() const { return testProject()->rootGroup->getChildCount(); }
 
     // The project files; no other files appear here.
     scratchDir dir;

@@ -12,6 +12,7 @@
 #include "canvas/DrawCanvas3D.h"
 #endif
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
@@ -75,7 +76,8 @@ public:
 // The marked lines of the project as the top view draws them.
 inline std::vector<stroke> drawnStrokes(wxWindow *parent, projectData &project)
 {
-    DrawCanvasBase canvas(parent, &project, VIEW_TOP);
+    projectDocument document(&project);
+    DrawCanvasBase canvas(parent, document, VIEW_TOP);
     canvas.SetParentHeight(HEIGHT);
     {
         canvasViewState shown = canvas.GetViewState();
@@ -94,7 +96,8 @@ inline std::vector<stroke> drawnStrokes(wxWindow *parent, projectData &project)
 // (y turned up), at the view's 4 pixels per view mm.
 inline std::vector<stroke> drawn3DStrokes(wxWindow *parent, projectData &project)
 {
-    DrawCanvas3D canvas(parent, &project, VIEW_3D);
+    projectDocument document(&project);
+    DrawCanvas3D canvas(parent, document, VIEW_3D);
     view3DState state;
     for (double &m : state.matrix)
         m = 0;

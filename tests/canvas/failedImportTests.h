@@ -88,9 +88,9 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
     vadoPenComboBox *box = findPenBox(penSettingsDialog);
     ASSERT_NE(box, nullptr);
     const std::vector<wxString> before = entriesOf(box);
-    ASSERT_EQ(before.size(), mainProject->pens.size() + 1);
+    ASSERT_EQ(before.size(), testProject()->pens.size() + 1);
     EXPECT_EQ(before.back(), "Append new pen...");
-    const std::vector<std::string> pens = penNames(mainProject);
+    const std::vector<std::string> pens = penNames(testProject());
     // Every live pen box: the dialog's and the property panel's.
     auto allEntries = [] {
         std::vector<std::vector<wxString>> entries;
@@ -107,7 +107,7 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
         EXPECT_EQ(shown.message, dir.wx(file) + ":\n" + text);
         EXPECT_EQ(entriesOf(box), before);
         EXPECT_EQ(allEntries(), allBefore);
-        EXPECT_EQ(penNames(mainProject), pens);
+        EXPECT_EQ(penNames(testProject()), pens);
     };
     expectAsBefore(importAnswered<DlgImportDXF>("text.dxf"), "text.dxf",
                    "File holds nothing that can be imported, loading failed!");
@@ -115,8 +115,8 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
                    "Unsupported variant of file format, loading canceled!");
 
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_TRUE(testProject()->projectEmpty);
 }
 
 // A successful import that adds pens still shows them in the dialog, before
@@ -129,13 +129,13 @@ TEST_F(FailedImport, PensOfASuccessfulImportJoinThePenDialog)
     ASSERT_NE(penSettingsDialog, nullptr);
     vadoPenComboBox *box = findPenBox(penSettingsDialog);
     ASSERT_NE(box, nullptr);
-    const size_t pens = mainProject->pens.size();
+    const size_t pens = testProject()->pens.size();
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("two.svg")),
                   wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
-    ASSERT_EQ(mainProject->pens.size(), pens + 2);
+    ASSERT_EQ(testProject()->pens.size(), pens + 2);
     const std::vector<wxString> entries = entriesOf(box);
     ASSERT_EQ(entries.size(), pens + 3);
-    const std::vector<std::string> names = penNames(mainProject);
+    const std::vector<std::string> names = penNames(testProject());
     EXPECT_EQ(entries[pens].utf8_string(), names[pens]);
     EXPECT_EQ(entries[pens + 1].utf8_string(), names[pens + 1]);
     EXPECT_EQ(entries.back(), "Append new pen...");

@@ -67,18 +67,18 @@ TEST_P(GroupToActive, TheSelectionBecomesOneActiveGroupSelectedAlone)
     canvas->SelectElement(nullptr, false);
     for (entityBase *element : drawn)
         canvas->SelectElement(element, true);
-    projectSaved = true;
+    testProject()->projectSaved = true;
 
     EXPECT_TRUE(menuEnabled(row.command));
     runMenu(row.command);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *group = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *group = testProject()->rootGroup->children.front();
     ASSERT_NO_FATAL_FAILURE(row.expectKind(group));
     for (entityBase *element : drawn)
         EXPECT_EQ(element->parent, group) << element->name;
-    EXPECT_EQ(std::vector<entityBase *>(selectionGroup.children.begin(), selectionGroup.children.end()),
+    EXPECT_EQ(std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end()),
               std::vector<entityBase *>{group});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     // An active group cannot go into another one.
     EXPECT_FALSE(menuEnabled(row.command));
 }

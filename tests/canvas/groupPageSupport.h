@@ -37,7 +37,7 @@ inline double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseTex
 // the top) at 1 mm.
 inline entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bool fromTop)
 {
-    auto *made = new entitySliceGroup(mainProject, mainProject->rootGroup);
+    auto *made = new entitySliceGroup(testProject(), testProject()->rootGroup);
     if (!mesh.empty()) {
         made->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
         std::memcpy(made->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
@@ -47,7 +47,7 @@ inline entitySliceGroup *addMeshGroup(const std::vector<geometryPoint> &mesh, bo
     made->params.sliceDistance = 1000;
     made->params.sliceOffset = 0;
     made->params.displayFlags = 0;
-    mainProject->rootGroup->addChild(made, made->descriptor, true, false);
+    testProject()->rootGroup->addChild(made, made->descriptor, true, false);
     made->recalculate(true);
     return made;
 }
@@ -80,13 +80,13 @@ struct splitKind {
     static constexpr const char *name = "split";
     // Why the edition has no such page (nullptr: it has).
     static constexpr const char *missing = nullptr;
-    static params_type &defaults() { return splitDefaults; }
+    static params_type &defaults() { return *testProject()->splitDefaults; }
     template <typename Fixture>
     static group_type *make(Fixture &test)
     {
-        splitDefaults.mode = SPLIT_MODE_Y;
+        testProject()->splitDefaults->mode = SPLIT_MODE_Y;
         // Contents within one piece: no motion is needed.
-        return makeSplitGroup(mainProject, mainProject->rootGroup, crossedLines(test, 10));
+        return makeSplitGroup(testProject(), testProject()->rootGroup, crossedLines(test, 10));
     }
 };
 
@@ -96,11 +96,11 @@ struct moveKind {
     using params_type = moveParams;
     static constexpr const char *name = "move";
     static constexpr const char *missing = nullptr;
-    static params_type &defaults() { return moveDefaults; }
+    static params_type &defaults() { return *testProject()->moveDefaults; }
     template <typename Fixture>
     static group_type *make(Fixture &test)
     {
-        return makeMoveGroup(mainProject, mainProject->rootGroup, crossedLines(test, 20));
+        return makeMoveGroup(testProject(), testProject()->rootGroup, crossedLines(test, 20));
     }
 };
 
@@ -115,7 +115,7 @@ struct sliceKind {
 #else
     static constexpr const char *missing = nullptr;
 #endif
-    static params_type &defaults() { return sliceDefaults; }
+    static params_type &defaults() { return *testProject()->sliceDefaults; }
     template <typename Fixture>
     static group_type *make(Fixture &)
     {

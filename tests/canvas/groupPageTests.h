@@ -44,7 +44,7 @@ struct pageRow<splitKind> {
     }
     static tovaFloatCtrl *distance(entitySplitGroupNotebookPage *page) { return page->distanceY; }
     static int64_t stored(const entitySplitGroup *group) { return group->params.distanceY; }
-    static int64_t storedDefault() { return splitDefaults.distanceY; }
+    static int64_t storedDefault() { return testProject()->splitDefaults->distanceY; }
     // 1 um over 10 mm asks for more pieces than allowed: refused and shown.
     template <typename T>
     static void typeZero(T &t)
@@ -109,7 +109,7 @@ struct pageRow<moveKind> {
     }
     static tovaFloatCtrl *distance(entityMoveGroupNotebookPage *page) { return page->distanceY; }
     static int64_t stored(const entityMoveGroup *group) { return group->params.distanceY; }
-    static int64_t storedDefault() { return moveDefaults.distanceY; }
+    static int64_t storedDefault() { return testProject()->moveDefaults->distanceY; }
     template <typename T>
     static void typeZero(T &t)
     {
@@ -140,12 +140,12 @@ struct pageRow<moveKind> {
     template <typename T>
     static void beforeLeaving(T &, entityBase *)
     {
-        moveDefaults.speed = 1;
+        testProject()->moveDefaults->speed = 1;
     }
     template <typename T>
     static void afterUnchanged(T &)
     {
-        EXPECT_EQ(moveDefaults.speed, 1u) << "the defaults are not touched either";
+        EXPECT_EQ(testProject()->moveDefaults->speed, 1u) << "the defaults are not touched either";
     }
     template <typename T>
     static void afterChanged(T &t, entityBase *before)
@@ -173,7 +173,7 @@ struct pageRow<sliceKind> {
     }
     static tovaFloatCtrl *distance(entitySliceGroupNotebookPage *page) { return page->distance; }
     static int64_t stored(const entitySliceGroup *group) { return group->params.sliceDistance; }
-    static int64_t storedDefault() { return sliceDefaults.sliceDistance; }
+    static int64_t storedDefault() { return testProject()->sliceDefaults->sliceDistance; }
     template <typename T>
     static void typeZero(T &t)
     {

@@ -289,12 +289,12 @@ protected:
     {
         static entityDescriptor shapeKind(0);
         *shapeKind.name = "Line";
-        auto *element = new entityPrimary(mainProject, mainProject->rootGroup);
+        auto *element = new entityPrimary(testProject(), testProject()->rootGroup);
         element->name = name;
-        element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+        element->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
         fill(element, corners);
-        mainProject->rootGroup->addChild(element, &shapeKind, true, false);
-        projectEmpty = false;
+        testProject()->rootGroup->addChild(element, &shapeKind, true, false);
+        testProject()->projectEmpty = false;
         return element;
     }
 
@@ -329,15 +329,15 @@ protected:
     // A group in the root group holding primary members with these points.
     entityGroup *addGroup(const std::vector<std::vector<std::array<double, 3>>> &members)
     {
-        auto *group = new entityGroup(mainProject, mainProject->rootGroup);
+        auto *group = new entityGroup(testProject(), testProject()->rootGroup);
         for (const auto &corners : members) {
-            auto *member = new entityPrimary(mainProject, group);
-            member->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+            auto *member = new entityPrimary(testProject(), group);
+            member->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
             fill(member, corners);
             group->addChild(member, nullptr, false, false);
         }
-        mainProject->rootGroup->addChild(group, group->descriptor, true, false);
-        projectEmpty = false;
+        testProject()->rootGroup->addChild(group, group->descriptor, true, false);
+        testProject()->projectEmpty = false;
         return group;
     }
 

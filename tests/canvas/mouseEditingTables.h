@@ -39,7 +39,7 @@ protected:
     {
         viewTableTest<mouseEditingTest, Row>::SetUp();
 #if !QV_EDITION_TOOL
-        ASSERT_TRUE(is3DAvailable(mainProject));
+        ASSERT_TRUE(is3DAvailable(testProject()));
 #endif
     }
     // The canvas of the row's view, shown and prepared.
@@ -96,7 +96,7 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
     if (vc.view == VIEW_TOP) {
         // Two elements: no slant handle, the rest as before.
         mainCanvas()->SelectElement(other, true);
-        ASSERT_EQ(selectionGroup.getChildCount(), 2);
+        ASSERT_EQ(windowSelection().getChildCount(), 2);
         hover(view, placeOf(box, PLACE_TOP_SIDE));
         EXPECT_EQ(view->editMode, EDIT_MODE_MOVE);
         hover(view, placeOf(box, PLACE_TOP_RIGHT));
@@ -132,7 +132,7 @@ TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
     ASSERT_NE(view, nullptr);
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     // On the element itself, where no handle is.
     const viewPx on = row.view == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
     hover(view, on);
@@ -142,7 +142,7 @@ TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
     EXPECT_EQ(view->GetViewState().offsetX, row.offsetX);
     EXPECT_EQ(view->GetViewState().offsetY, row.offsetY);
     EXPECT_EQ(view->GetViewState().offsetZ, row.offsetZ);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     expectBox(r, {{0, 0, 0}, {20, 10, 0}});
     EXPECT_EQ(selected(), std::vector<entityBase *>({r}));
 }
@@ -151,11 +151,11 @@ TEST_F(mouseEditingTest, AnEditStepMarksTheProjectChangedBeforeTheRelease)
 {
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     const viewPx at = placeOf(boxInView(canvas, {{0, 0, 0}, {20, 10, 0}}), PLACE_MOVE);
     hover(canvas, at);
     pressAndDrag(canvas, at, 4, 0);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     release(canvas, {at.h + 4, at.v});
 }
 
@@ -189,7 +189,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
 #if QV_EDITION_TOOL
         ASSERT_EQ(coordinatesGrid->GetNumberCols(), 2);
 #endif
-        projectSaved = true;
+        testProject()->projectSaved = true;
         for (int row : c.rows)
             coordinatesGrid->SelectRow(row, true);
 
@@ -218,12 +218,12 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         // The sources follow, and the release brought the boxes up to date.
         expectPoint(r->points[c.moved], c.points[c.moved][0], c.points[c.moved][1], 0);
         expectBox(r, c.box);
-        expectBox(&selectionGroup, c.box);
-        EXPECT_FALSE(projectSaved);
+        expectBox(&windowSelection(), c.box);
+        EXPECT_FALSE(testProject()->projectSaved);
 
         coordinatesGrid->ClearSelection();
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(r, true);
+        testProject()->rootGroup->removeChild(r, true);
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     expectPoint(r->transformedPoints[1], 21, -1, 0);
     expectBox(r, {{0, -1, 0}, {21, 10, 0}});
     mainCanvas()->SelectElement(nullptr, false);
-    mainProject->rootGroup->removeChild(r, true);
+    testProject()->rootGroup->removeChild(r, true);
 
     entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
     entityBase *first = group->children.front();
@@ -348,7 +348,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
 #if QV_EDITION_TOOL
     const mmBox shapeBox = {{0, 0, 0}, {20, 10, 0}};
 #else
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     const mmBox shapeBox = blockBox();
 #endif
     for (const dragCase &c : DRAG_CASES) {
@@ -369,7 +369,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
 #endif
             ASSERT_NE(view, nullptr);
             selectOnly(shape);
-            projectSaved = true;
+            testProject()->projectSaved = true;
             const viewPx at = placeOf(boxInView(view, shapeBox), c.place);
             hover(view, at);
             ASSERT_EQ(view->editMode, c.mode);
@@ -379,16 +379,16 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             // Each step is followed at once: the element and the selection
             // box are where the drag put them before any release or paint.
             expectBox(shape, c.expected);
-            expectBox(&selectionGroup, c.expected);
+            expectBox(&windowSelection(), c.expected);
             release(view, end);
             expectBox(shape, c.expected);
             EXPECT_EQ(selected(), std::vector<entityBase *>({shape}));
             double az = 0;
             vado_matrix_get_rotation(shape->matrix, nullptr, nullptr, &az);
             EXPECT_NEAR(az, c.angle, 1e-6);
-            EXPECT_FALSE(projectSaved);
+            EXPECT_FALSE(testProject()->projectSaved);
             mainCanvas()->SelectElement(nullptr, false);
-            mainProject->rootGroup->removeChild(shape, true);
+            testProject()->rootGroup->removeChild(shape, true);
         }
     }
 }

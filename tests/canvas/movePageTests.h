@@ -60,7 +60,7 @@ TEST_F(MovePage, CheckboxesChooseTheModeAndRadialExcludesThePlanarMoves)
     EXPECT_EQ(group->params.mode, 0u);
     EXPECT_EQ(firstRepetition(), nullptr) << "mode 0 holds only the contents";
     // A new group starts with the last settings applied.
-    entityMoveGroup fresh(mainProject, nullptr);
+    entityMoveGroup fresh(testProject(), nullptr);
     EXPECT_EQ(fresh.params.mode, 0u);
 }
 
@@ -68,7 +68,7 @@ TEST_F(MovePage, OrderChoicesSetExactlyOneOrderBit)
 {
     select(page->order, 3);
     EXPECT_EQ(group->params.options & 0x1E0, 0x100u);
-    EXPECT_EQ(moveDefaults.options & 0x1E0, 0x100u);
+    EXPECT_EQ(testProject()->moveDefaults->options & 0x1E0, 0x100u);
     select(page->vertical, 1);
     EXPECT_EQ(group->params.options & 0x200, 0u);
     select(page->order, 1);

@@ -41,7 +41,8 @@ protected:
         interactivePlugin = nullptr;
         creationPending = false;
         interactiveElement = nullptr;
-        selectionGroup.clearList();
+        if (mainWindow)
+            windowSelection().clearList();
         windowCommandsTest::TearDown();
     }
 
@@ -125,11 +126,11 @@ protected:
     bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
     entityBase *lastElement() const
     {
-        return mainProject->rootGroup->children.empty() ? nullptr : mainProject->rootGroup->children.back();
+        return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();
     }
     entityBase *selectedOnly() const
     {
-        return selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
+        return windowSelection().getChildCount() == 1 ? windowSelection().getChild(true) : nullptr;
     }
 };
 

@@ -183,7 +183,7 @@ TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.typed);
-        markProjectChanged();
+        markProjectChanged(testProject());
         fileDialogRecord dialog;
         wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&dialog, dir.wx(c.typed)));
         EXPECT_EQ(dialog.message, "Save project as...");
@@ -193,7 +193,7 @@ TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
         EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(c.written));
         EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
         EXPECT_EQ(mainWindow->GetTitle(), titled(c.written));
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
 
         const std::string file = readFile(dir.file(c.written));
         ASSERT_GE(file.size(), 12u);
@@ -213,13 +213,13 @@ TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
     std::sort(written.begin(), written.end());
     EXPECT_EQ(filesIn(dir), written);
     // The window's geometry went into the record before saving.
-    EXPECT_EQ(mainProject->windowWidth, mainWindow->GetSize().GetWidth());
-    EXPECT_EQ(mainProject->windowHeight, mainWindow->GetSize().GetHeight());
+    EXPECT_EQ(testProject()->windowWidth, mainWindow->GetSize().GetWidth());
+    EXPECT_EQ(testProject()->windowHeight, mainWindow->GetSize().GetHeight());
 
     // Save now writes to the chosen file without asking.
-    markProjectChanged();
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_P(EditionCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
@@ -231,18 +231,18 @@ TEST_P(EditionCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     EXPECT_EQ(dialog.message, "Save project as...");
     EXPECT_EQ(dialog.wildcard, wildcard());
     EXPECT_TRUE(dialog.style & wxFD_SAVE);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 
     wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("job")));
 
     // With a name, Save asks nothing (any box would fail the test).
     addLine("more", 1, 1, 2, 2);
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     readBack file(dir.wx(named("job")));
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
@@ -264,7 +264,7 @@ TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_TRUE(question.message.Contains(dir.wx(named("part"))));
     EXPECT_TRUE(question.style & wxYES_NO);
     EXPECT_EQ(readFile(dir.file(named("part"))), "old contents");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
 
     // Yes replaces it.
@@ -272,11 +272,11 @@ TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
                   recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(readFile(dir.file(named("part"))).substr(0, 4), "FORM");
     EXPECT_EQ(readFile(dir.file(named("part"))).substr(8, 4), edition().form);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("part")));
 
     // A new name is not asked about (any further box fails the test).
-    markProjectChanged();
+    markProjectChanged(testProject());
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("fresh")));
     EXPECT_TRUE(wxFileName::FileExists(dir.wx(named("fresh"))));
 }
@@ -290,9 +290,9 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
         oemProductName = edition().oemProduct;
     mainWindow->Document().setFile(folder(), named("old"));
     mainWindow->SetTitle(titled(named("old")));
-    mainProject->gridX = 5000;
-    mainProject->workingAreaWidth = 300000;
-    mainProject->workingAreaLeft = 0;
+    testProject()->gridX = 5000;
+    testProject()->workingAreaWidth = 300000;
+    testProject()->workingAreaLeft = 0;
     canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
@@ -309,20 +309,20 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     // No keeps everything.
     EXPECT_EQ(elementCount(), 2);
     EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
-    EXPECT_EQ(mainProject->gridX, 5000);
-    EXPECT_EQ(mainProject->workingAreaWidth, 300000);
+    EXPECT_EQ(testProject()->gridX, 5000);
+    EXPECT_EQ(testProject()->workingAreaWidth, 300000);
     EXPECT_NE(penSettingsDialog, nullptr);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     flushPendingDeletes();
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());  // proposed by the next Save As
     EXPECT_EQ(mainWindow->GetTitle(), untitled());
-    expectBuiltInDefaults(mainProject);
+    expectBuiltInDefaults(testProject());
     EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
     EXPECT_EQ(canvas->panel.layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
@@ -330,14 +330,14 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_FALSE(creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
     EXPECT_EQ(interactiveElement, nullptr);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
 
     // An empty project is not asked about, saved or not, even with changed
     // settings (any box would fail the test).
-    mainProject->gridX = 5000;
-    projectSaved = false;
+    testProject()->gridX = 5000;
+    testProject()->projectSaved = false;
     runMenu(wxID_NEW);
-    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(testProject()->gridX, 5000);
 }
 
 TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
@@ -346,19 +346,19 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
         oemProductName = edition().oemProduct;
     addLine("first", 0, 0, 10, 10);
     addLine("second", -5, 2.5, 7.25, -3);
-    mainProject->gridX = 3000;
-    mainProject->workingAreaWidth = 250000;
-    mainProject->workingAreaLeft = -125000;
+    testProject()->gridX = 3000;
+    testProject()->workingAreaWidth = 250000;
+    testProject()->workingAreaLeft = -125000;
 #if QV_EDITION_TOOL
-    mainProject->pens[0]->toolSize = 15000;
+    testProject()->pens[0]->toolSize = 15000;
 #endif
     mainWindow->SetSize(700, 500);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
     const wxSize storedSize = mainWindow->GetSize();
-    const wxRect stored(mainProject->windowX, mainProject->windowY, mainProject->windowWidth,
-                        mainProject->windowHeight);
+    const wxRect stored(testProject()->windowX, testProject()->windowY, testProject()->windowWidth,
+                        testProject()->windowHeight);
 
     // A saved project is replaced without a question.
     mainWindow->SetSize(900, 650);
@@ -376,19 +376,19 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_TRUE(dialog.style & wxFD_OPEN);
 
     ASSERT_EQ(elementCount(), 2);
-    entityBase *first = mainProject->rootGroup->getChild(true);
+    entityBase *first = testProject()->rootGroup->getChild(true);
     EXPECT_EQ(first->name, "first");
     ASSERT_EQ(first->pointCount, 2u);
     EXPECT_DOUBLE_EQ(first->transformedPoints[1].x, 10.0);
     EXPECT_EQ(elementTree->GetCount(), 2u);
-    EXPECT_EQ(mainProject->gridX, 3000);
-    EXPECT_EQ(mainProject->workingAreaWidth, 250000);
-    EXPECT_EQ(mainProject->workingAreaLeft, -125000);
+    EXPECT_EQ(testProject()->gridX, 3000);
+    EXPECT_EQ(testProject()->workingAreaWidth, 250000);
+    EXPECT_EQ(testProject()->workingAreaLeft, -125000);
 #if QV_EDITION_TOOL
-    EXPECT_EQ(mainProject->pens[0]->toolSize, 15000);
+    EXPECT_EQ(testProject()->pens[0]->toolSize, 15000);
 #endif
-    EXPECT_TRUE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("trip")));
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
@@ -398,10 +398,10 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(canvas->panel.layerChoice->GetCount(), 10u);
 
     // Save goes back to the opened file, without a dialog.
-    mainProject->gridX = 4000;
-    markProjectChanged();
+    testProject()->gridX = 4000;
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     readBack file(dir.wx(named("trip")));
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.gridX, 4000);
@@ -435,19 +435,19 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
     mainWindow->Document().setFile(folder(), named("old"));
     mainWindow->SetTitle(titled(named("old")));
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
-    mainProject->workingAreaWidth = 300000;
-    mainProject->gridX = 7000;
+    testProject()->workingAreaWidth = 300000;
+    testProject()->gridX = 7000;
     canvas->panel.layerNameFields[1]->ChangeValue("Cut");
     canvas->UpdateLayerChoice();
-    ASSERT_FALSE(projectSaved);
+    ASSERT_FALSE(testProject()->projectSaved);
     for (const testCase &c : cases) {
         for (bool unsaved : {true, false}) {
             SCOPED_TRACE(c.file);
             SCOPED_TRACE(unsaved ? "unsaved work: asked first" : "saved: no question");
             if (unsaved)
-                markProjectChanged();
+                markProjectChanged(testProject());
             else
-                projectSaved = true;
+                testProject()->projectSaved = true;
             messageRecord question;
             messageRecord error;
             if (unsaved) {
@@ -464,12 +464,12 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
             EXPECT_TRUE(error.style & wxICON_ERROR);
 
             ASSERT_EQ(elementCount(), 1);
-            EXPECT_EQ(mainProject->rootGroup->children.front(), line);
+            EXPECT_EQ(testProject()->rootGroup->children.front(), line);
             EXPECT_EQ(elementTree->GetCount(), 1u);
-            EXPECT_FALSE(projectEmpty);
-            EXPECT_EQ(projectSaved, !unsaved);
-            EXPECT_EQ(mainProject->workingAreaWidth, 300000);
-            EXPECT_EQ(mainProject->gridX, 7000);
+            EXPECT_FALSE(testProject()->projectEmpty);
+            EXPECT_EQ(testProject()->projectSaved, !unsaved);
+            EXPECT_EQ(testProject()->workingAreaWidth, 300000);
+            EXPECT_EQ(testProject()->gridX, 7000);
             EXPECT_EQ(canvas->GetLayerName(1), "Cut");
             EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
             EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
@@ -480,10 +480,10 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
     // The element is still the project's: selecting and saving it work, and
     // the refused files are left alone.
     canvas->SelectElement(line, true);
-    EXPECT_EQ(selectionGroup.getChildCount(), 1);
-    markProjectChanged();
+    EXPECT_EQ(windowSelection().getChildCount(), 1);
+    markProjectChanged(testProject());
     runMenu(wxID_SAVE);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(readFile(dir.file(named("notiff"))), "JUNK and more junk");
     std::vector<std::string> files = {otherEditions, named("notiff"), named("old")};
     std::sort(files.begin(), files.end());
@@ -525,7 +525,7 @@ TEST_P(EditionCommands, ClosingNeverLosesUnsavedWork)
 
     // Exit asks the same; Yes with a name that can be written saves and ends
     // the process with code 0.
-    mainProject->rootGroup->removeChild(farAway, true);
+    testProject()->rootGroup->removeChild(farAway, true);
     ASSERT_EQ(elementCount(), 1);
     wxTEST_DIALOG(runMenu(wxID_EXIT), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>(dir.wx("last")));
@@ -547,7 +547,7 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     mainWindow->Destroy();
     flushPendingDeletes();
     ASSERT_EQ(mainWindow, nullptr);
@@ -565,15 +565,15 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
 #endif
     EXPECT_EQ(oemProductName, edition().oemProduct);
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("cmdline")));
     EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
     EXPECT_EQ(mainWindow->GetTitle(), titled(named("cmdline")));
 
     if (edition().tool) {
         // Files written from now on carry the OEM title in their annotation.
-        markProjectChanged();
+        markProjectChanged(testProject());
         runMenu(wxID_SAVE);
         EXPECT_EQ(annotationOf(readFile(dir.file(named("cmdline")))), edition().oemProduct);
     }
@@ -592,7 +592,7 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.message, dir.wx(named("nothing")) + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
     EXPECT_EQ(mainWindow->GetTitle(), untitled());
     clearOemTexts();

@@ -41,7 +41,7 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     EXPECT_EQ(interactivePlugin, ellipse);
     EXPECT_TRUE(creationPending);
     EXPECT_TRUE(toggled(ellipse));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(elementCount(), 0);
 
     // The property panel keeps the armed tool shown as switched on.
@@ -51,7 +51,7 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     clickTool(ellipse, false);
     EXPECT_TRUE(idle());
     EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     // Disarmed, a press selects again instead of creating.
     mouse(wxEVT_LEFT_DOWN, 10, 10);
@@ -96,7 +96,7 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         clickTool(ellipse, false);
         mainToolBar->ToggleTool(ellipse->toolId, false);
         EXPECT_TRUE(idle());
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
     }
 }
 
@@ -117,8 +117,8 @@ TEST_F(addElementsTest, ImmediateFinishOnThePress)
     EXPECT_EQ(selectedOnly(), made);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(toggled(rectangle));
-    EXPECT_FALSE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     // The creating press itself reaches the plug-in as a left press.
     EXPECT_NE(log.find(",0x2)"), std::string::npos) << log;
 }
@@ -163,7 +163,7 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     EXPECT_EQ(interactiveElement, lastElement());
     EXPECT_FALSE(creationPending);
     EXPECT_TRUE(toggled(ellipse));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     mouse(wxEVT_MOTION, 10, 5, true);
     mouse(wxEVT_LEFT_UP, 10, 5);
@@ -175,8 +175,8 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     EXPECT_EQ(selectedOnly(), made);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(toggled(ellipse));
-    EXPECT_FALSE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_NE(log.find(",0x8)"), std::string::npos) << log;  // movement with the button held
     EXPECT_NE(log.find(",0x4)"), std::string::npos) << log;  // release
     auto *primary = dynamic_cast<entityPrimary *>(made);
@@ -249,7 +249,7 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.mouseFailure));
         vadoExternalIOLib *lib = need(primaryPluginLibs, c.file);
         ASSERT_NE(lib, nullptr);
-        projectSaved = true;
+        testProject()->projectSaved = true;
         clickTool(lib, true);
         mouse(wxEVT_LEFT_DOWN, 5, 5);
         ASSERT_EQ(elementCount(), 1);
@@ -263,10 +263,10 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
             mouse(wxEVT_RIGHT_DOWN, 8, 8);
         }
         EXPECT_EQ(elementCount(), 0);
-        EXPECT_EQ(selectionGroup.getChildCount(), 0);
+        EXPECT_EQ(windowSelection().getChildCount(), 0);
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(lib));
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(testProject()->projectSaved);
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(addElementsTest, PolylineTakesVerticesUntilTheRightButton)
     EXPECT_EQ(selectedOnly(), lastElement());
     EXPECT_TRUE(idle());
     EXPECT_FALSE(toggled(polyline));
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     auto *primary = dynamic_cast<entityPrimary *>(lastElement());
     ASSERT_NE(primary, nullptr);
     EXPECT_GE(primary->pointCount, 3u);
@@ -318,7 +318,7 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     EXPECT_EQ(interactivePlugin, rectangle);
     EXPECT_EQ(interactiveElement, nullptr);
     EXPECT_TRUE(toggled(rectangle));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     mouse(wxEVT_LEFT_DOWN, 1, 1);
     EXPECT_EQ(elementCount(), 1);
@@ -331,7 +331,7 @@ TEST_F(addElementsTest, ElementWithoutGeometryIsCreatedAtOnce)
     ASSERT_NE(drive, nullptr);
     ASSERT_TRUE(drive->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY);
     entityPrimary *line = addLine("first", 0, 0, 10, 0);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     canvas->SelectElement(line, true);
 
     clickTool(drive, false);
@@ -340,15 +340,15 @@ TEST_F(addElementsTest, ElementWithoutGeometryIsCreatedAtOnce)
     EXPECT_EQ(selectedOnly(), lastElement());
     EXPECT_TRUE(idle());
     EXPECT_FALSE(toggled(drive));
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     // A refused instance is reported and releases the tool.
-    projectSaved = true;
+    testProject()->projectSaved = true;
     hook(drive, "qv_plugin_fail_next_create", 0x1002);
     wxTEST_DIALOG(clickTool(drive, false), wxExpectModal<wxMessageDialog>(wxID_OK));
     EXPECT_EQ(elementCount(), 2);
     EXPECT_TRUE(idle());
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
     // The next press selects as usual instead of creating.
     mouse(wxEVT_LEFT_DOWN, 50, 50);
     EXPECT_EQ(elementCount(), 2);
@@ -365,10 +365,10 @@ TEST_F(addElementsTest, AttachmentsGoToTheSelectedElement)
     // Two elements selected: nothing happens.
     canvas->SelectElement(line, true);
     canvas->SelectElement(other, false);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     clickTool(hatch, false);
     EXPECT_EQ(line->attachments ? line->attachments->getChildCount() : 0, 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(line, true);
@@ -379,15 +379,15 @@ TEST_F(addElementsTest, AttachmentsGoToTheSelectedElement)
     EXPECT_EQ(fill->type, ENTITY_TYPE_ADDITIONAL);
     EXPECT_EQ(fill->pen, line->pen);
     EXPECT_EQ(selectedOnly(), fill);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(line, true);
     clickTool(order, false);
     ASSERT_EQ(line->attachments->getChildCount(), 2);
     EXPECT_EQ(line->attachments->children.back()->type, ENTITY_TYPE_POSTPROC);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(elementCount(), 2);
 }
 
@@ -409,12 +409,12 @@ TEST_F(addElementsTest, DataInputDisablesItsTool)
     canvas->UpdateElementPanel();
     ASSERT_TRUE(mainToolBar->GetToolEnabled(serial->toolId));
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     clickTool(serial, false);
     ASSERT_NE(target->input, nullptr);
     EXPECT_EQ(target->input->type, ENTITY_TYPE_INPUT);
     EXPECT_FALSE(mainToolBar->GetToolEnabled(serial->toolId));
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 // Switching the view mode ends a creation: a half-drawn element cannot be
@@ -432,7 +432,7 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.presses));
         vadoExternalIOLib *lib = need(primaryPluginLibs, c.file);
         ASSERT_NE(lib, nullptr);
-        projectSaved = true;
+        testProject()->projectSaved = true;
         clickTool(lib, true);
         for (int i = 0; i < c.presses; ++i) {
             mouse(wxEVT_LEFT_DOWN, 5 + 10 * i, 5);
@@ -449,7 +449,7 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         }
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(lib));
-        EXPECT_EQ(projectSaved, c.presses == 0);
+        EXPECT_EQ(testProject()->projectSaved, c.presses == 0);
         canvasSwitcher->SetViewMode(VIEW_TOP);
 
         // Presses select again instead of creating.
@@ -458,7 +458,7 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         mouse(wxEVT_LEFT_UP, 50, 50);
         EXPECT_EQ(elementCount(), before);
         canvas->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeAll(true);
+        testProject()->rootGroup->removeAll(true);
     }
 }
 
@@ -472,7 +472,7 @@ TEST_F(addElementsTest, SwitchingTheViewWithoutACreationKeepsEverything)
     ASSERT_EQ(elementCount(), 1);
     entityBase *made = lastElement();
     ASSERT_EQ(selectedOnly(), made);
-    projectSaved = true;
+    testProject()->projectSaved = true;
 
     canvasSwitcher->SetViewMode(VIEW_FRONT);
     canvasSwitcher->SetViewMode(VIEW_TOP);
@@ -481,7 +481,7 @@ TEST_F(addElementsTest, SwitchingTheViewWithoutACreationKeepsEverything)
     EXPECT_EQ(selectedOnly(), made);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(toggled(rectangle));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 // The half-drawn element deleted by other means (the tree, the menu): the
@@ -500,7 +500,7 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
         ASSERT_NE(half, nullptr);
         const std::string deleted = "delete_instance(" + std::to_string(half->serial) + ")";
         canvas->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(half, true);
+        testProject()->rootGroup->removeChild(half, true);
         ASSERT_EQ(elementCount(), 0);
         const std::string before = callLog(ellipse);
         ASSERT_NE(before.find(deleted), std::string::npos) << before;
@@ -541,7 +541,7 @@ TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
     entityBase *half = interactiveElement;
     ASSERT_NE(half, nullptr);
     canvas->SelectElement(nullptr, false);
-    mainProject->rootGroup->removeChild(half, true);
+    testProject()->rootGroup->removeChild(half, true);
     // What an allocator reusing the address would leave behind.
     interactiveElement = finished;
 
@@ -574,21 +574,21 @@ TEST_F(addElementsTest, SelectingAReopenedRectangleChangesNothing)
     // The corner handle gives the width a fourth decimal.
     made->pairs[0].x0 = made->points[0].x + 24.7648;
     rectangle->vado_finish_interaction(made, 0);
-    mainProject->rootGroup->updateGeometriesAndRefresh(mainProject, made, false, nullptr);
+    testProject()->rootGroup->updateGeometriesAndRefresh(testProject(), made, false, nullptr);
     const double width = made->points[1].x - made->points[0].x;
     ASSERT_NEAR(width, 24.7648, 1e-9);
 
     const wxString path = folder() + "/rectangle" + MainWin::ProjectExtension();
-    ASSERT_TRUE(canvas->SaveProject(path, mainProject, false));
+    ASSERT_TRUE(canvas->SaveProject(path, testProject(), false));
     canvas->SelectElement(nullptr, false);
-    ASSERT_TRUE(canvas->LoadProject(path, mainProject));
-    projectSaved = true;
+    ASSERT_TRUE(canvas->LoadProject(path, testProject()));
+    testProject()->projectSaved = true;
     entityBase *opened = lastElement();
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->plugin, rectangle);
     const double x = opened->points[0].x + 1, y = (opened->points[0].y + opened->points[2].y) / 2;
     EXPECT_NEAR(opened->points[1].x - opened->points[0].x, width, 1e-9);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     mouse(wxEVT_MOTION, x, y);
     mouse(wxEVT_LEFT_DOWN, x, y);
@@ -598,5 +598,5 @@ TEST_F(addElementsTest, SelectingAReopenedRectangleChangesNothing)
         wxYield();
     EXPECT_EQ(selectedOnly(), opened);
     EXPECT_NEAR(opened->points[1].x - opened->points[0].x, width, 1e-9);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }

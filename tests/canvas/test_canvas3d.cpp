@@ -40,7 +40,7 @@ protected:
         canvasSwitcher = nullptr;
         // The fixture's canvas becomes the 3D one, so that paint() draws it.
         delete canvas;
-        view = new DrawCanvas3D(frame, project, VIEW_3D);
+        view = new DrawCanvas3D(frame, *document, VIEW_3D);
         view->SetSize(0, 0, W, H);
         view->SetParentHeight(H);
         canvas = view;
@@ -444,7 +444,6 @@ protected:
         wxInitAllImageHandlers();
         initialFitPending = false;
         initial3DFitPending = true;
-        selectionGroup.clearList();
         savedSwitcher = canvasSwitcher;
         DrawCanvasSwitcher::set3DCanvasFactory(DrawCanvas3D::Create);
         frame = new wxFrame(nullptr, wxID_ANY, "switcher 3D", wxDefaultPosition, wxSize(900, 700));
@@ -459,7 +458,7 @@ protected:
 
     void TearDown() override
     {
-        selectionGroup.clearList();
+        switcher->Document().selection().clearList();
         canvasSwitcher = savedSwitcher;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)

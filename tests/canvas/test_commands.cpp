@@ -27,33 +27,33 @@ TEST_F(ProjectCommands, NewOnAProjectWithoutElementsDoesNothing)
 {
     mainWindow->Document().setFile(mainWindow->Document().fileDirectory(), "kept.zizer");
     mainWindow->SetTitle("Quorvex kept.zizer");
-    mainProject->gridX = 5000;
-    projectSaved = false;  // a changed setting, but no elements
+    testProject()->gridX = 5000;
+    testProject()->projectSaved = false;  // a changed setting, but no elements
 
     runMenu(wxID_NEW);  // any box would fail the test
 
     EXPECT_EQ(mainWindow->Document().fileName(), "kept.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex kept.zizer");
-    EXPECT_EQ(mainProject->gridX, 5000);
+    EXPECT_EQ(testProject()->gridX, 5000);
 }
 
 TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("job.zizer")));
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(testProject()->projectSaved);
     const std::string saved = readFile(dir.file("job.zizer"));
 
     // A coordinate that no project file can hold: the writer refuses it.
     addLine("far away", 1e9, 0, 1e9 + 1, 0);
-    ASSERT_FALSE(projectSaved);
+    ASSERT_FALSE(testProject()->projectSaved);
     messageRecord error;
     wxTEST_DIALOG(runMenu(wxID_SAVE), recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.caption, "Error");
     EXPECT_TRUE(error.style & wxICON_ERROR);
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"job.zizer"});  // no temporary file left
 
     // Closing: Yes saves, the save fails again, and the window stays.
@@ -85,7 +85,7 @@ TEST_F(ProjectCommands, SavingOverAWriteProtectedFileIsRefused)
     EXPECT_EQ(error.caption, "Error");
     EXPECT_EQ(error.message, dir.wx("kept.zizer") + ":\nCould not create file, saving of data failed!");
     EXPECT_EQ(readFile(dir.file("kept.zizer")), saved);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"kept.zizer"});
     chmod(dir.file("kept.zizer").c_str(), 0644);
 }
@@ -115,8 +115,8 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
               "\"" + dir.wx("cut.zizer") + "\" ends before its stated length: the project was read incompletely.");
     EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(mainProject->rootGroup->getChild(true)->name, "first");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_EQ(testProject()->rootGroup->getChild(true)->name, "first");
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->Document().fileName(), "cut.zizer");
 }
 
@@ -131,7 +131,7 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     EXPECT_EQ(question.caption, "Question");
     EXPECT_EQ(question.message, "Really load a new project?\nThis will delete all the existing data!");
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(canvas->Document()->openFileName().empty());
     // The pen dialog closes whatever the answer.
     EXPECT_EQ(penSettingsDialog, nullptr);
@@ -140,20 +140,20 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
 }
 
 TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
 {
     addLine("line", 0, 0, 10, 10);
-    mainProject->gridX = 6000;
-    ASSERT_FALSE(projectSaved);
+    testProject()->gridX = 6000;
+    ASSERT_FALSE(testProject()->projectSaved);
     const wxString defaults = vadoProject::userDefaultsPath();
     ASSERT_EQ(defaults, home.wx(".vizeveredad"));
 
     runMenu(ID_MENU_SAVE_DEFAULTS);  // no question
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     {
         readBack file(defaults);
         ASSERT_EQ(file.result, PROJECT_LOAD_OK);
@@ -162,52 +162,52 @@ TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
     }
 
     // Load: the warning; No changes nothing.
-    const size_t pens = mainProject->pens.size();
-    projectSaved = true;
+    const size_t pens = testProject()->pens.size();
+    testProject()->projectSaved = true;
     messageRecord warning;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_NO, &warning));
     EXPECT_EQ(warning.caption, "Warning");
     EXPECT_EQ(warning.message, "This operation overwrites the current settings and appends new pens!\n"
                                "Do you really want to proceed with it?");
     EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
-    EXPECT_EQ(mainProject->pens.size(), pens);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(testProject()->pens.size(), pens);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     // Yes: the settings are overwritten, the pens appended; that is a change.
-    mainProject->gridX = 1000;
+    testProject()->gridX = 1000;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
-    EXPECT_EQ(mainProject->gridX, 6000);
-    EXPECT_EQ(mainProject->pens.size(), 2 * pens);
+    EXPECT_EQ(testProject()->gridX, 6000);
+    EXPECT_EQ(testProject()->pens.size(), 2 * pens);
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     // Without the file nothing changes and nothing is shown.
     std::filesystem::remove(home.file(".vizeveredad"));
-    projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
-    EXPECT_EQ(mainProject->pens.size(), 2 * pens);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(testProject()->pens.size(), 2 * pens);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectCommands, NewStartsFromTheUserDefaultsAndAFailedOpenKeepsTheSettings)
 {
     // The user's default configuration has its own grid.
-    mainProject->gridY = 1500;
+    testProject()->gridY = 1500;
     runMenu(ID_MENU_SAVE_DEFAULTS);
     vadoProject::installUserDefaultsReader();
 
     addLine("line", 0, 0, 10, 10);
-    mainProject->gridY = 9000;
+    testProject()->gridY = 9000;
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
-    EXPECT_EQ(mainProject->gridY, 1500);
+    EXPECT_EQ(testProject()->gridY, 1500);
 
-    mainProject->gridY = 9000;
+    testProject()->gridY = 9000;
     messageRecord error;
     wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("missing.zizer")),
                   recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
-    EXPECT_EQ(mainProject->gridY, 9000);
+    EXPECT_EQ(testProject()->gridY, 9000);
 }
 
 class StartUpProject : public windowCommandsTest {};
@@ -231,7 +231,7 @@ TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolde
     for (int id :
          std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
         fileDialogRecord dialog;
-        projectSaved = true;
+        testProject()->projectSaved = true;
         wxTEST_DIALOG(runMenu(id), recordedFileDialog(&dialog, "", wxID_CANCEL));
         EXPECT_EQ(dialog.shown, 1) << id;
         EXPECT_EQ(dialog.directory, documents) << id;

@@ -36,7 +36,7 @@ std::vector<std::string> namesOf(const entityGroup *group)
 
 std::vector<entityBase *> selected()
 {
-    return std::vector<entityBase *>(selectionGroup.children.begin(), selectionGroup.children.end());
+    return std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end());
 }
 
 // Answers a dialog of type T by running the function on it (typing into
@@ -105,8 +105,8 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        reduceSettings = {0.01, 0.01, 3};
-        extrudeSettings = {1.0, 10.0, 3, 2};
+        mainWindow->Document().reduceSettings() = {0.01, 0.01, 3};
+        mainWindow->Document().extrudeSettings() = {1.0, 10.0, 3, 2};
     }
     void TearDown() override
     {
@@ -142,7 +142,7 @@ protected:
     }
 
     // The number the root group gives the next element it names.
-    std::string nextNumber() { return std::to_string(mainProject->rootGroup->nameCounter + 1); }
+    std::string nextNumber() { return std::to_string(testProject()->rootGroup->nameCounter + 1); }
 
     bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
 
@@ -168,15 +168,15 @@ protected:
 TEST_F(ElementCommands, NothingSelectedDoesNothing)
 {
     addLine("A", 0, 0, 10, 10);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     for (int id : {CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_MERGE, CANVAS_CMD_SPLIT, CANVAS_CMD_OPTIMISE,
                    CANVAS_CMD_REDUCE, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_GROUP_TO_SPLIT,
                    CANVAS_CMD_EXTRUDE, CANVAS_CMD_EDIT_COORDINATES, CANVAS_CMD_DELETE_POINTS}) {
         wxCommandEvent command(wxEVT_NULL, id);
         canvas->OnMenuCommand(command);  // any dialog would fail the test
     }
-    EXPECT_EQ(namesOf(mainProject->rootGroup), std::vector<std::string>{"A"});
-    EXPECT_TRUE(projectSaved);
+    EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
@@ -184,34 +184,34 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     entityPrimary *b = addLine("B", 20, 0, 30, 10);
     entityPrimary *c = addLine("C", 40, 0, 50, 10);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     select({a, b});
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP));
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
 
     const std::string groupName = "Group " + nextNumber();
     runMenu(ID_MENU_GROUP);
-    ASSERT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"C", groupName}));
-    auto *group = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"C", groupName}));
+    auto *group = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     EXPECT_EQ(namesOf(group), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(selected(), std::vector<entityBase *>{group});
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(elementTree->GetChildrenCount(group->treeItem, false), 2u);
     EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     runMenu(ID_MENU_DUPLICATE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 3);
-    auto *copy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 3);
+    auto *copy = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     EXPECT_EQ(copy->name, "Copy of " + groupName);
     EXPECT_EQ(copy->getChildCount(), 2);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     select({group});
     runMenu(ID_MENU_UNGROUP);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"C", "A", "B", "Copy of " + groupName}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"C", "A", "B", "Copy of " + groupName}));
     EXPECT_TRUE(selected().empty());
     // The tree lists the four top-level elements and no group any more.
     EXPECT_EQ(elementTree->GetChildrenCount(elementTree->GetRootItem(), false), 4u);
@@ -220,7 +220,7 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     // A primary element's copy lies 10 mm further in x and y.
     select({c});
     runMenu(ID_MENU_DUPLICATE);
-    entityBase *cCopy = mainProject->rootGroup->children.back();
+    entityBase *cCopy = testProject()->rootGroup->children.back();
     EXPECT_EQ(cCopy->name, "Copy of C");
     EXPECT_EQ(cCopy->transformedPoints[0].x, 50);
     EXPECT_EQ(cCopy->transformedPoints[0].y, 10);
@@ -251,7 +251,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     };
 
     runMenu(ID_MENU_GROUP);
-    auto *group = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    auto *group = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     ASSERT_EQ(group->getChildCount(), count / 2);
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(treeOrder(group->treeItem), std::vector<entityBase *>(picked.begin(), picked.end()));
@@ -264,8 +264,8 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
         expected.push_back(all[size_t(i)]);
     expected.insert(expected.end(), picked.begin(), picked.end());
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()),
-              std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()));
-    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+              std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()));
+    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
               expected);
 
     canvas->SelectElement(nullptr, false);
@@ -274,7 +274,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
     expected.resize(size_t(count / 2));
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()), expected);
-    EXPECT_EQ(std::vector<entityBase *>(mainProject->rootGroup->children.begin(), mainProject->rootGroup->children.end()),
+    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
               expected);
     EXPECT_TRUE(selected().empty());
 }
@@ -286,13 +286,13 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     select({a});
     runMenu(ID_MENU_GROUP_TO_SPLIT);
-    auto *split = dynamic_cast<entitySplitGroup *>(mainProject->rootGroup->children.front());
+    auto *split = dynamic_cast<entitySplitGroup *>(testProject()->rootGroup->children.front());
     ASSERT_NE(split, nullptr);
     entityPrimary *rectangle = addLine("R", 20, 0, 30, 10);
     select({split, rectangle});
     runMenu(ID_MENU_GROUP);
     ASSERT_EQ(elementCount(), 1);
-    auto *plain = static_cast<entityGroup *>(mainProject->rootGroup->children.front());
+    auto *plain = static_cast<entityGroup *>(testProject()->rootGroup->children.front());
     ASSERT_EQ(plain->type, uint32_t(ENTITY_TYPE_GROUP));
     select({plain});
     EXPECT_FALSE(menuEnabled(ID_MENU_GROUP_TO_MOVE));
@@ -304,7 +304,7 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message, "Invalid or corrupt data, operation can't be executed with this geometry!");
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(mainProject->rootGroup->children.front(), plain);
+    EXPECT_EQ(testProject()->rootGroup->children.front(), plain);
     EXPECT_EQ(split->parent, plain);
     EXPECT_EQ(split->lastResult(), RESULT_OK);
     // Ordinary edits afterwards show no box (an unexpected one fails the
@@ -316,7 +316,7 @@ TEST_F(ElementCommands, NoActiveGroupIsMadeAroundAnotherAndEditsStayQuiet)
     EXPECT_EQ(elementCount(), 2);
     // Edit > Group of an element of the split group (which would receive
     // the new group) and another split group is refused as well.
-    auto *plainCopy = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+    auto *plainCopy = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
     ASSERT_EQ(plainCopy->type, uint32_t(ENTITY_TYPE_GROUP));
     auto *other = dynamic_cast<entitySplitGroup *>(plainCopy->children.front());
     ASSERT_NE(other, nullptr);
@@ -361,11 +361,11 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
         entityPrimary *a2 = addLine("A2", 0, 5, 10, 15);
         select({a, a2});
         runMenu(ID_MENU_GROUP);
-        auto *g = static_cast<entityGroup *>(mainProject->rootGroup->children.back());
+        auto *g = static_cast<entityGroup *>(testProject()->rootGroup->children.back());
         g->name = "G";
         entityPrimary *b = addLine("B", 20, 0, 30, 10);
-        b->attachments = new entityGroup(mainProject, nullptr);
-        auto *extra = new entityAdditional(mainProject, b);
+        b->attachments = new entityGroup(testProject(), nullptr);
+        auto *extra = new entityAdditional(testProject(), b);
         extra->name = "extra";
         b->attachments->addChild(extra, nullptr, false, false);
 
@@ -374,11 +374,11 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
         canvas->SelectElement(nullptr, false);
         for (entityBase *element : c.pick(this, g, b))
             canvas->SelectElement(element, false);
-        projectSaved = true;
+        testProject()->projectSaved = true;
         contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
-        EXPECT_EQ(namesOf(mainProject->rootGroup), c.rootAfter);
+        EXPECT_EQ(namesOf(testProject()->rootGroup), c.rootAfter);
         EXPECT_TRUE(selected().empty());
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
     }
 }
 
@@ -391,8 +391,8 @@ TEST_F(ElementCommands, MergeAndSplitThroughTheEditMenu)
     EXPECT_TRUE(menuEnabled(ID_MENU_MERGE));
     const std::string mergedName = "Merged " + nextNumber();
     runMenu(ID_MENU_MERGE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *merged = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *merged = testProject()->rootGroup->children.front();
     EXPECT_EQ(merged->name, mergedName);
     EXPECT_EQ(merged->layer, 3);
     EXPECT_EQ(merged->pointCount, 6u);
@@ -402,8 +402,8 @@ TEST_F(ElementCommands, MergeAndSplitThroughTheEditMenu)
     select({merged});
     EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
     runMenu(ID_MENU_SPLIT);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    auto *pieces = static_cast<entityGroup *>(mainProject->rootGroup->children.front());
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    auto *pieces = static_cast<entityGroup *>(testProject()->rootGroup->children.front());
     EXPECT_EQ(pieces->name, mergedName);
     EXPECT_EQ(namesOf(pieces), (std::vector<std::string>{"Splitted 1", "Splitted 2", "Splitted 3"}));
     for (entityBase *piece : pieces->children)
@@ -423,8 +423,8 @@ TEST_F(ElementCommands, OptimiseReordersTheStrokes)
     EXPECT_TRUE(menuEnabled(ID_MENU_OPTIMISE));
     const std::string name = "A " + nextNumber();
     runMenu(ID_MENU_OPTIMISE);
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *optimised = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *optimised = testProject()->rootGroup->children.front();
     EXPECT_EQ(optimised->name, name);
     EXPECT_EQ(pointsOf(optimised), (std::vector<std::vector<double>>{
                                        {0, 10, 0, 0}, {5, 10, 0, VADO_PT_JUMP}, {50, 0, 0, 0}, {60, 0, 0, VADO_PT_JUMP}}));
@@ -443,19 +443,19 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
                       press(dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(a->pointCount, 3u);
-    EXPECT_EQ(reduceSettings.minLineLength, 0.01);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.01);
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_REDUCE), answeredDialog<DlgReduceParams>([](DlgReduceParams *dialog) {
                       dialog->lineLengthField->ChangeValue("0.5");
                       dialog->angleBox->SetValue(false);
                       press(dialog, wxID_OK);
                   }));
-    EXPECT_EQ(reduceSettings.minLineLength, 0.5);
-    EXPECT_EQ(reduceSettings.flags, 1u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_EQ(b->pointCount, 2u);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
@@ -465,7 +465,7 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
     wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
                       press(dialog, wxID_CANCEL);
                   }));
-    EXPECT_EQ(namesOf(mainProject->rootGroup), std::vector<std::string>{"A"});
+    EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
 
     const std::string name = "Extruded " + nextNumber();
     wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
@@ -473,8 +473,8 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
                       dialog->lengthField->ChangeValue("10");
                       press(dialog, wxID_OK);
                   }));
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *extruded = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *extruded = testProject()->rootGroup->children.front();
     EXPECT_EQ(extruded->name, name);
     // The outline and ten copies at z -1 ... -10, each ending a contour set.
     ASSERT_EQ(extruded->pointCount, 33u);
@@ -503,7 +503,7 @@ TEST_F(ElementCommands, ExtrudeBeyondTheCopyLimitSaysWhyAndChangesNothing)
     EXPECT_TRUE(box.message.Contains("10000 are possible")) << box.message;
     EXPECT_FALSE(box.message.Contains("undefined")) << box.message;
     // Nothing merged, nothing moved, the selection kept.
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(pointsOf(a), before);
     EXPECT_EQ(selected(), (std::vector<entityBase *>{a, b}));
 }
@@ -567,7 +567,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
                   }));
     EXPECT_EQ(a->points[0].x, 1.234567891);
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),
                   answeredDialog<DlgPointCoordinate>([](DlgPointCoordinate *dialog) {
                       // Leaving the untouched Y field does not rewrite it.
@@ -578,7 +578,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     EXPECT_EQ(a->transformedPoints[0].x, 2000);
     EXPECT_EQ(a->points[0].x, 1995);
     EXPECT_EQ(a->points[0].y, 2.345678912);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     pointDragMode = false;
 }
 
@@ -589,11 +589,11 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
     select({a});
     wxCommandEvent duplicate(wxEVT_MENU, 1008);
     elementTree->OnMenu(duplicate);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"A", "B", "Copy of A"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"A", "B", "Copy of A"}));
     select({a});
     wxCommandEvent remove(wxEVT_MENU, 1005);
     elementTree->OnMenu(remove);
-    EXPECT_EQ(namesOf(mainProject->rootGroup), (std::vector<std::string>{"B", "Copy of A"}));
+    EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"B", "Copy of A"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -601,7 +601,7 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
 
 TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgReduceParams first(mainWindow, "Reduce");
+    DlgReduceParams first(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
     EXPECT_EQ(shown(first.lineLengthField), "0.0100");
     EXPECT_EQ(shown(first.angleField), "0.0100");
     EXPECT_TRUE(first.lineBox->GetValue());
@@ -616,18 +616,18 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
     EXPECT_FALSE(first.angleField->IsEnabled());
     press(&first, wxID_CANCEL);
     EXPECT_EQ(first.GetReturnCode(), wxID_CANCEL);
-    EXPECT_EQ(reduceSettings.flags, 3u);
-    EXPECT_EQ(reduceSettings.minAngle, 0.01);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 3u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 0.01);
 
     first.lineLengthField->ChangeValue("0.5");
     first.angleField->ChangeValue("10");
     press(&first, wxID_OK);
     EXPECT_EQ(first.GetReturnCode(), wxID_OK);
-    EXPECT_EQ(reduceSettings.minLineLength, 0.5);
-    EXPECT_EQ(reduceSettings.minAngle, 10);
-    EXPECT_EQ(reduceSettings.flags, 1u);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 10);
+    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
 
-    DlgReduceParams second(mainWindow, "Reduce");
+    DlgReduceParams second(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
     EXPECT_EQ(shown(second.lineLengthField), "0.5000");
     EXPECT_EQ(shown(second.angleField), "10.0000");
     EXPECT_FALSE(second.angleBox->GetValue());
@@ -637,7 +637,7 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 
 TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgExtrudeParams dialog(mainWindow, "Extrude");
+    DlgExtrudeParams dialog(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
     EXPECT_TRUE(dialog.zButton->GetValue());
     EXPECT_TRUE(dialog.negativeButton->GetValue());
     EXPECT_EQ(shown(dialog.distanceField), "1.0000");
@@ -647,18 +647,18 @@ TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
     leave(dialog.lengthField, "0.0001");
     EXPECT_EQ(shown(dialog.lengthField), "0.0002");
     press(&dialog, wxID_CANCEL);
-    EXPECT_EQ(extrudeSettings.distance, 1.0);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().distance, 1.0);
 
     dialog.yButton->SetValue(true);
     dialog.positiveButton->SetValue(true);
     dialog.lengthField->ChangeValue("2000");
     press(&dialog, wxID_OK);
     EXPECT_EQ(shown(dialog.lengthField), "1000.0000");
-    EXPECT_EQ(extrudeSettings.length, 1000);
-    EXPECT_EQ(extrudeSettings.axis, 2);
-    EXPECT_EQ(extrudeSettings.direction, 1);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().length, 1000);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().axis, 2);
+    EXPECT_EQ(mainWindow->Document().extrudeSettings().direction, 1);
 
-    DlgExtrudeParams again(mainWindow, "Extrude");
+    DlgExtrudeParams again(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
     EXPECT_TRUE(again.yButton->GetValue());
     EXPECT_TRUE(again.positiveButton->GetValue());
 }

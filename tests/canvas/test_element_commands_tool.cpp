@@ -39,11 +39,11 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     entityPrimary *a = addLine("A", 0, 0, 10, 10);
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(a, true);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     wxCommandEvent extrude(wxEVT_NULL, CANVAS_CMD_EXTRUDE);
     canvas->OnMenuCommand(extrude);  // a dialog would fail the test
     EXPECT_EQ(a->pointCount, 2u);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 
     EXPECT_EQ(DlgPointCoordinate::CoordinateLimit(), 4000);
     pointDragMode = true;
@@ -55,7 +55,7 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     EXPECT_EQ(a->points[1].y, 10);
     wxTEST_DIALOG(canvas->OnMenuCommand(edit), pointAnswer("9000"));
     EXPECT_EQ(a->points[1].x, 4000);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     pointDragMode = false;
 }
 
@@ -79,8 +79,8 @@ TEST_F(ToolElementCommands, OptimiseIgnoresZ)
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(a, true);
     mainWindow->OnMenu(*std::make_unique<wxCommandEvent>(wxEVT_MENU, ID_MENU_OPTIMISE));
-    ASSERT_EQ(mainProject->rootGroup->getChildCount(), 1);
-    entityBase *optimised = mainProject->rootGroup->children.front();
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    entityBase *optimised = testProject()->rootGroup->children.front();
     ASSERT_EQ(optimised->pointCount, 4u);
     EXPECT_EQ(optimised->points[0].z, 0);
     EXPECT_EQ(optimised->points[2].z, 9);

@@ -110,8 +110,8 @@ TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
 
     EXPECT_EQ(elementCount(), 1);
-    EXPECT_FALSE(projectEmpty);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(mainWindow->importFileName, "square.plt");
     EXPECT_EQ(mainWindow->importDir, folder());
 }
@@ -164,7 +164,7 @@ TEST_F(ExchangeCommands, NestedGroupsOfAnImportAppearInTheTreeAndAreDrawnUpToDat
         }
         EXPECT_FALSE(item.IsOk());
     };
-    entityBase *imported = mainProject->rootGroup->children.back();
+    entityBase *imported = testProject()->rootGroup->children.back();
     ASSERT_NE(imported, before);
     EXPECT_EQ(elementTree->GetItemParent(imported->treeItem), elementTree->rootItem);
     check(imported);
@@ -177,7 +177,7 @@ TEST_F(ExchangeCommands, CancelledImportChangesNothing)
 {
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_TRUE(mainWindow->importFileName.empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     imageImportSettings = rasterImportSettings();
-    mainProject->pens[0]->spotSize = 500;  // 0.05 mm
+    testProject()->pens[0]->spotSize = 500;  // 0.05 mm
     wxImage picture(200, 100);
     std::memset(picture.GetData(), 90, 200 * 100 * 3);
     ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
@@ -216,10 +216,10 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
                   answerImageImport(wxID_OK));
     ASSERT_EQ(elementCount(), 1);
-    entityBase *element = mainProject->rootGroup->getChild(true);
+    entityBase *element = testProject()->rootGroup->getChild(true);
     ASSERT_EQ(element->type, ENTITY_TYPE_SCANNER_BITMAP);
     EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, 10.0, 1e-6);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     // Selecting it shows the scanner bitmap page in front.
     canvas->SelectElement(element, false);
     canvas->UpdateElementPanel();
@@ -243,7 +243,7 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
     ASSERT_EQ(elementCount(), 1);
-    auto *mesh = static_cast<entitySliceGroup *>(mainProject->rootGroup->getChild(true));
+    auto *mesh = static_cast<entitySliceGroup *>(testProject()->rootGroup->getChild(true));
     ASSERT_EQ(mesh->type, ENTITY_TYPE_SLICE_GROUP);
     // Scale 10: a 10 mm cube, 1 mm apart from 0.25 mm below the top.
     ASSERT_EQ(mesh->params.layerCount, 10u);
@@ -302,7 +302,7 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
 
     toolkitWarnings warnings;
     for (int round = 0; round < 2; ++round)
-        for (entityBase *element : mainProject->rootGroup->children) {
+        for (entityBase *element : testProject()->rootGroup->children) {
             canvas->SelectElement(nullptr, false);
             elementTree->SelectEntityItem(element->treeItem);
             EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page)) << element->type;
@@ -320,7 +320,7 @@ TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
                                       "$$HATCHES/1,1,0,0,10,10\r\n$$GEOMETRYEND\r\n");
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("layers.cli")));
     ASSERT_EQ(elementCount(), 1);
-    auto *slices = dynamic_cast<entitySliceGroup *>(mainProject->rootGroup->getChild(true));
+    auto *slices = dynamic_cast<entitySliceGroup *>(testProject()->rootGroup->getChild(true));
     ASSERT_NE(slices, nullptr);
     ASSERT_EQ(slices->getChildCount(), 1);
     auto *polyline = dynamic_cast<entityPrimary *>(slices->getChild(true));
@@ -351,8 +351,8 @@ TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
     // The export takes a slice group from anywhere in the selection, so the
     // item is on whenever one is selected, whatever was selected last.
     entityPrimary *line = addLine("line", 0, 0, 10, 0);
-    auto *slices = new entitySliceGroup(mainProject, mainProject->rootGroup);
-    mainProject->rootGroup->addChild(slices, slices->descriptor, true, false);
+    auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
+    testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
     auto offered = [this]() { return mainWindow->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
 
     canvas->SelectElement(slices, true);
@@ -377,7 +377,7 @@ TEST_F(ExchangeCommands, ZoomSelectedBringsAnImportedMeshIntoViewBesideTheViewIc
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("block.stl")),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
     ASSERT_EQ(elementCount(), 1);
-    entityBase *mesh = mainProject->rootGroup->children.front();
+    entityBase *mesh = testProject()->rootGroup->children.front();
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(mesh, true);
     ASSERT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));

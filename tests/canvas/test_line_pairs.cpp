@@ -59,9 +59,9 @@ protected:
     {
         static entityDescriptor kind(0);
         *kind.name = "Line";
-        auto *element = new pairElement(mainProject, mainProject->rootGroup);
+        auto *element = new pairElement(testProject(), testProject()->rootGroup);
         element->name = name;
-        element->pen = mainProject->pens.empty() ? nullptr : mainProject->pens[0];
+        element->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
         element->points = vado_geom_realloc(nullptr, 2);
         element->points[0] = geometryPoint{};
         element->points[1] = geometryPoint{};
@@ -69,8 +69,8 @@ protected:
         element->points[1].y = 40;
         element->pointCount = 2;
         element->updateGeometry(true);
-        mainProject->rootGroup->addChild(element, &kind, true, false);
-        projectEmpty = false;
+        testProject()->rootGroup->addChild(element, &kind, true, false);
+        testProject()->projectEmpty = false;
         return element;
     }
 
@@ -230,7 +230,7 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         setPairs(element, {c.pair});
         DrawCanvasBase *target = c.view == VIEW_TOP ? canvas : showView(c.view);
         const std::vector<geometryPoint> points(element->points, element->points + element->pointCount);
-        projectSaved = true;
+        testProject()->projectSaved = true;
 
         mouseOn(target, wxEVT_MOTION, c.h, c.v);
         ASSERT_EQ(target->editMode, c.mode);
@@ -238,7 +238,7 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         mouseOn(target, wxEVT_MOTION, c.h + 1.25, c.v + 2.5, true);
         mouseOn(target, wxEVT_MOTION, c.h + 3, c.v + 6, true);
         EXPECT_EQ(target->editMode, c.mode);  // dragging keeps the mode
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
         const geometryPair &moved = element->pairs[0];
         EXPECT_DOUBLE_EQ(moved.x0, c.pair.x0 + c.dx);
         EXPECT_DOUBLE_EQ(moved.x1, c.pair.x1 + c.dx);
@@ -269,11 +269,11 @@ TEST_F(linePairsTest, APairIndexOutOfRangeChangesNothing)
     element->pairCount = 1;  // the element dropped its second pair
     const geometryPair kept = element->pairs[0];
     const geometryPair beyond = element->pairs[1];
-    projectSaved = true;
+    testProject()->projectSaved = true;
 
     mouse(wxEVT_LEFT_DOWN, 20, 10);
     mouse(wxEVT_MOTION, 25, 16, true);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(std::memcmp(&element->pairs[0], &kept, sizeof kept), 0);
     EXPECT_EQ(std::memcmp(&element->pairs[1], &beyond, sizeof beyond), 0);
     mouse(wxEVT_LEFT_UP, 25, 16);
@@ -346,7 +346,7 @@ TEST_F(rectangleHandleTest, DraggingTheCornerResizesTheRectangle)
 {
     entityBase *shape = drawRectangle();
     ASSERT_NE(shape, nullptr);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     record(lib, true);
 
     mouse(wxEVT_MOTION, 30, 30);  // the top-right corner
@@ -376,7 +376,7 @@ TEST_F(rectangleHandleTest, DraggingTheCornerResizesTheRectangle)
     }
     EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 45);
     EXPECT_DOUBLE_EQ(shape->pairs[0].y0, 36.25);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(occurrences(log, call("do_interaction", shape, 0)), 2u) << log;
     EXPECT_EQ(occurrences(log, call("finish_interaction", shape, 0)), 1u) << log;
     EXPECT_LT(log.rfind(call("do_interaction", shape, 0)), log.find(call("finish_interaction", shape, 0)));

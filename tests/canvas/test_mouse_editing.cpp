@@ -31,7 +31,7 @@ namespace {
 // move frame (or to nothing).
 TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     constexpr int N = EDIT_MODE_NONE, M = EDIT_MODE_MOVE, TR = EDIT_MODE_SCALE_TOP_RIGHT,
                   BL = EDIT_MODE_SCALE_BOTTOM_LEFT, AS = EDIT_MODE_SCALE_ASPECT, RB = EDIT_MODE_RESIZE_BOTTOM,
                   RR = EDIT_MODE_RESIZE_RIGHT, ROT = EDIT_MODE_ROTATE_TOP_VIEW, ROR = EDIT_MODE_ROTATE_RIGHT_VIEW,
@@ -52,17 +52,17 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
     entityPrimary *b = addShape("b", {{0, 10, 0}, {20, 0, 5}});
     entityGroup *group = addGroup({{{0, 0, 0}, {20, 10, 5}}, {{0, 10, 0}, {20, 0, 5}}, {{5, 5, 0}, {6, 6, 5}}});
     entityPrimary *dot = addShape("dot", {{5, 5, 5}});
-    auto *image = new entityImage(mainProject, mainProject->rootGroup);
+    auto *image = new entityImage(testProject(), testProject()->rootGroup);
     image->resolution = 1.0;
     ASSERT_EQ(image->setImage(new wxImage(20, 10)), 0);
     vado_matrix_translate(image->matrix, 0, 10, 0);
     image->updateGeometry(true);
-    mainProject->rootGroup->addChild(image, nullptr, false, false);
+    testProject()->rootGroup->addChild(image, nullptr, false, false);
 
     const auto both = [&] {
         selectOnly(a);
         mainCanvas()->SelectElement(b, true);
-        ASSERT_EQ(selectionGroup.getChildCount(), 2);
+        ASSERT_EQ(windowSelection().getChildCount(), 2);
     };
     const mmBox full = blockBox();
     const mmBox flatImage = {{0, 0, 0}, {20, 10, 0}};
@@ -102,7 +102,7 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
 // view decides which of them wins.
 TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     // 1 mm = 4 pixels in every view, half extents of 2 pixels.
     entityPrimary *tiny = addShape("tiny", {{0, 0, 0}, {1, 1, 1}, {1, 0, 0.5}});
     struct orderCase {
@@ -132,8 +132,8 @@ TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
 TEST_F(mouseEditingTest, PostProcessingAndDataInputTakeNoHandles)
 {
     entityPrimary *block = addBlock("block");
-    entityPostproc tool(mainProject, block);
-    entityInput input(mainProject, block);
+    entityPostproc tool(testProject(), block);
+    entityInput input(testProject(), block);
     const pixelBox box = boxInView(canvas, blockBox());
     for (entityBase *subject : {static_cast<entityBase *>(&tool), static_cast<entityBase *>(&input)}) {
         SCOPED_TRACE(subject->type);
@@ -176,7 +176,7 @@ TEST_F(mouseEditingTest, OnlyTheHoverChangesTheMode)
 // a degree per pixel upwards, about the selection's centre.
 TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct rotateCase {
         int view;
         int dh, dv, steps;
@@ -203,7 +203,7 @@ TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
         // About the centre: the centre of the block stays.
         expectPoint(block->centre, 10, 5, 2.5);
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(block, true);
+        testProject()->rootGroup->removeChild(block, true);
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
 // pointer movement, about the centre of its box.
 TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct slantCase {
         int view;
         int place;
@@ -252,7 +252,7 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
         // The element stays where it was: its box keeps its centre.
         expectPoint(block->centre, 10, 5, 2.5);
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(block, true);
+        testProject()->rootGroup->removeChild(block, true);
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(mouseEditingTest, TurningOverIsRefusedAndLaterStepsResume)
 // refuses a step as long as the box.
 TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct flatCase {
         const char *what;
         int view;
@@ -352,7 +352,7 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         for (int entry = 0; entry < 16; ++entry)
             EXPECT_TRUE(std::isfinite(e->matrix[entry])) << entry;
         mainCanvas()->SelectElement(nullptr, false);
-        mainProject->rootGroup->removeChild(e, true);
+        testProject()->rootGroup->removeChild(e, true);
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(mouseEditingTest, TwoElementsScaleAsOneSelection)
     entityPrimary *b = addRectangle("b", 12, 0, 20, 10);
     selectOnly(a);
     mainCanvas()->SelectElement(b, true);
-    ASSERT_EQ(selectionGroup.getChildCount(), 2);
+    ASSERT_EQ(windowSelection().getChildCount(), 2);
     gesture(canvas, placeOf(boxInView(canvas, {{0, 0, 0}, {20, 10, 0}}), PLACE_TOP_RIGHT), 8, 4, 2);
     expectBox(a, {{0, 0, 0}, {8.8, 11, 0}});
     expectBox(b, {{13.2, 0, 0}, {22, 11, 0}});
@@ -378,7 +378,7 @@ TEST_F(mouseEditingTest, AGroupScalesItsMembers)
     entityBase *second = group->children.back();
     expectPoint(second->transformedPoints[0], 12.5, 0, 0);
     expectPoint(second->transformedPoints[1], 25, 10, 0);
-    EXPECT_NEAR(selectionGroup.bottomRight.x, 25, 1e-3);
+    EXPECT_NEAR(windowSelection().bottomRight.x, 25, 1e-3);
 }
 
 // The right and the middle button drag like the left one, from where they
@@ -428,8 +428,8 @@ TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
 TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)
 {
     entityPrimary *owner = addRectangle("owner", 0, 0, 20, 10);
-    owner->attachments = new entityGroup(mainProject, nullptr);
-    auto *extra = new entityAdditional(mainProject, owner);
+    owner->attachments = new entityGroup(testProject(), nullptr);
+    auto *extra = new entityAdditional(testProject(), owner);
     fill(extra, {{30, 5, 0}, {40, 5, 0}});
     owner->attachments->addChild(extra, nullptr, false, false);
     selectOnly(owner);
@@ -465,8 +465,8 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
     entityGroup *group = addGroup({{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 0, 0}}});
     entityBase *member = group->children.back();
     entityPrimary *owner = addRectangle("owner", 0, 30, 20, 40);
-    owner->attachments = new entityGroup(mainProject, nullptr);
-    auto *extra = new entityAdditional(mainProject, owner);
+    owner->attachments = new entityGroup(testProject(), nullptr);
+    auto *extra = new entityAdditional(testProject(), owner);
     fill(extra, {{30, 35, 0}, {40, 35, 0}});
     owner->attachments->addChild(extra, nullptr, false, false);
 
@@ -482,7 +482,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
         const viewPx point = pixelOf(canvas, t.at[0], t.at[1], 0);
         hover(canvas, point);
         ASSERT_EQ(canvas->dragElement, t.element);
-        projectSaved = true;
+        testProject()->projectSaved = true;
         popups() = popupScript();
         popups().answer = CANVAS_CMD_EDIT_COORDINATES;
         wxTEST_DIALOG(
@@ -498,7 +498,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
             }
         }
         expectPoint(t.element->transformedPoints[1], 55, t.at[1], 0);
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
         clickPointDragTool(false);
     }
 }
@@ -521,7 +521,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     selectOnly(e);
     clickPointDragTool(true);
     ASSERT_TRUE(pointDragMode);
-    projectSaved = true;
+    testProject()->projectSaved = true;
 
     const viewPx point = pixelOf(canvas, 10, 10, 0);
     hover(canvas, point);
@@ -540,7 +540,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     geometryPoint mapped{};
     vado_matrix_multiply_point(e->matrix, &e->points[1], &mapped);
     expectPoint(mapped, 13, 12, 0);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 // An element flattened by its matrix cannot give its points back: the point
@@ -576,7 +576,7 @@ TEST_F(mouseEditingTest, MoveDotRefusesIndicesOutOfRange)
 // Point drag mode works in the side views by their own axes.
 TEST_F(mouseEditingTest, PointDragInTheSideViews)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     entityPrimary *e = addShape("e", {{0, 0, 0}, {20, 10, 5}});
     struct sideCase {
         int view;
@@ -611,8 +611,8 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
 // rebuild their content); a pan recalculates nothing.
 TEST_F(mouseEditingTest, TheReleaseAfterAnEditRecalculatesTheRootGroup)
 {
-    auto *counter = new countingGroup(mainProject);
-    mainProject->rootGroup->addChild(counter, nullptr, false, false);
+    auto *counter = new countingGroup(testProject());
+    testProject()->rootGroup->addChild(counter, nullptr, false, false);
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
     struct releaseCase {
@@ -628,8 +628,8 @@ TEST_F(mouseEditingTest, TheReleaseAfterAnEditRecalculatesTheRootGroup)
     };
     for (const releaseCase &c : table) {
         SCOPED_TRACE(c.what);
-        const pixelBox box = boxInView(canvas, {{selectionGroup.topLeft.x, selectionGroup.bottomRight.y, 0},
-                                                {selectionGroup.bottomRight.x, selectionGroup.topLeft.y, 0}});
+        const pixelBox box = boxInView(canvas, {{windowSelection().topLeft.x, windowSelection().bottomRight.y, 0},
+                                                {windowSelection().bottomRight.x, windowSelection().topLeft.y, 0}});
         const viewPx at = placeOf(box, c.place);
         hover(canvas, at);
         const viewPx end = pressAndDrag(canvas, at, c.dh, c.dv);

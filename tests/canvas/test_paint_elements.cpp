@@ -267,10 +267,10 @@ TEST_F(elementPassTest, LargeElementsWhileDraggingShowTheirBoxOrNothing)
     EXPECT_EQ(box.d, 101);
     EXPECT_FALSE(box.filled);
 
-    selectionGroup.addChild(big, nullptr, false, false);
+    document->selection().addChild(big, nullptr, false, false);
     r = record();
     EXPECT_TRUE(r.ops.empty());
-    selectionGroup.clearList();
+    document->selection().clearList();
 
     canvas->dragging = false;
     EXPECT_GT(record().of('L', RED).size(), 0u);
@@ -299,7 +299,7 @@ TEST_F(elementPassTest, LinePairsOfTheSelectedElement)
     e->pairs[2].y0 = 100;
     // Not selected: no pairs.
     EXPECT_TRUE(record().of('L', BLUE).empty());
-    selectionGroup.addChild(e, nullptr, false, false);
+    document->selection().addChild(e, nullptr, false, false);
     const recordingPainter r = record();
     EXPECT_TRUE(r.hasLine(BLUE, 10, 480, 30, 480));
     bool box = false;
@@ -310,7 +310,7 @@ TEST_F(elementPassTest, LinePairsOfTheSelectedElement)
     // pixel beyond the opposite corner.
     EXPECT_TRUE(r.hasLine(BLUE, 96, 404, 105, 395));
     EXPECT_TRUE(r.hasLine(BLUE, 96, 396, 105, 405));
-    selectionGroup.clearList();
+    document->selection().clearList();
 }
 
 TEST_F(elementPassTest, ImagesInTheTopViewAndEdgeOnInTheSideViews)
@@ -481,7 +481,7 @@ TEST_F(canvasPaintTest, SidePanelsOfTheWorkingAreaAndTheSelectionFrame)
 {
     penData *pen = project->pens[0];
     entityPrimary *e = addElement({{0, 0}, {10, 0}, {10, 10}}, pen);
-    selectionGroup.addChild(e, nullptr, false, false);
+    document->selection().addChild(e, nullptr, false, false);
     recordingPainter r(wxRect(0, 0, 500, 400));
     canvas->DrawSelection(r);
     const int l = canvas->MmToPixelX(0);
@@ -504,7 +504,7 @@ TEST_F(canvasPaintTest, SidePanelsOfTheWorkingAreaAndTheSelectionFrame)
     EXPECT_TRUE(has(rt, t - 9, 10, 10, true));
     EXPECT_TRUE(has(l - 9, bt, 10, 10, true));
     EXPECT_EQ(r.of('R').size(), 2u + 6u + 2u);
-    selectionGroup.clearList();
+    document->selection().clearList();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
 #include "model/entityPrimary.h"
@@ -22,6 +23,7 @@
 #include <wx/image.h>
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // One drawing call.
@@ -102,7 +104,6 @@ protected:
     {
         wxInitAllImageHandlers();
         initialFitPending = false;
-        selectionGroup.clearList();
         pointDragMode = false;
         frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(W + 100, H + 100));
         project = new projectData();
@@ -113,13 +114,14 @@ protected:
 
     void TearDown() override
     {
-        selectionGroup.clearList();
+        document->selection().clearList();
         pointDragMode = false;
         for (wxCheckBox *&box : layerVisibleBoxes)
             box = nullptr;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
+        document.reset();
         delete project;
     }
 
@@ -127,7 +129,11 @@ protected:
     {
         if (canvas)
             delete canvas;
-        canvas = new DrawCanvasBase(frame, project, view);
+        canvas = nullptr;
+        // The canvas shows the fixture's project through a document of it.
+        if (!document || document->project() != project)
+            document = std::make_unique<projectDocument>(project);
+        canvas = new DrawCanvasBase(frame, *document, view);
         canvas->SetSize(0, 0, W, H);
         canvas->SetParentHeight(H);
         {
@@ -235,5 +241,6 @@ protected:
 
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
+    std::unique_ptr<projectDocument> document;
     DrawCanvasBase *canvas = nullptr;
 };

@@ -77,7 +77,7 @@ TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
     table.loadForLocale("translations/corvane", "de_DE");
     table.loadForLocale("translations/common", "de_DE");
     translationTable = &table;
-    mainWindow = new MainWin();
+    mainWindow = newMainWindow();
     ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
     EXPECT_EQ(parameterNotebook->GetPageText(1), "Geometry");
@@ -162,7 +162,7 @@ TEST_F(PropertyPanel, ElementPageLayout)
     EXPECT_TRUE(p.typeText->HasFlag(wxTE_READONLY));
     EXPECT_TRUE(p.lineLengthField->HasFlag(wxTE_READONLY));
     EXPECT_TRUE(p.layerChoice->HasFlag(wxCB_READONLY));
-    EXPECT_EQ(p.penChoice->project, mainProject);
+    EXPECT_EQ(p.penChoice->project, testProject());
     EXPECT_EQ(p.countSpins[0]->GetMin(), 1);
     EXPECT_EQ(p.countSpins[0]->GetMax(), 100);
     EXPECT_EQ(p.countSpins[0]->GetValue(), 1);
@@ -228,7 +228,7 @@ TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
     canvas->UpdateLayerChoice();
     EXPECT_EQ(p.layerChoice->GetString(4), "Engrave");
     EXPECT_EQ(p.layerChoice->GetCount(), 10u);
-    canvas->ResetProject(mainProject);
+    canvas->ResetProject(testProject());
     EXPECT_EQ(p.layerChoice->GetString(4), "Layer 3");
     EXPECT_TRUE(layerVisibleBoxes[4]->GetValue());
     EXPECT_TRUE(p.allLayersBox->GetValue());
@@ -238,13 +238,13 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
 {
     addLine("a", 0, 0, 1, 1);
     addLine("b", 0, 0, 2, 2);
-    canvas->SelectElement(mainProject->rootGroup->getChild(true), false);
+    canvas->SelectElement(testProject()->rootGroup->getChild(true), false);
     ASSERT_EQ(elementTree->GetCount(), 2u);
-    canvas->ResetProject(mainProject);
+    canvas->ResetProject(testProject());
     EXPECT_EQ(elementCount(), 0);
     EXPECT_EQ(elementTree->GetCount(), 0u);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
+    EXPECT_TRUE(testProject()->projectEmpty);
 }
 
 TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)

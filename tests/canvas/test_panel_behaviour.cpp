@@ -113,7 +113,7 @@ TEST_F(PanelBehaviour, NothingSelectedDisablesAllAndShowsResetValues)
 TEST_F(PanelBehaviour, EnableMapFollowsTheView)
 {
     entityPrimary *line = addLine("a", 0, 0, 10, 5);
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     struct row {
         int view;
         std::vector<int> off;  // indices into the table of axis controls below
@@ -246,16 +246,16 @@ TEST_F(PanelBehaviour, PositionSizeAndClampedEdits)
 {
     entityPrimary *line = addLine("a", 10, 0, 20, 5);
     select({line});
-    projectSaved = true;
+    testProject()->projectSaved = true;
     type(p().topLeftFields[0], "10.0000");
     EXPECT_EQ(line->topLeft.x, 10.0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     type(p().topLeftFields[0], "10");
     EXPECT_EQ(line->topLeft.x, 10.0);
     type(p().topLeftFields[0], "20");
     EXPECT_NEAR(line->topLeft.x, 20.0, 1e-9);
     EXPECT_NEAR(line->bottomRight.x, 30.0, 1e-9);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     type(p().topLeftFields[0], "3000");
     EXPECT_EQ(p().topLeftFields[0]->wxTextCtrl::GetValue(), "2000.0000");
@@ -290,18 +290,18 @@ TEST_F(PanelBehaviour, ScaleKeepsAMirroredSelectionMirrored)
     // leaving it keeps the mirror, typing a size keeps it too.
     select({});
     select({line});
-    selectionGroup.scale(-1.0, 1.0, 1.0);
-    mainProject->rootGroup->updateGeometries(mainProject, line, true, nullptr);
+    windowSelection().scale(-1.0, 1.0, 1.0);
+    testProject()->rootGroup->updateGeometries(testProject(), line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     EXPECT_EQ(shownNumber(p().scaleFields[0]), -2.0);
     const geometrySnapshot mirrored(line);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     leave(p().scaleFields[0]);
     EXPECT_TRUE(geometrySnapshot(line) == mirrored);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     type(p().scaleFields[0], "3");
     double sx = 0;
-    vado_matrix_get_scaling(selectionGroup.matrix, &sx, nullptr, nullptr);
+    vado_matrix_get_scaling(windowSelection().matrix, &sx, nullptr, nullptr);
     EXPECT_NEAR(sx, -3.0, 1e-9);
     EXPECT_NEAR(line->bottomRight.x - line->topLeft.x, 30.0, 1e-6);
 }
@@ -311,11 +311,11 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     entityPrimary *line = addLine("a", -2500, -3000, 2500, 0.0005);
     line->copyDistanceX = 123;
     select({line});
-    selectionGroup.rotate(0, 0, 17.0);
-    mainProject->rootGroup->updateGeometries(mainProject, line, true, nullptr);
+    windowSelection().rotate(0, 0, 17.0);
+    testProject()->rootGroup->updateGeometries(testProject(), line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     const geometrySnapshot before(line);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     for (wxWindow *control : p().geometryAndElementControls())
         if (dynamic_cast<tovaFloatCtrl *>(control) || control == p().nameText)
             leave(control);
@@ -324,7 +324,7 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     EXPECT_TRUE(geometrySnapshot(line) == before);
     EXPECT_EQ(line->copyDistanceX, 123);
     EXPECT_EQ(line->name, "a");
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
@@ -338,7 +338,7 @@ TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
         EXPECT_NEAR(shownNumber(field), 30.0, 1e-4);
         // The matrix angle is the negated shown one.
         double angles[3] = {0, 0, 0};
-        vado_matrix_get_rotation(selectionGroup.matrix, &angles[0], &angles[1], &angles[2]);
+        vado_matrix_get_rotation(windowSelection().matrix, &angles[0], &angles[1], &angles[2]);
         EXPECT_NEAR(angles[axis], -30.0, 1e-6);
 
         // Typing the shown value again, or leaving the field, turns nothing.
@@ -351,17 +351,17 @@ TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
         type(field, "-45");
         EXPECT_NEAR(shownNumber(field), -45.0, 1e-4);
         select({});
-        mainProject->rootGroup->detachChild(line, true);
+        testProject()->rootGroup->detachChild(line, true);
         delete line;
     }
 }
 
 TEST_F(PanelBehaviour, CenterMovesToTheWorkingAreaCentre)
 {
-    mainProject->workingAreaLeft = 0;
-    mainProject->workingAreaTop = 100000;
-    mainProject->workingAreaWidth = 100000;
-    mainProject->workingAreaHeight = 100000;
+    testProject()->workingAreaLeft = 0;
+    testProject()->workingAreaTop = 100000;
+    testProject()->workingAreaWidth = 100000;
+    testProject()->workingAreaHeight = 100000;
     entityPrimary *line = addLine("a", 0, 0, 10, 4);
     select({line});
     command(p().centerButtons[0]);
@@ -369,7 +369,7 @@ TEST_F(PanelBehaviour, CenterMovesToTheWorkingAreaCentre)
     EXPECT_NEAR(line->centre.y, 2.0, 1e-9);
     command(p().centerButtons[1]);
     EXPECT_NEAR(line->centre.y, 50.0, 1e-9);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
@@ -393,7 +393,7 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
         {"layer", [&] { p().layerChoice->SetSelection(4); command(p().layerChoice); },
          [&] { return line->layer == 4; }},
         {"pen", [&] { p().penChoice->SetSelection(1); command(p().penChoice); },
-         [&] { return line->pen == mainProject->pens[1]; }},
+         [&] { return line->pen == testProject()->pens[1]; }},
         {"process box", [&] { p().processGeometryBox->SetValue(false); command(p().processGeometryBox); },
          [&] { return (line->flags & ENTITY_FLAG_NOT_PROCESSED) != 0; }},
         {"mirror",
@@ -403,13 +403,13 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
          },
          [&] { return line->transformedPoints[0].x == 10.0 && line->transformedPoints[1].x == 0.0; }},
     };
-    ASSERT_GE(mainProject->pens.size(), 2u);
+    ASSERT_GE(testProject()->pens.size(), 2u);
     for (const step &s : steps) {
         SCOPED_TRACE(s.what);
-        projectSaved = true;
+        testProject()->projectSaved = true;
         s.act();
         EXPECT_TRUE(s.applied());
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(testProject()->projectSaved);
     }
 }
 
@@ -487,19 +487,19 @@ TEST_F(PanelBehaviour, TypedCoordinateMovesThePointWhateverTheMatrix)
         wxGridEvent changed(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, row, col);
         canvas->OnGridCellChange(changed);
     };
-    projectSaved = true;
+    testProject()->projectSaved = true;
     edit(3, 0, "12.5");
     EXPECT_NEAR(e->transformedPoints[3].x, 12.5, 1e-9);
     EXPECT_NEAR(e->transformedPoints[3].y, 2.5, 1e-9);
     EXPECT_EQ(coordinatesGrid->GetCellValue(3, 0), "12.500000");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     const geometrySnapshot before(e);
-    projectSaved = true;
+    testProject()->projectSaved = true;
     edit(2, 1, "abc");
     edit(4, 2, "1e999");
     EXPECT_TRUE(geometrySnapshot(e) == before);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
     // A row that is no point of the element now is not written.
     wxGridEvent beyond(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, 5, 0);
     canvas->OnGridCellChange(beyond);
@@ -565,7 +565,7 @@ TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere
             EXPECT_EQ(p().bottomRightFields[axis]->GetLineText(0), "0.0000");
             EXPECT_EQ(p().sizeFields[axis]->GetLineText(0), "0.0000");
         }
-        mainProject->rootGroup->removeAll(true);
+        testProject()->rootGroup->removeAll(true);
     }
 }
 
@@ -574,20 +574,20 @@ TEST_F(PanelBehaviour, PointEditableOnlyForSelectedElementsAndExistingPoints)
     entityPrimary *a = addLine("a", 0, 0, 10, 5);
     entityPrimary *b = addLine("b", 0, 0, 10, 5);
     select({a});
-    EXPECT_TRUE(DrawCanvas::PointEditable(a, 0));
-    EXPECT_TRUE(DrawCanvas::PointEditable(a, 1));
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, 2));
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, -1));
-    EXPECT_FALSE(DrawCanvas::PointEditable(b, 0));
-    EXPECT_FALSE(DrawCanvas::PointEditable(nullptr, 0));
+    EXPECT_TRUE(canvas->PointEditable(a, 0));
+    EXPECT_TRUE(canvas->PointEditable(a, 1));
+    EXPECT_FALSE(canvas->PointEditable(a, 2));
+    EXPECT_FALSE(canvas->PointEditable(a, -1));
+    EXPECT_FALSE(canvas->PointEditable(b, 0));
+    EXPECT_FALSE(canvas->PointEditable(nullptr, 0));
     select({});
-    EXPECT_FALSE(DrawCanvas::PointEditable(a, 0));
+    EXPECT_FALSE(canvas->PointEditable(a, 0));
 }
 
 TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
 {
     entityPrimary *line = addLine("a", 0, 0, 10, 5);
-    entityPostproc tool(mainProject, line);
+    entityPostproc tool(testProject(), line);
     tool.name = "tool";
     select({&tool});
     EXPECT_EQ(p().typeText->GetValue(), "Postprocessing Tool");
@@ -604,9 +604,9 @@ TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
 
 TEST_F(PanelBehaviour, ElementInsideASlicedMeshKeepsItsNameAndCopies)
 {
-    entityGroup mesh(mainProject, nullptr);
+    entityGroup mesh(testProject(), nullptr);
     mesh.type = ENTITY_TYPE_SLICE_GROUP;
-    entityGroup slice(mainProject, &mesh);
+    entityGroup slice(testProject(), &mesh);
     entityPrimary *line = addLine("a", 0, 0, 10, 5);
     entityBase *owner = line->parent;
     for (entityBase *parent : {static_cast<entityBase *>(&mesh), static_cast<entityBase *>(&slice)}) {
@@ -629,16 +629,16 @@ TEST_F(PanelBehaviour, ElementInsideASlicedMeshKeepsItsNameAndCopies)
 
 TEST_F(PanelBehaviour, PenOfAGroupReachesItsMembersButNotThoseOfASplitGroup)
 {
-    ASSERT_GE(mainProject->pens.size(), 2u);
-    penData *pen = mainProject->pens[1];
+    ASSERT_GE(testProject()->pens.size(), 2u);
+    penData *pen = testProject()->pens[1];
     for (uint32_t kind : {ENTITY_TYPE_GROUP, ENTITY_TYPE_SPLIT_GROUP}) {
         SCOPED_TRACE(kind);
-        auto *group = new entityGroup(mainProject, mainProject->rootGroup);
+        auto *group = new entityGroup(testProject(), testProject()->rootGroup);
         group->type = kind;
-        auto *inner = new entityPrimary(mainProject, group);
-        inner->pen = mainProject->pens[0];
+        auto *inner = new entityPrimary(testProject(), group);
+        inner->pen = testProject()->pens[0];
         group->addChild(inner, nullptr, false, false);
-        group->pen = mainProject->pens[0];
+        group->pen = testProject()->pens[0];
         canvas->SetPenRecursive(group, pen);
         EXPECT_EQ(group->pen, pen);
         EXPECT_EQ(inner->pen == pen, kind == ENTITY_TYPE_GROUP);

@@ -43,10 +43,10 @@ TEST_F(ToolPanel, RotationAboutZAndTwoGridColumns)
     EXPECT_EQ(coordinatesGrid->GetNumberRows(), 2);
     EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "10.000000");
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     type(p.rotationFields[2], "30");
     EXPECT_EQ(tovaFloatCtrl::ParseText(p.rotationFields[2]->wxTextCtrl::GetValue()), 30.0);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
     const double x = line->transformedPoints[1].x;
     type(p.rotationFields[2], "30");
     EXPECT_EQ(line->transformedPoints[1].x, x);

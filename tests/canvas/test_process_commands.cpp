@@ -8,7 +8,7 @@ class ProcessCommands : public windowCommandsTest {};
 TEST_F(ProcessCommands, SimulateShowsTheEstimatedTimeAndChangesNoElement)
 {
     addLine("line", 0, 0, 100, 0);
-    const double endX = mainProject->rootGroup->getChild(0)->transformedPoints[1].x;
+    const double endX = testProject()->rootGroup->getChild(0)->transformedPoints[1].x;
 
     messageRecord box;
     wxTEST_DIALOG(runMenu(ID_MENU_SIMULATE), recordedMessageBox(wxID_OK, &box));
@@ -19,5 +19,5 @@ TEST_F(ProcessCommands, SimulateShowsTheEstimatedTimeAndChangesNoElement)
     double seconds = -1;
     EXPECT_TRUE(box.message.AfterFirst(':').BeforeLast('s').Trim().Trim(false).ToCDouble(&seconds)) << box.message;
     EXPECT_GT(seconds, 0.0);
-    EXPECT_EQ(mainProject->rootGroup->getChild(0)->transformedPoints[1].x, endX);
+    EXPECT_EQ(testProject()->rootGroup->getChild(0)->transformedPoints[1].x, endX);
 }

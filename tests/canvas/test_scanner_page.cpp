@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        mainProject->pens[0]->spotSize = 1000;  // 10 pixels per mm
-        bitmap = new entityScannerBitmap(mainProject, mainProject->rootGroup);
+        testProject()->pens[0]->spotSize = 1000;  // 10 pixels per mm
+        bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
         auto *picture = new wxImage(8, 4);
         for (int i = 0; i < 8 * 4 * 3; ++i)
             picture->GetData()[i] = static_cast<unsigned char>(i * 5);
@@ -34,7 +34,7 @@ protected:
         bitmap->bitmapMode = 0x01;
         bitmap->descriptor = new entityDescriptor(1);
         *bitmap->descriptor->name = "Scanner Bitmap";
-        mainProject->rootGroup->addChild(bitmap, bitmap->descriptor, true, false);
+        testProject()->rootGroup->addChild(bitmap, bitmap->descriptor, true, false);
         bitmap->updateGeometry(true);
         canvas->SelectElement(nullptr, false);
         canvas->SelectElement(bitmap, false);

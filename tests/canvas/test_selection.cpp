@@ -103,9 +103,9 @@ TEST_F(selectionTest, AClickOnAMemberSelectsItsTopLevelGroup)
 {
     static entityDescriptor groupKind(0);
     *groupKind.name = "Group";
-    auto *group = new entityGroup(mainProject, mainProject->rootGroup);
-    auto *member = new entityPrimary(mainProject, group);
-    member->pen = mainProject->pens[0];
+    auto *group = new entityGroup(testProject(), testProject()->rootGroup);
+    auto *member = new entityPrimary(testProject(), group);
+    member->pen = testProject()->pens[0];
     member->points = vado_geom_realloc(nullptr, 2);
     member->points[0] = geometryPoint{};
     member->points[1] = geometryPoint{};
@@ -114,7 +114,7 @@ TEST_F(selectionTest, AClickOnAMemberSelectsItsTopLevelGroup)
     member->updateGeometry(true);
     group->addChild(member, nullptr, false, false);
     member->parent = group;
-    mainProject->rootGroup->addChild(group, group->descriptor, true, false);
+    testProject()->rootGroup->addChild(group, group->descriptor, true, false);
 
     click(canvas, 5, 0, 0);
     EXPECT_EQ(selected(), std::vector<entityBase *>({group}));
@@ -136,7 +136,7 @@ TEST_F(selectionTest, PointDragModeEndsWithAnySelectionChange)
 // Side views find single points and dots by their own axes.
 TEST_F(selectionTest, SideViewsHitDotsByTheirOwnAxes)
 {
-    ASSERT_TRUE(is3DAvailable(mainProject));
+    ASSERT_TRUE(is3DAvailable(testProject()));
     entityPrimary *dot = addDot("dot", 3, 4, 5);
     struct sideCase {
         int mode;

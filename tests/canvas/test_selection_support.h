@@ -23,7 +23,7 @@
 // A main canvas that records the element commands that reach it.
 class recordingMainCanvas : public DrawCanvas {
 public:
-    recordingMainCanvas(wxWindow *parent, projectData *project) : DrawCanvas(parent, project, VIEW_TOP) {}
+    recordingMainCanvas(wxWindow *parent, projectDocument &document) : DrawCanvas(parent, document, VIEW_TOP) {}
     void OnMenuCommand(wxCommandEvent &event) override { commands.push_back(event.GetId()); }
     std::vector<int> commands;
 };
@@ -82,7 +82,8 @@ protected:
         windowTestHost().popupAnswer = nullptr;
         pointDragMode = false;
         interactivePlugin = nullptr;
-        selectionGroup.clearList();
+        if (mainWindow)
+            windowSelection().clearList();
         windowCommandsTest::TearDown();
     }
 
@@ -141,7 +142,7 @@ protected:
     {
         wxNotebook *notebook = parameterNotebook;
         parameterNotebook = nullptr;  // no second property panel
-        recorder = new recordingMainCanvas(canvasSwitcher, mainProject);
+        recorder = new recordingMainCanvas(canvasSwitcher, canvasSwitcher->Document());
         parameterNotebook = notebook;
         recorder->Hide();
         realMain = canvasSwitcher->mainCanvas;
@@ -161,7 +162,7 @@ protected:
 
     static std::vector<entityBase *> selected()
     {
-        return std::vector<entityBase *>(selectionGroup.children.begin(), selectionGroup.children.end());
+        return std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end());
     }
 
     static bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
@@ -184,7 +185,7 @@ protected:
     static std::vector<std::string> rootNames()
     {
         std::vector<std::string> names;
-        for (entityBase *child : mainProject->rootGroup->children)
+        for (entityBase *child : testProject()->rootGroup->children)
             names.push_back(child->name.ToStdString());
         return names;
     }

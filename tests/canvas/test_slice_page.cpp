@@ -90,7 +90,7 @@ TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
 
 TEST_F(SlicePage, DistanceReslicesAndDropsTheCopies)
 {
-    entityBase *copy = new entityPrimary(mainProject, group);
+    entityBase *copy = new entityPrimary(testProject(), group);
     copy->name = "copy";
     copy->sliceCopyId = 1;
     group->insertIntoSlice(2, copy, false);
@@ -99,7 +99,7 @@ TEST_F(SlicePage, DistanceReslicesAndDropsTheCopies)
     EXPECT_EQ(group->layers().size(), 20u);
     EXPECT_EQ(group->children.size(), 20u) << "the copy went with the old layers";
     EXPECT_EQ(page->slider->GetMax(), 20);
-    EXPECT_EQ(sliceDefaults.sliceDistance, 500) << "new groups start with it";
+    EXPECT_EQ(testProject()->sliceDefaults->sliceDistance, 500) << "new groups start with it";
 }
 
 TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
@@ -109,7 +109,7 @@ TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
     EXPECT_EQ(group->params.sliceOffset, 0u);
     EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
     EXPECT_EQ(children(), before);
-    EXPECT_EQ(sliceDefaults.sliceOffset, savedDefaults.sliceOffset);
+    EXPECT_EQ(testProject()->sliceDefaults->sliceOffset, savedDefaults.sliceOffset);
     typeAndLeave(page->offset, "2");
     EXPECT_EQ(group->params.sliceOffset, 2000u);
     EXPECT_EQ(group->layers().size(), 8u);
@@ -117,8 +117,8 @@ TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
 
 TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
 {
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
-    mainProject->cardConfig.dimensions = 2;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    testProject()->cardConfig.dimensions = 2;
     group->params.sliceFlags |= SLICE_REAL_3D;
     select(group);
     EXPECT_TRUE(page->flat->GetValue());
@@ -132,7 +132,7 @@ TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
     radio(page->flat);
     EXPECT_FALSE(group->params.sliceFlags & SLICE_REAL_3D);
     EXPECT_NE(children(), before);
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
 }
 
 TEST_F(SlicePage, ShowAllAndPenRowsEnableTheirControls)
@@ -146,22 +146,22 @@ TEST_F(SlicePage, ShowAllAndPenRowsEnableTheirControls)
     EXPECT_FALSE(group->layerAt(3)->flags & ENTITY_FLAG_NO_BOUNDS);
     EXPECT_TRUE(group->layerAt(4)->flags & ENTITY_FLAG_NO_BOUNDS);
 
-    ASSERT_GE(mainProject->pens.size(), 2u);
+    ASSERT_GE(testProject()->pens.size(), 2u);
     group->params.firstContourPen = 1;
     click(page->rowChecks[0], true);
     EXPECT_TRUE(page->contourPens[0]->IsEnabled());
     EXPECT_EQ(page->contourPens[0]->GetSelection(), 1);
-    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[1]);
+    EXPECT_EQ(group->layerAt(1)->pen, testProject()->pens[1]);
     click(page->rowChecks[0], false);
     EXPECT_FALSE(page->contourPens[0]->IsEnabled());
     EXPECT_FALSE(page->hatchPens[0]->IsEnabled());
-    EXPECT_EQ(group->layerAt(1)->pen, mainProject->pens[0]);
+    EXPECT_EQ(group->layerAt(1)->pen, testProject()->pens[0]);
 }
 
 TEST_F(SlicePage, GroupWithoutMeshGreysOutTheSlicing)
 {
     entitySliceGroup *layersOnly = addMeshGroup({}, false);
-    auto *layer = new entityPrimary(mainProject, layersOnly);
+    auto *layer = new entityPrimary(testProject(), layersOnly);
     layersOnly->addChild(layer, nullptr, true, false);
     layersOnly->recalculate(false);
     select(layersOnly);
@@ -180,20 +180,20 @@ TEST_F(SlicePage, ShowMeshSelectsTheGroupAlone)
     click(page->showMesh, true);
     EXPECT_TRUE(group->params.displayFlags & DISPLAY_SHOW_MESH);
     EXPECT_FALSE(group->flags & ENTITY_FLAG_NO_BOUNDS);
-    ASSERT_EQ(selectionGroup.getChildCount(), 1);
-    EXPECT_EQ(selectionGroup.getChild(true), group);
+    ASSERT_EQ(windowSelection().getChildCount(), 1);
+    EXPECT_EQ(windowSelection().getChild(true), group);
 }
 
 TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
 {
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
-    mainProject->cardConfig.dimensions = 2;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
+    testProject()->cardConfig.dimensions = 2;
     select(group);
     propertyPanel &panel = canvas->panel;
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
     EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
     click(page->showMesh, true);
-    ASSERT_EQ(selectionGroup.getChild(true), group);
+    ASSERT_EQ(windowSelection().getChild(true), group);
     EXPECT_TRUE(panel.scaleFields[2]->IsEnabled());
     EXPECT_TRUE(panel.sizeFields[2]->IsEnabled());
     EXPECT_TRUE(panel.scaleFields[0]->IsEnabled());
@@ -203,7 +203,7 @@ TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
     click(page->showMesh, false);
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
     EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
-    mainProject->cardConfig.deviceKind = DEVICE_KIND_NONE;
+    testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
 }
 
 // ---- range dialog ----
@@ -264,9 +264,9 @@ TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
     vadoExternalIOLib *motion = need(primaryPluginLibs, "libaxisdrive.so");
     ASSERT_NE(motion, nullptr);
     select(group);
-    const int rootBefore = mainProject->rootGroup->getChildCount();
+    const int rootBefore = testProject()->rootGroup->getChildCount();
     wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_YES), pickRange(3, 5));
-    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore) << "nothing at the end of the project";
+    EXPECT_EQ(testProject()->rootGroup->getChildCount(), rootBefore) << "nothing at the end of the project";
     std::vector<entityBase *> placed;
     for (entityBase *child : group->children)
         if (child->plugin)
@@ -286,7 +286,7 @@ TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
     // Answering No puts the element at the end of the project instead.
     select(group->layerAt(2));
     wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_NO));
-    EXPECT_EQ(mainProject->rootGroup->getChildCount(), rootBefore + 1);
+    EXPECT_EQ(testProject()->rootGroup->getChildCount(), rootBefore + 1);
 }
 
 TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)
@@ -345,7 +345,7 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
         EXPECT_TRUE(attachedTo(slice).empty()) << slice;
     EXPECT_EQ(group->copiesWithId(other).size(), 2u) << "another placement stays";
     EXPECT_EQ(group->layers().size(), 10u);
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(windowSelection().getChildCount(), 0);
     // Their tree items are gone with them: the layer items hold none.
     for (uint32_t slice : {4u, 5u, 6u})
         EXPECT_FALSE(elementTree->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;

@@ -44,7 +44,7 @@ TEST_F(SplitPage, CheckingXLeavesRadialAndGivesTheGrid)
     EXPECT_EQ(group->params.mode, 3u);
     EXPECT_FALSE(page->gaps->IsEnabled()) << "no gap search for the grid";
     // A new group starts with the last settings applied.
-    entitySplitGroup fresh(mainProject, nullptr);
+    entitySplitGroup fresh(testProject(), nullptr);
     EXPECT_EQ(fresh.params.mode, 3u);
 }
 

@@ -7,6 +7,7 @@
 #include "canvas/DrawCanvas.h"
 #include "app/guiHostServices.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "document/projectDocument.h"
 
 #include <wx/statusbr.h>
 
@@ -15,7 +16,7 @@ namespace {
 // A canvas that counts what the dispatcher and the switcher ask of it.
 class countingCanvas : public DrawCanvasBase {
 public:
-    countingCanvas(wxWindow *parent, projectData *project, int view) : DrawCanvasBase(parent, project, view) {}
+    countingCanvas(wxWindow *parent, projectDocument &document, int view) : DrawCanvasBase(parent, document, view) {}
     void OnMouse(wxMouseEvent &) override { ++mouseCalls; }
     void ZoomToWorkingArea() override
     {
@@ -33,9 +34,9 @@ public:
 };
 
 countingCanvas *made3D = nullptr;
-DrawCanvasBase *make3D(wxWindow *parent, projectData *project)
+DrawCanvasBase *make3D(wxWindow *parent, projectDocument &document)
 {
-    made3D = new countingCanvas(parent, project, VIEW_3D);
+    made3D = new countingCanvas(parent, document, VIEW_3D);
     return made3D;
 }
 
@@ -52,7 +53,9 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
         setProjectDefaults(project);
-        switcher = new DrawCanvasSwitcher(frame, project, &guiServices());
+        // Canvases made beside the switcher share its document.
+        document = std::make_unique<projectDocument>(project);
+        switcher = new DrawCanvasSwitcher(frame, *document, &guiServices());
         canvasSwitcher = switcher;
         resize(801, 600);
     }
@@ -60,12 +63,13 @@ protected:
     void TearDown() override
     {
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
-        selectionGroup.clearList();
+        document->selection().clearList();
         canvasSwitcher = savedSwitcher;
         mainStatusBar = savedStatusBar;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
+        document.reset();
         delete project;
     }
 
@@ -90,6 +94,7 @@ protected:
 
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
+    std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
     DrawCanvasSwitcher *savedSwitcher = nullptr;
     wxStatusBar *savedStatusBar = nullptr;
@@ -261,14 +266,14 @@ TEST_F(switcherTest, ZoomToSelectionInSplitFitsEveryView)
     e->geometryValid = 1;
     project->rootGroup->addChild(e, nullptr, false, false);
     EXPECT_TRUE(switcher->ZoomToSelection());  // nothing selected
-    selectionGroup.addChild(e, nullptr, false, false);
+    document->selection().addChild(e, nullptr, false, false);
     const double before[3] = {switcher->GetMainCanvas()->GetViewState().zoom, switcher->GetRightCanvas()->GetViewState().zoom,
                               switcher->GetFrontCanvas()->GetViewState().zoom};
     EXPECT_FALSE(switcher->ZoomToSelection());
     EXPECT_NE(switcher->GetMainCanvas()->GetViewState().zoom, before[0]);
     EXPECT_NE(switcher->GetRightCanvas()->GetViewState().zoom, before[1]);
     EXPECT_NE(switcher->GetFrontCanvas()->GetViewState().zoom, before[2]);
-    selectionGroup.clearList();
+    document->selection().clearList();
 }
 
 TEST_F(switcherTest, OtherViewsNeed3D)
@@ -292,7 +297,7 @@ protected:
         switcherTest::SetUp();
         statusFrame = new wxFrame(nullptr, wxID_ANY, "status");
         mainStatusBar = statusFrame->CreateStatusBar(3);
-        canvas = new countingCanvas(frame, project, VIEW_TOP);
+        canvas = new countingCanvas(frame, *document, VIEW_TOP);
         canvas->SetSize(0, 0, 400, 300);
         canvas->SetParentHeight(600);
         {
@@ -330,7 +335,7 @@ TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
     EXPECT_EQ(canvas->mouseCalls, 2);
 
     // The side views: the coordinate across the view is 0.
-    countingCanvas front(frame, project, VIEW_FRONT);
+    countingCanvas front(frame, *document, VIEW_FRONT);
     front.SetParentHeight(600);
     {
         canvasViewState shown = front.GetViewState();
@@ -406,7 +411,7 @@ TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
     EXPECT_FALSE(switcher->GetFrontCanvas()->IsIconStripShown());
     EXPECT_EQ(canvas->ViewIconAt(10, 130), 0);  // split icon hidden in split mode
     EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
-    countingCanvas right(frame, project, VIEW_RIGHT);
+    countingCanvas right(frame, *document, VIEW_RIGHT);
     mouse(&right, wxEVT_MOTION, 10, 40);
     EXPECT_EQ(right.hoveredViewIcon, 0);
     EXPECT_EQ(right.mouseCalls, 1);
@@ -442,7 +447,7 @@ TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
 TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
 {
     auto *panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 400));
-    countingCanvas *c = new countingCanvas(panel, project, VIEW_TOP);
+    countingCanvas *c = new countingCanvas(panel, *document, VIEW_TOP);
     {
         canvasViewState shown = c->GetViewState();
         shown.offsetX = 250;

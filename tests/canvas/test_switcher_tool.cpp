@@ -5,6 +5,7 @@
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
@@ -52,7 +53,9 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(700, 600));
         project = new projectData();
         setProjectDefaults(project);
-        switcher = new DrawCanvasSwitcher(frame, project);
+        // Canvases made beside the switcher share its document.
+        document = std::make_unique<projectDocument>(project);
+        switcher = new DrawCanvasSwitcher(frame, *document, nullptr);
         canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 600, 500);
         wxSizeEvent event;
@@ -60,15 +63,17 @@ protected:
     }
     void TearDown() override
     {
-        selectionGroup.clearList();
+        document->selection().clearList();
         canvasSwitcher = saved;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
+        document.reset();
         delete project;
     }
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
+    std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
     DrawCanvasSwitcher *saved = nullptr;
 };
@@ -89,7 +94,7 @@ TEST_F(toolCanvasTest, OnlyTheTopViewExists)
 
 TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 {
-    countingCanvas canvas(frame, project, VIEW_TOP);
+    countingCanvas canvas(frame, *document, VIEW_TOP);
     EXPECT_FALSE(canvas.IsIconStripShown());
     // Drawing the strip leaves the corner as it was: there are no icons.
     wxBitmap corner(60, 200);
@@ -113,7 +118,7 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 
 TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
 {
-    countingCanvas canvas(frame, project, VIEW_TOP);
+    countingCanvas canvas(frame, *document, VIEW_TOP);
     canvas.SetSize(0, 0, 600, 500);
     canvas.SetParentHeight(500);
     canvas.ZoomToWorkingArea();

@@ -17,15 +17,15 @@ protected:
     {
         static entityDescriptor groupKind(0);
         *groupKind.name = "Group";
-        auto *group = new entityGroup(mainProject, mainProject->rootGroup);
+        auto *group = new entityGroup(testProject(), testProject()->rootGroup);
         group->name = name;
         for (entityPrimary *member : members) {
             member->removeTreeItem();
-            mainProject->rootGroup->detachChild(member, false);
+            testProject()->rootGroup->detachChild(member, false);
             group->addChild(member, nullptr, false, false);
             member->parent = group;
         }
-        mainProject->rootGroup->addChild(group, group->descriptor, true, false);
+        testProject()->rootGroup->addChild(group, group->descriptor, true, false);
         return group;
     }
 };
@@ -36,17 +36,17 @@ TEST_F(treeTest, ItemsCarryTheirElementsAndShowInputFirst)
     *inputKind.name = "Input";
     *extraKind.name = "Extra";
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
-    a->attachments = new entityGroup(mainProject, nullptr);
+    a->attachments = new entityGroup(testProject(), nullptr);
     for (const char *name : {"extra 1", "extra 2"}) {
-        auto *extra = new entityAdditional(mainProject, a);
+        auto *extra = new entityAdditional(testProject(), a);
         extra->name = name;
         a->attachments->addChild(extra, &extraKind, true, false);
     }
-    auto *input = new entityInput(mainProject, a);
+    auto *input = new entityInput(testProject(), a);
     input->name = "input";
     a->setInput(input, &inputKind, true, false);
     // A piece that an active group generated has no item.
-    auto *hidden = new entityAdditional(mainProject, a);
+    auto *hidden = new entityAdditional(testProject(), a);
     hidden->name = "hidden";
     hidden->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
     hidden->descriptor = &extraKind;
@@ -112,10 +112,10 @@ TEST_F(treeTest, UnGroupIsOffForAReferenceGroup)
     // A reference group owns none of its members, so ungrouping it could do
     // nothing: neither the Edit menu nor the tree's menu offer it.
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
-    auto *references = new entityReferenceGroup(mainProject, mainProject->rootGroup);
+    auto *references = new entityReferenceGroup(testProject(), testProject()->rootGroup);
     references->name = "refs";
     references->addChild(a, nullptr, false, false);
-    mainProject->rootGroup->addChild(references, references->descriptor, true, false);
+    testProject()->rootGroup->addChild(references, references->descriptor, true, false);
     elementTree->SelectEntityItem(references->treeItem);
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
     EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
@@ -132,7 +132,7 @@ TEST_F(treeTest, UnGroupIsOffForAReferenceGroup)
     EXPECT_TRUE(menu->IsEnabled(TREE_CMD_UNGROUP));
     // The references go before what they refer to.
     canvas->SelectElement(nullptr, false);
-    mainProject->rootGroup->removeChild(references, true);
+    testProject()->rootGroup->removeChild(references, true);
 }
 
 TEST_F(treeTest, RemovingAnItemDoesNotSwallowTheNextSelection)
@@ -200,18 +200,18 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
     };
     for (const moveCase &m : table) {
         SCOPED_TRACE(m.moved);
-        selectionGroup.clearList();
-        mainProject->rootGroup->removeAll(true);
+        windowSelection().clearList();
+        testProject()->rootGroup->removeAll(true);
         elementTree->Clear();
         addLine("a", 0, 0, 20, 0);
         addLine("b", 0, 30, 20, 30);
         addLine("c", 0, 60, 20, 60);
         entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
         elementTree->Expand(group->treeItem);
-        projectSaved = true;
+        testProject()->projectSaved = true;
 
         entityBase *moved = nullptr;
-        for (entityBase *child : mainProject->rootGroup->children)
+        for (entityBase *child : testProject()->rootGroup->children)
             if (child->name == m.moved)
                 moved = child;
         ASSERT_NE(moved, nullptr);
@@ -226,7 +226,7 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         EXPECT_EQ(treeNames(group->treeItem), std::vector<std::string>({"member"}));
         EXPECT_EQ(elementTree->ElementOfItem(group->treeItem), group);
         if (m.order != std::vector<std::string>({"a", "b", "c", "g"})) {
-            EXPECT_FALSE(projectSaved);
+            EXPECT_FALSE(testProject()->projectSaved);
         }
     }
 }
@@ -261,7 +261,7 @@ TEST_F(treeTest, ClearingTheTreeLeavesNoStaleItemsInTheElements)
     EXPECT_FALSE(group->treeItem.IsOk());
     EXPECT_FALSE(group->children.front()->treeItem.IsOk());
     // Destroying them afterwards touches no deleted item.
-    mainProject->rootGroup->removeAll(true);
+    testProject()->rootGroup->removeAll(true);
     EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
 }
 

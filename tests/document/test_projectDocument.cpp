@@ -4,6 +4,9 @@
 #include "project/projectTestSupport.h"
 
 #include "document/projectDocument.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/penData.h"
 #include "model/textFields.h"
 
@@ -91,8 +94,8 @@ protected:
         projectTest::SetUp();
         document = std::make_unique<projectDocument>(&project);
         document->addObserver(&views);
-        projectSaved = true;
-        projectEmpty = true;
+        document->setSaved(true);
+        document->setEmpty(true);
     }
     void TearDown() override
     {
@@ -105,8 +108,8 @@ protected:
         entityPrimary *e = makePrimary(&project, project.rootGroup, name, {{x, 0, 0, 0}, {x + 10, 5, 0, 0}});
         e->pen = project.pens.empty() ? nullptr : project.pens[0];
         project.rootGroup->addChild(e, nullptr, false, false);
-        projectEmpty = false;
-        projectSaved = false;
+        document->setEmpty(false);
+        document->setSaved(false);
         return e;
     }
     std::string file(const char *name) const { return folder.file(name); }
@@ -161,8 +164,8 @@ TEST_F(documentTest, FailedLoadKeepsTheProjectTheUserHad)
         EXPECT_EQ(project.pens, pens);
         EXPECT_EQ(project.gridX, 1234);
         EXPECT_EQ(document->layerName(3), "Engraving");
-        EXPECT_FALSE(projectSaved);
-        EXPECT_FALSE(projectEmpty);
+        EXPECT_FALSE(document->saved());
+        EXPECT_FALSE(document->empty());
         // The restored elements are back in the tree.
         EXPECT_TRUE(first->treeItem.IsOk());
         EXPECT_TRUE(second->treeItem.IsOk());
@@ -185,7 +188,7 @@ TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
     addLine("b", 10);
     project.gridX = 4321;
     ASSERT_TRUE(document->save(file("two.zizer"), false));
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(document->saved());
     document->reset();
     addLine("c", 30);
     document->setLayerName(1, "Cut");
@@ -197,10 +200,10 @@ TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
     ASSERT_EQ(project.rootGroup->getChildCount(), 2);
     EXPECT_EQ(project.rootGroup->children.front()->name, "a");
     EXPECT_EQ(project.gridX, 4321);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_TRUE(document->saved());
+    EXPECT_FALSE(document->empty());
     EXPECT_EQ(document->layerName(1), "Top layer");
-    EXPECT_EQ(selectionGroup.getChildCount(), 0);
+    EXPECT_EQ(document->selection().getChildCount(), 0);
     ASSERT_GE(views.calls.size(), 2u);
     EXPECT_EQ(views.calls.front(), "closing");
     EXPECT_EQ(views.elementsSeen.front(), 1) << "told before the old element went";
@@ -232,13 +235,13 @@ TEST_F(documentTest, ProjectCutShortIsReportedAndCountsAsChanged)
     ASSERT_EQ(hostCalls.warnings.size(), 1u);
     EXPECT_NE(hostCalls.warnings[0].find("cut.zizer"), std::string::npos);
     EXPECT_NE(hostCalls.warnings[0].find("read incompletely"), std::string::npos);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(document->saved());
 
     // The whole file says nothing and stays saved.
     hostCalls.warnings.clear();
     ASSERT_TRUE(document->load(file("two.zizer"), ui));
     EXPECT_TRUE(hostCalls.warnings.empty());
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(document->saved());
 }
 
 // Open asks first (only about unsaved work), proposes the last choice, and
@@ -314,26 +317,26 @@ TEST_F(documentTest, SaveAsWritesTheChosenPathWithTheExtension)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chosen);
-        projectSaved = false;
+        document->setSaved(false);
         ui.paths = {c.chosen};
         ASSERT_TRUE(document->saveAs(ui));
         EXPECT_TRUE(wxFileExists(c.written));
         EXPECT_EQ(document->filePath(), c.written);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(document->saved());
         EXPECT_TRUE(ui.choices.back().saving);
     }
     EXPECT_TRUE(folder.list().empty()) << "nothing written in the folder the dialog showed";
     EXPECT_TRUE(ui.questions.empty());
 
     // An existing file: No writes nothing and keeps the project file.
-    projectSaved = false;
+    document->setSaved(false);
     ui.paths = {elsewhere.file("part")};
     ui.answers = {wxNO};
     EXPECT_FALSE(document->saveAs(ui));
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].message,
               "The file \"" + elsewhere.file("part.zizer") + "\" already exists.\nDo you want to replace it?");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(document->saved());
     EXPECT_EQ(document->filePath(), elsewhere.file("job.zizer"));
 }
 
@@ -343,7 +346,7 @@ TEST_F(documentTest, NewAsksAndStartsOver)
 {
     int shellCalls = 0;
     project.gridX = 5000;
-    projectSaved = false;
+    document->setSaved(false);
     EXPECT_FALSE(document->newProject(ui, [&] { ++shellCalls; }));
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(project.gridX, 5000);
@@ -362,11 +365,39 @@ TEST_F(documentTest, NewAsksAndStartsOver)
     }));
     EXPECT_EQ(shellCalls, 1);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(document->empty());
     EXPECT_NE(project.gridX, 5000);
     EXPECT_TRUE(document->fileName().empty());
     EXPECT_EQ(document->fileDirectory(), folder.path);
     EXPECT_EQ(document->layerName(2), "Layer 1");
+}
+
+// What the group pages applied last is where new groups start for the rest
+// of the run: neither New nor Open nor a failed Open forgets it.
+TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
+{
+    project.splitDefaults->distanceX = 12345;
+    project.moveDefaults->distanceY = 23456;
+    project.sliceDefaults->sliceDistance = 345;
+    addLine("line", 0);
+    ASSERT_TRUE(document->save(file("job.zizer"), false));
+
+    ui.answers = {wxYES};
+    ASSERT_TRUE(document->newProject(ui));
+    ASSERT_TRUE(document->load(file("job.zizer"), ui));
+    writeBytes("broken.zizer", "FORM");
+    EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+
+    entitySplitGroup split(&project, nullptr);
+    entityMoveGroup move(&project, nullptr);
+    entitySliceGroup slice(&project, nullptr);
+    EXPECT_EQ(split.params.distanceX, 12345);
+    EXPECT_EQ(move.params.distanceY, 23456);
+    EXPECT_EQ(slice.params.sliceDistance, 345);
+    // A group without a project starts from the built-in settings.
+    entitySplitGroup loose(nullptr, nullptr);
+    EXPECT_EQ(loose.params.distanceX, builtinSplitDefaults.distanceX);
+    EXPECT_NE(builtinSplitDefaults.distanceX, 12345);
 }
 
 // The default configuration holds settings and pens, no elements, and
@@ -382,7 +413,7 @@ TEST_F(documentTest, DefaultConfigurationRoundTrip)
     addLine("line", 0);
     project.gridX = 777;
     ASSERT_TRUE(document->saveDefaultConfiguration());
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(document->saved());
     EXPECT_TRUE(wxFileExists(vadoProject::userDefaultsPath()));
 
     project.gridX = 1;
@@ -390,12 +421,12 @@ TEST_F(documentTest, DefaultConfigurationRoundTrip)
     ui.answers = {wxNO};
     EXPECT_FALSE(document->loadDefaultConfiguration(ui));
     EXPECT_EQ(project.gridX, 1);
-    projectSaved = true;
+    document->setSaved(true);
     ui.answers = {wxYES};
     EXPECT_TRUE(document->loadDefaultConfiguration(ui));
     EXPECT_EQ(project.gridX, 777);
     EXPECT_EQ(project.pens.size(), 2 * pens);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(document->saved());
     EXPECT_EQ(ui.questions.back().caption, "Warning");
 
     if (oldHome)
@@ -425,7 +456,7 @@ TEST_F(documentTest, DefaultConfigurationSuppliesSettingsAndPensOnly)
     ASSERT_TRUE(document->save(file("one.zizer"), false));
     const size_t pens = project.pens.size();
 
-    projectSaved = true;
+    document->setSaved(true);
     document->startNew();
     EXPECT_EQ(project.rootGroup->getChildCount(), 0) << "New";
     EXPECT_EQ(project.gridX, 777);
@@ -433,7 +464,7 @@ TEST_F(documentTest, DefaultConfigurationSuppliesSettingsAndPensOnly)
     ASSERT_TRUE(document->load(file("one.zizer"), ui));
     ASSERT_EQ(project.rootGroup->getChildCount(), 1) << "Open";
     EXPECT_EQ(project.rootGroup->children.front()->name, "opened");
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(document->saved());
 
     ui.answers = {wxYES};
     ASSERT_TRUE(document->loadDefaultConfiguration(ui));

@@ -64,8 +64,8 @@ void importTest::SetUp()
 {
     setHostServices(&hostCalls);
     setProjectDefaults(&project);
-    projectSaved = true;
-    projectEmpty = true;
+    project.projectSaved = true;
+    project.projectEmpty = true;
     char pattern[] = "/tmp/qv-import-XXXXXX";
     const char *made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);

@@ -486,7 +486,7 @@ TEST_F(cliTest, FailedImportLeavesTheProject)
     const std::string path = writeFile("both.cli", "$$HEADERSTART\n$$ASCII\n$$BINARY\n$$HEADEREND\n");
     EXPECT_EQ(importFileWith("both.cli", wxString::FromUTF8(path), &project, ui), RESULT_UNSUPPORTED_VARIANT);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
     ASSERT_EQ(hostCalls.errors.size(), 1u);
 }
 

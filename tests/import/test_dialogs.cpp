@@ -221,8 +221,8 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     setHostServices(&recorder);
     projectData project;
     setProjectDefaults(&project);
-    projectSaved = true;
-    projectEmpty = true;
+    project.projectSaved = true;
+    project.projectEmpty = true;
     char pattern[] = "/tmp/qv-import-gui-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string path = std::string(pattern) + "/empty.plt";
@@ -237,8 +237,8 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     EXPECT_EQ(box.shown, 1);
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message, wxString::FromUTF8(path) + ":\nFile holds nothing that can be imported, loading failed!");
-    EXPECT_TRUE(projectSaved);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(project.projectSaved);
+    EXPECT_TRUE(project.projectEmpty);
     setHostServices(nullptr);
     std::remove(path.c_str());
     rmdir(pattern);

@@ -50,8 +50,8 @@ TEST_F(driverTest, HpglByContentWithCapitalExtension)
     EXPECT_TRUE(element->geometryValid);
     ASSERT_NE(element->transformedPoints, nullptr);
     EXPECT_NEAR(element->transformedPoints[1].x, 2, 1e-9);
-    EXPECT_FALSE(projectSaved);
-    EXPECT_FALSE(projectEmpty);
+    EXPECT_FALSE(project.projectSaved);
+    EXPECT_FALSE(project.projectEmpty);
     EXPECT_EQ(ui.count("clearCanvasSelection"), 1);
     EXPECT_EQ(ui.count("clearTreeSelection"), 1);
     EXPECT_GE(hostCalls.refreshes, 1);
@@ -95,7 +95,7 @@ TEST_F(driverTest, SuccessWithoutPointsAddsNothing)
     EXPECT_EQ(root()->getChildCount(), 0);
     EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{folder + "/nothing.dxf:\n" + NOTHING_TO_IMPORT});
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
 }
 
 // Files that are read well but hold nothing the readers draw (text,
@@ -135,8 +135,8 @@ TEST_F(driverTest, FilesWithNothingToDrawSaySo)
         EXPECT_EQ(root()->getChildCount(), 0);
         EXPECT_EQ(project.pens.size(), 2u);
         EXPECT_EQ(ui.pensRemovedFrom, 2);
-        EXPECT_TRUE(projectSaved);
-        EXPECT_TRUE(projectEmpty);
+        EXPECT_TRUE(project.projectSaved);
+        EXPECT_TRUE(project.projectEmpty);
     }
 }
 
@@ -192,8 +192,8 @@ TEST_F(driverTest, UnknownFilesAreReportedWithThePath)
     EXPECT_EQ(hostCalls.errors[0], RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(hostCalls.errorNames[0], folder + "/notes");
     EXPECT_EQ(root()->getChildCount(), 0);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(project.projectSaved);
+    EXPECT_TRUE(project.projectEmpty);
     // A path shorter than an extension matches nothing.
     EXPECT_EQ(readerForExtension(".pl"), IMPORT_READER_NONE);
 }
@@ -241,7 +241,7 @@ TEST_F(driverTest, FilesBeyondALimitSayWhichLimit)
         EXPECT_TRUE(hostCalls.errors.empty()) << c.path;
         EXPECT_EQ(root()->getChildCount(), 0);
         EXPECT_EQ(project.pens.size(), 2u);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(project.projectSaved);
     }
 }
 
@@ -331,8 +331,8 @@ TEST_F(driverTest, AFailedImportRemovesThePensItAdded)
     EXPECT_EQ(project.pens.size(), 2u);
     EXPECT_EQ(ui.pensRemovedFrom, 2);
     EXPECT_EQ(root()->getChildCount(), 0);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_TRUE(projectEmpty);
+    EXPECT_TRUE(project.projectSaved);
+    EXPECT_TRUE(project.projectEmpty);
 }
 
 TEST_F(driverTest, LongPathsAreReadWhole)

@@ -169,7 +169,7 @@ TEST_F(dxfImportTest, CoordinatesBeyondWhatAProjectHoldsAreRefused)
     EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
     EXPECT_EQ(project.pens.size(), 2u);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
 
     // Just inside the range is taken.
     ui.messages.clear();

@@ -205,7 +205,7 @@ TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
         EXPECT_EQ(project.pens.size(), 2u);
         EXPECT_TRUE(hostCalls.added().empty());
-        EXPECT_TRUE(projectSaved);
-        EXPECT_TRUE(projectEmpty);
+        EXPECT_TRUE(project.projectSaved);
+        EXPECT_TRUE(project.projectEmpty);
     }
 }

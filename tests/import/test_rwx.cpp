@@ -170,7 +170,7 @@ TEST_F(rwxTest, DeepNestingEndsTheReading)
     const std::string path = writeFile("deep.rwx", deep);
     EXPECT_EQ(importFileWith("deep.rwx", wxString::FromUTF8(path), &project, ui), RESULT_NO_MEMORY);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
     EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{path + ":\nTransforms are nested deeper than 1024 levels, the "
                                                            "deepest an import follows!"});
@@ -208,5 +208,5 @@ TEST_F(rwxTest, DriverImportsAScriptAsASlicedMesh)
     ASSERT_EQ(group->type, ENTITY_TYPE_SLICE_GROUP);
     EXPECT_EQ(group->pointCount, 4u);
     EXPECT_EQ(group->params.layerCount, 10u);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project.projectSaved);
 }

@@ -311,7 +311,7 @@ TEST_F(stlTest, DriverFindsBinaryFilesAndSlicesThem)
     EXPECT_EQ(mesh->pointCount, 8u);
     // 10 mm high with the scale 10: layers 1 mm apart from 0.25 below the top.
     EXPECT_EQ(mesh->params.layerCount, 10u);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project.projectSaved);
 
     // Cut short and with its "pd" behind a zero byte: no text reader takes it.
     std::string cut = binaryStl(std::string("in;sp1;\0pd10,0;", 15), {a}).substr(0, 120);
@@ -345,7 +345,7 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
         ui.calls.clear();
         EXPECT_EQ(importFile(c.name, c.contents), c.result);
         EXPECT_EQ(project.rootGroup->getChildCount(), 0);
-        EXPECT_TRUE(projectSaved);
+        EXPECT_TRUE(project.projectSaved);
         if (c.result == RESULT_UNKNOWN_FORMAT) {
             // A whole file that holds no facet says so, in one box.
             EXPECT_TRUE(hostCalls.errors.empty());

@@ -160,13 +160,13 @@ TEST_F(estimateTest, aSteppedSerialNumberRedrawsTheNumberItFeeds)
     ASSERT_NE(serial->createElement(element, &project, false), nullptr);
     root->updateGeometries(&project, element, true, nullptr);
     const std::vector<geometryPoint> before(element->transformedPoints, element->transformedPoints + element->pointCount);
-    projectSaved = true;
+    project.projectSaved = true;
 
     EXPECT_EQ(stepDataInputs(&project, +1), 1);
     const std::vector<geometryPoint> after(element->transformedPoints, element->transformedPoints + element->pointCount);
     EXPECT_TRUE(before.size() != after.size() ||
                 std::memcmp(before.data(), after.data(), before.size() * sizeof(geometryPoint)) != 0);
-    EXPECT_FALSE(projectSaved);  // the input's new value is saved with the project
+    EXPECT_FALSE(project.projectSaved);  // the input's new value is saved with the project
 
     EXPECT_EQ(stepDataInputs(&project, -1), 1);
     ASSERT_EQ(element->pointCount, before.size());

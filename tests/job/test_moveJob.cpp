@@ -14,18 +14,18 @@ protected:
     {
         jobTest::SetUp();
         setPluginServices(&plugins);
-        savedDefaults = moveDefaults;
+        savedDefaults = *project.moveDefaults;
     }
     void TearDown() override
     {
-        moveDefaults = savedDefaults;
+        *project.moveDefaults = savedDefaults;
         jobTest::TearDown();
     }
     // One stroke 4 mm long, repeated three times 4 mm apart along X.
     entityMoveGroup *addMove()
     {
         auto *group = new entityMoveGroup(&project, root);
-        group->params = moveDefaults;
+        group->params = *project.moveDefaults;
         group->params.mode = MOVE_MODE_X;
         group->params.options = MOVE_OPTION_LEFT_TO_RIGHT;
         group->params.stepsX = 3;

@@ -19,7 +19,7 @@ protected:
     entitySplitGroup *addSplit()
     {
         auto *group = new entitySplitGroup(&project, root);
-        group->params = splitDefaults;
+        group->params = *project.splitDefaults;
         root->addChild(group, nullptr, false, false);
         addElement(group, project, {pt(0, 30), pt(1, 30, true)}, penA);
         addElement(group, project, {pt(0, 0), pt(1, 0, true)}, penA);

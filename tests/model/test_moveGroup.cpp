@@ -78,11 +78,11 @@ protected:
     {
         modelTest::SetUp();
         setPluginServices(&motions);
-        savedDefaults = moveDefaults;
+        savedDefaults = *project.moveDefaults;
     }
     void TearDown() override
     {
-        moveDefaults = savedDefaults;
+        *project.moveDefaults = savedDefaults;
         modelTest::TearDown();
     }
 
@@ -722,7 +722,7 @@ TEST_F(moveTest, SpeedLimitComesFromTheAxesInUse)
 #if QV_EDITION_TOOL
     GTEST_SKIP() << "the tool edition always allows 1000 mm/s";
 #endif
-    moveParams p = moveDefaults;
+    moveParams p = *project.moveDefaults;
     p.mode = MOVE_MODE_X;
     p.axisX = 0;
     p.axisY = 1;

@@ -111,7 +111,7 @@ protected:
         modelTest::SetUp();
         setHostServices(&host);
         setPluginServices(&plugins);
-        savedDefaults = sliceDefaults;
+        savedDefaults = *project.sliceDefaults;
         *hatchKind.name = "Hatch";
         answer = rangeAnswer();
         host.rangeAnswer = answerRange;
@@ -122,7 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        sliceDefaults = savedDefaults;
+        *project.sliceDefaults = savedDefaults;
         modelTest::TearDown();
     }
 

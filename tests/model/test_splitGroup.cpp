@@ -64,7 +64,7 @@ protected:
     {
         auto *group = new entitySplitGroup(&project, project.rootGroup);
         project.rootGroup->addChild(group, nullptr, false, false);
-        group->params = splitDefaults;
+        group->params = *project.splitDefaults;
         return group;
     }
     // A rectangle 70 x 50 mm from the origin and two diagonals.
@@ -760,15 +760,15 @@ TEST_F(splitTest, MakeSplitGroupTakesTheSelection)
 
 TEST_F(splitTest, NewGroupsStartWithTheDefaults)
 {
-    const splitParams saved = splitDefaults;
-    splitDefaults.distanceX = 12345;
+    const splitParams saved = *project.splitDefaults;
+    project.splitDefaults->distanceX = 12345;
     entitySplitGroup group(&project, nullptr);
     EXPECT_EQ(group.params.distanceX, 12345u);
     EXPECT_EQ(group.type, uint32_t(ENTITY_TYPE_SPLIT_GROUP));
-    splitDefaults = saved;
-    EXPECT_EQ(splitDefaults.mode, 2u);
-    EXPECT_EQ(splitDefaults.options, 0x2A20u);
-    EXPECT_EQ(splitDefaults.keystone, 100000u);
+    *project.splitDefaults = saved;
+    EXPECT_EQ(project.splitDefaults->mode, 2u);
+    EXPECT_EQ(project.splitDefaults->options, 0x2A20u);
+    EXPECT_EQ(project.splitDefaults->keystone, 100000u);
 }
 
 } // namespace

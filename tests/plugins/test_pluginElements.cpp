@@ -24,8 +24,8 @@ protected:
     {
         loadStagedPlugins();
         setHostServices(&recorder);
-        projectSaved = true;
-        projectEmpty = true;
+        project->projectSaved = true;
+        project->projectEmpty = true;
         for (const char *path : {"priplugins/librectangle.so", "priplugins/libellipse.so", "priplugins/libpolyline.so",
                                  "priplugins/libnumber.so", "priplugins/libaxisdrive.so", "addplugins/libhatch.so",
                                  "postplugins/libpathorder.so", "inputplugins/libserial.so"}) {
@@ -154,7 +154,7 @@ TEST_F(pluginElements, aRefusedInstanceNeverHearsFromTheHostAgain)
     const std::vector<std::string> calls = transcript(rectangle);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].rfind("create_instance(", 0), 0u);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
 }
 
 TEST_F(pluginElements, deletingAnElementDeletesItsInstanceOnce)
@@ -269,11 +269,11 @@ TEST_F(pluginElements, theRefreshCallbackUpdatesAndMarksTheProjectChanged)
     plugins().triggerInput(counter, +1);
     clearTranscript(number);
     clearTranscript(serial);
-    ASSERT_TRUE(projectSaved);
+    ASSERT_TRUE(project->projectSaved);
 
     // The input reports its change: the number is written anew from its text.
     notifyFromPlugin(serial, counter);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
     EXPECT_EQ(digits->pointCount, 15u + 6u);  // "0003": 0, 0, 0 and a 3 in two strokes (4 + 2 points)
     EXPECT_EQ(strokeCount(digits), 5);
     EXPECT_TRUE(digits->geometryValid);
@@ -295,7 +295,7 @@ TEST_F(pluginElements, aRefreshFromInsideTheRefreshIsIgnored)
     pluginHook(rectangle, "qv_plugin_refresh_from_select", 0);
     const std::vector<std::string> calls = transcript(rectangle);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), call("select", shape, ",3,1")), 1);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
 }
 
 TEST_F(pluginElements, aRefreshFromAnotherThreadRunsOnTheGuiThread)
@@ -307,14 +307,14 @@ TEST_F(pluginElements, aRefreshFromAnotherThreadRunsOnTheGuiThread)
     std::thread worker([record, shape] { elementChangedCallback(record, shape); });
     worker.join();
     EXPECT_TRUE(transcript(rectangle).empty());
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
 
     EXPECT_EQ(runPendingGuiCalls(), 1u);
     EXPECT_EQ(transcript(rectangle), std::vector<std::string>{call("select", shape, ",3,1")});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
 
     // An element deleted before the call arrives is left alone.
-    projectSaved = true;
+    project->projectSaved = true;
     entityBase *other = rectangle->createElement(nullptr, project.get(), false);
     std::thread late([record, other] { elementChangedCallback(record, other); });
     late.join();
@@ -322,12 +322,12 @@ TEST_F(pluginElements, aRefreshFromAnotherThreadRunsOnTheGuiThread)
     clearTranscript(rectangle);
     EXPECT_EQ(runPendingGuiCalls(), 1u);
     EXPECT_TRUE(transcript(rectangle).empty());
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
 
     // So is an element the host never made an instance for.
     entityPrimary stranger(project.get(), project->rootGroup);
     elementChangedCallback(record, &stranger);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
 }
 
 TEST_F(pluginElements, motionElementsDeliverTheirBlock)
@@ -631,7 +631,7 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
     };
     for (const dragCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
-        projectSaved = true;
+        project->projectSaved = true;
         clearTranscript(rectangle);
         geometryPair &corner = shape->pairs[0];
         corner.x0 = corner.x1 = c.x;
@@ -653,13 +653,13 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
                                                                    call("select", shape, ",3,1")}));
 
         clearTranscript(rectangle);
-        projectSaved = true;
+        project->projectSaved = true;
         plugins().finishInteraction(shape, 0);
         EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 5 + c.width);
         EXPECT_DOUBLE_EQ(shape->pairs[0].y0, 7 + c.height);
         EXPECT_NEAR(shape->transformedPoints[2].x, 5 + c.width, 1e-6);
         EXPECT_NEAR(shape->transformedPoints[2].y, 7 + c.height, 1e-6);
-        EXPECT_FALSE(projectSaved);
+        EXPECT_FALSE(project->projectSaved);
         // The panel shows the new size.
         EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("finish_interaction", shape, ",0"),
                                                                    call("select", shape, ",3,1")}));
@@ -669,11 +669,11 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
     const std::vector<geometryPoint> before(shape->points, shape->points + shape->pointCount);
     shape->pairs[0].x0 = shape->pairs[0].x1 = 80;
     for (int index : {1, -1, 7}) {
-        projectSaved = true;
+        project->projectSaved = true;
         plugins().doInteraction(shape, index);
         plugins().finishInteraction(shape, index);
         EXPECT_EQ(std::memcmp(shape->points, before.data(), sizeof(geometryPoint) * before.size()), 0) << index;
-        EXPECT_TRUE(projectSaved) << index;
+        EXPECT_TRUE(project->projectSaved) << index;
     }
     EXPECT_DOUBLE_EQ(shape->pairs[0].x0, 80);
     entityPrimary stranger(project.get(), project->rootGroup);

@@ -60,7 +60,7 @@ protected:
         rectangle = stagedLibrary("priplugins/librectangle.so");
         ASSERT_NE(rectangle, nullptr);
         clearTranscript(rectangle);
-        projectSaved = true;
+        project->projectSaved = true;
     }
     void TearDown() override
     {
@@ -130,7 +130,7 @@ TEST_F(pluginWindows, anEditInThePanelReachesTheElementAndTheProject)
 
     EXPECT_DOUBLE_EQ(first->points[1].x - first->points[0].x, 33);
     EXPECT_DOUBLE_EQ(first->transformedPoints[1].x - first->transformedPoints[0].x, 33);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
     const std::vector<std::string> calls = transcript(rectangle);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), call("select", first.get(), ",3,1"));
@@ -181,7 +181,7 @@ TEST_F(pluginWindows, aRefreshFromAWorkerIsPostedToTheEventLoop)
     EXPECT_TRUE(transcript(rectangle).empty());
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(transcript(rectangle), std::vector<std::string>{call("select", shape, ",3,1")});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
 }
 
 TEST_F(pluginWindows, aDestroyedPanelIsMadeAgain)
@@ -245,18 +245,18 @@ TEST_F(pluginWindows, showingAFinerValueThanTheFieldShowsChangesNothing)
     rectangle->vado_finish_interaction(element.get(), 0);
     plugins().select(element.get(), SELECT_REASON_REFRESH);
     ASSERT_NEAR(widthOf(element.get()), 24.7648, 1e-9);
-    projectSaved = true;
+    project->projectSaved = true;
 
     pressEnter(width);
     spinTo(width, width->GetValue());
     EXPECT_NEAR(widthOf(element.get()), 24.7648, 1e-9);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
 
     // A real change still gets through.
     width->SetValue(30);
     spinTo(width, 30);
     EXPECT_NEAR(widthOf(element.get()), 30, 1e-9);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
     project->rootGroup->detachChild(element.get(), false);
 }
 
@@ -269,7 +269,7 @@ TEST_F(pluginWindows, textThatIsNoNumberIsRefused)
     auto *width = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("width", rectangle->panel));
     ASSERT_NE(width, nullptr);
     plugins().select(element.get(), SELECT_REASON_REFRESH);
-    projectSaved = true;
+    project->projectSaved = true;
 
     // Letters leave the field empty; a lone sign or mark is no number either.
     for (const char *text : {"abc", "", "-", ".", "-."}) {
@@ -277,7 +277,7 @@ TEST_F(pluginWindows, textThatIsNoNumberIsRefused)
         pressEnter(width);
         EXPECT_NEAR(widthOf(element.get()), 20, 1e-9) << text;
         EXPECT_DOUBLE_EQ(width->GetValue(), 20) << text;
-        EXPECT_TRUE(projectSaved) << text;
+        EXPECT_TRUE(project->projectSaved) << text;
     }
     typeInto(width, "25.5");
     pressEnter(width);
@@ -300,7 +300,7 @@ TEST_F(pluginWindows, leavingAFieldCommitsWhatWasTyped)
     ASSERT_NE(text, nullptr);
     ASSERT_NE(height, nullptr);
     const uint32_t oneDigit = element->pointCount;
-    projectSaved = true;
+    project->projectSaved = true;
 
     auto leave = [](wxWindow *field) {
         wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
@@ -312,7 +312,7 @@ TEST_F(pluginWindows, leavingAFieldCommitsWhatWasTyped)
     leave(text);
     typeInto(height, "7.5");
     leave(height);
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project->projectSaved);
     EXPECT_GT(element->pointCount, oneDigit);
 
     // Another element shown and this one again: the panel shows the edits.
@@ -323,10 +323,10 @@ TEST_F(pluginWindows, leavingAFieldCommitsWhatWasTyped)
     EXPECT_DOUBLE_EQ(height->GetValue(), 7.5);
 
     // Leaving without a change is no edit.
-    projectSaved = true;
+    project->projectSaved = true;
     leave(text);
     leave(height);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project->projectSaved);
     project->rootGroup->detachChild(element.get(), false);
 }
 

@@ -212,7 +212,7 @@ protected:
         setHostServices(&hostCalls);
         setPluginServices(&pluginCalls);
         setProjectDefaults(&project);
-        projectSaved = false;
+        project.projectSaved = false;
     }
     void TearDown() override
     {

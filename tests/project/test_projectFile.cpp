@@ -432,13 +432,13 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
     });
     const std::string path = folder.file("damaged.zizer");
     writeFile(path, file);
-    projectSaved = true;
+    project.projectSaved = true;
     vadoProject reader;
     ASSERT_EQ(reader.load(path, &project, false), PROJECT_LOAD_OK);
     EXPECT_EQ(reader.droppedElements(), 4u);
     ASSERT_EQ(hostCalls.warnings.size(), 1u);
     EXPECT_NE(hostCalls.warnings[0].find('4'), std::string::npos) << hostCalls.warnings[0];
-    EXPECT_FALSE(projectSaved) << "saving now would lose the elements left out";
+    EXPECT_FALSE(project.projectSaved) << "saving now would lose the elements left out";
 
     ASSERT_EQ(project.rootGroup->getChildCount(), 3);
     auto it = project.rootGroup->children.begin();
@@ -488,11 +488,11 @@ TEST_F(projectFileTest, SecondDataInputReplacesTheFirst)
 
 TEST_F(projectFileTest, SaveIntoAMissingFolderFailsWithoutTouchingAnything)
 {
-    projectSaved = false;
+    project.projectSaved = false;
     const std::string path = folder.file("no/such/folder/p.zizer");
     EXPECT_EQ(vadoProject().save(path, &project, false), RESULT_CREATE_FAILED);
     EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_CREATE_FAILED});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project.projectSaved);
     EXPECT_TRUE(folder.list().empty());
 }
 
@@ -518,7 +518,7 @@ TEST_F(projectFileTest, FailedWriteKeepsThePreviousFile)
 
     EXPECT_EQ(result, RESULT_WRITE_FAILED);
     EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_WRITE_FAILED});
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project.projectSaved);
     EXPECT_EQ(readFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(folder.list(), std::vector<std::string>{"p.zizer"}) << "the temporary file is gone";
 }
@@ -567,9 +567,9 @@ TEST_F(projectFileTest, SavedFileReplacesTheOldOneWithItsMode)
     writeFile(path, {'o', 'l', 'd'});
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     addPrimary("e", {{0, 0, 0, 0}});
-    projectSaved = false;
+    project.projectSaved = false;
     ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);

@@ -249,7 +249,7 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
     tempFolder folder;
     const std::string target = folder.file("golden.zizer");
     ASSERT_EQ(vadoProject().save(target, &project, false), RESULT_OK);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
     const std::vector<uint8_t> saved = readFile(target);
     expectSameProjectFiles(file, saved);
     EXPECT_TRUE(hostCalls.errors.empty());
@@ -272,9 +272,9 @@ TEST_F(goldenTest, SettingsOnlyWritesNoElements)
 {
     ASSERT_EQ(loadBytes(golden::goldenFile(), &project), PROJECT_LOAD_OK);
     tempFolder folder;
-    projectSaved = false;
+    project.projectSaved = false;
     ASSERT_EQ(vadoProject().save(folder.file("defaults"), &project, true), RESULT_OK);
-    EXPECT_FALSE(projectSaved) << "saving the settings does not save the project";
+    EXPECT_FALSE(project.projectSaved) << "saving the settings does not save the project";
     const std::vector<uint8_t> saved = readFile(folder.file("defaults"));
     // Up to the first element chunk the golden file and the settings agree.
     const std::vector<uint8_t> file = golden::goldenFile();

@@ -20,11 +20,11 @@ protected:
     {
         projectTest::SetUp();
         pluginCalls.add("priplugins\\libaxisdrive.dll", ENTITY_TYPE_PRIMARY);
-        savedDefaults = moveDefaults;
+        savedDefaults = *project.moveDefaults;
     }
     void TearDown() override
     {
-        moveDefaults = savedDefaults;
+        *project.moveDefaults = savedDefaults;
         projectTest::TearDown();
     }
 

@@ -48,11 +48,11 @@ protected:
     void SetUp() override
     {
         projectTest::SetUp();
-        savedDefaults = sliceDefaults;
+        savedDefaults = *project.sliceDefaults;
     }
     void TearDown() override
     {
-        sliceDefaults = savedDefaults;
+        *project.sliceDefaults = savedDefaults;
         projectTest::TearDown();
     }
 

@@ -24,7 +24,7 @@ protected:
     entitySplitGroup *addGroup(projectData *target)
     {
         auto *group = new entitySplitGroup(target, target->rootGroup);
-        group->params = splitDefaults;
+        group->params = *project.splitDefaults;
         group->name = "split";
         target->rootGroup->addChild(group, nullptr, false, false);
         group->addChild(makePrimary(target, group, "frame",
@@ -249,7 +249,7 @@ TEST_F(splitFileTest, AGridOfTooManyFieldsIsRefusedWhenRead)
     auto *plain = new entityGroup(&project, project.rootGroup);
     project.rootGroup->addChild(plain, plain->descriptor, false, false);
     auto *group = new entitySplitGroup(&project, plain);
-    group->params = splitDefaults;
+    group->params = *project.splitDefaults;
     group->params.mode = SPLIT_MODE_GRID;
     group->params.distanceX = 7000;
     group->params.distanceY = 4000;

@@ -384,7 +384,7 @@ TEST_F(toolFileTest, SettingsOnlyLeavesTheElementsOut)
 
 TEST_F(toolFileTest, FailedSavesKeepThePreviousFileAndReportOnce)
 {
-    projectSaved = false;
+    project.projectSaved = false;
     EXPECT_EQ(vadoProject().save(folder.file("no/such/folder/p.dare"), &project, false), RESULT_CREATE_FAILED);
     EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_CREATE_FAILED});
     EXPECT_TRUE(folder.list().empty());
@@ -410,12 +410,12 @@ TEST_F(toolFileTest, FailedSavesKeepThePreviousFileAndReportOnce)
 
     EXPECT_EQ(result, RESULT_WRITE_FAILED);
     EXPECT_EQ(hostCalls.errors, (std::vector<int>{RESULT_CREATE_FAILED, RESULT_WRITE_FAILED}));
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(project.projectSaved);
     EXPECT_EQ(readFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(folder.list(), std::vector<std::string>{"p.dare"}) << "the temporary file is gone";
 
     ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
 }
 
 } // namespace

@@ -379,12 +379,12 @@ TEST_F(toolSimulator, stepsReachEveryInputOnceAndSimulateStepsByOne)
     };
     int sum = 0;
     for (const stepRow &row : {stepRow{+1, 1}, stepRow{+1, 2}, stepRow{-1, 1}, stepRow{0, 1}}) {
-        projectSaved = true;
+        project.projectSaved = true;
         EXPECT_EQ(stepDataInputs(&project, row.step), 2);
         sum += row.step;
         EXPECT_EQ(scripted.steps[inputA], row.sumA);
         EXPECT_EQ(scripted.steps[inputB], sum);
-        EXPECT_FALSE(projectSaved);  // the inputs' values are saved with the project
+        EXPECT_FALSE(project.projectSaved);  // the inputs' values are saved with the project
     }
     EXPECT_EQ(scripted.stepCalls[inputA], 4);
 
@@ -397,9 +397,9 @@ TEST_F(toolSimulator, stepsReachEveryInputOnceAndSimulateStepsByOne)
 TEST_F(toolSimulator, aProjectWithoutInputsIsNotChangedByASteps)
 {
     addElement(root, project, {pt(0, 0), pt(10, 0)});
-    projectSaved = true;
+    project.projectSaved = true;
     EXPECT_EQ(stepDataInputs(&project, +1), 0);
-    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(project.projectSaved);
 }
 
 // ---- our own plug-ins -------------------------------------------------------------------------

@@ -95,8 +95,8 @@ TEST_F(ToolWindow, TheStepCommandsAreHandledAndShowNothing)
 TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
 {
     const std::string name31(31, 'n'), name40(40, 'x');
-    projectSaved = true;
-    mainProject->customDot.dotFlags = 0x10;  // bits the dialog has no control for stay
+    testProject()->projectSaved = true;
+    testProject()->customDot.dotFlags = 0x10;  // bits the dialog has no control for stay
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&](DlgProjectSettings *d) {
                       EXPECT_EQ(d->GetTitle(), "Project Settings");
                       ASSERT_EQ(d->notebook->GetPageCount(), 3u);
@@ -127,7 +127,7 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
                       d->paramUnits[2]->ChangeValue("bar");
                       click(d, wxID_OK);
                   }));
-    const projectData &p = *mainProject;
+    const projectData &p = *testProject();
     EXPECT_EQ(p.workingAreaLeft, 2000000);
     EXPECT_EQ(p.workingAreaTop, 12346);       // rounded half away from zero
     EXPECT_EQ(p.workingAreaWidth, 250000);
@@ -150,24 +150,24 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
     EXPECT_EQ(nameOf(p.customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE), "1234567");
     EXPECT_EQ(nameOf(p.customParamUnits[1], CUSTOM_UNIT_TEXT_SIZE), "");  // too long: kept
     EXPECT_EQ(nameOf(p.customParamUnits[2], CUSTOM_UNIT_TEXT_SIZE), "bar");
-    EXPECT_FALSE(projectSaved);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ToolWindow, ProjectSettingsOkChangesTheProjectEvenUnaltered)
 {
-    projectSaved = true;
+    testProject()->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
-    std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
+    std::memcpy(before, static_cast<projectRecord *>(testProject()), sizeof before);
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([](DlgProjectSettings *d) { click(d, wxID_OK); }));
-    EXPECT_FALSE(projectSaved);
-    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
+    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
 }
 
 TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
 {
-    projectSaved = true;
+    testProject()->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
-    std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
+    std::memcpy(before, static_cast<projectRecord *>(testProject()), sizeof before);
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([](DlgProjectSettings *d) {
                       d->areaSize->ChangeValue("3");
                       d->paramNames[0]->ChangeValue("Anders");
@@ -176,8 +176,8 @@ TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
                       click(d, wxID_CANCEL);
                       EXPECT_EQ(d->GetReturnCode(), wxID_CANCEL);
                   }));
-    EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
 }
 
 TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
@@ -186,7 +186,7 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
     // the stored size back; OK with it stores nothing and keeps the dialog.
     for (const char *typed : {"0", "-5", "0.0000"}) {
         SCOPED_TRACE(typed);
-        DlgProjectSettings dialog(mainWindow, "Project Settings", mainProject);
+        DlgProjectSettings dialog(mainWindow, "Project Settings", testProject());
         dialog.areaSize->ChangeValue(typed);
         messageRecord box;
         wxTEST_DIALOG(
@@ -200,9 +200,9 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
         EXPECT_DOUBLE_EQ(dialog.areaSize->ParseValue(), 100);
     }
 
-    projectSaved = true;
+    testProject()->projectSaved = true;
     uint8_t before[PROJECT_RECORD_SIZE];
-    std::memcpy(before, static_cast<projectRecord *>(mainProject), sizeof before);
+    std::memcpy(before, static_cast<projectRecord *>(testProject()), sizeof before);
     messageRecord box;
     int code = -1;
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&code](DlgProjectSettings *d) {
@@ -216,13 +216,13 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
                   recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(box.message, "Working area size too small!");
     EXPECT_NE(code, wxID_OK);
-    EXPECT_TRUE(projectSaved);
-    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(mainProject), sizeof before), 0);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
 }
 
 TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
 {
-    DlgProjectSettings dialog(mainWindow, "Project Settings", mainProject);
+    DlgProjectSettings dialog(mainWindow, "Project Settings", testProject());
     EXPECT_EQ(dialog.dotStyle->GetSelection(), 0);
     EXPECT_FALSE(dialog.dotInner->IsEnabled());
     EXPECT_FALSE(dialog.dotSlope->IsEnabled());
@@ -253,7 +253,7 @@ TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
         dialog.OnCommand(enter);
         EXPECT_DOUBLE_EQ(row.field->ParseValue(), row.shown) << row.typed;
     }
-    EXPECT_EQ(mainProject->workingAreaWidth, 100000);  // nothing stored before OK
+    EXPECT_EQ(testProject()->workingAreaWidth, 100000);  // nothing stored before OK
 }
 
 TEST(ToolTexts, EveryNewTextHasAGermanLine)
@@ -343,9 +343,9 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
 {
     DlgPenSettings *d = openPenSettings();
     ASSERT_NE(d, nullptr);
-    penData &pen = *mainProject->pens[0];
+    penData &pen = *testProject()->pens[0];
     EXPECT_EQ(d->power->ParseValue(), 75.0);
-    EXPECT_EQ(d->penList->GetCount(), mainProject->pens.size() + 1);  // and "Append new pen..."
+    EXPECT_EQ(d->penList->GetCount(), testProject()->pens.size() + 1);  // and "Append new pen..."
 
     struct typedRow {
         tovaFloatCtrl *field;
@@ -420,8 +420,8 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
     EXPECT_TRUE(d->defaultPen->IsEnabled());
     d->defaultPen->SetValue(true);
     command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DEFAULT_PEN);
-    EXPECT_FALSE(mainProject->pens[0]->penFlags & PEN_FLAG_DEFAULT);
-    EXPECT_TRUE(mainProject->pens[1]->penFlags & PEN_FLAG_DEFAULT);
+    EXPECT_FALSE(testProject()->pens[0]->penFlags & PEN_FLAG_DEFAULT);
+    EXPECT_TRUE(testProject()->pens[1]->penFlags & PEN_FLAG_DEFAULT);
     EXPECT_FALSE(d->defaultPen->IsEnabled());
 
     // The off colour follows "Draw Off-Movements".
@@ -431,30 +431,30 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
     d->drawOffMoves->SetValue(true);
     command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DRAW_OFF_MOVES);
     EXPECT_TRUE(d->offColour->IsEnabled());
-    EXPECT_TRUE(mainProject->pens[1]->penFlags & PEN_FLAG_OFF_MOVES);
+    EXPECT_TRUE(testProject()->pens[1]->penFlags & PEN_FLAG_OFF_MOVES);
 
     // The last entry appends a pen and shows it.
-    const size_t before = mainProject->pens.size();
+    const size_t before = testProject()->pens.size();
     d->penList->SetSelection(static_cast<int>(before));
     command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
-    ASSERT_EQ(mainProject->pens.size(), before + 1);
+    ASSERT_EQ(testProject()->pens.size(), before + 1);
     EXPECT_EQ(d->penIndex, static_cast<int>(before));
     EXPECT_EQ(d->penList->GetCount(), before + 2);
     EXPECT_TRUE(d->name->GetValue().StartsWith("Pen "));
 
     // "To All Pens": No changes nothing, Yes copies the value.
     type(d, d->onSpeed, "77");
-    const int32_t other = mainProject->pens[0]->markSpeed;
+    const int32_t other = testProject()->pens[0]->markSpeed;
     messageRecord question;
     wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.caption, "Question");
-    EXPECT_EQ(mainProject->pens[0]->markSpeed, other);
+    EXPECT_EQ(testProject()->pens[0]->markSpeed, other);
     d->custom[4]->SetValue(123);
     command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_CUSTOM_FIRST + 4);
     wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), wxExpectModal<wxMessageDialog>(wxYES));
     wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_CUSTOM_FIRST + 4),
                   wxExpectModal<wxMessageDialog>(wxYES));
-    for (const penData *pen : mainProject->pens) {
+    for (const penData *pen : testProject()->pens) {
         EXPECT_EQ(pen->markSpeed, 77000);
         EXPECT_EQ(pen->customParams[4], 123);
     }
@@ -464,9 +464,9 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
 
 TEST_F(ToolWindow, PenSettingsCustomLabelsFollowTheProjectNames)
 {
-    stringToUtf16be("Druck", mainProject->customParamNames[0], CUSTOM_NAME_TEXT_SIZE);
-    stringToUtf16be("bar", mainProject->customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE);
-    stringToUtf16be("", mainProject->customParamUnits[4], CUSTOM_UNIT_TEXT_SIZE);
+    stringToUtf16be("Druck", testProject()->customParamNames[0], CUSTOM_NAME_TEXT_SIZE);
+    stringToUtf16be("bar", testProject()->customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE);
+    stringToUtf16be("", testProject()->customParamUnits[4], CUSTOM_UNIT_TEXT_SIZE);
     DlgPenSettings *d = openPenSettings();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->customLabels[0]->GetLabel(), "Druck");
