@@ -10,18 +10,24 @@
 #include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entityScannerBitmap.h"
+#include "model/vadoProject.h"
+#include "output/scannerBitmapOutput.h"
 #include "output/ui/DlgMark.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -187,6 +193,49 @@ TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
     EXPECT_EQ(dialog, nullptr);
     EXPECT_NE(deviceDriver, nullptr);  // later dialogs use it as it is
     EXPECT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
+}
+
+// A scanner bitmap read from a project file and never drawn: the file's
+// reader left its prepared image for later, and the job marks it from the
+// image as it would have been prepared at once.
+TEST_F(dlgMarkTest, aBitmapReadFromAFileIsMarkedFromItsPreparedImage)
+{
+    installScannerBitmapOutput();
+    // 4 x 2 pixels at one pixel per spot (0.025 mm), thresholded.
+    auto *bitmap = new entityScannerBitmap(&project, project.rootGroup);
+    auto *picture = new wxImage(4, 2);
+    const unsigned char grey[8] = {10, 128, 129, 250, 200, 0, 255, 60};
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 3; ++c)
+            picture->GetData()[i * 3 + c] = grey[i];
+    bitmap->resolution = 40;
+    ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
+    bitmap->bitmapMode = 0x12;
+    bitmap->pen = pen;
+    bitmap->descriptor = new entityDescriptor(1);
+    project.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    const wxString path = wxFileName::CreateTempFileName("qvmark");
+    ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
+    project.rootGroup->removeAll(true);
+    const uint64_t before = entityImage::preparedPixels();
+    ASSERT_EQ(vadoProject().load(path, &project, false), PROJECT_LOAD_OK);
+    wxRemoveFile(path);
+    ASSERT_EQ(entityImage::preparedPixels(), before);
+
+    configureCard();
+    openDialog();
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
+    // The card's checksum over the thresholded bytes, rows from the top.
+    const unsigned char expected[8] = {0, 0, 255, 255, 255, 0, 255, 0};
+    uint32_t sum = 0;
+    for (unsigned char v : expected)
+        sum = sum * 31 + v;
+    char text[64];
+    std::snprintf(text, sizeof(text), "4x2 bpp=8 sum=%08x", sum);
+    EXPECT_EQ(linesWith(card, text).size(), 1u) << text;
+    EXPECT_EQ(linesWith(card, "job done").size(), 1u);
+    setScannerBitmapReader(nullptr);
 }
 
 TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)

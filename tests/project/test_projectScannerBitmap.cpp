@@ -194,6 +194,92 @@ TEST_F(scannerBitmapTest, ProjectReadBoundsWhatABitmapCosts)
     }
 }
 
+// A hostile project: eight dithered bitmaps of a few bytes each, every one
+// within the prepared image's bound (1 mm at a spot of 0.0002 mm: 5000 x
+// 5000 pixels) but together 200 M pixels to dither at every Open. Reading
+// the project prepares none of them; a bitmap is prepared when it is first
+// needed, exactly as it would have been, and only that one; the project is
+// saved as it was read.
+TEST_F(scannerBitmapTest, OpeningPreparesNoImageUntilItIsNeeded)
+{
+    project.pens[1]->spotSize = 1000;  // 0.1 mm: 10 pixels per mm
+    for (int i = 0; i < 8; ++i) {
+        entityScannerBitmap *bitmap = makeBitmap(2, 2, 2, 2);
+        bitmap->bitmapMode = 1;
+        bitmap->name = "Scanner Bitmap";  // as read
+        vado_matrix_translate(bitmap->matrix, i, 0, 0);
+        // Its pitch as the pen gives it, without making its image here.
+        bitmap->prepareWhenRead();
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        ASSERT_DOUBLE_EQ(bitmap->resolution, 5000.0);
+        project.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    }
+    // 4 x 2 mm: 40 x 20 dithered pixels.
+    entityScannerBitmap *small = makeBitmap(4, 2, 1, 2);
+    small->pen = project.pens[1];
+    small->bitmapMode = 1;
+    small->brightness = 30;
+    small->name = "Scanner Bitmap";
+    vado_matrix_translate(small->matrix, 10, 5, 0);
+    project.rootGroup->addChild(small, small->descriptor, false, false);
+    // A light-table image of 3 x 3 pixels stretched over 3 m: 9 M pixels to
+    // scale.
+    auto *light = new entityImage(&project, project.rootGroup);
+    light->resolution = 1;
+    ASSERT_EQ(light->setImage(new wxImage(3, 3)), RESULT_OK);
+    vado_matrix_scale(light->matrix, 1000, 1000, 1);
+    light->name = "Template";
+    light->descriptor = new entityDescriptor(1);
+    project.rootGroup->addChild(light, light->descriptor, false, false);
+    ASSERT_EQ(small->updateGeometry(true), RESULT_OK);
+    const std::vector<uint8_t> eager = pixels(small->displayImage);
+    ASSERT_EQ(eager.size(), 40u * 20u * 3u);
+
+    // The pens and the elements, as a project file holds them.
+    auto fileOf = [](projectData &from) {
+        chunkWriter out;
+        out.putId("FORM");
+        const uint64_t form = out.position();
+        out.putU32(0);
+        out.putId("QUOR");
+        for (const penData *pen : from.pens) {
+            const uint64_t chunk = out.beginChunk("LPEN");
+            uint8_t record[sizeof(penData)];
+            projectForm::encodePen(*pen, record);
+            out.write(record, sizeof(record));
+            out.endChunk(chunk);
+        }
+        vadoProject::writeEntities(&from, &out);
+        out.endChunk(form);
+        EXPECT_FALSE(out.failed());
+        return out.memory();
+    };
+    const std::vector<uint8_t> file = fileOf(project);
+
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged" : "opened");
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        const uint64_t before = entityImage::preparedPixels();
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(file, &loaded, merge, &dropped), PROJECT_LOAD_OK);
+        EXPECT_EQ(dropped, 0u);
+        EXPECT_EQ(entityImage::preparedPixels() - before, 0u) << "pixels prepared while reading";
+        ASSERT_EQ(loaded.rootGroup->getChildCount(), 10);
+
+        // Needed: drawn or marked.
+        auto *back = static_cast<entityScannerBitmap *>(*std::next(loaded.rootGroup->children.begin(), 8));
+        EXPECT_EQ(pixels(back->displayImage), eager);
+        EXPECT_EQ(entityImage::preparedPixels() - before, 40u * 20u);
+        EXPECT_DOUBLE_EQ(back->resolution, 10.0);
+
+        // What was opened is what is written, prepared or not.
+        if (!merge)
+            expectSameProjectFiles(file, fileOf(loaded));
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
 TEST_F(scannerBitmapTest, ReprocessStartsFromTheSource)
 {
     std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(4, 4, 10, 1000));
