@@ -304,21 +304,26 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
 }
 
 // Opening the devices when the card's plug-in does not answer (it makes
-// no instance, or its init never returns): the dialog comes up within the
-// bound, says which device does not answer, offers only Cancel, and the
-// plug-in's instance is ended once it answers again.
+// no instance, its init never returns, or it fails and then never gives
+// its error text): the dialog comes up within the bound, says which device
+// does not answer, offers only Cancel, and the plug-in's instance is ended
+// once it answers again.
 TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
 {
     configureCard();
     setDeviceAnswerBound(200);
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
-    ASSERT_TRUE(hang && held);
+    auto refuseInit = simSymbol<void (*)(int, const char *)>(card, "qv_simdev_refuse_init");
+    ASSERT_TRUE(hang && held && refuseInit);
     const struct {
         const char *name;
         unsigned calls;
-    } cases[] = {{"create", 4}, {"init", 8}};
+        bool initFails;  // and the card's own error text is asked for
+    } cases[] = {{"create", 4, false}, {"init", 8, false}, {"error text", 64, true}};
     for (const auto &c : cases) {
+        if (c.initFails)
+            refuseInit(IO_ERR_PLUGIN_OWN, "Interlock open");
         hang(c.calls);
         const auto start = std::chrono::steady_clock::now();
         openDialog();
