@@ -17,6 +17,7 @@
 #include "plugins/pluginInterface.h"
 #if !QV_EDITION_TOOL
 #include "output/scannerBitmapOutput.h"
+#include "output/ui/deviceWaitRepaint.h"
 #endif
 
 #include <wx/artprov.h>
@@ -109,6 +110,7 @@ bool runStartUp(const wxString &projectFile)
     wxInitAllImageHandlers();
 #if !QV_EDITION_TOOL
     installScannerBitmapOutput();
+    installDeviceWaitRepaint();
 #endif
     installToolkitTranslations();
     readOemFile();

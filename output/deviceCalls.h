@@ -56,6 +56,15 @@ deviceAnswer askDevice(const void *key, F function, R *result, unsigned boundMs 
     return answer;
 }
 
+// What the GUI thread does now and then while it waits for a plug-in (a
+// bounded call, or the end of a job's threads) that has not answered at
+// once: repaint the windows, never run their other handlers. None
+// installed (headless): the waits are plain waits.
+using deviceWaitHook = void (*)();
+void setDeviceWaitHook(deviceWaitHook hook);
+// Runs the installed hook, if any; the waits call it between their steps.
+void whileWaitingForDevice();
+
 // Whether calls of the key have not returned or something kept for it
 // still runs.
 bool deviceCallsPending(const void *key);

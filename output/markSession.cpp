@@ -271,6 +271,7 @@ bool markSession::waitForThreads(unsigned boundMs)
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
+        whileWaitingForDevice();
         tova_util_sleep(CLOSE_STEP_MS);
     }
 }

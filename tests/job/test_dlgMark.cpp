@@ -14,6 +14,7 @@
 #include "model/vadoProject.h"
 #include "output/scannerBitmapOutput.h"
 #include "output/ui/DlgMark.h"
+#include "output/ui/deviceWaitRepaint.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
 
@@ -22,6 +23,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -101,6 +103,7 @@ protected:
     }
     void TearDown() override
     {
+        setDeviceWaitHook(nullptr);
         setDeviceAnswerBound(DEVICE_ANSWER_MS);
         if (dialog)
             dialog->Destroy();
@@ -346,6 +349,58 @@ TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
         EXPECT_EQ(liveInstances(card), 0) << c.name;
         EXPECT_TRUE(messages.take().empty()) << c.name;
     }
+}
+
+// While Stop waits for a device that does not answer, the windows are
+// repainted: the dialog, invalidated before Stop, is painted inside Stop's
+// wait, before any event is handled after it, and no handler of the dialog
+// runs meanwhile.
+TEST_F(dlgMarkTest, windowsArePaintedWhileADeviceIsWaitedFor)
+{
+    installDeviceWaitRepaint();
+    configureCard();
+    auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_TRUE(hang && held);
+    openDialog();
+    int paints = 0;
+    dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent &event) {
+        wxPaintDC dc(dialog);
+        ++paints;
+        event.Skip();
+    });
+    int closes = 0;
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent &event) {
+        ++closes;
+        event.Skip();
+    });
+    // On screen: painted once.
+    ASSERT_TRUE(pumpUntil([&] {
+        wxYield();
+        return paints > 0;
+    }));
+    dialog->session()->answerBoundMs = 300;
+    hang(1, 0);
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
+
+    paints = 0;
+    dialog->Refresh();
+    // A close request waits for the end of the wait, as every other event.
+    wxCloseEvent request(wxEVT_CLOSE_WINDOW, dialog->GetId());
+    request.SetEventObject(dialog);
+    request.SetCanVeto(true);
+    dialog->GetEventHandler()->AddPendingEvent(request);
+    click(dialog->stopButton);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+
+    hang(0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0 && closes == 1; }));
+    flushPendingDeletes();
+    EXPECT_EQ(dialog, nullptr);
+    messages.take();
 }
 
 // A new project (closeDeviceDriver) while a mark job still waits on the
