@@ -6,11 +6,11 @@
 
 #include "app/guiTestSupport.h"
 #include "devices/devicesTestSupport.h"
+#include "job/bitmapTestSupport.h"
 
 #include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
-#include "model/entityScannerBitmap.h"
 #include "model/vadoProject.h"
 #include "output/scannerBitmapOutput.h"
 #include "output/ui/DlgMark.h"
@@ -29,7 +29,6 @@
 #include <wx/timer.h>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -204,19 +203,7 @@ TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
 TEST_F(dlgMarkTest, aBitmapReadFromAFileIsMarkedFromItsPreparedImage)
 {
     installScannerBitmapOutput();
-    // 4 x 2 pixels at one pixel per spot (0.025 mm), thresholded.
-    auto *bitmap = new entityScannerBitmap(&project, project.rootGroup);
-    auto *picture = new wxImage(4, 2);
-    const unsigned char grey[8] = {10, 128, 129, 250, 200, 0, 255, 60};
-    for (int i = 0; i < 8; ++i)
-        for (int c = 0; c < 3; ++c)
-            picture->GetData()[i * 3 + c] = grey[i];
-    bitmap->resolution = 40;
-    ASSERT_EQ(bitmap->setImage(picture), RESULT_OK);
-    bitmap->bitmapMode = 0x12;
-    bitmap->pen = pen;
-    bitmap->descriptor = new entityDescriptor(1);
-    project.rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    addGreyBitmap(&project, project.rootGroup, pen)->descriptor = new entityDescriptor(1);
     const wxString path = wxFileName::CreateTempFileName("qvmark");
     ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
     project.rootGroup->removeAll(true);
@@ -229,14 +216,7 @@ TEST_F(dlgMarkTest, aBitmapReadFromAFileIsMarkedFromItsPreparedImage)
     openDialog();
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
-    // The card's checksum over the thresholded bytes, rows from the top.
-    const unsigned char expected[8] = {0, 0, 255, 255, 255, 0, 255, 0};
-    uint32_t sum = 0;
-    for (unsigned char v : expected)
-        sum = sum * 31 + v;
-    char text[64];
-    std::snprintf(text, sizeof(text), "4x2 bpp=8 sum=%08x", sum);
-    EXPECT_EQ(linesWith(card, text).size(), 1u) << text;
+    EXPECT_EQ(linesWith(card, greyBitmapImageLine()).size(), 1u) << greyBitmapImageLine();
     EXPECT_EQ(linesWith(card, "job done").size(), 1u);
     setScannerBitmapReader(nullptr);
 }
