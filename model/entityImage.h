@@ -79,8 +79,8 @@ public:
     int makeTreeIcon();
     // Gives destination a copy of the source's picture and image settings
     // (destination's matrix is reset); a source whose display image waits
-    // for its first read makes a destination that waits too. False when the copy cannot be made;
-    // destination is unchanged then.
+    // for its first read makes a destination that waits too. False when the
+    // copy cannot be made; destination is unchanged then.
     static bool copyImageFrom(entityImage *destination, entityImage *source);
 
     // Leaves the making of the display image's pixels to the first read of
@@ -98,9 +98,9 @@ public:
     // scaling, corrections and reduction): the work preparation has cost.
     static uint64_t preparedPixels();
 
-    wxImage *sourceImage;    // owned; 3 bytes per pixel, rows from the top
+    wxImage *sourceImage;           // owned; 3 bytes per pixel, rows from the top
     displayImageSlot displayImage;  // owned; sourceImage scaled to the element's size
-    wxBitmap viewBitmap;     // the views' cache of the display image
+    wxBitmap viewBitmap;            // the views' cache of the display image
     double resolution;       // pixels per millimetre of sourceImage
     uint32_t bitmapMode;     // scanner bitmap mode and flags; kept for images too
     int32_t brightness;      // -100..100

@@ -98,13 +98,13 @@ void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow 
     // else, within the bound: a plug-in that does not answer is named in
     // the box that says so instead.
     pluginErrorReport report;
-    if (library && !askedInTime(library, askDevice(library, [code, library, instance] {
-                                    return ownCopy(collectPluginError(code, library, instance));
-                                }, &report),
-                                parent))
-        return;
-    if (!library)
+    if (library) {
+        auto ask = [code, library, instance] { return ownCopy(collectPluginError(code, library, instance)); };
+        if (!askedInTime(library, askDevice(library, ask, &report), parent))
+            return;
+    } else {
         report = collectPluginError(code, nullptr, instance);
+    }
     deviceMessageSink().show(deviceMessageKind::error, formatPluginError(report), parent);
 }
 
