@@ -17,6 +17,7 @@
 
 #if !QV_EDITION_TOOL
 #include "output/deviceSetup.h"
+#include "output/ui/deviceWaitRepaint.h"
 #endif
 
 #include <wx/app.h>
@@ -193,6 +194,10 @@ void guiHostServices::showDeviceMessage(deviceMessageKind kind, const wxString &
     wxMessageBox(message, translate(error ? "Error" : "Warning"), wxOK | (error ? wxICON_ERROR : wxICON_EXCLAMATION),
                  parent);
 }
+
+#if !QV_EDITION_TOOL
+void guiHostServices::whileWaitingForDevice() { repaintWindowsWhileWaiting(); }
+#endif
 
 void guiHostServices::setStatusText(const wxString &text, bool temporary) { ::setStatusText(text, temporary); }
 

@@ -56,6 +56,9 @@ public:
     // A modal box over the parent; without an application (a command-line
     // run) the base's line on the standard error stream.
     void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent) override;
+#if !QV_EDITION_TOOL
+    void whileWaitingForDevice() override;
+#endif
 };
 
 // The program's instance.

@@ -2,6 +2,8 @@
 
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
+#include "model/elementGeometry.h"
+#include "model/entityGroup.h"
 #include "model/resultCodes.h"
 
 #include <wx/datetime.h>
@@ -11,6 +13,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -84,10 +87,19 @@ bool unzipFirstEntry(const std::vector<uint8_t> &archive, unsigned char *pixels,
     return zip.GetLastError() != wxSTREAM_READ_ERROR;
 }
 
+std::atomic<uint64_t> pixelsPrepared{0};
+
 } // namespace
 
+wxImage *displayImageSlot::get() const
+{
+    if (waiting)
+        owner.prepareLeftImage();
+    return held;
+}
+
 entityImage::entityImage(projectData *projectRecord, entityBase *parentElement)
-    : entityBase(projectRecord, parentElement), sourceImage(nullptr), displayImage(nullptr), resolution(30.0),
+    : entityBase(projectRecord, parentElement), sourceImage(nullptr), displayImage(*this), resolution(30.0),
       bitmapMode(0), brightness(0), contrast(0), gamma(0), treeIconBitmap(nullptr)
 {
     type = ENTITY_TYPE_IMAGE;
@@ -98,7 +110,7 @@ entityImage::~entityImage()
 {
     removeTreeItem();
     delete sourceImage;
-    delete displayImage;
+    dropDisplayImage();
     if (descriptor && descriptor->treeIcon == treeIconBitmap)
         descriptor->treeIcon = nullptr;
     delete treeIconBitmap;
@@ -108,8 +120,7 @@ int entityImage::setImage(wxImage *image)
 {
     delete sourceImage;
     sourceImage = image;
-    delete displayImage;
-    displayImage = nullptr;
+    dropDisplayImage();
     viewBitmap = wxNullBitmap;
     vado_matrix_unify(matrix);
     geometryPoint *corners = vado_geom_realloc(points, 2);
@@ -139,8 +150,7 @@ int entityImage::updateDisplayImage()
     double height = std::trunc(std::fabs(transformedPoints[0].y - transformedPoints[1].y) * resolution);
     if (!(width >= 1 && height >= 1)) {
         // Scaled to nothing: nothing to show.
-        delete displayImage;
-        displayImage = nullptr;
+        dropDisplayImage();
         return RESULT_OK;
     }
     if (width * height > static_cast<double>(MAX_DISPLAY_PIXELS)) {
@@ -156,16 +166,65 @@ int entityImage::updateDisplayImage()
     }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    if (displayImage && displayImage->IsOk() && displayImage->GetWidth() == w && displayImage->GetHeight() == h)
+    const wxImage *shown = displayImage.current();
+    if (shown && shown->IsOk() && shown->GetWidth() == w && shown->GetHeight() == h)
         return RESULT_OK;
-    delete displayImage;
-    displayImage = nullptr;
+    dropDisplayImage();
+    if (leftForFirstRead())
+        return RESULT_OK;
     wxImage scaled = sourceImage->Scale(w, h, wxIMAGE_QUALITY_HIGH);
     if (!scaled.IsOk())
         return RESULT_NO_MEMORY;
     displayImage = new (std::nothrow) wxImage(scaled);
-    return displayImage ? RESULT_OK : RESULT_NO_MEMORY;
+    if (!displayImage.current())
+        return RESULT_NO_MEMORY;
+    countPrepared(static_cast<uint64_t>(w) * static_cast<uint64_t>(h));
+    return RESULT_OK;
 }
+
+void entityImage::prepareWhenRead() { makeOnRead = true; }
+
+bool entityImage::leftForFirstRead()
+{
+    if (!makeOnRead)
+        return false;
+    displayImage.waiting = true;
+    return true;
+}
+
+void entityImage::prepareLeftImage()
+{
+    // Made now, as it would have been then; later changes prepare at once
+    // again, as for any element in use.
+    makeOnRead = false;
+    displayImage.waiting = false;
+    updateDisplayImage();
+}
+
+void entityImage::prepareLeftImages(entityBase *element)
+{
+    if (!element)
+        return;
+    if (isImageElement(element)) {
+        auto *image = static_cast<entityImage *>(element);
+        if (image->displayImage.pending())
+            image->prepareLeftImage();
+        return;
+    }
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            prepareLeftImages(child);
+}
+
+void entityImage::dropDisplayImage()
+{
+    delete displayImage.current();
+    displayImage = nullptr;
+}
+
+void entityImage::countPrepared(uint64_t pixels) { pixelsPrepared.fetch_add(pixels, std::memory_order_relaxed); }
+
+uint64_t entityImage::preparedPixels() { return pixelsPrepared.load(std::memory_order_relaxed); }
 
 int entityImage::makeTreeIcon()
 {
@@ -211,6 +270,9 @@ bool entityImage::copyImageFrom(entityImage *destination, entityImage *source)
     destination->brightness = source->brightness;
     destination->contrast = source->contrast;
     destination->gamma = source->gamma;
+    // A copy of an image not needed yet (a move group's repetitions of one
+    // just read) is not needed yet either.
+    destination->makeOnRead = source->makeOnRead;
     return destination->setImage(copy) == RESULT_OK;
 }
 
@@ -334,8 +396,7 @@ bool entityImage::loadImageBlock(chunkReader *in)
         return false;
     delete sourceImage;
     sourceImage = picture.release();
-    delete displayImage;
-    displayImage = nullptr;
+    dropDisplayImage();
     viewBitmap = wxNullBitmap;
 
     // The corners come from the point block, so the element keeps the size

@@ -19,6 +19,39 @@
 #include <cstdint>
 
 class wxImage;
+class entityImage;
+
+// An image element's display image, which the element owns. Reading it
+// (as a pointer) gives the image as it stands, made first when its element
+// left the making for later (entityImage::prepareWhenRead): the views, the
+// job and a split group cutting pieces read it when they need it. Assigning
+// a pointer sets the image and ends the wait.
+class displayImageSlot {
+public:
+    explicit displayImageSlot(entityImage &owner) : owner(owner) {}
+    displayImageSlot(const displayImageSlot &) = delete;
+    displayImageSlot &operator=(const displayImageSlot &) = delete;
+
+    operator wxImage *() const { return get(); }
+    wxImage *operator->() const { return get(); }
+    wxImage *get() const;
+    displayImageSlot &operator=(wxImage *image)
+    {
+        held = image;
+        waiting = false;
+        return *this;
+    }
+    // The image as it stands, never made first.
+    wxImage *current() const { return held; }
+    // Whether the image is due but not made yet.
+    bool pending() const { return waiting; }
+
+private:
+    friend class entityImage;
+    entityImage &owner;
+    wxImage *held = nullptr;
+    bool waiting = false;
+};
 
 class entityImage : public entityBase {
 public:
@@ -45,13 +78,29 @@ public:
     // be made.
     int makeTreeIcon();
     // Gives destination a copy of the source's picture and image settings
-    // (destination's matrix is reset). False when the copy cannot be made;
-    // destination is unchanged then.
+    // (destination's matrix is reset); a source whose display image waits
+    // for its first read makes a destination that waits too. False when the
+    // copy cannot be made; destination is unchanged then.
     static bool copyImageFrom(entityImage *destination, entityImage *source);
 
-    wxImage *sourceImage;    // owned; 3 bytes per pixel, rows from the top
-    wxImage *displayImage;   // owned; sourceImage scaled to the element's size
-    wxBitmap viewBitmap;     // the views' cache of the display image
+    // Leaves the making of the display image's pixels to the first read of
+    // displayImage; the sizes, the resolution and the refusals of
+    // updateDisplayImage stay immediate. A project's reader asks this of
+    // every image it reads: opening a file then costs no preparation (a few
+    // bytes of picture can stand for 2^25 dithered pixels each), and what
+    // is never drawn or marked is never prepared. Ends at that first read.
+    void prepareWhenRead();
+    // Makes every display image left for later at or below the element
+    // (group members, not reference copies): what a thread that reads them
+    // needs done first, on the GUI thread, so that no two threads make one.
+    static void prepareLeftImages(entityBase *element);
+    // Pixels of display images made so far by all image elements (their
+    // scaling, corrections and reduction): the work preparation has cost.
+    static uint64_t preparedPixels();
+
+    wxImage *sourceImage;           // owned; 3 bytes per pixel, rows from the top
+    displayImageSlot displayImage;  // owned; sourceImage scaled to the element's size
+    wxBitmap viewBitmap;            // the views' cache of the display image
     double resolution;       // pixels per millimetre of sourceImage
     uint32_t bitmapMode;     // scanner bitmap mode and flags; kept for images too
     int32_t brightness;      // -100..100
@@ -76,6 +125,14 @@ public:
     }
 
 protected:
+    // For updateDisplayImage once the size of the display image is known:
+    // true when its pixels are left for the first read (the slot waits).
+    bool leftForFirstRead();
+    // Deletes the display image; one left for later is not made first.
+    void dropDisplayImage();
+    // Counts what a preparation made.
+    static void countPrepared(uint64_t pixels);
+
     // The image block that follows the element chunk's body.
     void saveImageBlock(chunkWriter *out);
     bool loadImageBlock(chunkReader *in);
@@ -86,5 +143,10 @@ protected:
     bool loadKindBlocks(chunkReader *in) override;
 
 private:
+    friend class displayImageSlot;
+    // The first read of a display image left for it.
+    void prepareLeftImage();
+
     wxBitmap *treeIconBitmap;  // what makeTreeIcon made; owned
+    bool makeOnRead = false;   // prepareWhenRead until the first read
 };

@@ -77,13 +77,11 @@ int entityScannerBitmap::updateDisplayImage()
     const double h = std::trunc((transformedPoints[0].y - transformedPoints[1].y) * resolution + SLACK);
     if (!(w >= 1 && h >= 1)) {
         // Scaled to nothing (or mirrored): there is nothing to mark.
-        delete displayImage;
-        displayImage = nullptr;
+        dropDisplayImage();
         return RESULT_OK;
     }
     if (!displaySizeAllowed(w, h)) {
-        delete displayImage;
-        displayImage = nullptr;
+        dropDisplayImage();
         return RESULT_NO_MEMORY;
     }
     const int width = static_cast<int>(w);
@@ -92,36 +90,31 @@ int entityScannerBitmap::updateDisplayImage()
     // preparing it again would apply the corrections twice (moving the
     // element would brighten it step by step). Settings changes go through
     // reprocess, which starts from the source.
-    if (displayImage && displayImage->IsOk() && displayImage->GetWidth() == width &&
-        displayImage->GetHeight() == height)
+    const wxImage *prepared = displayImage.current();
+    if (prepared && prepared->IsOk() && prepared->GetWidth() == width && prepared->GetHeight() == height)
         return RESULT_OK;
-    delete displayImage;
-    displayImage = nullptr;
+    dropDisplayImage();
+    if (leftForFirstRead())
+        return RESULT_OK;
     wxImage scaled = sourceImage->Scale(width, height, wxIMAGE_QUALITY_HIGH);
     if (!scaled.IsOk())
         return RESULT_NO_MEMORY;
     // Its own pixels, not shared with the scaling's result.
-    displayImage = new (std::nothrow) wxImage(scaled.Copy());
-    if (!displayImage || !displayImage->IsOk()) {
-        delete displayImage;
-        displayImage = nullptr;
+    std::unique_ptr<wxImage> made(new (std::nothrow) wxImage(scaled.Copy()));
+    if (!made || !made->IsOk())
         return RESULT_NO_MEMORY;
-    }
     if (brightness != 0 || contrast != 0 || gamma != 0) {
-        unsigned char *pixels = displayImage->GetData();
+        unsigned char *pixels = made->GetData();
         adjustImageColours(pixels, pixels, width, height, brightness, contrast, gamma, 0, 0, 0);
     }
     switch (bitmapMode & 0xF) {
-    case 1: {
-        wxImage *dithered = quantiseImage(displayImage);
-        delete displayImage;
-        displayImage = dithered;
-        if (!displayImage)
+    case 1:
+        made.reset(quantiseImage(made.get()));
+        if (!made)
             return RESULT_NO_MEMORY;
         break;
-    }
     case 2: {
-        unsigned char *p = displayImage->GetData();
+        unsigned char *p = made->GetData();
         const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
         for (size_t i = 0; i < n; ++i)
             p[i] = p[i] > 128 ? 255 : 0;
@@ -130,13 +123,14 @@ int entityScannerBitmap::updateDisplayImage()
     default:
         break;
     }
+    displayImage = made.release();
+    countPrepared(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
     return RESULT_OK;
 }
 
 void entityScannerBitmap::reprocess()
 {
-    delete displayImage;
-    displayImage = nullptr;
+    dropDisplayImage();
     viewBitmap = wxNullBitmap;
     updateDisplayImage();
     host().refreshCanvas();

@@ -79,6 +79,8 @@ void hostServices::showDeviceMessage(deviceMessageKind kind, const wxString &mes
                  static_cast<const char *>(message.utf8_str()));
 }
 
+void hostServices::whileWaitingForDevice() {}
+
 void hostServices::exitProcess(int code)
 {
     std::fflush(nullptr);

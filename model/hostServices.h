@@ -168,6 +168,12 @@ public:
     // base writes "title: message" to the standard error stream.
     virtual void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent);
 
+    // What the GUI thread does now and then while it waits for a device
+    // plug-in (a bounded call, or the end of a job's threads) that has not
+    // answered at once: repaint the windows, never run their other
+    // handlers. The base does nothing, so headless waits are plain waits.
+    virtual void whileWaitingForDevice();
+
     // Ends the process when the main window goes. The base flushes the
     // streams and exits with the code.
     virtual void exitProcess(int code);

@@ -553,6 +553,8 @@ bool vadoProject::readImage(const chunkHeader &header, chunkReader &in, projectD
         ++dropped;
         return true;
     }
+    // Its display image is made when something first needs it.
+    image->prepareWhenRead();
     bool ok = false;
     image->load(&in, &ok, project, group);
     if (!ok) {
@@ -590,6 +592,10 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
         ++dropped;
         return true;
     }
+    // Its prepared image is made when something first needs it: several
+    // bitmaps of 2^25 dithered pixels each would otherwise cost tens of
+    // seconds at every Open, drawn or not.
+    bitmap->prepareWhenRead();
     bool ok = false;
     bitmap->load(&in, &ok, project, group);
     if (!ok) {

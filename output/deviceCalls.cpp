@@ -3,6 +3,7 @@
 #include "model/hostServices.h"
 #include "output/deviceMessages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,9 @@
 namespace {
 
 std::atomic<unsigned> answerBound{DEVICE_ANSWER_MS};
+// How long a wait goes between two runs of the hook, in ms: a call that
+// answers within this never runs it.
+constexpr unsigned WAIT_STEP_MS = 40;
 
 struct pendingCall {
     std::mutex mutex;
@@ -65,7 +69,27 @@ void finished(const void *key)
     }
 }
 
+// Waits (under the call's lock) until the call returned or the bound has
+// passed; the wait hook runs between the steps, without the lock.
+bool waitForReturn(std::unique_lock<std::mutex> &lock, pendingCall &state, unsigned boundMs)
+{
+    using clock = std::chrono::steady_clock;
+    const clock::time_point until = clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        const clock::time_point step = std::min(until, clock::now() + std::chrono::milliseconds(WAIT_STEP_MS));
+        if (state.done.wait_until(lock, step, [&] { return state.returned; }))
+            return true;
+        if (clock::now() >= until)
+            return false;
+        lock.unlock();
+        whileWaitingForDevice();
+        lock.lock();
+    }
+}
+
 } // namespace
+
+void whileWaitingForDevice() { host().whileWaitingForDevice(); }
 
 unsigned deviceAnswerBound() { return answerBound.load(); }
 void setDeviceAnswerBound(unsigned milliseconds) { answerBound.store(milliseconds); }
@@ -121,7 +145,7 @@ deviceAnswer callDevice(const void *key, std::function<void()> call, std::functi
         return deviceAnswer::answered;
     }
     std::unique_lock<std::mutex> lock(state->mutex);
-    if (state->done.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return state->returned; }))
+    if (waitForReturn(lock, *state, boundMs))
         return deviceAnswer::answered;
     state->abandoned = true;
     if (before) {

@@ -56,6 +56,10 @@ deviceAnswer askDevice(const void *key, F function, R *result, unsigned boundMs 
     return answer;
 }
 
+// What the GUI thread does between the steps of a wait for a plug-in
+// that has not answered at once: the host's whileWaitingForDevice.
+void whileWaitingForDevice();
+
 // Whether calls of the key have not returned or something kept for it
 // still runs.
 bool deviceCallsPending(const void *key);

@@ -2,6 +2,8 @@
 
 #include "model/hostServices.h"
 #include "output/ExternalIOLib.h"
+#include "output/dataProcessing.h"
+#include "output/deviceCalls.h"
 #include "output/deviceMessages.h"
 
 #include <cstring>
@@ -76,19 +78,39 @@ wxString formatPluginError(const pluginErrorReport &report)
     return name + ":\n" + text;
 }
 
+namespace {
+
+// The report with plain copies of its texts, so that nothing is shared
+// between the thread that asked the plug-in and the one that shows it.
+pluginErrorReport ownCopy(pluginErrorReport report)
+{
+    report.name = wxString(report.name.wc_str());
+    report.libraryPath = wxString(report.libraryPath.wc_str());
+    report.ownMessage = wxString(report.ownMessage.wc_str());
+    return report;
+}
+
+} // namespace
+
 void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow *parent)
 {
-    host().showDeviceMessage(deviceMessageKind::error, formatPluginError(collectPluginError(code, library, instance)),
-                             parent);
+    // The plug-in is asked for its name and message like for anything
+    // else, within the bound: a plug-in that does not answer is named in
+    // the box that says so instead.
+    pluginErrorReport report;
+    if (library) {
+        auto ask = [code, library, instance] { return ownCopy(collectPluginError(code, library, instance)); };
+        if (!askedInTime(library, askDevice(library, ask, &report), parent))
+            return;
+    } else {
+        report = collectPluginError(code, nullptr, instance);
+    }
+    host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), parent);
 }
 
 void showPluginErrorLater(int code, ExternalIOLib *library, void *instance)
 {
-    pluginErrorReport report = collectPluginError(code, library, instance);
-    // Plain copies of the texts, so that nothing is shared across threads.
-    report.name = wxString(report.name.wc_str());
-    report.libraryPath = wxString(report.libraryPath.wc_str());
-    report.ownMessage = wxString(report.ownMessage.wc_str());
+    const pluginErrorReport report = ownCopy(collectPluginError(code, library, instance));
     host().callOnGuiThread([report] {
         host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), nullptr);
     });

@@ -35,7 +35,9 @@ pluginErrorReport collectPluginError(int code, ExternalIOLib *library, void *ins
 // never left unreported.
 wxString formatPluginError(const pluginErrorReport &report);
 
-// The box: title "Error", error icon, OK, over the parent. GUI thread.
+// The box: title "Error", error icon, OK, over the parent. GUI thread: the
+// plug-in is asked within the bound of deviceCalls.h, and one that does
+// not answer is told about (once) instead.
 void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow *parent);
 // The same from any thread: the plug-in is asked now, the box is shown on
 // the GUI thread.

@@ -1,6 +1,7 @@
 #include "output/markSession.h"
 
 #include "model/entityGroup.h"
+#include "model/entityImage.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -44,6 +45,10 @@ markSession::markSession(dataProcessing *driver, projectData *projectRecord, ent
 #if !QV_EDITION_TOOL
     pilotPen = project ? pilotPenIndex(project) : 0;
 #endif
+    // The job's thread reads the scanner bitmaps' prepared images; those a
+    // project's reader left for later are made here, on the GUI thread.
+    if (project)
+        entityImage::prepareLeftImages(project->rootGroup);
     // The outline elements are made here, on the GUI thread; the pilot
     // thread only fills them.
     for (int source = 0; source < 2; ++source)
@@ -266,6 +271,7 @@ bool markSession::waitForThreads(unsigned boundMs)
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
+        whileWaitingForDevice();
         tova_util_sleep(CLOSE_STEP_MS);
     }
 }

@@ -10,7 +10,8 @@ bool readScannerBitmapImage(entityBase *element, scannerBitmapImage *image)
         return false;
     auto *bitmap = static_cast<entityScannerBitmap *>(element);
     // The walk runs while the modal mark dialog keeps the user from
-    // editing, so the prepared image stays as it is during the pass.
+    // editing, so the prepared image stays as it is during the pass; the
+    // mark session made those left for later before its threads started.
     const wxImage *prepared = bitmap->displayImage;
     if (!prepared || !prepared->IsOk() || prepared->GetWidth() <= 0 || prepared->GetHeight() <= 0)
         return false;

@@ -95,7 +95,8 @@ enum : unsigned {
     HANG_CREATE = 4,       // tova_create_instance2
     HANG_INIT = 8,         // tova_init
     HANG_EXIT = 16,        // tova_exit
-    HANG_CONFIG_INFO = 32  // tova_get_config_info_data
+    HANG_CONFIG_INFO = 32, // tova_get_config_info_data
+    HANG_ERROR_MESSAGE = 64  // tova_get_error_message
 };
 unsigned hangCalls = 0;
 int heldCalls = 0;
@@ -109,9 +110,16 @@ void holdWhileHung(unsigned kind)
     hangReleased.wait(lock, [&] { return !(hangCalls & kind); });
     --heldCalls;
 }
-int refuseSkip = 0;
-int refuseCode = 0;
-std::string refuseMessage;
+// A call refused on purpose (qv_simdev_refuse_block, qv_simdev_refuse_init):
+// after `skip` calls that pass, the next fails with `code`; guarded by
+// controlMutex.
+struct refusal {
+    int skip = 0;
+    int code = 0;
+    std::string message;  // what tova_get_error_message gives for IO_ERR_PLUGIN_OWN
+};
+refusal blockRefusal;
+refusal initRefusal;
 std::atomic<bool> combineReports{false};
 std::atomic<int> liveInstances{0};
 std::atomic<int> nextSerial{1};
@@ -718,6 +726,24 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
 
 simInstance *asInstance(void *instance) { return static_cast<simInstance *>(instance); }
 
+// The code of a refusal due now (0: none); the instance then has the
+// refusal's message for IO_ERR_PLUGIN_OWN, none for other codes.
+int refused(refusal &r, simInstance *s)
+{
+    std::lock_guard<std::mutex> lock(controlMutex);
+    if (r.code == 0)
+        return 0;
+    if (r.skip > 0) {
+        --r.skip;
+        return 0;
+    }
+    const int code = r.code;
+    r.code = 0;
+    std::lock_guard<std::mutex> instanceLock(s->mutex);
+    s->errorMessage = code == IO_ERR_PLUGIN_OWN ? r.message : std::string();
+    return code;
+}
+
 } // namespace
 
 // ---- test controls ---------------------------------------------------------------------
@@ -747,9 +773,14 @@ SIMDEV_EXPORT void qv_simdev_clear_transcript(void)
 SIMDEV_EXPORT void qv_simdev_refuse_block(int skip, int code, const char *message)
 {
     std::lock_guard<std::mutex> lock(controlMutex);
-    refuseSkip = skip;
-    refuseCode = code;
-    refuseMessage = message ? message : "";
+    blockRefusal = {skip, code, message ? message : ""};
+}
+
+// The same for tova_init: the next one of any instance fails with `code`.
+SIMDEV_EXPORT void qv_simdev_refuse_init(int code, const char *message)
+{
+    std::lock_guard<std::mutex> lock(controlMutex);
+    initRefusal = {0, code, message ? message : ""};
 }
 
 // On: a card announces the last block it passes on in a job together with
@@ -760,9 +791,10 @@ SIMDEV_EXPORT int qv_simdev_live_instances(void) { return liveInstances.load(); 
 
 // A device that stops answering in the calls named by the bits of `calls`
 // (1 tova_set_bin_value, 2 the stop, 4 tova_create_instance2, 8 tova_init,
-// 16 tova_exit, 32 tova_get_config_info_data): each such call waits
-// without end until a later call without its bit releases it. A call held
-// keeps nothing locked, so a call of another kind still answers.
+// 16 tova_exit, 32 tova_get_config_info_data, 64 tova_get_error_message):
+// each such call waits without end until a later call without its bit
+// releases it. A call held keeps nothing locked, so a call of another kind
+// still answers.
 //
 // qv_simdev_hang: with blocks set, every tova_set_bin_value
 // (the block call) waits without end, with stops set every stop
@@ -838,6 +870,10 @@ SIMDEV_EXPORT int tova_init(void *instance)
     note(s->serial, "init refused %d", IO_ERR_DEVICE);
     return IO_ERR_DEVICE;
 #else
+    if (const int code = refused(initRefusal, s)) {
+        note(s->serial, "init refused %d", code);
+        return code;
+    }
     std::lock_guard<std::mutex> lock(s->mutex);
     if (!s->running) {
         s->quit = false;
@@ -1148,22 +1184,9 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
     if (input != IO_BINARY_BLOCKS)
         return IO_ERR_IO_NOT_SUPPORTED;
     holdWhileHung(HANG_BLOCKS);
-    {
-        std::lock_guard<std::mutex> lock(controlMutex);
-        if (refuseCode != 0) {
-            if (refuseSkip > 0) {
-                --refuseSkip;
-            } else {
-                const int code = refuseCode;
-                refuseCode = 0;
-                {
-                    std::lock_guard<std::mutex> instanceLock(s->mutex);
-                    s->errorMessage = code == IO_ERR_PLUGIN_OWN ? refuseMessage : std::string();
-                }
-                note(s->serial, "refused %d", code);
-                return code;
-            }
-        }
+    if (const int code = refused(blockRefusal, s)) {
+        note(s->serial, "refused %d", code);
+        return code;
     }
     const uint32_t length = checkedLength(data);
     if (length == 0) {
@@ -1238,6 +1261,7 @@ SIMDEV_EXPORT int tova_get_error_message(void *instance, int size, char *buffer)
     simInstance *s = asInstance(instance);
     if (!s || !buffer || size <= 0)
         return 0;
+    holdWhileHung(HANG_ERROR_MESSAGE);
     std::lock_guard<std::mutex> lock(s->mutex);
     if (s->errorMessage.empty())
         return 0;

@@ -4,6 +4,11 @@
 #include "test_paint_support.h"
 
 #include "canvas/canvasView.h"
+#include "model/entityScannerBitmap.h"
+#include "model/vadoProject.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <cstring>
 
@@ -408,6 +413,45 @@ TEST_F(elementPassTest, BigImagesAreScaledOnlyForTheirVisiblePart)
         canvas->SetViewState(shown);
     }
     EXPECT_TRUE(record().of('B').empty());
+}
+
+// A scanner bitmap read from a project file has its prepared image made
+// when the canvas first draws it, not while the file is read, and is drawn
+// as one prepared at once: thresholded, one pixel per spot of its pen.
+TEST_F(elementPassTest, BitmapsReadFromAFileArePreparedWhenFirstDrawn)
+{
+    penData *pen = addPen(0, 0, false, 1000);  // 0.1 mm: 10 pixels per mm
+    auto *bitmap = new entityScannerBitmap(project, project->rootGroup);
+    // 4 x 2 mm: blue on the left, olive on the right.
+    auto *picture = new wxImage(4, 2);
+    picture->SetRGB(wxRect(0, 0, 2, 2), 0, 0, 200);
+    picture->SetRGB(wxRect(2, 0, 2, 2), 200, 200, 0);
+    bitmap->resolution = 1;
+    ASSERT_EQ(bitmap->setImage(picture), 0);
+    bitmap->bitmapMode = 2;
+    bitmap->pen = pen;
+    bitmap->descriptor = new entityDescriptor(1);
+    vado_matrix_translate(bitmap->matrix, 30, 100, 0);
+    project->rootGroup->addChild(bitmap, bitmap->descriptor, false, false);
+    const wxString path = wxFileName::CreateTempFileName("qvbitmap");
+    ASSERT_EQ(vadoProject().save(path, project, false), 0);
+    project->rootGroup->removeAll(true);
+
+    const uint64_t before = entityImage::preparedPixels();
+    ASSERT_EQ(vadoProject().load(path, project, false), PROJECT_LOAD_OK);
+    wxRemoveFile(path);
+    ASSERT_EQ(project->rootGroup->getChildCount(), 1);
+    EXPECT_EQ(entityImage::preparedPixels(), before);
+
+    canvasViewState shown = canvas->GetViewState();
+    shown.zoom = 5;
+    canvas->SetViewState(shown);
+    const wxImage painted = paint();
+    EXPECT_EQ(entityImage::preparedPixels() - before, 40u * 20u);
+    // Thresholded: 0 stays 0, 200 becomes 255.
+    EXPECT_EQ(rgbAt(painted, 155, H - 495), BLUE);
+    EXPECT_EQ(rgbAt(painted, 165, H - 495), 0x00FFFFu);
+    EXPECT_EQ(rgbAt(painted, 175, H - 495), project->backgroundColour);
 }
 
 class canvasPaintTest : public paintTest {

@@ -509,35 +509,45 @@ TEST_F(driverTest, callbacksNeverReachADriverThatIsGone)
 }
 
 // A device whose plug-in stops answering while the driver opens or closes
-// it: the call comes back within the bound, the user is told once which
-// device does not answer, a card that did not open leaves the driver
-// closed, a motion controller is left out, and what the plug-in made is
-// ended only once it answers again.
+// it (also when asked for its error text after its init failed): the call
+// comes back within the bound, the user is told once which device does not
+// answer, a card that did not open leaves the driver closed, a motion
+// controller is left out, and what the plug-in made is ended only once it
+// answers again.
 TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
 {
     setDeviceAnswerBound(100);
     setPath(project.motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
-    enum : unsigned { CREATE = 4, INIT = 8, EXIT = 16 };
+    enum : unsigned { CREATE = 4, INIT = 8, EXIT = 16, ERROR_TEXT = 64 };
     struct row {
         const char *what;
         ExternalIOLib *library;
         unsigned calls;
+        bool initFails;  // with the plug-in's own error, whose text is asked for
         bool cardOpens;
         bool motionOpens;
         bool whileClosing;
         const char *shown;
     };
     const row rows[] = {
-        {"card create", card, CREATE, false, false, false, "Simulated scanner card:\nThe device does not answer!"},
-        {"card init", card, INIT, false, false, false, "Simulated scanner card:\nThe device does not answer!"},
-        {"motion init", motion, INIT, true, false, false,
+        {"card create", card, CREATE, false, false, false, false,
+         "Simulated scanner card:\nThe device does not answer!"},
+        {"card init", card, INIT, false, false, false, false, "Simulated scanner card:\nThe device does not answer!"},
+        {"card error text", card, ERROR_TEXT, true, false, false, false,
+         "Simulated scanner card:\nThe device does not answer!"},
+        {"motion init", motion, INIT, false, true, false, false,
          "Simulated motion controller:\nThe device does not answer!"},
-        {"card exit", card, EXIT, true, true, true, "Simulated scanner card:\nThe device does not answer!"},
+        {"motion error text", motion, ERROR_TEXT, true, true, false, false,
+         "Simulated motion controller:\nThe device does not answer!"},
+        {"card exit", card, EXIT, false, true, true, true, "Simulated scanner card:\nThe device does not answer!"},
     };
     for (const row &r : rows) {
         auto hang = simSymbol<void (*)(unsigned)>(r.library, "qv_simdev_hang_calls");
         auto held = simSymbol<int (*)()>(r.library, "qv_simdev_held_calls");
-        ASSERT_TRUE(hang && held) << r.what;
+        auto refuseInit = simSymbol<void (*)(int, const char *)>(r.library, "qv_simdev_refuse_init");
+        ASSERT_TRUE(hang && held && refuseInit) << r.what;
+        if (r.initFails)
+            refuseInit(IO_ERR_PLUGIN_OWN, "Interlock open");
         setupDevices(&project);
         driver = std::make_unique<dataProcessing>(&project, nullptr);
         if (!r.whileClosing)

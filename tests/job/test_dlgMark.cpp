@@ -6,17 +6,24 @@
 
 #include "app/guiTestSupport.h"
 #include "devices/devicesTestSupport.h"
+#include "job/bitmapTestSupport.h"
 
 #include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/vadoProject.h"
+#include "output/scannerBitmapOutput.h"
 #include "output/ui/DlgMark.h"
+#include "output/ui/deviceWaitRepaint.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -35,6 +42,13 @@ public:
         else
             wxTheApp->CallAfter(std::move(call));
     }
+    // As the program's host does, when the test asks for it.
+    void whileWaitingForDevice() override
+    {
+        if (repaintWhileWaiting)
+            repaintWindowsWhileWaiting();
+    }
+    bool repaintWhileWaiting = false;
 };
 
 bool pumpUntil(const std::function<bool()> &condition, double seconds = 10.0)
@@ -187,6 +201,30 @@ TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
     EXPECT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
 }
 
+// A scanner bitmap read from a project file and never drawn: the file's
+// reader left its prepared image for later, and the job marks it from the
+// image as it would have been prepared at once.
+TEST_F(dlgMarkTest, aBitmapReadFromAFileIsMarkedFromItsPreparedImage)
+{
+    installScannerBitmapOutput();
+    addGreyBitmap(&project, project.rootGroup, pen)->descriptor = new entityDescriptor(1);
+    const wxString path = wxFileName::CreateTempFileName("qvmark");
+    ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
+    project.rootGroup->removeAll(true);
+    const uint64_t before = entityImage::preparedPixels();
+    ASSERT_EQ(vadoProject().load(path, &project, false), PROJECT_LOAD_OK);
+    wxRemoveFile(path);
+    ASSERT_EQ(entityImage::preparedPixels(), before);
+
+    configureCard();
+    openDialog();
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
+    EXPECT_EQ(linesWith(card, greyBitmapImageLine()).size(), 1u) << greyBitmapImageLine();
+    EXPECT_EQ(linesWith(card, "job done").size(), 1u);
+    setScannerBitmapReader(nullptr);
+}
+
 TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)
 {
     for (int i = 0; i < 100; ++i)
@@ -253,21 +291,26 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
 }
 
 // Opening the devices when the card's plug-in does not answer (it makes
-// no instance, or its init never returns): the dialog comes up within the
-// bound, says which device does not answer, offers only Cancel, and the
-// plug-in's instance is ended once it answers again.
+// no instance, its init never returns, or it fails and then never gives
+// its error text): the dialog comes up within the bound, says which device
+// does not answer, offers only Cancel, and the plug-in's instance is ended
+// once it answers again.
 TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
 {
     configureCard();
     setDeviceAnswerBound(200);
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
-    ASSERT_TRUE(hang && held);
+    auto refuseInit = simSymbol<void (*)(int, const char *)>(card, "qv_simdev_refuse_init");
+    ASSERT_TRUE(hang && held && refuseInit);
     const struct {
         const char *name;
         unsigned calls;
-    } cases[] = {{"create", 4}, {"init", 8}};
+        bool initFails;  // and the card's own error text is asked for
+    } cases[] = {{"create", 4, false}, {"init", 8, false}, {"error text", 64, true}};
     for (const auto &c : cases) {
+        if (c.initFails)
+            refuseInit(IO_ERR_PLUGIN_OWN, "Interlock open");
         hang(c.calls);
         const auto start = std::chrono::steady_clock::now();
         openDialog();
@@ -290,6 +333,58 @@ TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
         EXPECT_EQ(liveInstances(card), 0) << c.name;
         EXPECT_TRUE(messages.take().empty()) << c.name;
     }
+}
+
+// While Stop waits for a device that does not answer, the windows are
+// repainted: the dialog, invalidated before Stop, is painted inside Stop's
+// wait, before any event is handled after it, and no handler of the dialog
+// runs meanwhile.
+TEST_F(dlgMarkTest, windowsArePaintedWhileADeviceIsWaitedFor)
+{
+    hostPosting.repaintWhileWaiting = true;
+    configureCard();
+    auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+    ASSERT_TRUE(hang && held);
+    openDialog();
+    int paints = 0;
+    dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent &event) {
+        wxPaintDC dc(dialog);
+        ++paints;
+        event.Skip();
+    });
+    int closes = 0;
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent &event) {
+        ++closes;
+        event.Skip();
+    });
+    // On screen: painted once.
+    ASSERT_TRUE(pumpUntil([&] {
+        wxYield();
+        return paints > 0;
+    }));
+    dialog->session()->answerBoundMs = 300;
+    hang(1, 0);
+    click(dialog->markButton);
+    ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
+
+    paints = 0;
+    dialog->Refresh();
+    // A close request waits for the end of the wait, as every other event.
+    wxCloseEvent request(wxEVT_CLOSE_WINDOW, dialog->GetId());
+    request.SetEventObject(dialog);
+    request.SetCanVeto(true);
+    dialog->GetEventHandler()->AddPendingEvent(request);
+    click(dialog->stopButton);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+
+    hang(0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0 && closes == 1; }));
+    flushPendingDeletes();
+    EXPECT_EQ(dialog, nullptr);
+    messages.take();
 }
 
 // A new project (closeDeviceDriver) while a mark job still waits on the

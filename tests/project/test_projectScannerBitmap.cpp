@@ -3,6 +3,7 @@
 
 #include "project/projectTestSupport.h"
 
+#include "model/entityMoveGroup.h"
 #include "model/entityScannerBitmap.h"
 #include "model/penData.h"
 #include "model/projectForm.h"
@@ -27,6 +28,40 @@ protected:
         EXPECT_EQ(bitmap->setImage(picture), RESULT_OK);
         bitmap->descriptor = new entityDescriptor(1);
         bitmap->pen = project.pens[0];
+        return bitmap;
+    }
+    // The pens and the elements, as a project file holds them.
+    static std::vector<uint8_t> fileOf(projectData &from)
+    {
+        chunkWriter out;
+        out.putId("FORM");
+        const uint64_t form = out.position();
+        out.putU32(0);
+        out.putId("QUOR");
+        for (const penData *pen : from.pens) {
+            const uint64_t chunk = out.beginChunk("LPEN");
+            uint8_t record[sizeof(penData)];
+            projectForm::encodePen(*pen, record);
+            out.write(record, sizeof(record));
+            out.endChunk(chunk);
+        }
+        vadoProject::writeEntities(&from, &out);
+        out.endChunk(form);
+        EXPECT_FALSE(out.failed());
+        return out.memory();
+    }
+    // A dithered bitmap of 2 x 2 pixels over 1 mm at a spot of 0.0002 mm:
+    // 5000 x 5000 pixels to prepare; its pitch set, its image not made.
+    entityScannerBitmap *addHostileBitmap(entityGroup *group, double x)
+    {
+        entityScannerBitmap *bitmap = makeBitmap(2, 2, 2, 2);
+        bitmap->bitmapMode = 1;
+        bitmap->name = "Scanner Bitmap";  // as read
+        vado_matrix_translate(bitmap->matrix, x, 0, 0);
+        bitmap->prepareWhenRead();
+        EXPECT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        EXPECT_DOUBLE_EQ(bitmap->resolution, 5000.0);
+        group->addChild(bitmap, bitmap->descriptor, false, false);
         return bitmap;
     }
     std::vector<uint8_t> pixels(const wxImage *image)
@@ -192,6 +227,101 @@ TEST_F(scannerBitmapTest, ProjectReadBoundsWhatABitmapCosts)
         loaded.rootGroup->removeAll(true);
         source.rootGroup->removeAll(true);
     }
+}
+
+// A hostile project: eight dithered bitmaps of a few bytes each, every one
+// within the prepared image's bound (1 mm at a spot of 0.0002 mm: 5000 x
+// 5000 pixels) but together 200 M pixels to dither at every Open. Reading
+// the project prepares none of them; a bitmap is prepared when it is first
+// needed, exactly as it would have been, and only that one; the project is
+// saved as it was read.
+TEST_F(scannerBitmapTest, OpeningPreparesNoImageUntilItIsNeeded)
+{
+    project.pens[1]->spotSize = 1000;  // 0.1 mm: 10 pixels per mm
+    for (int i = 0; i < 8; ++i)
+        addHostileBitmap(project.rootGroup, i);
+    // 4 x 2 mm: 40 x 20 dithered pixels.
+    entityScannerBitmap *small = makeBitmap(4, 2, 1, 2);
+    small->pen = project.pens[1];
+    small->bitmapMode = 1;
+    small->brightness = 30;
+    small->name = "Scanner Bitmap";
+    vado_matrix_translate(small->matrix, 10, 5, 0);
+    project.rootGroup->addChild(small, small->descriptor, false, false);
+    // A light-table image of 3 x 3 pixels stretched over 3 m: 9 M pixels to
+    // scale.
+    auto *light = new entityImage(&project, project.rootGroup);
+    light->resolution = 1;
+    ASSERT_EQ(light->setImage(new wxImage(3, 3)), RESULT_OK);
+    vado_matrix_scale(light->matrix, 1000, 1000, 1);
+    light->name = "Template";
+    light->descriptor = new entityDescriptor(1);
+    project.rootGroup->addChild(light, light->descriptor, false, false);
+    ASSERT_EQ(small->updateGeometry(true), RESULT_OK);
+    const std::vector<uint8_t> eager = pixels(small->displayImage);
+    ASSERT_EQ(eager.size(), 40u * 20u * 3u);
+
+    const std::vector<uint8_t> file = fileOf(project);
+
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged" : "opened");
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        const uint64_t before = entityImage::preparedPixels();
+        unsigned dropped = 0;
+        ASSERT_EQ(loadBytes(file, &loaded, merge, &dropped), PROJECT_LOAD_OK);
+        EXPECT_EQ(dropped, 0u);
+        EXPECT_EQ(entityImage::preparedPixels() - before, 0u) << "pixels prepared while reading";
+        ASSERT_EQ(loaded.rootGroup->getChildCount(), 10);
+
+        // Needed: drawn or marked.
+        auto *back = static_cast<entityScannerBitmap *>(*std::next(loaded.rootGroup->children.begin(), 8));
+        EXPECT_EQ(pixels(back->displayImage), eager);
+        EXPECT_EQ(entityImage::preparedPixels() - before, 40u * 20u);
+        EXPECT_DOUBLE_EQ(back->resolution, 10.0);
+
+        // What was opened is what is written, prepared or not.
+        if (!merge)
+            expectSameProjectFiles(file, fileOf(loaded));
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
+// A move group repeating such a bitmap: its repetitions, copies of a bitmap
+// not needed yet, are not prepared while the file is read either.
+TEST_F(scannerBitmapTest, RepetitionsOfABitmapReadFromAFileWaitToo)
+{
+    auto *group = new entityMoveGroup(&project, project.rootGroup);
+    group->name = "move";
+    project.rootGroup->addChild(group, nullptr, false, false);
+    addHostileBitmap(group, 0);
+    group->params.mode = MOVE_MODE_GRID;
+    group->params.stepsX = 3;
+    group->params.stepsY = 2;
+    group->recalculate(true);
+    const std::vector<uint8_t> file = fileOf(project);
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    const uint64_t before = entityImage::preparedPixels();
+    ASSERT_EQ(loadBytes(file, &loaded, false), PROJECT_LOAD_OK);
+    EXPECT_EQ(entityImage::preparedPixels() - before, 0u) << "pixels prepared while reading";
+    ASSERT_EQ(loaded.rootGroup->getChildCount(), 1);
+    auto *back = static_cast<entityGroup *>(loaded.rootGroup->getChild(true));
+    size_t bitmaps = 0;
+    for (entityBase *child : back->children)
+        if (child->type == ENTITY_TYPE_SCANNER_BITMAP) {
+            ++bitmaps;
+            EXPECT_TRUE(static_cast<entityScannerBitmap *>(child)->displayImage.pending());
+        } else if (isGroupElement(child)) {
+            for (entityBase *copy : static_cast<entityGroup *>(child)->children)
+                if (copy->type == ENTITY_TYPE_SCANNER_BITMAP) {
+                    ++bitmaps;
+                    EXPECT_TRUE(static_cast<entityScannerBitmap *>(copy)->displayImage.pending());
+                }
+        }
+    EXPECT_GE(bitmaps, 6u) << "the bitmap and its repetitions";
+    loaded.rootGroup->removeAll(true);
 }
 
 TEST_F(scannerBitmapTest, ReprocessStartsFromTheSource)
