@@ -114,7 +114,8 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
     std::vector<double> step, stepFrame, release;
     // Where the hover finds the mode's handle: around the selection's box
     // (x -50 ... 49.9 mm, y -49 ... 50 mm), on point 500 of the single
-    // element, or far from everything for the pan.
+    // element, or on empty canvas far from the box for the pan (that press
+    // empties the selection, as it does for the user).
     const int left = canvas->MmToPixelX(-50.0), right = canvas->MmToPixelX(49.9);
     const int top = SIZE - canvas->MmToPixelY(50.0);
     int x0 = SIZE + 100, y0 = SIZE + 100;
@@ -141,15 +142,22 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
     for (int round = 0; round < ROUNDS; ++round) {
         pointDragMode = c.pointDrag;
         send(canvas, wxEVT_MOTION, x0, y0, false);
-        if (canvas->EditMode() != c.mode)
+        if (canvas->EditMode() != c.mode) {
+            // A press elsewhere would select or pan instead: no figures.
             std::fprintf(stderr, "drag_step: the hover chose mode %d for %s\n", canvas->EditMode(), c.name);
+            pointDragMode = false;
+            r.skipped = true;
+            return r;
+        }
         send(canvas, wxEVT_LEFT_DOWN, x0, y0, true);
         // The first step must have done something, or the figures mean nothing.
-        const entityBase *watched = single ? single : selectionGroup.getChild(true);
+        const entityBase *watched = c.mode == EDIT_MODE_NONE ? nullptr : single ? single : selectionGroup.getChild(true);
         // The point under the pointer is the first within the pick
         // tolerance, a neighbour of point 500 at this density.
-        const uint32_t watchedIndex = c.pointDrag ? static_cast<uint32_t>(canvas->DragIndex()) : watched->pointCount / 2;
-        const geometryPoint before = watched->transformedPoints[watchedIndex];
+        const uint32_t watchedIndex = c.pointDrag ? static_cast<uint32_t>(canvas->DragIndex())
+                                      : watched   ? watched->pointCount / 2
+                                                  : 0;
+        const geometryPoint before = watched ? watched->transformedPoints[watchedIndex] : geometryPoint{};
         const int offsetBefore = canvas->GetViewState().offsetX + canvas->GetViewState().offsetY;
         for (int k = 1; k <= steps; ++k) {
             const double a = 2 * M_PI * k / 25;
@@ -163,9 +171,9 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
             canvas->Draw(dc);
             const double f = msSince(t0);
             if (k == 1 && round == 0) {
-                const geometryPoint &after = watched->transformedPoints[watchedIndex];
-                const bool changed = c.mode == EDIT_MODE_NONE ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
-                                                              : after.x != before.x || after.y != before.y;
+                const bool changed = !watched ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
+                                              : watched->transformedPoints[watchedIndex].x != before.x ||
+                                                    watched->transformedPoints[watchedIndex].y != before.y;
                 if (!changed)
                     std::fprintf(stderr, "drag_step: %s changed nothing\n", c.name);
             }
@@ -248,7 +256,8 @@ int main(int argc, char **argv)
         for (const modeCase &c : modes) {
             const modeResult r = runMode(canvas, dc, c, steps, single);
             if (r.skipped) {
-                std::printf("%-17s %-18s   (one element only)\n", layoutName, c.name);
+                std::printf("%-17s %-18s   %s\n", layoutName, c.name,
+                            c.pointDrag && !single ? "(one element only)" : "(no handle there)");
                 continue;
             }
             std::printf("%-17s %-18s %9.2f %9.2f %11.2f %11.2f %12.2f %12.2f\n", layoutName, c.name, r.step.median,
