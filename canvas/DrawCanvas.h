@@ -151,9 +151,13 @@ public:
     // The layer names as the layer page shows them.
     wxString GetLayerName(int layer) const;
 
-    propertyPanel panel;
+    // The property panel's controls (the pages "Geometry", "Element" and
+    // "Layer"); the canvas alone fills them and reads them back.
+    const propertyPanel &Panel() const { return panel; }
 
 private:
+    propertyPanel panel;
+
     // Element operations on the current selection (DrawCanvasCommands.cpp).
 
     // Puts the selection's groupable elements into group (made by the

@@ -127,7 +127,7 @@ wxEND_EVENT_TABLE()
 
 DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      dragging(false), dragElement(nullptr), dragIndex(0), dotTolerance(0), editMode(0), pairIndex(-1),
+      dragging(false), dragElement(nullptr), dragIndex(0), editMode(0), pairIndex(-1),
       cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0), project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
       pointerMm{0, 0, 0}, pointerPx{0, 0},
       parentHeight(0), zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)

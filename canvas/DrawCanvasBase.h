@@ -185,16 +185,21 @@ public:
     double PointerMm(int axis) const { return pointerMm[axis]; }
     int PointerPx(int axis) const { return pointerPx[axis]; }
 
-    // State the tests and the shell still read and set directly.
-    bool dragging;              // an edit drag or plug-in interaction runs
-    entityBase *dragElement;    // point drag mode: the point being dragged
-    int dragIndex;
-    int dotTolerance;           // half size of point markers, pick tolerance (px)
-    int editMode;               // EDIT_MODE_*
-    int pairIndex;              // -1: none
-    wxStockCursor cursorKind;   // the cursor the hover set last
-    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
+    // The mouse editing's state as the last mouse event left it: the edit
+    // mode the hover chose (EDIT_MODE_*) and its cursor, the line pair it
+    // found (-1: none), the point a drag moves in point drag mode, the pick
+    // tolerance the last paint set and the view icon under the pointer.
+    int EditMode() const { return editMode; }
+    wxStockCursor CursorKind() const { return cursorKind; }
+    int PairIndex() const { return pairIndex; }
+    entityBase *DragElement() const { return dragElement; }
+    int DragIndex() const { return dragIndex; }
+    int HoveredViewIcon() const { return hoveredViewIcon; }
 
+    // Half size of point markers and pick tolerance in pixels, set by every
+    // paint from the pen of the element drawn; the tests still set it to a
+    // known value.
+    int dotTolerance = 0;
 
 protected:
 
@@ -328,6 +333,13 @@ protected:
     // The window size used for fits and zooms.
     void GetViewSize(int &w, int &h) const;
 
+    bool dragging;              // an edit drag or plug-in interaction runs
+    entityBase *dragElement;    // point drag mode: the point being dragged
+    int dragIndex;
+    int editMode;               // EDIT_MODE_*
+    int pairIndex;              // -1: none
+    wxStockCursor cursorKind;   // the cursor the hover set last
+    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
     projectData *project;
     projectDocument *document;
     entityGroup &selectionGroup;  // the document's selection

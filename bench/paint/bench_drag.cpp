@@ -2,8 +2,8 @@
 // element of 10^5 points, and 10^3 elements of 100 points selected
 // together) dragged with each kind of handle. Every drag step goes through
 // the canvas's mouse dispatch (OnMouseEvent) as a motion with the left
-// button held; the handle is set as the hover would have set it. The
-// release is the left button going up (the edit's recomputation).
+// button held, after a hover over the handle has chosen it. The release
+// is the left button going up (the edit's recomputation).
 //
 // Per mode: milliseconds per drag step (median and maximum over all steps),
 // the same for a step followed by one paint frame of the whole canvas into
@@ -113,19 +113,52 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         return r;
     }
     std::vector<double> step, stepFrame, release;
-    const int x0 = SIZE / 2, y0 = SIZE / 2;
+    // Where the hover finds the mode's handle: around the selection's box
+    // (x -50 ... 49.9 mm, y -49 ... 50 mm), on point 500 of the single
+    // element, or on empty canvas far from the box for the pan (that press
+    // empties the selection, as it does for the user).
+    const int left = canvas->MmToPixelX(-50.0), right = canvas->MmToPixelX(49.9);
+    const int top = SIZE - canvas->MmToPixelY(50.0);
+    int x0 = SIZE + 100, y0 = SIZE + 100;
+    switch (c.mode) {
+    case EDIT_MODE_MOVE:
+        x0 = left + 10;
+        y0 = top - 5;
+        break;
+    case EDIT_MODE_SCALE_TOP_RIGHT:
+        x0 = right + 5;
+        y0 = top - 5;
+        break;
+    case EDIT_MODE_ROTATE_TOP_VIEW:
+        x0 = left - 5;
+        y0 = top - 5;
+        break;
+    case EDIT_MODE_DRAG_DOTS:
+        x0 = canvas->MmToPixelX(single->transformedPoints[500].x);
+        y0 = SIZE - canvas->MmToPixelY(single->transformedPoints[500].y);
+        break;
+    default:
+        break;
+    }
     for (int round = 0; round < ROUNDS; ++round) {
         pointDragMode = c.pointDrag;
-        canvas->editMode = c.mode;
-        if (c.pointDrag) {
-            canvas->dragElement = single;
-            canvas->dragIndex = 500;
+        send(canvas, wxEVT_MOTION, x0, y0, false);
+        if (canvas->EditMode() != c.mode) {
+            // A press elsewhere would select or pan instead: no figures.
+            std::fprintf(stderr, "drag_step: the hover chose mode %d for %s\n", canvas->EditMode(), c.name);
+            pointDragMode = false;
+            r.skipped = true;
+            return r;
         }
         send(canvas, wxEVT_LEFT_DOWN, x0, y0, true);
         // The first step must have done something, or the figures mean nothing.
-        const entityBase *watched = single ? single : canvas->Selection().getChild(true);
-        const uint32_t watchedIndex = c.pointDrag ? 500 : watched->pointCount / 2;
-        const geometryPoint before = watched->transformedPoints[watchedIndex];
+        const entityBase *watched = c.mode == EDIT_MODE_NONE ? nullptr : single ? single : canvas->Selection().getChild(true);
+        // The point under the pointer is the first within the pick
+        // tolerance, a neighbour of point 500 at this density.
+        const uint32_t watchedIndex = c.pointDrag ? static_cast<uint32_t>(canvas->DragIndex())
+                                      : watched   ? watched->pointCount / 2
+                                                  : 0;
+        const geometryPoint before = watched ? watched->transformedPoints[watchedIndex] : geometryPoint{};
         const int offsetBefore = canvas->GetViewState().offsetX + canvas->GetViewState().offsetY;
         for (int k = 1; k <= steps; ++k) {
             const double a = 2 * M_PI * k / 25;
@@ -139,9 +172,9 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
             canvas->Draw(dc);
             const double f = msSince(t0);
             if (k == 1 && round == 0) {
-                const geometryPoint &after = watched->transformedPoints[watchedIndex];
-                const bool changed = c.mode == EDIT_MODE_NONE ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
-                                                              : after.x != before.x || after.y != before.y;
+                const bool changed = !watched ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
+                                              : watched->transformedPoints[watchedIndex].x != before.x ||
+                                                    watched->transformedPoints[watchedIndex].y != before.y;
                 if (!changed)
                     std::fprintf(stderr, "drag_step: %s changed nothing\n", c.name);
             }
@@ -153,7 +186,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         release.push_back(msSince(t0));
     }
     pointDragMode = false;
-    canvas->editMode = EDIT_MODE_NONE;
+    send(canvas, wxEVT_MOTION, SIZE + 100, SIZE + 100, false);  // off every handle
     r.step = summarise(step);
     r.stepFrame = summarise(stepFrame);
     r.release = summarise(release);
@@ -225,7 +258,8 @@ int main(int argc, char **argv)
         for (const modeCase &c : modes) {
             const modeResult r = runMode(canvas, dc, c, steps, single);
             if (r.skipped) {
-                std::printf("%-17s %-18s   (one element only)\n", layoutName, c.name);
+                std::printf("%-17s %-18s   %s\n", layoutName, c.name,
+                            c.pointDrag && !single ? "(one element only)" : "(no handle there)");
                 continue;
             }
             std::printf("%-17s %-18s %9.2f %9.2f %11.2f %11.2f %12.2f %12.2f\n", layoutName, c.name, r.step.median,

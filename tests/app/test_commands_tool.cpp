@@ -51,7 +51,7 @@ TEST_F(ToolCommands, LoadMessagesAreTranslated)
 
 TEST_F(ToolCommands, PanelHasNoZControls)
 {
-    const propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     for (wxWindow *z : {static_cast<wxWindow *>(p.mirrorButtons[2]), static_cast<wxWindow *>(p.centerButtons[2]),
                         static_cast<wxWindow *>(p.scaleFields[2]), static_cast<wxWindow *>(p.topLeftFields[2]),
                         static_cast<wxWindow *>(p.sizeFields[2]), static_cast<wxWindow *>(p.rotationFields[0]),

@@ -136,9 +136,9 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     ASSERT_NE(canvasSwitcher, nullptr);
     DrawCanvas *canvas = canvasSwitcher->GetMainCanvas();
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->panel.scaleLabel->GetLabel(), "Skalierung");
-    EXPECT_EQ(canvas->panel.topLeftLabel->GetLabel(), "Oben links");
-    EXPECT_EQ(canvas->panel.bottomRightLabel->GetLabel(), "Unten rechts");
+    EXPECT_EQ(canvas->Panel().scaleLabel->GetLabel(), "Skalierung");
+    EXPECT_EQ(canvas->Panel().topLeftLabel->GetLabel(), "Oben links");
+    EXPECT_EQ(canvas->Panel().bottomRightLabel->GetLabel(), "Unten rechts");
 
     // Our plug-ins: the tool's help text is the program's, the panel's
     // labels the plug-in's own.

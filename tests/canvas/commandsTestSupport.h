@@ -144,6 +144,29 @@ protected:
             unsetenv("HOME");
     }
 
+    // A mouse event at a view pixel of the canvas (h to the right, v
+    // upwards), through its mouse dispatch, as the pointer would send it.
+    static void mouseAtPixel(DrawCanvasBase *target, wxEventType type, int h, int v, bool leftHeld = false)
+    {
+        wxMouseEvent event(type);
+        event.m_x = h;
+        event.m_y = target->ParentHeight() - v;
+        event.m_leftDown = leftHeld || type == wxEVT_LEFT_DOWN;
+        event.m_rightDown = type == wxEVT_RIGHT_DOWN;
+        event.SetEventObject(target);
+        target->OnMouseEvent(event);
+    }
+
+    // The same at a model point of any 2D canvas; h and v are the view's
+    // horizontal and vertical model axes (top: x, y; right: y, z; front: x, z).
+    static void mouseOn(DrawCanvasBase *target, wxEventType type, double h, double v, bool leftHeld = false)
+    {
+        const bool right = target->ViewKind() == VIEW_RIGHT;
+        const int px = right ? target->MmToPixelY(h) : target->MmToPixelX(h);
+        const int py = target->ViewKind() == VIEW_TOP ? target->MmToPixelY(v) : target->MmToPixelZ(v);
+        mouseAtPixel(target, type, px, py, leftHeld);
+    }
+
     void runMenu(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);

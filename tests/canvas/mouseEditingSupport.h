@@ -142,12 +142,13 @@ protected:
         selectionTest::TearDown();
     }
 
-    // A known scale (4 pixels per mm, model 0 at pixel 200), no handle and
-    // a point tolerance of 3 pixels.
+    // A known scale (4 pixels per mm, model 0 at pixel 200), no handle (the
+    // pointer far from everything) and a point tolerance of 3 pixels.
     static void prepare(DrawCanvasBase *view)
     {
         placeView(view);
-        view->editMode = EDIT_MODE_NONE;
+        hover(view, {-1000, -1000});
+        EXPECT_EQ(view->EditMode(), EDIT_MODE_NONE);
         view->dotTolerance = 3;
     }
 
@@ -227,6 +228,22 @@ protected:
         default:
             return {b.hMax + 30, b.vMax + 30};
         }
+    }
+
+    // A hover at another place of the box whose mode and cursor both differ
+    // from those expected at `place` (modes: the expected mode per place),
+    // so that the next hover at `place` has to set them.
+    static void hoverElsewhere(DrawCanvasBase *view, const pixelBox &box, const int *modes, int place)
+    {
+        for (int other = 0; other < PLACE_COUNT; ++other) {
+            if (modes[other] != modes[place] &&
+                cursorOfMode(modes[other], other) != cursorOfMode(modes[place], place)) {
+                hover(view, placeOf(box, other));
+                ASSERT_EQ(view->EditMode(), modes[other]) << "at " << placeName(other);
+                return;
+            }
+        }
+        ADD_FAILURE() << "every place offers what " << placeName(place) << " offers";
     }
 
     // One mouse event at the view pixel with the buttons held.

@@ -82,12 +82,11 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
     for (int place = 0; place < PLACE_COUNT; ++place) {
         SCOPED_TRACE(placeName(place));
         // Start from something else, so that every hover has to set it.
-        view->editMode = EDIT_MODE_PAIR_POINT;
-        view->cursorKind = wxCURSOR_CROSS;
+        hoverElsewhere(view, box, expected, place);
         setStatusText("", false);
         hover(view, placeOf(box, place));
-        EXPECT_EQ(view->editMode, expected[place]);
-        EXPECT_EQ(view->cursorKind, cursorOfMode(expected[place], place));
+        EXPECT_EQ(view->EditMode(), expected[place]);
+        EXPECT_EQ(view->CursorKind(), cursorOfMode(expected[place], place));
         if (const char *text = statusOfMode(expected[place])) {
             EXPECT_EQ(statusText(), text);
         }
@@ -98,9 +97,9 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
         mainCanvas()->SelectElement(other, true);
         ASSERT_EQ(windowSelection().getChildCount(), 2);
         hover(view, placeOf(box, PLACE_TOP_SIDE));
-        EXPECT_EQ(view->editMode, EDIT_MODE_MOVE);
+        EXPECT_EQ(view->EditMode(), EDIT_MODE_MOVE);
         hover(view, placeOf(box, PLACE_TOP_RIGHT));
-        EXPECT_EQ(view->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
+        EXPECT_EQ(view->EditMode(), EDIT_MODE_SCALE_TOP_RIGHT);
     }
 }
 
@@ -136,7 +135,7 @@ TEST_P(panInEachView, PanMovesTheOffsetsOfTheViewAndChangesNoProjectFlag)
     // On the element itself, where no handle is.
     const viewPx on = row.view == VIEW_RIGHT ? pixelOf(view, 0, 3, 0) : pixelOf(view, 5, 0, 0);
     hover(view, on);
-    ASSERT_EQ(view->editMode, EDIT_MODE_NONE);
+    ASSERT_EQ(view->EditMode(), EDIT_MODE_NONE);
     const viewPx end = pressAndDrag(view, on, row.dh, row.dv, 2);
     release(view, end);
     EXPECT_EQ(view->GetViewState().offsetX, row.offsetX);
@@ -197,14 +196,14 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
             // A point that is not selected in the grid offers no point
             // handle: this corner is the rotate handle's.
             hover(canvas, pixelOf(canvas, 0, 10, 0));
-            EXPECT_EQ(canvas->editMode, EDIT_MODE_ROTATE_TOP_VIEW);
+            EXPECT_EQ(canvas->EditMode(), EDIT_MODE_ROTATE_TOP_VIEW);
         }
 
         const viewPx point = pixelOf(canvas, c.x, c.y, 0);
         const viewPx grab = {point.h + c.nudge.h, point.v + c.nudge.v};
         hover(canvas, grab);
-        ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-        EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+        EXPECT_EQ(canvas->CursorKind(), wxCURSOR_HAND);
         EXPECT_EQ(statusText(), "Drag single dot(s)");
 
         const viewPx end = pressAndDrag(canvas, grab, c.dh, c.dv, c.steps);
@@ -237,9 +236,9 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     ASSERT_TRUE(pointDragMode);
     const viewPx corner = pixelOf(canvas, 20, 0, 0);
     hover(canvas, corner);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->dragElement, r);
-    EXPECT_EQ(canvas->dragIndex, 1);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    EXPECT_EQ(canvas->DragElement(), r);
+    EXPECT_EQ(canvas->DragIndex(), 1);
     release(canvas, pressAndDrag(canvas, corner, 4, -4));
     expectPoint(r->transformedPoints[1], 21, -1, 0);
     expectBox(r, {{0, -1, 0}, {21, 10, 0}});
@@ -255,11 +254,11 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
 
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, {point.h - 2, point.v + 1});
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
+    EXPECT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    EXPECT_EQ(canvas->CursorKind(), wxCURSOR_HAND);
     EXPECT_EQ(statusText(), "Drag single dot(s)");
-    EXPECT_EQ(canvas->dragElement, second);
-    EXPECT_EQ(canvas->dragIndex, 1);
+    EXPECT_EQ(canvas->DragElement(), second);
+    EXPECT_EQ(canvas->DragIndex(), 1);
 
     const viewPx end = pressAndDrag(canvas, {point.h - 2, point.v + 1}, 8, 4, 2);
     release(canvas, end);
@@ -272,14 +271,14 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
 
     // Where both members have a point, the first member's is found.
     hover(canvas, pixelOf(canvas, 10, 10, 0));
-    EXPECT_EQ(canvas->dragElement, first);
-    EXPECT_EQ(canvas->dragIndex, 1);
+    EXPECT_EQ(canvas->DragElement(), first);
+    EXPECT_EQ(canvas->DragIndex(), 1);
 
     // Away from every point: arrow and no handle, and a drag pans.
     const viewPx away = pixelOf(canvas, 17, 8, 0);
     hover(canvas, away);
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
+    EXPECT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
+    EXPECT_EQ(canvas->CursorKind(), wxCURSOR_ARROW);
     const int offsetX = canvas->GetViewState().offsetX;
     release(canvas, pressAndDrag(canvas, away, 12, 0));
     EXPECT_EQ(canvas->GetViewState().offsetX, offsetX + 12);
@@ -372,7 +371,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
             testProject()->projectSaved = true;
             const viewPx at = placeOf(boxInView(view, shapeBox), c.place);
             hover(view, at);
-            ASSERT_EQ(view->editMode, c.mode);
+            ASSERT_EQ(view->EditMode(), c.mode);
             const int dh = static_cast<int>(std::lround(c.h * view->GetViewState().zoom));
             const int dv = static_cast<int>(std::lround(c.v * view->GetViewState().zoom));
             const viewPx end = pressAndDrag(view, at, dh, dv, steps);

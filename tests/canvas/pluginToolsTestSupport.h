@@ -106,22 +106,6 @@ protected:
         mouseOn(canvas, type, x, y, leftHeld);
     }
 
-    // The same on any 2D canvas; h and v are the view's horizontal and
-    // vertical model axes (top: x, y; right: y, z; front: x, z).
-    static void mouseOn(DrawCanvasBase *target, wxEventType type, double h, double v, bool leftHeld = false)
-    {
-        wxMouseEvent event(type);
-        const bool right = target->ViewKind() == VIEW_RIGHT;
-        const int px = right ? target->MmToPixelY(h) : target->MmToPixelX(h);
-        const int py = target->ViewKind() == VIEW_TOP ? target->MmToPixelY(v) : target->MmToPixelZ(v);
-        event.m_x = px;
-        event.m_y = target->ParentHeight() - py;
-        event.m_leftDown = leftHeld || type == wxEVT_LEFT_DOWN;
-        event.m_rightDown = type == wxEVT_RIGHT_DOWN;
-        event.SetEventObject(target);
-        target->OnMouseEvent(event);
-    }
-
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
     bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
     entityBase *lastElement() const

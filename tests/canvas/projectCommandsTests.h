@@ -293,7 +293,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     testProject()->gridX = 5000;
     testProject()->workingAreaWidth = 300000;
     testProject()->workingAreaLeft = 0;
-    canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
+    canvas->Panel().layerNameFields[3]->ChangeValue("Engraving");
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
     creationPending = true;
@@ -324,7 +324,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_EQ(mainWindow->GetTitle(), untitled());
     expectBuiltInDefaults(testProject());
     EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
-    EXPECT_EQ(canvas->panel.layerChoice->GetString(3), "Layer 2");
+    EXPECT_EQ(canvas->Panel().layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
     EXPECT_EQ(penSettingsDialog, nullptr);
     EXPECT_FALSE(creationPending);
@@ -395,7 +395,7 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     // The window takes the stored geometry.
     EXPECT_EQ(mainWindow->GetSize(), storedSize);
     EXPECT_EQ(mainWindow->GetRect(), MainWin::ClampToDisplay(stored));
-    EXPECT_EQ(canvas->panel.layerChoice->GetCount(), 10u);
+    EXPECT_EQ(canvas->Panel().layerChoice->GetCount(), 10u);
 
     // Save goes back to the opened file, without a dialog.
     testProject()->gridX = 4000;
@@ -437,7 +437,7 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
     testProject()->workingAreaWidth = 300000;
     testProject()->gridX = 7000;
-    canvas->panel.layerNameFields[1]->ChangeValue("Cut");
+    canvas->Panel().layerNameFields[1]->ChangeValue("Cut");
     canvas->UpdateLayerChoice();
     ASSERT_FALSE(testProject()->projectSaved);
     for (const testCase &c : cases) {
@@ -471,7 +471,7 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
             EXPECT_EQ(testProject()->workingAreaWidth, 300000);
             EXPECT_EQ(testProject()->gridX, 7000);
             EXPECT_EQ(canvas->GetLayerName(1), "Cut");
-            EXPECT_EQ(canvas->panel.layerChoice->GetString(1), "Cut");
+            EXPECT_EQ(canvas->Panel().layerChoice->GetString(1), "Cut");
             EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
             EXPECT_EQ(mainWindow->GetTitle(), titled(named("old")));
             EXPECT_EQ(canvas->Document()->openFileName(), wxString::FromUTF8(c.file));

@@ -194,7 +194,8 @@ TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
     vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");
     ASSERT_NE(rectangle, nullptr);
     // An earlier pan that ended far from where the creation starts.
-    canvas->editMode = EDIT_MODE_NONE;
+    mouse(wxEVT_MOTION, -40, -40);  // no handle there
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
     mouse(wxEVT_LEFT_DOWN, -40, -40);
     mouse(wxEVT_MOTION, -41, -40, true);
     mouse(wxEVT_LEFT_UP, -41, -40);
@@ -223,7 +224,7 @@ TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
 
     // Away from the element: a plain press and drag pans by the drag.
     mouse(wxEVT_MOTION, 80, 80);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_NONE);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
     mouse(wxEVT_LEFT_DOWN, 80, 80);
     mouse(wxEVT_MOTION, 85, 78, true);
     EXPECT_EQ(canvas->GetViewState().offsetX, ox + 20);

@@ -472,7 +472,7 @@ protected:
     {
         const int top = code == VIEW_3D ? 93 : code == VIEW_SPLIT ? 123 : 3;
         mouse(canvas, wxEVT_MOTION, 10, top + 5);
-        ASSERT_EQ(canvas->hoveredViewIcon, code);
+        ASSERT_EQ(canvas->HoveredViewIcon(), code);
         mouse(canvas, wxEVT_LEFT_DOWN, 10, top + 5, true);
         mouse(canvas, wxEVT_LEFT_UP, 10, top + 5);
     }

@@ -557,8 +557,9 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     a->updateGeometry(true);
     select({a});
     pointDragMode = true;
-    canvas->dragElement = a;
-    canvas->dragIndex = 0;
+    mouseOn(canvas, wxEVT_MOTION, a->transformedPoints[0].x, a->transformedPoints[0].y);
+    ASSERT_EQ(canvas->DragElement(), a);
+    ASSERT_EQ(canvas->DragIndex(), 0);
 
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),
                   answeredDialog<DlgPointCoordinate>([](DlgPointCoordinate *dialog) {

@@ -47,8 +47,9 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
 
     EXPECT_EQ(DlgPointCoordinate::CoordinateLimit(), 4000);
     pointDragMode = true;
-    canvas->dragElement = a;
-    canvas->dragIndex = 1;
+    mouseOn(canvas, wxEVT_MOTION, a->transformedPoints[1].x, a->transformedPoints[1].y);
+    ASSERT_EQ(canvas->DragElement(), a);
+    ASSERT_EQ(canvas->DragIndex(), 1);
     wxCommandEvent edit(wxEVT_NULL, CANVAS_CMD_EDIT_COORDINATES);
     wxTEST_DIALOG(canvas->OnMenuCommand(edit), pointAnswer("-3500"));
     EXPECT_EQ(a->points[1].x, -3500);

@@ -83,6 +83,19 @@ protected:
         element->pairCount = static_cast<uint32_t>(pairs.size());
     }
 
+    // Leaves the canvas with another pair taken (pair 0, a point pair at
+    // the pointer) and then no handle, so that the next hover has to choose
+    // the mode, the cursor and the pair itself.
+    void forgetPair(entityBase *element)
+    {
+        setPairs(element, {pointPair(100, 100, 0, 0x07)});
+        mouse(wxEVT_MOTION, 100, 100);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_POINT);
+        ASSERT_EQ(canvas->PairIndex(), 0);
+        mouse(wxEVT_MOTION, -200, -200);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
+    }
+
     void selectOnly(entityBase *element)
     {
         canvas->SelectElement(nullptr, false);
@@ -152,15 +165,14 @@ TEST_F(linePairsTest, HoveringALineChoosesItsDirection)
             c.upright ? linePair(20, 0, 20, 40, c.flags) : linePair(0, 20, 40, 20, c.flags);
         geometryPair fixed = line;
         fixed.index = 0;
+        forgetPair(element);
         setPairs(element, {fixed, line});
-        canvas->editMode = EDIT_MODE_NONE;
-        canvas->pairIndex = -1;
         const double off = c.pixels / c.zoom;
         mouse(wxEVT_MOTION, c.upright ? 20 + off : 13, c.upright ? 13 : 20 - off);
-        EXPECT_EQ(canvas->editMode, c.mode);
-        EXPECT_EQ(canvas->cursorKind, c.cursor);
+        EXPECT_EQ(canvas->EditMode(), c.mode);
+        EXPECT_EQ(canvas->CursorKind(), c.cursor);
         if (c.mode != EDIT_MODE_NONE) {
-            EXPECT_EQ(canvas->pairIndex, 1);
+            EXPECT_EQ(canvas->PairIndex(), 1);
         }
     }
 }
@@ -189,13 +201,13 @@ TEST_F(linePairsTest, HoveringAPointPair)
     };
     for (const pointCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << "flags " << int(c.flags) << " at " << c.x << ", " << c.y);
+        forgetPair(element);
         setPairs(element, {linePair(0, 0, 40, 0, 0), pointPair(20, 20, 0, c.flags)});
-        canvas->pairIndex = -1;
         mouse(wxEVT_MOTION, c.x, c.y);
-        EXPECT_EQ(canvas->editMode, c.found ? EDIT_MODE_PAIR_POINT : EDIT_MODE_NONE);
-        EXPECT_EQ(canvas->cursorKind, c.found ? wxCURSOR_HAND : wxCURSOR_ARROW);
+        EXPECT_EQ(canvas->EditMode(), c.found ? EDIT_MODE_PAIR_POINT : EDIT_MODE_NONE);
+        EXPECT_EQ(canvas->CursorKind(), c.found ? wxCURSOR_HAND : wxCURSOR_ARROW);
         if (c.found) {
-            EXPECT_EQ(canvas->pairIndex, 1);
+            EXPECT_EQ(canvas->PairIndex(), 1);
         }
     }
 }
@@ -233,11 +245,11 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         testProject()->projectSaved = true;
 
         mouseOn(target, wxEVT_MOTION, c.h, c.v);
-        ASSERT_EQ(target->editMode, c.mode);
+        ASSERT_EQ(target->EditMode(), c.mode);
         mouseOn(target, wxEVT_LEFT_DOWN, c.h, c.v);
         mouseOn(target, wxEVT_MOTION, c.h + 1.25, c.v + 2.5, true);
         mouseOn(target, wxEVT_MOTION, c.h + 3, c.v + 6, true);
-        EXPECT_EQ(target->editMode, c.mode);  // dragging keeps the mode
+        EXPECT_EQ(target->EditMode(), c.mode);  // dragging keeps the mode
         EXPECT_FALSE(testProject()->projectSaved);
         const geometryPair &moved = element->pairs[0];
         EXPECT_DOUBLE_EQ(moved.x0, c.pair.x0 + c.dx);
@@ -264,8 +276,8 @@ TEST_F(linePairsTest, APairIndexOutOfRangeChangesNothing)
     selectOnly(element);
     setPairs(element, {linePair(0, 30, 40, 30, 0x02), linePair(20, 0, 20, 40, 0x01)});
     mouse(wxEVT_MOTION, 20, 10);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_HORIZONTAL);
-    ASSERT_EQ(canvas->pairIndex, 1);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_HORIZONTAL);
+    ASSERT_EQ(canvas->PairIndex(), 1);
     element->pairCount = 1;  // the element dropped its second pair
     const geometryPair kept = element->pairs[0];
     const geometryPair beyond = element->pairs[1];
@@ -292,12 +304,12 @@ TEST_F(linePairsTest, ReleaseReportsToTheOneSelectedElement)
         setPairs(element, {linePair(20, 0, 20, 40, 0x01)});
         element->moved.clear();
         mouse(wxEVT_MOTION, 20, 10);
-        ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_HORIZONTAL);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_HORIZONTAL);
         mouse(wxEVT_LEFT_DOWN, 20, 10);
         mouse(wxEVT_MOTION, 22, 10, true);
         if (second)
             canvas->SelectElement(other, false);
-        ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_HORIZONTAL);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_HORIZONTAL);
         mouse(wxEVT_LEFT_UP, 22, 10);
         EXPECT_EQ(element->moved, second ? std::vector<int>{} : std::vector<int>{0});
         EXPECT_TRUE(other->moved.empty());
@@ -350,9 +362,9 @@ TEST_F(rectangleHandleTest, DraggingTheCornerResizesTheRectangle)
     record(lib, true);
 
     mouse(wxEVT_MOTION, 30, 30);  // the top-right corner
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_POINT);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_HAND);
-    EXPECT_EQ(canvas->pairIndex, 0);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_POINT);
+    EXPECT_EQ(canvas->CursorKind(), wxCURSOR_HAND);
+    EXPECT_EQ(canvas->PairIndex(), 0);
     mouse(wxEVT_LEFT_DOWN, 30, 30);
     mouse(wxEVT_MOTION, 40, 35, true);
     mouse(wxEVT_MOTION, 45, 36.25, true);
@@ -384,7 +396,7 @@ TEST_F(rectangleHandleTest, DraggingTheCornerResizesTheRectangle)
     // Dragged past the opposite corner, the rectangle keeps its smallest
     // size and the handle snaps back onto its corner at the release.
     mouse(wxEVT_MOTION, 45, 36.25);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_POINT);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_POINT);
     mouse(wxEVT_LEFT_DOWN, 45, 36.25);
     mouse(wxEVT_MOTION, 0, 0, true);
     mouse(wxEVT_LEFT_UP, 0, 0);
@@ -401,7 +413,7 @@ TEST_F(rectangleHandleTest, WithTwoSelectedTheReleaseDoesNotFinish)
     entityPrimary *line = addLine("line", 100, 100, 110, 100);
     record(lib, true);
     mouse(wxEVT_MOTION, 30, 30);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_PAIR_POINT);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_POINT);
     mouse(wxEVT_LEFT_DOWN, 30, 30);
     mouse(wxEVT_MOTION, 40, 35, true);
     canvas->SelectElement(line, false);

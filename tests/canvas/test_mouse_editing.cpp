@@ -90,10 +90,10 @@ TEST_F(mouseEditingTest, TheHandlesOfferedFollowTheSelection)
         const pixelBox box = boxInView(view, c.box);
         for (int place = 0; place < PLACE_COUNT; ++place) {
             SCOPED_TRACE(std::string(c.what) + ", view " + std::to_string(c.view) + ", " + placeName(place));
-            view->editMode = EDIT_MODE_PAIR_POINT;
+            hoverElsewhere(view, box, c.modes.data(), place);
             hover(view, placeOf(box, place));
-            EXPECT_EQ(view->editMode, c.modes[place]);
-            EXPECT_EQ(view->cursorKind, cursorOfMode(c.modes[place], place));
+            EXPECT_EQ(view->EditMode(), c.modes[place]);
+            EXPECT_EQ(view->CursorKind(), cursorOfMode(c.modes[place], place));
         }
     }
 }
@@ -121,9 +121,9 @@ TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
         ASSERT_NE(view, nullptr);
         selectOnly(tiny);
         hover(view, {205, 198});
-        EXPECT_EQ(view->editMode, c.sides);
+        EXPECT_EQ(view->EditMode(), c.sides);
         hover(view, {198, 205});
-        EXPECT_EQ(view->editMode, c.slant);
+        EXPECT_EQ(view->EditMode(), c.slant);
     }
 }
 
@@ -137,13 +137,16 @@ TEST_F(mouseEditingTest, PostProcessingAndDataInputTakeNoHandles)
     const pixelBox box = boxInView(canvas, blockBox());
     for (entityBase *subject : {static_cast<entityBase *>(&tool), static_cast<entityBase *>(&input)}) {
         SCOPED_TRACE(subject->type);
-        canvas->SelectOnly(subject);
         for (int place : {PLACE_MOVE, PLACE_TOP_RIGHT, PLACE_TOP_LEFT, PLACE_FAR_AWAY}) {
-            canvas->editMode = EDIT_MODE_SCALE_ASPECT;
-            canvas->cursorKind = wxCURSOR_CROSS;
+            // The block's aspect handle chose the mode and the cursor.
+            canvas->SelectOnly(block);
+            hover(canvas, placeOf(box, PLACE_BOTTOM_RIGHT));
+            ASSERT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_ASPECT);
+            ASSERT_EQ(canvas->CursorKind(), wxCURSOR_SIZENWSE);
+            canvas->SelectOnly(subject);
             hover(canvas, placeOf(box, place));
-            EXPECT_EQ(canvas->editMode, EDIT_MODE_SCALE_ASPECT) << placeName(place);
-            EXPECT_EQ(canvas->cursorKind, wxCURSOR_CROSS) << placeName(place);
+            EXPECT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_ASPECT) << placeName(place);
+            EXPECT_EQ(canvas->CursorKind(), wxCURSOR_SIZENWSE) << placeName(place);
         }
     }
     canvas->ClearSelection();
@@ -158,15 +161,15 @@ TEST_F(mouseEditingTest, OnlyTheHoverChangesTheMode)
     const pixelBox box = boxInView(canvas, {{0, 0, 0}, {20, 10, 0}});
     const viewPx corner = placeOf(box, PLACE_TOP_RIGHT);
     hover(canvas, corner);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_TOP_RIGHT);
     const viewPx end = pressAndDrag(canvas, corner, 40, 40);
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
+    EXPECT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_TOP_RIGHT);
     release(canvas, end);
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_SCALE_TOP_RIGHT);
+    EXPECT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_TOP_RIGHT);
     // The next hover finds no handle so far away.
     hover(canvas, {end.h + 100, end.v + 100});
-    EXPECT_EQ(canvas->editMode, EDIT_MODE_NONE);
-    EXPECT_EQ(canvas->cursorKind, wxCURSOR_ARROW);
+    EXPECT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
+    EXPECT_EQ(canvas->CursorKind(), wxCURSOR_ARROW);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,8 +243,8 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
         selectOnly(block);
         const viewPx at = placeOf(boxInView(view, blockBox()), c.place);
         hover(view, at);
-        ASSERT_GE(view->editMode, EDIT_MODE_SLANT_X);
-        ASSERT_LE(view->editMode, EDIT_MODE_SLANT_Z);
+        ASSERT_GE(view->EditMode(), EDIT_MODE_SLANT_X);
+        ASSERT_LE(view->EditMode(), EDIT_MODE_SLANT_Z);
         const viewPx end = pressAndDrag(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
                                         static_cast<int>(std::lround(c.v * view->GetViewState().zoom)), c.steps);
         release(view, end);
@@ -279,7 +282,7 @@ TEST_F(mouseEditingTest, TurningOverIsRefusedAndLaterStepsResume)
     const mmBox start = {{0, 0, 0}, {20, 10, 0}};
     const viewPx corner = placeOf(boxInView(canvas, start), PLACE_BOTTOM_LEFT);
     hover(canvas, corner);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_SCALE_BOTTOM_LEFT);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_SCALE_BOTTOM_LEFT);
     press(canvas, corner);
     const viewPx over = {corner.h + 25 * 4, corner.v + 12 * 4};
     send(canvas, wxEVT_MOTION, over, BUTTON_LEFT);
@@ -345,7 +348,7 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         at.h += c.offset.h;
         at.v += c.offset.v;
         hover(view, at);
-        ASSERT_EQ(view->editMode, c.mode);
+        ASSERT_EQ(view->EditMode(), c.mode);
         gesture(view, at, static_cast<int>(std::lround(c.h * view->GetViewState().zoom)),
                 static_cast<int>(std::lround(c.v * view->GetViewState().zoom)));
         expectBox(e, c.expected);
@@ -393,7 +396,7 @@ TEST_F(mouseEditingTest, RightAndMiddleDragsEditFromWhereTheyWerePressed)
         popups().shown = 0;
         const viewPx at = placeOf(boxInView(canvas, {{x, y, 0}, {x + 20, y + 10, 0}}), PLACE_MOVE);
         hover(canvas, at);
-        ASSERT_EQ(canvas->editMode, EDIT_MODE_MOVE);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_MOVE);
         gesture(canvas, at, 12, -8, 2, button);
         x += 3;
         y -= 2;
@@ -416,8 +419,13 @@ TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
     canvas->SelectOnly(b);  // the grid still shows a
     const viewPx point = pixelOf(canvas, 60, 10, 0);
     hover(canvas, point);
-    EXPECT_NE(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    canvas->editMode = EDIT_MODE_DRAG_DOTS;
+    EXPECT_NE(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    // The point drag chosen over a's grid point, then b selected again
+    // before the press: the drag must still leave b alone.
+    canvas->SelectOnly(a);
+    hover(canvas, pixelOf(canvas, 20, 10, 0));
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    canvas->SelectOnly(b);
     const viewPx end = pressAndDrag(canvas, point, 8, 8);
     release(canvas, end);
     expectPoint(b->transformedPoints[2], 60, 10, 0);
@@ -437,9 +445,9 @@ TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)
 
     const viewPx point = pixelOf(canvas, 40, 5, 0);
     hover(canvas, point);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    EXPECT_EQ(canvas->dragElement, extra);
-    EXPECT_EQ(canvas->dragIndex, 1);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    EXPECT_EQ(canvas->DragElement(), extra);
+    EXPECT_EQ(canvas->DragIndex(), 1);
     const viewPx end = pressAndDrag(canvas, point, 4, -4);
     release(canvas, end);
     expectPoint(extra->transformedPoints[1], 41, 4, 0);
@@ -481,7 +489,7 @@ TEST_F(mouseEditingTest, EditCoordinatesReachesEveryPointThatPointDragFinds)
         clickPointDragTool(true);
         const viewPx point = pixelOf(canvas, t.at[0], t.at[1], 0);
         hover(canvas, point);
-        ASSERT_EQ(canvas->dragElement, t.element);
+        ASSERT_EQ(canvas->DragElement(), t.element);
         testProject()->projectSaved = true;
         popups() = popupScript();
         popups().answer = CANVAS_CMD_EDIT_COORDINATES;
@@ -525,9 +533,9 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
 
     const viewPx point = pixelOf(canvas, 10, 10, 0);
     hover(canvas, point);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    ASSERT_EQ(canvas->dragElement, e);
-    ASSERT_EQ(canvas->dragIndex, 1);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    ASSERT_EQ(canvas->DragElement(), e);
+    ASSERT_EQ(canvas->DragIndex(), 1);
     const viewPx end = pressAndDrag(canvas, point, 12, 8, 2);
     EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "13.000000");
     EXPECT_EQ(coordinatesGrid->GetCellValue(1, 1), "12.000000");
@@ -554,8 +562,8 @@ TEST_F(mouseEditingTest, ASingularMatrixRefusesThePointDrag)
     pointDragMode = true;
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, point);
-    ASSERT_EQ(canvas->editMode, EDIT_MODE_DRAG_DOTS);
-    ASSERT_EQ(canvas->dragIndex, 1);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
+    ASSERT_EQ(canvas->DragIndex(), 1);
     const viewPx end = pressAndDrag(canvas, point, 8, 8);
     expectPoint(e->transformedPoints[1], 20, 0, 0);
     release(canvas, end);
@@ -592,8 +600,8 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
         pointDragMode = true;
         const viewPx point = pixelOf(view, x, y, z);
         hover(view, point);
-        ASSERT_EQ(view->editMode, EDIT_MODE_DRAG_DOTS);
-        ASSERT_EQ(view->dragIndex, 1);
+        ASSERT_EQ(view->EditMode(), EDIT_MODE_DRAG_DOTS);
+        ASSERT_EQ(view->DragIndex(), 1);
         const viewPx end = pressAndDrag(view, point, c.dh, c.dv);
         release(view, end);
         expectPoint(e->transformedPoints[1], c.x, c.y, c.z);

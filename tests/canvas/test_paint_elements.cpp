@@ -261,7 +261,22 @@ TEST_F(elementPassTest, LargeElementsWhileDraggingShowTheirBoxOrNothing)
     big->pen = a;
     project->rootGroup->addChild(big, nullptr, false, false);
 
-    canvas->dragging = true;
+    // An edit drag runs: the pointer took the move handle on the frame
+    // above big's box (10 pixels in, 5 above) and holds the button there.
+    const auto mouse = [&](wxEventType type, bool held) {
+        wxMouseEvent event(type);
+        event.m_x = 20;
+        event.m_y = H - 115;
+        event.m_leftDown = held;
+        event.SetEventObject(canvas);
+        canvas->OnMouseEvent(event);
+    };
+    canvas->SelectOnly(big);
+    mouse(wxEVT_MOTION, false);
+    ASSERT_EQ(canvas->EditMode(), EDIT_MODE_MOVE);
+    mouse(wxEVT_LEFT_DOWN, true);
+    mouse(wxEVT_MOTION, true);
+    canvas->ClearSelection();
     recordingPainter r = record();
     EXPECT_TRUE(r.of('L').empty());
     ASSERT_EQ(r.of('R').size(), 1u);
@@ -277,7 +292,7 @@ TEST_F(elementPassTest, LargeElementsWhileDraggingShowTheirBoxOrNothing)
     EXPECT_TRUE(r.ops.empty());
     document->selection().clearList();
 
-    canvas->dragging = false;
+    mouse(wxEVT_LEFT_UP, false);  // the drag is over
     EXPECT_GT(record().of('L', RED).size(), 0u);
 }
 

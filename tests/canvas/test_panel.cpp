@@ -57,12 +57,12 @@ TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
     ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
     EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
     EXPECT_EQ(parameterNotebook->GetPage(1), geometryPage);
-    EXPECT_EQ(parameterNotebook->GetPage(2), canvas->panel.elementPage);
-    EXPECT_EQ(parameterNotebook->GetPage(3), canvas->panel.layerPage);
+    EXPECT_EQ(parameterNotebook->GetPage(2), canvas->Panel().elementPage);
+    EXPECT_EQ(parameterNotebook->GetPage(3), canvas->Panel().layerPage);
     EXPECT_EQ(parameterNotebook->GetPageText(1), "Geometry");
     EXPECT_EQ(parameterNotebook->GetPageText(2), "Element");
     EXPECT_EQ(parameterNotebook->GetPageText(3), "Layer");
-    EXPECT_EQ(canvas->panel.layerPage->GetSize().GetWidth() > 0, true);
+    EXPECT_EQ(canvas->Panel().layerPage->GetSize().GetWidth() > 0, true);
 
     // In German the labels change, the three titles do not.
     mainWindow->Destroy();
@@ -88,7 +88,7 @@ TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
 
 TEST_F(PropertyPanel, GeometryPageLayout)
 {
-    const propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     expectPlacements(geometryPage, {
         {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
         {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
@@ -134,7 +134,7 @@ TEST_F(PropertyPanel, GeometryPageLayout)
 
 TEST_F(PropertyPanel, ElementPageLayout)
 {
-    const propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     expectPlacements(p.elementPage, {
         {"Type", p.typeLabel, 0, 0, 1, 1},
         {"Type text", p.typeText, 0, 1, 1, 3},
@@ -171,7 +171,7 @@ TEST_F(PropertyPanel, ElementPageLayout)
 
 TEST_F(PropertyPanel, NothingSelectedDisablesTheTwoPagesWithResetValues)
 {
-    const propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     const std::vector<wxWindow *> controls = p.geometryAndElementControls();
     // Every control of both pages is in the list, the grid included.
     size_t onPages = 0;
@@ -198,7 +198,7 @@ TEST_F(PropertyPanel, NothingSelectedDisablesTheTwoPagesWithResetValues)
 
 TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
 {
-    const propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     std::vector<placement> table = {{"All layers", p.allLayersBox, 0, 0, 1, 2}};
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         table.push_back({"box", layerVisibleBoxes[layer], layer + 1, 0, 1, 1});

@@ -89,7 +89,7 @@ protected:
         e->updateGeometry(true);
         return e;
     }
-    propertyPanel &p() { return canvas->panel; }
+    const propertyPanel &p() { return canvas->Panel(); }
 };
 
 TEST_F(PanelBehaviour, NothingSelectedDisablesAllAndShowsResetValues)
@@ -466,10 +466,14 @@ TEST_F(PanelBehaviour, GridLeavesLargeElementsAloneDuringMouseEdits)
             e->points[i] = geometryPoint{};
         e->pointCount = n + 7;
         e->updateGeometry(true);
-        canvas->editMode = 1;
+        // The pointer on the frame above the selection (the move handle)
+        // starts an edit; far away from it the edit has ended.
+        mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) + 10, canvas->MmToPixelY(e->topLeft.y) + 5);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_MOVE);
         canvas->FillCoordinateGrid(false);
         EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n < 500 ? n + 7 : n));
-        canvas->editMode = 0;
+        mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) - 100, canvas->MmToPixelY(e->topLeft.y) + 100);
+        ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
         canvas->FillCoordinateGrid(false);
         EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n + 7));
     }

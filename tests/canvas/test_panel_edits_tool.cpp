@@ -31,7 +31,7 @@ TEST_F(ToolPanel, RotationAboutZAndTwoGridColumns)
 {
     entityPrimary *line = addLine("a", 0, 0, 10, 5);
     select(line);
-    propertyPanel &p = canvas->panel;
+    const propertyPanel &p = canvas->Panel();
     EXPECT_EQ(p.rotationFields[0], nullptr);
     EXPECT_EQ(p.rotationFields[1], nullptr);
     EXPECT_EQ(p.scaleFields[2], nullptr);

@@ -15,9 +15,11 @@ TEST_F(selectionTest, APressOnAViewIconKeepsTheSelection)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     click(canvas, 10, 0, 0);
-    canvas->hoveredViewIcon = VIEW_RIGHT;
-    click(canvas, 10, 15, 0);
-    canvas->hoveredViewIcon = 0;
+    // The pointer rests on the right-view icon of the strip (window 10, 70),
+    // then presses.
+    mouseAtPixel(canvas, wxEVT_MOTION, 10, canvas->ParentHeight() - 70);
+    ASSERT_EQ(canvas->HoveredViewIcon(), VIEW_RIGHT);
+    mouseAtPixel(canvas, wxEVT_LEFT_DOWN, 10, canvas->ParentHeight() - 70, true);
     EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
 }
 

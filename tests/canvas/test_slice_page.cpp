@@ -189,7 +189,7 @@ TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
     testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
     testProject()->cardConfig.dimensions = 2;
     select(group);
-    propertyPanel &panel = canvas->panel;
+    const propertyPanel &panel = canvas->Panel();
     EXPECT_FALSE(panel.scaleFields[2]->IsEnabled());
     EXPECT_FALSE(panel.sizeFields[2]->IsEnabled());
     click(page->showMesh, true);

@@ -357,11 +357,11 @@ TEST_F(dispatchTest, ViewIconsTakeHoverAndClick)
     // The top-view icon is not shown while the switcher shows the top view:
     // the motion goes to the mouse editing.
     mouse(canvas, wxEVT_MOTION, 10, 10);
-    EXPECT_EQ(canvas->hoveredViewIcon, 0);
+    EXPECT_EQ(canvas->HoveredViewIcon(), 0);
     EXPECT_EQ(canvas->mouseCalls, 1);
     // Over the front-view icon (y 33..60).
     mouse(canvas, wxEVT_MOTION, 10, 40);
-    EXPECT_EQ(canvas->hoveredViewIcon, VIEW_FRONT);
+    EXPECT_EQ(canvas->HoveredViewIcon(), VIEW_FRONT);
     EXPECT_EQ(canvas->mouseCalls, 1);
     EXPECT_EQ(mainStatusBar->GetStatusText(1), "Switch to front view");
     // A press goes to the editing; the release switches the view.
@@ -413,13 +413,14 @@ TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
     EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
     countingCanvas right(frame, *document, VIEW_RIGHT);
     mouse(&right, wxEVT_MOTION, 10, 40);
-    EXPECT_EQ(right.hoveredViewIcon, 0);
+    EXPECT_EQ(right.HoveredViewIcon(), 0);
     EXPECT_EQ(right.mouseCalls, 1);
 }
 
 TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
 {
-    canvas->hoveredViewIcon = VIEW_FRONT;
+    mouse(canvas, wxEVT_MOTION, 10, 40);  // onto the front-view icon
+    ASSERT_EQ(canvas->HoveredViewIcon(), VIEW_FRONT);
     wxBitmap target(400, 300);
     {
         wxMemoryDC dc(target);
@@ -435,7 +436,12 @@ TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
     EXPECT_EQ(picture.GetBlue(3 + 13, 33), 0xF0);
     // No top-view icon in top-view mode, and no highlight for it.
     EXPECT_EQ(picture.GetRed(3 + 13, 3), 255);
-    canvas->hoveredViewIcon = VIEW_TOP;
+    // The pointer on the top-view icon while another view showed it, then
+    // the top view shown again with no move since.
+    switcher->SetViewMode(VIEW_FRONT);
+    mouse(canvas, wxEVT_MOTION, 10, 10);
+    ASSERT_EQ(canvas->HoveredViewIcon(), VIEW_TOP);
+    switcher->SetViewMode(VIEW_TOP);
     {
         wxMemoryDC dc(target);
         canvas->PreparePaintDC(dc);

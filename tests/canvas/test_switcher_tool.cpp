@@ -112,7 +112,7 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
     motion.m_x = 10;
     motion.m_y = 40;  // where the laser edition has its front-view icon
     canvas.OnMouseEvent(motion);
-    EXPECT_EQ(canvas.hoveredViewIcon, 0);
+    EXPECT_EQ(canvas.HoveredViewIcon(), 0);
     EXPECT_EQ(canvas.mouseCalls, 1);
 }
 
