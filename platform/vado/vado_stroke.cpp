@@ -681,9 +681,15 @@ bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, 
             }
         });
     }
-    for (size_t i = 0; i < count; ++i)
+    // The entries by id lie all over the table: those a few records on are
+    // fetched while these are written.
+    constexpr size_t writeAhead = 16;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + writeAhead < count)
+            __builtin_prefetch(&ends_[size_t(recs[i + writeAhead].id)], 1);
         if ((recs[i].tag & kReachMask) == kOwnTile)
             ends_[size_t(recs[i].id)].partner = mate_[i];
+    }
     return true;
 }
 
@@ -798,9 +804,20 @@ unsigned char innerFlags(unsigned char f, bool reversed)
     return f;
 }
 
+// Every stroke ends up in exactly one chain, so one array of one item per
+// stroke holds them all, written once and never moved: the strokes met
+// ahead of a chain's first stroke grow from the bottom, those met behind it
+// from the top down, which leaves them in the order they are written. A
+// chain is its piece behind, read upwards, then its piece ahead; both lie
+// next to those of the chain before.
+struct Chain {
+    int head;           // the stroke it was grown from
+    int behind, ahead;  // items in each piece, the head being the first ahead
+};
+
 struct Chains {
-    std::vector<int> start, length; // per stroke that heads a chain; start -1 for the others
-    std::vector<ChainItem> items;
+    std::unique_ptr<ChainItem[]> items; // per stroke, each written once
+    std::vector<Chain> list;            // in the order of their heads
     int joins = 0;
 };
 
@@ -809,35 +826,32 @@ struct Chains {
 void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &chains)
 {
     const int strokeCount = int(strokes.size());
-    chains.start.assign(size_t(strokeCount), -1);
-    chains.length.assign(size_t(strokeCount), 0);
-    std::vector<ChainItem> &items = chains.items, backward;
-    items.reserve(size_t(strokeCount)); // every stroke ends up in exactly one chain
+    chains.items.reset(new ChainItem[size_t(strokeCount)]);
+    ChainItem *items = chains.items.get();
+    int bottom = 0, top = strokeCount;
     for (int s = 0; s < strokeCount; ++s) {
         if (ends.taken(s))
             continue;
         const Stroke &st = strokes[size_t(s)];
         ends.take(s);
-        backward.clear();
-        const size_t at = items.size();
-        items.push_back(ChainItem{st.first, st.last});
+        const int aheadFrom = bottom, behindFrom = top;
+        items[bottom++] = ChainItem{st.first, st.last};
         if (st.joinable) {
             // The other end of the stroke just taken is where the chain goes on.
             // A stroke met is walked from the end met to its other end.
             for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
                 ends.take(met / 2);
-                items.push_back(ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)});
+                items[bottom++] = ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)};
             }
             // Met behind the chain: it comes in from its other end.
             for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
                 ends.take(met / 2);
-                backward.push_back(ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)});
+                items[--top] = ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)};
             }
         }
-        items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
-        chains.start[size_t(s)] = int(at);
-        chains.length[size_t(s)] = int(items.size() - at);
-        chains.joins += chains.length[size_t(s)] - 1;
+        const Chain c{s, behindFrom - top, bottom - aheadFrom};
+        chains.list.push_back(c);
+        chains.joins += c.behind + c.ahead - 1;
     }
 }
 
@@ -891,22 +905,20 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     if (!out)
         return nullptr;
     int w = 0;
-    for (int s = 0; s < strokeCount; ++s) {
-        if (chains.start[size_t(s)] < 0)
-            continue;
-        const ChainItem *chain = chains.items.data() + chains.start[size_t(s)];
-        for (int c = 0; c < chains.length[size_t(s)]; ++c) {
-            // The chains lie in items in the order written: the points a few
-            // items on are fetched while these are copied.
-            const size_t k = size_t(chains.start[size_t(s)] + c);
-            if (k + 24 < chains.items.size())
-                __builtin_prefetch(&arr[chains.items[k + 24].from]);
-            const ChainItem &it = chain[c];
+    // Copies the strokes of one piece of a chain; first tells whether the
+    // piece starts the chain.
+    auto writePiece = [&](const ChainItem *piece, int count, bool first) {
+        for (int c = 0; c < count; ++c) {
+            // A piece lies in the order written: the points a few items on
+            // are fetched while these are copied.
+            if (c + 24 < count)
+                __builtin_prefetch(&arr[piece[c + 24].from]);
+            const ChainItem &it = piece[c];
             const bool rev = it.reversed();
             const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
             for (int k = 0; k < len; ++k) {
                 const geometryPoint &src = arr[rev ? it.from - k : it.from + k];
-                if (k == 0 && c > 0) {
+                if (k == 0 && (c > 0 || !first)) {
                     out[w - 1].flags |= innerFlags(src.flags, rev);
                     continue;
                 }
@@ -915,14 +927,20 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
                 ++w;
             }
         }
+    };
+    const ChainItem *items = chains.items.get();
+    int ahead = 0, behind = strokeCount;
+    for (size_t k = 0; k < chains.list.size(); ++k) {
+        const Chain &chain = chains.list[k];
+        behind -= chain.behind;
+        writePiece(items + behind, chain.behind, true);
+        writePiece(items + ahead, chain.ahead, chain.behind == 0);
+        ahead += chain.ahead;
         out[w - 1].flags |= VADO_PT_JUMP;
-        // The set ends once all its strokes are written: the next stroke (in
-        // array order) that starts a chain belongs to a later set, or none is left.
-        int nextHead = s + 1;
-        while (nextHead < strokeCount && chains.start[size_t(nextHead)] < 0)
-            ++nextHead;
-        const int set = strokes[size_t(s)].set;
-        if (nextHead == strokeCount || strokes[size_t(nextHead)].set != set) {
+        // The set ends once all its strokes are written: the next chain
+        // belongs to a later set, or none is left.
+        const int set = strokes[size_t(chain.head)].set;
+        if (k + 1 == chains.list.size() || strokes[size_t(chains.list[k + 1].head)].set != set) {
             const unsigned char endFlags = arr[setEnd[size_t(set)]].flags & kStrokeEnd;
             out[w - 1].flags = static_cast<unsigned char>((out[w - 1].flags & ~kStrokeEnd) | endFlags);
         }
