@@ -358,6 +358,44 @@ private:
     size_t mask_ = 0;
 };
 
+// The block of the result, taken before the chains are grown when the
+// pairing can use it: its records, which would otherwise need a block of
+// their own as large, are written into the pages that the result then
+// overwrites, so that a large join faults in one fresh block instead of two.
+class ResultBlock {
+public:
+    explicit ResultBlock(int maxPoints) : maxPoints_(maxPoints) {}
+    ResultBlock(const ResultBlock &) = delete;
+    ResultBlock &operator=(const ResultBlock &) = delete;
+    ~ResultBlock() { releaseBlock(data_, kPointMagic); }
+
+    // Memory of at least bytes, unset, that stays usable until take; null
+    // when the result could not hold that many bytes or has no block.
+    void *lend(size_t bytes)
+    {
+        if (bytes > size_t(maxPoints_) * sizeof(geometryPoint))
+            return nullptr;
+        if (!data_)
+            data_ = resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), maxPoints_, false, false);
+        return data_;
+    }
+
+    // The result of count points (at most the most points), unset, which
+    // the caller now owns; null when it cannot be had.
+    geometryPoint *take(int count)
+    {
+        void *block = data_ ? trimBlock(data_, kPointMagic, count)
+                            : resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), count, false, false);
+        if (block)
+            data_ = nullptr;
+        return static_cast<geometryPoint *>(block);
+    }
+
+private:
+    const int maxPoints_;
+    void *data_ = nullptr;
+};
+
 // End points paired once for all, so that growing a chain reads one small
 // entry per step instead of searching a table far larger than the caches.
 // The box around all end points is cut into tiles of 2^k cells per axis,
@@ -373,7 +411,7 @@ private:
 // the chain goes on from its other end.
 class PairedEnds {
 public:
-    explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
+    PairedEnds(const std::vector<char> &taken, ResultBlock &result) : taken_(taken), result_(result) {}
 
     // Pairs the end points of the joinable strokes. False when a cell of one
     // contour set holds more than maxCellEnds end points, or when there are
@@ -502,6 +540,7 @@ private:
     void makeLists();
 
     const std::vector<char> &taken_;
+    ResultBlock &result_; // lends the memory of the records
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
@@ -554,7 +593,12 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     // Left unset: the pass below writes every record once, and the point of
     // every end point of a joinable stroke; each bucket then writes the
     // partners of its own end points. No other entry is ever read.
-    std::unique_ptr<Record[]> recs(new Record[recordCount]);
+    std::unique_ptr<Record[]> ownRecs;
+    Record *recs = static_cast<Record *>(result_.lend(recordCount * sizeof(Record)));
+    if (!recs) {
+        ownRecs.reset(new Record[recordCount]);
+        recs = ownRecs.get();
+    }
     std::unique_ptr<double[]> zs;
     if (bounds.lo[2] == bounds.hi[2])
         flatZ_ = bounds.lo[2];
@@ -565,7 +609,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         std::vector<size_t> at(start.begin(), start.end() - 1);
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
             const size_t k = at[b]++;
-            recs[k] = Record{p.x, p.y, id, tag};
+            new (&recs[k]) Record{p.x, p.y, id, tag};
             if (zs)
                 zs[k] = p.z;
             if ((tag & kReachMask) == kOwnTile)
@@ -573,7 +617,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         });
     }
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs.get() + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
+        if (!pairBucket(recs + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
                         maxCellEnds))
             return false;
     for (const Pairing &l : late_)
@@ -719,8 +763,9 @@ void PairedEnds::makeLists()
 class JoinFinder {
 public:
     JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
-               JoinSearch search)
-        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
+               JoinSearch search, ResultBlock &result)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result),
+          taken_(strokes.size(), 0)
     {
     }
 
@@ -762,7 +807,7 @@ private:
     void buildIndex()
     {
         if (search_ != JoinSearch::Hashed) {
-            auto paired = std::make_unique<PairedEnds>(taken_);
+            auto paired = std::make_unique<PairedEnds>(taken_, result_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
             if (paired->pair(strokes_, arr_, bounds_, limit)) {
                 paired_ = std::move(paired);
@@ -776,6 +821,7 @@ private:
     const geometryPoint *arr_;
     const EndBounds &bounds_;
     const JoinSearch search_;
+    ResultBlock &result_;
     std::vector<char> taken_;
     size_t first_ = 0;
     std::unique_ptr<PairedEnds> paired_;
@@ -889,7 +935,8 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
 
     // 2. Find which end points meet and grow the chains.
     Chains chains;
-    JoinFinder ends(strokes, arr, bounds, search);
+    ResultBlock result(n);
+    JoinFinder ends(strokes, arr, bounds, search, result);
     growChains(strokes, ends, chains);
     if (chains.joins == 0)
         return nullptr;
@@ -900,8 +947,7 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     const int total = n - chains.joins;
     // Every point of the result is written below, in order, exactly once:
     // neither cleared nor made resident ahead of the writes.
-    auto *out = static_cast<geometryPoint *>(
-        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
+    geometryPoint *out = result.take(total);
     if (!out)
         return nullptr;
     int w = 0;
