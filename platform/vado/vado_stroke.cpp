@@ -422,6 +422,19 @@ public:
     // The index of the point of end point id.
     int pointOf(int id) const { return ends_[size_t(id)].point; }
 
+    // The partner of end point id when it has exactly one, taken or not,
+    // else -1; where the walk goes on from there is fetched meanwhile.
+    int onlyPartner(int id) const
+    {
+        const int32_t p = ends_[size_t(id)].partner;
+        if (p < 0)
+            return -1;
+        __builtin_prefetch(&ends_[size_t(p)]);
+        return p;
+    }
+
+    void prefetch(int id) const { __builtin_prefetch(&ends_[size_t(id)]); }
+
     // The partner of end point id with the smallest id whose stroke is not
     // taken, or -1.
     int find(int id)
@@ -776,6 +789,15 @@ public:
     int pointOf(int id) const { return paired_ ? paired_->pointOf(id) : pointIndexOf(size_t(id)); }
     bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
 
+    // Where the pairing gives end point id exactly one partner: that
+    // partner, taken or not, which is then all that find asks of it. Else -1.
+    int onlyPartner(int id) const { return paired_ ? paired_->onlyPartner(id) : -1; }
+    void prefetch(int id) const
+    {
+        if (paired_)
+            paired_->prefetch(id);
+    }
+
     // Of the end points of joinable strokes not yet taken, in contour set
     // set, the one with the smallest id within the tolerance of end point
     // tip, or -1.
@@ -864,6 +886,7 @@ struct Chain {
 struct Chains {
     std::unique_ptr<ChainItem[]> items; // per stroke, each written once
     std::vector<Chain> list;            // in the order of their heads
+    std::vector<int> behind;            // the ends met behind a chain, read ahead
     int joins = 0;
 };
 
@@ -883,14 +906,37 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
         const int aheadFrom = bottom, behindFrom = top;
         items[bottom++] = ChainItem{st.first, st.last};
         if (st.joinable) {
+            // Each step of a chain waits for the entry of the stroke it
+            // meets. While the chain grows forwards, the ends that it would
+            // meet behind are read as well, as far as each has one partner
+            // only: the search then just tells whether that partner is taken,
+            // and the steps behind no longer wait on one another.
+            std::vector<int> &behind = chains.behind;
+            behind.clear();
+            int scout = 2 * s;
             // The other end of the stroke just taken is where the chain goes on.
             // A stroke met is walked from the end met to its other end.
             for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
                 ends.take(met / 2);
                 items[bottom++] = ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)};
+                if (scout >= 0 && (scout = ends.onlyPartner(scout)) >= 0) {
+                    behind.push_back(scout);
+                    scout ^= 1;
+                }
             }
             // Met behind the chain: it comes in from its other end.
-            for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
+            constexpr size_t fetchAhead = 8;
+            size_t k = 0;
+            for (int tail = 2 * s, met;; tail = met ^ 1, ++k) {
+                if (k < behind.size()) {
+                    if (k + fetchAhead < behind.size())
+                        ends.prefetch(behind[k + fetchAhead]);
+                    met = ends.taken(behind[k] / 2) ? -1 : behind[k];
+                } else {
+                    met = ends.find(tail, st.set);
+                }
+                if (met < 0)
+                    break;
                 ends.take(met / 2);
                 items[--top] = ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)};
             }
