@@ -53,6 +53,12 @@ void noteCount(void *data, uint32_t magic, int64_t n);
 
 void releaseBlock(void *data, uint32_t magic);
 
+// Sets the count of a library array to n, at most its capacity, and gives
+// back the memory behind it: the capacity becomes n (or the smallest one).
+// The block may move; when the allocator cannot shrink it, it keeps its
+// capacity. Returns the block, or null when data is not one of ours.
+void *trimBlock(void *data, uint32_t magic, int64_t n);
+
 // How merge_lines finds the end points that meet. Automatic pairs them all
 // before joining and searches a hash table only when many end points crowd
 // one place; Paired and Hashed each take one way for every input. All three

@@ -358,6 +358,44 @@ private:
     size_t mask_ = 0;
 };
 
+// The block of the result, taken before the chains are grown when the
+// pairing can use it: its records, which would otherwise need a block of
+// their own as large, are written into the pages that the result then
+// overwrites, so that a large join faults in one fresh block instead of two.
+class ResultBlock {
+public:
+    explicit ResultBlock(int maxPoints) : maxPoints_(maxPoints) {}
+    ResultBlock(const ResultBlock &) = delete;
+    ResultBlock &operator=(const ResultBlock &) = delete;
+    ~ResultBlock() { releaseBlock(data_, kPointMagic); }
+
+    // Memory of at least bytes, unset, that stays usable until take; null
+    // when the result could not hold that many bytes or has no block.
+    void *lend(size_t bytes)
+    {
+        if (bytes > size_t(maxPoints_) * sizeof(geometryPoint))
+            return nullptr;
+        if (!data_)
+            data_ = resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), maxPoints_, false, false);
+        return data_;
+    }
+
+    // The result of count points (at most the most points), unset, which
+    // the caller now owns; null when it cannot be had.
+    geometryPoint *take(int count)
+    {
+        void *block = data_ ? trimBlock(data_, kPointMagic, count)
+                            : resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), count, false, false);
+        if (block)
+            data_ = nullptr;
+        return static_cast<geometryPoint *>(block);
+    }
+
+private:
+    const int maxPoints_;
+    void *data_ = nullptr;
+};
+
 // End points paired once for all, so that growing a chain reads one small
 // entry per step instead of searching a table far larger than the caches.
 // The box around all end points is cut into tiles of 2^k cells per axis,
@@ -373,7 +411,7 @@ private:
 // the chain goes on from its other end.
 class PairedEnds {
 public:
-    explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
+    PairedEnds(const std::vector<char> &taken, ResultBlock &result) : taken_(taken), result_(result) {}
 
     // Pairs the end points of the joinable strokes. False when a cell of one
     // contour set holds more than maxCellEnds end points, or when there are
@@ -383,6 +421,19 @@ public:
 
     // The index of the point of end point id.
     int pointOf(int id) const { return ends_[size_t(id)].point; }
+
+    // The partner of end point id when it has exactly one, taken or not,
+    // else -1; where the walk goes on from there is fetched meanwhile.
+    int onlyPartner(int id) const
+    {
+        const int32_t p = ends_[size_t(id)].partner;
+        if (p < 0)
+            return -1;
+        __builtin_prefetch(&ends_[size_t(p)]);
+        return p;
+    }
+
+    void prefetch(int id) const { __builtin_prefetch(&ends_[size_t(id)]); }
 
     // The partner of end point id with the smallest id whose stroke is not
     // taken, or -1.
@@ -502,6 +553,7 @@ private:
     void makeLists();
 
     const std::vector<char> &taken_;
+    ResultBlock &result_; // lends the memory of the records
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
@@ -554,7 +606,12 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
     // Left unset: the pass below writes every record once, and the point of
     // every end point of a joinable stroke; each bucket then writes the
     // partners of its own end points. No other entry is ever read.
-    std::unique_ptr<Record[]> recs(new Record[recordCount]);
+    std::unique_ptr<Record[]> ownRecs;
+    Record *recs = static_cast<Record *>(result_.lend(recordCount * sizeof(Record)));
+    if (!recs) {
+        ownRecs.reset(new Record[recordCount]);
+        recs = ownRecs.get();
+    }
     std::unique_ptr<double[]> zs;
     if (bounds.lo[2] == bounds.hi[2])
         flatZ_ = bounds.lo[2];
@@ -565,7 +622,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         std::vector<size_t> at(start.begin(), start.end() - 1);
         forEachRecord(strokes, arr, [&](size_t b, int id, const geometryPoint &p, uint32_t tag) {
             const size_t k = at[b]++;
-            recs[k] = Record{p.x, p.y, id, tag};
+            new (&recs[k]) Record{p.x, p.y, id, tag};
             if (zs)
                 zs[k] = p.z;
             if ((tag & kReachMask) == kOwnTile)
@@ -573,7 +630,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         });
     }
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs.get() + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
+        if (!pairBucket(recs + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
                         maxCellEnds))
             return false;
     for (const Pairing &l : late_)
@@ -681,9 +738,15 @@ bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, 
             }
         });
     }
-    for (size_t i = 0; i < count; ++i)
+    // The entries by id lie all over the table: those a few records on are
+    // fetched while these are written.
+    constexpr size_t writeAhead = 16;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + writeAhead < count)
+            __builtin_prefetch(&ends_[size_t(recs[i + writeAhead].id)], 1);
         if ((recs[i].tag & kReachMask) == kOwnTile)
             ends_[size_t(recs[i].id)].partner = mate_[i];
+    }
     return true;
 }
 
@@ -713,8 +776,9 @@ void PairedEnds::makeLists()
 class JoinFinder {
 public:
     JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
-               JoinSearch search)
-        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
+               JoinSearch search, ResultBlock &result)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result),
+          taken_(strokes.size(), 0)
     {
     }
 
@@ -724,6 +788,15 @@ public:
     // pairing, where it lies next to the partners just read.
     int pointOf(int id) const { return paired_ ? paired_->pointOf(id) : pointIndexOf(size_t(id)); }
     bool taken(int stroke) const { return taken_[size_t(stroke)] != 0; }
+
+    // Where the pairing gives end point id exactly one partner: that
+    // partner, taken or not, which is then all that find asks of it. Else -1.
+    int onlyPartner(int id) const { return paired_ ? paired_->onlyPartner(id) : -1; }
+    void prefetch(int id) const
+    {
+        if (paired_)
+            paired_->prefetch(id);
+    }
 
     // Of the end points of joinable strokes not yet taken, in contour set
     // set, the one with the smallest id within the tolerance of end point
@@ -756,7 +829,7 @@ private:
     void buildIndex()
     {
         if (search_ != JoinSearch::Hashed) {
-            auto paired = std::make_unique<PairedEnds>(taken_);
+            auto paired = std::make_unique<PairedEnds>(taken_, result_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
             if (paired->pair(strokes_, arr_, bounds_, limit)) {
                 paired_ = std::move(paired);
@@ -770,6 +843,7 @@ private:
     const geometryPoint *arr_;
     const EndBounds &bounds_;
     const JoinSearch search_;
+    ResultBlock &result_;
     std::vector<char> taken_;
     size_t first_ = 0;
     std::unique_ptr<PairedEnds> paired_;
@@ -798,9 +872,21 @@ unsigned char innerFlags(unsigned char f, bool reversed)
     return f;
 }
 
+// Every stroke ends up in exactly one chain, so one array of one item per
+// stroke holds them all, written once and never moved: the strokes met
+// ahead of a chain's first stroke grow from the bottom, those met behind it
+// from the top down, which leaves them in the order they are written. A
+// chain is its piece behind, read upwards, then its piece ahead; both lie
+// next to those of the chain before.
+struct Chain {
+    int head;           // the stroke it was grown from
+    int behind, ahead;  // items in each piece, the head being the first ahead
+};
+
 struct Chains {
-    std::vector<int> start, length; // per stroke that heads a chain; start -1 for the others
-    std::vector<ChainItem> items;
+    std::unique_ptr<ChainItem[]> items; // per stroke, each written once
+    std::vector<Chain> list;            // in the order of their heads
+    std::vector<int> behind;            // the ends met behind a chain, read ahead
     int joins = 0;
 };
 
@@ -809,35 +895,55 @@ struct Chains {
 void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &chains)
 {
     const int strokeCount = int(strokes.size());
-    chains.start.assign(size_t(strokeCount), -1);
-    chains.length.assign(size_t(strokeCount), 0);
-    std::vector<ChainItem> &items = chains.items, backward;
-    items.reserve(size_t(strokeCount)); // every stroke ends up in exactly one chain
+    chains.items.reset(new ChainItem[size_t(strokeCount)]);
+    ChainItem *items = chains.items.get();
+    int bottom = 0, top = strokeCount;
     for (int s = 0; s < strokeCount; ++s) {
         if (ends.taken(s))
             continue;
         const Stroke &st = strokes[size_t(s)];
         ends.take(s);
-        backward.clear();
-        const size_t at = items.size();
-        items.push_back(ChainItem{st.first, st.last});
+        const int aheadFrom = bottom, behindFrom = top;
+        items[bottom++] = ChainItem{st.first, st.last};
         if (st.joinable) {
+            // Each step of a chain waits for the entry of the stroke it
+            // meets. While the chain grows forwards, the ends that it would
+            // meet behind are read as well, as far as each has one partner
+            // only: the search then just tells whether that partner is taken,
+            // and the steps behind no longer wait on one another.
+            std::vector<int> &behind = chains.behind;
+            behind.clear();
+            int scout = 2 * s;
             // The other end of the stroke just taken is where the chain goes on.
             // A stroke met is walked from the end met to its other end.
             for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
                 ends.take(met / 2);
-                items.push_back(ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)});
+                items[bottom++] = ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)};
+                if (scout >= 0 && (scout = ends.onlyPartner(scout)) >= 0) {
+                    behind.push_back(scout);
+                    scout ^= 1;
+                }
             }
             // Met behind the chain: it comes in from its other end.
-            for (int tail = 2 * s, met; (met = ends.find(tail, st.set)) >= 0; tail = met ^ 1) {
+            constexpr size_t fetchAhead = 8;
+            size_t k = 0;
+            for (int tail = 2 * s, met;; tail = met ^ 1, ++k) {
+                if (k < behind.size()) {
+                    if (k + fetchAhead < behind.size())
+                        ends.prefetch(behind[k + fetchAhead]);
+                    met = ends.taken(behind[k] / 2) ? -1 : behind[k];
+                } else {
+                    met = ends.find(tail, st.set);
+                }
+                if (met < 0)
+                    break;
                 ends.take(met / 2);
-                backward.push_back(ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)});
+                items[--top] = ChainItem{ends.pointOf(met ^ 1), ends.pointOf(met)};
             }
         }
-        items.insert(items.begin() + std::ptrdiff_t(at), backward.rbegin(), backward.rend());
-        chains.start[size_t(s)] = int(at);
-        chains.length[size_t(s)] = int(items.size() - at);
-        chains.joins += chains.length[size_t(s)] - 1;
+        const Chain c{s, behindFrom - top, bottom - aheadFrom};
+        chains.list.push_back(c);
+        chains.joins += c.behind + c.ahead - 1;
     }
 }
 
@@ -875,7 +981,8 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
 
     // 2. Find which end points meet and grow the chains.
     Chains chains;
-    JoinFinder ends(strokes, arr, bounds, search);
+    ResultBlock result(n);
+    JoinFinder ends(strokes, arr, bounds, search, result);
     growChains(strokes, ends, chains);
     if (chains.joins == 0)
         return nullptr;
@@ -886,27 +993,24 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     const int total = n - chains.joins;
     // Every point of the result is written below, in order, exactly once:
     // neither cleared nor made resident ahead of the writes.
-    auto *out = static_cast<geometryPoint *>(
-        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
+    geometryPoint *out = result.take(total);
     if (!out)
         return nullptr;
     int w = 0;
-    for (int s = 0; s < strokeCount; ++s) {
-        if (chains.start[size_t(s)] < 0)
-            continue;
-        const ChainItem *chain = chains.items.data() + chains.start[size_t(s)];
-        for (int c = 0; c < chains.length[size_t(s)]; ++c) {
-            // The chains lie in items in the order written: the points a few
-            // items on are fetched while these are copied.
-            const size_t k = size_t(chains.start[size_t(s)] + c);
-            if (k + 24 < chains.items.size())
-                __builtin_prefetch(&arr[chains.items[k + 24].from]);
-            const ChainItem &it = chain[c];
+    // Copies the strokes of one piece of a chain; first tells whether the
+    // piece starts the chain.
+    auto writePiece = [&](const ChainItem *piece, int count, bool first) {
+        for (int c = 0; c < count; ++c) {
+            // A piece lies in the order written: the points a few items on
+            // are fetched while these are copied.
+            if (c + 24 < count)
+                __builtin_prefetch(&arr[piece[c + 24].from]);
+            const ChainItem &it = piece[c];
             const bool rev = it.reversed();
             const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
             for (int k = 0; k < len; ++k) {
                 const geometryPoint &src = arr[rev ? it.from - k : it.from + k];
-                if (k == 0 && c > 0) {
+                if (k == 0 && (c > 0 || !first)) {
                     out[w - 1].flags |= innerFlags(src.flags, rev);
                     continue;
                 }
@@ -915,14 +1019,20 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
                 ++w;
             }
         }
+    };
+    const ChainItem *items = chains.items.get();
+    int ahead = 0, behind = strokeCount;
+    for (size_t k = 0; k < chains.list.size(); ++k) {
+        const Chain &chain = chains.list[k];
+        behind -= chain.behind;
+        writePiece(items + behind, chain.behind, true);
+        writePiece(items + ahead, chain.ahead, chain.behind == 0);
+        ahead += chain.ahead;
         out[w - 1].flags |= VADO_PT_JUMP;
-        // The set ends once all its strokes are written: the next stroke (in
-        // array order) that starts a chain belongs to a later set, or none is left.
-        int nextHead = s + 1;
-        while (nextHead < strokeCount && chains.start[size_t(nextHead)] < 0)
-            ++nextHead;
-        const int set = strokes[size_t(s)].set;
-        if (nextHead == strokeCount || strokes[size_t(nextHead)].set != set) {
+        // The set ends once all its strokes are written: the next chain
+        // belongs to a later set, or none is left.
+        const int set = strokes[size_t(chain.head)].set;
+        if (k + 1 == chains.list.size() || strokes[size_t(chains.list[k + 1].head)].set != set) {
             const unsigned char endFlags = arr[setEnd[size_t(set)]].flags & kStrokeEnd;
             out[w - 1].flags = static_cast<unsigned char>((out[w - 1].flags & ~kStrokeEnd) | endFlags);
         }

@@ -79,18 +79,17 @@ TEST(VadoMergeSearch, JoinsRandomStrokesExactlyAsBefore)
     }
 }
 
-TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
+// Segments of a spiral, shuffled and every other one reversed, long enough
+// to cross many blocks of cells between their ends; vertex gets the spiral.
+std::vector<geometryPoint> shuffledSpiral(int segments, std::vector<geometryPoint> &vertex)
 {
-    // Segments of a spiral, shuffled and every other one reversed, long
-    // enough to cross many blocks of cells between their ends.
-    const int segments = 20000;
-    std::vector<geometryPoint> vertex(segments + 1);
+    vertex.assign(size_t(segments) + 1, geometryPoint{});
     for (int i = 0; i <= segments; ++i) {
         const double a = i * 0.01, r = 1 + i * 0.05;
         vertex[size_t(i)] = pt(r * std::cos(a), r * std::sin(a));
     }
     SplitMix rng(99);
-    std::vector<int> order(segments);
+    std::vector<int> order(static_cast<size_t>(segments));
     for (int i = 0; i < segments; ++i)
         order[size_t(i)] = i;
     for (int i = segments - 1; i > 0; --i)
@@ -104,6 +103,14 @@ TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
         in.push_back(a);
         in.push_back(b);
     }
+    return in;
+}
+
+TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
+{
+    const int segments = 20000;
+    std::vector<geometryPoint> vertex;
+    const std::vector<geometryPoint> in = shuffledSpiral(segments, vertex);
     MergeResult paired, hashed;
     mergeBy(vado::JoinSearch::Paired, in, paired);
     mergeBy(vado::JoinSearch::Hashed, in, hashed);
@@ -117,6 +124,35 @@ TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
         ASSERT_EQ(paired.arr[i].x, want.x) << i;
         ASSERT_EQ(paired.arr[i].y, want.y) << i;
         ASSERT_EQ(paired.arr[i].flags, i == segments ? VADO_PT_JUMP : 0) << i;
+    }
+}
+
+// The joined strokes are written into a block first made for as many points
+// as were given: the result keeps only the memory of its own points, and is
+// an array like any other afterwards (growing it clears the new points).
+TEST(VadoMergeSearch, JoinedResultHoldsOnlyItsOwnPoints)
+{
+    const int segments = 20000;
+    std::vector<geometryPoint> vertex;
+    const std::vector<geometryPoint> in = shuffledSpiral(segments, vertex);
+    MergeResult joined;
+    joined.arr = vado_geom_merge_lines(&joined.count, in.data(), int(in.size()));
+    ASSERT_NE(joined.arr, nullptr);
+    ASSERT_EQ(joined.count, segments + 1);
+    const vado::BlockHeader *h = vado::headerOf(joined.arr, vado::kPointMagic);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->capacity, joined.count);
+    EXPECT_EQ(h->size, joined.count);
+
+    const geometryPoint last = joined.arr[segments];
+    geometryPoint *grown = vado_geom_realloc(joined.arr, joined.count + 3);
+    ASSERT_NE(grown, nullptr);
+    joined.arr = grown;
+    EXPECT_EQ(std::memcmp(&joined.arr[segments], &last, sizeof last), 0);
+    for (int i = joined.count; i < joined.count + 3; ++i) {
+        EXPECT_EQ(joined.arr[i].x, 0.0) << i;
+        EXPECT_EQ(joined.arr[i].y, 0.0) << i;
+        EXPECT_EQ(joined.arr[i].flags, 0) << i;
     }
 }
 
