@@ -196,6 +196,9 @@ bool addToProject(importRun &run)
                 static_cast<entityGroup *>(element)->recalculate(true);
         }
         list.clear();
+        // Valid before the group joins the project: its box is the one the
+        // root group takes in, and the first drawing updates nothing.
+        entityGroup::completeGeometry(group);
         // The group shows the file's name and the root group's counter.
         *group->descriptor->name = run.fileName;
         group->name.clear();
@@ -208,9 +211,13 @@ bool addToProject(importRun &run)
         element->parent = root;
         element->geometryValid = 0;
         element->updateGeometry(true);
+        entityGroup::completeGeometry(element);
         root->addChild(element, element->descriptor ? element->descriptor : importedDescriptor(), true, false);
-        if (isGroupElement(element))
+        if (isGroupElement(element)) {
             static_cast<entityGroup *>(element)->recalculate(true);
+            // A sliced mesh marks itself out of date once its layers are made.
+            entityGroup::completeGeometry(element);
+        }
     }
     list.clear();
     return true;

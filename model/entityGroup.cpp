@@ -717,10 +717,8 @@ void entityGroup::updateGeometriesAndRefresh(projectData *project, entityBase *e
     host().fillCoordinateGrid(false);
 }
 
-void entityGroup::updateGeometryRecursive(entityBase *element)
+void entityGroup::recomputeElement(entityBase *element)
 {
-    if (!element)
-        return;
     if (isGroupElement(element)) {
         if (element->points) {
             // A slice group's mesh.
@@ -729,12 +727,6 @@ void entityGroup::updateGeometryRecursive(entityBase *element)
             element->transformedPoints = nullptr;
             element->updateGeometry(true);
         }
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            updateGeometryRecursive(child);
-        // Everything below the group is up to date now. Left stale, every
-        // nested group the drawing walk meets would recompute the whole
-        // top-level subtree again: quadratic in the groups of an import.
-        element->geometryValid = 1;
     } else if (element->type == ENTITY_TYPE_PRIMARY) {
         entityBase *input = static_cast<entityPrimary *>(element)->input;
         if (input && input->plugin) {
@@ -752,6 +744,52 @@ void entityGroup::updateGeometryRecursive(entityBase *element)
     } else if (isImageElement(element)) {
         element->updateGeometry(true);
     }
+}
+
+void entityGroup::updateGeometryRecursive(entityBase *element)
+{
+    if (!element)
+        return;
+    recomputeElement(element);
+    if (isGroupElement(element)) {
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            updateGeometryRecursive(child);
+        // Everything below the group is up to date now. Left stale, every
+        // nested group the drawing walk meets would recompute the whole
+        // top-level subtree again: quadratic in the groups of an import.
+        element->geometryValid = 1;
+    }
+}
+
+void entityGroup::updateStaleGeometry(entityBase *element)
+{
+    if (!element)
+        return;
+    if (isGroupElement(element)) {
+        if (!element->geometryValid)
+            recomputeElement(element);
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            updateStaleGeometry(child);
+        element->geometryValid = 1;
+    } else if (!element->geometryValid &&
+               (element->type == ENTITY_TYPE_PRIMARY || isImageElement(element))) {
+        recomputeElement(element);
+        // An element without points is as up to date as it can be; left
+        // stale, the drawing would update its whole top-level subtree.
+        element->geometryValid = 1;
+    }
+}
+
+void entityGroup::completeGeometry(entityBase *element)
+{
+    if (!element)
+        return;
+    updateStaleGeometry(element);
+    // A reader adds elements to their groups before their points are known,
+    // so the boxes the groups took in then are not the members' final ones.
+    // One pass from the top reaches every nested group.
+    if (isGroupElement(element))
+        static_cast<entityGroup *>(element)->updateBoundingBox(nullptr);
 }
 
 void entityGroup::processAttachments(entityBase *element, wxProgressDialog *progress)

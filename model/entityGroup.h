@@ -200,6 +200,13 @@ public:
                                     wxProgressDialog *progress);
     // First pass: transformed points and data-input text.
     static void updateGeometryRecursive(entityBase *element);
+    // For elements built before they join the project (an import): the
+    // first pass for what is out of date at or below the element only, so
+    // that what a reader already computed is not computed again; then every
+    // group below takes its box from its members, and the element and
+    // everything below it are valid. The first drawing then finds nothing
+    // to update.
+    static void completeGeometry(entityBase *element);
     // Second pass: additional-geometry and post-processing plug-ins.
     void processAttachments(entityBase *element, wxProgressDialog *progress);
 
@@ -231,6 +238,13 @@ protected:
     void applyRemovalMatrixRule();
     // Destroys an unlinked child together with everything it owns.
     static void destroyChild(entityBase *child);
+
+private:
+    // The first pass's work on one element (its members not included).
+    static void recomputeElement(entityBase *element);
+    // The first pass for the out-of-date elements at or below the element;
+    // every group passed is marked valid.
+    static void updateStaleGeometry(entityBase *element);
 };
 
 // Where each child stands in a group's list, read in one walk: membership in

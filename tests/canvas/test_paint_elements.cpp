@@ -242,6 +242,30 @@ TEST_F(elementPassTest, ElementsOutOfSightDrawNothingButTheirJumpsStill)
     EXPECT_EQ(r.of('L', PINK).size(), 2u);
 }
 
+TEST_F(elementPassTest, OnlyStaleGeometryIsComputedBeforeItIsDrawn)
+{
+    penData *a = addPen(RED, PINK, false);
+    auto *group = new entityGroup(project, project->rootGroup);
+    project->rootGroup->addChild(group, nullptr, false, false);
+    entityPrimary *kept = addElement({{10, 10}, {20, 10}}, a, group);
+    entityPrimary *moved = addElement({{10, 50}, {20, 50}}, a);
+    project->rootGroup->geometryValid = 1;
+    group->geometryValid = 1;
+    // Up to date: drawn as it stands (its first point moved off its source
+    // point shows whether it was computed again).
+    kept->transformedPoints[0].x = 15;
+    // Moved and not yet computed: computed before it is drawn.
+    vado_matrix_translate(moved->matrix, 0, 100, 0);
+    moved->geometryValid = 0;
+
+    const recordingPainter r = record();
+    EXPECT_TRUE(r.hasLine(RED, 15, 490, 20, 490));
+    EXPECT_TRUE(r.hasLine(RED, 10, 350, 20, 350));
+    EXPECT_FALSE(r.hasLine(RED, 10, 450, 20, 450));
+    EXPECT_EQ(moved->geometryValid, 1);
+    EXPECT_DOUBLE_EQ(kept->transformedPoints[0].x, 15);
+}
+
 TEST_F(elementPassTest, LargeElementsWhileDraggingShowTheirBoxOrNothing)
 {
     penData *a = addPen(RED, PINK, true);

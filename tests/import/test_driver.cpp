@@ -6,11 +6,14 @@
 
 #include "exchange/importDriver.h"
 #include "exchange/importImage.h"
+#include "model/elementGeometry.h"
 #include "model/entityBase.h"
+#include "model/entityGroup.h"
 #include "model/resultCodes.h"
 
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -76,6 +79,73 @@ TEST_F(driverTest, SeveralPensMakeAGroupNamedAfterTheFile)
     EXPECT_EQ(project.pens.size(), 3u);
     ASSERT_EQ(hostCalls.added().size(), 1u);
     EXPECT_EQ(hostCalls.added()[0], "pens.hpgl 1");
+}
+
+namespace {
+
+// Whether the element and everything below it are up to date, and every
+// group's box and point count are those of its members: what the first
+// drawing after an import would otherwise compute again and redraw for.
+void expectCompleteGeometry(const entityBase *element, int &groups)
+{
+    SCOPED_TRACE(element->name.utf8_string());
+    EXPECT_EQ(element->geometryValid, 1);
+    if (!isGroupElement(element))
+        return;
+    ++groups;
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    uint32_t points = 0;
+    for (const entityBase *child : static_cast<const entityGroup *>(element)->children) {
+        expectCompleteGeometry(child, groups);
+        minX = std::min(minX, child->topLeft.x);
+        maxX = std::max(maxX, child->bottomRight.x);
+        minY = std::min(minY, child->bottomRight.y);
+        maxY = std::max(maxY, child->topLeft.y);
+        points += child->pointCount;
+    }
+    EXPECT_DOUBLE_EQ(element->topLeft.x, minX);
+    EXPECT_DOUBLE_EQ(element->bottomRight.x, maxX);
+    EXPECT_DOUBLE_EQ(element->bottomRight.y, minY);
+    EXPECT_DOUBLE_EQ(element->topLeft.y, maxY);
+    EXPECT_EQ(element->pointCount, points);
+}
+
+} // namespace
+
+TEST_F(driverTest, ImportsArriveWithEveryElementAndGroupUpToDate)
+{
+    struct importCase {
+        std::string name;
+        std::string contents;
+        int groups;   // at or below the imported element
+    };
+    const importCase cases[] = {
+        // Nested groups: the reader's group holds "outer", which holds "inner".
+        {"nested.svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+         "<g id='outer'><path stroke='red' fill='none' d='M0,0 L10,10'/>"
+         "<g id='inner'><path stroke='red' fill='none' d='M20,0 L30,5'/>"
+         "<path stroke='blue' fill='none' d='M40,0 L50,20'/></g></g>"
+         "<path stroke='blue' fill='none' d='M60,60 L70,70'/></svg>",
+         3},
+        // Several pens: the driver's own group named after the file.
+        {"pens.plt", "IN;SP2;PU0,0;PD100,0;PU;SP3;PU0,400;PD200,800;PU;", 1},
+    };
+    for (const importCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        root()->removeAll(true);
+        ASSERT_EQ(import(c.name, c.contents), RESULT_OK);
+        ASSERT_EQ(root()->getChildCount(), 1);
+        int groups = 0;
+        expectCompleteGeometry(root()->getChild(true), groups);
+        EXPECT_EQ(groups, c.groups);
+        // The root group took in the finished box.
+        const entityBase *imported = root()->getChild(true);
+        EXPECT_DOUBLE_EQ(root()->topLeft.x, imported->topLeft.x);
+        EXPECT_DOUBLE_EQ(root()->topLeft.y, imported->topLeft.y);
+        EXPECT_DOUBLE_EQ(root()->bottomRight.x, imported->bottomRight.x);
+        EXPECT_DOUBLE_EQ(root()->bottomRight.y, imported->bottomRight.y);
+    }
 }
 
 TEST_F(driverTest, ASecondPenOnlyStillMakesAGroup)

@@ -109,6 +109,56 @@ TEST_F(updatePathTest, TheElementCountsAsValidAfterwards)
     EXPECT_EQ(a2->geometryValid, 1);
 }
 
+TEST_F(updatePathTest, CompletingRecomputesOnlyWhatIsStaleAndTakesTheBoxesFromTheMembers)
+{
+    auto *inner = new entityGroup(&project, groupA);
+    groupA->addChild(inner, nullptr, false, false);
+    entityPrimary *c = addTo(inner, "c", 50);
+    project.rootGroup->updateGeometries(&project, project.rootGroup, false, nullptr);
+    const int refreshes = hostCalls.refreshes;
+
+    // a2 is valid: a mark in its computed points shows whether it is
+    // computed again. a1 moved and is stale, as are the groups.
+    a2->transformedPoints[0].x = 99;
+    vado_matrix_translate(a1->matrix, 0, 5, 0);
+    a1->geometryValid = 0;
+    vado_matrix_translate(c->matrix, 0, -3, 0);
+    c->geometryValid = 0;
+    inner->geometryValid = 0;
+    groupA->geometryValid = 0;
+
+    entityGroup::completeGeometry(groupA);
+
+    EXPECT_DOUBLE_EQ(a2->transformedPoints[0].x, 99);
+    EXPECT_DOUBLE_EQ(a1->transformedPoints[0].y, 5);
+    EXPECT_DOUBLE_EQ(c->transformedPoints[0].y, -3);
+    for (entityBase *e : {static_cast<entityBase *>(groupA), static_cast<entityBase *>(inner),
+                          static_cast<entityBase *>(a1), static_cast<entityBase *>(a2),
+                          static_cast<entityBase *>(c)})
+        EXPECT_EQ(e->geometryValid, 1) << e->name;
+    // The boxes of the nested group and of its parent follow the moved
+    // members: a1 reaches up to 6, c down to -3 and right to 51.
+    EXPECT_DOUBLE_EQ(inner->topLeft.y, -2);
+    EXPECT_DOUBLE_EQ(inner->bottomRight.y, -3);
+    EXPECT_DOUBLE_EQ(groupA->topLeft.x, 0);
+    EXPECT_DOUBLE_EQ(groupA->topLeft.y, 6);
+    EXPECT_DOUBLE_EQ(groupA->bottomRight.x, 51);
+    EXPECT_DOUBLE_EQ(groupA->bottomRight.y, -3);
+    EXPECT_EQ(groupA->pointCount, 6u);
+    // Elements outside the subtree are not touched, and nothing is redrawn.
+    EXPECT_EQ(hostCalls.refreshes, refreshes);
+}
+
+TEST_F(updatePathTest, CompletingGivesAnElementWithoutPointsItsValidity)
+{
+    auto *empty = new entityPrimary(&project, groupA);
+    groupA->addChild(empty, nullptr, false, false);
+    entityGroup::completeGeometry(groupA);
+    EXPECT_EQ(empty->geometryValid, 1);
+    EXPECT_EQ(groupA->geometryValid, 1);
+    EXPECT_EQ(a1->geometryValid, 1);
+}
+
 TEST_F(updatePathTest, DataInputTextReachesItsElementBeforeItsPointsAreComputed)
 {
     a1->plugin = fakeLibrary(1);
