@@ -517,7 +517,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_MARK:
-        showMarkDialog(this, &document->selection(), document->project());
+        showMarkDialog(this, &document->selection(), document->project(), document->markSettings());
         RefreshCanvas();
         break;
 #endif

@@ -13,6 +13,8 @@
 //
 // Everything here runs on the GUI thread.
 
+#include "output/markSession.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -101,6 +103,9 @@ public:
     // start).
     reduceParams &reduceSettings() { return reduce; }
     extrudeParams &extrudeSettings() { return extrude; }
+    // What the mark dialog was last given, kept for the rest of the run
+    // (not stored in the project).
+    markSettingsRecord &markSettings() { return mark; }
 
     // The ten layer names (not stored in the project file).
     wxString layerName(int layer) const;
@@ -187,6 +192,7 @@ private:
     wxString layerNames[DOCUMENT_LAYER_COUNT];
     reduceParams reduce = {0.01, 0.01, 3};
     extrudeParams extrude = {1.0, 10.0, 3, 2};
+    markSettingsRecord mark;
     wxString directory;
     wxString name;
     wxString lastOpenDirectory;

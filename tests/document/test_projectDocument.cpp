@@ -400,6 +400,29 @@ TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
     EXPECT_NE(builtinSplitDefaults.distanceX, 12345);
 }
 
+// What the mark dialog was last given is kept for the
+// rest of the run: neither New nor Open nor a failed Open forgets it.
+TEST_F(documentTest, DialogSettingsLastThroughNewAndOpen)
+{
+    document->markSettings().markRepeatedly = true;
+    document->markSettings().pilotMode = PILOT_MODE_MANUAL;
+    addLine("line", 0);
+    ASSERT_TRUE(document->save(file("job.zizer"), false));
+
+    ui.answers = {wxYES};
+    ASSERT_TRUE(document->newProject(ui));
+    ASSERT_TRUE(document->load(file("job.zizer"), ui));
+    writeBytes("broken.zizer", "FORM");
+    EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+
+    EXPECT_TRUE(document->markSettings().markRepeatedly);
+    EXPECT_EQ(document->markSettings().pilotMode, PILOT_MODE_MANUAL);
+    // Another document starts from the built-in settings.
+    projectData other;
+    projectDocument second(&other);
+    EXPECT_FALSE(second.markSettings().markRepeatedly);
+}
+
 // The default configuration holds settings and pens, no elements, and
 // saving it does not save the project; loading it merges and counts as a
 // change.
