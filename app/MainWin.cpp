@@ -546,7 +546,7 @@ void MainWin::ImportFile()
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
     // its own failures.
-    importFile(importFileName, path, document->project());
+    importFile(importFileName, path, document->project(), document->imageImportSettings());
 }
 
 void MainWin::ExportFile(int id)

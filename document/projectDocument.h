@@ -13,6 +13,7 @@
 //
 // Everything here runs on the GUI thread.
 
+#include "exchange/importImage.h"
 #include "output/markSession.h"
 
 #include <wx/string.h>
@@ -103,8 +104,9 @@ public:
     // start).
     reduceParams &reduceSettings() { return reduce; }
     extrudeParams &extrudeSettings() { return extrude; }
-    // What the mark dialog was last given, kept for the rest of the run
-    // (not stored in the project).
+    // What the raster import and the mark dialogs were last given, kept
+    // for the rest of the run (not stored in the project).
+    rasterImportSettings &imageImportSettings() { return imageImport; }
     markSettingsRecord &markSettings() { return mark; }
 
     // The ten layer names (not stored in the project file).
@@ -192,6 +194,7 @@ private:
     wxString layerNames[DOCUMENT_LAYER_COUNT];
     reduceParams reduce = {0.01, 0.01, 3};
     extrudeParams extrude = {1.0, 10.0, 3, 2};
+    rasterImportSettings imageImport;
     markSettingsRecord mark;
     wxString directory;
     wxString name;

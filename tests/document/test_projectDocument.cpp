@@ -400,10 +400,12 @@ TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
     EXPECT_NE(builtinSplitDefaults.distanceX, 12345);
 }
 
-// What the mark dialog was last given is kept for the
+// What the raster import and mark dialogs were last given is kept for the
 // rest of the run: neither New nor Open nor a failed Open forgets it.
 TEST_F(documentTest, DialogSettingsLastThroughNewAndOpen)
 {
+    document->imageImportSettings().brightness = 37;
+    document->imageImportSettings().flags = IMAGE_MODE_DITHER;
     document->markSettings().markRepeatedly = true;
     document->markSettings().pilotMode = PILOT_MODE_MANUAL;
     addLine("line", 0);
@@ -415,11 +417,14 @@ TEST_F(documentTest, DialogSettingsLastThroughNewAndOpen)
     writeBytes("broken.zizer", "FORM");
     EXPECT_FALSE(document->load(file("broken.zizer"), ui));
 
+    EXPECT_EQ(document->imageImportSettings().brightness, 37);
+    EXPECT_EQ(document->imageImportSettings().mode(), uint32_t(IMAGE_MODE_DITHER));
     EXPECT_TRUE(document->markSettings().markRepeatedly);
     EXPECT_EQ(document->markSettings().pilotMode, PILOT_MODE_MANUAL);
     // Another document starts from the built-in settings.
     projectData other;
     projectDocument second(&other);
+    EXPECT_EQ(second.imageImportSettings().brightness, 0);
     EXPECT_FALSE(second.markSettings().markRepeatedly);
 }
 
