@@ -8,6 +8,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
 #include "canvas/hitTest.h"
+#include "document/projectDocument.h"
 #include "model/hostServices.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -838,18 +839,12 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
     OnMouse(event);
 }
 
-// Set when a right press ended an interactive creation: its release
-// belongs to that press, not to the context menu.
-static bool creationEndedByRightPress = false;
-// Serial of the element being created: an element made later at the same
-// address (after the half-made one was deleted) is not taken for it.
-static uint32_t interactiveSerial = 0;
-
 bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 {
     const wxEventType type = event.GetEventType();
-    if (creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
-        creationEndedByRightPress = false;
+    interactiveCreationState &creation = document->creation();
+    if (creation.creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
+        creation.creationEndedByRightPress = false;
         if (type == wxEVT_RIGHT_UP)
             return true;
     }
@@ -870,7 +865,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         // A refused instance leaves the canvas armed for the next press.
         if (!element)
             return true;
-        interactiveSerial = element->serial;
+        creation.interactiveSerial = element->serial;
         SelectElement(element, true);
         creationPending = false;
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
@@ -880,7 +875,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         return false;
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
-    if (!hasPluginInstance(interactiveElement) || interactiveElement->serial != interactiveSerial ||
+    if (!hasPluginInstance(interactiveElement) || interactiveElement->serial != creation.interactiveSerial ||
         interactiveElement->plugin != interactivePlugin) {
         vadoExternalIOLib *lib = interactivePlugin;
         interactiveElement = nullptr;
@@ -905,7 +900,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
     entityGroup *root = project ? project->rootGroup : nullptr;
     if (result == 1 || result == 0x1FFF)
-        creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
+        creation.creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
 
     if (result == 0x1FFF) {
         // Abandoned: nothing may stay selected that is about to be destroyed.

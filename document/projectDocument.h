@@ -74,6 +74,17 @@ struct extrudeParams {
     uint8_t direction;  // 1 positive, 2 negative
 };
 
+// An element plug-in's interactive creation of an element, shared by every
+// view of the document.
+struct interactiveCreationState {
+    // Serial of the element being created: an element made later at the
+    // same address (after the half-made one was deleted) is not taken for it.
+    uint32_t interactiveSerial = 0;
+    // Set when a right press ended an interactive creation: its release
+    // belongs to that press, not to the context menu.
+    bool creationEndedByRightPress = false;
+};
+
 class projectDocument {
 public:
     // The document of the record (which the caller keeps alive; the program
@@ -108,6 +119,8 @@ public:
     // for the rest of the run (not stored in the project).
     rasterImportSettings &imageImportSettings() { return imageImport; }
     markSettingsRecord &markSettings() { return mark; }
+    // The interactive creation under way in the document's views.
+    interactiveCreationState &creation() { return creationState; }
 
     // The ten layer names (not stored in the project file).
     wxString layerName(int layer) const;
@@ -196,6 +209,7 @@ private:
     extrudeParams extrude = {1.0, 10.0, 3, 2};
     rasterImportSettings imageImport;
     markSettingsRecord mark;
+    interactiveCreationState creationState;
     wxString directory;
     wxString name;
     wxString lastOpenDirectory;
