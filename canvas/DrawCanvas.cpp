@@ -212,9 +212,9 @@ wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defau
 void DrawCanvas::CancelElementCreation()
 {
     vadoExternalIOLib *lib = interactivePlugin;
-    const bool running = lib && !creationPending && interactiveElement;
+    const bool running = lib && !Document()->creation().creationPending && interactiveElement;
     interactivePlugin = nullptr;
-    creationPending = false;
+    Document()->creation().creationPending = false;
     if (!lib)
         return;
     // The creation cannot go on in another view. What was drawn so far
@@ -321,7 +321,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             // go to the end of the project at once. A refused instance
             // releases the tool as well, so that no later canvas click
             // believes a creation is under way.
-            creationPending = false;
+            Document()->creation().creationPending = false;
 #if !QV_EDITION_TOOL
             if (slices) {
                 wxMessageDialog question(Shell().dialogParent(),
@@ -360,13 +360,13 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         }
         if (event.IsChecked()) {
             // The next left press on a canvas creates the element.
-            creationPending = true;
+            Document()->creation().creationPending = true;
             interactiveElement = nullptr;
             return true;
         }
         Shell().setStatusText(wxString(), false);
         interactivePlugin = nullptr;
-        creationPending = false;
+        Document()->creation().creationPending = false;
         return true;
     }
 

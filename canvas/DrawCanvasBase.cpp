@@ -91,7 +91,6 @@ bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
 vadoExternalIOLib *interactivePlugin = nullptr;
-bool creationPending = false;
 entityBase *interactiveElement = nullptr;
 bool initialFitPending = true;
 wxWindow *geometryPage = nullptr;
@@ -856,7 +855,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         return true;
     const bool forwarded = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN ||
                            type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
-    if (creationPending) {
+    if (creation.creationPending) {
         if (type != wxEVT_LEFT_DOWN)
             return forwarded;
         SelectElement(nullptr, false);
@@ -867,7 +866,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
             return true;
         creation.interactiveSerial = element->serial;
         SelectElement(element, true);
-        creationPending = false;
+        creation.creationPending = false;
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
     }
@@ -880,7 +879,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         vadoExternalIOLib *lib = interactivePlugin;
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
-        creationPending = false;
+        creation.creationPending = false;
         Shell().setStatusText(wxString(), false);
         Shell().toggleTool(lib->toolId, false);
         return false;
@@ -908,7 +907,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         SelectElement(nullptr, false);
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
-        creationPending = false;
+        creation.creationPending = false;
         if (root && root->contains(element))
             root->removeChild(element, true);
         Shell().toggleTool(lib->toolId, false);
@@ -927,7 +926,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         Shell().setStatusText(wxString(), false);
         interactiveElement = nullptr;
         interactivePlugin = nullptr;
-        creationPending = false;
+        creation.creationPending = false;
         Shell().toggleTool(lib->toolId, false);
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr) {
             main->UpdateElementPanel();

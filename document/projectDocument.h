@@ -77,6 +77,8 @@ struct extrudeParams {
 // An element plug-in's interactive creation of an element, shared by every
 // view of the document.
 struct interactiveCreationState {
+    // The chosen plug-in's next press in a 2D view creates the element.
+    bool creationPending = false;
     // Serial of the element being created: an element made later at the
     // same address (after the half-made one was deleted) is not taken for it.
     uint32_t interactiveSerial = 0;

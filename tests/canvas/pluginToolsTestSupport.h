@@ -24,7 +24,7 @@ protected:
     {
         windowCommandsTest::SetUp();
         interactivePlugin = nullptr;
-        creationPending = false;
+        windowCreation().creationPending = false;
         interactiveElement = nullptr;
         pointDragMode = false;
         // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
@@ -39,7 +39,8 @@ protected:
     void TearDown() override
     {
         interactivePlugin = nullptr;
-        creationPending = false;
+        if (mainWindow)
+            windowCreation().creationPending = false;
         interactiveElement = nullptr;
         if (mainWindow)
             windowSelection().clearList();
@@ -123,7 +124,7 @@ protected:
     }
 
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
+    bool idle() const { return !interactivePlugin && !windowCreation().creationPending && !interactiveElement; }
     entityBase *lastElement() const
     {
         return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();

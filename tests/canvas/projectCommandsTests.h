@@ -296,7 +296,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     canvas->panel.layerNameFields[3]->ChangeValue("Engraving");
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
-    creationPending = true;
+    windowCreation().creationPending = true;
     interactiveElement = line;
 
     messageRecord question;
@@ -327,7 +327,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_EQ(canvas->panel.layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
     EXPECT_EQ(penSettingsDialog, nullptr);
-    EXPECT_FALSE(creationPending);
+    EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
     EXPECT_EQ(interactiveElement, nullptr);
     EXPECT_EQ(windowSelection().getChildCount(), 0);

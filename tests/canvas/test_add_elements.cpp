@@ -39,7 +39,7 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     ASSERT_NE(ellipse, nullptr);
     clickTool(ellipse, true);
     EXPECT_EQ(interactivePlugin, ellipse);
-    EXPECT_TRUE(creationPending);
+    EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(elementCount(), 0);
@@ -80,7 +80,7 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         mainWindow->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(toggled(ellipse), zoom.keepsTheTool);
         EXPECT_EQ(interactivePlugin == ellipse, zoom.keepsTheTool);
-        EXPECT_EQ(creationPending, zoom.keepsTheTool);
+        EXPECT_EQ(windowCreation().creationPending, zoom.keepsTheTool);
         if (!zoom.keepsTheTool) {
             // The next press selects instead of creating.
             {
@@ -161,7 +161,7 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     // Creating: the element exists, selected, and the tool still shows on.
     ASSERT_EQ(elementCount(), 1);
     EXPECT_EQ(interactiveElement, lastElement());
-    EXPECT_FALSE(creationPending);
+    EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
 
@@ -314,7 +314,7 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     hook(rectangle, "qv_plugin_fail_next_create", 0x1002);
     mouse(wxEVT_LEFT_DOWN, 1, 1);  // nothing reported
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(creationPending);
+    EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, rectangle);
     EXPECT_EQ(interactiveElement, nullptr);
     EXPECT_TRUE(toggled(rectangle));

@@ -250,14 +250,14 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
 TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 {
     canvas->CancelElementCreation();  // nothing pending: nothing changes
-    EXPECT_FALSE(creationPending);
+    EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
 
     entityPrimary *line = addLine("line", 0, 0, 1, 1);
-    creationPending = true;
+    windowCreation().creationPending = true;
     interactiveElement = line;
     canvas->CancelElementCreation();
-    EXPECT_FALSE(creationPending);
+    EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
     EXPECT_EQ(interactiveElement, line);
     EXPECT_EQ(elementCount(), 1);
