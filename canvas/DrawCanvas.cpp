@@ -212,7 +212,7 @@ wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defau
 void DrawCanvas::CancelElementCreation()
 {
     vadoExternalIOLib *lib = interactivePlugin;
-    const bool running = lib && !Document()->creation().creationPending && interactiveElement;
+    const bool running = lib && !Document()->creation().creationPending && Document()->creation().interactiveElement;
     interactivePlugin = nullptr;
     Document()->creation().creationPending = false;
     if (!lib)
@@ -221,7 +221,7 @@ void DrawCanvas::CancelElementCreation()
     // stays in the project as it is, and the project says so; the tool no
     // longer shows itself in use.
     if (running) {
-        interactiveElement = nullptr;
+        Document()->creation().interactiveElement = nullptr;
         project->projectEmpty = false;
         markProjectChanged(project);
     }
@@ -232,7 +232,7 @@ void DrawCanvas::CancelElementCreation()
 void DrawCanvas::ResetEditState()
 {
     CancelElementCreation();
-    interactiveElement = nullptr;
+    Document()->creation().interactiveElement = nullptr;
     if (HasCapture())
         ReleaseMouse();
     EndPointEdit();
@@ -332,7 +332,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                     slices->addElementToSlices(lib);
                     Shell().setStatusText(wxString(), false);
                     interactivePlugin = nullptr;
-                    interactiveElement = nullptr;
+                    Document()->creation().interactiveElement = nullptr;
                     UpdateElementPanel();
                     project->projectEmpty = false;
                     markProjectChanged(project);
@@ -341,7 +341,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             }
 #endif
             entityBase *element = lib->createElement(nullptr, project, false);
-            interactiveElement = element;
+            Document()->creation().interactiveElement = element;
             if (!element) {
                 interactivePlugin = nullptr;
                 showError(RESULT_NO_MEMORY, wxString());
@@ -355,13 +355,13 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             UpdateElementPanel();
             project->projectEmpty = false;
             markProjectChanged(project);
-            interactiveElement = nullptr;
+            Document()->creation().interactiveElement = nullptr;
             return true;
         }
         if (event.IsChecked()) {
             // The next left press on a canvas creates the element.
             Document()->creation().creationPending = true;
-            interactiveElement = nullptr;
+            Document()->creation().interactiveElement = nullptr;
             return true;
         }
         Shell().setStatusText(wxString(), false);
@@ -388,7 +388,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     EndPointEdit();
     Shell().setStatusText(wxString(), false);
     entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
-    interactiveElement = element;
+    Document()->creation().interactiveElement = element;
     project->projectEmpty = false;
     markProjectChanged(project);
     if (!element)

@@ -91,7 +91,6 @@ bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
 vadoExternalIOLib *interactivePlugin = nullptr;
-entityBase *interactiveElement = nullptr;
 bool initialFitPending = true;
 wxWindow *geometryPage = nullptr;
 wxGrid *coordinatesGrid = nullptr;
@@ -860,7 +859,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
             return forwarded;
         SelectElement(nullptr, false);
         entityBase *element = interactivePlugin->createElement(nullptr, project, false);
-        interactiveElement = element;
+        creation.interactiveElement = element;
         // A refused instance leaves the canvas armed for the next press.
         if (!element)
             return true;
@@ -870,14 +869,14 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
     }
-    if (!interactiveElement)
+    if (!creation.interactiveElement)
         return false;
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
-    if (!hasPluginInstance(interactiveElement) || interactiveElement->serial != creation.interactiveSerial ||
-        interactiveElement->plugin != interactivePlugin) {
+    if (!hasPluginInstance(creation.interactiveElement) || creation.interactiveElement->serial != creation.interactiveSerial ||
+        creation.interactiveElement->plugin != interactivePlugin) {
         vadoExternalIOLib *lib = interactivePlugin;
-        interactiveElement = nullptr;
+        creation.interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creation.creationPending = false;
         Shell().setStatusText(wxString(), false);
@@ -893,7 +892,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     else if (view == VIEW_FRONT)
         pluginView = PLUGIN_VIEW_FRONT;
     vadoExternalIOLib *lib = interactivePlugin;
-    entityBase *element = interactiveElement;
+    entityBase *element = creation.interactiveElement;
     dragging = true;
     const uint32_t result =
         lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
@@ -905,7 +904,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         // Abandoned: nothing may stay selected that is about to be destroyed.
         Shell().setStatusText(wxString(), false);
         SelectElement(nullptr, false);
-        interactiveElement = nullptr;
+        creation.interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creation.creationPending = false;
         if (root && root->contains(element))
@@ -924,7 +923,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (result == 1) {
         dragging = false;
         Shell().setStatusText(wxString(), false);
-        interactiveElement = nullptr;
+        creation.interactiveElement = nullptr;
         interactivePlugin = nullptr;
         creation.creationPending = false;
         Shell().toggleTool(lib->toolId, false);

@@ -365,7 +365,6 @@ extern wxWindow *shownParameterPage;
 extern wxWindow *scannerBitmapPage;
 // Interactive element creation by an element plug-in.
 extern vadoExternalIOLib *interactivePlugin;
-extern entityBase *interactiveElement;
 // The first 2D paint fits all views to the working area once per run.
 extern bool initialFitPending;
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class entityBase;
 class entityGroup;
 class projectData;
 class projectDocument;
@@ -79,6 +80,8 @@ struct extrudeParams {
 struct interactiveCreationState {
     // The chosen plug-in's next press in a 2D view creates the element.
     bool creationPending = false;
+    // The element being created (not owned: the project's); null when none.
+    entityBase *interactiveElement = nullptr;
     // Serial of the element being created: an element made later at the
     // same address (after the half-made one was deleted) is not taken for it.
     uint32_t interactiveSerial = 0;

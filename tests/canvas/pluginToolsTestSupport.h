@@ -25,7 +25,7 @@ protected:
         windowCommandsTest::SetUp();
         interactivePlugin = nullptr;
         windowCreation().creationPending = false;
-        interactiveElement = nullptr;
+        windowCreation().interactiveElement = nullptr;
         pointDragMode = false;
         // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
         {
@@ -39,9 +39,10 @@ protected:
     void TearDown() override
     {
         interactivePlugin = nullptr;
-        if (mainWindow)
+        if (mainWindow) {
             windowCreation().creationPending = false;
-        interactiveElement = nullptr;
+            windowCreation().interactiveElement = nullptr;
+        }
         if (mainWindow)
             windowSelection().clearList();
         windowCommandsTest::TearDown();
@@ -124,7 +125,7 @@ protected:
     }
 
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !interactivePlugin && !windowCreation().creationPending && !interactiveElement; }
+    bool idle() const { return !interactivePlugin && !windowCreation().creationPending && !windowCreation().interactiveElement; }
     entityBase *lastElement() const
     {
         return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();

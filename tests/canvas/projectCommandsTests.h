@@ -297,7 +297,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
     windowCreation().creationPending = true;
-    interactiveElement = line;
+    windowCreation().interactiveElement = line;
 
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_NO, &question));
@@ -329,7 +329,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_EQ(penSettingsDialog, nullptr);
     EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
-    EXPECT_EQ(interactiveElement, nullptr);
+    EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_EQ(windowSelection().getChildCount(), 0);
 
     // An empty project is not asked about, saved or not, even with changed

@@ -160,7 +160,7 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     mouse(wxEVT_LEFT_DOWN, 0, 0);
     // Creating: the element exists, selected, and the tool still shows on.
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(interactiveElement, lastElement());
+    EXPECT_EQ(windowCreation().interactiveElement, lastElement());
     EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
@@ -316,7 +316,7 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, rectangle);
-    EXPECT_EQ(interactiveElement, nullptr);
+    EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_TRUE(toggled(rectangle));
     EXPECT_TRUE(testProject()->projectSaved);
 
@@ -439,9 +439,9 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
             mouse(wxEVT_MOTION, 8 + 10 * i, 7, true);
         }
         ASSERT_EQ(elementCount(), c.presses ? 1 : 0);
-        ASSERT_EQ(interactiveElement != nullptr, c.presses != 0);
+        ASSERT_EQ(windowCreation().interactiveElement != nullptr, c.presses != 0);
 
-        entityBase *half = interactiveElement;
+        entityBase *half = windowCreation().interactiveElement;
         canvasSwitcher->SetViewMode(VIEW_FRONT);
         EXPECT_EQ(elementCount(), c.presses ? 1 : 0);
         if (c.presses) {
@@ -496,7 +496,7 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
         record(ellipse, true);
         clickTool(ellipse, true);
         mouse(wxEVT_LEFT_DOWN, 0, 0);
-        entityBase *half = interactiveElement;
+        entityBase *half = windowCreation().interactiveElement;
         ASSERT_NE(half, nullptr);
         const std::string deleted = "delete_instance(" + std::to_string(half->serial) + ")";
         canvas->SelectElement(nullptr, false);
@@ -538,12 +538,12 @@ TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
 
     clickTool(ellipse, true);
     mouse(wxEVT_LEFT_DOWN, 30, 30);
-    entityBase *half = interactiveElement;
+    entityBase *half = windowCreation().interactiveElement;
     ASSERT_NE(half, nullptr);
     canvas->SelectElement(nullptr, false);
     testProject()->rootGroup->removeChild(half, true);
     // What an allocator reusing the address would leave behind.
-    interactiveElement = finished;
+    windowCreation().interactiveElement = finished;
 
     record(ellipse, true);
     mouse(wxEVT_MOTION, 60, 60, true);

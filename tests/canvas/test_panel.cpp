@@ -255,13 +255,13 @@ TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 
     entityPrimary *line = addLine("line", 0, 0, 1, 1);
     windowCreation().creationPending = true;
-    interactiveElement = line;
+    windowCreation().interactiveElement = line;
     canvas->CancelElementCreation();
     EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(interactivePlugin, nullptr);
-    EXPECT_EQ(interactiveElement, line);
+    EXPECT_EQ(windowCreation().interactiveElement, line);
     EXPECT_EQ(elementCount(), 1);
-    interactiveElement = nullptr;
+    windowCreation().interactiveElement = nullptr;
 }
 
 TEST_F(PropertyPanel, ZoomToolsReachTheViews)
