@@ -717,7 +717,7 @@ void MainWin::OnToolbar(wxCommandEvent &event)
         mainToolBar->ToggleTool(id, true);
     // A drawing tool that shows unchecked is not armed: the next click on
     // the canvas must not create its element.
-    if (interactivePlugin && !mainToolBar->GetToolState(interactivePlugin->toolId))
+    if (document->creation().interactivePlugin && !mainToolBar->GetToolState(document->creation().interactivePlugin->toolId))
         if (DrawCanvas *canvas = MainCanvas()) {
             canvas->CancelElementCreation();
             if (wxToolBarToolBase *tool = mainToolBar->FindById(id))

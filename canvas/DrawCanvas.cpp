@@ -211,9 +211,9 @@ wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defau
 
 void DrawCanvas::CancelElementCreation()
 {
-    vadoExternalIOLib *lib = interactivePlugin;
+    vadoExternalIOLib *lib = Document()->creation().interactivePlugin;
     const bool running = lib && !Document()->creation().creationPending && Document()->creation().interactiveElement;
-    interactivePlugin = nullptr;
+    Document()->creation().interactivePlugin = nullptr;
     Document()->creation().creationPending = false;
     if (!lib)
         return;
@@ -315,7 +315,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         EndPointEdit();
         SelectElement(nullptr, false);
         Shell().unselectAllInTree();
-        interactivePlugin = lib;
+        Document()->creation().interactivePlugin = lib;
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY) {
             // Elements without geometry of their own need no drawing: they
             // go to the end of the project at once. A refused instance
@@ -331,7 +331,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                 if (question.ShowModal() == wxID_YES) {
                     slices->addElementToSlices(lib);
                     Shell().setStatusText(wxString(), false);
-                    interactivePlugin = nullptr;
+                    Document()->creation().interactivePlugin = nullptr;
                     Document()->creation().interactiveElement = nullptr;
                     UpdateElementPanel();
                     project->projectEmpty = false;
@@ -343,13 +343,13 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             entityBase *element = lib->createElement(nullptr, project, false);
             Document()->creation().interactiveElement = element;
             if (!element) {
-                interactivePlugin = nullptr;
+                Document()->creation().interactivePlugin = nullptr;
                 showError(RESULT_NO_MEMORY, wxString());
                 return true;
             }
             SelectElement(element, true);
             Shell().setStatusText(wxString(), false);
-            interactivePlugin = nullptr;
+            Document()->creation().interactivePlugin = nullptr;
             if (coordinatesGrid)
                 coordinatesGrid->ClearSelection();
             UpdateElementPanel();
@@ -365,7 +365,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             return true;
         }
         Shell().setStatusText(wxString(), false);
-        interactivePlugin = nullptr;
+        Document()->creation().interactivePlugin = nullptr;
         Document()->creation().creationPending = false;
         return true;
     }

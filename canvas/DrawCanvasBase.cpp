@@ -90,7 +90,6 @@ void appendFixed(wxString &text, double value)
 bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
-vadoExternalIOLib *interactivePlugin = nullptr;
 bool initialFitPending = true;
 wxWindow *geometryPage = nullptr;
 wxGrid *coordinatesGrid = nullptr;
@@ -846,7 +845,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         if (type == wxEVT_RIGHT_UP)
             return true;
     }
-    if (!interactivePlugin || !canvasIs2DView(view))
+    if (!creation.interactivePlugin || !canvasIs2DView(view))
         return false;
     // A press on a view icon is the icon's (its release switches the
     // view); it neither creates an element nor reaches the plug-in.
@@ -858,7 +857,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         if (type != wxEVT_LEFT_DOWN)
             return forwarded;
         SelectElement(nullptr, false);
-        entityBase *element = interactivePlugin->createElement(nullptr, project, false);
+        entityBase *element = creation.interactivePlugin->createElement(nullptr, project, false);
         creation.interactiveElement = element;
         // A refused instance leaves the canvas armed for the next press.
         if (!element)
@@ -874,10 +873,10 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
     if (!hasPluginInstance(creation.interactiveElement) || creation.interactiveElement->serial != creation.interactiveSerial ||
-        creation.interactiveElement->plugin != interactivePlugin) {
-        vadoExternalIOLib *lib = interactivePlugin;
+        creation.interactiveElement->plugin != creation.interactivePlugin) {
+        vadoExternalIOLib *lib = creation.interactivePlugin;
         creation.interactiveElement = nullptr;
-        interactivePlugin = nullptr;
+        creation.interactivePlugin = nullptr;
         creation.creationPending = false;
         Shell().setStatusText(wxString(), false);
         Shell().toggleTool(lib->toolId, false);
@@ -891,7 +890,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         pluginView = PLUGIN_VIEW_RIGHT;
     else if (view == VIEW_FRONT)
         pluginView = PLUGIN_VIEW_FRONT;
-    vadoExternalIOLib *lib = interactivePlugin;
+    vadoExternalIOLib *lib = creation.interactivePlugin;
     entityBase *element = creation.interactiveElement;
     dragging = true;
     const uint32_t result =
@@ -905,7 +904,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         Shell().setStatusText(wxString(), false);
         SelectElement(nullptr, false);
         creation.interactiveElement = nullptr;
-        interactivePlugin = nullptr;
+        creation.interactivePlugin = nullptr;
         creation.creationPending = false;
         if (root && root->contains(element))
             root->removeChild(element, true);
@@ -924,7 +923,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         dragging = false;
         Shell().setStatusText(wxString(), false);
         creation.interactiveElement = nullptr;
-        interactivePlugin = nullptr;
+        creation.interactivePlugin = nullptr;
         creation.creationPending = false;
         Shell().toggleTool(lib->toolId, false);
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr) {
@@ -967,7 +966,7 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
         if (hoveredViewIcon != 0)
             return;
         RememberPointer();
-        if (!interactivePlugin && editMode == EDIT_MODE_NONE)
+        if (!Document()->creation().interactivePlugin && editMode == EDIT_MODE_NONE)
             SelectAtPointer(event.ShiftDown() || event.ControlDown());
     } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
         // A drag with these buttons edits like a left drag: it starts here,
@@ -978,7 +977,7 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
     } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
         // A drag that began as a creation (the element may be finished by
         // now) neither edits nor pans: its start is not a drag start.
-        if (interactivePlugin || creationGesture) {
+        if (Document()->creation().interactivePlugin || creationGesture) {
             RememberPointer();
         } else {
             DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);
@@ -1263,7 +1262,7 @@ bool DrawCanvasBase::RunCanvasCommand(int id)
 
 void DrawCanvasBase::ShowContextMenu(bool fromGrid)
 {
-    if (interactivePlugin)
+    if (Document()->creation().interactivePlugin)
         return;
     std::unique_ptr<wxMenu> menu(BuildContextMenu(fromGrid));
     const int id = Shell().choosePopupEntry(this, *menu);

@@ -28,6 +28,7 @@ class entityBase;
 class entityGroup;
 class projectData;
 class projectDocument;
+class vadoExternalIOLib;
 
 // Questions, file choices and messages of the project commands.
 class documentUi {
@@ -78,6 +79,9 @@ struct extrudeParams {
 // An element plug-in's interactive creation of an element, shared by every
 // view of the document.
 struct interactiveCreationState {
+    // The element plug-in whose tool is in use (armed or creating); null
+    // when none.
+    vadoExternalIOLib *interactivePlugin = nullptr;
     // The chosen plug-in's next press in a 2D view creates the element.
     bool creationPending = false;
     // The element being created (not owned: the project's); null when none.

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        interactivePlugin = nullptr;
+        windowCreation().interactivePlugin = nullptr;
         windowCreation().creationPending = false;
         windowCreation().interactiveElement = nullptr;
         pointDragMode = false;
@@ -38,8 +38,8 @@ protected:
 
     void TearDown() override
     {
-        interactivePlugin = nullptr;
         if (mainWindow) {
+            windowCreation().interactivePlugin = nullptr;
             windowCreation().creationPending = false;
             windowCreation().interactiveElement = nullptr;
         }
@@ -125,7 +125,7 @@ protected:
     }
 
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !interactivePlugin && !windowCreation().creationPending && !windowCreation().interactiveElement; }
+    bool idle() const { return !windowCreation().interactivePlugin && !windowCreation().creationPending && !windowCreation().interactiveElement; }
     entityBase *lastElement() const
     {
         return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();

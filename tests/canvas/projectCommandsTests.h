@@ -328,7 +328,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     // Nothing refers to the elements that went, or to the old pens.
     EXPECT_EQ(penSettingsDialog, nullptr);
     EXPECT_FALSE(windowCreation().creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
     EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_EQ(windowSelection().getChildCount(), 0);
 

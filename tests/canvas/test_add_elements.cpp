@@ -38,7 +38,7 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     vadoExternalIOLib *ellipse = need(primaryPluginLibs, "libellipse.so");
     ASSERT_NE(ellipse, nullptr);
     clickTool(ellipse, true);
-    EXPECT_EQ(interactivePlugin, ellipse);
+    EXPECT_EQ(windowCreation().interactivePlugin, ellipse);
     EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
@@ -79,7 +79,7 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         wxCommandEvent click(wxEVT_MENU, zoom.id);
         mainWindow->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(toggled(ellipse), zoom.keepsTheTool);
-        EXPECT_EQ(interactivePlugin == ellipse, zoom.keepsTheTool);
+        EXPECT_EQ(windowCreation().interactivePlugin == ellipse, zoom.keepsTheTool);
         EXPECT_EQ(windowCreation().creationPending, zoom.keepsTheTool);
         if (!zoom.keepsTheTool) {
             // The next press selects instead of creating.
@@ -282,7 +282,7 @@ TEST_F(addElementsTest, PolylineTakesVerticesUntilTheRightButton)
     mouse(wxEVT_LEFT_UP, 10, 0);
     mouse(wxEVT_LEFT_DOWN, 10, 10);
     mouse(wxEVT_LEFT_UP, 10, 10);
-    EXPECT_EQ(interactivePlugin, polyline);
+    EXPECT_EQ(windowCreation().interactivePlugin, polyline);
     EXPECT_TRUE(toggled(polyline));
     mouse(wxEVT_RIGHT_DOWN, 10, 10);
     // The release of the finishing right press opens no context menu.
@@ -315,7 +315,7 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     mouse(wxEVT_LEFT_DOWN, 1, 1);  // nothing reported
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(windowCreation().creationPending);
-    EXPECT_EQ(interactivePlugin, rectangle);
+    EXPECT_EQ(windowCreation().interactivePlugin, rectangle);
     EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_TRUE(toggled(rectangle));
     EXPECT_TRUE(testProject()->projectSaved);
@@ -399,7 +399,7 @@ TEST_F(addElementsTest, DataInputDisablesItsTool)
     clickTool(number, true);
     mouse(wxEVT_LEFT_DOWN, 10, 10);
     mouse(wxEVT_LEFT_UP, 10, 10);
-    if (interactivePlugin)
+    if (windowCreation().interactivePlugin)
         mouse(wxEVT_RIGHT_DOWN, 10, 10);
     ASSERT_EQ(elementCount(), 1);
     auto *target = dynamic_cast<entityPrimary *>(lastElement());

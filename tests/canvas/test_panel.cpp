@@ -251,14 +251,14 @@ TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 {
     canvas->CancelElementCreation();  // nothing pending: nothing changes
     EXPECT_FALSE(windowCreation().creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
 
     entityPrimary *line = addLine("line", 0, 0, 1, 1);
     windowCreation().creationPending = true;
     windowCreation().interactiveElement = line;
     canvas->CancelElementCreation();
     EXPECT_FALSE(windowCreation().creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
     EXPECT_EQ(windowCreation().interactiveElement, line);
     EXPECT_EQ(elementCount(), 1);
     windowCreation().interactiveElement = nullptr;
