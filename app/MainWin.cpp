@@ -517,7 +517,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_MARK:
-        showMarkDialog(this, &document->selection(), document->project());
+        showMarkDialog(this, &document->selection(), document->project(), document->markSettings());
         RefreshCanvas();
         break;
 #endif
@@ -546,7 +546,7 @@ void MainWin::ImportFile()
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
     // its own failures.
-    importFile(importFileName, path, document->project());
+    importFile(importFileName, path, document->project(), document->imageImportSettings());
 }
 
 void MainWin::ExportFile(int id)
@@ -717,7 +717,7 @@ void MainWin::OnToolbar(wxCommandEvent &event)
         mainToolBar->ToggleTool(id, true);
     // A drawing tool that shows unchecked is not armed: the next click on
     // the canvas must not create its element.
-    if (interactivePlugin && !mainToolBar->GetToolState(interactivePlugin->toolId))
+    if (document->creation().interactivePlugin && !mainToolBar->GetToolState(document->creation().interactivePlugin->toolId))
         if (DrawCanvas *canvas = MainCanvas()) {
             canvas->CancelElementCreation();
             if (wxToolBarToolBase *tool = mainToolBar->FindById(id))

@@ -6,7 +6,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importDriver.h"
 
-shellImportUi::shellImportUi() : guiImportUi(mainWindow) {}
+shellImportUi::shellImportUi(rasterImportSettings &imageSettings) : guiImportUi(mainWindow, imageSettings) {}
 
 void shellImportUi::clearCanvasSelection()
 {
@@ -22,8 +22,9 @@ void shellImportUi::clearTreeSelection()
         elementTree->UnselectAll();
 }
 
-int importFile(const wxString &fileName, const wxString &path, projectData *project)
+int importFile(const wxString &fileName, const wxString &path, projectData *project,
+               rasterImportSettings &imageSettings)
 {
-    shellImportUi ui;
+    shellImportUi ui(imageSettings);
     return importFileWith(fileName, path, project, ui);
 }

@@ -8,10 +8,12 @@
 #include <wx/string.h>
 
 class projectData;
+struct rasterImportSettings;
 
 class shellImportUi : public guiImportUi {
 public:
-    shellImportUi();
+    // imageSettings: the document's raster import settings.
+    explicit shellImportUi(rasterImportSettings &imageSettings);
     // DrawCanvasBase::SelectElement with no element on the canvas in front.
     void clearCanvasSelection() override;
     // Unselects everything in the element tree.
@@ -20,6 +22,8 @@ public:
 
 // Project > Import: imports the file at path (fileName: the name without
 // directory) into the project with the program's dialogs and windows, and
-// reports failures itself. Returns the result code, which the menu command
+// reports failures itself. The raster import starts from and keeps
+// imageSettings (the document's). Returns the result code, which the menu command
 // need not look at.
-int importFile(const wxString &fileName, const wxString &path, projectData *project);
+int importFile(const wxString &fileName, const wxString &path, projectData *project,
+               rasterImportSettings &imageSettings);

@@ -211,17 +211,17 @@ wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defau
 
 void DrawCanvas::CancelElementCreation()
 {
-    vadoExternalIOLib *lib = interactivePlugin;
-    const bool running = lib && !creationPending && interactiveElement;
-    interactivePlugin = nullptr;
-    creationPending = false;
+    vadoExternalIOLib *lib = Document()->creation().interactivePlugin;
+    const bool running = lib && !Document()->creation().creationPending && Document()->creation().interactiveElement;
+    Document()->creation().interactivePlugin = nullptr;
+    Document()->creation().creationPending = false;
     if (!lib)
         return;
     // The creation cannot go on in another view. What was drawn so far
     // stays in the project as it is, and the project says so; the tool no
     // longer shows itself in use.
     if (running) {
-        interactiveElement = nullptr;
+        Document()->creation().interactiveElement = nullptr;
         project->projectEmpty = false;
         markProjectChanged(project);
     }
@@ -232,7 +232,7 @@ void DrawCanvas::CancelElementCreation()
 void DrawCanvas::ResetEditState()
 {
     CancelElementCreation();
-    interactiveElement = nullptr;
+    Document()->creation().interactiveElement = nullptr;
     if (HasCapture())
         ReleaseMouse();
     EndPointEdit();
@@ -315,13 +315,13 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         EndPointEdit();
         SelectElement(nullptr, false);
         Shell().unselectAllInTree();
-        interactivePlugin = lib;
+        Document()->creation().interactivePlugin = lib;
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY) {
             // Elements without geometry of their own need no drawing: they
             // go to the end of the project at once. A refused instance
             // releases the tool as well, so that no later canvas click
             // believes a creation is under way.
-            creationPending = false;
+            Document()->creation().creationPending = false;
 #if !QV_EDITION_TOOL
             if (slices) {
                 wxMessageDialog question(Shell().dialogParent(),
@@ -331,8 +331,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                 if (question.ShowModal() == wxID_YES) {
                     slices->addElementToSlices(lib);
                     Shell().setStatusText(wxString(), false);
-                    interactivePlugin = nullptr;
-                    interactiveElement = nullptr;
+                    Document()->creation().interactivePlugin = nullptr;
+                    Document()->creation().interactiveElement = nullptr;
                     UpdateElementPanel();
                     project->projectEmpty = false;
                     markProjectChanged(project);
@@ -341,32 +341,32 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             }
 #endif
             entityBase *element = lib->createElement(nullptr, project, false);
-            interactiveElement = element;
+            Document()->creation().interactiveElement = element;
             if (!element) {
-                interactivePlugin = nullptr;
+                Document()->creation().interactivePlugin = nullptr;
                 showError(RESULT_NO_MEMORY, wxString());
                 return true;
             }
             SelectElement(element, true);
             Shell().setStatusText(wxString(), false);
-            interactivePlugin = nullptr;
+            Document()->creation().interactivePlugin = nullptr;
             if (coordinatesGrid)
                 coordinatesGrid->ClearSelection();
             UpdateElementPanel();
             project->projectEmpty = false;
             markProjectChanged(project);
-            interactiveElement = nullptr;
+            Document()->creation().interactiveElement = nullptr;
             return true;
         }
         if (event.IsChecked()) {
             // The next left press on a canvas creates the element.
-            creationPending = true;
-            interactiveElement = nullptr;
+            Document()->creation().creationPending = true;
+            Document()->creation().interactiveElement = nullptr;
             return true;
         }
         Shell().setStatusText(wxString(), false);
-        interactivePlugin = nullptr;
-        creationPending = false;
+        Document()->creation().interactivePlugin = nullptr;
+        Document()->creation().creationPending = false;
         return true;
     }
 
@@ -388,7 +388,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
     EndPointEdit();
     Shell().setStatusText(wxString(), false);
     entityBase *element = lib->createElement(selected, project, kind != PLUGIN_KIND_ADDITIONAL);
-    interactiveElement = element;
+    Document()->creation().interactiveElement = element;
     project->projectEmpty = false;
     markProjectChanged(project);
     if (!element)

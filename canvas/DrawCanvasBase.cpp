@@ -8,6 +8,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
 #include "canvas/hitTest.h"
+#include "document/projectDocument.h"
 #include "model/hostServices.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
@@ -89,9 +90,6 @@ void appendFixed(wxString &text, double value)
 bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
-vadoExternalIOLib *interactivePlugin = nullptr;
-bool creationPending = false;
-entityBase *interactiveElement = nullptr;
 bool initialFitPending = true;
 wxWindow *geometryPage = nullptr;
 wxGrid *coordinatesGrid = nullptr;
@@ -838,22 +836,16 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
     OnMouse(event);
 }
 
-// Set when a right press ended an interactive creation: its release
-// belongs to that press, not to the context menu.
-static bool creationEndedByRightPress = false;
-// Serial of the element being created: an element made later at the same
-// address (after the half-made one was deleted) is not taken for it.
-static uint32_t interactiveSerial = 0;
-
 bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 {
     const wxEventType type = event.GetEventType();
-    if (creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
-        creationEndedByRightPress = false;
+    interactiveCreationState &creation = document->creation();
+    if (creation.creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
+        creation.creationEndedByRightPress = false;
         if (type == wxEVT_RIGHT_UP)
             return true;
     }
-    if (!interactivePlugin || !canvasIs2DView(view))
+    if (!creation.interactivePlugin || !canvasIs2DView(view))
         return false;
     // A press on a view icon is the icon's (its release switches the
     // view); it neither creates an element nor reaches the plug-in.
@@ -861,31 +853,31 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         return true;
     const bool forwarded = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN ||
                            type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
-    if (creationPending) {
+    if (creation.creationPending) {
         if (type != wxEVT_LEFT_DOWN)
             return forwarded;
         SelectElement(nullptr, false);
-        entityBase *element = interactivePlugin->createElement(nullptr, project, false);
-        interactiveElement = element;
+        entityBase *element = creation.interactivePlugin->createElement(nullptr, project, false);
+        creation.interactiveElement = element;
         // A refused instance leaves the canvas armed for the next press.
         if (!element)
             return true;
-        interactiveSerial = element->serial;
+        creation.interactiveSerial = element->serial;
         SelectElement(element, true);
-        creationPending = false;
+        creation.creationPending = false;
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
     }
-    if (!interactiveElement)
+    if (!creation.interactiveElement)
         return false;
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
-    if (!hasPluginInstance(interactiveElement) || interactiveElement->serial != interactiveSerial ||
-        interactiveElement->plugin != interactivePlugin) {
-        vadoExternalIOLib *lib = interactivePlugin;
-        interactiveElement = nullptr;
-        interactivePlugin = nullptr;
-        creationPending = false;
+    if (!hasPluginInstance(creation.interactiveElement) || creation.interactiveElement->serial != creation.interactiveSerial ||
+        creation.interactiveElement->plugin != creation.interactivePlugin) {
+        vadoExternalIOLib *lib = creation.interactivePlugin;
+        creation.interactiveElement = nullptr;
+        creation.interactivePlugin = nullptr;
+        creation.creationPending = false;
         Shell().setStatusText(wxString(), false);
         Shell().toggleTool(lib->toolId, false);
         return false;
@@ -898,22 +890,22 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         pluginView = PLUGIN_VIEW_RIGHT;
     else if (view == VIEW_FRONT)
         pluginView = PLUGIN_VIEW_FRONT;
-    vadoExternalIOLib *lib = interactivePlugin;
-    entityBase *element = interactiveElement;
+    vadoExternalIOLib *lib = creation.interactivePlugin;
+    entityBase *element = creation.interactiveElement;
     dragging = true;
     const uint32_t result =
         lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
     entityGroup *root = project ? project->rootGroup : nullptr;
     if (result == 1 || result == 0x1FFF)
-        creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
+        creation.creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
 
     if (result == 0x1FFF) {
         // Abandoned: nothing may stay selected that is about to be destroyed.
         Shell().setStatusText(wxString(), false);
         SelectElement(nullptr, false);
-        interactiveElement = nullptr;
-        interactivePlugin = nullptr;
-        creationPending = false;
+        creation.interactiveElement = nullptr;
+        creation.interactivePlugin = nullptr;
+        creation.creationPending = false;
         if (root && root->contains(element))
             root->removeChild(element, true);
         Shell().toggleTool(lib->toolId, false);
@@ -930,9 +922,9 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (result == 1) {
         dragging = false;
         Shell().setStatusText(wxString(), false);
-        interactiveElement = nullptr;
-        interactivePlugin = nullptr;
-        creationPending = false;
+        creation.interactiveElement = nullptr;
+        creation.interactivePlugin = nullptr;
+        creation.creationPending = false;
         Shell().toggleTool(lib->toolId, false);
         if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr) {
             main->UpdateElementPanel();
@@ -974,7 +966,7 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
         if (hoveredViewIcon != 0)
             return;
         RememberPointer();
-        if (!interactivePlugin && editMode == EDIT_MODE_NONE)
+        if (!Document()->creation().interactivePlugin && editMode == EDIT_MODE_NONE)
             SelectAtPointer(event.ShiftDown() || event.ControlDown());
     } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
         // A drag with these buttons edits like a left drag: it starts here,
@@ -985,7 +977,7 @@ void DrawCanvasBase::OnMouse(wxMouseEvent &event)
     } else if (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
         // A drag that began as a creation (the element may be finished by
         // now) neither edits nor pans: its start is not a drag start.
-        if (interactivePlugin || creationGesture) {
+        if (Document()->creation().interactivePlugin || creationGesture) {
             RememberPointer();
         } else {
             DragStep(selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr);
@@ -1270,7 +1262,7 @@ bool DrawCanvasBase::RunCanvasCommand(int id)
 
 void DrawCanvasBase::ShowContextMenu(bool fromGrid)
 {
-    if (interactivePlugin)
+    if (Document()->creation().interactivePlugin)
         return;
     std::unique_ptr<wxMenu> menu(BuildContextMenu(fromGrid));
     const int id = Shell().choosePopupEntry(this, *menu);

@@ -376,9 +376,6 @@ extern wxWindow *shownParameterPage;
 // The parameter page shared by all scanner bitmaps (laser edition).
 extern wxWindow *scannerBitmapPage;
 // Interactive element creation by an element plug-in.
-extern vadoExternalIOLib *interactivePlugin;
-extern bool creationPending;
-extern entityBase *interactiveElement;
 // The first 2D paint fits all views to the working area once per run.
 extern bool initialFitPending;
 

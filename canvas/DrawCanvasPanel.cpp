@@ -326,7 +326,7 @@ void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool edita
         if (lib->descriptor.flags & DESCRIPTOR_FLAG_NO_GEOMETRY)
             return;
         // The tool in use (armed or creating) stays shown as switched on.
-        shell.toggleTool(lib->toolId, lib == interactivePlugin);
+        shell.toggleTool(lib->toolId, lib == Document()->creation().interactivePlugin);
         const bool sideViews = (lib->descriptor.interfaceBits & DESCRIPTOR_IF_SIDE_VIEWS) != 0;
         shell.enableTool(lib->toolId, V != VIEW_3D && (sideViews || V == VIEW_TOP));
     });

@@ -11,6 +11,7 @@
 #include "app/widgets/tovaResourceBundle.h"
 #include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 
 #include <wx/grid.h>
@@ -159,7 +160,7 @@ void DrawCanvasBase::FindEditHandle()
             ShowNoHandle();
         return;
     }
-    if (interactivePlugin)
+    if (Document()->creation().interactivePlugin)
         return;
     entityBase *e = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
     if (e && (e->type == ENTITY_TYPE_POSTPROC || e->type == ENTITY_TYPE_INPUT))

@@ -13,6 +13,9 @@
 //
 // Everything here runs on the GUI thread.
 
+#include "exchange/importImage.h"
+#include "output/markSession.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -21,9 +24,11 @@
 #include <memory>
 #include <vector>
 
+class entityBase;
 class entityGroup;
 class projectData;
 class projectDocument;
+class vadoExternalIOLib;
 
 // Questions, file choices and messages of the project commands.
 class documentUi {
@@ -71,6 +76,24 @@ struct extrudeParams {
     uint8_t direction;  // 1 positive, 2 negative
 };
 
+// An element plug-in's interactive creation of an element, shared by every
+// view of the document.
+struct interactiveCreationState {
+    // The element plug-in whose tool is in use (armed or creating); null
+    // when none.
+    vadoExternalIOLib *interactivePlugin = nullptr;
+    // The chosen plug-in's next press in a 2D view creates the element.
+    bool creationPending = false;
+    // The element being created (not owned: the project's); null when none.
+    entityBase *interactiveElement = nullptr;
+    // Serial of the element being created: an element made later at the
+    // same address (after the half-made one was deleted) is not taken for it.
+    uint32_t interactiveSerial = 0;
+    // Set when a right press ended an interactive creation: its release
+    // belongs to that press, not to the context menu.
+    bool creationEndedByRightPress = false;
+};
+
 class projectDocument {
 public:
     // The document of the record (which the caller keeps alive; the program
@@ -101,6 +124,12 @@ public:
     // start).
     reduceParams &reduceSettings() { return reduce; }
     extrudeParams &extrudeSettings() { return extrude; }
+    // What the raster import and the mark dialogs were last given, kept
+    // for the rest of the run (not stored in the project).
+    rasterImportSettings &imageImportSettings() { return imageImport; }
+    markSettingsRecord &markSettings() { return mark; }
+    // The interactive creation under way in the document's views.
+    interactiveCreationState &creation() { return creationState; }
 
     // The ten layer names (not stored in the project file).
     wxString layerName(int layer) const;
@@ -187,6 +216,9 @@ private:
     wxString layerNames[DOCUMENT_LAYER_COUNT];
     reduceParams reduce = {0.01, 0.01, 3};
     extrudeParams extrude = {1.0, 10.0, 3, 2};
+    rasterImportSettings imageImport;
+    markSettingsRecord mark;
+    interactiveCreationState creationState;
     wxString directory;
     wxString name;
     wxString lastOpenDirectory;

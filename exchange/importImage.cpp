@@ -22,7 +22,6 @@
 #include <memory>
 #include <new>
 
-rasterImportSettings imageImportSettings;
 
 namespace {
 
@@ -263,5 +262,5 @@ int importImage(projectData *project, wxImage *image, importList &list, entityBa
         return RESULT_NO_MEMORY;
     if (!ui.askImageImport(project, *image))
         return RESULT_CANCELLED;
-    return convertImage(project, image, list, delivered, fileName, imageImportSettings, ui);
+    return convertImage(project, image, list, delivered, fileName, ui.imageSettings(), ui);
 }

@@ -3,8 +3,9 @@
 // The raster import: turns a loaded image into a scanner bitmap, a
 // light-table image, a field of dots by Floyd-Steinberg dithering, or
 // traced vector elements, as the raster import dialog chose. The settings
-// live for the whole run in imageImportSettings; the dialog writes them and
-// the pipeline reads them after it closed.
+// live for the whole run in the project document, which hands them to the
+// import's ui (importUi::imageSettings); the dialog writes them and the
+// pipeline reads them after it closed.
 
 #include "exchange/importHelpers.h"
 
@@ -52,9 +53,6 @@ struct rasterImportSettings {
 
     uint32_t mode() const { return flags & IMAGE_MODE_MASK; }
 };
-
-// The settings of the run, shared by the dialog and the pipeline.
-extern rasterImportSettings imageImportSettings;
 
 // Asks for the settings through ui (cancel: RESULT_CANCELLED, nothing made,
 // no progress shown), then converts the image, which it changes in place

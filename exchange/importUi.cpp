@@ -1,5 +1,6 @@
 #include "exchange/importUi.h"
 
+#include "exchange/importImage.h"
 #include "exchange/importSVG.h"
 #include "exchange/rasterImageLoader.h"
 
@@ -7,6 +8,13 @@
 #include <wx/log.h>
 
 #include <cstdio>
+
+importUi::importUi()
+    : ownRasterSettings(std::make_unique<rasterImportSettings>()), rasterSettings(ownRasterSettings.get())
+{
+}
+
+importUi::importUi(rasterImportSettings &imageSettings) : rasterSettings(&imageSettings) {}
 
 importUi::~importUi() = default;
 

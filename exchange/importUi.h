@@ -13,14 +13,29 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
 class wxBitmap;
 class wxImage;
 class projectData;
+struct rasterImportSettings;
 struct svgImportSettings;
 
 class importUi {
 public:
+    // The raster import works on settings of its own, starting from the
+    // built-in ones.
+    importUi();
+    // The raster import works on imageSettings (the document's, which last
+    // the run), which the caller keeps alive.
+    explicit importUi(rasterImportSettings &imageSettings);
     virtual ~importUi();
+    importUi(const importUi &) = delete;
+    importUi &operator=(const importUi &) = delete;
+
+    // The raster import's settings: the dialog starts from them and writes
+    // them, the conversion reads them.
+    rasterImportSettings &imageSettings() const { return *rasterSettings; }
 
     // The parameter dialogs. They have an OK button only, so they never
     // cancel: the settings hold what the user confirmed.
@@ -64,7 +79,7 @@ public:
     virtual bool loadRasterImage(const wxString &path, wxImage &image);
 
     // The raster import dialog on the image (which it never changes); it
-    // writes imageImportSettings. False when the user cancelled. The base
+    // writes imageSettings(). False when the user cancelled. The base
     // confirms the settings as they are.
     virtual bool askImageImport(projectData *project, const wxImage &image);
     // The raster import's progress: a dialog with a title, a message and a
@@ -76,4 +91,6 @@ public:
 
 private:
     bool failureReported = false;
+    std::unique_ptr<rasterImportSettings> ownRasterSettings;
+    rasterImportSettings *rasterSettings;
 };

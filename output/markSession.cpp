@@ -14,7 +14,6 @@
 #include <chrono>
 #include <new>
 
-markSettingsRecord markSettings;
 
 markSession::observer::~observer() = default;
 

@@ -48,14 +48,14 @@ enum : int {
 };
 
 // The mark dialog's settings for the rest of the run (not stored in the
-// project). GUI thread only.
+// project): the project document keeps them and hands them to the dialog.
+// GUI thread only.
 struct markSettingsRecord {
     int pilotMode = PILOT_MODE_OFF;
     int outlineMode = 0;  // OUTLINE_... of pilotOutline.h
     bool markRepeatedly = false;
     bool markSelected = false;
 };
-extern markSettingsRecord markSettings;
 
 class markSession;
 // Keeps a session whose threads did not end (shutDown returned false) for

@@ -220,7 +220,8 @@ int main(int argc, char **argv)
         hook.answers = 0;
         host.reset();
         const auto start = clockType::now();
-        const int result = importFile(name, path, mainWindow->Document().project());
+        const int result = importFile(name, path, mainWindow->Document().project(),
+                                      mainWindow->Document().imageImportSettings());
         const auto imported = clockType::now();
         // The tree's first paint (GTK 3 draws the window's other invalid
         // parts, the canvas among them, in the same pass), then everything

@@ -38,9 +38,8 @@ namespace {
 const char *const ADJUSTMENT_LABELS[6] = {"Brightness",       "Contrast",         "Gamma",
                                           "Correction Red", "Correction Green", "Correction Blue"};
 
-int32_t *adjustmentSetting(int index)
+int32_t *adjustmentSetting(rasterImportSettings &s, int index)
 {
-    rasterImportSettings &s = imageImportSettings;
     int32_t *fields[6] = {&s.brightness, &s.contrast, &s.gamma, &s.redCorrection, &s.greenCorrection,
                           &s.blueCorrection};
     return fields[index];
@@ -60,13 +59,14 @@ wxSize DlgImportIMG::PreviewSize(int width, int height)
 }
 
 DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData *projectRecord,
-                           const wxImage *image)
+                           const wxImage *image, rasterImportSettings &runSettings)
     : wxDialog(parent, wxID_ANY, title), cancelled(true), scannerButton(nullptr), penBox(nullptr),
       preview(nullptr), previewSource(nullptr), previewBitmap(nullptr),
       sourceWidth(image && image->IsOk() ? image->GetWidth() : 0),
-      sourceHeight(image && image->IsOk() ? image->GetHeight() : 0), project(projectRecord)
+      sourceHeight(image && image->IsOk() ? image->GetHeight() : 0), project(projectRecord),
+      settings(runSettings)
 {
-    const rasterImportSettings &s = imageImportSettings;
+    const rasterImportSettings &s = settings;
     const wxSize previewSize = PreviewSize(sourceWidth, sourceHeight);
     if (image && image->IsOk()) {
         previewSource = new wxImage(sourceWidth == previewSize.x && sourceHeight == previewSize.y
@@ -234,7 +234,7 @@ void DlgImportIMG::UpdatePreview()
     unsigned char *pixels = preview->GetData();
     adjustImageColours(pixels, pixels, preview->GetWidth(), preview->GetHeight(), values[0], values[1], values[2],
                        values[3], values[4], values[5]);
-    const uint32_t mode = imageImportSettings.mode();
+    const uint32_t mode = settings.mode();
     if (mode == IMAGE_MODE_DITHER || mode == IMAGE_MODE_SCANNER_BITMAP ||
         (mode == IMAGE_MODE_LIGHT_TABLE && greyscaleBox->GetValue()))
         convertToGrey(preview);
@@ -250,7 +250,7 @@ void DlgImportIMG::UpdatePreview()
 
 void DlgImportIMG::UpdateEnables()
 {
-    const uint32_t mode = imageImportSettings.mode();
+    const uint32_t mode = settings.mode();
     const bool vectorise = mode == IMAGE_MODE_VECTORISE;
     for (wxWindow *w : {static_cast<wxWindow *>(noiseLabel), static_cast<wxWindow *>(noiseField),
                         static_cast<wxWindow *>(lineLabel), static_cast<wxWindow *>(lineField),
@@ -267,7 +267,7 @@ void DlgImportIMG::UpdateEnables()
     // Enabling refills the pen box from the project's pens.
     penBox->Enable(dither);
     if (dither) {
-        const int index = imageImportSettings.penIndex < 0 ? defaultPenIndex(project) : imageImportSettings.penIndex;
+        const int index = settings.penIndex < 0 ? defaultPenIndex(project) : settings.penIndex;
         if (index >= 0 && static_cast<unsigned>(index) < penBox->GetCount())
             penBox->SetSelection(index);
     }
@@ -279,7 +279,7 @@ void DlgImportIMG::UpdateEnables()
 
 void DlgImportIMG::applyMode(uint32_t mode)
 {
-    imageImportSettings.flags = (imageImportSettings.flags & ~IMAGE_MODE_MASK) | mode;
+    settings.flags = (settings.flags & ~IMAGE_MODE_MASK) | mode;
     for (wxRadioButton *button : {scannerButton, vectoriseButton, ditherButton, lightTableButton}) {
         if (!button)
             continue;
@@ -318,7 +318,7 @@ void DlgImportIMG::OnCommand(wxCommandEvent &event)
     } else if (id == penBox->GetId()) {
         const int selected = penBox->GetSelection();
         if (selected != wxNOT_FOUND)
-            imageImportSettings.penIndex = selected;
+            settings.penIndex = selected;
     } else if (id == widthField->GetId()) {
         const double width = widthField->GetValue(0.001, 1000);
         if (keepAspectBox->GetValue() && sourceWidth > 0)
@@ -345,13 +345,13 @@ void DlgImportIMG::OnCommand(wxCommandEvent &event)
             EndModal(wxID_CANCEL);
         return;
     } else if (id == wxID_OK) {
-        rasterImportSettings &s = imageImportSettings;
+        rasterImportSettings &s = settings;
         auto setFlag = [&s](uint32_t bit, bool on) { s.flags = on ? (s.flags | bit) : (s.flags & ~bit); };
         setFlag(IMAGE_FLAG_INVERT, invertBox->GetValue());
         setFlag(IMAGE_FLAG_NO_OUTLINE, noOutlineBox->GetValue());
         setFlag(IMAGE_FLAG_GREYSCALE, greyscaleBox->GetValue());
         for (int i = 0; i < 6; ++i)
-            *adjustmentSetting(i) = adjustment(i);
+            *adjustmentSetting(s, i) = adjustment(i);
         s.noiseThreshold = noiseField->GetValue(0.01, 100);
         s.lineThreshold = lineField->GetValue(0.01, 100);
         s.width = widthField->GetValue(0.001, 1000);

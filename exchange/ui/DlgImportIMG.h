@@ -4,12 +4,14 @@
 // and what the image becomes (scanner bitmap in the laser edition, traced
 // vectors, dithered dots, or a light-table image) with each choice's
 // parameters, enabled only while it is chosen. It starts from and writes
-// back imageImportSettings; the image it is given is never changed.
+// back the raster import settings it is given (the document's, which last
+// the run); the image it is given is never changed.
 
 #include <wx/dialog.h>
 #include <wx/image.h>
 
 class projectData;
+struct rasterImportSettings;
 class tovaFloatCtrl;
 class vadoPenComboBox;
 class wxCheckBox;
@@ -23,7 +25,8 @@ class DlgImportIMG : public wxDialog {
 public:
     // parent is null in the program (the dialog has none); title the
     // translated "Image Import Parameters".
-    DlgImportIMG(wxWindow *parent, const wxString &title, projectData *project, const wxImage *image);
+    DlgImportIMG(wxWindow *parent, const wxString &title, projectData *project, const wxImage *image,
+                 rasterImportSettings &settings);
     ~DlgImportIMG() override;
 
     void UpdatePreview();
@@ -57,6 +60,8 @@ public:
     projectData *project;
 
 private:
+    rasterImportSettings &settings;
+
     void applyMode(uint32_t mode);
     int adjustment(int index);
     wxDECLARE_EVENT_TABLE();

@@ -52,7 +52,7 @@ void guiImportUi::askSliceableImport(sliceableImportSettings &settings, bool thr
 
 bool guiImportUi::askImageImport(projectData *project, const wxImage &image)
 {
-    DlgImportIMG dialog(parent, translate("Image Import Parameters"), project, &image);
+    DlgImportIMG dialog(parent, translate("Image Import Parameters"), project, &image, imageSettings());
     dialog.ShowModal();
     return !dialog.cancelled;
 }

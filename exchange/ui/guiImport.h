@@ -18,6 +18,9 @@ class guiImportUi : public importUi {
 public:
     // parent: the window the dialogs are modal on (the main window).
     explicit guiImportUi(wxWindow *parent = nullptr) : parent(parent) {}
+    // imageSettings: the raster import's (the document's), kept alive by the
+    // caller.
+    guiImportUi(wxWindow *parent, rasterImportSettings &imageSettings) : importUi(imageSettings), parent(parent) {}
 
     // DlgImportHPGL, DlgImportCSV and DlgImportDXF, modal on the parent,
     // with their translated import titles.
@@ -38,7 +41,7 @@ public:
     wxBitmap *importedTreeIcon() override;
     // The built-in hatch image, made once.
     wxBitmap *hatchTreeIcon() override;
-    // DlgImportIMG, modal on the parent.
+    // DlgImportIMG on imageSettings(), modal on the parent.
     bool askImageImport(projectData *project, const wxImage &image) override;
     // An application-modal progress dialog on the parent, hidden when it
     // reaches its maximum.

@@ -83,10 +83,11 @@ wxBEGIN_EVENT_TABLE(DlgMark, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *projectRecord)
+DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *projectRecord,
+                 markSettingsRecord &runSettings)
     : wxDialog(parent, wxID_ANY, translate("Mark"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      project(projectRecord), selection(selectionGroup)
+      project(projectRecord), selection(selectionGroup), settings(runSettings)
 {
     auto *top = new wxBoxSizer(wxVERTICAL);
     auto *buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -99,17 +100,17 @@ DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *pro
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
 
     repeatBox = new wxCheckBox(this, ID_REPEAT, translate("Mark repeatedly"));
-    repeatBox->SetValue(markSettings.markRepeatedly);
+    repeatBox->SetValue(settings.markRepeatedly);
     top->Add(repeatBox, 0, wxALL, 5);
     selectedBox = new wxCheckBox(this, ID_SELECTED, translate("Mark selected elements"));
-    selectedBox->SetValue(markSettings.markSelected);
+    selectedBox->SetValue(settings.markSelected);
     top->Add(selectedBox, 0, wxALL, 5);
 
     auto *pilotRow = new wxBoxSizer(wxHORIZONTAL);
     pilotLabel = new wxStaticText(this, wxID_ANY, translate("Pilot laser") + ":");
     wxString modes[3] = {translate("Off"), translate("Manual"), translate("Auto")};
     pilotChoice = new wxChoice(this, ID_PILOT_MODE, wxDefaultPosition, wxDefaultSize, 3, modes);
-    pilotChoice->SetSelection(markSettings.pilotMode >= 0 && markSettings.pilotMode <= 2 ? markSettings.pilotMode : 0);
+    pilotChoice->SetSelection(settings.pilotMode >= 0 && settings.pilotMode <= 2 ? settings.pilotMode : 0);
     pilotRow->Add(pilotLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     pilotRow->Add(pilotChoice, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     top->Add(pilotRow, 0, wxEXPAND);
@@ -148,7 +149,7 @@ DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *pro
     job->markRepeatedly.store(repeatBox->GetValue());
     job->markSelected.store(selectedBox->GetValue());
     job->pilotMode.store(pilotChoice->GetSelection());
-    job->outlineMode.store(markSettings.outlineMode >= 0 && markSettings.outlineMode <= 2 ? markSettings.outlineMode : 0);
+    job->outlineMode.store(settings.outlineMode >= 0 && settings.outlineMode <= 2 ? settings.outlineMode : 0);
     UpdateControls();
 }
 
@@ -205,7 +206,7 @@ void DlgMark::OnButton(wxCommandEvent &event)
     case ID_OUTLINE_ELEMENTS:
     case ID_OUTLINE_SHAPES:
         job->outlineMode.store(event.GetId() - ID_OUTLINE_TOTAL);
-        markSettings.outlineMode = event.GetId() - ID_OUTLINE_TOTAL;
+        settings.outlineMode = event.GetId() - ID_OUTLINE_TOTAL;
         job->previewModeChanged();
         break;
     case ID_PILOT_MODE:
@@ -269,9 +270,9 @@ void DlgMark::close()
 
 void DlgMark::storeSettings()
 {
-    markSettings.pilotMode = pilotChoice->GetSelection();
-    markSettings.markRepeatedly = repeatBox->GetValue();
-    markSettings.markSelected = selectedBox->GetValue();
+    settings.pilotMode = pilotChoice->GetSelection();
+    settings.markRepeatedly = repeatBox->GetValue();
+    settings.markSelected = selectedBox->GetValue();
     if (job)
-        markSettings.outlineMode = job->outlineMode.load();
+        settings.outlineMode = job->outlineMode.load();
 }

@@ -40,7 +40,9 @@ public:
     };
 
     // selection: the shared selection group; project: the project record.
-    DlgMark(wxWindow *parent, entityGroup *selection, projectData *project);
+    // settings: what the dialog starts from and keeps for the next one (the
+    // document's).
+    DlgMark(wxWindow *parent, entityGroup *selection, projectData *project, markSettingsRecord &settings);
     ~DlgMark() override;
 
     // Every button, the pilot-mode choice and the outline radio buttons.
@@ -74,6 +76,7 @@ private:
 
     projectData *project;
     entityGroup *selection;
+    markSettingsRecord &settings;
     std::unique_ptr<markSession> job;
 
     wxDECLARE_EVENT_TABLE();

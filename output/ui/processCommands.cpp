@@ -24,8 +24,8 @@ void simulateProcess(projectData *project, wxWindow *parent)
     wxMessageBox(estimateMessage(seconds), host().translate("Information"), wxOK | wxICON_INFORMATION, parent);
 }
 
-void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project)
+void showMarkDialog(wxWindow *parent, entityGroup *selection, projectData *project, markSettingsRecord &settings)
 {
-    DlgMark dialog(parent, selection, project);
+    DlgMark dialog(parent, selection, project, settings);
     dialog.ShowModal();
 }

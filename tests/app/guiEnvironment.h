@@ -79,6 +79,8 @@ inline void forgetDeviceChoices(projectData *project)
 
 // The selection of the main window's document.
 inline entityGroup &windowSelection() { return mainWindow->Document().selection(); }
+// The main window's interactive creation.
+inline interactiveCreationState &windowCreation() { return mainWindow->Document().creation(); }
 
 // The record the tests hand to the main windows they open: one for the test
 // program, made on first use.

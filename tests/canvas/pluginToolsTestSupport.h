@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        interactivePlugin = nullptr;
-        creationPending = false;
-        interactiveElement = nullptr;
+        windowCreation().interactivePlugin = nullptr;
+        windowCreation().creationPending = false;
+        windowCreation().interactiveElement = nullptr;
         pointDragMode = false;
         // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
         {
@@ -38,9 +38,11 @@ protected:
 
     void TearDown() override
     {
-        interactivePlugin = nullptr;
-        creationPending = false;
-        interactiveElement = nullptr;
+        if (mainWindow) {
+            windowCreation().interactivePlugin = nullptr;
+            windowCreation().creationPending = false;
+            windowCreation().interactiveElement = nullptr;
+        }
         if (mainWindow)
             windowSelection().clearList();
         windowCommandsTest::TearDown();
@@ -107,7 +109,7 @@ protected:
     }
 
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !interactivePlugin && !creationPending && !interactiveElement; }
+    bool idle() const { return !windowCreation().interactivePlugin && !windowCreation().creationPending && !windowCreation().interactiveElement; }
     entityBase *lastElement() const
     {
         return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();

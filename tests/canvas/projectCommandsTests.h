@@ -296,8 +296,8 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     canvas->Panel().layerNameFields[3]->ChangeValue("Engraving");
     penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
     penSettingsDialog->Show();
-    creationPending = true;
-    interactiveElement = line;
+    windowCreation().creationPending = true;
+    windowCreation().interactiveElement = line;
 
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_NO, &question));
@@ -327,9 +327,9 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_EQ(canvas->Panel().layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
     EXPECT_EQ(penSettingsDialog, nullptr);
-    EXPECT_FALSE(creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
-    EXPECT_EQ(interactiveElement, nullptr);
+    EXPECT_FALSE(windowCreation().creationPending);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
+    EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_EQ(windowSelection().getChildCount(), 0);
 
     // An empty project is not asked about, saved or not, even with changed

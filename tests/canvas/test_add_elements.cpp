@@ -38,8 +38,8 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
     vadoExternalIOLib *ellipse = need(primaryPluginLibs, "libellipse.so");
     ASSERT_NE(ellipse, nullptr);
     clickTool(ellipse, true);
-    EXPECT_EQ(interactivePlugin, ellipse);
-    EXPECT_TRUE(creationPending);
+    EXPECT_EQ(windowCreation().interactivePlugin, ellipse);
+    EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(elementCount(), 0);
@@ -79,8 +79,8 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         wxCommandEvent click(wxEVT_MENU, zoom.id);
         mainWindow->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(toggled(ellipse), zoom.keepsTheTool);
-        EXPECT_EQ(interactivePlugin == ellipse, zoom.keepsTheTool);
-        EXPECT_EQ(creationPending, zoom.keepsTheTool);
+        EXPECT_EQ(windowCreation().interactivePlugin == ellipse, zoom.keepsTheTool);
+        EXPECT_EQ(windowCreation().creationPending, zoom.keepsTheTool);
         if (!zoom.keepsTheTool) {
             // The next press selects instead of creating.
             {
@@ -160,8 +160,8 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     mouse(wxEVT_LEFT_DOWN, 0, 0);
     // Creating: the element exists, selected, and the tool still shows on.
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_EQ(interactiveElement, lastElement());
-    EXPECT_FALSE(creationPending);
+    EXPECT_EQ(windowCreation().interactiveElement, lastElement());
+    EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_TRUE(toggled(ellipse));
     EXPECT_TRUE(testProject()->projectSaved);
 
@@ -283,7 +283,7 @@ TEST_F(addElementsTest, PolylineTakesVerticesUntilTheRightButton)
     mouse(wxEVT_LEFT_UP, 10, 0);
     mouse(wxEVT_LEFT_DOWN, 10, 10);
     mouse(wxEVT_LEFT_UP, 10, 10);
-    EXPECT_EQ(interactivePlugin, polyline);
+    EXPECT_EQ(windowCreation().interactivePlugin, polyline);
     EXPECT_TRUE(toggled(polyline));
     mouse(wxEVT_RIGHT_DOWN, 10, 10);
     // The release of the finishing right press opens no context menu.
@@ -315,9 +315,9 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     hook(rectangle, "qv_plugin_fail_next_create", 0x1002);
     mouse(wxEVT_LEFT_DOWN, 1, 1);  // nothing reported
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_TRUE(creationPending);
-    EXPECT_EQ(interactivePlugin, rectangle);
-    EXPECT_EQ(interactiveElement, nullptr);
+    EXPECT_TRUE(windowCreation().creationPending);
+    EXPECT_EQ(windowCreation().interactivePlugin, rectangle);
+    EXPECT_EQ(windowCreation().interactiveElement, nullptr);
     EXPECT_TRUE(toggled(rectangle));
     EXPECT_TRUE(testProject()->projectSaved);
 
@@ -400,7 +400,7 @@ TEST_F(addElementsTest, DataInputDisablesItsTool)
     clickTool(number, true);
     mouse(wxEVT_LEFT_DOWN, 10, 10);
     mouse(wxEVT_LEFT_UP, 10, 10);
-    if (interactivePlugin)
+    if (windowCreation().interactivePlugin)
         mouse(wxEVT_RIGHT_DOWN, 10, 10);
     ASSERT_EQ(elementCount(), 1);
     auto *target = dynamic_cast<entityPrimary *>(lastElement());
@@ -440,9 +440,9 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
             mouse(wxEVT_MOTION, 8 + 10 * i, 7, true);
         }
         ASSERT_EQ(elementCount(), c.presses ? 1 : 0);
-        ASSERT_EQ(interactiveElement != nullptr, c.presses != 0);
+        ASSERT_EQ(windowCreation().interactiveElement != nullptr, c.presses != 0);
 
-        entityBase *half = interactiveElement;
+        entityBase *half = windowCreation().interactiveElement;
         canvasSwitcher->SetViewMode(VIEW_FRONT);
         EXPECT_EQ(elementCount(), c.presses ? 1 : 0);
         if (c.presses) {
@@ -497,7 +497,7 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
         record(ellipse, true);
         clickTool(ellipse, true);
         mouse(wxEVT_LEFT_DOWN, 0, 0);
-        entityBase *half = interactiveElement;
+        entityBase *half = windowCreation().interactiveElement;
         ASSERT_NE(half, nullptr);
         const std::string deleted = "delete_instance(" + std::to_string(half->serial) + ")";
         canvas->SelectElement(nullptr, false);
@@ -539,12 +539,12 @@ TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
 
     clickTool(ellipse, true);
     mouse(wxEVT_LEFT_DOWN, 30, 30);
-    entityBase *half = interactiveElement;
+    entityBase *half = windowCreation().interactiveElement;
     ASSERT_NE(half, nullptr);
     canvas->SelectElement(nullptr, false);
     testProject()->rootGroup->removeChild(half, true);
     // What an allocator reusing the address would leave behind.
-    interactiveElement = finished;
+    windowCreation().interactiveElement = finished;
 
     record(ellipse, true);
     mouse(wxEVT_MOTION, 60, 60, true);

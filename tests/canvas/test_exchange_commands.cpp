@@ -55,6 +55,26 @@ protected:
     int button;
 };
 
+// Reads the brightness the raster dialog starts from, then chooses a
+// light-table image and confirms.
+class lightTableImageImport : public wxExpectModalBase<DlgImportIMG, lightTableImageImport> {
+public:
+    explicit lightTableImageImport(double *shownBrightness) : shownBrightness(shownBrightness) {}
+
+protected:
+    int OnInvoked(DlgImportIMG *dialog) const override
+    {
+        *shownBrightness = tovaFloatCtrl::ParseText(dialog->adjustFields[0]->wxTextCtrl::GetValue());
+        dialog->lightTableButton->SetValue(true);
+        wxCommandEvent choose(wxEVT_RADIOBUTTON, dialog->lightTableButton->GetId());
+        dialog->OnCommand(choose);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        dialog->OnCommand(click);
+        return wxID_OK;
+    }
+    double *shownBrightness;
+};
+
 // A cube of edge 1 as a text STL: 12 facets.
 std::string cubeStl()
 {
@@ -203,7 +223,7 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    imageImportSettings = rasterImportSettings();
+    mainWindow->Document().imageImportSettings() = rasterImportSettings();
     testProject()->pens[0]->spotSize = 500;  // 0.05 mm
     wxImage picture(200, 100);
     std::memset(picture.GetData(), 90, 200 * 100 * 3);
@@ -227,7 +247,31 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
     EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page));
-    imageImportSettings = rasterImportSettings();
+    mainWindow->Document().imageImportSettings() = rasterImportSettings();
+}
+
+// The raster dialog of Project > Import starts from the document's settings
+// and leaves its choice there for the next import.
+TEST_F(ExchangeCommands, TheRasterDialogStartsFromAndKeepsTheDocumentsSettings)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    rasterImportSettings &settings = mainWindow->Document().imageImportSettings();
+    settings = rasterImportSettings();
+    settings.brightness = 40;
+    wxImage picture(20, 10);
+    std::memset(picture.GetData(), 90, 20 * 10 * 3);
+    ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
+
+    double shownBrightness = 0;
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
+                  lightTableImageImport(&shownBrightness));
+    EXPECT_DOUBLE_EQ(shownBrightness, 40.0);
+    EXPECT_EQ(settings.mode(), uint32_t(IMAGE_MODE_LIGHT_TABLE));
+    EXPECT_EQ(settings.brightness, 40);
+    ASSERT_EQ(elementCount(), 1);
+    EXPECT_EQ(testProject()->rootGroup->getChild(true)->type, ENTITY_TYPE_IMAGE);
+    settings = rasterImportSettings();
 }
 
 // As a user meets it: an STL imported through Project > Import, chosen in
@@ -291,7 +335,7 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
     writeText(dir.file("cube.stl"), cubeStl());
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
-    imageImportSettings = rasterImportSettings();
+    mainWindow->Document().imageImportSettings() = rasterImportSettings();
     wxImage picture(20, 10);
     std::memset(picture.GetData(), 90, 20 * 10 * 3);
     ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
@@ -309,7 +353,7 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
         }
     runToolkitEvents();
     EXPECT_EQ(warnings.messages, std::vector<std::string>());
-    imageImportSettings = rasterImportSettings();
+    mainWindow->Document().imageImportSettings() = rasterImportSettings();
 }
 
 // The hatches of a CLI import show the hatch icon in the element tree.

@@ -250,18 +250,18 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
 TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 {
     canvas->CancelElementCreation();  // nothing pending: nothing changes
-    EXPECT_FALSE(creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
+    EXPECT_FALSE(windowCreation().creationPending);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
 
     entityPrimary *line = addLine("line", 0, 0, 1, 1);
-    creationPending = true;
-    interactiveElement = line;
+    windowCreation().creationPending = true;
+    windowCreation().interactiveElement = line;
     canvas->CancelElementCreation();
-    EXPECT_FALSE(creationPending);
-    EXPECT_EQ(interactivePlugin, nullptr);
-    EXPECT_EQ(interactiveElement, line);
+    EXPECT_FALSE(windowCreation().creationPending);
+    EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
+    EXPECT_EQ(windowCreation().interactiveElement, line);
     EXPECT_EQ(elementCount(), 1);
-    interactiveElement = nullptr;
+    windowCreation().interactiveElement = nullptr;
 }
 
 TEST_F(PropertyPanel, ZoomToolsReachTheViews)

@@ -245,9 +245,9 @@ TEST_F(selectionTest, PointEntriesFollowTheGridRows)
 
 TEST_F(selectionTest, NoMenuWhileAPluginCreatesItsElement)
 {
-    interactivePlugin = reinterpret_cast<vadoExternalIOLib *>(&popups());  // only compared with null
+    windowCreation().interactivePlugin = reinterpret_cast<vadoExternalIOLib *>(&popups());  // only compared with null
     rightClick(canvas);
-    interactivePlugin = nullptr;
+    windowCreation().interactivePlugin = nullptr;
     EXPECT_EQ(popups().shown, 0);
 }
 

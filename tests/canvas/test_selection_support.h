@@ -68,7 +68,7 @@ protected:
         popups() = popupScript();
         windowTestHost().popupAnswer = scriptedPopup;
         pointDragMode = false;
-        interactivePlugin = nullptr;
+        windowCreation().interactivePlugin = nullptr;
         placeView(canvas);
     }
 
@@ -81,9 +81,10 @@ protected:
         }
         windowTestHost().popupAnswer = nullptr;
         pointDragMode = false;
-        interactivePlugin = nullptr;
-        if (mainWindow)
+        if (mainWindow) {
+            windowCreation().interactivePlugin = nullptr;
             windowSelection().clearList();
+        }
         windowCommandsTest::TearDown();
     }
 

@@ -117,6 +117,18 @@ protected:
     {
         writeFile(file(name), std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
+    // A saved project of one line, then New, an Open of it and a failed
+    // Open: what lasts the run comes through all three.
+    void newOpenAndFailedOpen()
+    {
+        addLine("line", 0);
+        ASSERT_TRUE(document->save(file("job.zizer"), false));
+        ui.answers = {wxYES};
+        ASSERT_TRUE(document->newProject(ui));
+        ASSERT_TRUE(document->load(file("job.zizer"), ui));
+        writeBytes("broken.zizer", "FORM");
+        EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+    }
     std::vector<entityBase *> elements() const
     {
         return std::vector<entityBase *>(project.rootGroup->children.begin(), project.rootGroup->children.end());
@@ -379,14 +391,7 @@ TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
     project.splitDefaults->distanceX = 12345;
     project.moveDefaults->distanceY = 23456;
     project.sliceDefaults->sliceDistance = 345;
-    addLine("line", 0);
-    ASSERT_TRUE(document->save(file("job.zizer"), false));
-
-    ui.answers = {wxYES};
-    ASSERT_TRUE(document->newProject(ui));
-    ASSERT_TRUE(document->load(file("job.zizer"), ui));
-    writeBytes("broken.zizer", "FORM");
-    EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+    ASSERT_NO_FATAL_FAILURE(newOpenAndFailedOpen());
 
     entitySplitGroup split(&project, nullptr);
     entityMoveGroup move(&project, nullptr);
@@ -398,6 +403,27 @@ TEST_F(documentTest, GroupDefaultsLastThroughNewAndOpen)
     entitySplitGroup loose(nullptr, nullptr);
     EXPECT_EQ(loose.params.distanceX, builtinSplitDefaults.distanceX);
     EXPECT_NE(builtinSplitDefaults.distanceX, 12345);
+}
+
+// What the raster import and mark dialogs were last given is kept for the
+// rest of the run: neither New nor Open nor a failed Open forgets it.
+TEST_F(documentTest, DialogSettingsLastThroughNewAndOpen)
+{
+    document->imageImportSettings().brightness = 37;
+    document->imageImportSettings().flags = IMAGE_MODE_DITHER;
+    document->markSettings().markRepeatedly = true;
+    document->markSettings().pilotMode = PILOT_MODE_MANUAL;
+    ASSERT_NO_FATAL_FAILURE(newOpenAndFailedOpen());
+
+    EXPECT_EQ(document->imageImportSettings().brightness, 37);
+    EXPECT_EQ(document->imageImportSettings().mode(), uint32_t(IMAGE_MODE_DITHER));
+    EXPECT_TRUE(document->markSettings().markRepeatedly);
+    EXPECT_EQ(document->markSettings().pilotMode, PILOT_MODE_MANUAL);
+    // Another document starts from the built-in settings.
+    projectData other;
+    projectDocument second(&other);
+    EXPECT_EQ(second.imageImportSettings().brightness, 0);
+    EXPECT_FALSE(second.markSettings().markRepeatedly);
 }
 
 // The default configuration holds settings and pens, no elements, and

@@ -9,6 +9,7 @@
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportSVG.h"
 #include "app/shellImport.h"
+#include "exchange/importImage.h"
 #include "exchange/ui/guiImport.h"
 #include "exchange/importSVG.h"
 #include "exchange/importSettings.h"
@@ -202,7 +203,8 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
     std::fputs("IN;SP1;PU100,100;PD200,100;PU;", out);
     std::fclose(out);
     int result = -1;
-    wxTEST_DIALOG(result = importFile("plot.plt", wxString::FromUTF8(path), &project),
+    rasterImportSettings imageSettings;  // the document's
+    wxTEST_DIALOG(result = importFile("plot.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);
@@ -229,7 +231,8 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     std::fclose(std::fopen(path.c_str(), "w"));
     int result = -1;
     messageRecord box;
-    wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project),
+    rasterImportSettings imageSettings;  // the document's
+    wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(result, RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
@@ -375,7 +378,8 @@ TEST(importDialogs, SvgImportFileAsksItForSvgFiles)
     std::fputs("<svg><g id='layer1'><line x2='10' stroke='red'/></g></svg>", out);
     std::fclose(out);
     int result = -1;
-    wxTEST_DIALOG(result = importFile("shapes.svg", wxString::FromUTF8(path), &project),
+    rasterImportSettings imageSettings;  // the document's
+    wxTEST_DIALOG(result = importFile("shapes.svg", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);

@@ -25,12 +25,8 @@ double shown(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTe
 class imageDialogTest : public ::testing::Test {
 protected:
     projectData project;
-    void SetUp() override
-    {
-        setProjectDefaults(&project);
-        imageImportSettings = rasterImportSettings();
-    }
-    void TearDown() override { imageImportSettings = rasterImportSettings(); }
+    rasterImportSettings imageImportSettings;  // the run's, as the document keeps them
+    void SetUp() override { setProjectDefaults(&project); }
 
     static wxImage picture(int width, int height)
     {
@@ -45,7 +41,8 @@ protected:
     }
     std::unique_ptr<DlgImportIMG> open(const wxImage &image)
     {
-        return std::make_unique<DlgImportIMG>(nullptr, "Image Import Parameters", &project, &image);
+        return std::make_unique<DlgImportIMG>(nullptr, "Image Import Parameters", &project, &image,
+                                              imageImportSettings);
     }
     static void press(DlgImportIMG &dialog, int id)
     {

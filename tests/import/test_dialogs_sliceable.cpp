@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shellImport.h"
+#include "exchange/importImage.h"
 #include "app/widgets/tovaFloatCtrl.h"
 #include "exchange/importSettings.h"
 #include "exchange/ui/DlgImportSliceable.h"
@@ -134,7 +135,8 @@ TEST(sliceableDialog, StlImportAsksAndSlices)
                out);
     std::fclose(out);
     int result = -1;
-    wxTEST_DIALOG(result = importFile("ramp.stl", wxString::FromUTF8(path), &project),
+    rasterImportSettings imageSettings;  // the document's
+    wxTEST_DIALOG(result = importFile("ramp.stl", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
     EXPECT_EQ(result, RESULT_OK);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);

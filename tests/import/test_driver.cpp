@@ -352,8 +352,7 @@ TEST_F(driverTest, RasterImagesGoFirstWhateverTheExtension)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    imageImportSettings = rasterImportSettings();
-    imageImportSettings.flags = IMAGE_MODE_LIGHT_TABLE;
+    ui.imageSettings().flags = IMAGE_MODE_LIGHT_TABLE;
     wxImage image(4, 4);
     const std::string path = folder + "/picture.dxf";
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
@@ -363,7 +362,6 @@ TEST_F(driverTest, RasterImagesGoFirstWhateverTheExtension)
     EXPECT_EQ(ui.count("askDXF"), 0);
     ASSERT_EQ(root()->getChildCount(), 1);
     EXPECT_EQ(root()->getChild(true)->type, ENTITY_TYPE_IMAGE);
-    imageImportSettings = rasterImportSettings();
 }
 
 TEST_F(driverTest, SecondChanceDropsTheFailedAttempt)

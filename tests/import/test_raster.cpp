@@ -331,7 +331,7 @@ public:
         calls.push_back("askImage");
         if (cancel)
             return false;
-        imageImportSettings = settings;
+        imageSettings() = settings;
         return true;
     }
     void progressStart(const wxString &, const wxString &message, int maximum) override
@@ -352,11 +352,7 @@ class rasterImportTest : public rasterLoaderTest {
 protected:
     rasterUi rui;
 
-    void TearDown() override
-    {
-        imageImportSettings = rasterImportSettings();
-        rasterLoaderTest::TearDown();
-    }
+    void TearDown() override { rasterLoaderTest::TearDown(); }
     std::string savePng(const wxImage &image, const std::string &name = "picture.png")
     {
         const std::string path = folder + "/" + name;

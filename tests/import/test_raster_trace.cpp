@@ -28,7 +28,7 @@ public:
 
     bool askImageImport(projectData *, const wxImage &) override
     {
-        imageImportSettings = settings;
+        imageSettings() = settings;
         return true;
     }
     void progressStart(const wxString &, const wxString &message, int maximum) override
@@ -122,11 +122,7 @@ protected:
             wxInitAllImageHandlers();
         tui.settings.flags = IMAGE_MODE_VECTORISE | IMAGE_FLAG_KEEP_ASPECT;
     }
-    void TearDown() override
-    {
-        imageImportSettings = rasterImportSettings();
-        importTest::TearDown();
-    }
+    void TearDown() override { importTest::TearDown(); }
     int convert(wxImage image)
     {
         startList();

@@ -123,19 +123,18 @@ TEST_F(toolTest, CustomColumnsChoosePensReservedColumnsDoNot)
 // vectorising and dithering makes a light-table image.
 TEST_F(toolTest, RasterImagesWithoutScannerBitmaps)
 {
-    EXPECT_EQ(imageImportSettings.mode(), uint32_t(IMAGE_MODE_VECTORISE));
+    EXPECT_EQ(ui.imageSettings().mode(), uint32_t(IMAGE_MODE_VECTORISE));
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     wxImage image(20, 10);
     const std::string path = folder + "/picture.png";
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     for (uint32_t mode : {uint32_t(IMAGE_MODE_SCANNER_BITMAP), uint32_t(IMAGE_MODE_LIGHT_TABLE)}) {
-        imageImportSettings = rasterImportSettings();
-        imageImportSettings.flags = mode;
+        ui.imageSettings() = rasterImportSettings();
+        ui.imageSettings().flags = mode;
         ASSERT_EQ(importFileWith("picture.png", wxString::FromUTF8(path), &project, ui), RESULT_OK);
         ASSERT_EQ(project.rootGroup->getChildCount(), 1);
         EXPECT_EQ(project.rootGroup->getChild(true)->type, ENTITY_TYPE_IMAGE);
         project.rootGroup->removeAll(true);
     }
-    imageImportSettings = rasterImportSettings();
 }

@@ -94,7 +94,6 @@ protected:
     {
         setHostServices(&hostPosting);
         closeDeviceDriver();
-        markSettings = markSettingsRecord();
         loaded = std::make_unique<collectionsFrom>("flowplugins");
         card = libraryIn(cardLibs, "flowplugins/libsimcard.so");
         ASSERT_NE(card, nullptr);
@@ -138,7 +137,7 @@ protected:
     }
     void openDialog()
     {
-        dialog = new DlgMark(nullptr, &selection, &project);
+        dialog = new DlgMark(nullptr, &selection, &project, markSettings);
         dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
             if (event.GetEventObject() == dialog)
                 dialog = nullptr;
@@ -160,6 +159,7 @@ protected:
     projectData project;
     penData *pen = nullptr;
     entityGroup selection{nullptr, nullptr};
+    markSettingsRecord markSettings;  // the run's, as the document keeps them
     DlgMark *dialog = nullptr;
 };
 
@@ -486,7 +486,7 @@ TEST_F(dlgMarkTest, theModalDialogClosesThroughItsCancelButton)
             if (auto *open = dynamic_cast<DlgMark *>(window))
                 click(open->FindWindow(wxID_CANCEL));
     });
-    showMarkDialog(nullptr, &selection, &project);
+    showMarkDialog(nullptr, &selection, &project, markSettings);
     EXPECT_FALSE(forced);
     EXPECT_NE(deviceDriver, nullptr);
 }
