@@ -3,9 +3,9 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainWin.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"

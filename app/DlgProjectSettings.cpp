@@ -4,8 +4,8 @@
 
 #include "app/deviceConfiguration.h"
 #include "app/penRules.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "output/deviceSetup.h"
 #include "model/projectData.h"

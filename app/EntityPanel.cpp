@@ -9,7 +9,7 @@
 #include "model/projectData.h"
 
 #include "app/MainWin.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"

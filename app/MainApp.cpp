@@ -4,7 +4,7 @@
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
 #include "app/splashScreen.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/vadoExternalIOLib.h"
 #include "model/importedDescriptor.h"

@@ -3,8 +3,8 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainApp.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"

@@ -3,8 +3,8 @@
 #if !QV_EDITION_TOOL
 
 #include "app/XMLDecoder.h"
-#include "app/widgets/resultMessages.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"

@@ -9,9 +9,9 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
-#include "app/widgets/resultMessages.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DlgRange.h"
 #include "document/projectDocument.h"
 

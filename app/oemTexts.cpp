@@ -1,6 +1,6 @@
 #include "app/oemTexts.h"
 
-#include "app/widgets/textFileLines.h"
+#include "widgets/textFileLines.h"
 #include "model/programFolder.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "canvas/DlgReduceParams.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "canvas/editDialogFrame.h"
 
 #include <wx/checkbox.h>

@@ -1,8 +1,8 @@
 #include "canvas/DrawCanvas.h"
 
-#include "app/widgets/resultMessages.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
 #include "model/hostServices.h"

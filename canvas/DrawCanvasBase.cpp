@@ -1,9 +1,9 @@
 #include "canvas/DrawCanvasBase.h"
 
 #include "canvas/customNotebookPage.h"
-#include "app/widgets/builtinImages.h"
+#include "widgets/builtinImages.h"
 #include "canvas/canvasShellPort.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"

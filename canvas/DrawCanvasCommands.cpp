@@ -4,8 +4,8 @@
 // tree and the project's flags in line.
 #include "canvas/DrawCanvas.h"
 
-#include "app/widgets/resultMessages.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"

@@ -10,9 +10,9 @@
 
 #include "canvas/DrawCanvas.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
 #include "model/hostServices.h"

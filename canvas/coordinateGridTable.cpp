@@ -1,6 +1,6 @@
 #include "canvas/coordinateGridTable.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DrawCanvasBase.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"

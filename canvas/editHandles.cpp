@@ -8,7 +8,7 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
 #include "document/projectDocument.h"

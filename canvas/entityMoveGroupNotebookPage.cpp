@@ -1,6 +1,6 @@
 #include "canvas/entityMoveGroupNotebookPage.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "model/entityMoveGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"

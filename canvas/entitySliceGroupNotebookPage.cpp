@@ -1,7 +1,7 @@
 #include "canvas/entitySliceGroupNotebookPage.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/entitySliceGroup.h"

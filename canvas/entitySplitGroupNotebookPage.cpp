@@ -1,6 +1,6 @@
 #include "canvas/entitySplitGroupNotebookPage.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"

@@ -1,8 +1,8 @@
 #include "canvas/propertyPanel.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/coordinateGridTable.h"
 

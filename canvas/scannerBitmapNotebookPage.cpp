@@ -3,7 +3,7 @@
 // The tool edition has no scanner bitmap.
 #if !QV_EDITION_TOOL
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "model/entityScannerBitmap.h"
 #include "model/hostServices.h"
 #include "model/rasterFilters.h"

@@ -4,9 +4,9 @@
 
 #include "app/MainApp.h"
 #include "app/MainWin.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"

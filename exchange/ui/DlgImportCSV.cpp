@@ -1,7 +1,7 @@
 #include "exchange/ui/DlgImportCSV.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
 
 #include <wx/button.h>

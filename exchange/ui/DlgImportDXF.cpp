@@ -1,6 +1,6 @@
 #include "exchange/ui/DlgImportDXF.h"
 
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
 
 #include <wx/button.h>

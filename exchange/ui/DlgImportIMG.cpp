@@ -1,8 +1,8 @@
 #include "exchange/ui/DlgImportIMG.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "exchange/importImage.h"
 #include "model/penData.h"
 #include "model/projectData.h"

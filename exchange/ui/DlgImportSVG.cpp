@@ -1,7 +1,7 @@
 #include "exchange/ui/DlgImportSVG.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "exchange/importSVG.h"
 
 #include <wx/button.h>

@@ -1,8 +1,8 @@
 #include "exchange/ui/guiImport.h"
 
-#include "app/widgets/builtinImages.h"
-#include "app/widgets/tovaResourceBundle.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/builtinImages.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportHPGL.h"

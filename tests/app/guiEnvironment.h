@@ -12,7 +12,7 @@
 #include "app/guiHostServices.h"
 #include "support/guiTestHost.h"
 #include "app/oemTexts.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/projectData.h"
 

@@ -7,7 +7,7 @@
 #include "canvas/projectCommandsTests.h"
 
 #include "app/EntityPanel.h"
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "model/penData.h"
 
 #include <wx/button.h>

@@ -5,7 +5,7 @@
 
 #include "app/DlgProjectSettings.h"
 #include "app/XMLDecoder.h"
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "devices/devicesTestSupport.h"
 #include "model/projectData.h"
 #include "model/textFields.h"

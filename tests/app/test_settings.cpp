@@ -5,8 +5,8 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
 #include "model/projectData.h"

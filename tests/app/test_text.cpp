@@ -5,10 +5,10 @@
 
 #include "app/MainApp.h"
 #include "app/oemTexts.h"
-#include "app/widgets/resultMessages.h"
-#include "app/widgets/textFileLines.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/resultMessages.h"
+#include "widgets/textFileLines.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 #include "model/resultCodes.h"
 
 #include <wx/cmdline.h>

@@ -4,7 +4,7 @@
 // reader (a line whose printf conversions differ from the original is
 // refused there, and so counts as missing).
 
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +208,7 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
 std::map<std::string, std::string> hostTexts()
 {
     auto texts =
-        translatedTexts({"app", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
+        translatedTexts({"app", "widgets", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
                         {{"translate", {0}}});
     for (const auto &text : translatedTexts({"plugins"}, {{"fillDescriptor", {1, 2}}}))
         texts.insert(text);

@@ -3,8 +3,8 @@
 #include "guiEnvironment.h"
 
 #include "app/EntityPanel.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "model/entityGroup.h"
 #include "model/penData.h"
 #include "model/textFields.h"

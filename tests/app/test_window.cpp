@@ -6,8 +6,8 @@
 
 #include "app/EntityPanel.h"
 #include "app/aboutBox.h"
-#include "app/widgets/builtinImages.h"
-#include "app/widgets/resultMessages.h"
+#include "widgets/builtinImages.h"
+#include "widgets/resultMessages.h"
 #include "app/splashScreen.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"

@@ -6,7 +6,7 @@
 
 #include "commandsTestSupport.h"
 
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportSVG.h"
 #include "model/penData.h"

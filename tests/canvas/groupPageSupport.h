@@ -11,8 +11,8 @@
 
 #include "pluginToolsTestSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"

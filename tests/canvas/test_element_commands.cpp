@@ -5,7 +5,7 @@
 #include "commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"

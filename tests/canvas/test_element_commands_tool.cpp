@@ -3,7 +3,7 @@
 // and optimisation in 2D.
 #include "commandsTestSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
 
 #include <wx/testing.h>

@@ -8,7 +8,7 @@
 #include "mouseEditingSupport.h"
 #include "mouseEditingTables.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "model/entityAdditional.h"
 #include "model/entityImage.h"

@@ -4,8 +4,8 @@
 #include "commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -5,8 +5,8 @@
 
 #include "app/EntityPanel.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityPostproc.h"
 #include "model/hostCapabilities.h"

@@ -2,7 +2,7 @@
 // z), a grid of two columns.
 #include "commandsTestSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>

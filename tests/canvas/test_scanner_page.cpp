@@ -3,7 +3,7 @@
 #include "commandsTestSupport.h"
 #include "gtkNotebookSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "canvas/scannerBitmapNotebookPage.h"
 #include "model/entityScannerBitmap.h"
 #include "model/penData.h"

@@ -9,8 +9,8 @@
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
 #include "support/guiTestHost.h"

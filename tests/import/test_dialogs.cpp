@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportHPGL.h"
@@ -13,7 +13,7 @@
 #include "exchange/ui/guiImport.h"
 #include "exchange/importSVG.h"
 #include "exchange/importSettings.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/vadoPenComboBox.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"

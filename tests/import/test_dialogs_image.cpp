@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/widgets/tovaFloatCtrl.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportIMG.h"
 #include "exchange/importImage.h"
 #include "model/penData.h"

@@ -6,7 +6,7 @@
 
 #include "app/shellImport.h"
 #include "exchange/importImage.h"
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "exchange/importSettings.h"
 #include "exchange/ui/DlgImportSliceable.h"
 #include "model/entitySliceGroup.h"

@@ -4,10 +4,10 @@
 // nothing). Every modal dialog is answered by the toolkit's test hooks.
 #include "canvas/commandsTestSupport.h"
 
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/vadoPenComboBox.h"
 #include "model/textFields.h"
 
 #include <wx/button.h>

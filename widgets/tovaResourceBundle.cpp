@@ -1,6 +1,6 @@
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 
-#include "app/widgets/textFileLines.h"
+#include "widgets/textFileLines.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>

@@ -1,4 +1,4 @@
-#include "app/widgets/tovaTextCtrl.h"
+#include "widgets/tovaTextCtrl.h"
 
 tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
                            const wxSize &size, long style)

@@ -1,4 +1,4 @@
-#include "app/widgets/vadoPenComboBox.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include "model/penData.h"
 #include "model/projectData.h"

@@ -6,7 +6,7 @@
 // the clamped value back. Text that reads as no finite number (including
 // "nan", "inf" and overflowing exponents) counts as 0.
 
-#include "app/widgets/tovaTextCtrl.h"
+#include "widgets/tovaTextCtrl.h"
 
 class tovaFloatCtrl : public tovaTextCtrl {
 public:

@@ -1,4 +1,4 @@
-#include "app/widgets/textFileLines.h"
+#include "widgets/textFileLines.h"
 
 #include <wx/convauto.h>
 #include <wx/file.h>

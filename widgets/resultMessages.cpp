@@ -1,6 +1,6 @@
-#include "app/widgets/resultMessages.h"
+#include "widgets/resultMessages.h"
 
-#include "app/widgets/tovaResourceBundle.h"
+#include "widgets/tovaResourceBundle.h"
 #include "model/resultCodes.h"
 
 #include <wx/msgdlg.h>

@@ -1,4 +1,4 @@
-#include "app/widgets/tovaFloatCtrl.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/valtext.h>
 
