@@ -3,15 +3,15 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainWin.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -31,7 +31,10 @@ namespace {
 
 constexpr long SLIDER_STYLE = wxSL_VERTICAL | wxSL_INVERSE;
 
-wxColour toColour(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour toColour(uint32_t value)
+{
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 uint32_t fromColour(const wxColour &colour)
 {
@@ -51,15 +54,17 @@ void invalidateSelection()
             canvas->InvalidateSelection();
 }
 
-wxString colonLabel(const wxString &text) { return translate(text) + ":"; }
+wxString colonLabel(const wxString &text)
+{
+    return translate(text) + ":";
+}
 
 } // namespace
 
 DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *penProject, int pen)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      project(penProject), frequencyScale({1, 2}, false),
-      markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      project(penProject),
+      frequencyScale({1, 2}, false), markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
       jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}
 {
     const penLimits limits = usablePenLimits(*project);
@@ -97,7 +102,7 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
                           int hi) {
         entry.labelText = text(page, colonLabel(entry.label));
         entry.spin = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                   wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, lo, hi, lo);
+                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, lo, hi, lo);
         entry.unitText = text(page, unit);
         entry.toAll = toAllButton(page);
         grid->Add(entry.labelText, wxGBPosition(row, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
@@ -163,8 +168,7 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
     pilotBox = new wxCheckBox(general, wxID_ANY, translate("Use For Pilot-Laser"));
     grid->Add(defaultBox, wxGBPosition(18, 0), wxGBSpan(1, 8));
     grid->Add(pilotBox, wxGBPosition(19, 0), wxGBSpan(1, 8));
-    grid->Add(text(general, colonLabel("Pen On-Colour")), wxGBPosition(20, 0), wxGBSpan(1, 3),
-              wxALIGN_CENTER_VERTICAL);
+    grid->Add(text(general, colonLabel("Pen On-Colour")), wxGBPosition(20, 0), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL);
     onColourButton = new wxButton(general, wxID_ANY, wxString());
     grid->Add(onColourButton, wxGBPosition(20, 3), wxGBSpan(1, 3), wxEXPAND);
     offColourLabel = text(general, colonLabel("Pen Off-Colour"));
@@ -215,10 +219,10 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
                  {"First Pulse", &penData::firstPulse, 0.001, 100000, 1000, false, enableRule::laserKind2}, usec);
     addNumberRow(laser, grid, 2,
                  {"Half Period", &penData::halfPeriod, 0.001, 100000, 1000, false, enableRule::laserKind2}, msec);
-    addNumberRow(laser, grid, 3,
-                 {"Stand-By Pulse Width", &penData::standbyPulseWidth, 0.001, 100000, 1000, false,
-                  enableRule::laserKind12},
-                 usec);
+    addNumberRow(
+        laser, grid, 3,
+        {"Stand-By Pulse Width", &penData::standbyPulseWidth, 0.001, 100000, 1000, false, enableRule::laserKind12},
+        usec);
     addSpinRow(laser, grid, 4, {"Stand-By Frequency", &penData::standbyFrequency, enableRule::laserKind12},
                translate("Hz"), 1, 100000000);
     addSpinRow(laser, grid, 5, {"Waveform", &penData::waveform, enableRule::laserKind3}, wxString(), 0, 29);
@@ -254,9 +258,9 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
     // wxEVT_SCROLL_* of every kind reach the handler through the slider's
     // generic event; thumb tracking included.
     for (wxSlider *slider : {powerSlider, frequencySlider, markSpeed.slider, jumpSpeed.slider})
-        for (const auto &type : std::initializer_list<wxEventTypeTag<wxScrollEvent>>{wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
-                                       wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
-                                       wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
+        for (const auto &type : std::initializer_list<wxEventTypeTag<wxScrollEvent>>{
+                 wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+                 wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
             slider->Bind(type, &DlgPenSettings::OnScroll, this);
     Bind(wxEVT_CLOSE_WINDOW, &DlgPenSettings::OnClose, this);
 
@@ -324,8 +328,8 @@ void DlgPenSettings::ShowSpeed(speedColumn &column)
 {
     const double mmPerSecond = Pen()->*column.member * 0.001;
     column.field->SetValue(mmPerSecond);
-    column.slider->SetValue(column.scale.positionOf(column.scale.isLogarithmic() ? mmPerSecond
-                                                                                 : std::trunc(mmPerSecond)));
+    column.slider->SetValue(
+        column.scale.positionOf(column.scale.isLogarithmic() ? mmPerSecond : std::trunc(mmPerSecond)));
 }
 
 bool DlgPenSettings::RowEnabled(enableRule rule) const
@@ -358,8 +362,7 @@ void DlgPenSettings::UpdateEnables()
     const bool notPilot = RowEnabled(enableRule::notPilot);
     for (wxWindow *window : std::initializer_list<wxWindow *>{
              powerCaption, powerUnit, powerSlider, powerField, frequencyCaption, frequencyUnit, frequencySlider,
-             frequencySpin, jumpSpeed.caption, jumpSpeed.unitText, jumpSpeed.slider, jumpSpeed.field,
-             jumpSpeed.toAll})
+             frequencySpin, jumpSpeed.caption, jumpSpeed.unitText, jumpSpeed.slider, jumpSpeed.field, jumpSpeed.toAll})
         window->Enable(notPilot);
     for (numberRow &row : numbers)
         for (wxWindow *window : std::initializer_list<wxWindow *>{row.labelText, row.field, row.unitText, row.toAll})
@@ -438,8 +441,7 @@ void DlgPenSettings::CommitSpeed(speedColumn &column, bool fromSlider)
     const double clamped = column.field->GetValue(column.limits.lo, column.limits.hi);
     Pen()->*column.member = truncInt(clamped * 1000.0);
     if (!fromSlider)
-        column.slider->SetValue(
-            column.scale.positionOf(column.scale.isLogarithmic() ? clamped : std::trunc(clamped)));
+        column.slider->SetValue(column.scale.positionOf(column.scale.isLogarithmic() ? clamped : std::trunc(clamped)));
     speedsChanged = true;
 }
 
@@ -487,7 +489,10 @@ void DlgPenSettings::Finish(bool checked)
     Destroy();
 }
 
-void DlgPenSettings::OnClose(wxCloseEvent &) { Finish(false); }
+void DlgPenSettings::OnClose(wxCloseEvent &)
+{
+    Finish(false);
+}
 
 void DlgPenSettings::OnCommand(wxCommandEvent &event)
 {

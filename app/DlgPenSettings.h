@@ -49,7 +49,7 @@ public:
         wxString label;
         int32_t penData::*member;
         double lo, hi, scale;
-        bool nearest;  // else truncated
+        bool nearest; // else truncated
         enableRule rule;
         wxStaticText *labelText = nullptr;
         tovaFloatCtrl *field = nullptr;
@@ -79,7 +79,7 @@ public:
 
     int currentPen = 0;
     bool speedsChanged = false;
-    bool laserKind[4] = {false, false, false, false};  // index 1 to 3
+    bool laserKind[4] = {false, false, false, false}; // index 1 to 3
 
     projectData *project;
     vadoPenComboBox *penBox;
@@ -94,7 +94,7 @@ public:
     sliderScale frequencyScale;
     speedColumn markSpeed;
     speedColumn jumpSpeed;
-    std::vector<numberRow> numbers;  // spot size first, then the scanner and laser rows
+    std::vector<numberRow> numbers; // spot size first, then the scanner and laser rows
     std::vector<spinRow> spins;
     wxCheckBox *offMovesBox, *defaultBox, *pilotBox;
     wxButton *offMovesToAll;

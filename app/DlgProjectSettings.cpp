@@ -4,14 +4,14 @@
 
 #include "app/deviceConfiguration.h"
 #include "app/penRules.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
-#include "output/deviceSetup.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
+#include "output/deviceSetup.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -37,12 +37,14 @@ struct outputPort {
 };
 
 const outputPort OUTPUT_PORTS[] = {
-    {0x1, "Laserport 1 (8 Bit)", 8},     {0x2, "Laserport 2 (8 Bit)", 8},
-    {0x2000, "Digital 1 (8 Bit)", 8},    {0x4000, "Digital 2 (8 Bit)", 8},
-    {0x8000, "Digital 1 (16 Bit)", 16},  {0x10000, "Digital 2 (16 Bit)", 16},
+    {0x1, "Laserport 1 (8 Bit)", 8},  {0x2, "Laserport 2 (8 Bit)", 8},    {0x2000, "Digital 1 (8 Bit)", 8},
+    {0x4000, "Digital 2 (8 Bit)", 8}, {0x8000, "Digital 1 (16 Bit)", 16}, {0x10000, "Digital 2 (16 Bit)", 16},
 };
 
-wxColour projectToColour(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour projectToColour(uint32_t value)
+{
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 uint32_t projectFromColour(const wxColour &colour)
 {
@@ -57,7 +59,10 @@ void setBit(uint32_t *word, uint32_t bit, bool on)
         *word &= ~bit;
 }
 
-wxString projectColonLabel(const wxString &text) { return translate(text) + ":"; }
+wxString projectColonLabel(const wxString &text)
+{
+    return translate(text) + ":";
+}
 
 std::vector<ExternalIOLib *> listedLibs(const ExternalIOLibs *libs)
 {
@@ -128,8 +133,8 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     dotStyleChoice->SetSelection(dot.dotStyle <= 1 ? dot.dotStyle : 0);
     grid->Add(dotStyleChoice, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND);
     grid->Add(text(dotPage, projectColonLabel("Edges/Segments")), wxGBPosition(1, 0), wxDefaultSpan, centre);
-    dotEdgesSpin = new wxSpinCtrl(dotPage, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                                  3, 32, 3);
+    dotEdgesSpin =
+        new wxSpinCtrl(dotPage, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 3, 32, 3);
     dotEdgesSpin->SetValue(dot.dotEdges);
     grid->Add(dotEdgesSpin, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
     grid->Add(text(dotPage, projectColonLabel("Outer Radius")), wxGBPosition(2, 0), wxDefaultSpan, centre);
@@ -218,8 +223,8 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid->Add(offsetField[0], wxGBPosition(10, 1), wxDefaultSpan, wxEXPAND);
     grid->Add(offsetField[1], wxGBPosition(10, 2), wxDefaultSpan, wxEXPAND);
     grid->Add(offsetUnit, wxGBPosition(10, 3), wxDefaultSpan, centre);
-    pilotControls = {invertBox, xHeading, yHeading, factorLabel, factorField[0], factorField[1],
-                     offsetLabel, offsetField[0], offsetField[1], offsetUnit};
+    pilotControls = {invertBox,      xHeading,    yHeading,       factorLabel,    factorField[0],
+                     factorField[1], offsetLabel, offsetField[0], offsetField[1], offsetUnit};
     hardware->SetSizer(grid);
     RefillPortList();
     if (project->pilotPort != 0) {
@@ -350,9 +355,8 @@ void DlgProjectSettings::RefillPortList()
     std::memcpy(project->scannerCardPath, storedPath, sizeof storedPath);
 
     const uint32_t shownPort = PortIndexToId(portChoice->GetSelection());
-    const uint32_t offered = project->cardConfig.deviceKind == DEVICE_KIND_SCANNER_CARD
-                                 ? project->cardConfig.outputPorts
-                                 : 0;
+    const uint32_t offered =
+        project->cardConfig.deviceKind == DEVICE_KIND_SCANNER_CARD ? project->cardConfig.outputPorts : 0;
     portChoice->Clear();
     for (const outputPort &port : OUTPUT_PORTS)
         if (offered & port.id)
@@ -447,8 +451,9 @@ void DlgProjectSettings::ConfigureChosen(int device)
 {
     wxChoice *choice = device == 0 ? cardChoice : motionChoice[device - 1];
     int *remembered = device == 0 ? &cardPosition : &motionPosition[device - 1];
-    storedConfigBlock *block =
-        device == 0 ? &project->cardBlock : device == 1 ? &project->motion1Block : &project->motion2Block;
+    storedConfigBlock *block = device == 0   ? &project->cardBlock
+                               : device == 1 ? &project->motion1Block
+                                             : &project->motion2Block;
     const std::vector<ExternalIOLib *> &list = device == 0 ? cardList : motionList;
     const int position = choice->GetSelection();
     if (position < 0)
@@ -459,8 +464,7 @@ void DlgProjectSettings::ConfigureChosen(int device)
     }
     if (static_cast<size_t>(position) < list.size()) {
         static const int callbackIds[3] = {10, 2, 3};
-        uint8_t *paths[3] = {project->scannerCardPath, project->motionController1Path,
-                             project->motionController2Path};
+        uint8_t *paths[3] = {project->scannerCardPath, project->motionController1Path, project->motionController2Path};
         std::memset(paths[device], 0, DEVICE_PATH_FIELD_SIZE);
         stringToUtf16be(list[static_cast<size_t>(position)]->libraryPath, paths[device], DEVICE_PATH_FIELD_SIZE);
         configureDevice(this, list[static_cast<size_t>(position)], callbackIds[device], block, project);

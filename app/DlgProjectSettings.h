@@ -62,8 +62,8 @@ public:
     wxButton *motionConfigure[2];
     int cardPosition = -1;
     int motionPosition[2] = {-1, -1};
-    std::vector<wxWindow *> cardControls;   // enabled with a card
-    std::vector<wxWindow *> pilotControls;  // enabled with card, port and bit
+    std::vector<wxWindow *> cardControls; // enabled with a card
+    std::vector<wxWindow *> pilotControls; // enabled with card, port and bit
     wxChoice *portChoice, *bitChoice;
     wxCheckBox *invertBox;
     tovaFloatCtrl *factorField[2], *offsetField[2];

@@ -9,10 +9,10 @@
 #include "model/projectData.h"
 
 #include "app/MainWin.h"
-#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -67,9 +67,9 @@ wxBEGIN_EVENT_TABLE(EntityPanel, wxTreeCtrl)
     EVT_CONTEXT_MENU(EntityPanel::OnContextMenu)
     EVT_MENU(wxID_ANY, EntityPanel::OnMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject)
+    EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT),
       iconCount(0), project(treeProject), selectionPauses(0)

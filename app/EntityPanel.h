@@ -102,7 +102,7 @@ public:
     wxTreeItemId rootItem;
     int iconCount;
     projectData *project;
-    int selectionPauses;  // live selectionHandlingPause objects
+    int selectionPauses; // live selectionHandlingPause objects
 
 private:
     // AddEntity without clearing the selection, for the element and

@@ -4,14 +4,14 @@
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
 #include "app/splashScreen.h"
-#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
-#include "model/vadoExternalIOLib.h"
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
-#include "model/vadoProject.h"
 #include "model/projectData.h"
+#include "model/vadoExternalIOLib.h"
+#include "model/vadoProject.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/tovaResourceBundle.h"
 #if !QV_EDITION_TOOL
 #include "output/scannerBitmapOutput.h"
 #endif

@@ -2,32 +2,32 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
-#include "model/penData.h"
 #include "app/EntityPanel.h"
-#include "app/guiDocumentUi.h"
-#include "app/guiHostServices.h"
 #include "app/MainApp.h"
 #include "app/aboutBox.h"
-#include "widgets/builtinImages.h"
+#include "app/guiDocumentUi.h"
+#include "app/guiHostServices.h"
 #include "app/oemTexts.h"
-#include "model/programFolder.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/resultMessages.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
+#include "model/penData.h"
+#include "model/programFolder.h"
+#include "widgets/builtinImages.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
 #if !QV_EDITION_TOOL
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/scannerBitmapNotebookPage.h"
 #endif
+#include "app/shellImport.h"
 #include "document/projectDocument.h"
-#include "exchange/ui/DlgImportCSV.h"
-#include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/exportCLI.h"
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
-#include "app/shellImport.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportHPGL.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
@@ -89,9 +89,15 @@ constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
 constexpr int leastCanvasWidth = 200;
 
-wxString stockLabel(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+wxString stockLabel(wxWindowID id)
+{
+    return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC);
+}
 
-wxBitmap stockArt(const wxArtID &id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); }
+wxBitmap stockArt(const wxArtID &id)
+{
+    return wxArtProvider::GetBitmap(id, wxART_OTHER);
+}
 
 } // namespace
 
@@ -137,9 +143,9 @@ wxBEGIN_EVENT_TABLE(MainWin, wxFrame)
     EVT_SPLITTER_SASH_POS_CHANGED(wxID_ANY, MainWin::OnSplitterSashPosChanged)
     EVT_PAINT(MainWin::OnPaint)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-int canvasCommandForMenu(int menuId)
+    int canvasCommandForMenu(int menuId)
 {
     switch (menuId) {
     case ID_MENU_GROUP:
@@ -280,11 +286,12 @@ void MainWin::CreateMenus()
     menuBar = new wxMenuBar;
     menuBar->Append(project, translate("&Project"));
     menuBar->Append(edit, translate("Edit"));
-    for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_DUPLICATE,
-                   ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
+    for (int id : {
+             ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_DUPLICATE,
+                 ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
 #if !QV_EDITION_TOOL
-                   ,
-                   ID_MENU_EXTRUDE
+                 ,
+                 ID_MENU_EXTRUDE
 #endif
          })
         menuBar->Enable(id, false);
@@ -356,8 +363,8 @@ void MainWin::CreateSplitters()
     wxPanel *empty = new wxPanel(parameterNotebook, wxID_ANY);
     wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(empty, wxID_ANY, wxString()), 1, wxALL | wxEXPAND, 20);
-    sizer->Add(new wxStaticText(empty, wxID_ANY, translate("No element parameters"), wxDefaultPosition,
-                                wxDefaultSize, wxALIGN_CENTRE),
+    sizer->Add(new wxStaticText(empty, wxID_ANY, translate("No element parameters"), wxDefaultPosition, wxDefaultSize,
+                                wxALIGN_CENTRE),
                1, wxALL | wxEXPAND, 20);
     empty->SetSizer(sizer);
     emptyParameterPage = empty;
@@ -565,13 +572,11 @@ void MainWin::ExportFile(int id)
     if (csv) {
         DlgImportCSV parameters(this, translate("CSV Export Parameters"), false, false);
         parameters.ShowModal();
-        result = exportCSV(path.utf8_string().c_str(), parameters.format, parameters.separator,
-                           document->project());
+        result = exportCSV(path.utf8_string().c_str(), parameters.format, parameters.separator, document->project());
     } else {
         DlgImportHPGL parameters(this, translate("HPGL Export Parameters"), false);
         parameters.ShowModal();
-        result = exportHPGL(path.utf8_string().c_str(), static_cast<float>(parameters.unitSize),
-                            document->project());
+        result = exportHPGL(path.utf8_string().c_str(), static_cast<float>(parameters.unitSize), document->project());
     }
     if (result != 0)
         showError(result, path);
@@ -596,9 +601,15 @@ void MainWin::ExportCLI()
 }
 #endif
 
-const char *MainWin::ProjectExtension() { return projectDocument::projectExtension(); }
+const char *MainWin::ProjectExtension()
+{
+    return projectDocument::projectExtension();
+}
 
-const char *MainWin::ProjectWildcard() { return projectDocument::projectWildcard(); }
+const char *MainWin::ProjectWildcard()
+{
+    return projectDocument::projectWildcard();
+}
 
 const char *MainWin::ImportWildcard()
 {
@@ -620,7 +631,10 @@ wxString MainWin::ProjectTitle(const wxString &fileName) const
     return oemProductName + " " + fileName;
 }
 
-DrawCanvas *MainWin::MainCanvas() const { return canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr; }
+DrawCanvas *MainWin::MainCanvas() const
+{
+    return canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr;
+}
 
 void MainWin::ClosePenSettingsDialog()
 {
@@ -688,7 +702,10 @@ bool MainWin::SaveProjectAs()
 }
 
 #if !QV_EDITION_TOOL
-bool MainWin::SaveDefaultConfiguration() { return document->saveDefaultConfiguration(); }
+bool MainWin::SaveDefaultConfiguration()
+{
+    return document->saveDefaultConfiguration();
+}
 
 bool MainWin::LoadDefaultConfiguration()
 {
@@ -717,7 +734,8 @@ void MainWin::OnToolbar(wxCommandEvent &event)
         mainToolBar->ToggleTool(id, true);
     // A drawing tool that shows unchecked is not armed: the next click on
     // the canvas must not create its element.
-    if (document->creation().interactivePlugin && !mainToolBar->GetToolState(document->creation().interactivePlugin->toolId))
+    if (document->creation().interactivePlugin &&
+        !mainToolBar->GetToolState(document->creation().interactivePlugin->toolId))
         if (DrawCanvas *canvas = MainCanvas()) {
             canvas->CancelElementCreation();
             if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
@@ -846,7 +864,10 @@ void MainWin::RefreshCanvas()
         canvasSwitcher->Refresh(true, nullptr);
 }
 
-void MainWin::LayoutCanvasCoordinateGrid() { DrawCanvasBase::LayoutCoordinateGrid(); }
+void MainWin::LayoutCanvasCoordinateGrid()
+{
+    DrawCanvasBase::LayoutCoordinateGrid();
+}
 
 void MainWin::ForwardElementCommand(int canvasCommand)
 {
@@ -865,7 +886,10 @@ bool MainWin::HandToolToCanvas(wxCommandEvent &event)
     return canvas && canvas->AddElement(event);
 }
 
-void MainWin::ResetProjectOnCanvas() { document->reset(); }
+void MainWin::ResetProjectOnCanvas()
+{
+    document->reset();
+}
 
 bool MainWin::LoadProjectOnCanvas(const wxString &path)
 {

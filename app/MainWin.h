@@ -40,9 +40,9 @@ enum : int {
     ID_MENU_INCREMENT = 1012,
     ID_MENU_DECREMENT = 1013,
     ID_MENU_RESET = 1014,
-    ID_MENU_MARK = 1020,               // laser edition
-    ID_MENU_SAVE_DEFAULTS = 1021,      // laser edition
-    ID_MENU_LOAD_DEFAULTS = 1022       // laser edition
+    ID_MENU_MARK = 1020, // laser edition
+    ID_MENU_SAVE_DEFAULTS = 1021, // laser edition
+    ID_MENU_LOAD_DEFAULTS = 1022 // laser edition
 };
 
 // The canvas command for an element command of the Edit menu (Group 1002,

@@ -3,13 +3,13 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainApp.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "output/ioPluginErrors.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -61,18 +61,18 @@ wxString decoderLimit(bool has, double limit, bool upper)
 
 } // namespace
 
-uiElementDefinition::~uiElementDefinition() { delete font; }
+uiElementDefinition::~uiElementDefinition()
+{
+    delete font;
+}
 
 DlgConfigflowBase::DlgConfigflowBase(wxWindow *parent, const wxString &title)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER)
-{
-}
+{}
 
-wxBEGIN_EVENT_TABLE(XMLDecoder, DlgConfigflowBase)
-    EVT_BUTTON(wxID_ANY, XMLDecoder::OnButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(XMLDecoder, DlgConfigflowBase) EVT_BUTTON(wxID_ANY, XMLDecoder::OnButton) wxEND_EVENT_TABLE()
 
-XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance, projectData *projectRecord)
+    XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance, projectData *projectRecord)
     : DlgConfigflowBase(parent, wxString()), parentWindow(parent), lib(library), instance(pluginInstance),
       project(projectRecord)
 {
@@ -81,7 +81,10 @@ XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginIns
 
 XMLDecoder::~XMLDecoder() = default;
 
-void XMLDecoder::Parse(const char *utf8) { dialogue.parse(utf8); }
+void XMLDecoder::Parse(const char *utf8)
+{
+    dialogue.parse(utf8);
+}
 
 wxFont configFontOf(const configParam &param)
 {
@@ -89,7 +92,7 @@ wxFont configFontOf(const configParam &param)
     if (param.pointSize > 0)
         font.SetPointSize(param.pointSize);
     font.SetStyle(param.style == 93 ? wxFONTSTYLE_ITALIC : param.style == 94 ? wxFONTSTYLE_SLANT : wxFONTSTYLE_NORMAL);
-    font.SetWeight(param.weight == 92 ? wxFONTWEIGHT_BOLD
+    font.SetWeight(param.weight == 92   ? wxFONTWEIGHT_BOLD
                    : param.weight == 91 ? wxFONTWEIGHT_LIGHT
                                         : wxFONTWEIGHT_NORMAL);
     if (!param.face.empty())
@@ -252,8 +255,8 @@ wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
         uiElementDefinition *element = CreateElement(param, panel, grid, -1);
         if (!element)
             break;
-        auto *read = new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize,
-                                  wxBU_EXACTFIT);
+        auto *read =
+            new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         element->readButtonId = read->GetId();
         grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     }
@@ -295,8 +298,8 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     switch (p.type) {
     case CONFIG_TYPE_INTEGER: {
         const int lo = p.integerMin(), hi = std::max(p.integerMin(), p.integerMax());
-        control = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo,
-                                 hi, std::clamp(p.intValue, lo, hi));
+        control = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo, hi,
+                                 std::clamp(p.intValue, lo, hi));
         break;
     }
     case CONFIG_TYPE_FLOAT: {
@@ -327,8 +330,7 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     }
     case CONFIG_TYPE_COLOUR: {
         auto *button = new wxButton(page, wxID_ANY, wxString());
-        button->SetBackgroundColour(
-            wxColour(p.intValue & 255, (p.intValue >> 8) & 255, (p.intValue >> 16) & 255));
+        button->SetBackgroundColour(wxColour(p.intValue & 255, (p.intValue >> 8) & 255, (p.intValue >> 16) & 255));
         control = button;
         break;
     }
@@ -394,8 +396,7 @@ bool XMLDecoder::Validate()
 {
     for (const auto &element : elements) {
         configParam &p = element->param;
-        const wxString heading =
-            translate("Illegal data entered for") + " \"" + translate(p.label) + "\":\n";
+        const wxString heading = translate("Illegal data entered for") + " \"" + translate(p.label) + "\":\n";
         const auto checkFloat = [&](wxWindow *window, bool valueColumn) {
             double value = 0;
             const configCheck check =
@@ -425,9 +426,9 @@ bool XMLDecoder::Validate()
                 const wxString entry = static_cast<wxTextCtrl *>(element->control)->GetValue();
                 const configCheck check = checkTextEntry(p, entry);
                 if (check != CONFIG_CHECK_OK) {
-                    decoderError(heading + translate(check == CONFIG_CHECK_SHORT ? "Text is too short!"
-                                                                                 : "Text is too long!"),
-                                 dialog);
+                    decoderError(
+                        heading + translate(check == CONFIG_CHECK_SHORT ? "Text is too short!" : "Text is too long!"),
+                        dialog);
                     return false;
                 }
                 p.text = entry;
@@ -487,10 +488,12 @@ void XMLDecoder::WriteConfig()
     // Handed over on a helper, within the bound, from the helper's own copy.
     ExternalIOLib *library = lib;
     void *device = instance;
-    askedInTime(library, callDevice(library, [library, device, pairs] {
-                    for (const configPair &pair : *pairs)
-                        library->tova_set_config_data(device, pair.key.c_str(), pair.value.c_str());
-                }),
+    askedInTime(library,
+                callDevice(library,
+                           [library, device, pairs] {
+                               for (const configPair &pair : *pairs)
+                                   library->tova_set_config_data(device, pair.key.c_str(), pair.value.c_str());
+                           }),
                 dialog);
 }
 
@@ -582,11 +585,10 @@ void XMLDecoder::ChooseFor(uiElementDefinition *element)
             p.unit = "*.*";
         wxTextCtrl *entry = static_cast<wxTextCtrl *>(element->control);
         const bool load = p.type == CONFIG_TYPE_FILELOAD;
-        wxFileDialog chooser(nullptr, translate(load ? "Load file" : "Save file"),
-                             projectDocument::dialogFolder({wxPathOnly(entry->GetValue())}),
-                             wxFileNameFromPath(entry->GetValue()), p.unit,
-                             load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW
-                                  : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        wxFileDialog chooser(
+            nullptr, translate(load ? "Load file" : "Save file"),
+            projectDocument::dialogFolder({wxPathOnly(entry->GetValue())}), wxFileNameFromPath(entry->GetValue()),
+            p.unit, load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         chooser.Centre(wxBOTH);
         if (chooser.ShowModal() == wxID_OK)
             entry->SetValue(chooser.GetDirectory() + wxFileName::GetPathSeparator() + chooser.GetFilename());
@@ -623,13 +625,15 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
     asked->value = p.valueType == 1 ? p.valueIntValue : p.valueType == 2 ? p.valueFloatValue : 0.0;
     ExternalIOLib *library = lib;
     void *device = instance;
-    if (!askedInTime(library, callDevice(library, [library, device, parameter, asked] {
-                         asked->init = library->tova_init(device);
-                         if (asked->init == IO_OK && library->tova_read_pvalue)
-                             asked->read = library->tova_read_pvalue(device, parameter, &asked->value);
-                         if (library->tova_exit)
-                             library->tova_exit(device);
-                     }),
+    if (!askedInTime(library,
+                     callDevice(library,
+                                [library, device, parameter, asked] {
+                                    asked->init = library->tova_init(device);
+                                    if (asked->init == IO_OK && library->tova_read_pvalue)
+                                        asked->read = library->tova_read_pvalue(device, parameter, &asked->value);
+                                    if (library->tova_exit)
+                                        library->tova_exit(device);
+                                }),
                      dialog))
         return;
     const int init = asked->init;
@@ -640,7 +644,9 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
             if (p.valueType == 1 && element->valueControl) {
                 const double whole = std::trunc(value);
                 static_cast<wxSpinCtrl *>(element->valueControl)
-                    ->SetValue(whole >= 2147483647.0 ? 2147483647 : whole <= -2147483648.0 ? INT32_MIN : int(whole));
+                    ->SetValue(whole >= 2147483647.0    ? 2147483647
+                               : whole <= -2147483648.0 ? INT32_MIN
+                                                        : int(whole));
             } else if (p.valueType == 2 && element->valueControl) {
                 static_cast<tovaFloatCtrl *>(element->valueControl)->ChangeValue(tovaFloatCtrl::FormatValue(value, 4));
             }
@@ -654,18 +660,19 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
 
 wxIMPLEMENT_CLASS(DlgConfigflowExternalIOLib, wxDialog);
 
-wxBEGIN_EVENT_TABLE(DlgConfigflowExternalIOLib, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgConfigflowExternalIOLib::OnButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgConfigflowExternalIOLib,
+                    wxDialog) EVT_BUTTON(wxID_ANY, DlgConfigflowExternalIOLib::OnButton) wxEND_EVENT_TABLE()
 
-DlgConfigflowExternalIOLib::DlgConfigflowExternalIOLib(XMLDecoder *owner, wxWindow *parent, const wxString &title)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER),
-      decoder(owner)
+    DlgConfigflowExternalIOLib::DlgConfigflowExternalIOLib(XMLDecoder *owner, wxWindow *parent, const wxString &title)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER), decoder(owner)
 {
     ok = false;
     decoder->Build(this, &ok);
 }
 
-void DlgConfigflowExternalIOLib::OnButton(wxCommandEvent &event) { decoder->OnButton(event); }
+void DlgConfigflowExternalIOLib::OnButton(wxCommandEvent &event)
+{
+    decoder->OnButton(event);
+}
 
 #endif // !QV_EDITION_TOOL

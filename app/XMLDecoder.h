@@ -29,13 +29,13 @@ class uiElementDefinition : public wxObject {
 public:
     ~uiElementDefinition() override;
 
-    int id = -1;            // the control's id, or its "..." chooser's
-    int valueId = -1;       // the value column's control
-    int readButtonId = -1;  // "Read Value" on a parameter page
+    int id = -1; // the control's id, or its "..." chooser's
+    int valueId = -1; // the value column's control
+    int readButtonId = -1; // "Read Value" on a parameter page
     configParam param;
-    wxWindow *control = nullptr;       // owned by the page
-    wxWindow *valueControl = nullptr;  // owned by the page
-    wxFont *font = nullptr;            // owned: the font of a font button
+    wxWindow *control = nullptr; // owned by the page
+    wxWindow *valueControl = nullptr; // owned by the page
+    wxFont *font = nullptr; // owned: the font of a font button
 };
 
 class DlgConfigflowBase : public wxDialog {
@@ -67,8 +67,7 @@ public:
     void FitDialog();
 
     // Builders, public for the window tests.
-    uiElementDefinition *CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid,
-                                       int columnMode);
+    uiElementDefinition *CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid, int columnMode);
     wxWindow *CreatePage(bool *exists, wxString *title, wxNotebook *book, size_t index);
     wxPanel *CreateGeneralPage(const configPage &page, wxString *title, wxNotebook *book);
     wxPanel *CreateStdPanel(const configPage &page, wxString *title, wxNotebook *book);

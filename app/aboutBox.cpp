@@ -46,7 +46,10 @@ wxAboutDialogInfo makeAboutInfo()
 }
 
 // The generic box is modal on every platform; the native one of GTK is not.
-void showAboutBox() { wxGenericAboutBox(makeAboutInfo()); }
+void showAboutBox()
+{
+    wxGenericAboutBox(makeAboutInfo());
+}
 
 wxString creditsText()
 {
@@ -56,4 +59,7 @@ wxString creditsText()
            "(www.freetype.org). All rights reserved.";
 }
 
-void showCredits() { wxMessageBox(creditsText(), "Credits", wxOK | wxICON_INFORMATION, nullptr); }
+void showCredits()
+{
+    wxMessageBox(creditsText(), "Credits", wxOK | wxICON_INFORMATION, nullptr);
+}

@@ -3,17 +3,20 @@
 #if !QV_EDITION_TOOL
 
 #include "app/XMLDecoder.h"
-#include "widgets/resultMessages.h"
-#include "widgets/tovaResourceBundle.h"
 #include "model/projectData.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-bool deviceConfigurationAvailable() { return true; }
+bool deviceConfigurationAvailable()
+{
+    return true;
+}
 
 bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfigBlock *block, projectData *project)
 {
@@ -34,9 +37,11 @@ bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfig
     }
     const char *description = nullptr;
     if (library->tova_get_config_data &&
-        !askedInTime(library, askDevice(library, [library, instance] { return library->tova_get_config_data(instance); },
-                                        &description),
-                     parent)) {
+        !askedInTime(
+            library,
+            askDevice(
+                library, [library, instance] { return library->tova_get_config_data(instance); }, &description),
+            parent)) {
         end();
         return false;
     }

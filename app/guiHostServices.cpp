@@ -9,11 +9,11 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
+#include "canvas/DlgRange.h"
+#include "document/projectDocument.h"
 #include "widgets/resultMessages.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
-#include "canvas/DlgRange.h"
-#include "document/projectDocument.h"
 
 #if !QV_EDITION_TOOL
 #include "output/deviceSetup.h"
@@ -27,9 +27,9 @@
 #include <wx/progdlg.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
 #include <wx/thread.h>
 #include <wx/time.h>
+#include <wx/toolbar.h>
 
 #include <utility>
 
@@ -63,9 +63,15 @@ void guiHostServices::selectEntityItem(const wxTreeItemId &item)
         elementTree->SelectEntityItem(item);
 }
 
-void guiHostServices::showError(int code, const wxString &name) { ::showError(code, name); }
+void guiHostServices::showError(int code, const wxString &name)
+{
+    ::showError(code, name);
+}
 
-wxString guiHostServices::translate(const wxString &text) { return ::translate(text); }
+wxString guiHostServices::translate(const wxString &text)
+{
+    return ::translate(text);
+}
 
 void guiHostServices::fillCoordinateGrid(bool force)
 {
@@ -94,8 +100,7 @@ public:
         : maximum(maximum > 0 ? maximum : 1),
           dialog(title, message, this->maximum, mainWindow,
                  wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | (hideAtEnd ? wxPD_AUTO_HIDE : 0))
-    {
-    }
+    {}
     void update(int done) override
     {
         done = done < 0 ? 0 : (done > maximum ? maximum : done);
@@ -139,9 +144,15 @@ void guiHostServices::showErrorMessage(const wxString &message)
     wxMessageBox(message, ::translate("Error"), wxOK | wxICON_ERROR, mainWindow);
 }
 
-wxBookCtrlBase *guiHostServices::parameterNotebook() { return ::parameterNotebook; }
+wxBookCtrlBase *guiHostServices::parameterNotebook()
+{
+    return ::parameterNotebook;
+}
 
-bool guiHostServices::onGuiThread() { return wxIsMainThread(); }
+bool guiHostServices::onGuiThread()
+{
+    return wxIsMainThread();
+}
 
 void guiHostServices::callOnGuiThread(std::function<void()> call)
 {
@@ -196,10 +207,16 @@ void guiHostServices::showDeviceMessage(deviceMessageKind kind, const wxString &
 }
 
 #if !QV_EDITION_TOOL
-void guiHostServices::whileWaitingForDevice() { repaintWindowsWhileWaiting(); }
+void guiHostServices::whileWaitingForDevice()
+{
+    repaintWindowsWhileWaiting();
+}
 #endif
 
-void guiHostServices::setStatusText(const wxString &text, bool temporary) { ::setStatusText(text, temporary); }
+void guiHostServices::setStatusText(const wxString &text, bool temporary)
+{
+    ::setStatusText(text, temporary);
+}
 
 void guiHostServices::setPositionText(const wxString &text)
 {
@@ -219,7 +236,10 @@ void guiHostServices::toggleTool(int id, bool on)
         mainToolBar->ToggleTool(id, on);
 }
 
-bool guiHostServices::toolState(int id) { return mainToolBar && mainToolBar->GetToolState(id); }
+bool guiHostServices::toolState(int id)
+{
+    return mainToolBar && mainToolBar->GetToolState(id);
+}
 
 void guiHostServices::enableMenuItem(int id, bool enable)
 {
@@ -245,11 +265,20 @@ void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
         elementTree->UnselectEntityItem(item);
 }
 
-wxWindow *guiHostServices::emptyParameterPage() { return ::emptyParameterPage; }
+wxWindow *guiHostServices::emptyParameterPage()
+{
+    return ::emptyParameterPage;
+}
 
-int guiHostServices::parameterPageWidth() { return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0; }
+int guiHostServices::parameterPageWidth()
+{
+    return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0;
+}
 
-void guiHostServices::closePenSettingsDialog() { MainWin::ClosePenSettingsDialog(); }
+void guiHostServices::closePenSettingsDialog()
+{
+    MainWin::ClosePenSettingsDialog();
+}
 
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
@@ -263,4 +292,7 @@ void guiHostServices::togglePenSettingsDialog(int penIndex)
 #endif
 }
 
-wxWindow *guiHostServices::dialogParent() { return mainWindow; }
+wxWindow *guiHostServices::dialogParent()
+{
+    return mainWindow;
+}

@@ -1,7 +1,7 @@
 #include "app/oemTexts.h"
 
-#include "widgets/textFileLines.h"
 #include "model/programFolder.h"
+#include "widgets/textFileLines.h"
 
 #include <vector>
 
@@ -25,7 +25,10 @@ wxString oemFileName()
 #endif
 }
 
-void readOemFile() { readOemFile(programFile(oemFileName())); }
+void readOemFile()
+{
+    readOemFile(programFile(oemFileName()));
+}
 
 bool readOemFile(const wxString &path)
 {
@@ -49,7 +52,10 @@ wxString productName()
 #endif
 }
 
-wxString splashImagePath() { return oemSplashImage.empty() ? wxString("icons/splash.png") : oemSplashImage; }
+wxString splashImagePath()
+{
+    return oemSplashImage.empty() ? wxString("icons/splash.png") : oemSplashImage;
+}
 
 wxString windowIconPath()
 {

@@ -24,6 +24,6 @@ void readOemFile();
 bool readOemFile(const wxString &path);
 
 // The texts with the built-in values filled in.
-wxString productName();   // "Quorvex " / "Vardelo " with the trailing blank
+wxString productName(); // "Quorvex " / "Vardelo " with the trailing blank
 wxString splashImagePath(); // "icons/splash.png"
-wxString windowIconPath();  // "icons/quorvx_icon.png" / "icons/vado_icon.png"
+wxString windowIconPath(); // "icons/quorvx_icon.png" / "icons/vado_icon.png"

@@ -6,9 +6,9 @@
 #include "model/projectData.h"
 
 #include <cmath>
-#include <string>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -28,7 +28,10 @@ int32_t saturate(double value)
 }
 
 // Differences of two delays in 64 bits: the delays may be negative.
-int64_t offMinusOn(const penData &pen) { return int64_t(pen.laserOffDelay) - pen.laserOnDelay; }
+int64_t offMinusOn(const penData &pen)
+{
+    return int64_t(pen.laserOffDelay) - pen.laserOnDelay;
+}
 
 penLimitPair usablePair(int32_t lo, int32_t hi, penLimitPair builtin)
 {
@@ -39,17 +42,22 @@ penLimitPair usablePair(int32_t lo, int32_t hi, penLimitPair builtin)
 
 } // namespace
 
-int32_t nearestInt(double value) { return saturate(std::round(value)); }
+int32_t nearestInt(double value)
+{
+    return saturate(std::round(value));
+}
 
-int32_t truncInt(double value) { return saturate(std::trunc(value)); }
+int32_t truncInt(double value)
+{
+    return saturate(std::trunc(value));
+}
 
 bool applyLaserOnDelayRule(penData *pen)
 {
     if (pen->laserOffDelay > pen->laserOnDelay)
         return false;
-    pen->laserOnDelay = pen->laserOffDelay == std::numeric_limits<int32_t>::min()
-                            ? pen->laserOffDelay
-                            : pen->laserOffDelay - 1;
+    pen->laserOnDelay =
+        pen->laserOffDelay == std::numeric_limits<int32_t>::min() ? pen->laserOffDelay : pen->laserOffDelay - 1;
     return true;
 }
 
@@ -57,9 +65,8 @@ bool applyLaserOffDelayRule(penData *pen)
 {
     if (pen->laserOffDelay > pen->laserOnDelay)
         return false;
-    pen->laserOffDelay = pen->laserOnDelay == std::numeric_limits<int32_t>::max()
-                             ? pen->laserOnDelay
-                             : pen->laserOnDelay + 1;
+    pen->laserOffDelay =
+        pen->laserOnDelay == std::numeric_limits<int32_t>::max() ? pen->laserOnDelay : pen->laserOnDelay + 1;
     return true;
 }
 

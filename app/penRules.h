@@ -22,7 +22,7 @@ int32_t truncInt(double value);
 // true when it changed the pen (the field must then show the new value).
 bool applyLaserOnDelayRule(penData *pen);
 bool applyLaserOffDelayRule(penData *pen);
-bool applyMarkDelayRule(penData *pen);  // a pilot pen is exempt
+bool applyMarkDelayRule(penData *pen); // a pilot pen is exempt
 
 // The check before OK and before switching pens: which rule fails first.
 enum class delayCheckResult { passed, offNotAfterOn, markTooShort };
@@ -48,9 +48,9 @@ struct penLimitPair {
     int32_t hi;
 };
 struct penLimits {
-    penLimitPair frequency;  // Hz
-    penLimitPair jumpSpeed;  // mm/s
-    penLimitPair markSpeed;  // mm/s
+    penLimitPair frequency; // Hz
+    penLimitPair jumpSpeed; // mm/s
+    penLimitPair markSpeed; // mm/s
 };
 penLimits usablePenLimits(const projectRecord &project);
 

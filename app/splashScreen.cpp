@@ -45,8 +45,8 @@ wxSplashScreen *openSplashScreen(const wxString &imagePath)
     const wxString file = programFile(imagePath);
     if (file.empty() || !wxFileExists(file) || !image.LoadFile(file, wxBITMAP_TYPE_PNG))
         return nullptr;
-    splash = new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr,
-                                wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    splash = new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr, wxID_ANY,
+                                wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     if (!closerRegistered) {
         closer.Register();
         closerRegistered = true;
@@ -84,4 +84,7 @@ void closeSplashScreen()
     closing->Destroy();
 }
 
-wxSplashScreen *currentSplashScreen() { return splash; }
+wxSplashScreen *currentSplashScreen()
+{
+    return splash;
+}

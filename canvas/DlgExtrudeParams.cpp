@@ -1,8 +1,8 @@
 #include "canvas/DlgExtrudeParams.h"
 
+#include "canvas/editDialogFrame.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "canvas/editDialogFrame.h"
 
 #include <wx/gbsizer.h>
 #include <wx/panel.h>
@@ -10,24 +10,24 @@
 #include <wx/stattext.h>
 
 namespace {
-constexpr double EXTRUDE_DISTANCE_MIN = 0.0001, EXTRUDE_DISTANCE_MAX = 100, EXTRUDE_LENGTH_MIN = 0.0002, EXTRUDE_LENGTH_MAX = 1000;
+constexpr double EXTRUDE_DISTANCE_MIN = 0.0001, EXTRUDE_DISTANCE_MAX = 100, EXTRUDE_LENGTH_MIN = 0.0002,
+                 EXTRUDE_LENGTH_MAX = 1000;
 }
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(DlgExtrudeParams, wxDialog)
     EVT_BUTTON(wxID_ANY, DlgExtrudeParams::OnButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DlgExtrudeParams::DlgExtrudeParams(wxWindow *parent, const wxString &title, extrudeParams &settings)
+    DlgExtrudeParams::DlgExtrudeParams(wxWindow *parent, const wxString &title, extrudeParams &settings)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       extrudeSettings(settings)
 {
     wxGridBagSizer *grid = nullptr;
     wxPanel *panel = buildEditDialogFrame(this, wxOK | wxCANCEL, &grid);
     auto label = [&](int r, int c, const wxString &text) {
-        grid->Add(new wxStaticText(panel, wxID_ANY, text), wxGBPosition(r, c), wxGBSpan(1, 1),
-                  wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(panel, wxID_ANY, text), wxGBPosition(r, c), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL);
     };
     auto radio = [&](int r, const char *text, long style) {
         auto *button = new wxRadioButton(panel, wxID_ANY, translate(text), wxDefaultPosition, wxDefaultSize, style);

@@ -35,6 +35,6 @@ public:
     wxRadioButton *negativeButton;
 
 private:
-    extrudeParams &extrudeSettings;  // the document's, which outlives the dialog
+    extrudeParams &extrudeSettings; // the document's, which outlives the dialog
     wxDECLARE_EVENT_TABLE();
 };

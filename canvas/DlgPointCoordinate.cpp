@@ -1,8 +1,8 @@
 #include "canvas/DlgPointCoordinate.h"
 
+#include "canvas/editDialogFrame.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "canvas/editDialogFrame.h"
 
 #include <wx/gbsizer.h>
 #include <wx/panel.h>
@@ -13,9 +13,9 @@ wxBEGIN_EVENT_TABLE(DlgPointCoordinate, wxDialog)
     EVT_BUTTON(wxID_ANY, DlgPointCoordinate::OnButton)
     EVT_TEXT_ENTER(wxID_ANY, DlgPointCoordinate::OnButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-double DlgPointCoordinate::CoordinateLimit()
+    double DlgPointCoordinate::CoordinateLimit()
 {
 #if QV_EDITION_TOOL
     return 4000.0;
@@ -24,10 +24,9 @@ double DlgPointCoordinate::CoordinateLimit()
 #endif
 }
 
-DlgPointCoordinate::DlgPointCoordinate(wxWindow *parent, const wxString &title, double *coordinates,
-                                       bool zEditable)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      xField(nullptr), yField(nullptr), coordinates(coordinates), zField(nullptr)
+DlgPointCoordinate::DlgPointCoordinate(wxWindow *parent, const wxString &title, double *coordinates, bool zEditable)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE), xField(nullptr),
+      yField(nullptr), coordinates(coordinates), zField(nullptr)
 {
     wxGridBagSizer *grid = nullptr;
     wxPanel *panel = buildEditDialogFrame(this, wxOK | wxCANCEL, &grid);

@@ -35,7 +35,7 @@ public:
     tovaFloatCtrl *xField;
     tovaFloatCtrl *yField;
     double *coordinates;
-    tovaFloatCtrl *zField;  // null in the tool edition
+    tovaFloatCtrl *zField; // null in the tool edition
 
 private:
     // Whether the field's text differs from what the dialog showed.

@@ -15,9 +15,9 @@
 wxBEGIN_EVENT_TABLE(DlgRange, wxDialog)
     EVT_BUTTON(wxID_ANY, DlgRange::OnButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DlgRange::DlgRange(wxWindow *parent, const wxString &title, int *start, int *end, int minimum, int maximum)
+    DlgRange::DlgRange(wxWindow *parent, const wxString &title, int *start, int *end, int minimum, int maximum)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       lastButtonId(wxID_CANCEL), startCtrl(nullptr), endCtrl(nullptr), okButton(nullptr), startValue(start),
       endValue(end)
@@ -34,8 +34,8 @@ DlgRange::DlgRange(wxWindow *parent, const wxString &title, int *start, int *end
               wxALIGN_CENTER);
     startCtrl = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                minimum, maximum, first, "wxSpinCtrl");
-    endCtrl = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                             minimum, maximum, maximum, "wxSpinCtrl");
+    endCtrl = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, minimum,
+                             maximum, maximum, "wxSpinCtrl");
     grid->Add(startCtrl, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
     grid->Add(endCtrl, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
     grid->AddGrowableCol(1, 0);

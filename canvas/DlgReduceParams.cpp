@@ -1,8 +1,8 @@
 #include "canvas/DlgReduceParams.h"
 
+#include "canvas/editDialogFrame.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "canvas/editDialogFrame.h"
 
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
@@ -17,9 +17,9 @@ constexpr double REDUCE_LENGTH_MIN = 0.0001, REDUCE_LENGTH_MAX = 100, REDUCE_ANG
 wxBEGIN_EVENT_TABLE(DlgReduceParams, wxDialog)
     EVT_BUTTON(wxID_ANY, DlgReduceParams::OnButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DlgReduceParams::DlgReduceParams(wxWindow *parent, const wxString &title, reduceParams &settings)
+    DlgReduceParams::DlgReduceParams(wxWindow *parent, const wxString &title, reduceParams &settings)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       reduceSettings(settings)
 {
@@ -43,8 +43,8 @@ DlgReduceParams::DlgReduceParams(wxWindow *parent, const wxString &title, reduce
     };
     row(0, "Remove lines smaller than", reduceSettings.flags & 1, reduceSettings.minLineLength, "mm", lineBox,
         lineLengthField, lineUnit);
-    row(1, "Remove points in angles smaller than", reduceSettings.flags & 2, reduceSettings.minAngle, "deg",
-        angleBox, angleField, angleUnit);
+    row(1, "Remove points in angles smaller than", reduceSettings.flags & 2, reduceSettings.minAngle, "deg", angleBox,
+        angleField, angleUnit);
 
     Layout();
     GetSizer()->Fit(this);
@@ -84,8 +84,8 @@ void DlgReduceParams::OnButton(wxCommandEvent &event)
     } else if (id == wxID_OK) {
         reduceSettings.minLineLength = lineLengthField->GetValue(REDUCE_LENGTH_MIN, REDUCE_LENGTH_MAX);
         reduceSettings.minAngle = angleField->GetValue(REDUCE_ANGLE_MIN, REDUCE_ANGLE_MAX);
-        reduceSettings.flags = (reduceSettings.flags & ~3u) | (lineBox->GetValue() ? 1u : 0u) |
-                               (angleBox->GetValue() ? 2u : 0u);
+        reduceSettings.flags =
+            (reduceSettings.flags & ~3u) | (lineBox->GetValue() ? 1u : 0u) | (angleBox->GetValue() ? 2u : 0u);
         endEditDialog(this, wxID_OK);
     } else if (id == wxID_CANCEL) {
         endEditDialog(this, wxID_CANCEL);

@@ -38,6 +38,6 @@ public:
     wxStaticText *angleUnit;
 
 private:
-    reduceParams &reduceSettings;  // the document's, which outlives the dialog
+    reduceParams &reduceSettings; // the document's, which outlives the dialog
     wxDECLARE_EVENT_TABLE();
 };

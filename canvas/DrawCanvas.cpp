@@ -1,19 +1,19 @@
 #include "canvas/DrawCanvas.h"
 
-#include "widgets/resultMessages.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
-#include "model/hostServices.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
+#include "model/hostServices.h"
 #include "model/pluginHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -29,14 +29,13 @@
 #include <cstring>
 #include <vector>
 
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(DrawCanvas, DrawCanvasBase)
     EVT_MENU(wxID_ANY, DrawCanvas::OnMenuEvent)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DrawCanvas::DrawCanvas(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    DrawCanvas::DrawCanvas(wxWindow *parent, projectDocument &projectDoc, int viewKind)
     : DrawCanvasBase(parent, projectDoc, viewKind), threeD(false)
 {
     // The panel lives in the main window's parameter notebook; a canvas
@@ -130,8 +129,10 @@ void DrawCanvas::projectReplaced(projectDocument &document)
     UpdateLayerChoice();
 }
 
-void DrawCanvas::OnMenuEvent(wxCommandEvent &event) { OnMenuCommand(event); }
-
+void DrawCanvas::OnMenuEvent(wxCommandEvent &event)
+{
+    OnMenuCommand(event);
+}
 
 // ---------------------------------------------------------------------------
 // Project commands
@@ -207,7 +208,10 @@ wxString DrawCanvas::GetLayerName(int layer) const
     return DefaultLayerName(layer);
 }
 
-wxString DrawCanvas::DefaultLayerName(int layer) { return projectDocument::defaultLayerName(layer); }
+wxString DrawCanvas::DefaultLayerName(int layer)
+{
+    return projectDocument::defaultLayerName(layer);
+}
 
 void DrawCanvas::CancelElementCreation()
 {
@@ -419,4 +423,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
 
 // The point commands for the rows selected in the grid; the grid keeps its
 // selection (the event is not passed on).
-void DrawCanvas::OnGridCellRightClick(wxGridEvent &) { ShowContextMenu(true); }
+void DrawCanvas::OnGridCellRightClick(wxGridEvent &)
+{
+    ShowContextMenu(true);
+}

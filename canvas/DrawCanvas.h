@@ -49,14 +49,14 @@ enum : int {
     CANVAS_CMD_EDIT_COORDINATES = 1013,
     CANVAS_CMD_GROUP_TO_SPLIT = 1014,
     CANVAS_CMD_GROUP_TO_MOVE = 1015,
-    CANVAS_CMD_EXTRUDE = 1016  // laser edition
+    CANVAS_CMD_EXTRUDE = 1016 // laser edition
 };
 
 // What LoadNewProject did.
 enum class loadOutcome {
-    declined,  // the question was not answered Yes or the dialog was cancelled: nothing changed
-    loaded,    // the chosen file was loaded
-    failed     // the project was reset but the file could not be loaded (reported)
+    declined, // the question was not answered Yes or the dialog was cancelled: nothing changed
+    loaded, // the chosen file was loaded
+    failed // the project was reset but the file could not be loaded (reported)
 };
 
 // The path a file dialog returns, taken whole (never its folder and file
@@ -188,8 +188,7 @@ private:
     // The naive search of the next stroke start (model's findNearestStart
     // over the points whose bit 1 marks them used).
     static bool FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
-                                 const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex,
-                                 bool use3D);
+                                 const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex, bool use3D);
 
     // Asks before discarding unsaved work, lets the user choose a project
     // file and loads it. The chosen directory and file name reach the two
@@ -214,7 +213,7 @@ private:
     // The name layer n gets on every reset (translated).
     static wxString DefaultLayerName(int layer);
 
-    bool threeD;             // is3DAvailable, as last seen by the panel
+    bool threeD; // is3DAvailable, as last seen by the panel
 
     // The panel's pages exist and the canvas is not going.
     bool PanelAlive() const;

@@ -125,12 +125,12 @@ struct pointProjector {
                     v1 = std::min(v1, p.y);
                     v2 = std::max(v2, p.y);
                 }
-        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() ||
-               v2 + margin < visible.GetTop() || v1 - margin > visible.GetBottom();
+        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() || v2 + margin < visible.GetTop() ||
+               v1 - margin > visible.GetBottom();
     }
 };
 
-}  // namespace
+} // namespace
 
 DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectDocument &projectDoc, int viewKind)
     : DrawCanvasBase(parent, projectDoc, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
@@ -174,9 +174,7 @@ wxImage DrawCanvas3D::MakeMarkerImage()
     wxImage image(MARKER_SIZE, MARKER_SIZE, true);
     image.SetMaskColour(0, 0, 0);
     const int c = MARKER_SIZE / 2;
-    auto put = [&](int dx, int dy, int shade) {
-        image.SetRGB(c + dx, c + dy, 255, fade[shade], fade[shade]);
-    };
+    auto put = [&](int dx, int dy, int shade) { image.SetRGB(c + dx, c + dy, 255, fade[shade], fade[shade]); };
     for (int d = -c; d <= c; ++d) {
         put(d, 0, std::abs(d));
         put(0, d, std::abs(d));
@@ -336,8 +334,7 @@ void DrawCanvas3D::DrawPoint3D(entityBase *extent, canvasPainter &painter, doubl
     painter.pixel(p.x, p.y);
 }
 
-void DrawCanvas3D::DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z,
-                                double radius)
+void DrawCanvas3D::DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius)
 {
     const wxPoint p = Project(extent, x, y, z);
     painter.disc(p.x, p.y, static_cast<int>(std::clamp(radius, 0.0, MAX_DOT_PIXELS)));
@@ -390,7 +387,6 @@ void DrawCanvas3D::DrawScene(canvasPainter &painter)
     DrawElements(painter);
     painter.flush();
 }
-
 
 void DrawCanvas3D::DrawSelectionBox(wxDC &dc)
 {
@@ -544,8 +540,8 @@ public:
 private:
     DrawCanvas3D &canvas;
     const view3DState state;
-    const entityBase *extentOwner = nullptr;      // a group's child
-    const entityBase *attachmentOwner = nullptr;  // an attachment of that child
+    const entityBase *extentOwner = nullptr; // a group's child
+    const entityBase *attachmentOwner = nullptr; // an attachment of that child
     struct frame {
         entityBase *group;
         view3DExtent members;
@@ -562,4 +558,4 @@ void DrawCanvas3D::DrawPass(canvasPainter &painter, elementPassKind kind, entity
     drawElementPass(camera, painter, project, selectionGroup, dragging, kind, element, walkOffset{dx, dy, dz}, r);
 }
 
-#endif  // !QV_EDITION_TOOL
+#endif // !QV_EDITION_TOOL

@@ -81,25 +81,24 @@ private:
     // Drawing primitives in model millimetres with the painter's current
     // pen and brush; extent (may be null) is the element whose projected
     // extent every projected point widens.
-    void DrawLine3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z1, double x2,
-                    double y2, double z2);
+    void DrawLine3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z1, double x2, double y2,
+                    double z2);
     // The rectangle in the plane z from the corner (x, y), width in +x and
     // height in -y.
     void DrawRectangle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double width,
                          double height);
     // Black outline and both diagonals of the rectangle (x1, y1)-(x2, y2)
     // in the plane z.
-    void DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z,
-                                double x2, double y2);
+    void DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z, double x2,
+                                double y2);
     void DrawPoint3D(entityBase *extent, canvasPainter &painter, double x, double y, double z);
     // A disc of trunc(radius) pixels around the projected point.
     void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
-    vado_matrix viewMatrix;          // model mm -> view mm; owned
-    geometryPoint rotationCentre;    // the working area's centre at z = 0 (model mm)
-    wxBitmap *markerBitmap;          // owned
-    entityBase *workingAreaExtent;   // owned; holds the working area's projected extent
-
+    vado_matrix viewMatrix; // model mm -> view mm; owned
+    geometryPoint rotationCentre; // the working area's centre at z = 0 (model mm)
+    wxBitmap *markerBitmap; // owned
+    entityBase *workingAreaExtent; // owned; holds the working area's projected extent
 
     // The pixel of a model point on the current view; widens extent (when
     // given) by its view coordinates.

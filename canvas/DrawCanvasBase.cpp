@@ -1,23 +1,23 @@
 #include "canvas/DrawCanvasBase.h"
 
-#include "canvas/customNotebookPage.h"
-#include "widgets/builtinImages.h"
-#include "canvas/canvasShellPort.h"
-#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/canvasShellPort.h"
+#include "canvas/customNotebookPage.h"
 #include "canvas/elementPainter.h"
 #include "canvas/hitTest.h"
 #include "document/projectDocument.h"
-#include "model/hostServices.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostCapabilities.h"
+#include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/pluginHost.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#include "widgets/builtinImages.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
@@ -71,7 +71,7 @@ uint32_t rgbOf(const wxColour &colour)
     return penColour(colour.Red(), colour.Green(), colour.Blue());
 }
 
-constexpr uint32_t BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t BLUE = 0xFF0000; // 0x00BBGGRR
 
 bool splitLayoutShown()
 {
@@ -85,7 +85,7 @@ void appendFixed(wxString &text, double value)
     text.append(buffer, result.ec == std::errc() ? result.ptr - buffer : 0);
 }
 
-}  // namespace
+} // namespace
 
 bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
@@ -121,14 +121,14 @@ wxBEGIN_EVENT_TABLE(DrawCanvasBase, wxPanel)
     EVT_MOUSEWHEEL(DrawCanvasBase::OnMouseEvent)
     EVT_SIZE(DrawCanvasBase::OnSize)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
-    : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      dragging(false), dragElement(nullptr), dragIndex(0), editMode(0), pairIndex(-1),
-      cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0), project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
-      pointerMm{0, 0, 0}, pointerPx{0, 0},
-      parentHeight(0), zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
+    DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), dragging(false),
+      dragElement(nullptr), dragIndex(0), editMode(0), pairIndex(-1), cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0),
+      project(projectDoc.project()), document(&projectDoc),
+      selectionGroup(projectDoc.selection()), pointerMm{0, 0, 0}, pointerPx{0, 0}, parentHeight(0), zoom(4.0),
+      offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     selectionGroup.setProject(project);
@@ -149,7 +149,10 @@ hostServices &DrawCanvasBase::Shell() const
     return silentHost();
 }
 
-projectDocument *DrawCanvasBase::Document() const { return document; }
+projectDocument *DrawCanvasBase::Document() const
+{
+    return document;
+}
 
 DrawCanvasBase::~DrawCanvasBase()
 {
@@ -370,7 +373,7 @@ void dcRectangle(wxDC &dc, int u, int v, int w, int h)
         dc.DrawRectangle(part);
 }
 
-}  // namespace
+} // namespace
 
 void DrawCanvasBase::DrawProjectedLine(wxDC &dc, int x1, int y1, int z1, int x2, int y2, int z2)
 {
@@ -648,7 +651,8 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     const int boxW = right - left;
     const int boxH = bottom - top;
 
-    const bool noOwnGeometry = single && single->descriptor && (single->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY);
+    const bool noOwnGeometry =
+        single && single->descriptor && (single->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY);
     const bool emptyAcross = view == VIEW_TOP ? (w == 0 && h == 0) : view == VIEW_RIGHT ? h == 0 : w == 0;
     if (noOwnGeometry && emptyAcross) {
         tova_thread_mutex_unlock(selectionLock);
@@ -872,7 +876,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         return false;
     // The half-made element may have been deleted meanwhile (tree, menu):
     // the creation is over then, and nothing may reach the element.
-    if (!hasPluginInstance(creation.interactiveElement) || creation.interactiveElement->serial != creation.interactiveSerial ||
+    if (!hasPluginInstance(creation.interactiveElement) ||
+        creation.interactiveElement->serial != creation.interactiveSerial ||
         creation.interactiveElement->plugin != creation.interactivePlugin) {
         vadoExternalIOLib *lib = creation.interactivePlugin;
         creation.interactiveElement = nullptr;
@@ -1158,8 +1163,7 @@ entityBase *DrawCanvasBase::FindElementAt(double x, double y, double z, double t
     if (!project)
         return nullptr;
     const double p[3] = {x, y, z};
-    return findElementIn(project->rootGroup, p, tolerance, hitAxisMaskForView(view), includeBitmaps,
-                         isLayerVisible);
+    return findElementIn(project->rootGroup, p, tolerance, hitAxisMaskForView(view), includeBitmaps, isLayerVisible);
 }
 
 void DrawCanvasBase::SelectAtPointer(bool additive)
@@ -1178,11 +1182,12 @@ void DrawCanvasBase::SelectAtPointer(bool additive)
     if (!additive) {
         SelectElement(hit, true);
         if (!hit) {
-            for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
-                           ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
+            for (int id : {
+                     ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE, ID_MENU_DUPLICATE,
+                         ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE, ID_MENU_REDUCE
 #if !QV_EDITION_TOOL
-                           ,
-                           ID_MENU_EXTRUDE
+                         ,
+                         ID_MENU_EXTRUDE
 #endif
                  })
                 Shell().enableMenuItem(id, false);

@@ -202,7 +202,6 @@ public:
     int dotTolerance = 0;
 
 protected:
-
     // Interactive creation with the armed primary plug-in tool: the left
     // press creates the element, then every event goes to the plug-in until
     // it finishes or abandons the element. True when the event was taken.
@@ -333,35 +332,35 @@ protected:
     // The window size used for fits and zooms.
     void GetViewSize(int &w, int &h) const;
 
-    bool dragging;              // an edit drag or plug-in interaction runs
-    entityBase *dragElement;    // point drag mode: the point being dragged
+    bool dragging; // an edit drag or plug-in interaction runs
+    entityBase *dragElement; // point drag mode: the point being dragged
     int dragIndex;
-    int editMode;               // EDIT_MODE_*
-    int pairIndex;              // -1: none
-    wxStockCursor cursorKind;   // the cursor the hover set last
-    int hoveredViewIcon;        // code of the icon under the pointer, 0 none
+    int editMode; // EDIT_MODE_*
+    int pairIndex; // -1: none
+    wxStockCursor cursorKind; // the cursor the hover set last
+    int hoveredViewIcon; // code of the icon under the pointer, 0 none
     projectData *project;
     projectDocument *document;
-    entityGroup &selectionGroup;  // the document's selection
-    double pointerMm[3];        // pointer in model mm at the last mouse event
-    int pointerPx[2];           // window x, parentHeight - window y
-    tova_mutex selectionLock = nullptr;  // taken around changes and walks of selectionGroup
-    int parentHeight;           // parent's client height at the last paint
-    double zoom;                // pixels per millimetre
+    entityGroup &selectionGroup; // the document's selection
+    double pointerMm[3]; // pointer in model mm at the last mouse event
+    int pointerPx[2]; // window x, parentHeight - window y
+    tova_mutex selectionLock = nullptr; // taken around changes and walks of selectionGroup
+    int parentHeight; // parent's client height at the last paint
+    double zoom; // pixels per millimetre
     int offsetX, offsetY, offsetZ;
-    int view;                   // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
+    int view; // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
 
 private:
     // What the element passes of the 2D views read of the canvas.
     friend class canvasPlaneView;
 
-    double lastPointerMm[3] = {0, 0, 0};  // the one before
+    double lastPointerMm[3] = {0, 0, 0}; // the one before
     int lastPointerPx[2] = {0, 0};
     // The button held now went down for an interactive creation (or on a
     // view icon): its drag neither edits nor pans, even when the creation
     // has ended meanwhile.
     bool creationGesture = false;
-    wxBitmap *viewIcons[VIEW_ICON_COUNT] = {};  // owned; null in the tool edition
+    wxBitmap *viewIcons[VIEW_ICON_COUNT] = {}; // owned; null in the tool edition
 
     wxDECLARE_EVENT_TABLE();
 };

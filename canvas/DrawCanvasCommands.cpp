@@ -4,8 +4,6 @@
 // tree and the project's flags in line.
 #include "canvas/DrawCanvas.h"
 
-#include "widgets/resultMessages.h"
-#include "widgets/tovaResourceBundle.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"
@@ -21,6 +19,8 @@
 #include "model/pointOperations.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "widgets/resultMessages.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/grid.h>
 #include <wx/progdlg.h>
@@ -51,7 +51,7 @@ void pulse(wxProgressDialog *progress, const wxString &message = wxString())
         progress->Pulse(message);
 }
 
-}  // namespace
+} // namespace
 
 void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
 {
@@ -98,15 +98,17 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         }
         entityGroup *group = nullptr;
         if (id == CANVAS_CMD_GROUP_TO_SPLIT)
-            group = groupSelectionWith(project, selected,
-                                       [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
-                                           return static_cast<entityGroup *>(makeSplitGroup(p, receiving, members));
-                                       });
+            group = groupSelectionWith(
+                project, selected,
+                [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+                    return static_cast<entityGroup *>(makeSplitGroup(p, receiving, members));
+                });
         else
-            group = groupSelectionWith(project, selected,
-                                       [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
-                                           return static_cast<entityGroup *>(makeMoveGroup(p, receiving, members));
-                                       });
+            group = groupSelectionWith(
+                project, selected,
+                [](projectData *p, entityGroup *receiving, const std::vector<entityBase *> &members) {
+                    return static_cast<entityGroup *>(makeMoveGroup(p, receiving, members));
+                });
         if (!group)
             break;
         ClearSelection();
@@ -213,7 +215,7 @@ void DrawCanvas::GroupSelection(entityGroup *, entityGroup *group)
     }
     ResetEditState();
     if (!groupElements(project, group, selected))
-        return;  // nothing could be grouped: group is gone, all stays
+        return; // nothing could be grouped: group is gone, all stays
     ClearSelection();
     Shell().unselectAllInTree();
     SelectElement(group, true);
@@ -296,7 +298,8 @@ void DrawCanvas::SplitElement(entityBase *element, wxString name, wxProgressDial
     ResetEditState();
     SelectElement(nullptr, false);
     int result = RESULT_OK;
-    entityGroup *group = splitElement(project, element, name, [progress]() { pulse(progress); }, &result);
+    entityGroup *group = splitElement(
+        project, element, name, [progress]() { pulse(progress); }, &result);
     showError(result, wxString());
     pulse(progress);
     if (group) {
@@ -331,8 +334,7 @@ void DrawCanvas::ReduceElement(entityBase *element, double minLineLength, double
 }
 
 bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
-                                  const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex,
-                                  bool use3D)
+                                  const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex, bool use3D)
 {
     std::vector<bool> used(count, false);
     for (uint32_t i = 0; i < count; ++i)

@@ -10,12 +10,8 @@
 
 #include "canvas/DrawCanvas.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/canvasShellPort.h"
-#include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
 #include "canvas/editMaths.h"
 #include "model/elementGeometry.h"
@@ -24,9 +20,13 @@
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostCapabilities.h"
+#include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -180,16 +180,15 @@ void DrawCanvas::UpdateElementPanel()
         ownGeometry && (subject->type < ENTITY_TYPE_SPLIT_GROUP || subject->type > ENTITY_TYPE_SLICE_GROUP);
     entityBase *only = single ? selectionGroup.getChild(true) : nullptr;
     bool outsideSlice = true;
-    if (only && only->parent &&
-        (isSliceGroup(only->parent) || isSliceGroup(only->parent->parent)))
+    if (only && only->parent && (isSliceGroup(only->parent) || isSliceGroup(only->parent->parent)))
         outsideSlice = false;
-    // A sliced mesh whose mesh is drawn can be sized in z even on a card
-    // without the 3D features.
+        // A sliced mesh whose mesh is drawn can be sized in z even on a card
+        // without the 3D features.
 #if QV_EDITION_TOOL
     const bool meshShown = false;
 #else
-    const bool meshShown = isSliceGroup(only) &&
-                           (static_cast<const entitySliceGroup *>(only)->params.displayFlags & DISPLAY_SHOW_MESH);
+    const bool meshShown =
+        isSliceGroup(only) && (static_cast<const entitySliceGroup *>(only)->params.displayFlags & DISPLAY_SHOW_MESH);
 #endif
     const bool manyPoints = selectionGroup.pointCount > 1;
     // Before the switcher exists the main canvas is the top view.
@@ -221,11 +220,11 @@ void DrawCanvas::UpdateElementPanel()
     enable(p.rotationFields[0], sized && threeD && (V == VIEW_RIGHT || V == VIEW_3D || V == VIEW_SPLIT));
     enable(p.rotationFields[1], sized && threeD && (V == VIEW_FRONT || V == VIEW_3D || V == VIEW_SPLIT));
     enable(p.rotationFields[2], sized && (V == VIEW_TOP || V == VIEW_3D || V == VIEW_SPLIT));
-    for (wxWindow *w : {static_cast<wxWindow *>(p.topLeftLabel), static_cast<wxWindow *>(p.bottomRightLabel),
-                        static_cast<wxWindow *>(p.topLeftUnit), static_cast<wxWindow *>(p.bottomRightUnit),
-                        static_cast<wxWindow *>(p.topLeftFields[0]), static_cast<wxWindow *>(p.topLeftFields[1]),
-                        static_cast<wxWindow *>(p.bottomRightFields[0]),
-                        static_cast<wxWindow *>(p.bottomRightFields[1])})
+    for (wxWindow *w :
+         {static_cast<wxWindow *>(p.topLeftLabel), static_cast<wxWindow *>(p.bottomRightLabel),
+          static_cast<wxWindow *>(p.topLeftUnit), static_cast<wxWindow *>(p.bottomRightUnit),
+          static_cast<wxWindow *>(p.topLeftFields[0]), static_cast<wxWindow *>(p.topLeftFields[1]),
+          static_cast<wxWindow *>(p.bottomRightFields[0]), static_cast<wxWindow *>(p.bottomRightFields[1])})
         enable(w, geo);
     enable(p.topLeftFields[2], geo && threeD);
     enable(p.bottomRightFields[2], geo && threeD);
@@ -236,14 +235,13 @@ void DrawCanvas::UpdateElementPanel()
     enable(p.typeText, single && editable);
     enable(p.nameLabel, single && editable && outsideSlice);
     enable(p.nameText, single && editable && outsideSlice);
-    for (wxWindow *w :
-         {static_cast<wxWindow *>(p.layerLabel), static_cast<wxWindow *>(p.penLabel),
-          static_cast<wxWindow *>(p.countLabel), static_cast<wxWindow *>(p.distanceLabel),
-          static_cast<wxWindow *>(p.referenceCopiesLabel), static_cast<wxWindow *>(p.distanceUnit),
-          static_cast<wxWindow *>(p.layerChoice), static_cast<wxWindow *>(p.penChoice),
-          static_cast<wxWindow *>(p.editButton), static_cast<wxWindow *>(p.processGeometryBox),
-          static_cast<wxWindow *>(p.countSpins[0]), static_cast<wxWindow *>(p.countSpins[1]),
-          static_cast<wxWindow *>(p.distanceFields[0]), static_cast<wxWindow *>(p.distanceFields[1])})
+    for (wxWindow *w : {static_cast<wxWindow *>(p.layerLabel), static_cast<wxWindow *>(p.penLabel),
+                        static_cast<wxWindow *>(p.countLabel), static_cast<wxWindow *>(p.distanceLabel),
+                        static_cast<wxWindow *>(p.referenceCopiesLabel), static_cast<wxWindow *>(p.distanceUnit),
+                        static_cast<wxWindow *>(p.layerChoice), static_cast<wxWindow *>(p.penChoice),
+                        static_cast<wxWindow *>(p.editButton), static_cast<wxWindow *>(p.processGeometryBox),
+                        static_cast<wxWindow *>(p.countSpins[0]), static_cast<wxWindow *>(p.countSpins[1]),
+                        static_cast<wxWindow *>(p.distanceFields[0]), static_cast<wxWindow *>(p.distanceFields[1])})
         enable(w, element);
     enable(p.copyColumnLabels[0], geo && outsideSlice);
     enable(p.copyColumnLabels[1], geo && outsideSlice);
@@ -677,8 +675,7 @@ bool DrawCanvas::ApplyGeometryField(int id)
         shownRotation(selectionGroup.matrix, shown);
         // The field shows the negated matrix angle: turning by
         // (shown - typed) makes it show what was typed, on every axis.
-        if (typedValue(p.rotationFields[axis], shown[axis], ROTATION_RANGE, &v) &&
-            ValuesDiffer(0.0, shown[axis] - v)) {
+        if (typedValue(p.rotationFields[axis], shown[axis], ROTATION_RANGE, &v) && ValuesDiffer(0.0, shown[axis] - v)) {
             double a[3] = {0.0, 0.0, 0.0};
             a[axis] = shown[axis] - v;
             locked([&] { selectionGroup.rotate(a[0], a[1], a[2]); });
@@ -727,7 +724,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};
         if (!typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
             return false;
-        const int32_t stored = static_cast<int32_t>(std::lround(v * 10000.0));  // half away from zero
+        const int32_t stored = static_cast<int32_t>(std::lround(v * 10000.0)); // half away from zero
         if (stored == *distances[axis])
             return false;
         *distances[axis] = stored;

@@ -2,9 +2,9 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/canvasShellPort.h"
-#include "model/hostServices.h"
 #include "document/projectDocument.h"
 #include "model/hostCapabilities.h"
+#include "model/hostServices.h"
 
 #if !QV_EDITION_TOOL
 #include "canvas/DrawCanvas3D.h"
@@ -21,7 +21,7 @@ DrawCanvasSwitcher::canvas3DFactory make3DCanvas = nullptr;
 DrawCanvasSwitcher::canvas3DFactory make3DCanvas = DrawCanvas3D::Create;
 #endif
 
-}  // namespace
+} // namespace
 
 int currentViewMode()
 {
@@ -32,9 +32,9 @@ int currentViewMode()
 wxBEGIN_EVENT_TABLE(DrawCanvasSwitcher, wxPanel)
     EVT_SIZE(DrawCanvasSwitcher::OnSize)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, hostServices *shellPort)
+    DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, hostServices *shellPort)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectDoc.project()), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr),
       canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort)
@@ -55,7 +55,10 @@ DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectData *projectRec
     shownCanvas = mainCanvas;
 }
 
-hostServices &DrawCanvasSwitcher::Shell() const { return shell ? *shell : silentHost(); }
+hostServices &DrawCanvasSwitcher::Shell() const
+{
+    return shell ? *shell : silentHost();
+}
 
 DrawCanvasSwitcher::~DrawCanvasSwitcher()
 {

@@ -82,7 +82,7 @@ public:
     hostServices &Shell() const;
 
     projectData *project;
-    DrawCanvasBase *shownCanvas;  // null in the split layout
+    DrawCanvasBase *shownCanvas; // null in the split layout
     DrawCanvasBase *rightCanvas;
     DrawCanvasBase *frontCanvas;
     DrawCanvasBase *canvas3D;

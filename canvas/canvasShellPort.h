@@ -27,6 +27,6 @@ enum : int {
     ID_MENU_REDUCE = 1015,
     ID_MENU_GROUP_TO_SPLIT = 1018,
     ID_MENU_GROUP_TO_MOVE = 1019,
-    ID_MENU_EXPORT_CLI = 1023,  // laser edition
-    ID_MENU_EXTRUDE = 1024      // laser edition
+    ID_MENU_EXPORT_CLI = 1023, // laser edition
+    ID_MENU_EXTRUDE = 1024 // laser edition
 };

@@ -13,7 +13,7 @@ double zoomFor(double pixels, double extent)
     return pixels / extent;
 }
 
-}  // namespace
+} // namespace
 
 double canvasPixelToMm(int pixel, double zoom, int offset)
 {
@@ -80,7 +80,7 @@ int addSaturated(int value, int delta)
     return static_cast<int>(sum);
 }
 
-}  // namespace
+} // namespace
 
 bool canvasPan(canvasViewState &state, int dh, int dv)
 {

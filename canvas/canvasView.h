@@ -26,7 +26,7 @@ struct canvasViewState {
     int offsetX = 250;
     int offsetY = 0;
     int offsetZ = 250;
-    int view = VIEW_TOP;  // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT (others: no 2D view)
+    int view = VIEW_TOP; // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT (others: no 2D view)
 };
 
 // trunc(value) towards zero, saturated to +-CANVAS_PIXEL_LIMIT; NaN gives 0.

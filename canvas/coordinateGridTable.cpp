@@ -1,16 +1,15 @@
 #include "canvas/coordinateGridTable.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DrawCanvasBase.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <climits>
 
 coordinateGridTable::coordinateGridTable(int columns, entityGroup &selected)
     : columns(columns), rows(1), withZ(false), selection(selected), element(nullptr)
-{
-}
+{}
 
 void coordinateGridTable::show(entityBase *shown, bool z)
 {
@@ -66,7 +65,10 @@ void coordinateGridTable::SetValue(int row, int col, const wxString &value)
     typed[std::make_pair(row, col)] = value;
 }
 
-void coordinateGridTable::Clear() { typed.clear(); }
+void coordinateGridTable::Clear()
+{
+    typed.clear();
+}
 
 bool coordinateGridTable::AppendRows(size_t count)
 {

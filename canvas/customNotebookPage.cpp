@@ -2,7 +2,6 @@
 
 customNotebookPage::customNotebookPage(wxWindow *notebook)
     : wxWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel")
-{
-}
+{}
 
 void customNotebookPage::SetEntity(entityBase *) {}

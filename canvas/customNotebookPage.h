@@ -22,7 +22,10 @@ inline void setBit(uint32_t &word, uint32_t bit, bool on)
         word &= ~bit;
 }
 
-inline uint32_t thousandths(double value) { return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5)); }
+inline uint32_t thousandths(double value)
+{
+    return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5));
+}
 
 class customNotebookPage : public wxWindow {
 public:

@@ -8,11 +8,11 @@
 
 #include "canvas/DrawCanvasBase.h"
 
-#include "widgets/tovaResourceBundle.h"
-#include "model/hostServices.h"
 #include "canvas/coordinateGridTable.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
+#include "model/hostServices.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/grid.h>
 

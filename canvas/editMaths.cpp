@@ -47,7 +47,10 @@ handleBox boxInView(const handleQuery &q)
     return b;
 }
 
-bool within(int64_t value, int64_t low, int64_t high) { return low <= value && value <= high; }
+bool within(int64_t value, int64_t low, int64_t high)
+{
+    return low <= value && value <= high;
+}
 
 bool isPictureElement(const entityBase *e)
 {
@@ -105,7 +108,16 @@ handleQuery handleQueryOf(const canvasViewState &view, const entityGroup &select
 namespace {
 
 // The handle squares, 10 pixels on a side, around the box in view pixels.
-enum handlePlace { TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, TOP_LEFT, BOTTOM_MIDDLE, RIGHT_MIDDLE, TOP_MIDDLE, LEFT_MIDDLE };
+enum handlePlace {
+    TOP_RIGHT,
+    BOTTOM_LEFT,
+    BOTTOM_RIGHT,
+    TOP_LEFT,
+    BOTTOM_MIDDLE,
+    RIGHT_MIDDLE,
+    TOP_MIDDLE,
+    LEFT_MIDDLE
+};
 
 bool onHandle(const handleQuery &q, const handleBox &b, handlePlace place)
 {
@@ -191,11 +203,10 @@ handleHit sideHandleAt(const handleQuery &q)
     const handleBox b = boxInView(q);
     if (!b.valid || !scaleHandlesOffered(q))
         return {};
-    return firstOf(onHandle(q, b, RIGHT_MIDDLE),
-                   hit(EDIT_MODE_RESIZE_RIGHT, HANDLE_CURSOR_SIZEWE, "Resize with single side"),
-                   onHandle(q, b, BOTTOM_MIDDLE),
-                   hit(EDIT_MODE_RESIZE_BOTTOM, HANDLE_CURSOR_SIZENS, "Resize with single side"),
-                   viewAxesOf(q.view.view)->rightSideFirst);
+    return firstOf(
+        onHandle(q, b, RIGHT_MIDDLE), hit(EDIT_MODE_RESIZE_RIGHT, HANDLE_CURSOR_SIZEWE, "Resize with single side"),
+        onHandle(q, b, BOTTOM_MIDDLE), hit(EDIT_MODE_RESIZE_BOTTOM, HANDLE_CURSOR_SIZENS, "Resize with single side"),
+        viewAxesOf(q.view.view)->rightSideFirst);
 }
 
 handleHit slantHandleAt(const handleQuery &q)
@@ -206,9 +217,10 @@ handleHit slantHandleAt(const handleQuery &q)
         return {};
     // The slant modes name the axis that moves.
     const viewAxes &axes = *viewAxesOf(q.view.view);
-    return firstOf(onHandle(q, b, TOP_MIDDLE), hit(EDIT_MODE_SLANT_X + axes.horizontal, HANDLE_CURSOR_SIZEWE, "Slant element"),
-                   onHandle(q, b, LEFT_MIDDLE), hit(EDIT_MODE_SLANT_X + axes.vertical, HANDLE_CURSOR_SIZENS, "Slant element"),
-                   axes.topSlantFirst);
+    return firstOf(onHandle(q, b, TOP_MIDDLE),
+                   hit(EDIT_MODE_SLANT_X + axes.horizontal, HANDLE_CURSOR_SIZEWE, "Slant element"),
+                   onHandle(q, b, LEFT_MIDDLE),
+                   hit(EDIT_MODE_SLANT_X + axes.vertical, HANDLE_CURSOR_SIZENS, "Slant element"), axes.topSlantFirst);
 }
 
 handleHit boxHandleAt(const handleQuery &q)
@@ -329,7 +341,10 @@ pairHit findPairAt(const entityBase &e, const canvasViewState &view, const doubl
 namespace {
 
 // A factor an edit may apply: positive and finite.
-bool usableFactor(double f) { return std::isfinite(f) && f > 0.0; }
+bool usableFactor(double f)
+{
+    return std::isfinite(f) && f > 0.0;
+}
 
 // Scales by the factors and moves the anchor back where it was.
 selectionStep scaleAbout(const double factors[3], const double anchor[3])
@@ -358,7 +373,10 @@ selectionStep scaleAxis(int axis, double factor, double anchor)
     return step;
 }
 
-double extent(const editBox &box, int axis) { return box.hi[axis] - box.lo[axis]; }
+double extent(const editBox &box, int axis)
+{
+    return box.hi[axis] - box.lo[axis];
+}
 
 // The view's horizontal (or vertical) axis and the box's extent along it;
 // false for a view that is not 2D or a box without extent there.
@@ -535,8 +553,8 @@ void slantAboutCentre(entityBase *e, const double k[6])
     const double cx = (e->topLeft.x + e->bottomRight.x) / 2;
     const double cy = (e->topLeft.y + e->bottomRight.y) / 2;
     const double cz = (e->topLeft.z + e->bottomRight.z) / 2;
-    const bool centred = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz) &&
-                         e->topLeft.x <= e->bottomRight.x;
+    const bool centred =
+        std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz) && e->topLeft.x <= e->bottomRight.x;
     if (centred)
         vado_matrix_translate(e->matrix, -cx, -cy, -cz);
     vado_matrix_slant(e->matrix, k[0], k[1], k[2], k[3], k[4], k[5]);

@@ -32,24 +32,24 @@ class entityGroup;
 // never change it, so a drag performs the handle the pointer was on before
 // the button went down.
 enum : int {
-    EDIT_MODE_SEARCHING = -1,           // transient, while the hover tests run
-    EDIT_MODE_NONE = 0,                 // no handle: a drag pans the view
-    EDIT_MODE_MOVE = 1,                 // the frame around the selection
-    EDIT_MODE_SCALE_TOP_RIGHT = 2,      // free scale, bottom-left corner stays
-    EDIT_MODE_SCALE_BOTTOM_LEFT = 3,    // free scale, top-right corner stays
-    EDIT_MODE_SCALE_ASPECT = 4,         // bottom-right corner, aspect kept
-    EDIT_MODE_RESIZE_BOTTOM = 5,        // middle of the bottom side
-    EDIT_MODE_RESIZE_RIGHT = 6,         // middle of the right side
-    EDIT_MODE_DRAG_DOTS = 7,            // a grid-selected point, or any point in point drag mode
-    EDIT_MODE_ROTATE_RIGHT_VIEW = 8,    // the rotations follow the axis order: about x,
-    EDIT_MODE_ROTATE_FRONT_VIEW = 9,    // about y
-    EDIT_MODE_ROTATE_TOP_VIEW = 10,     // and about z
-    EDIT_MODE_SLANT_X = 11,             // the slants name the axis that moves: x,
-    EDIT_MODE_SLANT_Y = 12,             // y
-    EDIT_MODE_SLANT_Z = 13,             // and z
-    EDIT_MODE_PAIR_VERTICAL = 14,       // a line pair that moves up and down
-    EDIT_MODE_PAIR_HORIZONTAL = 15,     // a line pair that moves sideways
-    EDIT_MODE_PAIR_POINT = 17           // a point pair
+    EDIT_MODE_SEARCHING = -1, // transient, while the hover tests run
+    EDIT_MODE_NONE = 0, // no handle: a drag pans the view
+    EDIT_MODE_MOVE = 1, // the frame around the selection
+    EDIT_MODE_SCALE_TOP_RIGHT = 2, // free scale, bottom-left corner stays
+    EDIT_MODE_SCALE_BOTTOM_LEFT = 3, // free scale, top-right corner stays
+    EDIT_MODE_SCALE_ASPECT = 4, // bottom-right corner, aspect kept
+    EDIT_MODE_RESIZE_BOTTOM = 5, // middle of the bottom side
+    EDIT_MODE_RESIZE_RIGHT = 6, // middle of the right side
+    EDIT_MODE_DRAG_DOTS = 7, // a grid-selected point, or any point in point drag mode
+    EDIT_MODE_ROTATE_RIGHT_VIEW = 8, // the rotations follow the axis order: about x,
+    EDIT_MODE_ROTATE_FRONT_VIEW = 9, // about y
+    EDIT_MODE_ROTATE_TOP_VIEW = 10, // and about z
+    EDIT_MODE_SLANT_X = 11, // the slants name the axis that moves: x,
+    EDIT_MODE_SLANT_Y = 12, // y
+    EDIT_MODE_SLANT_Z = 13, // and z
+    EDIT_MODE_PAIR_VERTICAL = 14, // a line pair that moves up and down
+    EDIT_MODE_PAIR_HORIZONTAL = 15, // a line pair that moves sideways
+    EDIT_MODE_PAIR_POINT = 17 // a point pair
 };
 
 // A box by axis: lo[a] <= hi[a] for a box around geometry.
@@ -95,11 +95,11 @@ struct handleHit {
 struct handleQuery {
     canvasViewState view;
     editBox box{};
-    bool selected = false;                // the selection holds something
-    uint32_t selectionPoints = 0;         // the selection's point count
-    const entityBase *single = nullptr;   // the only selected element, or null
-    int pointerH = 0, pointerV = 0;       // the pointer in view pixels
-    int halves[3] = {0, 0, 0};            // half the box's extent per axis, in pixels
+    bool selected = false; // the selection holds something
+    uint32_t selectionPoints = 0; // the selection's point count
+    const entityBase *single = nullptr; // the only selected element, or null
+    int pointerH = 0, pointerV = 0; // the pointer in view pixels
+    int halves[3] = {0, 0, 0}; // half the box's extent per axis, in pixels
 };
 
 // Half an extent in pixels, rounded half away from zero and kept in the
@@ -131,8 +131,7 @@ handleHit boxHandleAt(const handleQuery &q);
 
 // Whether the point lies within tolerance pixels of the pointer in the
 // view (both window axes).
-bool dotUnderPointer(const canvasViewState &view, const geometryPoint &p, int pointerH, int pointerV,
-                     int tolerance);
+bool dotUnderPointer(const canvasViewState &view, const geometryPoint &p, int pointerH, int pointerV, int tolerance);
 
 // Point drag mode: the first transformed point under the pointer in the
 // element, its members (groups, depth first) or its attachments.
@@ -157,8 +156,8 @@ struct pairHit {
     handleCursor cursor = HANDLE_CURSOR_ARROW;
     int index = -1;
 };
-pairHit findPairAt(const entityBase &element, const canvasViewState &view, const double pointerMm[3],
-                   int pointerH, int pointerV, int tolerance);
+pairHit findPairAt(const entityBase &element, const canvasViewState &view, const double pointerMm[3], int pointerH,
+                   int pointerV, int tolerance);
 
 // ---------------------------------------------------------------------------
 // Drag steps

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t OUTLINE_BLUE = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t OUTLINE_BLUE = 0xFF0000; // 0x00BBGGRR
 constexpr uint32_t BLACK = 0x000000;
 
 // Model millimetres to window positions of one canvas, with a copy offset.
@@ -35,10 +35,9 @@ struct projector {
     double dx, dy, dz;
 
     projector(const canvasViewState &state, int parentHeight, const walkOffset &copy)
-        : view(state.view), zoom(state.zoom), offsetX(state.offsetX), offsetY(state.offsetY),
-          offsetZ(state.offsetZ), f(parentHeight), dx(copy.x), dy(copy.y), dz(copy.z)
-    {
-    }
+        : view(state.view), zoom(state.zoom), offsetX(state.offsetX), offsetY(state.offsetY), offsetZ(state.offsetZ),
+          f(parentHeight), dx(copy.x), dy(copy.y), dz(copy.z)
+    {}
 
     int px(double x) const { return canvasTruncate((x + dx) * zoom + offsetX); }
     int py(double y) const { return canvasTruncate((y + dy) * zoom + offsetY); }
@@ -83,8 +82,8 @@ struct projector {
             v2 = f - py(br.y);
             break;
         }
-        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() ||
-               v2 + margin < visible.GetTop() || v1 - margin > visible.GetBottom();
+        return u2 + margin < visible.GetLeft() || u1 - margin > visible.GetRight() || v2 + margin < visible.GetTop() ||
+               v1 - margin > visible.GetBottom();
     }
 };
 
@@ -137,7 +136,7 @@ wxImage scalePart(const wxImage &display, int fullW, int fullH, const wxRect &pa
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // What the element passes need of a 2D canvas.
 class canvasPlaneView : public noExtents {

@@ -19,7 +19,7 @@ constexpr int GUARD = 4096;
 // rasteriser never holds one enormous path.
 constexpr size_t MAX_RUN = 4096;
 
-}  // namespace
+} // namespace
 
 canvasPainter::~canvasPainter() = default;
 

@@ -70,13 +70,13 @@ private:
     bool outside(int u1, int v1, int u2, int v2) const;
 
     wxDC &dc;
-    uint32_t penColour = 0;     // the pen asked for
+    uint32_t penColour = 0; // the pen asked for
     int penWidth = 1;
     bool penChosen = false;
     uint32_t appliedColour = 0; // the pen the DC holds
     int appliedWidth = 1;
     bool penApplied = false;
-    std::vector<wxPoint> run;  // the polyline being batched
+    std::vector<wxPoint> run; // the polyline being batched
 };
 
 // Draws what marking the points leaves (forEachMarkedPiece of the element

@@ -60,7 +60,7 @@ namespace elementPassLimits {
 constexpr uint32_t DRAG_DETAIL_LIMIT = 10000;
 // Widths and radii beyond this many pixels look the same on any screen.
 constexpr double MAX_PEN_PIXELS = 1 << 15;
-}  // namespace elementPassLimits
+} // namespace elementPassLimits
 
 // The spot (laser) or tool diameter of a pen, 0.0001 mm.
 inline double penSpotSize(const penData *pen)
@@ -79,8 +79,7 @@ inline bool elementBoxValid(const entityBase *element)
            element->bottomRight.y <= element->topLeft.y && element->bottomRight.z <= element->topLeft.z;
 }
 
-template <typename View>
-class elementPasses {
+template <typename View> class elementPasses {
 public:
     // dragging: an edit drag runs on this canvas (large elements are then
     // shown by their box).
@@ -88,8 +87,7 @@ public:
     // membership and brings the selection's box up to date.
     elementPasses(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool dragging)
         : view(view), painter(painter), project(project), selectionGroup(selection), dragging(dragging)
-    {
-    }
+    {}
 
     // The three passes in drawing order from the element (the root group).
     void all(entityBase *start)
@@ -187,8 +185,8 @@ public:
         // The jumps inside the element follow every point with the jump
         // flag; they lie within its box, so an element out of sight has none
         // to show.
-        const bool hidden = !pointDragMode && elementBoxValid(element) &&
-                            view.at(at).boxOutside(element, 2, painter.visible);
+        const bool hidden =
+            !pointDragMode && elementBoxValid(element) && view.at(at).boxOutside(element, 2, painter.visible);
         if (!drawsJumps || hidden) {
             lastJumpPoint = n > 1 ? project(points[n - 1]) : start;
             return;
@@ -316,7 +314,7 @@ public:
 
         if (pointDragMode && element->type != ENTITY_TYPE_SCANNER_BITMAP && points &&
             selectionGroup.contains(element)) {
-            painter.setPen(0xFF0000, 1);  // blue, 0x00BBGGRR
+            painter.setPen(0xFF0000, 1); // blue, 0x00BBGGRR
             painter.setTransparentBrush();
             view.pointMarkers(painter, element, at);
         }
@@ -382,10 +380,7 @@ void drawElementPass(View &view, canvasPainter &painter, projectData *project, e
 struct noExtents {
     void endRuns() {}
     void beginElement(entityBase *) {}
-    template <typename Projector>
-    void elementDrawn(entityBase *, Projector &)
-    {
-    }
+    template <typename Projector> void elementDrawn(entityBase *, Projector &) {}
     void enteringGroup(entityBase *) {}
     void enteredGroup(entityBase *) {}
     void leftGroup(entityBase *) {}

@@ -1,9 +1,9 @@
 #include "canvas/entityMoveGroupNotebookPage.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "model/entityMoveGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
@@ -159,8 +159,8 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
         axisGrid->Add(head, wxGBPosition(c + 1, 0), wxDefaultSpan, centred);
         columnControls[c]->push_back(head);
         for (int s = 0; s < 6; ++s) {
-            wxRadioButton *button = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                                      wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
+            wxRadioButton *button = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                                      s == 0 ? wxRB_GROUP : 0);
             button->SetLabel(axisNames[s]);
             button->SetValue(false);
             button->Bind(wxEVT_RADIOBUTTON, &entityMoveGroupNotebookPage::OnCommand, this);
@@ -210,7 +210,7 @@ void entityMoveGroupNotebookPage::UpdateControlStates()
     moveX->SetValue(radial ? false : (p.mode & MOVE_MODE_X) != 0);
     moveY->SetValue(radial ? false : (p.mode & MOVE_MODE_Y) != 0);
     moveRadial->SetValue(radial);
-    order->SetSelection((p.options & MOVE_OPTION_LEFT_TO_RIGHT)    ? 0
+    order->SetSelection((p.options & MOVE_OPTION_LEFT_TO_RIGHT)   ? 0
                         : (p.options & MOVE_OPTION_RIGHT_TO_LEFT) ? 1
                         : (p.options & MOVE_OPTION_ZIGZAG_LEFT)   ? 2
                                                                   : 3);
@@ -266,8 +266,8 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
 #if !QV_EDITION_TOOL
     p.keystone = thousandths(keystone->GetValue(25.0, 200.0));
 #endif
-    p.options &= ~(MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RIGHT_TO_LEFT | MOVE_OPTION_ZIGZAG_LEFT |
-                   MOVE_OPTION_ZIGZAG_RIGHT);
+    p.options &=
+        ~(MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RIGHT_TO_LEFT | MOVE_OPTION_ZIGZAG_LEFT | MOVE_OPTION_ZIGZAG_RIGHT);
     static const uint32_t orders[4] = {MOVE_OPTION_LEFT_TO_RIGHT, MOVE_OPTION_RIGHT_TO_LEFT, MOVE_OPTION_ZIGZAG_LEFT,
                                        MOVE_OPTION_ZIGZAG_RIGHT};
     p.options |= orders[std::max(0, std::min(3, order->GetSelection()))];
@@ -308,7 +308,10 @@ void entityMoveGroupNotebookPage::OnCommand(wxCommandEvent &event)
     ApplyChange(event.GetId());
 }
 
-void entityMoveGroupNotebookPage::OnSpin(wxCommandEvent &event) { ApplyChange(event.GetId()); }
+void entityMoveGroupNotebookPage::OnSpin(wxCommandEvent &event)
+{
+    ApplyChange(event.GetId());
+}
 
 void entityMoveGroupNotebookPage::OnKillFocus(wxFocusEvent &event)
 {

@@ -1,7 +1,5 @@
 #include "canvas/entitySliceGroupNotebookPage.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/entitySliceGroup.h"
@@ -9,6 +7,8 @@
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
@@ -28,20 +28,22 @@
 wxBEGIN_EVENT_TABLE(entitySliceGroupNotebookPage, customNotebookPage)
     EVT_SCROLL(entitySliceGroupNotebookPage::OnScroll)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
+    namespace
+{
+    // Raised for as long as the page sets a control itself.
+    struct guardScope {
+        uint8_t &flag;
+        explicit guardScope(uint8_t &f) : flag(f) { flag = 1; }
+        ~guardScope() { flag = 0; }
+    };
 
-// Raised for as long as the page sets a control itself.
-struct guardScope {
-    uint8_t &flag;
-    explicit guardScope(uint8_t &f) : flag(f) { flag = 1; }
-    ~guardScope() { flag = 0; }
-};
-
-
-// Millimetres to whole micrometres, halves away from zero.
-uint32_t micrometres(double mm) { return static_cast<uint32_t>(std::floor(mm * 1000.0 + 0.5)); }
+    // Millimetres to whole micrometres, halves away from zero.
+    uint32_t micrometres(double mm)
+    {
+        return static_cast<uint32_t>(std::floor(mm * 1000.0 + 0.5));
+    }
 
 } // namespace
 
@@ -75,8 +77,8 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook)
     grid->Add(offsetUnit, wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
 
     auto radio = [this](const wxString &text, bool first) {
-        auto *button = new wxRadioButton(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                                         first ? wxRB_GROUP : 0);
+        auto *button =
+            new wxRadioButton(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
         button->Bind(wxEVT_RADIOBUTTON, &entitySliceGroupNotebookPage::OnCommand, this);
         return button;
     };
@@ -278,7 +280,7 @@ void entitySliceGroupNotebookPage::UpdateControls()
     }
     const bool mesh = entity->hasMesh();
     for (wxWindow *w : std::initializer_list<wxWindow *>{distance, offset, distanceLabel, distanceUnit, offsetLabel,
-                                                           offsetUnit, showMesh, fromTop, fromBottom, flat})
+                                                         offsetUnit, showMesh, fromTop, fromBottom, flat})
         w->Enable(mesh);
     if (is3DAvailable(entity->project))
         real3D->Enable(mesh);

@@ -1,10 +1,10 @@
 #include "canvas/entitySplitGroupNotebookPage.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
@@ -51,8 +51,8 @@ wxComboBox *entitySplitGroupNotebookPage::choice(std::initializer_list<const cha
 // A row of label, number and unit in columns 1-3; the label and unit are
 // handed back for enabling.
 tovaFloatCtrl *entitySplitGroupNotebookPage::numberRow(wxGridBagSizer *grid, int row, const char *text,
-                                                        const char *unit, wxStaticText **labelOut,
-                                                        wxStaticText **unitOut)
+                                                       const char *unit, wxStaticText **labelOut,
+                                                       wxStaticText **unitOut)
 {
     wxStaticText *name = label(text);
     tovaFloatCtrl *field = number();
@@ -140,8 +140,8 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     static const char *const names[6] = {"A", "B", "C", "A", "B", "C"};
     for (int role = 0; role < 3; ++role)
         for (int s = 0; s < 6; ++s) {
-            axes[role][s] = new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize,
-                                              s == 0 ? wxRB_GROUP : 0);
+            axes[role][s] =
+                new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
             axes[role][s]->SetValue(false);
             axes[role][s]->Bind(wxEVT_RADIOBUTTON, &entitySplitGroupNotebookPage::OnCommand, this);
             axisGrid->Add(axes[role][s], wxGBPosition(s + 1, role + 1));
@@ -197,7 +197,7 @@ void entitySplitGroupNotebookPage::UpdateControls()
     splitRadial->SetValue(radial);
     invert->SetValue(p.options & SPLIT_OPTION_INVERT);
     gaps->SetValue(p.options & SPLIT_OPTION_GAPS);
-    order->SetSelection((p.options & SPLIT_OPTION_LEFT_TO_RIGHT)    ? 0
+    order->SetSelection((p.options & SPLIT_OPTION_LEFT_TO_RIGHT)   ? 0
                         : (p.options & SPLIT_OPTION_RIGHT_TO_LEFT) ? 1
                         : (p.options & SPLIT_OPTION_ZIGZAG_LEFT)   ? 2
                                                                    : 3);
@@ -259,8 +259,8 @@ void entitySplitGroupNotebookPage::ApplyChange(int id)
 #endif
     p.options &= ~(SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_RIGHT_TO_LEFT | SPLIT_OPTION_ZIGZAG_LEFT |
                    SPLIT_OPTION_ZIGZAG_RIGHT);
-    static const uint32_t orders[4] = {SPLIT_OPTION_LEFT_TO_RIGHT, SPLIT_OPTION_RIGHT_TO_LEFT,
-                                       SPLIT_OPTION_ZIGZAG_LEFT, SPLIT_OPTION_ZIGZAG_RIGHT};
+    static const uint32_t orders[4] = {SPLIT_OPTION_LEFT_TO_RIGHT, SPLIT_OPTION_RIGHT_TO_LEFT, SPLIT_OPTION_ZIGZAG_LEFT,
+                                       SPLIT_OPTION_ZIGZAG_RIGHT};
     p.options |= orders[std::max(0, std::min(3, order->GetSelection()))];
     setBit(p.options, SPLIT_OPTION_TOP_TO_BOTTOM, vertical->GetSelection() == 0);
     setBit(p.options, SPLIT_OPTION_RADIAL_HORIZONTAL, direction->GetSelection() == 0);

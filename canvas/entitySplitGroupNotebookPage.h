@@ -34,7 +34,7 @@ public:
     wxCheckBox *splitX, *splitY, *splitRadial, *invert, *gaps;
     tovaFloatCtrl *distanceX, *distanceY, *diameter, *angle, *keystone, *speed, *overlap;
     wxComboBox *direction, *keystoneSide, *order, *vertical;
-    wxRadioButton *axes[3][6];  // role (X, Y, rotation), selector
+    wxRadioButton *axes[3][6]; // role (X, Y, rotation), selector
 
 private:
     wxStaticText *label(const wxString &text);
@@ -42,8 +42,8 @@ private:
     wxStaticText *plainLabel(const wxString &text);
     tovaFloatCtrl *number();
     wxComboBox *choice(std::initializer_list<const char *> entries);
-    tovaFloatCtrl *numberRow(wxGridBagSizer *grid, int row, const char *text, const char *unit,
-                             wxStaticText **labelOut, wxStaticText **unitOut);
+    tovaFloatCtrl *numberRow(wxGridBagSizer *grid, int row, const char *text, const char *unit, wxStaticText **labelOut,
+                             wxStaticText **unitOut);
 
     wxWindow *xControls[4], *yControls[4], *radialControls[12];
     wxStaticText *orderLabel, *headX, *headY, *headRotation;

@@ -114,16 +114,15 @@ entityBase *findElementIn(entityGroup *root, const double p[3], double tolerance
             if (!attachments)
                 continue;
             for (const entityBase *attachment : attachments->children)
-                if (attachment->type == ENTITY_TYPE_ADDITIONAL &&
-                    hitTestElement(attachment, p, tolerance, axisMask))
+                if (attachment->type == ENTITY_TYPE_ADDITIONAL && hitTestElement(attachment, p, tolerance, axisMask))
                     return child;
         }
     }
 #if !QV_EDITION_TOOL
     if (includeBitmaps) {
         for (entityBase *child : root->children)
-            if (child->type == ENTITY_TYPE_SCANNER_BITMAP && child->topLeft.x <= p[0] &&
-                p[0] <= child->bottomRight.x && child->bottomRight.y <= p[1] && p[1] <= child->topLeft.y)
+            if (child->type == ENTITY_TYPE_SCANNER_BITMAP && child->topLeft.x <= p[0] && p[0] <= child->bottomRight.x &&
+                child->bottomRight.y <= p[1] && p[1] <= child->topLeft.y)
                 return child;
     }
 #else

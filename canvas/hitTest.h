@@ -11,11 +11,7 @@
 class entityBase;
 class entityGroup;
 
-enum : int {
-    HIT_AXIS_X = 1,
-    HIT_AXIS_Y = 2,
-    HIT_AXIS_Z = 4
-};
+enum : int { HIT_AXIS_X = 1, HIT_AXIS_Y = 2, HIT_AXIS_Z = 4 };
 
 // The axis mask of a view kind (VIEW_TOP 3, VIEW_RIGHT 6, VIEW_FRONT 5);
 // 0 for any other view, which hits nothing.

@@ -1,10 +1,10 @@
 #include "canvas/propertyPanel.h"
 
+#include "canvas/DrawCanvas.h"
+#include "canvas/coordinateGridTable.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
-#include "canvas/DrawCanvas.h"
-#include "canvas/coordinateGridTable.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,7 +18,7 @@
 namespace {
 
 #if QV_EDITION_TOOL
-constexpr int AXES = 2;  // no Z controls
+constexpr int AXES = 2; // no Z controls
 #else
 constexpr int AXES = 3;
 #endif
@@ -27,11 +27,14 @@ const char *const axisNames[3] = {"X", "Y", "Z"};
 const wxSize fieldSize(70, -1);
 constexpr int DECIMALS = 4;
 
-wxGridBagSizer *newPageSizer() { return new wxGridBagSizer(4, 4); }
+wxGridBagSizer *newPageSizer()
+{
+    return new wxGridBagSizer(4, 4);
+}
 
 // A label: default style, centred vertically, no border.
-wxStaticText *addLabel(wxWindow *page, wxGridBagSizer *sizer, const wxString &text, int row, int col,
-                       int colSpan = 1, int flags = wxALIGN_CENTER_VERTICAL)
+wxStaticText *addLabel(wxWindow *page, wxGridBagSizer *sizer, const wxString &text, int row, int col, int colSpan = 1,
+                       int flags = wxALIGN_CENTER_VERTICAL)
 {
     wxStaticText *label = new wxStaticText(page, wxID_ANY, text);
     sizer->Add(label, wxGBPosition(row, col), wxGBSpan(1, colSpan), flags, 0);
@@ -54,8 +57,7 @@ tovaFloatCtrl *newField(wxWindow *page, long style, double value)
 }
 
 // A number field that applies on Enter and when it loses the focus.
-tovaFloatCtrl *addEditField(wxWindow *page, wxGridBagSizer *sizer, int row, int col, double value,
-                            DrawCanvas *canvas)
+tovaFloatCtrl *addEditField(wxWindow *page, wxGridBagSizer *sizer, int row, int col, double value, DrawCanvas *canvas)
 {
     tovaFloatCtrl *field = newField(page, wxTE_PROCESS_ENTER, value);
     sizer->Add(field, wxGBPosition(row, col), wxGBSpan(1, 1), wxEXPAND, 0);
@@ -65,9 +67,8 @@ tovaFloatCtrl *addEditField(wxWindow *page, wxGridBagSizer *sizer, int row, int 
 }
 
 // Label, one field per axis and an optional unit label after the last axis.
-void addFieldRow(wxWindow *page, wxGridBagSizer *sizer, int row, const char *text, double value,
-                 const char *unit, wxStaticText *&label, tovaFloatCtrl *(&fields)[3], wxStaticText **unitLabel,
-                 DrawCanvas *canvas)
+void addFieldRow(wxWindow *page, wxGridBagSizer *sizer, int row, const char *text, double value, const char *unit,
+                 wxStaticText *&label, tovaFloatCtrl *(&fields)[3], wxStaticText **unitLabel, DrawCanvas *canvas)
 {
     label = addLabel(page, sizer, translate(text), row, 0);
     for (int axis = 0; axis < AXES; ++axis)
@@ -79,19 +80,17 @@ void addFieldRow(wxWindow *page, wxGridBagSizer *sizer, int row, const char *tex
 } // namespace
 
 propertyPanel::propertyPanel()
-    : mirrorLabel(nullptr), mirrorButtons(), centerLabel(nullptr), centerButtons(), scaleLabel(nullptr),
-      scaleFields(), topLeftLabel(nullptr), topLeftFields(), topLeftUnit(nullptr), bottomRightLabel(nullptr),
-      bottomRightFields(), bottomRightUnit(nullptr), sizeLabel(nullptr), sizeFields(), sizeUnit(nullptr),
-      rotationLabel(nullptr), rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr), grid(nullptr), gridTable(nullptr),
+    : mirrorLabel(nullptr), mirrorButtons(), centerLabel(nullptr), centerButtons(), scaleLabel(nullptr), scaleFields(),
+      topLeftLabel(nullptr), topLeftFields(), topLeftUnit(nullptr), bottomRightLabel(nullptr), bottomRightFields(),
+      bottomRightUnit(nullptr), sizeLabel(nullptr), sizeFields(), sizeUnit(nullptr), rotationLabel(nullptr),
+      rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr), grid(nullptr), gridTable(nullptr),
       elementPage(nullptr), typeLabel(nullptr), typeText(nullptr), nameLabel(nullptr), nameText(nullptr),
       layerLabel(nullptr), layerChoice(nullptr), penLabel(nullptr), penChoice(nullptr), editButton(nullptr),
-      processGeometryBox(nullptr), referenceCopiesLabel(nullptr), copyColumnLabels(), countLabel(nullptr),
-      countSpins(), distanceLabel(nullptr), distanceFields(), distanceUnit(nullptr), vectorsLabel(nullptr),
-      vectorsText(nullptr), lineLengthLabel(nullptr), lineLengthField(nullptr), lineLengthUnit(nullptr),
-      processTimeLabel(nullptr), processTimeField(nullptr), processTimeUnit(nullptr), layerPage(nullptr),
-      allLayersBox(nullptr), layerNameFields()
-{
-}
+      processGeometryBox(nullptr), referenceCopiesLabel(nullptr), copyColumnLabels(), countLabel(nullptr), countSpins(),
+      distanceLabel(nullptr), distanceFields(), distanceUnit(nullptr), vectorsLabel(nullptr), vectorsText(nullptr),
+      lineLengthLabel(nullptr), lineLengthField(nullptr), lineLengthUnit(nullptr), processTimeLabel(nullptr),
+      processTimeField(nullptr), processTimeUnit(nullptr), layerPage(nullptr), allLayersBox(nullptr), layerNameFields()
+{}
 
 void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *canvas)
 {
@@ -206,8 +205,8 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
     editButton = addButton(page, sizer, translate("Edit"), 3, 3);
     editButton->Bind(wxEVT_BUTTON, &DrawCanvas::OnPanelCommand, canvas);
 
-    processGeometryBox = new wxCheckBox(page, wxID_ANY, translate("Process geometry"), wxDefaultPosition,
-                                        wxDefaultSize, 0);
+    processGeometryBox =
+        new wxCheckBox(page, wxID_ANY, translate("Process geometry"), wxDefaultPosition, wxDefaultSize, 0);
     sizer->Add(processGeometryBox, wxGBPosition(4, 0), wxGBSpan(1, 5), wxEXPAND, 0);
     processGeometryBox->Bind(wxEVT_CHECKBOX, &DrawCanvas::OnPanelCommand, canvas);
 
@@ -220,8 +219,8 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
     for (int axis = 0; axis < AXES; ++axis) {
         // GTK's spin buttons need more than the 70 pixels of the other
         // fields (entry and two buttons): they keep their natural width.
-        wxSpinCtrl *spin = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                          wxSP_ARROW_KEYS, 1, 100, 1, "wxSpinCtrl");
+        wxSpinCtrl *spin = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                          1, 100, 1, "wxSpinCtrl");
         countSpins[axis] = spin;
         sizer->Add(spin, wxGBPosition(7, axis + 1), wxGBSpan(1, 1), wxEXPAND, 0);
         spin->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
@@ -265,8 +264,8 @@ void propertyPanel::buildLayerPage(wxWindow *parent, DrawCanvas *canvas)
         sizer->Add(box, wxGBPosition(layer + 1, 0), wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL, 0);
         box->Bind(wxEVT_CHECKBOX, &DrawCanvas::OnPanelCommand, canvas);
 
-        wxTextCtrl *name = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                          wxTE_PROCESS_ENTER);
+        wxTextCtrl *name =
+            new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         layerNameFields[layer] = name;
         sizer->Add(name, wxGBPosition(layer + 1, 1), wxGBSpan(1, 1), wxEXPAND, 0);
         name->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
@@ -301,18 +300,28 @@ std::vector<wxWindow *> propertyPanel::geometryAndElementControls() const
         add(rotationFields[axis]);
     }
     add(grid);
-    for (wxWindow *w :
-         {static_cast<wxWindow *>(typeLabel), static_cast<wxWindow *>(typeText), static_cast<wxWindow *>(nameLabel),
-          static_cast<wxWindow *>(nameText), static_cast<wxWindow *>(layerLabel),
-          static_cast<wxWindow *>(layerChoice), static_cast<wxWindow *>(penLabel),
-          static_cast<wxWindow *>(penChoice), static_cast<wxWindow *>(editButton),
-          static_cast<wxWindow *>(processGeometryBox), static_cast<wxWindow *>(referenceCopiesLabel),
-          static_cast<wxWindow *>(countLabel), static_cast<wxWindow *>(distanceLabel),
-          static_cast<wxWindow *>(distanceUnit), static_cast<wxWindow *>(vectorsLabel),
-          static_cast<wxWindow *>(vectorsText), static_cast<wxWindow *>(lineLengthLabel),
-          static_cast<wxWindow *>(lineLengthField), static_cast<wxWindow *>(lineLengthUnit),
-          static_cast<wxWindow *>(processTimeLabel), static_cast<wxWindow *>(processTimeField),
-          static_cast<wxWindow *>(processTimeUnit)})
+    for (wxWindow *w : {static_cast<wxWindow *>(typeLabel),
+                        static_cast<wxWindow *>(typeText),
+                        static_cast<wxWindow *>(nameLabel),
+                        static_cast<wxWindow *>(nameText),
+                        static_cast<wxWindow *>(layerLabel),
+                        static_cast<wxWindow *>(layerChoice),
+                        static_cast<wxWindow *>(penLabel),
+                        static_cast<wxWindow *>(penChoice),
+                        static_cast<wxWindow *>(editButton),
+                        static_cast<wxWindow *>(processGeometryBox),
+                        static_cast<wxWindow *>(referenceCopiesLabel),
+                        static_cast<wxWindow *>(countLabel),
+                        static_cast<wxWindow *>(distanceLabel),
+                        static_cast<wxWindow *>(distanceUnit),
+                        static_cast<wxWindow *>(vectorsLabel),
+                        static_cast<wxWindow *>(vectorsText),
+                        static_cast<wxWindow *>(lineLengthLabel),
+                        static_cast<wxWindow *>(lineLengthField),
+                        static_cast<wxWindow *>(lineLengthUnit),
+                        static_cast<wxWindow *>(processTimeLabel),
+                        static_cast<wxWindow *>(processTimeField),
+                        static_cast<wxWindow *>(processTimeUnit)})
         add(w);
     for (int axis = 0; axis < 3; ++axis) {
         add(copyColumnLabels[axis]);

@@ -64,11 +64,11 @@ public:
     tovaFloatCtrl *sizeFields[3];
     wxStaticText *sizeUnit;
     wxStaticText *rotationLabel;
-    tovaFloatCtrl *rotationFields[3];  // about x, y, z
+    tovaFloatCtrl *rotationFields[3]; // about x, y, z
     wxStaticText *rotationUnit;
     wxStaticText *coordinatesLabel;
-    wxGrid *grid;  // the global coordinatesGrid of this panel
-    coordinateGridTable *gridTable;  // the grid's rows; owned by the grid
+    wxGrid *grid; // the global coordinatesGrid of this panel
+    coordinateGridTable *gridTable; // the grid's rows; owned by the grid
 
     // Element page ("Element").
     wxWindow *elementPage;

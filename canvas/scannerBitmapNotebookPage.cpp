@@ -3,10 +3,10 @@
 // The tool edition has no scanner bitmap.
 #if !QV_EDITION_TOOL
 
-#include "widgets/tovaFloatCtrl.h"
 #include "model/entityScannerBitmap.h"
 #include "model/hostServices.h"
 #include "model/rasterFilters.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -23,12 +23,10 @@
 wxBEGIN_EVENT_TABLE(scannerBitmapNotebookPage, customNotebookPage)
     EVT_SCROLL(scannerBitmapNotebookPage::OnScroll)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
-
-
-} // namespace
+    namespace
+{} // namespace
 
 scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title)
     : customNotebookPage(notebook), entity(nullptr)
@@ -36,8 +34,8 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
     SetName(title);
     auto *grid = new wxGridBagSizer(2, 2);
     auto radio = [this](const char *text, long style) {
-        auto *button = new wxRadioButton(this, wxID_ANY, host().translate(text), wxDefaultPosition,
-                                         wxDefaultSize, style);
+        auto *button =
+            new wxRadioButton(this, wxID_ANY, host().translate(text), wxDefaultPosition, wxDefaultSize, style);
         button->Bind(wxEVT_RADIOBUTTON, &scannerBitmapNotebookPage::OnCommand, this);
         return button;
     };
@@ -88,8 +86,8 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
 
 void scannerBitmapNotebookPage::SetEntity(entityBase *element)
 {
-    entity = element && element->type == ENTITY_TYPE_SCANNER_BITMAP ? static_cast<entityScannerBitmap *>(element)
-                                                                     : nullptr;
+    entity =
+        element && element->type == ENTITY_TYPE_SCANNER_BITMAP ? static_cast<entityScannerBitmap *>(element) : nullptr;
     UpdateControls();
     Layout();
 }
@@ -109,7 +107,7 @@ void scannerBitmapNotebookPage::UpdateControls()
         greyscale->SetValue(true);
         break;
     default:
-        break;  // the buttons stay as they are
+        break; // the buttons stay as they are
     }
     biDirectional->SetValue((entity->bitmapMode & 0x10) != 0);
     bottomToTop->SetValue((entity->bitmapMode & 0x20) != 0);

@@ -15,7 +15,7 @@ bool isFiniteValue(double v)
     return std::isfinite(v);
 }
 
-}  // namespace
+} // namespace
 
 geometryPoint view3DAreaCentre(const canvasArea &area)
 {
@@ -99,7 +99,8 @@ bool view3DFitFactor(const view3DState &state, const view3DExtent &extent, int w
 {
     if (w <= 0 || h <= 0 || extent.empty() || !(state.zoom > 0))
         return false;
-    if (!isFiniteValue(extent.minX) || !isFiniteValue(extent.maxX) || !isFiniteValue(extent.minY) || !isFiniteValue(extent.maxY))
+    if (!isFiniteValue(extent.minX) || !isFiniteValue(extent.maxX) || !isFiniteValue(extent.minY) ||
+        !isFiniteValue(extent.maxY))
         return false;
     const double bw = extent.maxX - extent.minX;
     const double bh = extent.maxY - extent.minY;

@@ -70,7 +70,7 @@ struct view3DExtent {
 // What the 3D view maths reads and writes of a canvas.
 struct view3DState {
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    double zoom = 4.0;  // pixels per view millimetre; the 3D view keeps 4
+    double zoom = 4.0; // pixels per view millimetre; the 3D view keeps 4
     int offsetX = 250;
     int offsetY = 0;
 };

@@ -11,11 +11,11 @@
 // View kinds of a canvas and view modes of the switcher share one code
 // space; VIEW_SPLIT is a switcher mode only.
 enum : int {
-    VIEW_TOP = 1,     // x right, y up
-    VIEW_RIGHT = 2,   // y right, z up
-    VIEW_FRONT = 4,   // x right, z up
+    VIEW_TOP = 1, // x right, y up
+    VIEW_RIGHT = 2, // y right, z up
+    VIEW_FRONT = 4, // x right, z up
     VIEW_3D = 8,
-    VIEW_SPLIT = 15   // all four views in a 2 x 2 grid
+    VIEW_SPLIT = 15 // all four views in a 2 x 2 grid
 };
 
 // Model axes as indices (x, y, z of a point, offsetX/Y/Z of a view).
@@ -23,18 +23,18 @@ enum : int { AXIS_X = 0, AXIS_Y = 1, AXIS_Z = 2 };
 
 struct viewAxes {
     int view;
-    int horizontal;  // model axis that grows to the right on screen
-    int vertical;    // model axis that grows upwards on screen
-    int depth;       // the axis the view looks along
+    int horizontal; // model axis that grows to the right on screen
+    int vertical; // model axis that grows upwards on screen
+    int depth; // the axis the view looks along
     // +1 when horizontal x vertical = +depth (the depth axis points at the
     // viewer), -1 when it points away. A rotation by turnSign x a about the
     // depth axis turns the picture the same way on screen in every view.
     int turnSign;
     // Which handle wins where two overlap on a tiny box; the order differs
     // per view and users know it.
-    bool topRightCornerFirst;  // free-scale corners: top right before bottom left
-    bool rightSideFirst;       // resize: right side before bottom side
-    bool topSlantFirst;        // slant: top side before left side
+    bool topRightCornerFirst; // free-scale corners: top right before bottom left
+    bool rightSideFirst; // resize: right side before bottom side
+    bool topSlantFirst; // slant: top side before left side
 };
 
 // The table itself. The handle order flags: the front view tests the

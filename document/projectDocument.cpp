@@ -30,7 +30,8 @@ public:
         : record(*document.record), wasSaved(document.record->projectSaved), wasEmpty(document.record->projectEmpty)
     {
         projectData *project = document.record;
-        std::memcpy(static_cast<projectRecord *>(&settings), static_cast<projectRecord *>(project), sizeof(projectRecord));
+        std::memcpy(static_cast<projectRecord *>(&settings), static_cast<projectRecord *>(project),
+                    sizeof(projectRecord));
         pens.swap(project->pens);
         if (project->rootGroup) {
             elements = project->rootGroup->children;
@@ -63,7 +64,8 @@ public:
             delete pen;
         project->pens.clear();
         pens.swap(project->pens);
-        std::memcpy(static_cast<projectRecord *>(project), static_cast<projectRecord *>(&settings), sizeof(projectRecord));
+        std::memcpy(static_cast<projectRecord *>(project), static_cast<projectRecord *>(&settings),
+                    sizeof(projectRecord));
 #if !QV_EDITION_TOOL
         project->cardConfig = cardConfig;
         project->motionConfig1 = motionConfig1;
@@ -167,13 +169,31 @@ projectDocument::~projectDocument()
     selectionGroup->clearList();
 }
 
-entityGroup &projectDocument::selection() const { return *selectionGroup; }
+entityGroup &projectDocument::selection() const
+{
+    return *selectionGroup;
+}
 
-bool projectDocument::saved() const { return record->projectSaved; }
-bool projectDocument::empty() const { return record->projectEmpty; }
-void projectDocument::setSaved(bool saved) { record->projectSaved = saved; }
-void projectDocument::setEmpty(bool empty) { record->projectEmpty = empty; }
-bool projectDocument::holdsUnsavedWork() const { return !record->projectEmpty && !record->projectSaved; }
+bool projectDocument::saved() const
+{
+    return record->projectSaved;
+}
+bool projectDocument::empty() const
+{
+    return record->projectEmpty;
+}
+void projectDocument::setSaved(bool saved)
+{
+    record->projectSaved = saved;
+}
+void projectDocument::setEmpty(bool empty)
+{
+    record->projectEmpty = empty;
+}
+bool projectDocument::holdsUnsavedWork() const
+{
+    return !record->projectEmpty && !record->projectSaved;
+}
 
 wxString projectDocument::layerName(int layer) const
 {
@@ -226,7 +246,10 @@ wxString projectDocument::filePath() const
     return directory + wxFILE_SEP_PATH + name;
 }
 
-void projectDocument::setFilePath(const wxString &path) { setFile(wxPathOnly(path), wxFileNameFromPath(path)); }
+void projectDocument::setFilePath(const wxString &path)
+{
+    setFile(wxPathOnly(path), wxFileNameFromPath(path));
+}
 
 void projectDocument::setFile(const wxString &fileDirectory, const wxString &fileName)
 {
@@ -439,7 +462,10 @@ bool projectDocument::saveAs(documentUi &ui)
 }
 
 #if !QV_EDITION_TOOL
-bool projectDocument::saveDefaultConfiguration() { return save(vadoProject::userDefaultsPath(), true); }
+bool projectDocument::saveDefaultConfiguration()
+{
+    return save(vadoProject::userDefaultsPath(), true);
+}
 
 bool projectDocument::loadDefaultConfiguration(documentUi &ui)
 {

@@ -63,17 +63,17 @@ constexpr int DOCUMENT_LAYER_COUNT = 10;
 
 // What the geometry reduction dialog asks for.
 struct reduceParams {
-    double minLineLength;  // mm, 0.0001 ... 100
-    double minAngle;       // degrees, 0.0001 ... 45
-    uint32_t flags;        // bit 0 remove short lines, bit 1 remove points in small angles
+    double minLineLength; // mm, 0.0001 ... 100
+    double minAngle; // degrees, 0.0001 ... 45
+    uint32_t flags; // bit 0 remove short lines, bit 1 remove points in small angles
 };
 
 // What the extrusion dialog asks for.
 struct extrudeParams {
-    double distance;    // mm, 0.0001 ... 100
-    double length;      // mm, 0.0002 ... 1000
-    uint8_t axis;       // 1 x, 2 y, 3 z
-    uint8_t direction;  // 1 positive, 2 negative
+    double distance; // mm, 0.0001 ... 100
+    double length; // mm, 0.0002 ... 1000
+    uint8_t axis; // 1 x, 2 y, 3 z
+    uint8_t direction; // 1 positive, 2 negative
 };
 
 // An element plug-in's interactive creation of an element, shared by every

@@ -6,41 +6,60 @@
 #include "dxf/dxfrMatrix4.h"
 #include "dxf/dxfrOutput.h"
 
-bool dxfrArc::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrArc::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     switch (code) {
-    case 10: centre_.x = value.asDouble(); return true;
-    case 20: centre_.y = value.asDouble(); return true;
-    case 30: centre_.z = value.asDouble(); return true;
-    case 40: radius_ = value.asDouble(); return true;
-    case 50: startAngle_ = value.asDouble(); return true;
-    case 51: endAngle_ = value.asDouble(); return true;
+    case 10:
+        centre_.x = value.asDouble();
+        return true;
+    case 20:
+        centre_.y = value.asDouble();
+        return true;
+    case 30:
+        centre_.z = value.asDouble();
+        return true;
+    case 40:
+        radius_ = value.asDouble();
+        return true;
+    case 50:
+        startAngle_ = value.asDouble();
+        return true;
+    case 51:
+        endAngle_ = value.asDouble();
+        return true;
     case 100:
         if (value.text && std::strcmp(value.text, "AcDbArc") == 0)
             return true;
         return dxfrExtrusionEntity::takeRecord(code, value, pool);
-    default: return dxfrExtrusionEntity::takeRecord(code, value, pool);
+    default:
+        return dxfrExtrusionEntity::takeRecord(code, value, pool);
     }
 }
 
-bool dxfrArc::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrArc::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (index == 0) {
         switch (code) {
-        case 10: return answerReal(centre_.x, out);
-        case 20: return answerReal(centre_.y, out);
-        case 30: return answerReal(centre_.z, out);
-        case 40: return answerReal(radius_, out);
-        case 50: return answerReal(startAngle_, out);
-        case 51: return answerReal(endAngle_, out);
-        default: break;
+        case 10:
+            return answerReal(centre_.x, out);
+        case 20:
+            return answerReal(centre_.y, out);
+        case 30:
+            return answerReal(centre_.z, out);
+        case 40:
+            return answerReal(radius_, out);
+        case 50:
+            return answerReal(startAngle_, out);
+        case 51:
+            return answerReal(endAngle_, out);
+        default:
+            break;
         }
     }
     return dxfrExtrusionEntity::findValue(code, out, index);
 }
 
-bool dxfrArc::arcPoints(const dxfrVec3& centre, double radius, double s, double e, int segmentCount,
-                        dxfrVec3Array& out)
+bool dxfrArc::arcPoints(const dxfrVec3 &centre, double radius, double s, double e, int segmentCount, dxfrVec3Array &out)
 {
     if (!std::isfinite(s) || !std::isfinite(e) || !std::isfinite(radius))
         return false;
@@ -96,8 +115,8 @@ int dxfrArc::stepsFor(double sweepDegrees, int segmentsPerTurn)
     return wanted > perTurn ? perTurn : static_cast<int>(wanted);
 }
 
-int dxfrArc::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfrVec3& extrusion,
-                            double& thickness) const
+int dxfrArc::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &extrusion,
+                            double &thickness) const
 {
     handOut(extrusion, thickness);
     if (!arcPoints(centre_, radius_, startAngle_, endAngle_, segmentCount_, vertices))
@@ -105,7 +124,7 @@ int dxfrArc::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfr
     return tessLines;
 }
 
-bool dxfrArc::writeOwnFields(dxfrOutput& out) const
+bool dxfrArc::writeOwnFields(dxfrOutput &out) const
 {
     if (!(out.writePoint(10, centre_) && out.writeReal(40, radius_)))
         return false;

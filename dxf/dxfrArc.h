@@ -11,11 +11,11 @@ public:
 
     int32_t kind() const override { return dxfrKindArc; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindArc || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "ARC"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "ARC"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const dxfrVec3& centre() const { return centre_; }
+    const dxfrVec3 &centre() const { return centre_; }
     double radius() const { return radius_; }
     double startAngle() const { return startAngle_; }
     double endAngle() const { return endAngle_; }
@@ -28,8 +28,8 @@ public:
     // number of turns apart make a full circle. A zero radius or equal
     // angles give the single start point. Appends nothing and returns false
     // for angles or radius that are not finite.
-    static bool arcPoints(const dxfrVec3& centre, double radius, double startDegrees, double endDegrees,
-                          int segmentCount, dxfrVec3Array& out);
+    static bool arcPoints(const dxfrVec3 &centre, double radius, double startDegrees, double endDegrees,
+                          int segmentCount, dxfrVec3Array &out);
     // The counter-clockwise sweep from start to end in degrees, in 0..360
     // (see arcPoints); not finite for angles too large to tell.
     static double sweepOf(double startDegrees, double endDegrees);
@@ -40,9 +40,9 @@ public:
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     dxfrVec3 centre_{0, 0, 0};

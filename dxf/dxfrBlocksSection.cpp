@@ -4,14 +4,14 @@
 
 #include "dxf/dxfrInput.h"
 
-bool dxfrBlocksSection::read(dxfrInput& in)
+bool dxfrBlocksSection::read(dxfrInput &in)
 {
     blocks_.reserve(4);
     for (;;) {
         int32_t code = 0;
         if (!in.nextGroupCode(code) || code != 0)
             return false;
-        const char* name = in.readString();
+        const char *name = in.readString();
         if (!name)
             return false;
         if (std::strcmp(name, "ENDSEC") == 0)
@@ -25,7 +25,7 @@ bool dxfrBlocksSection::read(dxfrInput& in)
     }
 }
 
-bool dxfrBlocksSection::write(dxfrOutput& out) const
+bool dxfrBlocksSection::write(dxfrOutput &out) const
 {
     if (!writeNameAndItems(out, blocks_))
         return false;

@@ -9,16 +9,16 @@
 
 class dxfrBlocksSection : public dxfrSection {
 public:
-    explicit dxfrBlocksSection(dxfrMemoryPool* pool) : dxfrSection(pool) {}
+    explicit dxfrBlocksSection(dxfrMemoryPool *pool) : dxfrSection(pool) {}
 
     int32_t kind() const override { return dxfrKindBlocksSection; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindBlocksSection || dxfrSection::isKindOf(k); }
-    const char* name() const override { return "BLOCKS"; }
-    bool read(dxfrInput& in) override;
-    bool write(dxfrOutput& out) const override;
+    const char *name() const override { return "BLOCKS"; }
+    bool read(dxfrInput &in) override;
+    bool write(dxfrOutput &out) const override;
     int recordCount() const override { return static_cast<int>(blocks_.size()); }
 
-    const std::vector<dxfrPtr<dxfrEntity>>& blocks() const { return blocks_; }
+    const std::vector<dxfrPtr<dxfrEntity>> &blocks() const { return blocks_; }
 
 private:
     std::vector<dxfrPtr<dxfrEntity>> blocks_;

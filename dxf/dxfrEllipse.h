@@ -13,12 +13,12 @@ public:
 
     int32_t kind() const override { return dxfrKindEllipse; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindEllipse || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "ELLIPSE"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "ELLIPSE"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const dxfrVec3& centre() const { return centre_; }
-    const dxfrVec3& majorAxis() const { return majorAxis_; }
+    const dxfrVec3 &centre() const { return centre_; }
+    const dxfrVec3 &majorAxis() const { return majorAxis_; }
     double ratio() const { return ratio_; }
     double startParameter() const { return start_; }
     double endParameter() const { return end_; }
@@ -26,13 +26,13 @@ public:
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
     // Points at equal parameter steps, segmentCount steps for a full turn
     // (at least one step); an end parameter at or below the start wraps by a
     // full turn, and sweeps of a full turn or more draw the whole ellipse
     // once, closed on its first point. Nothing for a zero major axis.
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     dxfrVec3 centre_{0, 0, 0};

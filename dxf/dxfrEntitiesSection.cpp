@@ -5,7 +5,7 @@
 
 #include "dxf/dxfrInput.h"
 
-bool dxfrEntitiesSection::read(dxfrInput& in)
+bool dxfrEntitiesSection::read(dxfrInput &in)
 {
     entities_.clear();
     entities_.reserve(1024);
@@ -15,7 +15,7 @@ bool dxfrEntitiesSection::read(dxfrInput& in)
             std::fprintf(stderr, "Error reading groupcode: %d.\n", code);
             return false;
         }
-        const char* name = in.readString();
+        const char *name = in.readString();
         if (!name || std::strcmp(name, "ENDSEC") == 0)
             return true;
         dxfrPtr<dxfrEntity> entity = dxfrEntity::create(name, in.pool());
@@ -25,7 +25,7 @@ bool dxfrEntitiesSection::read(dxfrInput& in)
     }
 }
 
-bool dxfrEntitiesSection::write(dxfrOutput& out) const
+bool dxfrEntitiesSection::write(dxfrOutput &out) const
 {
     if (!writeNameAndItems(out, entities_))
         return false;

@@ -9,16 +9,16 @@
 
 class dxfrEntitiesSection : public dxfrSection {
 public:
-    explicit dxfrEntitiesSection(dxfrMemoryPool* pool) : dxfrSection(pool) {}
+    explicit dxfrEntitiesSection(dxfrMemoryPool *pool) : dxfrSection(pool) {}
 
     int32_t kind() const override { return dxfrKindEntitiesSection; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindEntitiesSection || dxfrSection::isKindOf(k); }
-    const char* name() const override { return "ENTITIES"; }
-    bool read(dxfrInput& in) override;
-    bool write(dxfrOutput& out) const override;
+    const char *name() const override { return "ENTITIES"; }
+    bool read(dxfrInput &in) override;
+    bool write(dxfrOutput &out) const override;
     int recordCount() const override { return static_cast<int>(entities_.size()); }
 
-    const std::vector<dxfrPtr<dxfrEntity>>& entities() const { return entities_; }
+    const std::vector<dxfrPtr<dxfrEntity>> &entities() const { return entities_; }
 
 private:
     std::vector<dxfrPtr<dxfrEntity>> entities_;

@@ -23,11 +23,9 @@
 #include "dxf/dxfrText.h"
 #include "dxf/dxfrVertex.h"
 
-dxfrEntity::dxfrEntity() : layer_(dxfrModel::defaultLayer())
-{
-}
+dxfrEntity::dxfrEntity() : layer_(dxfrModel::defaultLayer()) {}
 
-dxfrPtr<dxfrEntity> dxfrEntity::create(const char* name, dxfrMemoryPool* pool)
+dxfrPtr<dxfrEntity> dxfrEntity::create(const char *name, dxfrMemoryPool *pool)
 {
     if (!name)
         return nullptr;
@@ -58,7 +56,7 @@ dxfrPtr<dxfrEntity> dxfrEntity::create(const char* name, dxfrMemoryPool* pool)
     return dxfrCreate<dxfrRawEntity>(pool, name);
 }
 
-int16_t dxfrEntity::effectiveColour(const dxfrVisitState& state) const
+int16_t dxfrEntity::effectiveColour(const dxfrVisitState &state) const
 {
     constexpr int byBlock = 0;
     constexpr int byLayer = 256;
@@ -75,22 +73,22 @@ int16_t dxfrEntity::effectiveColour(const dxfrVisitState& state) const
     return static_cast<int16_t>(colour);
 }
 
-const char* dxfrEntity::layerName() const
+const char *dxfrEntity::layerName() const
 {
     return layer_ ? layer_->name : nullptr;
 }
 
-void dxfrEntity::setLayer(dxfrLayer* layer)
+void dxfrEntity::setLayer(dxfrLayer *layer)
 {
     layer_ = layer ? layer : dxfrModel::defaultLayer();
 }
 
-bool dxfrEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool*)
+bool dxfrEntity::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *)
 {
     switch (code) {
     case 8:
         if (layerTarget_) {
-            const char* text = value.text ? value.text : "";
+            const char *text = value.text ? value.text : "";
             layerTarget_->assign(text, std::min(std::strlen(text), layerNameLimit));
         }
         return true;
@@ -124,7 +122,7 @@ bool dxfrEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool
     }
 }
 
-bool dxfrEntity::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrEntity::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (code == 8 && index == 0) {
         out = dxfrValue{};
@@ -141,7 +139,7 @@ bool dxfrEntity::findValue(int32_t code, dxfrValue& out, int index) const
     return dxfrRecordList::findValue(code, out, index);
 }
 
-bool dxfrEntity::read(dxfrInput& in)
+bool dxfrEntity::read(dxfrInput &in)
 {
     std::string layerName;
     flags_ |= flagReading;
@@ -149,7 +147,7 @@ bool dxfrEntity::read(dxfrInput& in)
     bool ok = dxfrRecordList::read(in);
     layerTarget_ = nullptr;
     flags_ &= ~flagReading;
-    dxfrModel* model = in.model();
+    dxfrModel *model = in.model();
     if (ok && !layerName.empty() && model)
         setLayer(model->addLayer(layerName.c_str(), 7, 0));
     else
@@ -157,8 +155,8 @@ bool dxfrEntity::read(dxfrInput& in)
     return ok && readTail(in);
 }
 
-int dxfrEntity::tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                           double& thickness) const
+int dxfrEntity::tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                           double &thickness) const
 {
     vertices.clear();
     indices.clear();
@@ -167,13 +165,13 @@ int dxfrEntity::tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indice
     int result = tessNothing;
     try {
         result = tessellateInto(vertices, indices, extrusion, thickness);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         result = tessNothing;
         vertices.clear();
     }
     // Coordinates so large that the geometry overflows give no geometry
     // rather than infinite points.
-    for (const dxfrVec3& p : vertices)
+    for (const dxfrVec3 &p : vertices)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             result = tessNothing;
             vertices.clear();
@@ -184,39 +182,39 @@ int dxfrEntity::tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indice
     return result;
 }
 
-int dxfrEntity::tessellateInto(dxfrVec3Array&, std::vector<int32_t>&, dxfrVec3&, double&) const
+int dxfrEntity::tessellateInto(dxfrVec3Array &, std::vector<int32_t> &, dxfrVec3 &, double &) const
 {
     return tessNothing;
 }
 
-bool dxfrEntity::invoke(dxfrVisitState& state, dxfrVisitCallback callback, void* data)
+bool dxfrEntity::invoke(dxfrVisitState &state, dxfrVisitCallback callback, void *data)
 {
     if (state.depth() > 0 && !state.spend(estimatedPoints()))
         return true;
     return callback(state, *this, data);
 }
 
-bool dxfrEntity::visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data)
+bool dxfrEntity::visit(dxfrVisitState &state, dxfrVisitCallback callback, void *data)
 {
     if (isErased())
         return true;
     return invoke(state, callback, data);
 }
 
-bool dxfrEntity::readEntityList(dxfrInput& in, const char* terminator, std::vector<dxfrPtr<dxfrEntity>>& list,
-                                dxfrPtr<dxfrEntity>& terminatorEntity)
+bool dxfrEntity::readEntityList(dxfrInput &in, const char *terminator, std::vector<dxfrPtr<dxfrEntity>> &list,
+                                dxfrPtr<dxfrEntity> &terminatorEntity)
 {
     if (!in.enterNesting())
         return false;
     struct Leave {
-        dxfrInput& in;
+        dxfrInput &in;
         ~Leave() { in.leaveNesting(); }
     } leave{in};
     for (;;) {
         int32_t code = 0;
         if (!in.nextGroupCode(code) || code != 0)
             return false;
-        const char* name = in.readString();
+        const char *name = in.readString();
         if (!name)
             return false;
         bool last = std::strcmp(name, terminator) == 0;
@@ -236,15 +234,15 @@ bool dxfrEntity::writesGroupCode(int32_t code) const
     return code != 5 && code != 6 && code != 100 && code != 330 && code != 360;
 }
 
-bool dxfrEntity::writeKept(dxfrOutput& out, int32_t code) const
+bool dxfrEntity::writeKept(dxfrOutput &out, int32_t code) const
 {
-    for (const auto& record : records_)
+    for (const auto &record : records_)
         if (record->groupCode() == code && !record->write(out))
             return false;
     return true;
 }
 
-bool dxfrEntity::write(dxfrOutput& out) const
+bool dxfrEntity::write(dxfrOutput &out) const
 {
     if (!writesEntity())
         return true;
@@ -256,17 +254,17 @@ bool dxfrEntity::write(dxfrOutput& out) const
     // that the kept records read back in their order.
     const struct {
         uint16_t flag;
-        const char* opening;
+        const char *opening;
         int32_t code;
     } groups[] = {{flagReactors, "{ACAD_REACTORS", 330}, {flagDictionary, "{ACAD_XDICTIONARY", 360}};
     bool dictionaryFirst = false;
-    for (const auto& record : records_)
+    for (const auto &record : records_)
         if (record->groupCode() == 330 || record->groupCode() == 360) {
             dictionaryFirst = record->groupCode() == 360;
             break;
         }
     for (int i = 0; i < 2; ++i) {
-        const auto& group = groups[dictionaryFirst ? 1 - i : i];
+        const auto &group = groups[dictionaryFirst ? 1 - i : i];
         if ((flags_ & group.flag) &&
             !(out.writeText(102, group.opening) && writeKept(out, group.code) && out.writeText(102, "}")))
             return false;
@@ -289,16 +287,16 @@ bool dxfrEntity::write(dxfrOutput& out) const
     return writeFields(out) && dxfrRecordList::write(out) && writeChildren(out);
 }
 
-bool dxfrEntity::writeEntityList(dxfrOutput& out, const std::vector<dxfrPtr<dxfrEntity>>& list,
-                                 const dxfrEntity* terminator, const char* terminatorName)
+bool dxfrEntity::writeEntityList(dxfrOutput &out, const std::vector<dxfrPtr<dxfrEntity>> &list,
+                                 const dxfrEntity *terminator, const char *terminatorName)
 {
-    for (const auto& entity : list)
+    for (const auto &entity : list)
         if (!entity->write(out))
             return false;
     return terminator ? terminator->write(out) : out.writeText(0, terminatorName);
 }
 
-void dxfrEntity::print(std::FILE* stream) const
+void dxfrEntity::print(std::FILE *stream) const
 {
     dxfrOutput out;
     if (out.attach(stream))

@@ -36,8 +36,8 @@ public:
     // Result of tessellate.
     enum Tessellation : int {
         tessNothing = 0,
-        tessFaces = 1,  // indices describe faces; without indices: a thick entity
-        tessLines = 2,  // one polyline through the vertices in order
+        tessFaces = 1, // indices describe faces; without indices: a thick entity
+        tessLines = 2, // one polyline through the vertices in order
         tessPoint = 3,
     };
 
@@ -48,74 +48,74 @@ public:
 
     // Makes the entity of that DXF name (compared exactly); any name the
     // reader does not know gives a raw entity. Null when memory runs out.
-    static dxfrPtr<dxfrEntity> create(const char* name, dxfrMemoryPool* pool);
+    static dxfrPtr<dxfrEntity> create(const char *name, dxfrMemoryPool *pool);
 
     bool isKindOf(int32_t k) const override { return k == dxfrKindEntity || dxfrRecordList::isKindOf(k); }
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
     // Reads the entity's pairs after its name, then what belongs to it
     // (block contents, attributes, vertices).
-    bool read(dxfrInput& in) override;
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
+    bool read(dxfrInput &in) override;
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
     // Group code 0 and the name; the shared codes (handle, reactor and
     // dictionary groups, subclass markers, 67, 8, 6, 62); the kind's own
     // codes; the kept records but those the shared codes wrote; then what
     // the entity owns (block contents, vertices, attributes) and the entity
     // that closes them. An entity on the default layer writes no layer
     // name, so that reading the text back gives the default layer again.
-    bool write(dxfrOutput& out) const override;
+    bool write(dxfrOutput &out) const override;
     // False for 5, 6, 100, 330 and 360: they go with the shared codes.
     bool writesGroupCode(int32_t code) const override;
     // The entity as ASCII DXF on the stream, for diagnostics.
-    virtual void print(std::FILE* stream) const;
+    virtual void print(std::FILE *stream) const;
 
     // Null sets the default layer.
-    virtual void setLayer(dxfrLayer* layer);
-    virtual const char* dxfName() const = 0;
+    virtual void setLayer(dxfrLayer *layer);
+    virtual const char *dxfName() const = 0;
 
     // Turns the entity into points in its own coordinate system (ELLIPSE and
     // SPLINE: world coordinates, as DXF stores them). Both arrays are emptied
     // first. The extrusion and thickness are handed out, not applied. Every
     // point is finite: geometry that overflows gives nothing.
-    int tessellate(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                   double& thickness) const;
+    int tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                   double &thickness) const;
 
-    virtual bool visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data);
+    virtual bool visit(dxfrVisitState &state, dxfrVisitCallback callback, void *data);
     // Roughly how many points tessellate makes; what an entity inside an
     // exploded INSERT costs the walk's budget.
     virtual int64_t estimatedPoints() const { return 1; }
-    virtual void resolveReferences(dxfrModel& model) {}
+    virtual void resolveReferences(dxfrModel &model) {}
 
-    dxfrLayer* layer() const { return layer_; }
-    const char* layerName() const;
+    dxfrLayer *layer() const { return layer_; }
+    const char *layerName() const;
     uint16_t flags() const { return flags_; }
     int16_t colour() const { return colour_; }
     // The colour number (1 to 255) the entity is drawn in: its own, its
     // layer's for 256 ("by layer"), the inserting block's for 0 ("by
     // block"); 7 where none of these is a colour number.
-    int16_t effectiveColour(const dxfrVisitState& state) const;
+    int16_t effectiveColour(const dxfrVisitState &state) const;
     uint16_t segmentCount() const { return segmentCount_; }
     void setSegmentCount(uint16_t count) { segmentCount_ = count; }
     bool isErased() const { return (flags_ & flagErased) != 0; }
 
 protected:
-    virtual int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                               double& thickness) const;
+    virtual int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                               double &thickness) const;
     // findValue answers from fields.
-    static bool answerReal(double v, dxfrValue& out)
+    static bool answerReal(double v, dxfrValue &out)
     {
         out = dxfrValue{};
         out.type = dxfrTypeDouble;
         out.real = v;
         return true;
     }
-    static bool answerInt(int64_t v, int32_t type, dxfrValue& out)
+    static bool answerInt(int64_t v, int32_t type, dxfrValue &out)
     {
         out = dxfrValue{};
         out.type = type;
         out.integer = v;
         return true;
     }
-    static bool answerText(const char* text, int32_t type, dxfrValue& out)
+    static bool answerText(const char *text, int32_t type, dxfrValue &out)
     {
         out = dxfrValue{};
         out.type = type;
@@ -123,19 +123,19 @@ protected:
         return true;
     }
     // What the kind reads after its own pairs.
-    virtual bool readTail(dxfrInput& in) { return true; }
+    virtual bool readTail(dxfrInput &in) { return true; }
     // Whether the entity writes itself at all.
     virtual bool writesEntity() const { return true; }
     // The kind's own codes, after the shared ones.
-    virtual bool writeFields(dxfrOutput& out) const { return true; }
+    virtual bool writeFields(dxfrOutput &out) const { return true; }
     // What the entity owns, after its kept records.
-    virtual bool writeChildren(dxfrOutput& out) const { return true; }
+    virtual bool writeChildren(dxfrOutput &out) const { return true; }
     // Every kept record of the group code, in order.
-    bool writeKept(dxfrOutput& out, int32_t code) const;
+    bool writeKept(dxfrOutput &out, int32_t code) const;
     // Entities in order, then the closing entity (a bare one of that name
     // when the list has none).
-    static bool writeEntityList(dxfrOutput& out, const std::vector<dxfrPtr<dxfrEntity>>& list,
-                                const dxfrEntity* terminator, const char* terminatorName);
+    static bool writeEntityList(dxfrOutput &out, const std::vector<dxfrPtr<dxfrEntity>> &list,
+                                const dxfrEntity *terminator, const char *terminatorName);
     // Fields at their default are left out; -0.0 is not the default 0.
     static bool isDefault(double value, double fallback)
     {
@@ -143,18 +143,18 @@ protected:
     }
     // Calls the callback for this entity. Inside exploded INSERTs every call
     // spends from the walk's budget; once it is spent the entity is skipped.
-    bool invoke(dxfrVisitState& state, dxfrVisitCallback callback, void* data);
+    bool invoke(dxfrVisitState &state, dxfrVisitCallback callback, void *data);
     // Reads entities up to (and including) the one named terminator.
-    static bool readEntityList(dxfrInput& in, const char* terminator, std::vector<dxfrPtr<dxfrEntity>>& list,
-                               dxfrPtr<dxfrEntity>& terminatorEntity);
+    static bool readEntityList(dxfrInput &in, const char *terminator, std::vector<dxfrPtr<dxfrEntity>> &list,
+                               dxfrPtr<dxfrEntity> &terminatorEntity);
 
-    dxfrLayer* layer_;
+    dxfrLayer *layer_;
     uint16_t flags_ = 0;
     int16_t colour_ = 256;
     uint16_t segmentCount_ = defaultSegmentCount;
 
 private:
-    std::string* layerTarget_ = nullptr; // group code 8 goes here while reading
+    std::string *layerTarget_ = nullptr; // group code 8 goes here while reading
 };
 
 #endif

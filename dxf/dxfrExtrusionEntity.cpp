@@ -2,7 +2,7 @@
 
 #include "dxf/dxfrOutput.h"
 
-bool dxfrExtrusionEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrExtrusionEntity::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     switch (code) {
     case 39:
@@ -22,7 +22,7 @@ bool dxfrExtrusionEntity::takeRecord(int32_t code, const dxfrValue& value, dxfrM
     }
 }
 
-bool dxfrExtrusionEntity::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrExtrusionEntity::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (index == 0) {
         switch (code) {
@@ -41,7 +41,7 @@ bool dxfrExtrusionEntity::findValue(int32_t code, dxfrValue& out, int index) con
     return dxfrEntity::findValue(code, out, index);
 }
 
-bool dxfrExtrusionEntity::writeFields(dxfrOutput& out) const
+bool dxfrExtrusionEntity::writeFields(dxfrOutput &out) const
 {
     if (!isDefault(thickness_, 0) && !out.writeReal(39, thickness_))
         return false;

@@ -2,7 +2,7 @@
 
 #include "dxf/dxfrInput.h"
 
-bool dxfrHeaderSection::read(dxfrInput& in)
+bool dxfrHeaderSection::read(dxfrInput &in)
 {
     records_.reserve(512);
     for (;;) {
@@ -19,7 +19,7 @@ bool dxfrHeaderSection::read(dxfrInput& in)
     return true;
 }
 
-bool dxfrHeaderSection::write(dxfrOutput& out) const
+bool dxfrHeaderSection::write(dxfrOutput &out) const
 {
     if (!writeNameAndItems(out, records_))
         return false;

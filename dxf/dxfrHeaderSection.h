@@ -10,16 +10,16 @@
 
 class dxfrHeaderSection : public dxfrSection {
 public:
-    explicit dxfrHeaderSection(dxfrMemoryPool* pool) : dxfrSection(pool) {}
+    explicit dxfrHeaderSection(dxfrMemoryPool *pool) : dxfrSection(pool) {}
 
     int32_t kind() const override { return dxfrKindHeaderSection; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindHeaderSection || dxfrSection::isKindOf(k); }
-    const char* name() const override { return "HEADER"; }
-    bool read(dxfrInput& in) override;
-    bool write(dxfrOutput& out) const override;
+    const char *name() const override { return "HEADER"; }
+    bool read(dxfrInput &in) override;
+    bool write(dxfrOutput &out) const override;
     int recordCount() const override { return static_cast<int>(records_.size()); }
 
-    const std::vector<dxfrPtr<dxfrValueRecord>>& records() const { return records_; }
+    const std::vector<dxfrPtr<dxfrValueRecord>> &records() const { return records_; }
 
 private:
     std::vector<dxfrPtr<dxfrValueRecord>> records_;

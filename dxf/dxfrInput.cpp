@@ -75,7 +75,7 @@ void dxfrInput::reset()
     line_[0] = 0;
 }
 
-bool dxfrInput::open(const char* path)
+bool dxfrInput::open(const char *path)
 {
     reset();
     if (!path)
@@ -85,7 +85,7 @@ bool dxfrInput::open(const char* path)
         if (!storage_)
             return false;
     }
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE *f = std::fopen(path, "rb");
     if (!f)
         return false;
     // Our own 64 KB buffer is the only one: no second copy through stdio.
@@ -107,13 +107,13 @@ bool dxfrInput::open(const char* path)
     return true;
 }
 
-bool dxfrInput::openMemory(const void* data, size_t size)
+bool dxfrInput::openMemory(const void *data, size_t size)
 {
     reset();
     if (!data || size == 0)
         return false;
     fromMemory_ = true;
-    buf_ = static_cast<const unsigned char*>(data);
+    buf_ = static_cast<const unsigned char *>(data);
     bufLen_ = size;
     fileSize_ = static_cast<int64_t>(size);
     probeBinary();
@@ -183,13 +183,13 @@ double dxfrInput::progressFraction() const
     return static_cast<double>(consumedBefore_ + static_cast<int64_t>(bufPos_)) / static_cast<double>(fileSize_);
 }
 
-void dxfrInput::setProgressCallback(ProgressCallback callback, void* data)
+void dxfrInput::setProgressCallback(ProgressCallback callback, void *data)
 {
     progress_ = callback;
     progressData_ = data;
 }
 
-dxfrMemoryPool* dxfrInput::pool() const
+dxfrMemoryPool *dxfrInput::pool() const
 {
     return model_ ? model_->pool() : nullptr;
 }
@@ -231,7 +231,7 @@ void dxfrInput::consumeLineEnd()
     ++lines_;
 }
 
-bool dxfrInput::readBytes(unsigned char* out, size_t n)
+bool dxfrInput::readBytes(unsigned char *out, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         int c = getByte();
@@ -242,7 +242,7 @@ bool dxfrInput::readBytes(unsigned char* out, size_t n)
     return true;
 }
 
-bool dxfrInput::readBinaryInteger(size_t bytes, int64_t& value)
+bool dxfrInput::readBinaryInteger(size_t bytes, int64_t &value)
 {
     unsigned char b[8];
     if (!readBytes(b, bytes))
@@ -257,7 +257,7 @@ bool dxfrInput::readBinaryInteger(size_t bytes, int64_t& value)
     return true;
 }
 
-bool dxfrInput::readBinaryDouble(double& value)
+bool dxfrInput::readBinaryDouble(double &value)
 {
     int64_t bits = 0;
     if (!readBinaryInteger(8, bits))
@@ -270,7 +270,7 @@ bool dxfrInput::readBinaryDouble(double& value)
     return true;
 }
 
-bool dxfrInput::readAsciiInteger(int64_t& value)
+bool dxfrInput::readAsciiInteger(int64_t &value)
 {
     skipBlanks();
     char text[numberLimit];
@@ -307,9 +307,8 @@ bool dxfrInput::readAsciiInteger(int64_t& value)
     if (negative) {
         if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()) + 1)
             return false;
-        value = magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                    ? std::numeric_limits<int64_t>::min()
-                    : -static_cast<int64_t>(magnitude);
+        value = magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1 ? std::numeric_limits<int64_t>::min()
+                                                                               : -static_cast<int64_t>(magnitude);
     } else {
         if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()))
             return false;
@@ -319,7 +318,7 @@ bool dxfrInput::readAsciiInteger(int64_t& value)
     return true;
 }
 
-bool dxfrInput::readAsciiReal(double& value)
+bool dxfrInput::readAsciiReal(double &value)
 {
     skipBlanks();
     char text[numberLimit];
@@ -385,7 +384,7 @@ bool dxfrInput::readAsciiReal(double& value)
     return true;
 }
 
-bool dxfrInput::readInt8(int8_t& value)
+bool dxfrInput::readInt8(int8_t &value)
 {
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(1, v) : !readAsciiInteger(v))
@@ -396,7 +395,7 @@ bool dxfrInput::readInt8(int8_t& value)
     return true;
 }
 
-bool dxfrInput::readInt16(int16_t& value)
+bool dxfrInput::readInt16(int16_t &value)
 {
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(2, v) : !readAsciiInteger(v))
@@ -407,7 +406,7 @@ bool dxfrInput::readInt16(int16_t& value)
     return true;
 }
 
-bool dxfrInput::readInt32(int32_t& value)
+bool dxfrInput::readInt32(int32_t &value)
 {
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(4, v) : !readAsciiInteger(v))
@@ -418,17 +417,17 @@ bool dxfrInput::readInt32(int32_t& value)
     return true;
 }
 
-bool dxfrInput::readInt64(int64_t& value)
+bool dxfrInput::readInt64(int64_t &value)
 {
     return binary_ ? readBinaryInteger(8, value) : readAsciiInteger(value);
 }
 
-bool dxfrInput::readDouble(double& value)
+bool dxfrInput::readDouble(double &value)
 {
     return binary_ ? readBinaryDouble(value) : readAsciiReal(value);
 }
 
-bool dxfrInput::readFloat(float& value)
+bool dxfrInput::readFloat(float &value)
 {
     double d = 0;
     if (!readDouble(d))
@@ -448,7 +447,7 @@ void dxfrInput::noteString()
     }
 }
 
-const char* dxfrInput::readAsciiString(bool skipLeadingBlanks)
+const char *dxfrInput::readAsciiString(bool skipLeadingBlanks)
 {
     int c = getByte();
     if (c == EOF) {
@@ -473,7 +472,7 @@ const char* dxfrInput::readAsciiString(bool skipLeadingBlanks)
     return line_;
 }
 
-const char* dxfrInput::readBinaryString()
+const char *dxfrInput::readBinaryString()
 {
     // Only the NUL ends a binary string: CR and LF are ordinary characters
     // there, and stopping at them would lose the place in the file.
@@ -492,17 +491,17 @@ const char* dxfrInput::readBinaryString()
     return line_;
 }
 
-const char* dxfrInput::readString()
+const char *dxfrInput::readString()
 {
     return binary_ ? readBinaryString() : readAsciiString(true);
 }
 
-const char* dxfrInput::readStringKeepBlanks()
+const char *dxfrInput::readStringKeepBlanks()
 {
     return binary_ ? readBinaryString() : readAsciiString(false);
 }
 
-const char* dxfrInput::readBinaryChunk()
+const char *dxfrInput::readBinaryChunk()
 {
     if (!binary_)
         return readString();
@@ -529,7 +528,7 @@ void dxfrInput::pushBackGroupCode(int32_t code)
     hasPushedCode_ = true;
 }
 
-bool dxfrInput::nextGroupCode(int32_t& code)
+bool dxfrInput::nextGroupCode(int32_t &code)
 {
     if (hasPushedCode_) {
         hasPushedCode_ = false;

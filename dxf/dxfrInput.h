@@ -22,61 +22,61 @@ class dxfrMemoryPool;
 
 class dxfrInput {
 public:
-    using ProgressCallback = bool (*)(float fraction, void* data);
+    using ProgressCallback = bool (*)(float fraction, void *data);
 
     static constexpr size_t bufferSize = 65536;
-    static constexpr size_t lineLimit = 4096;   // characters kept of a string line
-    static constexpr size_t numberLimit = 512;  // characters of one number, terminator included
-    static constexpr int maxNesting = 64;       // entity lists inside entity lists
+    static constexpr size_t lineLimit = 4096; // characters kept of a string line
+    static constexpr size_t numberLimit = 512; // characters of one number, terminator included
+    static constexpr int maxNesting = 64; // entity lists inside entity lists
 
     dxfrInput();
     ~dxfrInput();
-    dxfrInput(const dxfrInput&) = delete;
-    dxfrInput& operator=(const dxfrInput&) = delete;
+    dxfrInput(const dxfrInput &) = delete;
+    dxfrInput &operator=(const dxfrInput &) = delete;
 
     // Opens the file read-only. False when it cannot be opened, cannot be
     // sized, or is empty.
-    bool open(const char* path);
+    bool open(const char *path);
     // Reads from memory that the caller keeps alive while the stream is used.
     // False when the size is 0.
-    bool openMemory(const void* data, size_t size);
+    bool openMemory(const void *data, size_t size);
     void close();
 
     // False at the end of the file, on a malformed code, or when the
     // progress callback asked to stop. ASCII comment pairs (999) are skipped.
-    bool nextGroupCode(int32_t& code);
+    bool nextGroupCode(int32_t &code);
     // The next nextGroupCode returns this code without reading; one is held.
     void pushBackGroupCode(int32_t code);
 
-    bool readInt8(int8_t& value);
-    bool readInt16(int16_t& value);
-    bool readInt32(int32_t& value);
-    bool readInt64(int64_t& value);
-    bool readFloat(float& value);
-    bool readDouble(double& value);
+    bool readInt8(int8_t &value);
+    bool readInt16(int16_t &value);
+    bool readInt32(int32_t &value);
+    bool readInt64(int64_t &value);
+    bool readFloat(float &value);
+    bool readDouble(double &value);
     // One string value. ASCII: leading blanks skipped; null when the file
     // ends before the value. Binary: the NUL-terminated bytes; null when the
     // file ends before the NUL. The text lives in the line buffer until the
     // next string read.
-    const char* readString();
+    const char *readString();
     // The same without skipping leading blanks; an ASCII file that has ended
     // gives an empty text.
-    const char* readStringKeepBlanks();
+    const char *readStringKeepBlanks();
     // A binary chunk (group codes 310-319 and 1004 of a binary file: a
     // length byte and that many bytes) as upper-case hexadecimal text, the
     // way an ASCII file writes it. In an ASCII file the same as readString.
-    const char* readBinaryChunk();
+    const char *readBinaryChunk();
 
     int64_t position() const;
     bool isBinary() const { return binary_; }
     bool wideGroupCodes() const { return wideGroupCodes_; }
     int64_t fileSize() const { return fileSize_; }
     double progressFraction() const;
-    void setProgressCallback(ProgressCallback callback, void* data);
+    void setProgressCallback(ProgressCallback callback, void *data);
 
-    dxfrModel* model() const { return model_; }
-    void setModel(dxfrModel* model) { model_ = model; }
-    dxfrMemoryPool* pool() const;
+    dxfrModel *model() const { return model_; }
+    void setModel(dxfrModel *model) { model_ = model; }
+    dxfrMemoryPool *pool() const;
 
     // Depth of entity lists being read inside entities (blocks, attribute
     // lists); enterNesting is false beyond maxNesting.
@@ -112,24 +112,24 @@ private:
     }
     void skipBlanks();
     void consumeLineEnd();
-    bool readBytes(unsigned char* out, size_t n);
-    bool readAsciiInteger(int64_t& value);
-    bool readAsciiReal(double& value);
-    bool readBinaryInteger(size_t bytes, int64_t& value);
-    bool readBinaryDouble(double& value);
-    const char* readAsciiString(bool skipLeadingBlanks);
-    const char* readBinaryString();
+    bool readBytes(unsigned char *out, size_t n);
+    bool readAsciiInteger(int64_t &value);
+    bool readAsciiReal(double &value);
+    bool readBinaryInteger(size_t bytes, int64_t &value);
+    bool readBinaryDouble(double &value);
+    const char *readAsciiString(bool skipLeadingBlanks);
+    const char *readBinaryString();
     void noteString();
 
-    dxfrModel* model_ = nullptr;
+    dxfrModel *model_ = nullptr;
     int64_t lines_ = 0;
     bool binary_ = false;
     bool wideGroupCodes_ = false;
-    std::FILE* file_ = nullptr;
+    std::FILE *file_ = nullptr;
     bool ownsStream_ = false;
     int64_t fileSize_ = 0;
     std::unique_ptr<unsigned char[]> storage_;
-    const unsigned char* buf_ = nullptr;
+    const unsigned char *buf_ = nullptr;
     size_t bufPos_ = 0;
     size_t bufLen_ = 0;
     int64_t consumedBefore_ = 0; // bytes of the file before the current buffer
@@ -140,7 +140,7 @@ private:
     int32_t pushedCode_ = 0;
     bool hasPushedCode_ = false;
     ProgressCallback progress_ = nullptr;
-    void* progressData_ = nullptr;
+    void *progressData_ = nullptr;
     float lastFraction_ = 0;
     int progressCounter_ = 0;
     bool lastCodeWasHandle_ = false;

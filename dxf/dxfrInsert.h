@@ -17,44 +17,44 @@ class dxfrInsert : public dxfrEntity {
 public:
     int32_t kind() const override { return dxfrKindInsert; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindInsert || dxfrEntity::isKindOf(k); }
-    const char* dxfName() const override { return "INSERT"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "INSERT"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
     // Exploding: the block once per column and row, with the state's
     // transformation times the array offset times the insertion
     // transformation; otherwise the callback for the INSERT. Then the
     // attributes.
-    bool visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data) override;
-    void resolveReferences(dxfrModel& model) override;
+    bool visit(dxfrVisitState &state, dxfrVisitCallback callback, void *data) override;
+    void resolveReferences(dxfrModel &model) override;
 
-    const char* blockName() const { return blockName_.c_str(); }
-    dxfrBlock* block() const { return block_; }
-    const dxfrVec3& insertionPoint() const { return insertion_; }
-    const dxfrVec3& scale() const { return scale_; }
+    const char *blockName() const { return blockName_.c_str(); }
+    dxfrBlock *block() const { return block_; }
+    const dxfrVec3 &insertionPoint() const { return insertion_; }
+    const dxfrVec3 &scale() const { return scale_; }
     double rotation() const { return rotation_; }
     int16_t columnCount() const { return columns_; }
     int16_t rowCount() const { return rows_; }
     double columnSpacing() const { return columnSpacing_; }
     double rowSpacing() const { return rowSpacing_; }
-    const dxfrVec3& extrusion() const { return extrusion_; }
-    const std::vector<dxfrPtr<dxfrEntity>>& attributes() const { return attributes_; }
+    const dxfrVec3 &extrusion() const { return extrusion_; }
+    const std::vector<dxfrPtr<dxfrEntity>> &attributes() const { return attributes_; }
 
     // m = m * (arbitrary axis) * T(insertion) * Rz(rotation) * S(scale) *
     // T(-base point); without a block m becomes the identity.
-    void applyInsertion(dxfrMatrix4& m) const;
+    void applyInsertion(dxfrMatrix4 &m) const;
     // The DXF arbitrary-axis matrix of an extrusion direction: its columns
     // are Ax, Ay and the direction itself.
-    static dxfrMatrix4 arbitraryAxis(const dxfrVec3& normal);
+    static dxfrMatrix4 arbitraryAxis(const dxfrVec3 &normal);
 
 protected:
-    bool writeFields(dxfrOutput& out) const override;
+    bool writeFields(dxfrOutput &out) const override;
     // The attributes and their SEQEND, when attributes follow.
-    bool writeChildren(dxfrOutput& out) const override;
-    bool readTail(dxfrInput& in) override;
+    bool writeChildren(dxfrOutput &out) const override;
+    bool readTail(dxfrInput &in) override;
 
 private:
     std::string blockName_;
-    dxfrBlock* block_ = nullptr;
+    dxfrBlock *block_ = nullptr;
     dxfrVec3 insertion_{0, 0, 0};
     dxfrVec3 scale_{1, 1, 1};
     double columnSpacing_ = 0;

@@ -7,13 +7,12 @@
 
 class dxfrLayer {
 public:
-    dxfrLayer(const char* name, int32_t number, int16_t colour, int16_t flags)
+    dxfrLayer(const char *name, int32_t number, int16_t colour, int16_t flags)
         : name(name), number(number), colour(colour), flags(flags)
-    {
-    }
+    {}
 
-    const char* name; // owned by the model's layer table
-    int32_t number;   // 1 for the first layer a model makes; 0 for the default layer
+    const char *name; // owned by the model's layer table
+    int32_t number; // 1 for the first layer a model makes; 0 for the default layer
     int16_t colour; // negative for a layer switched off
     int16_t flags;
 };

@@ -8,17 +8,17 @@ class dxfrLine : public dxfrExtrusionEntity {
 public:
     int32_t kind() const override { return dxfrKindLine; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindLine || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "LINE"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "LINE"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const dxfrVec3& start() const { return start_; }
-    const dxfrVec3& end() const { return end_; }
+    const dxfrVec3 &start() const { return start_; }
+    const dxfrVec3 &end() const { return end_; }
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     dxfrVec3 start_{0, 0, 0};

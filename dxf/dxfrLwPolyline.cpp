@@ -10,23 +10,35 @@ namespace {
 unsigned vertexBit(int32_t code)
 {
     switch (code) {
-    case 10: return 1;
-    case 20: return 2;
-    case 40: return 4;
-    case 41: return 8;
-    case 42: return 16;
-    default: return 0;
+    case 10:
+        return 1;
+    case 20:
+        return 2;
+    case 40:
+        return 4;
+    case 41:
+        return 8;
+    case 42:
+        return 16;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-bool dxfrLwPolyline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrLwPolyline::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     switch (code) {
-    case 38: elevation_ = value.asDouble(); return true;
-    case 43: constantWidth_ = value.asDouble(); return true;
-    case 70: polylineFlags_ = static_cast<int16_t>(value.asInteger()); return true;
+    case 38:
+        elevation_ = value.asDouble();
+        return true;
+    case 43:
+        constantWidth_ = value.asDouble();
+        return true;
+    case 70:
+        polylineFlags_ = static_cast<int16_t>(value.asInteger());
+        return true;
     case 90: {
         int64_t n = value.asInteger();
         count_ = static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
@@ -39,7 +51,8 @@ bool dxfrLwPolyline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemory
     case 42:
         takeVertexValue(code, value.asDouble());
         return true;
-    default: return dxfrExtrusionEntity::takeRecord(code, value, pool);
+    default:
+        return dxfrExtrusionEntity::takeRecord(code, value, pool);
     }
 }
 
@@ -75,9 +88,15 @@ void dxfrLwPolyline::takeVertexValue(int32_t code, double v)
         }
     }
     switch (code) {
-    case 10: x_[i] = v; break;
-    case 20: y_[i] = v; break;
-    case 42: bulge_[i] = v; break;
+    case 10:
+        x_[i] = v;
+        break;
+    case 20:
+        y_[i] = v;
+        break;
+    case 42:
+        bulge_[i] = v;
+        break;
     case 40:
         if (widths_)
             startWidth_[i] = v;
@@ -86,7 +105,8 @@ void dxfrLwPolyline::takeVertexValue(int32_t code, double v)
         if (widths_)
             endWidth_[i] = v;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -97,7 +117,7 @@ int dxfrLwPolyline::vertexCount() const
     return static_cast<int>(std::min<size_t>(filled_, static_cast<size_t>(count_)));
 }
 
-bool dxfrLwPolyline::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrLwPolyline::findValue(int32_t code, dxfrValue &out, int index) const
 {
     switch (code) {
     case 10:
@@ -107,7 +127,7 @@ bool dxfrLwPolyline::findValue(int32_t code, dxfrValue& out, int index) const
     case 42: {
         if (index < 0 || index >= vertexCount())
             return false;
-        const std::vector<double>* a = code == 10   ? &x_
+        const std::vector<double> *a = code == 10   ? &x_
                                        : code == 20 ? &y_
                                        : code == 42 ? &bulge_
                                        : code == 40 ? &startWidth_
@@ -116,15 +136,21 @@ bool dxfrLwPolyline::findValue(int32_t code, dxfrValue& out, int index) const
             return false;
         return answerReal((*a)[static_cast<size_t>(index)], out);
     }
-    default: break;
+    default:
+        break;
     }
     if (index == 0) {
         switch (code) {
-        case 38: return answerReal(elevation_, out);
-        case 43: return answerReal(constantWidth_, out);
-        case 70: return answerInt(polylineFlags_, dxfrTypeInt16, out);
-        case 90: return answerInt(count_, dxfrTypeInt32, out);
-        default: break;
+        case 38:
+            return answerReal(elevation_, out);
+        case 43:
+            return answerReal(constantWidth_, out);
+        case 70:
+            return answerInt(polylineFlags_, dxfrTypeInt16, out);
+        case 90:
+            return answerInt(count_, dxfrTypeInt32, out);
+        default:
+            break;
         }
     }
     return dxfrExtrusionEntity::findValue(code, out, index);
@@ -138,8 +164,8 @@ int64_t dxfrLwPolyline::estimatedPoints() const
     return points;
 }
 
-int dxfrLwPolyline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfrVec3& extrusion,
-                                   double& thickness) const
+int dxfrLwPolyline::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &extrusion,
+                                   double &thickness) const
 {
     handOut(extrusion, thickness);
     int n = vertexCount();
@@ -152,7 +178,7 @@ int dxfrLwPolyline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>
     return tessLines;
 }
 
-bool dxfrLwPolyline::writeOwnFields(dxfrOutput& out) const
+bool dxfrLwPolyline::writeOwnFields(dxfrOutput &out) const
 {
     if (!(out.writeInteger(90, count_) && out.writeInteger(70, polylineFlags_)))
         return false;

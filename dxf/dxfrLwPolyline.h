@@ -17,10 +17,10 @@ class dxfrLwPolyline : public dxfrExtrusionEntity {
 public:
     int32_t kind() const override { return dxfrKindLwPolyline; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindLwPolyline || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "LWPOLYLINE"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
+    const char *dxfName() const override { return "LWPOLYLINE"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
     // Per-vertex codes (10, 20, 40, 41, 42) by vertex index.
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
     double elevation() const { return elevation_; }
     double constantWidth() const { return constantWidth_; }
@@ -39,9 +39,9 @@ public:
     int64_t estimatedPoints() const override;
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     void takeVertexValue(int32_t code, double v);

@@ -16,7 +16,7 @@ void dxfrMatrix4::set(const double values[16])
     std::memcpy(m, values, sizeof m);
 }
 
-void dxfrMatrix4::multiply(const dxfrMatrix4& b)
+void dxfrMatrix4::multiply(const dxfrMatrix4 &b)
 {
     double r[16];
     for (int i = 0; i < 4; ++i)
@@ -29,21 +29,21 @@ void dxfrMatrix4::multiply(const dxfrMatrix4& b)
     std::memcpy(m, r, sizeof m);
 }
 
-void dxfrMatrix4::setTranslation(const dxfrVec3& t)
+void dxfrMatrix4::setTranslation(const dxfrVec3 &t)
 {
     m[3] = t.x;
     m[7] = t.y;
     m[11] = t.z;
 }
 
-void dxfrMatrix4::setScale(const dxfrVec3& s)
+void dxfrMatrix4::setScale(const dxfrVec3 &s)
 {
     m[0] = s.x;
     m[5] = s.y;
     m[10] = s.z;
 }
 
-void dxfrMatrix4::rotationZ(const dxfrVec3& angles)
+void dxfrMatrix4::rotationZ(const dxfrVec3 &angles)
 {
     double a = angles.z * dxfrDegToRad;
     double c = std::cos(a);
@@ -54,7 +54,7 @@ void dxfrMatrix4::rotationZ(const dxfrVec3& angles)
     m[5] = c;
 }
 
-void dxfrMatrix4::fromAxes(const dxfrVec3& xAxis, const dxfrVec3& yAxis, const dxfrVec3& zAxis)
+void dxfrMatrix4::fromAxes(const dxfrVec3 &xAxis, const dxfrVec3 &yAxis, const dxfrVec3 &zAxis)
 {
     *this = identity();
     m[0] = xAxis.x;
@@ -68,7 +68,7 @@ void dxfrMatrix4::fromAxes(const dxfrVec3& xAxis, const dxfrVec3& yAxis, const d
     m[10] = zAxis.z;
 }
 
-void dxfrMatrix4::compose(const dxfrVec3& translation, const dxfrVec3& scale, const dxfrVec3& angles)
+void dxfrMatrix4::compose(const dxfrVec3 &translation, const dxfrVec3 &scale, const dxfrVec3 &angles)
 {
     dxfrMatrix4 t = identity();
     t.setTranslation(translation);
@@ -81,9 +81,8 @@ void dxfrMatrix4::compose(const dxfrVec3& translation, const dxfrVec3& scale, co
     *this = t;
 }
 
-dxfrVec3 dxfrMatrix4::apply(const dxfrVec3& p) const
+dxfrVec3 dxfrMatrix4::apply(const dxfrVec3 &p) const
 {
-    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-            m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
             m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }

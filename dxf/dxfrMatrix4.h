@@ -15,23 +15,23 @@ struct dxfrMatrix4 {
 
     static dxfrMatrix4 identity();
     void set(const double values[16]);
-    double& at(int row, int column) { return m[row * 4 + column]; }
+    double &at(int row, int column) { return m[row * 4 + column]; }
     double at(int row, int column) const { return m[row * 4 + column]; }
 
     // this = this * b
-    void multiply(const dxfrMatrix4& b);
-    void setTranslation(const dxfrVec3& t);
-    void setScale(const dxfrVec3& s);
+    void multiply(const dxfrMatrix4 &b);
+    void setTranslation(const dxfrVec3 &t);
+    void setScale(const dxfrVec3 &s);
     // Writes the rotation about Z by angles.z degrees into the upper-left
     // 2x2 block; the other elements are left as they are.
-    void rotationZ(const dxfrVec3& angles);
+    void rotationZ(const dxfrVec3 &angles);
     // The three axes become the first three columns; the fourth row and
     // column are those of the identity.
-    void fromAxes(const dxfrVec3& xAxis, const dxfrVec3& yAxis, const dxfrVec3& zAxis);
+    void fromAxes(const dxfrVec3 &xAxis, const dxfrVec3 &yAxis, const dxfrVec3 &zAxis);
     // this = T(translation) * Rz(angles.z) * S(scale)
-    void compose(const dxfrVec3& translation, const dxfrVec3& scale, const dxfrVec3& angles);
+    void compose(const dxfrVec3 &translation, const dxfrVec3 &scale, const dxfrVec3 &angles);
     // M p for the point p (w = 1).
-    dxfrVec3 apply(const dxfrVec3& p) const;
+    dxfrVec3 apply(const dxfrVec3 &p) const;
 };
 
 #endif

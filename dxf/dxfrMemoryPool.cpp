@@ -9,7 +9,7 @@ namespace {
 // Block headers are padded so that a block's data starts at the malloc
 // alignment, which is what allocate() promises at most.
 constexpr size_t maxAlign = alignof(std::max_align_t);
-}
+} // namespace
 
 dxfrMemoryPool::dxfrMemoryPool()
 {
@@ -21,12 +21,12 @@ dxfrMemoryPool::~dxfrMemoryPool()
     release();
 }
 
-dxfrMemoryPool::Block* dxfrMemoryPool::newBlock(size_t capacity)
+dxfrMemoryPool::Block *dxfrMemoryPool::newBlock(size_t capacity)
 {
     static_assert(sizeof(Block) % maxAlign == 0, "block header must keep data aligned");
     if (capacity > SIZE_MAX - sizeof(Block))
         return nullptr;
-    Block* block = static_cast<Block*>(std::malloc(sizeof(Block) + capacity));
+    Block *block = static_cast<Block *>(std::malloc(sizeof(Block) + capacity));
     if (!block)
         return nullptr;
     block->next = nullptr;
@@ -37,7 +37,7 @@ dxfrMemoryPool::Block* dxfrMemoryPool::newBlock(size_t capacity)
 
 bool dxfrMemoryPool::addOrdinaryBlock()
 {
-    Block* block = newBlock(blockSize);
+    Block *block = newBlock(blockSize);
     if (!block)
         return false;
     block->next = current_;
@@ -45,12 +45,12 @@ bool dxfrMemoryPool::addOrdinaryBlock()
     return true;
 }
 
-void* dxfrMemoryPool::allocate(size_t size, size_t alignment)
+void *dxfrMemoryPool::allocate(size_t size, size_t alignment)
 {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > maxAlign)
         return nullptr;
     if (size > largeRequest) {
-        Block* block = newBlock(size);
+        Block *block = newBlock(size);
         if (!block)
             return nullptr;
         block->used = size;
@@ -74,12 +74,12 @@ void* dxfrMemoryPool::allocate(size_t size, size_t alignment)
     return nullptr;
 }
 
-char* dxfrMemoryPool::duplicate(const char* text)
+char *dxfrMemoryPool::duplicate(const char *text)
 {
     if (!text)
         return nullptr;
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(allocate(length + 1, 1));
+    char *copy = static_cast<char *>(allocate(length + 1, 1));
     if (copy)
         std::memcpy(copy, text, length + 1);
     return copy;
@@ -87,10 +87,10 @@ char* dxfrMemoryPool::duplicate(const char* text)
 
 void dxfrMemoryPool::release()
 {
-    for (Block** list : {&current_, &large_}) {
-        Block* block = *list;
+    for (Block **list : {&current_, &large_}) {
+        Block *block = *list;
         while (block) {
-            Block* next = block->next;
+            Block *next = block->next;
             std::free(block);
             block = next;
         }
@@ -101,7 +101,7 @@ void dxfrMemoryPool::release()
 size_t dxfrMemoryPool::ordinaryBlockCount() const
 {
     size_t n = 0;
-    for (const Block* b = current_; b; b = b->next)
+    for (const Block *b = current_; b; b = b->next)
         ++n;
     return n;
 }
@@ -109,7 +109,7 @@ size_t dxfrMemoryPool::ordinaryBlockCount() const
 size_t dxfrMemoryPool::largeBlockCount() const
 {
     size_t n = 0;
-    for (const Block* b = large_; b; b = b->next)
+    for (const Block *b = large_; b; b = b->next)
         ++n;
     return n;
 }

@@ -13,14 +13,14 @@ public:
 
     dxfrMemoryPool();
     ~dxfrMemoryPool();
-    dxfrMemoryPool(const dxfrMemoryPool&) = delete;
-    dxfrMemoryPool& operator=(const dxfrMemoryPool&) = delete;
+    dxfrMemoryPool(const dxfrMemoryPool &) = delete;
+    dxfrMemoryPool &operator=(const dxfrMemoryPool &) = delete;
 
     // Alignment must be a power of two no larger than alignof(max_align_t).
     // Null when the memory cannot be had.
-    void* allocate(size_t size, size_t alignment);
+    void *allocate(size_t size, size_t alignment);
     // A NUL-terminated copy of the text in the pool, or null.
-    char* duplicate(const char* text);
+    char *duplicate(const char *text);
     // Frees every block; the pool can be used again afterwards.
     void release();
 
@@ -29,16 +29,16 @@ public:
 
 private:
     struct alignas(std::max_align_t) Block {
-        Block* next;
+        Block *next;
         size_t used;
         size_t capacity;
-        unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
+        unsigned char *data() { return reinterpret_cast<unsigned char *>(this + 1); }
     };
-    static Block* newBlock(size_t capacity);
+    static Block *newBlock(size_t capacity);
     bool addOrdinaryBlock();
 
-    Block* current_ = nullptr; // head of the ordinary blocks
-    Block* large_ = nullptr;
+    Block *current_ = nullptr; // head of the ordinary blocks
+    Block *large_ = nullptr;
 };
 
 #endif

@@ -18,8 +18,7 @@
 #include "dxf/dxfrRawSection.h"
 #include "platform/replace/replaceFile.h"
 
-dxfrModel::dxfrModel(bool usePool)
-    : usePool_(usePool), strings_(stringTableBuckets), layerTable_(layerTableBuckets)
+dxfrModel::dxfrModel(bool usePool) : usePool_(usePool), strings_(stringTableBuckets), layerTable_(layerTableBuckets)
 {
     initialise();
 }
@@ -45,54 +44,54 @@ void dxfrModel::initialise()
         pool_.reset(new (std::nothrow) dxfrMemoryPool());
 }
 
-dxfrLayer* dxfrModel::defaultLayer()
+dxfrLayer *dxfrModel::defaultLayer()
 {
     static dxfrLayer layer("0", 0, 7, 0);
     return &layer;
 }
 
-dxfrLayer* dxfrModel::addLayer(const char* name, int16_t colour, int16_t flags)
+dxfrLayer *dxfrModel::addLayer(const char *name, int16_t colour, int16_t flags)
 {
     if (!name)
         return defaultLayer();
     // Entities in a row mostly share their layer.
     if (lastLayer_ && std::strcmp(lastLayer_->name, name) == 0)
         return lastLayer_;
-    void* value = nullptr;
+    void *value = nullptr;
     if (layerTable_.lookupValue(name, value)) {
-        lastLayer_ = static_cast<dxfrLayer*>(value);
+        lastLayer_ = static_cast<dxfrLayer *>(value);
         return lastLayer_;
     }
-    const char* key = layerTable_.insert(name, nullptr).first;
+    const char *key = layerTable_.insert(name, nullptr).first;
     layers_.push_back(std::make_unique<dxfrLayer>(key, static_cast<int32_t>(layers_.size() + 1), colour, flags));
     layerTable_.setValue(name, layers_.back().get());
     lastLayer_ = layers_.back().get();
     return lastLayer_;
 }
 
-const char* dxfrModel::registerName(const char* text, void* value)
+const char *dxfrModel::registerName(const char *text, void *value)
 {
     return strings_.insert(text, value).first;
 }
 
-void* dxfrModel::lookupName(const char* text) const
+void *dxfrModel::lookupName(const char *text) const
 {
-    void* value = nullptr;
+    void *value = nullptr;
     return strings_.lookupValue(text, value) ? value : nullptr;
 }
 
-const char* dxfrModel::findName(const char* text) const
+const char *dxfrModel::findName(const char *text) const
 {
     return strings_.findKey(text);
 }
 
-void dxfrModel::forgetName(const char* text, void* value)
+void dxfrModel::forgetName(const char *text, void *value)
 {
     if (lookupName(text) == value)
         strings_.setValue(text, nullptr);
 }
 
-void dxfrModel::noteHandle(const char* text)
+void dxfrModel::noteHandle(const char *text)
 {
     if (!text)
         return;
@@ -102,7 +101,7 @@ void dxfrModel::noteHandle(const char* text)
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text += 2;
     uint64_t handle = 0;
-    const char* end = text + std::strlen(text);
+    const char *end = text + std::strlen(text);
     auto result = std::from_chars(text, end, handle, 16);
     if (result.ec != std::errc())
         return;
@@ -110,49 +109,49 @@ void dxfrModel::noteHandle(const char* text)
         largestHandle_ = handle;
 }
 
-dxfrSection* dxfrModel::section(const char* name) const
+dxfrSection *dxfrModel::section(const char *name) const
 {
     if (!name)
         return nullptr;
-    for (const auto& s : sections_)
+    for (const auto &s : sections_)
         if (std::strcmp(s->name(), name) == 0)
             return s.get();
     return nullptr;
 }
 
-dxfrBlocksSection* dxfrModel::blocksSection() const
+dxfrBlocksSection *dxfrModel::blocksSection() const
 {
-    dxfrSection* s = section("BLOCKS");
-    return s && s->kind() == dxfrKindBlocksSection ? static_cast<dxfrBlocksSection*>(s) : nullptr;
+    dxfrSection *s = section("BLOCKS");
+    return s && s->kind() == dxfrKindBlocksSection ? static_cast<dxfrBlocksSection *>(s) : nullptr;
 }
 
-dxfrEntitiesSection* dxfrModel::entitiesSection() const
+dxfrEntitiesSection *dxfrModel::entitiesSection() const
 {
-    dxfrSection* s = section("ENTITIES");
-    return s && s->kind() == dxfrKindEntitiesSection ? static_cast<dxfrEntitiesSection*>(s) : nullptr;
+    dxfrSection *s = section("ENTITIES");
+    return s && s->kind() == dxfrKindEntitiesSection ? static_cast<dxfrEntitiesSection *>(s) : nullptr;
 }
 
-bool dxfrModel::parse(dxfrInput& in)
+bool dxfrModel::parse(dxfrInput &in)
 {
     in.setModel(this);
     initialise();
     try {
         return parseSections(in);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "Out of memory while reading the DXF file.\n");
-    } catch (const std::length_error&) {
+    } catch (const std::length_error &) {
         std::fprintf(stderr, "Out of memory while reading the DXF file.\n");
     }
     return false;
 }
 
-bool dxfrModel::parseSections(dxfrInput& in)
+bool dxfrModel::parseSections(dxfrInput &in)
 {
     for (;;) {
         int32_t code = 0;
         if (!in.nextGroupCode(code))
             return false;
-        const char* text = nullptr;
+        const char *text = nullptr;
         if (code == 0 || code == 999) {
             text = in.readString();
             if (!text)
@@ -185,7 +184,7 @@ bool dxfrModel::parseSections(dxfrInput& in)
         }
         if (!in.nextGroupCode(code) || code != 2)
             return false;
-        const char* name = in.readString();
+        const char *name = in.readString();
         if (!name)
             return false;
         std::unique_ptr<dxfrSection> section = dxfrSection::createSection(name, pool());
@@ -200,23 +199,23 @@ bool dxfrModel::parseSections(dxfrInput& in)
         if (!ok)
             return false;
     }
-    if (auto* blocks = blocksSection())
-        for (const auto& block : blocks->blocks())
+    if (auto *blocks = blocksSection())
+        for (const auto &block : blocks->blocks())
             block->resolveReferences(*this);
-    if (auto* entities = entitiesSection())
-        for (const auto& entity : entities->entities())
+    if (auto *entities = entitiesSection())
+        for (const auto &entity : entities->entities())
             entity->resolveReferences(*this);
     return true;
 }
 
-const char* dxfrModel::skipToSectionBoundary(dxfrInput& in, int32_t pendingCode)
+const char *dxfrModel::skipToSectionBoundary(dxfrInput &in, int32_t pendingCode)
 {
     int32_t code = pendingCode;
     for (;;) {
         if (code < 0 && !in.nextGroupCode(code))
             return nullptr;
         if (code == 0) {
-            const char* text = in.readString();
+            const char *text = in.readString();
             if (!text)
                 return nullptr;
             if (std::strcmp(text, "SECTION") == 0 || std::strcmp(text, "EOF") == 0)
@@ -230,12 +229,12 @@ const char* dxfrModel::skipToSectionBoundary(dxfrInput& in, int32_t pendingCode)
     }
 }
 
-void dxfrModel::readLayerTable(const dxfrSection& tables)
+void dxfrModel::readLayerTable(const dxfrSection &tables)
 {
     // Each LAYER entry runs from its "0 LAYER" pair to the next group code 0;
     // its name (2), colour (62, negative for a layer switched off) and flags
     // (70) make the layer, or give an existing one its colour.
-    const auto& records = static_cast<const dxfrRawSection&>(tables).records();
+    const auto &records = static_cast<const dxfrRawSection &>(tables).records();
     bool inLayer = false;
     std::string name;
     bool named = false;
@@ -243,13 +242,13 @@ void dxfrModel::readLayerTable(const dxfrSection& tables)
     int16_t flags = 0;
     auto finish = [&]() {
         if (inLayer && named) {
-            dxfrLayer* layer = addLayer(name.c_str(), colour, flags);
+            dxfrLayer *layer = addLayer(name.c_str(), colour, flags);
             layer->colour = colour;
             layer->flags = flags;
         }
         inLayer = false;
     };
-    for (const auto& record : records) {
+    for (const auto &record : records) {
         dxfrValue value;
         record->getValue(value);
         switch (record->groupCode()) {
@@ -283,39 +282,39 @@ void dxfrModel::readLayerTable(const dxfrSection& tables)
 
 bool dxfrModel::hasDrawingContent() const
 {
-    if (auto* blocks = blocksSection())
+    if (auto *blocks = blocksSection())
         if (!blocks->blocks().empty())
             return true;
-    if (auto* entities = entitiesSection())
+    if (auto *entities = entitiesSection())
         if (!entities->entities().empty())
             return true;
     return false;
 }
 
-bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void* data, bool blocksFirst, bool explodeInserts,
-                              bool visitVertices, int64_t insertBudget, dxfrVisitBudget* spent)
+bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void *data, bool blocksFirst, bool explodeInserts,
+                              bool visitVertices, int64_t insertBudget, dxfrVisitBudget *spent)
 {
     dxfrVisitBudget budget{insertBudget};
     dxfrVisitState state(visitVertices, explodeInserts, &budget);
     bool result = true;
     try {
         if (blocksFirst) {
-            if (auto* blocks = blocksSection())
-                for (const auto& block : blocks->blocks())
+            if (auto *blocks = blocksSection())
+                for (const auto &block : blocks->blocks())
                     if (!block->visit(state, callback, data)) {
                         result = false;
                         break;
                     }
         }
         if (result) {
-            if (auto* entities = entitiesSection())
-                for (const auto& entity : entities->entities())
+            if (auto *entities = entitiesSection())
+                for (const auto &entity : entities->entities())
                     if (!entity->visit(state, callback, data)) {
                         result = false;
                         break;
                     }
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "Out of memory while walking the DXF entities.\n");
         result = false;
     }
@@ -330,12 +329,12 @@ bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void* data, bool block
     return result;
 }
 
-bool dxfrModel::write(dxfrOutput& out) const
+bool dxfrModel::write(dxfrOutput &out) const
 {
-    for (const auto& comment : comments_)
+    for (const auto &comment : comments_)
         if (!comment->write(out))
             return false;
-    for (const auto& s : sections_)
+    for (const auto &s : sections_)
         if (!out.writeText(0, "SECTION") || !s->write(out))
             return false;
     return out.writeText(0, "EOF");
@@ -348,7 +347,7 @@ int64_t dxfrModel::pairCount() const
     return counter.groupCodesWritten();
 }
 
-bool dxfrModel::writeFile(const char* path, dxfrOutput::ProgressCallback progress, void* data) const
+bool dxfrModel::writeFile(const char *path, dxfrOutput::ProgressCallback progress, void *data) const
 {
     if (!path || !*path)
         return false;
@@ -359,7 +358,7 @@ bool dxfrModel::writeFile(const char* path, dxfrOutput::ProgressCallback progres
     if (replacement.open(path) != REPLACE_OK)
         return false;
     const int fd = ::fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
-    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    std::FILE *file = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!file) {
         if (fd >= 0)
             ::close(fd);

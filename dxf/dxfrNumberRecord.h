@@ -8,15 +8,14 @@
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrValueRecord.h"
 
-template <typename T, int32_t Kind>
-class dxfrNumberRecord : public dxfrValueRecord {
+template <typename T, int32_t Kind> class dxfrNumberRecord : public dxfrValueRecord {
 public:
     explicit dxfrNumberRecord(int32_t code) : dxfrValueRecord(code) {}
 
     int32_t kind() const override { return Kind; }
     bool isKindOf(int32_t k) const override { return k == Kind || dxfrValueRecord::isKindOf(k); }
 
-    void setValue(const dxfrValue& value, dxfrMemoryPool*) override
+    void setValue(const dxfrValue &value, dxfrMemoryPool *) override
     {
         if constexpr (std::is_floating_point_v<T>)
             value_ = static_cast<T>(value.asDouble());
@@ -24,7 +23,7 @@ public:
             value_ = static_cast<T>(value.asInteger());
     }
 
-    void getValue(dxfrValue& out) const override
+    void getValue(dxfrValue &out) const override
     {
         out = dxfrValue{};
         out.type = Kind; // the value types share their numbers with the record kinds
@@ -34,7 +33,7 @@ public:
             out.integer = value_;
     }
 
-    bool read(dxfrInput& in) override
+    bool read(dxfrInput &in) override
     {
         if constexpr (std::is_same_v<T, double>)
             return in.readDouble(value_);

@@ -58,7 +58,7 @@ public:
 // only its memory goes with the pool.
 struct dxfrDeleter {
     bool pooled = false;
-    void operator()(dxfrObject* object) const noexcept
+    void operator()(dxfrObject *object) const noexcept
     {
         if (!object)
             return;
@@ -69,17 +69,15 @@ struct dxfrDeleter {
     }
 };
 
-template <class T>
-using dxfrPtr = std::unique_ptr<T, dxfrDeleter>;
+template <class T> using dxfrPtr = std::unique_ptr<T, dxfrDeleter>;
 
 // Makes a T from the pool when one is given, else from the heap. Null when
 // the memory cannot be had.
-template <class T, class... Args>
-dxfrPtr<T> dxfrCreate(dxfrMemoryPool* pool, Args&&... args)
+template <class T, class... Args> dxfrPtr<T> dxfrCreate(dxfrMemoryPool *pool, Args &&...args)
 {
     if (!pool)
         return dxfrPtr<T>(new (std::nothrow) T(std::forward<Args>(args)...), dxfrDeleter{false});
-    void* memory = pool->allocate(sizeof(T), alignof(T));
+    void *memory = pool->allocate(sizeof(T), alignof(T));
     if (!memory)
         return dxfrPtr<T>(nullptr, dxfrDeleter{true});
     return dxfrPtr<T>(new (memory) T(std::forward<Args>(args)...), dxfrDeleter{true});

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <new>
 
-dxfrOutput::dxfrOutput(Mode mode) : mode_(mode)
-{
-}
+dxfrOutput::dxfrOutput(Mode mode) : mode_(mode) {}
 
 dxfrOutput::~dxfrOutput()
 {
@@ -17,11 +15,11 @@ dxfrOutput::~dxfrOutput()
         std::fclose(stream_);
 }
 
-bool dxfrOutput::open(const char* path)
+bool dxfrOutput::open(const char *path)
 {
     if (mode_ != toStream || stream_ || !path)
         return false;
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE *file = std::fopen(path, "wb");
     if (!file) {
         fail(errno);
         return false;
@@ -37,7 +35,7 @@ bool dxfrOutput::open(const char* path)
     return true;
 }
 
-bool dxfrOutput::attach(std::FILE* stream)
+bool dxfrOutput::attach(std::FILE *stream)
 {
     if (mode_ != toStream || stream_ || !stream)
         return false;
@@ -79,7 +77,7 @@ bool dxfrOutput::ready()
     return stream_ || mode_ == countOnly || fail(EBADF);
 }
 
-bool dxfrOutput::put(const char* text, size_t n)
+bool dxfrOutput::put(const char *text, size_t n)
 {
     if (!ready())
         return false;
@@ -98,11 +96,11 @@ bool dxfrOutput::put(const char* text, size_t n)
     return true;
 }
 
-bool dxfrOutput::putLine(const char* text, size_t n)
+bool dxfrOutput::putLine(const char *text, size_t n)
 {
     // Most lines fit in the room left: one copy, no checks beyond this one.
     if (!failed_ && stream_ && n < bufferSize - used_) {
-        char* end = buffer_.get() + used_;
+        char *end = buffer_.get() + used_;
         std::memcpy(end, text, n);
         end[n] = '\n';
         used_ += n + 1;
@@ -112,7 +110,7 @@ bool dxfrOutput::putLine(const char* text, size_t n)
     return put(text, n) && put("\n", 1);
 }
 
-bool dxfrOutput::putNumber(const char* text, size_t n)
+bool dxfrOutput::putNumber(const char *text, size_t n)
 {
     // A number without a text form (NaN, infinity) fails the write.
     return n == 0 ? fail(EDOM) : putLine(text, n);
@@ -145,13 +143,13 @@ bool dxfrOutput::close()
     return ok && !failed_;
 }
 
-void dxfrOutput::setProgressCallback(ProgressCallback callback, void* data)
+void dxfrOutput::setProgressCallback(ProgressCallback callback, void *data)
 {
     progress_ = callback;
     progressData_ = data;
 }
 
-size_t dxfrOutput::formatInteger(int64_t value, int width, char* buffer)
+size_t dxfrOutput::formatInteger(int64_t value, int width, char *buffer)
 {
     char digits[numberTextSize];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -164,8 +162,7 @@ size_t dxfrOutput::formatInteger(int64_t value, int width, char* buffer)
 
 namespace {
 
-template <typename T>
-size_t formatNumber(T value, char* buffer, size_t size)
+template <typename T> size_t formatNumber(T value, char *buffer, size_t size)
 {
     if (!std::isfinite(value))
         return 0;
@@ -181,12 +178,12 @@ size_t formatNumber(T value, char* buffer, size_t size)
 
 } // namespace
 
-size_t dxfrOutput::formatReal(double value, char* buffer)
+size_t dxfrOutput::formatReal(double value, char *buffer)
 {
     return formatNumber(value, buffer, numberTextSize);
 }
 
-size_t dxfrOutput::formatFloat(float value, char* buffer)
+size_t dxfrOutput::formatFloat(float value, char *buffer)
 {
     return formatNumber(value, buffer, numberTextSize);
 }
@@ -233,7 +230,7 @@ bool dxfrOutput::writeFloatValue(float value)
     return putNumber(text, formatFloat(value, text));
 }
 
-bool dxfrOutput::writeTextValue(const char* text)
+bool dxfrOutput::writeTextValue(const char *text)
 {
     if (mode_ == countOnly)
         return !failed_;
@@ -245,7 +242,7 @@ bool dxfrOutput::writeTextValue(const char* text)
     return putLine(text, n);
 }
 
-bool dxfrOutput::writeValue(const dxfrValue& value)
+bool dxfrOutput::writeValue(const dxfrValue &value)
 {
     switch (value.type) {
     case dxfrTypeString:

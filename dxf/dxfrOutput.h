@@ -21,7 +21,7 @@
 
 class dxfrOutput {
 public:
-    using ProgressCallback = bool (*)(float ratio, void* data);
+    using ProgressCallback = bool (*)(float ratio, void *data);
 
     static constexpr size_t bufferSize = 65536;
     // The progress callback is called after every this many group codes.
@@ -38,34 +38,34 @@ public:
     // Closes a stream opened here; a failure then goes unreported, so
     // callers that care call close() themselves.
     ~dxfrOutput();
-    dxfrOutput(const dxfrOutput&) = delete;
-    dxfrOutput& operator=(const dxfrOutput&) = delete;
+    dxfrOutput(const dxfrOutput &) = delete;
+    dxfrOutput &operator=(const dxfrOutput &) = delete;
 
     // Creates or truncates the file. False when it cannot be created.
-    bool open(const char* path);
+    bool open(const char *path);
     // Writes into a stream the caller keeps open and closes.
-    bool attach(std::FILE* stream);
+    bool attach(std::FILE *stream);
     // Hands the buffered text to the stream and flushes it.
     bool flush();
     // Flushes and, for a file opened here, closes it. False when any write
     // since the open failed, or the stream could not be flushed or closed.
     bool close();
 
-    bool writeGroupCode(int32_t code);                 // "%3d"
-    bool writeIntegerValue(int64_t value);             // "%6d"
+    bool writeGroupCode(int32_t code); // "%3d"
+    bool writeIntegerValue(int64_t value); // "%6d"
     bool writeRealValue(double value);
     bool writeFloatValue(float value);
     // A text that holds a line end cannot be written: it would end the
     // value early and turn the rest into pairs of its own.
-    bool writeTextValue(const char* text);
-    bool writeValue(const dxfrValue& value);
+    bool writeTextValue(const char *text);
+    bool writeValue(const dxfrValue &value);
 
     // A group code and its value.
-    bool writeText(int32_t code, const char* text) { return writeGroupCode(code) && writeTextValue(text); }
+    bool writeText(int32_t code, const char *text) { return writeGroupCode(code) && writeTextValue(text); }
     bool writeReal(int32_t code, double value) { return writeGroupCode(code) && writeRealValue(value); }
     bool writeInteger(int32_t code, int64_t value) { return writeGroupCode(code) && writeIntegerValue(value); }
     // x, y and z with the codes code, code + 10 and code + 20.
-    bool writePoint(int32_t code, const dxfrVec3& p)
+    bool writePoint(int32_t code, const dxfrVec3 &p)
     {
         return writeReal(code, p.x) && writeReal(code + 10, p.y) && writeReal(code + 20, p.z);
     }
@@ -73,7 +73,7 @@ public:
     // Called with the group codes written so far divided by the total (at
     // most 1; 0 while no total is set) after every progressInterval group
     // codes. Once it answers false that write and every later one fail.
-    void setProgressCallback(ProgressCallback callback, void* data);
+    void setProgressCallback(ProgressCallback callback, void *data);
     void setTotal(int64_t groupCodes) { total_ = groupCodes; }
 
     int64_t groupCodesWritten() const { return groupCodes_; }
@@ -88,21 +88,21 @@ public:
     // The text of a value as this output writes it, not terminated; 0 for a
     // real that is not finite (DXF has no text for it). buffer holds at
     // least numberTextSize characters.
-    static size_t formatReal(double value, char* buffer);
-    static size_t formatFloat(float value, char* buffer);
-    static size_t formatInteger(int64_t value, int width, char* buffer);
+    static size_t formatReal(double value, char *buffer);
+    static size_t formatFloat(float value, char *buffer);
+    static size_t formatInteger(int64_t value, int width, char *buffer);
 
 private:
     // Not failed, and with somewhere to write (a stream, or counting).
     bool ready();
-    bool put(const char* text, size_t n);
-    bool putLine(const char* text, size_t n);
-    bool putNumber(const char* text, size_t n);
+    bool put(const char *text, size_t n);
+    bool putLine(const char *text, size_t n);
+    bool putNumber(const char *text, size_t n);
     bool drain();
     bool fail(int error);
 
     Mode mode_;
-    std::FILE* stream_ = nullptr;
+    std::FILE *stream_ = nullptr;
     bool ownsStream_ = false;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
@@ -110,7 +110,7 @@ private:
     int64_t bytes_ = 0;
     int64_t total_ = 0;
     ProgressCallback progress_ = nullptr;
-    void* progressData_ = nullptr;
+    void *progressData_ = nullptr;
     bool failed_ = false;
     bool stopped_ = false;
     int errorNumber_ = 0;

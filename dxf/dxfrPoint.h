@@ -8,18 +8,18 @@ class dxfrPoint : public dxfrExtrusionEntity {
 public:
     int32_t kind() const override { return dxfrKindPoint; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindPoint || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "POINT"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "POINT"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const dxfrVec3& location() const { return location_; }
+    const dxfrVec3 &location() const { return location_; }
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
     // An erased POINT writes nothing.
     bool writesEntity() const override { return !isErased(); }
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     dxfrVec3 location_{0, 0, 0};

@@ -11,55 +11,85 @@
 #include "dxf/dxfrOutput.h"
 #include "dxf/dxfrPolylineWalk.h"
 
-bool dxfrPolyline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrPolyline::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     switch (code) {
-    case 10: point_.x = value.asDouble(); return true;
-    case 20: point_.y = value.asDouble(); return true;
-    case 30: point_.z = value.asDouble(); return true;
+    case 10:
+        point_.x = value.asDouble();
+        return true;
+    case 20:
+        point_.y = value.asDouble();
+        return true;
+    case 30:
+        point_.z = value.asDouble();
+        return true;
     case 66:
         if (value.asInteger() != 0)
             flags_ |= flagVerticesFollow;
         return true;
-    case 70: polylineFlags_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 71: meshM_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 72: meshN_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 73: smoothM_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 74: smoothN_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 75: surfaceType_ = static_cast<int16_t>(value.asInteger()); return true;
-    default: return dxfrExtrusionEntity::takeRecord(code, value, pool);
+    case 70:
+        polylineFlags_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 71:
+        meshM_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 72:
+        meshN_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 73:
+        smoothM_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 74:
+        smoothN_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 75:
+        surfaceType_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    default:
+        return dxfrExtrusionEntity::takeRecord(code, value, pool);
     }
 }
 
-bool dxfrPolyline::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrPolyline::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (index == 0) {
         switch (code) {
-        case 10: return answerReal(point_.x, out);
-        case 20: return answerReal(point_.y, out);
-        case 30: return answerReal(point_.z, out);
-        case 66: return answerInt((flags_ & flagVerticesFollow) ? 1 : 0, dxfrTypeInt16, out);
-        case 70: return answerInt(polylineFlags_, dxfrTypeInt16, out);
-        case 71: return answerInt(meshM_, dxfrTypeInt16, out);
-        case 72: return answerInt(meshN_, dxfrTypeInt16, out);
-        case 73: return answerInt(smoothM_, dxfrTypeInt16, out);
-        case 74: return answerInt(smoothN_, dxfrTypeInt16, out);
-        case 75: return answerInt(surfaceType_, dxfrTypeInt16, out);
-        default: break;
+        case 10:
+            return answerReal(point_.x, out);
+        case 20:
+            return answerReal(point_.y, out);
+        case 30:
+            return answerReal(point_.z, out);
+        case 66:
+            return answerInt((flags_ & flagVerticesFollow) ? 1 : 0, dxfrTypeInt16, out);
+        case 70:
+            return answerInt(polylineFlags_, dxfrTypeInt16, out);
+        case 71:
+            return answerInt(meshM_, dxfrTypeInt16, out);
+        case 72:
+            return answerInt(meshN_, dxfrTypeInt16, out);
+        case 73:
+            return answerInt(smoothM_, dxfrTypeInt16, out);
+        case 74:
+            return answerInt(smoothN_, dxfrTypeInt16, out);
+        case 75:
+            return answerInt(surfaceType_, dxfrTypeInt16, out);
+        default:
+            break;
         }
     }
     return dxfrExtrusionEntity::findValue(code, out, index);
 }
 
-void dxfrPolyline::setLayer(dxfrLayer* layer)
+void dxfrPolyline::setLayer(dxfrLayer *layer)
 {
     dxfrExtrusionEntity::setLayer(layer);
-    for (auto* list : {&vertices_, &faces_, &controlPoints_})
-        for (const auto& vertex : *list)
+    for (auto *list : {&vertices_, &faces_, &controlPoints_})
+        for (const auto &vertex : *list)
             vertex->setLayer(layer);
 }
 
-bool dxfrPolyline::readTail(dxfrInput& in)
+bool dxfrPolyline::readTail(dxfrInput &in)
 {
     if (!(flags_ & flagVerticesFollow))
         return true;
@@ -67,7 +97,7 @@ bool dxfrPolyline::readTail(dxfrInput& in)
         int32_t code = 0;
         if (!in.nextGroupCode(code) || code != 0)
             return false;
-        const char* name = in.readString();
+        const char *name = in.readString();
         if (!name)
             return false;
         if (std::strcmp(name, "SEQEND") == 0) {
@@ -81,7 +111,7 @@ bool dxfrPolyline::readTail(dxfrInput& in)
         dxfrPtr<dxfrEntity> entity = dxfrEntity::create(name, in.pool());
         if (!entity || !entity->read(in))
             return false;
-        dxfrPtr<dxfrVertex> vertex(static_cast<dxfrVertex*>(entity.release()), entity.get_deleter());
+        dxfrPtr<dxfrVertex> vertex(static_cast<dxfrVertex *>(entity.release()), entity.get_deleter());
         vertex->setPolyline(this);
         if (vertex->vertexFlags() & dxfrVertex::splineFrameControlPoint)
             controlPoints_.push_back(std::move(vertex));
@@ -96,13 +126,13 @@ bool dxfrPolyline::readTail(dxfrInput& in)
     return true;
 }
 
-bool dxfrPolyline::visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data)
+bool dxfrPolyline::visit(dxfrVisitState &state, dxfrVisitCallback callback, void *data)
 {
     if (!isErased())
         invoke(state, callback, data);
     if (state.flags() & dxfrVisitState::visitVertices) {
-        for (auto* list : {&controlPoints_, &vertices_, &faces_})
-            for (const auto& vertex : *list)
+        for (auto *list : {&controlPoints_, &vertices_, &faces_})
+            for (const auto &vertex : *list)
                 if (!vertex->visit(state, callback, data))
                     return false;
     }
@@ -112,20 +142,20 @@ bool dxfrPolyline::visit(dxfrVisitState& state, dxfrVisitCallback callback, void
 int64_t dxfrPolyline::estimatedPoints() const
 {
     int64_t points = 1 + static_cast<int64_t>(faces_.size()) * 5;
-    for (const auto& vertex : vertices_)
+    for (const auto &vertex : vertices_)
         points += std::fabs(vertex->bulge()) >= minimumBulge ? dxfrPolylineWalk::bulgeSegmentCount + 1 : 1;
     return points;
 }
 
-int dxfrPolyline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                                 double& thickness) const
+int dxfrPolyline::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                                 double &thickness) const
 {
     handOut(extrusion, thickness);
     bool mesh = (polylineFlags_ & (polygonMesh | polyfaceMesh)) && !(polylineFlags_ & polyline3D);
     if (!mesh && vertices_.size() >= 2) {
         std::vector<dxfrBulgeVertex> walk;
         walk.reserve(vertices_.size());
-        for (const auto& vertex : vertices_) {
+        for (const auto &vertex : vertices_) {
             double b = vertex->bulge();
             if (std::fabs(b) < minimumBulge)
                 b = 0;
@@ -137,13 +167,13 @@ int dxfrPolyline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& 
     return tessellateMesh(vertices, indices);
 }
 
-int dxfrPolyline::tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& indices) const
+int dxfrPolyline::tessellateMesh(dxfrVec3Array &vertices, std::vector<int32_t> &indices) const
 {
     const int64_t f = static_cast<int64_t>(vertices_.size());
     if (f > INT32_MAX)
         return tessNothing;
     vertices.reserve(vertices_.size());
-    for (const auto& vertex : vertices_)
+    for (const auto &vertex : vertices_)
         vertices.push_back(vertex->location());
 
     auto face = [&](std::initializer_list<int64_t> corners) {
@@ -173,8 +203,8 @@ int dxfrPolyline::tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& 
                 fits = false;
         }
         if (!fits) {
-            std::fprintf(stderr, "vertices and faces do no add up: %d * %d + %d * %d != %d.\n", int(M), int(N),
-                         int(a), int(b), int(f));
+            std::fprintf(stderr, "vertices and faces do no add up: %d * %d + %d * %d != %d.\n", int(M), int(N), int(a),
+                         int(b), int(f));
             std::fprintf(stderr, "polyline: %d %d\n", polylineFlags_, surfaceType_);
             vertices.clear();
             return tessNothing;
@@ -205,7 +235,7 @@ int dxfrPolyline::tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& 
         vertices.clear();
         return tessNothing;
     }
-    for (const auto& record : faces_) {
+    for (const auto &record : faces_) {
         if (record->isErased())
             continue;
         const int count = std::min(record->faceIndexCount(), 4);
@@ -225,7 +255,7 @@ int dxfrPolyline::tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& 
     return tessFaces;
 }
 
-bool dxfrPolyline::writeOwnFields(dxfrOutput& out) const
+bool dxfrPolyline::writeOwnFields(dxfrOutput &out) const
 {
     if ((flags_ & flagVerticesFollow) && !out.writeInteger(66, 1))
         return false;
@@ -238,12 +268,12 @@ bool dxfrPolyline::writeOwnFields(dxfrOutput& out) const
     return true;
 }
 
-bool dxfrPolyline::writeChildren(dxfrOutput& out) const
+bool dxfrPolyline::writeChildren(dxfrOutput &out) const
 {
     if (!(flags_ & flagVerticesFollow))
         return true;
-    for (auto* list : {&vertices_, &controlPoints_, &faces_})
-        for (const auto& vertex : *list)
+    for (auto *list : {&vertices_, &controlPoints_, &faces_})
+        for (const auto &vertex : *list)
             if (!vertex->write(out))
                 return false;
     return seqEnd_ ? seqEnd_->write(out) : out.writeText(0, "SEQEND");

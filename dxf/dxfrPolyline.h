@@ -25,42 +25,42 @@ public:
 
     int32_t kind() const override { return dxfrKindPolyline; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindPolyline || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "POLYLINE"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
-    void setLayer(dxfrLayer* layer) override;
+    const char *dxfName() const override { return "POLYLINE"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
+    void setLayer(dxfrLayer *layer) override;
     // The callback for the polyline (its answer is not used); with
     // visitVertices the control points, vertices and face records.
-    bool visit(dxfrVisitState& state, dxfrVisitCallback callback, void* data) override;
+    bool visit(dxfrVisitState &state, dxfrVisitCallback callback, void *data) override;
 
-    const dxfrVec3& point() const { return point_; }
+    const dxfrVec3 &point() const { return point_; }
     int16_t polylineFlags() const { return polylineFlags_; }
     int16_t meshM() const { return meshM_; }
     int16_t meshN() const { return meshN_; }
     int16_t smoothM() const { return smoothM_; }
     int16_t smoothN() const { return smoothN_; }
     int16_t surfaceType() const { return surfaceType_; }
-    const std::vector<dxfrPtr<dxfrVertex>>& vertices() const { return vertices_; }
-    const std::vector<dxfrPtr<dxfrVertex>>& faces() const { return faces_; }
-    const std::vector<dxfrPtr<dxfrVertex>>& controlPoints() const { return controlPoints_; }
+    const std::vector<dxfrPtr<dxfrVertex>> &vertices() const { return vertices_; }
+    const std::vector<dxfrPtr<dxfrVertex>> &faces() const { return faces_; }
+    const std::vector<dxfrPtr<dxfrVertex>> &controlPoints() const { return controlPoints_; }
 
     int64_t estimatedPoints() const override;
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
     // The vertices, spline frame control points and face records, then
     // the SEQEND, when vertices follow.
-    bool writeChildren(dxfrOutput& out) const override;
-    bool readTail(dxfrInput& in) override;
+    bool writeChildren(dxfrOutput &out) const override;
+    bool readTail(dxfrInput &in) override;
     // 2D/3D polylines: the vertex walk (result lines). Meshes: all vertices
     // and quads of four indices, each ended by -1; polyface meshes: the
     // vertices and each face record's indices (result faces). Faces whose
     // indices fall outside the vertices are left out.
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
-    int tessellateMesh(dxfrVec3Array& vertices, std::vector<int32_t>& indices) const;
+    int tessellateMesh(dxfrVec3Array &vertices, std::vector<int32_t> &indices) const;
 
     dxfrVec3 point_{0, 0, 0};
     int16_t polylineFlags_ = 0;

@@ -9,7 +9,7 @@
 namespace {
 
 // Angle of v against the x axis, 0 .. 2 pi.
-double angleOf(const dxfrVec3& v)
+double angleOf(const dxfrVec3 &v)
 {
     double a = dxfrVec3::angleBetween({1, 0, 0}, v);
     return v.y < 0 ? dxfrArc::fullTurn - a : a;
@@ -17,7 +17,7 @@ double angleOf(const dxfrVec3& v)
 
 } // namespace
 
-bool dxfrPolylineWalk::bulgeArc(const dxfrVec3& p, const dxfrVec3& q, double b, dxfrVec3Array& arc)
+bool dxfrPolylineWalk::bulgeArc(const dxfrVec3 &p, const dxfrVec3 &q, double b, dxfrVec3Array &arc)
 {
     arc.clear();
     if (b == 0 || !std::isfinite(b))
@@ -55,8 +55,8 @@ bool dxfrPolylineWalk::bulgeArc(const dxfrVec3& p, const dxfrVec3& q, double b, 
     return true;
 }
 
-void dxfrPolylineWalk::walk(const std::vector<dxfrBulgeVertex>& vertices, bool closed, bool closeOnFirstOutput,
-                            dxfrVec3Array& out)
+void dxfrPolylineWalk::walk(const std::vector<dxfrBulgeVertex> &vertices, bool closed, bool closeOnFirstOutput,
+                            dxfrVec3Array &out)
 {
     size_t n = vertices.size();
     if (n == 0)
@@ -64,7 +64,7 @@ void dxfrPolylineWalk::walk(const std::vector<dxfrBulgeVertex>& vertices, bool c
     size_t start = out.size();
     bool hasLast = false;
     dxfrVec3 last{0, 0, 0};
-    auto append = [&](const dxfrVec3& point) {
+    auto append = [&](const dxfrVec3 &point) {
         if (!hasLast || point != last)
             out.push_back(point);
         last = point;
@@ -73,18 +73,18 @@ void dxfrPolylineWalk::walk(const std::vector<dxfrBulgeVertex>& vertices, bool c
     bool closingArc = closed && n >= 2;
     dxfrVec3Array arc;
     for (size_t i = 0; i < n; ++i) {
-        const dxfrVec3& p = vertices[i].point;
+        const dxfrVec3 &p = vertices[i].point;
         double b = vertices[i].bulge;
         bool lastVertex = i + 1 == n;
         if (b == 0 || (lastVertex && !closingArc)) {
             append(p);
             continue;
         }
-        const dxfrVec3& q = lastVertex ? vertices[0].point : vertices[i + 1].point;
+        const dxfrVec3 &q = lastVertex ? vertices[0].point : vertices[i + 1].point;
         if (q == p)
             continue;
         if (bulgeArc(p, q, b, arc)) {
-            for (const dxfrVec3& point : arc)
+            for (const dxfrVec3 &point : arc)
                 append(point);
         } else {
             append(p);

@@ -23,13 +23,13 @@ public:
     // it is left out. A closed polyline draws its closing segment (with the
     // last vertex's bulge) and then repeats the first vertex, or the first
     // point of the output when closeOnFirstOutput is set.
-    static void walk(const std::vector<dxfrBulgeVertex>& vertices, bool closed, bool closeOnFirstOutput,
-                     dxfrVec3Array& out);
+    static void walk(const std::vector<dxfrBulgeVertex> &vertices, bool closed, bool closeOnFirstOutput,
+                     dxfrVec3Array &out);
 
     // The points of the bulge arc from p to q, from p's end. False (and
     // nothing in arc) when the chord is too short for an arc to show
     // (chord <= min(0.02 |radius|, 0.05)) or the arc cannot be computed.
-    static bool bulgeArc(const dxfrVec3& p, const dxfrVec3& q, double bulge, dxfrVec3Array& arc);
+    static bool bulgeArc(const dxfrVec3 &p, const dxfrVec3 &q, double bulge, dxfrVec3Array &arc);
 };
 
 #endif

@@ -9,11 +9,11 @@
 
 class dxfrRawEntity : public dxfrEntity {
 public:
-    explicit dxfrRawEntity(const char* name) : name_(name ? name : "") {}
+    explicit dxfrRawEntity(const char *name) : name_(name ? name : "") {}
 
     int32_t kind() const override { return dxfrKindRawEntity; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindRawEntity || dxfrEntity::isKindOf(k); }
-    const char* dxfName() const override { return name_.c_str(); }
+    const char *dxfName() const override { return name_.c_str(); }
 
 private:
     std::string name_;

@@ -2,7 +2,7 @@
 
 #include "dxf/dxfrInput.h"
 
-bool dxfrRawSection::read(dxfrInput& in)
+bool dxfrRawSection::read(dxfrInput &in)
 {
     for (;;) {
         dxfrPtr<dxfrValueRecord> record = dxfrValueRecord::readRecord(in);
@@ -19,7 +19,7 @@ bool dxfrRawSection::read(dxfrInput& in)
     return true;
 }
 
-bool dxfrRawSection::write(dxfrOutput& out) const
+bool dxfrRawSection::write(dxfrOutput &out) const
 {
     if (!writeNameAndItems(out, records_))
         return false;

@@ -11,16 +11,16 @@
 
 class dxfrRawSection : public dxfrSection {
 public:
-    dxfrRawSection(const char* name, dxfrMemoryPool* pool) : dxfrSection(pool), name_(name ? name : "") {}
+    dxfrRawSection(const char *name, dxfrMemoryPool *pool) : dxfrSection(pool), name_(name ? name : "") {}
 
     int32_t kind() const override { return dxfrKindRawSection; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindRawSection || dxfrSection::isKindOf(k); }
-    const char* name() const override { return name_.c_str(); }
-    bool read(dxfrInput& in) override;
-    bool write(dxfrOutput& out) const override;
+    const char *name() const override { return name_.c_str(); }
+    bool read(dxfrInput &in) override;
+    bool write(dxfrOutput &out) const override;
     int recordCount() const override { return static_cast<int>(records_.size()); }
 
-    const std::vector<dxfrPtr<dxfrValueRecord>>& records() const { return records_; }
+    const std::vector<dxfrPtr<dxfrValueRecord>> &records() const { return records_; }
 
 private:
     std::string name_;

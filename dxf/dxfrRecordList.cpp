@@ -5,11 +5,11 @@
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrOutput.h"
 
-bool dxfrRecordList::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrRecordList::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (index < 0)
         return false;
-    for (const auto& record : records_) {
+    for (const auto &record : records_) {
         if (record->groupCode() != code)
             continue;
         if (index-- == 0) {
@@ -20,9 +20,9 @@ bool dxfrRecordList::findValue(int32_t code, dxfrValue& out, int index) const
     return false;
 }
 
-bool dxfrRecordList::read(dxfrInput& in)
+bool dxfrRecordList::read(dxfrInput &in)
 {
-    dxfrMemoryPool* pool = in.pool();
+    dxfrMemoryPool *pool = in.pool();
     const size_t before = records_.size();
     for (;;) {
         int32_t code = 0;
@@ -52,9 +52,9 @@ bool dxfrRecordList::read(dxfrInput& in)
     return true;
 }
 
-bool dxfrRecordList::write(dxfrOutput& out) const
+bool dxfrRecordList::write(dxfrOutput &out) const
 {
-    for (const auto& record : records_)
+    for (const auto &record : records_)
         if (writesGroupCode(record->groupCode()) && !record->write(out))
             return false;
     return true;

@@ -8,7 +8,7 @@
 #include "dxf/dxfrOutput.h"
 #include "dxf/dxfrRawSection.h"
 
-std::unique_ptr<dxfrSection> dxfrSection::createSection(const char* name, dxfrMemoryPool* pool)
+std::unique_ptr<dxfrSection> dxfrSection::createSection(const char *name, dxfrMemoryPool *pool)
 {
     if (!name)
         return nullptr;

@@ -5,18 +5,34 @@
 #include <algorithm>
 #include <cmath>
 
-bool dxfrSpline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrSpline::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     double v = value.asDouble();
     switch (code) {
-    case 70: splineFlags_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 71: degree_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 72: knotCount_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 73: controlCount_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 74: fitCount_ = static_cast<int16_t>(value.asInteger()); return true;
-    case 42: knotTolerance_ = v; return true;
-    case 43: controlTolerance_ = v; return true;
-    case 44: fitTolerance_ = v; return true;
+    case 70:
+        splineFlags_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 71:
+        degree_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 72:
+        knotCount_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 73:
+        controlCount_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 74:
+        fitCount_ = static_cast<int16_t>(value.asInteger());
+        return true;
+    case 42:
+        knotTolerance_ = v;
+        return true;
+    case 43:
+        controlTolerance_ = v;
+        return true;
+    case 44:
+        fitTolerance_ = v;
+        return true;
     case 40:
         if (knotCount_ > 0 && knots_.size() < static_cast<size_t>(knotCount_))
             knots_.push_back(v);
@@ -25,18 +41,30 @@ bool dxfrSpline::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool
         if (controlCount_ > 0 && weights_.size() < static_cast<size_t>(controlCount_))
             weights_.push_back(v);
         return true;
-    case 10: storePoint(controls_, controlCount_, controlIndex_, controlMask_, 0, v); return true;
-    case 20: storePoint(controls_, controlCount_, controlIndex_, controlMask_, 1, v); return true;
-    case 30: storePoint(controls_, controlCount_, controlIndex_, controlMask_, 2, v); return true;
-    case 11: storePoint(fits_, fitCount_, fitIndex_, fitMask_, 0, v); return true;
-    case 21: storePoint(fits_, fitCount_, fitIndex_, fitMask_, 1, v); return true;
-    case 31: storePoint(fits_, fitCount_, fitIndex_, fitMask_, 2, v); return true;
-    default: return dxfrEntity::takeRecord(code, value, pool);
+    case 10:
+        storePoint(controls_, controlCount_, controlIndex_, controlMask_, 0, v);
+        return true;
+    case 20:
+        storePoint(controls_, controlCount_, controlIndex_, controlMask_, 1, v);
+        return true;
+    case 30:
+        storePoint(controls_, controlCount_, controlIndex_, controlMask_, 2, v);
+        return true;
+    case 11:
+        storePoint(fits_, fitCount_, fitIndex_, fitMask_, 0, v);
+        return true;
+    case 21:
+        storePoint(fits_, fitCount_, fitIndex_, fitMask_, 1, v);
+        return true;
+    case 31:
+        storePoint(fits_, fitCount_, fitIndex_, fitMask_, 2, v);
+        return true;
+    default:
+        return dxfrEntity::takeRecord(code, value, pool);
     }
 }
 
-void dxfrSpline::storePoint(dxfrVec3Array& points, int16_t count, size_t& index, unsigned& mask, int axis,
-                            double v)
+void dxfrSpline::storePoint(dxfrVec3Array &points, int16_t count, size_t &index, unsigned &mask, int axis, double v)
 {
     unsigned bit = 1u << axis;
     if (mask & bit) {
@@ -47,7 +75,7 @@ void dxfrSpline::storePoint(dxfrVec3Array& points, int16_t count, size_t& index,
         return;
     if (index >= points.size())
         points.resize(index + 1, dxfrVec3{0, 0, 0});
-    double* p = axis == 0 ? &points[index].x : axis == 1 ? &points[index].y : &points[index].z;
+    double *p = axis == 0 ? &points[index].x : axis == 1 ? &points[index].y : &points[index].z;
     *p = v;
     mask |= bit;
     if (axis == 2) {
@@ -56,21 +84,27 @@ void dxfrSpline::storePoint(dxfrVec3Array& points, int16_t count, size_t& index,
     }
 }
 
-bool dxfrSpline::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrSpline::findValue(int32_t code, dxfrValue &out, int index) const
 {
-    auto pointValue = [&](const dxfrVec3Array& points, int axis) {
+    auto pointValue = [&](const dxfrVec3Array &points, int axis) {
         if (index < 0 || static_cast<size_t>(index) >= points.size())
             return false;
-        const dxfrVec3& p = points[static_cast<size_t>(index)];
+        const dxfrVec3 &p = points[static_cast<size_t>(index)];
         return answerReal(axis == 0 ? p.x : axis == 1 ? p.y : p.z, out);
     };
     switch (code) {
-    case 10: return pointValue(controls_, 0);
-    case 20: return pointValue(controls_, 1);
-    case 30: return pointValue(controls_, 2);
-    case 11: return pointValue(fits_, 0);
-    case 21: return pointValue(fits_, 1);
-    case 31: return pointValue(fits_, 2);
+    case 10:
+        return pointValue(controls_, 0);
+    case 20:
+        return pointValue(controls_, 1);
+    case 30:
+        return pointValue(controls_, 2);
+    case 11:
+        return pointValue(fits_, 0);
+    case 21:
+        return pointValue(fits_, 1);
+    case 31:
+        return pointValue(fits_, 2);
     case 40:
         if (index < 0 || static_cast<size_t>(index) >= knots_.size())
             return false;
@@ -79,19 +113,29 @@ bool dxfrSpline::findValue(int32_t code, dxfrValue& out, int index) const
         if (index < 0 || static_cast<size_t>(index) >= weights_.size())
             return false;
         return answerReal(weights_[static_cast<size_t>(index)], out);
-    default: break;
+    default:
+        break;
     }
     if (index == 0) {
         switch (code) {
-        case 70: return answerInt(splineFlags_, dxfrTypeInt16, out);
-        case 71: return answerInt(degree_, dxfrTypeInt16, out);
-        case 72: return answerInt(knotCount_, dxfrTypeInt16, out);
-        case 73: return answerInt(controlCount_, dxfrTypeInt16, out);
-        case 74: return answerInt(fitCount_, dxfrTypeInt16, out);
-        case 42: return answerReal(knotTolerance_, out);
-        case 43: return answerReal(controlTolerance_, out);
-        case 44: return answerReal(fitTolerance_, out);
-        default: break;
+        case 70:
+            return answerInt(splineFlags_, dxfrTypeInt16, out);
+        case 71:
+            return answerInt(degree_, dxfrTypeInt16, out);
+        case 72:
+            return answerInt(knotCount_, dxfrTypeInt16, out);
+        case 73:
+            return answerInt(controlCount_, dxfrTypeInt16, out);
+        case 74:
+            return answerInt(fitCount_, dxfrTypeInt16, out);
+        case 42:
+            return answerReal(knotTolerance_, out);
+        case 43:
+            return answerReal(controlTolerance_, out);
+        case 44:
+            return answerReal(fitTolerance_, out);
+        default:
+            break;
         }
     }
     return dxfrEntity::findValue(code, out, index);
@@ -103,7 +147,7 @@ int64_t dxfrSpline::estimatedPoints() const
            static_cast<int64_t>(controls_.size()) * std::max(4, segmentCount_ / 3);
 }
 
-int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, dxfrVec3&, double&) const
+int dxfrSpline::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &, double &) const
 {
     const size_t n = controls_.size();
     if (n == 0) {
@@ -132,7 +176,8 @@ int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
             else if (i >= n)
                 knots[i] = 1;
             else
-                knots[i] = static_cast<double>(i - static_cast<size_t>(p)) / static_cast<double>(n - static_cast<size_t>(p));
+                knots[i] =
+                    static_cast<double>(i - static_cast<size_t>(p)) / static_cast<double>(n - static_cast<size_t>(p));
         }
     }
     bool rational = weights_.size() == n &&
@@ -142,7 +187,7 @@ int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
     std::vector<double> dx(static_cast<size_t>(p) + 1), dy(dx.size()), dz(dx.size()), dw(dx.size());
     auto evaluate = [&](size_t span, double t) {
         for (size_t j = 0; j <= static_cast<size_t>(p); ++j) {
-            const dxfrVec3& c = controls_[span - static_cast<size_t>(p) + j];
+            const dxfrVec3 &c = controls_[span - static_cast<size_t>(p) + j];
             double w = rational ? weights_[span - static_cast<size_t>(p) + j] : 1.0;
             dx[j] = c.x * w;
             dy[j] = c.y * w;
@@ -163,7 +208,8 @@ int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
         double w = dw[static_cast<size_t>(p)];
         if (!(w != 0))
             w = 1;
-        vertices.push_back({dx[static_cast<size_t>(p)] / w, dy[static_cast<size_t>(p)] / w, dz[static_cast<size_t>(p)] / w});
+        vertices.push_back(
+            {dx[static_cast<size_t>(p)] / w, dy[static_cast<size_t>(p)] / w, dz[static_cast<size_t>(p)] / w});
     };
 
     const int steps = std::max(4, segmentCount_ / 3);
@@ -181,13 +227,12 @@ int dxfrSpline::tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>&, d
     return vertices.size() >= 2 ? tessLines : tessNothing;
 }
 
-bool dxfrSpline::writeFields(dxfrOutput& out) const
+bool dxfrSpline::writeFields(dxfrOutput &out) const
 {
     // The counts lead: the values after them are kept only up to them.
     if (!(out.writeInteger(70, splineFlags_) && out.writeInteger(71, degree_) && out.writeInteger(72, knotCount_) &&
-          out.writeInteger(73, controlCount_) && out.writeInteger(74, fitCount_) &&
-          out.writeReal(42, knotTolerance_) && out.writeReal(43, controlTolerance_) &&
-          out.writeReal(44, fitTolerance_)))
+          out.writeInteger(73, controlCount_) && out.writeInteger(74, fitCount_) && out.writeReal(42, knotTolerance_) &&
+          out.writeReal(43, controlTolerance_) && out.writeReal(44, fitTolerance_)))
         return false;
     for (double knot : knots_)
         if (!out.writeReal(40, knot))
@@ -195,10 +240,10 @@ bool dxfrSpline::writeFields(dxfrOutput& out) const
     for (double weight : weights_)
         if (!out.writeReal(41, weight))
             return false;
-    for (const dxfrVec3& p : controls_)
+    for (const dxfrVec3 &p : controls_)
         if (!out.writePoint(10, p))
             return false;
-    for (const dxfrVec3& p : fits_)
+    for (const dxfrVec3 &p : fits_)
         if (!out.writePoint(11, p))
             return false;
     return true;

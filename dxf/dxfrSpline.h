@@ -20,35 +20,35 @@ public:
 
     int32_t kind() const override { return dxfrKindSpline; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindSpline || dxfrEntity::isKindOf(k); }
-    const char* dxfName() const override { return "SPLINE"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
+    const char *dxfName() const override { return "SPLINE"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
     // Per-point codes (10-31, 40, 41) by index.
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
     int16_t splineFlags() const { return splineFlags_; }
     int16_t degree() const { return degree_; }
     int16_t knotCount() const { return knotCount_; }
     int16_t controlCount() const { return controlCount_; }
     int16_t fitCount() const { return fitCount_; }
-    const std::vector<double>& knots() const { return knots_; }
-    const std::vector<double>& weights() const { return weights_; }
-    const dxfrVec3Array& controlPoints() const { return controls_; }
-    const dxfrVec3Array& fitPoints() const { return fits_; }
+    const std::vector<double> &knots() const { return knots_; }
+    const std::vector<double> &weights() const { return weights_; }
+    const dxfrVec3Array &controlPoints() const { return controls_; }
+    const dxfrVec3Array &fitPoints() const { return fits_; }
 
     int64_t estimatedPoints() const override;
 
 protected:
-    bool writeFields(dxfrOutput& out) const override;
+    bool writeFields(dxfrOutput &out) const override;
     // A B-spline (rational when every control point has a positive weight)
     // over its knots, with segmentCount / 3 (at least 4) steps per knot
     // span; a clamped uniform knot vector when the file's knots do not fit
     // the control points; the control polygon when the degree is unusable;
     // the fit points when there are no control points.
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
-    static void storePoint(dxfrVec3Array& points, int16_t count, size_t& index, unsigned& mask, int axis, double v);
+    static void storePoint(dxfrVec3Array &points, int16_t count, size_t &index, unsigned &mask, int axis, double v);
 
     int16_t splineFlags_ = 8;
     int16_t degree_ = 3;

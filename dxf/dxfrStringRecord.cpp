@@ -2,12 +2,12 @@
 
 #include "dxf/dxfrInput.h"
 
-void dxfrStringRecord::setValue(const dxfrValue& value, dxfrMemoryPool*)
+void dxfrStringRecord::setValue(const dxfrValue &value, dxfrMemoryPool *)
 {
     text_.assign(value.text ? value.text : "");
 }
 
-void dxfrStringRecord::getValue(dxfrValue& out) const
+void dxfrStringRecord::getValue(dxfrValue &out) const
 {
     out = dxfrValue{};
     out.type = valueType();
@@ -24,7 +24,7 @@ bool dxfrStringRecord::endsFile() const
     return groupCode() == 0 && text_ == "EOF";
 }
 
-bool dxfrStringRecord::read(dxfrInput& in)
+bool dxfrStringRecord::read(dxfrInput &in)
 {
     dxfrValue value;
     if (!dxfrValueRecord::readValue(in, groupCode(), value))

@@ -12,13 +12,13 @@ public:
 
     int32_t kind() const override { return dxfrKindStringRecord; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindStringRecord || dxfrValueRecord::isKindOf(k); }
-    void setValue(const dxfrValue& value, dxfrMemoryPool* pool) override;
-    void getValue(dxfrValue& out) const override;
+    void setValue(const dxfrValue &value, dxfrMemoryPool *pool) override;
+    void getValue(dxfrValue &out) const override;
     bool endsSection() const override;
     bool endsFile() const override;
-    bool read(dxfrInput& in) override;
+    bool read(dxfrInput &in) override;
 
-    const char* text() const { return text_.c_str(); }
+    const char *text() const { return text_.c_str(); }
 
 protected:
     virtual int32_t valueType() const { return dxfrTypeString; }

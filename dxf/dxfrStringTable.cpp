@@ -5,19 +5,19 @@ dxfrStringTable::dxfrStringTable(size_t buckets) : buckets_(buckets)
     map_.reserve(buckets);
 }
 
-std::pair<const char*, bool> dxfrStringTable::insert(const char* text, void* value)
+std::pair<const char *, bool> dxfrStringTable::insert(const char *text, void *value)
 {
     auto result = map_.insert_or_assign(std::string(text ? text : ""), value);
     return {result.first->first.c_str(), result.second};
 }
 
-const char* dxfrStringTable::findKey(const char* text) const
+const char *dxfrStringTable::findKey(const char *text) const
 {
     auto it = map_.find(std::string(text ? text : ""));
     return it == map_.end() ? nullptr : it->first.c_str();
 }
 
-bool dxfrStringTable::lookupValue(const char* text, void*& value) const
+bool dxfrStringTable::lookupValue(const char *text, void *&value) const
 {
     auto it = map_.find(std::string(text ? text : ""));
     if (it == map_.end())
@@ -26,7 +26,7 @@ bool dxfrStringTable::lookupValue(const char* text, void*& value) const
     return true;
 }
 
-bool dxfrStringTable::setValue(const char* text, void* value)
+bool dxfrStringTable::setValue(const char *text, void *value)
 {
     auto it = map_.find(std::string(text ? text : ""));
     if (it == map_.end())

@@ -18,16 +18,16 @@ public:
 
     // The table's own copy of the key (stable for the table's life) and
     // whether it was new. A present key gets the new value.
-    std::pair<const char*, bool> insert(const char* text, void* value);
-    const char* findKey(const char* text) const;
-    bool lookupValue(const char* text, void*& value) const;
+    std::pair<const char *, bool> insert(const char *text, void *value);
+    const char *findKey(const char *text) const;
+    bool lookupValue(const char *text, void *&value) const;
     // Sets the value of a present key; false when the key is absent.
-    bool setValue(const char* text, void* value);
+    bool setValue(const char *text, void *value);
     void clear();
     size_t size() const { return map_.size(); }
 
 private:
-    std::unordered_map<std::string, void*> map_;
+    std::unordered_map<std::string, void *> map_;
     size_t buckets_;
 };
 

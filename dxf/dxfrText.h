@@ -15,13 +15,13 @@ public:
 
     int32_t kind() const override { return dxfrKindText; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindText || dxfrExtrusionEntity::isKindOf(k); }
-    const char* dxfName() const override { return "TEXT"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "TEXT"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const char* text() const { return text_.c_str(); }
-    const dxfrVec3& insertion() const { return insertion_; }
-    const dxfrVec3& alignment() const { return alignment_; }
+    const char *text() const { return text_.c_str(); }
+    const dxfrVec3 &insertion() const { return insertion_; }
+    const dxfrVec3 &alignment() const { return alignment_; }
     bool hasAlignment() const { return hasAlignment_; }
     double height() const { return height_; }
     double widthFactor() const { return widthFactor_; }
@@ -34,9 +34,9 @@ public:
     int64_t estimatedPoints() const override { return 5; }
 
 protected:
-    bool writeOwnFields(dxfrOutput& out) const override;
-    int tessellateInto(dxfrVec3Array& vertices, std::vector<int32_t>& indices, dxfrVec3& extrusion,
-                       double& thickness) const override;
+    bool writeOwnFields(dxfrOutput &out) const override;
+    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
+                       double &thickness) const override;
 
 private:
     void updateWidth();

@@ -20,9 +20,9 @@ enum dxfrValueType : int32_t {
 
 struct dxfrValue {
     int32_t type = dxfrTypeString;
-    double real = 0;      // float and double
-    int64_t integer = 0;  // int8, int16, int32 and int64
-    const char* text = nullptr; // string and hex
+    double real = 0; // float and double
+    int64_t integer = 0; // int8, int16, int32 and int64
+    const char *text = nullptr; // string and hex
 
     bool isText() const { return type == dxfrTypeString || type == dxfrTypeHex; }
     bool isReal() const { return type == dxfrTypeDouble || type == dxfrTypeFloat; }

@@ -22,7 +22,7 @@ int32_t computeType(int32_t code)
         {460, 469, dxfrTypeDouble},  {1004, 1004, dxfrTypeHex},   {1010, 1059, dxfrTypeDouble},
         {1060, 1070, dxfrTypeInt16}, {1071, 1071, dxfrTypeInt32},
     };
-    for (const Range& r : ranges)
+    for (const Range &r : ranges)
         if (code >= r.first && code <= r.last)
             return r.type;
     return dxfrTypeString;
@@ -47,7 +47,7 @@ int32_t dxfrValueRecord::typeForGroupCode(int32_t code)
     return table.type[code];
 }
 
-bool dxfrValueRecord::readValue(dxfrInput& in, int32_t code, dxfrValue& out)
+bool dxfrValueRecord::readValue(dxfrInput &in, int32_t code, dxfrValue &out)
 {
     out = dxfrValue{};
     out.type = typeForGroupCode(code);
@@ -93,7 +93,7 @@ bool dxfrValueRecord::readValue(dxfrInput& in, int32_t code, dxfrValue& out)
     }
 }
 
-dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryPool* pool)
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryPool *pool)
 {
     switch (typeForGroupCode(code)) {
     case dxfrTypeDouble:
@@ -115,8 +115,8 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryP
     }
 }
 
-dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordWithValue(int32_t code, const dxfrValue& value,
-                                                                dxfrMemoryPool* pool)
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordWithValue(int32_t code, const dxfrValue &value,
+                                                                dxfrMemoryPool *pool)
 {
     dxfrPtr<dxfrValueRecord> record = createRecord(code, pool);
     if (record)
@@ -124,7 +124,7 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordWithValue(int32_t code, co
     return record;
 }
 
-dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput& in)
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput &in)
 {
     int32_t code = 0;
     if (!in.nextGroupCode(code))
@@ -135,7 +135,7 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput& in)
     return record;
 }
 
-bool dxfrValueRecord::write(dxfrOutput& out) const
+bool dxfrValueRecord::write(dxfrOutput &out) const
 {
     dxfrValue value;
     getValue(value);

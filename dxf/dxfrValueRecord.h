@@ -31,27 +31,27 @@ public:
 
     int32_t groupCode() const { return code_; }
     // Texts are copied.
-    virtual void setValue(const dxfrValue& value, dxfrMemoryPool* pool) = 0;
-    virtual void getValue(dxfrValue& out) const = 0;
+    virtual void setValue(const dxfrValue &value, dxfrMemoryPool *pool) = 0;
+    virtual void getValue(dxfrValue &out) const = 0;
     virtual bool endsSection() const { return false; }
     virtual bool endsFile() const { return false; }
-    virtual bool read(dxfrInput& in) = 0;
+    virtual bool read(dxfrInput &in) = 0;
     // The group code and the value as ASCII DXF.
-    virtual bool write(dxfrOutput& out) const;
+    virtual bool write(dxfrOutput &out) const;
 
     static int32_t typeForGroupCode(int32_t code);
     // Group codes whose binary value is a length-prefixed chunk of bytes.
     static bool isBinaryChunkCode(int32_t code) { return (code >= 310 && code <= 319) || code == 1004; }
     // One value of the code's type. Group code 1 keeps its leading blanks.
     // A text value points into the input's line buffer.
-    static bool readValue(dxfrInput& in, int32_t code, dxfrValue& out);
+    static bool readValue(dxfrInput &in, int32_t code, dxfrValue &out);
     // A record of the code's type, value zero or empty text; null when the
     // memory cannot be had.
-    static dxfrPtr<dxfrValueRecord> createRecord(int32_t code, dxfrMemoryPool* pool);
-    static dxfrPtr<dxfrValueRecord> createRecordWithValue(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool);
+    static dxfrPtr<dxfrValueRecord> createRecord(int32_t code, dxfrMemoryPool *pool);
+    static dxfrPtr<dxfrValueRecord> createRecordWithValue(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool);
     // Reads a group code and its value into a new record; null when either
     // cannot be read.
-    static dxfrPtr<dxfrValueRecord> readRecord(dxfrInput& in);
+    static dxfrPtr<dxfrValueRecord> readRecord(dxfrInput &in);
 
 private:
     int32_t code_;

@@ -18,7 +18,7 @@ void dxfrVec3::normalise()
     z /= len;
 }
 
-double dxfrVec3::angleBetween(const dxfrVec3& a, const dxfrVec3& b)
+double dxfrVec3::angleBetween(const dxfrVec3 &a, const dxfrVec3 &b)
 {
     double la = a.length();
     double lb = b.length();

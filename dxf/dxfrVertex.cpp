@@ -2,37 +2,51 @@
 
 #include "dxf/dxfrOutput.h"
 
-bool dxfrVertex::takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool)
+bool dxfrVertex::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     switch (code) {
-    case 10: location_.x = value.asDouble(); return true;
-    case 20: location_.y = value.asDouble(); return true;
-    case 30: location_.z = value.asDouble(); return true;
-    case 70: vertexFlags_ = static_cast<int16_t>(value.asInteger()); return true;
+    case 10:
+        location_.x = value.asDouble();
+        return true;
+    case 20:
+        location_.y = value.asDouble();
+        return true;
+    case 30:
+        location_.z = value.asDouble();
+        return true;
+    case 70:
+        vertexFlags_ = static_cast<int16_t>(value.asInteger());
+        return true;
     case 71:
     case 72:
     case 73:
     case 74:
         indices_[code - 71] = static_cast<int16_t>(value.asInteger());
         return true;
-    default: return dxfrEntity::takeRecord(code, value, pool);
+    default:
+        return dxfrEntity::takeRecord(code, value, pool);
     }
 }
 
-bool dxfrVertex::findValue(int32_t code, dxfrValue& out, int index) const
+bool dxfrVertex::findValue(int32_t code, dxfrValue &out, int index) const
 {
     if (index == 0) {
         switch (code) {
-        case 10: return answerReal(location_.x, out);
-        case 20: return answerReal(location_.y, out);
-        case 30: return answerReal(location_.z, out);
-        case 70: return answerInt(vertexFlags_, dxfrTypeInt16, out);
+        case 10:
+            return answerReal(location_.x, out);
+        case 20:
+            return answerReal(location_.y, out);
+        case 30:
+            return answerReal(location_.z, out);
+        case 70:
+            return answerInt(vertexFlags_, dxfrTypeInt16, out);
         case 71:
         case 72:
         case 73:
         case 74:
             return answerInt(indices_[code - 71], dxfrTypeInt32, out);
-        default: break;
+        default:
+            break;
         }
     }
     return dxfrEntity::findValue(code, out, index);
@@ -57,7 +71,7 @@ double dxfrVertex::bulge() const
     return findValue(42, value, 0) ? value.asDouble() : 0.0;
 }
 
-bool dxfrVertex::writeFields(dxfrOutput& out) const
+bool dxfrVertex::writeFields(dxfrOutput &out) const
 {
     if (!(out.writePoint(10, location_) && out.writeInteger(70, vertexFlags_)))
         return false;

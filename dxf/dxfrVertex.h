@@ -19,11 +19,11 @@ public:
 
     int32_t kind() const override { return dxfrKindVertex; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindVertex || dxfrEntity::isKindOf(k); }
-    const char* dxfName() const override { return "VERTEX"; }
-    bool takeRecord(int32_t code, const dxfrValue& value, dxfrMemoryPool* pool) override;
-    bool findValue(int32_t code, dxfrValue& out, int index = 0) const override;
+    const char *dxfName() const override { return "VERTEX"; }
+    bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
+    bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    const dxfrVec3& location() const { return location_; }
+    const dxfrVec3 &location() const { return location_; }
     int16_t vertexFlags() const { return vertexFlags_; }
     int16_t faceIndex(int i) const { return i >= 0 && i < 4 ? indices_[i] : 0; }
     // A polyface face record: flag 128 without 64, and a first index.
@@ -33,11 +33,11 @@ public:
     // The bulge kept with the vertex (group code 42), 0 without one.
     double bulge() const;
 
-    dxfrPolyline* polyline() const { return polyline_; }
-    void setPolyline(dxfrPolyline* polyline) { polyline_ = polyline; }
+    dxfrPolyline *polyline() const { return polyline_; }
+    void setPolyline(dxfrPolyline *polyline) { polyline_ = polyline; }
 
 protected:
-    bool writeFields(dxfrOutput& out) const override;
+    bool writeFields(dxfrOutput &out) const override;
     // An erased VERTEX writes nothing.
     bool writesEntity() const override { return !isErased(); }
 
@@ -45,7 +45,7 @@ private:
     dxfrVec3 location_{0, 0, 0};
     int16_t vertexFlags_ = 0;
     int16_t indices_[4] = {0, 0, 0, 0};
-    dxfrPolyline* polyline_ = nullptr;
+    dxfrPolyline *polyline_ = nullptr;
 };
 
 #endif

@@ -1,13 +1,11 @@
 #include "dxf/dxfrVisitState.h"
 
-dxfrVisitState::dxfrVisitState(bool visitVerticesFlag, bool explodeInsertsFlag, dxfrVisitBudget* budget)
+dxfrVisitState::dxfrVisitState(bool visitVerticesFlag, bool explodeInsertsFlag, dxfrVisitBudget *budget)
     : transformation_(dxfrMatrix4::identity()),
-      flags_((visitVerticesFlag ? visitVertices : 0u) | (explodeInsertsFlag ? explodeInserts : 0u)),
-      budget_(budget)
-{
-}
+      flags_((visitVerticesFlag ? visitVertices : 0u) | (explodeInsertsFlag ? explodeInserts : 0u)), budget_(budget)
+{}
 
-void dxfrVisitState::setTransformation(const dxfrMatrix4& m)
+void dxfrVisitState::setTransformation(const dxfrMatrix4 &m)
 {
     transformation_ = m;
     flags_ |= transformationSet;

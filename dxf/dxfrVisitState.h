@@ -12,7 +12,7 @@ class dxfrEntity;
 class dxfrVisitState;
 
 // Called for each visited entity; false stops the walk.
-using dxfrVisitCallback = bool (*)(dxfrVisitState& state, dxfrEntity& entity, void* data);
+using dxfrVisitCallback = bool (*)(dxfrVisitState &state, dxfrEntity &entity, void *data);
 
 // Shared by every copy of a walk's state: how much more output exploded
 // INSERTs may still produce, counted in block instances and in the points
@@ -38,14 +38,14 @@ public:
     // importer's points); arrays and nesting beyond it are cut off.
     static constexpr int64_t defaultInsertBudget = 16000000;
 
-    dxfrVisitState(bool visitVertices, bool explodeInserts, dxfrVisitBudget* budget = nullptr);
+    dxfrVisitState(bool visitVertices, bool explodeInserts, dxfrVisitBudget *budget = nullptr);
 
-    const dxfrMatrix4& transformation() const { return transformation_; }
-    void setTransformation(const dxfrMatrix4& m);
+    const dxfrMatrix4 &transformation() const { return transformation_; }
+    void setTransformation(const dxfrMatrix4 &m);
     uint32_t flags() const { return flags_; }
     int depth() const { return depth_; }
     void setDepth(int depth) { depth_ = depth; }
-    dxfrVisitBudget* budget() const { return budget_; }
+    dxfrVisitBudget *budget() const { return budget_; }
     // The colour that block contents drawn "by block" (colour 0) take: that
     // of the INSERT being exploded, 7 outside any block.
     int16_t blockColour() const { return blockColour_; }
@@ -61,7 +61,7 @@ private:
     uint32_t flags_;
     int depth_ = 0;
     int16_t blockColour_ = 7;
-    dxfrVisitBudget* budget_;
+    dxfrVisitBudget *budget_;
 };
 
 #endif

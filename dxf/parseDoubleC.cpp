@@ -10,7 +10,7 @@ namespace {
 
 // Rough decimal exponent of a number that from_chars found out of range, so
 // that overflow and underflow can be told apart.
-long decimalMagnitude(const char* p, const char* end)
+long decimalMagnitude(const char *p, const char *end)
 {
     long intDigits = 0;
     long fracZeros = 0;
@@ -52,11 +52,11 @@ long decimalMagnitude(const char* p, const char* end)
 
 // Converts [first, last) without a leading '+' (from_chars does not take one).
 // Returns the end of the number, or first when there is none.
-const char* convert(const char* first, const char* last, double& value, bool& outOfRange)
+const char *convert(const char *first, const char *last, double &value, bool &outOfRange)
 {
     outOfRange = false;
     bool negative = false;
-    const char* p = first;
+    const char *p = first;
     if (p < last && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
@@ -77,7 +77,7 @@ const char* convert(const char* first, const char* last, double& value, bool& ou
 
 } // namespace
 
-double parseDoubleC(const char* text)
+double parseDoubleC(const char *text)
 {
     if (!text)
         return 0;
@@ -85,17 +85,17 @@ double parseDoubleC(const char* text)
         ++text;
     double value = 0;
     bool outOfRange = false;
-    const char* last = text + std::strlen(text);
+    const char *last = text + std::strlen(text);
     if (convert(text, last, value, outOfRange) == text)
         return 0;
     return value;
 }
 
-bool parseFiniteDoubleC(const char* first, const char* last, double& value)
+bool parseFiniteDoubleC(const char *first, const char *last, double &value)
 {
     // The grammar is checked here, so that from_chars' extras (inf, nan,
     // hexadecimal) never get in.
-    const char* p = first;
+    const char *p = first;
     if (p < last && (*p == '+' || *p == '-'))
         ++p;
     int digits = 0;

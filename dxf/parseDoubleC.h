@@ -6,11 +6,11 @@
 // Like the C library's atof in the "C" locale: leading white space, an
 // optional sign, then the longest number the text starts with; 0 when there
 // is none. Overflow gives +-HUGE_VAL, underflow +-0.
-double parseDoubleC(const char* text);
+double parseDoubleC(const char *text);
 
 // Converts exactly [first, last) (an optional sign, digits with an optional
 // point, an optional exponent). False when the text is not such a number or
 // when its value is not finite; a value too small to represent becomes +-0.
-bool parseFiniteDoubleC(const char* first, const char* last, double& value);
+bool parseFiniteDoubleC(const char *first, const char *last, double &value);
 
 #endif

@@ -4,14 +4,14 @@
 
 #include "app/MainApp.h"
 #include "app/MainWin.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,11 +30,11 @@
 namespace {
 
 // Ranges of the fields, in the units they show.
-constexpr double POWER_MAX = 1000;                  // %
+constexpr double POWER_MAX = 1000; // %
 constexpr int FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000;
-constexpr double SPEED_MIN = 1, SPEED_MAX = 100000;  // mm/s
+constexpr double SPEED_MIN = 1, SPEED_MAX = 100000; // mm/s
 constexpr double TOOL_SIZE_MIN = 0.0001, TOOL_SIZE_MAX = 1000;
-constexpr double DELAY_LIMIT = 100000;              // ms
+constexpr double DELAY_LIMIT = 100000; // ms
 constexpr int CUSTOM_LIMIT = 2000000000;
 
 // value x factor, truncated toward zero; the product is taken to six
@@ -45,7 +45,10 @@ int32_t truncated(double value, double factor)
     return static_cast<int32_t>(std::trunc(product));
 }
 
-wxColour colourOf(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour colourOf(uint32_t value)
+{
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 uint32_t valueOf(const wxColour &colour)
 {
@@ -54,8 +57,7 @@ uint32_t valueOf(const wxColour &colour)
 
 wxSlider *verticalSlider(wxWindow *parent, int id, int min, int max)
 {
-    return new wxSlider(parent, id, min, min, max, wxDefaultPosition, wxSize(-1, 150),
-                        wxSL_VERTICAL | wxSL_INVERSE);
+    return new wxSlider(parent, id, min, min, max, wxDefaultPosition, wxSize(-1, 150), wxSL_VERTICAL | wxSL_INVERSE);
 }
 
 void refreshViews()
@@ -331,9 +333,9 @@ bool DlgPenSettings::ChooseColour(wxButton *button, const wxString &title, uint3
 
 void DlgPenSettings::ToAllPens(int id)
 {
-    const int answer = wxMessageBox(
-        translate("Do you really want to set this value to all pens?\nThis operation can't be reverted!"),
-        translate("Question"), wxYES_NO | wxICON_QUESTION, this);
+    const int answer =
+        wxMessageBox(translate("Do you really want to set this value to all pens?\nThis operation can't be reverted!"),
+                     translate("Question"), wxYES_NO | wxICON_QUESTION, this);
     const penData *shown = CurrentPen();
     if (answer != wxYES || !shown)
         return;
@@ -350,8 +352,8 @@ void DlgPenSettings::ToAllPens(int id)
             pen->toolSize = source.toolSize;
             break;
         case ID_ALL_DRAW_OFF_MOVES:
-            pen->penFlags = drawOffMoves->GetValue() ? pen->penFlags | PEN_FLAG_OFF_MOVES
-                                                     : pen->penFlags & ~PEN_FLAG_OFF_MOVES;
+            pen->penFlags =
+                drawOffMoves->GetValue() ? pen->penFlags | PEN_FLAG_OFF_MOVES : pen->penFlags & ~PEN_FLAG_OFF_MOVES;
             break;
         case ID_ALL_OFF_COLOUR:
             pen->offColour = source.offColour;
@@ -478,8 +480,8 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
         pen->penFlags |= PEN_FLAG_DEFAULT;
         break;
     case ID_DRAW_OFF_MOVES:
-        pen->penFlags = drawOffMoves->GetValue() ? pen->penFlags | PEN_FLAG_OFF_MOVES
-                                                 : pen->penFlags & ~PEN_FLAG_OFF_MOVES;
+        pen->penFlags =
+            drawOffMoves->GetValue() ? pen->penFlags | PEN_FLAG_OFF_MOVES : pen->penFlags & ~PEN_FLAG_OFF_MOVES;
         refreshViews();
         break;
     case ID_NAME: {

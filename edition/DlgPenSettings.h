@@ -52,8 +52,8 @@ public:
         ID_ON_DELAY,
         ID_OFF_DELAY,
         ID_POLYGON_DELAY,
-        ID_CUSTOM_FIRST = 2240,           // five spin controls
-        ID_ALL_ON_SPEED = 2260,           // the "To All Pens" buttons
+        ID_CUSTOM_FIRST = 2240, // five spin controls
+        ID_ALL_ON_SPEED = 2260, // the "To All Pens" buttons
         ID_ALL_OFF_SPEED,
         ID_ALL_TOOL_SIZE,
         ID_ALL_DRAW_OFF_MOVES,
@@ -61,7 +61,7 @@ public:
         ID_ALL_ON_DELAY,
         ID_ALL_OFF_DELAY,
         ID_ALL_POLYGON_DELAY,
-        ID_ALL_CUSTOM_FIRST = 2280        // five, one per custom parameter
+        ID_ALL_CUSTOM_FIRST = 2280 // five, one per custom parameter
     };
 
     DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project);

@@ -3,14 +3,14 @@
 #if QV_EDITION_TOOL
 
 #include "app/MainApp.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
 #include "canvas/DrawCanvasBase.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/textFields.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -35,9 +35,15 @@ constexpr double CORNER_LIMIT = 2000, AREA_SIZE_MIN = 0.01, AREA_SIZE_MAX = 2000
 constexpr int EDGES_MIN = 3, EDGES_MAX = 32;
 
 // mm to um, halves away from zero.
-int32_t micrometres(double millimetres) { return static_cast<int32_t>(std::lround(millimetres * 1000.0)); }
+int32_t micrometres(double millimetres)
+{
+    return static_cast<int32_t>(std::lround(millimetres * 1000.0));
+}
 
-wxColour projectColourOf(uint32_t value) { return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+wxColour projectColourOf(uint32_t value)
+{
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 uint32_t projectValueOf(const wxColour &colour)
 {
@@ -164,8 +170,8 @@ void DlgProjectSettings::BuildCustomDotPage(wxPanel *page)
     grid->Add(dotStyle);
     grid->AddSpacer(0);
 
-    dotEdges = new wxSpinCtrl(page, ID_DOT_EDGES, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxSP_ARROW_KEYS, EDGES_MIN, EDGES_MAX, settings.dotEdges);
+    dotEdges = new wxSpinCtrl(page, ID_DOT_EDGES, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                              EDGES_MIN, EDGES_MAX, settings.dotEdges);
     grid->Add(label(page, "Edges/Segments"));
     grid->Add(dotEdges);
     grid->AddSpacer(0);

@@ -47,7 +47,7 @@ public:
         ID_DOT_SLOPE,
         ID_DOT_CCW,
         ID_DOT_INSIDE_OUT,
-        ID_PARAM_NAME_FIRST = 2100,  // five name fields, then five unit fields
+        ID_PARAM_NAME_FIRST = 2100, // five name fields, then five unit fields
         ID_PARAM_UNIT_FIRST = 2110
     };
 

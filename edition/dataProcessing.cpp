@@ -23,11 +23,17 @@
 
 namespace {
 
-bool jumpsAfter(const geometryPoint &p) { return (p.flags & VADO_PT_JUMP) != 0; }
+bool jumpsAfter(const geometryPoint &p)
+{
+    return (p.flags & VADO_PT_JUMP) != 0;
+}
 
 // Seconds for a length in mm at a speed in um/s. A speed of 0 or less can
 // only come from a file or a CSV row; it adds nothing.
-double travelTime(double millimetres, int32_t speed) { return speed > 0 ? millimetres * 1000.0 / speed : 0.0; }
+double travelTime(double millimetres, int32_t speed)
+{
+    return speed > 0 ? millimetres * 1000.0 / speed : 0.0;
+}
 
 int32_t signedBE32(const uint8_t *at)
 {
@@ -65,8 +71,7 @@ double motionBlockTime(const uint8_t *block)
 
 dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
     : estimatedTime(0), lastPosition{0, 0, 0}, project(projectRecord), parent(parentWindow), lastPulseTime(0)
-{
-}
+{}
 
 dataProcessing::~dataProcessing() = default;
 
@@ -98,8 +103,7 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
         bool output;
         estimateVisitor(dataProcessing &simulator, wxProgressDialog *progress, bool output)
             : simulator(simulator), progress(progress), output(output)
-        {
-        }
+        {}
         int element(entityBase *element, const walkOffset &)
         {
             if (element->type != ENTITY_TYPE_PRIMARY && element->type != ENTITY_TYPE_ADDITIONAL)

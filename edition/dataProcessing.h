@@ -43,8 +43,8 @@ public:
     int process(entityBase *group, projectData *project, wxProgressDialog *progress, bool output, int penIndex);
     // The walk: 0, RESULT_NOT_FOUND (0x1FFF) for no element,
     // RESULT_INVALID_DATA for a tree beyond the walk's limits.
-    int simulateTree(entityBase *element, projectData *project, wxProgressDialog *progress, bool output,
-                     int penIndex, double offsetX, double offsetY, double offsetZ);
+    int simulateTree(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex,
+                     double offsetX, double offsetY, double offsetZ);
     // Adds one element's path time (lengths, delays, lead-in, one tool off
     // delay). Recomputes the element's three delay sums with the pen the
     // walk uses for it. Always 0.
@@ -73,7 +73,7 @@ private:
     void pulse(wxProgressDialog *progress, entityBase *element);
 
     double estimatedTime;
-    double lastPosition[3];  // mm; the origin, never advanced
+    double lastPosition[3]; // mm; the origin, never advanced
     projectData *project;
     wxWindow *parent;
     double lastPulseTime;

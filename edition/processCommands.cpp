@@ -16,9 +16,9 @@ void simulateProcess(projectData *project, wxWindow *parent)
     double seconds = 0;
     int result;
     {
-        auto progress = std::make_unique<wxProgressDialog>(host().translate("Simulating process"),
-                                                           host().translate("..."), 100, parent,
-                                                           wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+        auto progress =
+            std::make_unique<wxProgressDialog>(host().translate("Simulating process"), host().translate("..."), 100,
+                                               parent, wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
         result = estimateProcessTime(project, progress.get(), &seconds);
     }
     // A time for only part of the project would look like the whole one's.

@@ -43,21 +43,24 @@ constexpr size_t PEN_VERSION_OFFSET = 304;
 constexpr size_t PEN_CUSTOM_OFFSET = 308;
 
 // What the settings dialogs allow, in the record's units.
-constexpr int32_t AREA_CORNER_LIMIT = 2000000;          // +-2000 mm
-constexpr int32_t AREA_SIZE_MIN = 10, AREA_SIZE_MAX = 2000000;   // 0.01 .. 2000 mm
-constexpr int32_t GRID_MIN = 10, GRID_MAX = 1000000;             // 0.01 .. 1000 mm
-constexpr int32_t DOT_LENGTH_MIN = 1, DOT_LENGTH_MAX = 100000;   // 0.001 .. 100 mm
+constexpr int32_t AREA_CORNER_LIMIT = 2000000; // +-2000 mm
+constexpr int32_t AREA_SIZE_MIN = 10, AREA_SIZE_MAX = 2000000; // 0.01 .. 2000 mm
+constexpr int32_t GRID_MIN = 10, GRID_MAX = 1000000; // 0.01 .. 1000 mm
+constexpr int32_t DOT_LENGTH_MIN = 1, DOT_LENGTH_MAX = 100000; // 0.001 .. 100 mm
 constexpr int32_t DOT_EDGES_MIN = 3, DOT_EDGES_MAX = 32;
-constexpr int32_t POWER_MAX = 1000000;                           // 1000 %
-constexpr int32_t FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000;    // Hz
-constexpr int32_t SPEED_MIN = 1000, SPEED_MAX = 100000000;       // 1 .. 100000 mm/s
-constexpr int32_t TOOL_SIZE_MIN = 1, TOOL_SIZE_MAX = 10000000;   // 0.0001 .. 1000 mm
-constexpr int32_t DELAY_LIMIT = 100000000;                       // +-100000 ms
+constexpr int32_t POWER_MAX = 1000000; // 1000 %
+constexpr int32_t FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000; // Hz
+constexpr int32_t SPEED_MIN = 1000, SPEED_MAX = 100000000; // 1 .. 100000 mm/s
+constexpr int32_t TOOL_SIZE_MIN = 1, TOOL_SIZE_MAX = 10000000; // 0.0001 .. 1000 mm
+constexpr int32_t DELAY_LIMIT = 100000000; // +-100000 ms
 constexpr int32_t CUSTOM_LIMIT = 2000000000;
 
 wxString productTitle;
 
-void clampTo(int32_t &value, int32_t low, int32_t high) { value = std::clamp(value, low, high); }
+void clampTo(int32_t &value, int32_t low, int32_t high)
+{
+    value = std::clamp(value, low, high);
+}
 
 // A UTF-16BE text must end with a zero unit within its text area. One that
 // fills the area is cut before its last unit, or before the last two when
@@ -86,7 +89,10 @@ bool isRecordWord(size_t offset)
 }
 
 // The pen's words up to its flags are all numbers.
-bool allWords(size_t) { return true; }
+bool allWords(size_t)
+{
+    return true;
+}
 
 void checkRecordRanges(projectRecord &record)
 {
@@ -98,7 +104,7 @@ void checkRecordRanges(projectRecord &record)
     clampTo(record.gridY, GRID_MIN, GRID_MAX);
     vado_dot_settings &dot = record.customDot;
     if (dot.dotStyle > 1)
-        dot.dotStyle = 0;  // the dialog offers polygon (0) and spiral (1) only
+        dot.dotStyle = 0; // the dialog offers polygon (0) and spiral (1) only
     dot.dotEdges = std::clamp(dot.dotEdges, DOT_EDGES_MIN, DOT_EDGES_MAX);
     dot.dotOuterRadius = std::clamp(dot.dotOuterRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX);
     dot.dotInnerRadius = std::clamp(dot.dotInnerRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX);
@@ -121,11 +127,17 @@ void checkPenRanges(penData &pen)
 
 } // namespace
 
-void vadoProject::setProductTitle(const wxString &title) { productTitle = title; }
+void vadoProject::setProductTitle(const wxString &title)
+{
+    productTitle = title;
+}
 
 namespace projectForm {
 
-const char *formType() { return "DARE"; }
+const char *formType()
+{
+    return "DARE";
+}
 
 std::string annotation()
 {
@@ -135,11 +147,20 @@ std::string annotation()
     return std::string(utf8.data(), utf8.length());
 }
 
-const char *wrongFormMessage() { return "No valid DARE project file!"; }
+const char *wrongFormMessage()
+{
+    return "No valid DARE project file!";
+}
 
-const char *penChunkId() { return "TPEN"; }
+const char *penChunkId()
+{
+    return "TPEN";
+}
 
-uint32_t flagsClearedOnMerge() { return PEN_FLAG_DEFAULT; }
+uint32_t flagsClearedOnMerge()
+{
+    return PEN_FLAG_DEFAULT;
+}
 
 void encodeProjectRecord(const projectRecord &record, uint8_t *out)
 {

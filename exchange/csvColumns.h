@@ -15,10 +15,10 @@
 #include <cstdint>
 
 struct csvPenColumn {
-    const char *title;                   // the header's column title, without quotes
-    int32_t *(*field)(penData &pen);     // null: a reserved column
-    double penUnits;                     // field = file value x penUnits
-    bool decimals;                       // written with six decimals
+    const char *title; // the header's column title, without quotes
+    int32_t *(*field)(penData &pen); // null: a reserved column
+    double penUnits; // field = file value x penUnits
+    bool decimals; // written with six decimals
 };
 
 #define QV_CSV_FIELD(expression) [](penData &pen) -> int32_t * { return &pen.expression; }

@@ -11,7 +11,10 @@ namespace {
 constexpr size_t EXPORT_BUFFER_SIZE = 1 << 20;
 } // namespace
 
-exportFile::~exportFile() { abort(); }
+exportFile::~exportFile()
+{
+    abort();
+}
 
 int exportFile::open(const char *path)
 {

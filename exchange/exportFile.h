@@ -40,4 +40,7 @@ private:
 
 // Writes the bytes; false unless all of them were taken.
 bool writeBytes(std::FILE *out, const char *data, size_t length);
-inline bool writeText(std::FILE *out, const std::string &text) { return writeBytes(out, text.data(), text.size()); }
+inline bool writeText(std::FILE *out, const std::string &text)
+{
+    return writeBytes(out, text.data(), text.size());
+}

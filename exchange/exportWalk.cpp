@@ -43,4 +43,7 @@ int forEachExportedElement(projectData *project, const std::function<int(entityB
     return elementWalk<exportVisitor>(walkRules::exports(), visitor).runChildren(project->rootGroup);
 }
 
-bool exportRound(double value, int32_t &out) { return toFixedPoint(value, 1.0, out); }
+bool exportRound(double value, int32_t &out)
+{
+    return toFixedPoint(value, 1.0, out);
+}

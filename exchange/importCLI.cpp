@@ -20,7 +20,10 @@
 
 namespace {
 
-bool cliDigit(char c) { return c >= '0' && c <= '9'; }
+bool cliDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The description every hatch element shares, for the whole run; its tree
 // icon comes from the windows' side the first time there is one.
@@ -35,7 +38,10 @@ entityDescriptor *cliHatchDescriptor(importUi *ui)
     return shared;
 }
 
-uint16_t cliU16(const unsigned char *b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+uint16_t cliU16(const unsigned char *b)
+{
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
 
 uint32_t cliU32(const unsigned char *b)
 {
@@ -43,7 +49,10 @@ uint32_t cliU32(const unsigned char *b)
            static_cast<uint32_t>(b[3]) << 24;
 }
 
-int32_t cliI32(const unsigned char *b) { return static_cast<int32_t>(cliU32(b)); }
+int32_t cliI32(const unsigned char *b)
+{
+    return static_cast<int32_t>(cliU32(b));
+}
 
 double cliF32(const unsigned char *b)
 {
@@ -85,14 +94,14 @@ private:
     projectData *project;
     importUi *ui;
     entitySliceGroup *group = nullptr;
-    entityBase *current = nullptr;  // the last polyline the group took
+    entityBase *current = nullptr; // the last polyline the group took
     double unit = 1.0;
     double z = 0.0;
     long long expectedPolylines = 1;
     bool binaryDeclared = false;
     bool asciiDeclared = false;
-    bool binaryFollows = false;  // the header ended in binary mode
-    bool inGeometry = false;     // between "$$GEOMETRYSTART" and its end
+    bool binaryFollows = false; // the header ended in binary mode
+    bool inGeometry = false; // between "$$GEOMETRYSTART" and its end
     uint32_t polylineCounter = 0;
     const char *fileStart = nullptr;
     const char *fileEnd = nullptr;
@@ -185,11 +194,14 @@ long long cliInteger(const char *p)
     long long value = 0;
     for (; cliDigit(*p); ++p)
         value = value > (std::numeric_limits<long long>::max() - 9) / 10 ? std::numeric_limits<long long>::max()
-                                                                          : value * 10 + (*p - '0');
+                                                                         : value * 10 + (*p - '0');
     return negative ? -value : value;
 }
 
-bool cliKeyword(const char *p, const char *word) { return std::strncmp(p, word, std::strlen(word)) == 0; }
+bool cliKeyword(const char *p, const char *word)
+{
+    return std::strncmp(p, word, std::strlen(word)) == 0;
+}
 
 int cliReader::textPart(const char *&p)
 {
@@ -225,7 +237,7 @@ int cliReader::textPart(const char *&p)
             if (asciiDeclared && binaryDeclared)
                 return RESULT_UNSUPPORTED_VARIANT;
             if (binaryDeclared) {
-                binaryFollows = true;  // directly behind the keyword
+                binaryFollows = true; // directly behind the keyword
                 return RESULT_OK;
             }
         } else if (cliKeyword(p, "$$GEOMETRYSTART")) {
@@ -240,8 +252,8 @@ int cliReader::textPart(const char *&p)
             entityBase *element = newPolyline();
             if (!element)
                 return RESULT_NO_MEMORY;
-            const char *q = cliPastField(p + 11);       // id
-            q = q ? cliPastField(q) : nullptr;          // direction
+            const char *q = cliPastField(p + 11); // id
+            q = q ? cliPastField(q) : nullptr; // direction
             const long long n = q ? cliInteger(q) : 0;
             q = q ? cliPastField(q) : nullptr;
             bool whole = q != nullptr || n <= 0;
@@ -280,7 +292,7 @@ int cliReader::textPart(const char *&p)
                 if (!hatch)
                     return RESULT_NO_MEMORY;
             }
-            const char *q = cliPastField(p + 10);  // id
+            const char *q = cliPastField(p + 10); // id
             const long long n = q ? cliInteger(q) : 0;
             q = q ? cliPastField(q) : nullptr;
             for (long long i = 0; i < n && q; ++i) {
@@ -297,7 +309,7 @@ int cliReader::textPart(const char *&p)
                 }
                 if (cut) {
                     incomplete = true;
-                    break;  // the hatch line cut short goes
+                    break; // the hatch line cut short goes
                 }
                 if (hatch && !hatchLine(hatch, v[0], v[1], v[2], v[3]))
                     return RESULT_NO_MEMORY;
@@ -347,7 +359,7 @@ int cliReader::binaryPart(const unsigned char *p, const unsigned char *end)
             const int64_t n = isLong ? cliI32(p + 8) : cliU16(p + 4);
             const uint64_t pointBytes = isLong ? 8 : 4;
             if (n < 0 || static_cast<uint64_t>(n) > (left() - head) / pointBytes)
-                return cutShort();  // dropped
+                return cutShort(); // dropped
             p += head;
             entityBase *element = newPolyline();
             if (!element)
@@ -469,7 +481,7 @@ double parseCLINumber(const char *text)
         return 0.0;
     double value = 0.0;
     if (std::from_chars(digits, p, value).ec != std::errc())
-        value = std::numeric_limits<double>::infinity();  // out of range: not a usable value
+        value = std::numeric_limits<double>::infinity(); // out of range: not a usable value
     return negative ? -value : value;
 }
 

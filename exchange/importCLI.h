@@ -11,9 +11,8 @@
 //
 // Every count and length is checked against what the file still holds: a
 // polyline or hatch command that would reach past the end ends the reading
-// and is dropped (the reading is then incomplete, see importCLIData). Points that are not finite numbers are dropped (a hatch
-// line with one goes whole). Hatches before the first polyline have no
-// element to belong to and are skipped.
+// and is dropped (the reading is then incomplete, see importCLIData). Points that are not finite numbers are dropped (a
+// hatch line with one goes whole). Hatches before the first polyline have no element to belong to and are skipped.
 
 #include "exchange/importHelpers.h"
 
@@ -50,5 +49,4 @@ int importCLIData(projectData *project, const char *data, uint64_t length, impor
 
 // Reads the file at path (UTF-8): RESULT_LOAD_FAILED when it cannot be
 // opened, RESULT_READ_FAILED when it cannot be read; then importCLIData.
-int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui,
-                  bool *incomplete = nullptr);
+int importCLIFile(projectData *project, const char *path, importList &list, importUi *ui, bool *incomplete = nullptr);

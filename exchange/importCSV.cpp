@@ -54,8 +54,7 @@ int rowPenIndex(csvReaderState &state)
 
 } // namespace
 
-void beginCSVImport(csvReaderState &state, projectData *project, importList &list,
-                    const csvImportSettings &settings)
+void beginCSVImport(csvReaderState &state, projectData *project, importList &list, const csvImportSettings &settings)
 {
     state = csvReaderState();
     state.project = project;
@@ -104,9 +103,9 @@ csvLineResult parseCSVLine(csvReaderState &state, char *line, size_t length)
     if (!scanNumber(p, end, y, &p))
         return CSV_LINE_SKIPPED;
 
-    const char *column = yStart;  // start of the column read last
-    const bool withZ = format == CSV_FORMAT_XYZ_PARAMETERS || format == CSV_FORMAT_XYZ_CLOUD ||
-                       format == CSV_FORMAT_XYZ_GEOMETRY;
+    const char *column = yStart; // start of the column read last
+    const bool withZ =
+        format == CSV_FORMAT_XYZ_PARAMETERS || format == CSV_FORMAT_XYZ_CLOUD || format == CSV_FORMAT_XYZ_GEOMETRY;
     if (withParameters || withZ) {
         sep = findSeparator(yStart, end, separator);
         if (!sep)
@@ -187,8 +186,7 @@ csvLineResult parseCSVLine(csvReaderState &state, char *line, size_t length)
     return CSV_LINE_USED;
 }
 
-int importCSVText(projectData *project, char *text, size_t length, importList &list,
-                  const csvImportSettings &settings)
+int importCSVText(projectData *project, char *text, size_t length, importList &list, const csvImportSettings &settings)
 {
     if (!project)
         return RESULT_NO_MEMORY;

@@ -25,9 +25,9 @@ struct csvReaderState {
     projectData *project = nullptr;
     importList *list = nullptr;
     csvImportSettings settings;
-    double coordinateFactor = 0.001;  // file value to millimetres, scale included
-    entityBase *current = nullptr;    // the element rows go to
-    penData rowPen{};                 // the pen values rows have set so far
+    double coordinateFactor = 0.001; // file value to millimetres, scale included
+    entityBase *current = nullptr; // the element rows go to
+    penData rowPen{}; // the pen values rows have set so far
     int onValue = 0;
     bool previousOn = true;
     // The last pen lookup, reused while the rows keep their values.
@@ -41,8 +41,7 @@ enum csvLineResult { CSV_LINE_USED, CSV_LINE_SKIPPED, CSV_LINE_NO_MEMORY };
 
 // Sets up the state: settings kept inside the dialog's ranges, the first
 // element of the list as current element, the default pen as row pen.
-void beginCSVImport(csvReaderState &state, projectData *project, importList &list,
-                    const csvImportSettings &settings);
+void beginCSVImport(csvReaderState &state, projectData *project, importList &list, const csvImportSettings &settings);
 // One line [line, line + length), without its line end. The text may be
 // changed (decimal commas).
 csvLineResult parseCSVLine(csvReaderState &state, char *line, size_t length);
@@ -50,8 +49,7 @@ csvLineResult parseCSVLine(csvReaderState &state, char *line, size_t length);
 // Reads the text (changed in place) line by line. RESULT_OK, or
 // RESULT_NO_MEMORY when a point, pen or element cannot be added (what was
 // built stays in the list).
-int importCSVText(projectData *project, char *text, size_t length, importList &list,
-                  const csvImportSettings &settings);
+int importCSVText(projectData *project, char *text, size_t length, importList &list, const csvImportSettings &settings);
 // Reads the file: RESULT_NOT_FOUND when it cannot be opened, RESULT_READ_FAILED
 // or RESULT_NO_MEMORY when it cannot be read, else as importCSVText.
 int importCSVFile(projectData *project, const char *path, importList &list, const csvImportSettings &settings);

@@ -27,7 +27,7 @@ struct dxfImportRun {
     importList *list;
     dxfImportSettings settings;
     entityBase *current;
-    int penIndex = -1;          // the pen of `current`; -1 before the first entity
+    int penIndex = -1; // the pen of `current`; -1 before the first entity
     bool noMemory = false;
     dxfrVec3Array vertices;
     std::vector<int32_t> indices;
@@ -175,8 +175,7 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
         settings.segmentCount < 3 ? 3 : (settings.segmentCount > 100 ? 100 : settings.segmentCount);
     run.current = list.front();
     dxfrVisitBudget spent{0};
-    if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget,
-                             &spent))
+    if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget, &spent))
         return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
     if (cutNotice)
         *cutNotice = insertCutNotice(spent);

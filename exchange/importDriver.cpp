@@ -32,14 +32,14 @@ struct importRun {
     importUi &ui;
     importList list;
     size_t pensBefore;
-    std::vector<char> text;   // the whole file, lower-cased, when it could be read
-    std::vector<uint64_t> upperCase;  // which bytes of it were upper case
+    std::vector<char> text; // the whole file, lower-cased, when it could be read
+    std::vector<uint64_t> upperCase; // which bytes of it were upper case
     uint64_t textLength = 0;
     bool haveText = false;
     wxImage image;
-    entityBase *delivered = nullptr;  // what the raster reader made apart from the list
-    bool failureReported = false;     // the last reader told the user why it failed
-    wxString failure;                 // the last reader's own account of its failure
+    entityBase *delivered = nullptr; // what the raster reader made apart from the list
+    bool failureReported = false; // the last reader told the user why it failed
+    wxString failure; // the last reader's own account of its failure
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -244,8 +244,8 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = IMPORT_READER_NONE;
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
-    importRun run{fileName, path, path.utf8_string(), project, ui, {}, project->pens.size(), {}, {}, 0, false, wxImage(),
-                  nullptr, false, wxString()};
+    importRun run{fileName, path,  path.utf8_string(), project, ui,    {},        project->pens.size(), {}, {},
+                  0,        false, wxImage(),          nullptr, false, wxString()};
 
     if (!createEntityForPen(run.list, -1, project) || !importedDescriptor()) {
         dropImported(run);

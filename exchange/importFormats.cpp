@@ -12,7 +12,6 @@
 #include "model/hostCapabilities.h"
 #include "model/resultCodes.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -23,25 +22,46 @@ namespace {
 
 #if !QV_EDITION_TOOL
 // Mesh and layer files: the laser edition only.
-bool isRwxText(const char *text, size_t length) { return isRWXData(text, length) == RESULT_OK; }
+bool isRwxText(const char *text, size_t length)
+{
+    return isRWXData(text, length) == RESULT_OK;
+}
 
 // Sees the whole file: a binary STL is told by its length.
-bool isStlText(const char *text, size_t length) { return isSTLData(text, length) == RESULT_OK; }
+bool isStlText(const char *text, size_t length)
+{
+    return isSTLData(text, length) == RESULT_OK;
+}
 
-bool isCliText(const char *text, size_t length) { return isCLIData(text, length) == RESULT_OK; }
+bool isCliText(const char *text, size_t length)
+{
+    return isCLIData(text, length) == RESULT_OK;
+}
 #endif
 
 // The SVG reader's own check, which keeps hostile documents (entity bombs,
 // deep nesting) away from the XML parser.
-bool isSvgDocument(const char *text, size_t length) { return isSVGData(text, length) == RESULT_OK; }
+bool isSvgDocument(const char *text, size_t length)
+{
+    return isSVGData(text, length) == RESULT_OK;
+}
 
-bool isDxfText(const char *text, size_t length) { return isDXFContent(text, length) == RESULT_OK; }
+bool isDxfText(const char *text, size_t length)
+{
+    return isDXFContent(text, length) == RESULT_OK;
+}
 
-bool isHpglText(const char *text, size_t length) { return isHPGLData(text, length) == RESULT_OK; }
+bool isHpglText(const char *text, size_t length)
+{
+    return isHPGLData(text, length) == RESULT_OK;
+}
 
 // ---- dialogs ----------------------------------------------------------------
 
-void askHpgl(importJob &job) { job.ui->askHPGLImport(job.hpgl); }
+void askHpgl(importJob &job)
+{
+    job.ui->askHPGLImport(job.hpgl);
+}
 
 void askCsv(importJob &job)
 {
@@ -55,9 +75,15 @@ void askXyz(importJob &job)
     job.ui->askCSVImport(job.csv, true);
 }
 
-void askDxf(importJob &job) { job.ui->askDXFImport(job.dxf); }
+void askDxf(importJob &job)
+{
+    job.ui->askDXFImport(job.dxf);
+}
 
-void askSvg(importJob &job) { job.ui->askSVGImport(job.svg); }
+void askSvg(importJob &job)
+{
+    job.ui->askSVGImport(job.svg);
+}
 
 #if !QV_EDITION_TOOL
 // Every mesh import starts from the dialog's fixed start values.
@@ -80,7 +106,10 @@ int readRaster(importJob &job)
     return importImage(job.project, job.image, *job.list, &job.delivered, job.fileName, *job.ui);
 }
 
-int readHpgl(importJob &job) { return importHPGLText(job.project, job.text, job.length, *job.list, job.hpgl); }
+int readHpgl(importJob &job)
+{
+    return importHPGLText(job.project, job.text, job.length, *job.list, job.hpgl);
+}
 
 int readCsv(importJob &job)
 {
@@ -89,7 +118,10 @@ int readCsv(importJob &job)
     return importCSVFile(job.project, job.path, *job.list, job.csv);
 }
 
-int readSvg(importJob &job) { return importSVGFile(job.project, job.path, *job.list, job.svg, job.fileName); }
+int readSvg(importJob &job)
+{
+    return importSVGFile(job.project, job.path, *job.list, job.svg, job.fileName);
+}
 
 // The text the recognition read, with its own case back for the reader
 // (binary files included), rather than a second read of the file. Only a
@@ -142,8 +174,7 @@ const importFormat FORMATS[] = {
      readStl, true},
     {IMPORT_READER_CLI, "Common Layer Interface CLI", "cli", true, false, isCliText, false, nullptr, readCli},
 #endif
-    {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", "svg", true, false, isSvgDocument, false, askSvg,
-     readSvg},
+    {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", "svg", true, false, isSvgDocument, false, askSvg, readSvg},
     {IMPORT_READER_DXF, "DXF", "dxf", true, false, isDxfText, false, askDxf, readDxf},
     {IMPORT_READER_HPGL, "HPGL", "plt hpgl", true, false, isHpglText, true, askHpgl, readHpgl},
     {IMPORT_READER_CSV, "Comma Separated Values CSV", "csv", true, false, nullptr, false, askCsv, readCsv},
@@ -181,7 +212,10 @@ bool pathHasExtension(const wxString &path, const std::string &extension)
 
 } // namespace
 
-importFormatList importFormats() { return {std::begin(FORMATS), std::end(FORMATS)}; }
+importFormatList importFormats()
+{
+    return {std::begin(FORMATS), std::end(FORMATS)};
+}
 
 const importFormat *importFormatFor(importReader reader)
 {
@@ -251,9 +285,8 @@ const std::string &importWildcard()
         std::vector<const importFormat *> byName;
         for (const importFormat &format : importFormats())
             byName.push_back(&format);
-        std::sort(byName.begin(), byName.end(), [](const importFormat *a, const importFormat *b) {
-            return std::strcmp(a->name, b->name) < 0;
-        });
+        std::sort(byName.begin(), byName.end(),
+                  [](const importFormat *a, const importFormat *b) { return std::strcmp(a->name, b->name) < 0; });
         std::string text = "All files|*";
         for (const importFormat *format : byName)
             text += "|" + importFormatWildcard(*format);

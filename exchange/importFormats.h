@@ -15,8 +15,8 @@
 // real ones; the table itself holds no windows.
 
 #include "exchange/importHelpers.h"
-#include "exchange/importSettings.h"
 #include "exchange/importSVG.h"
+#include "exchange/importSettings.h"
 
 #include <wx/string.h>
 
@@ -45,14 +45,14 @@ enum importReader : int {
 // confirmed.
 struct importJob {
     projectData *project = nullptr;
-    const char *path = "";        // the full path, UTF-8
-    wxString fileName;            // the file's name, for what the import names after it
-    char *text = nullptr;         // the whole file lower-cased and zero-padded; null when unread
-    size_t length = 0;            // of the text, padding not counted
+    const char *path = ""; // the full path, UTF-8
+    wxString fileName; // the file's name, for what the import names after it
+    char *text = nullptr; // the whole file lower-cased and zero-padded; null when unread
+    size_t length = 0; // of the text, padding not counted
     const std::vector<uint64_t> *upperCase = nullptr; // the text's upper-case letters (restoreUpperCase)
-    wxImage *image = nullptr;     // the raster attempt's image; null otherwise (the raster reader changes it)
-    entityBase *delivered = nullptr;  // an element the reader made apart from the list
-    importList *list = nullptr;   // the driver's output elements
+    wxImage *image = nullptr; // the raster attempt's image; null otherwise (the raster reader changes it)
+    entityBase *delivered = nullptr; // an element the reader made apart from the list
+    importList *list = nullptr; // the driver's output elements
     importUi *ui = nullptr;
     // A reader's own account of its failure, where the result code alone
     // would mislead (a limit reached says which): shown after the path
@@ -75,13 +75,13 @@ using importReaderCall = int (*)(importJob &job);
 
 struct importFormat {
     importReader reader;
-    const char *name;              // the file dialog's label
-    const char *extensions;        // blank-separated, lower case, without the dot
-    bool extensionChooses;         // false: the extensions only fill the file dialog
-    bool triedAsImage;             // recognised by loading the file as an image
-    importContentCheck content;    // null: the content never chooses this row
-    bool needsText;                // without text the reader fails with RESULT_READ_FAILED, asking nothing
-    importDialogHook dialog;       // null: no parameters
+    const char *name; // the file dialog's label
+    const char *extensions; // blank-separated, lower case, without the dot
+    bool extensionChooses; // false: the extensions only fill the file dialog
+    bool triedAsImage; // recognised by loading the file as an image
+    importContentCheck content; // null: the content never chooses this row
+    bool needsText; // without text the reader fails with RESULT_READ_FAILED, asking nothing
+    importDialogHook dialog; // null: no parameters
     importReaderCall read;
     // The content check sees the whole file; the others see the text up to
     // its first zero byte, so binary data never passes for text.

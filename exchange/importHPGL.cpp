@@ -23,10 +23,22 @@ constexpr double HPGL_MAX_CHORD = 180.0;
 // Unknown commands reported per import; the rest are only counted.
 constexpr int HPGL_REPORT_LIMIT = 100;
 
-inline char hpglLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-inline bool hpglIsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool hpglIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool hpglStartsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+inline char hpglLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+inline bool hpglIsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool hpglIsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool hpglStartsNumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
 
 class hpglReader {
 public:
@@ -82,7 +94,7 @@ private:
     int penIndex;
     double x = 0, y = 0;
     bool down = false;
-    bool rejected = false;  // a parameter of the running command was not finite
+    bool rejected = false; // a parameter of the running command was not finite
     int reported = 0;
 };
 
@@ -121,7 +133,7 @@ bool hpglReader::integerParameter(int64_t &value)
     else if (v <= -9.2e18)
         value = INT64_MIN;
     else
-        value = static_cast<int64_t>(v);  // toward zero, as an integer conversion reads "2.5"
+        value = static_cast<int64_t>(v); // toward zero, as an integer conversion reads "2.5"
     return true;
 }
 
@@ -404,8 +416,7 @@ const char *skipPlotterPreamble(const char *text, const char *end)
 {
     const char *p = text;
     for (;;) {
-        while (p < end && (hpglIsBlank(*p) || *p == ';' ||
-                           (static_cast<unsigned char>(*p) < 0x20 && *p != 0x1b)))
+        while (p < end && (hpglIsBlank(*p) || *p == ';' || (static_cast<unsigned char>(*p) < 0x20 && *p != 0x1b)))
             ++p;
         if (p < end && *p == 0x1b) {
             ++p;

@@ -22,7 +22,6 @@
 #include <memory>
 #include <new>
 
-
 namespace {
 
 // The progress dialog's lifetime: whatever way the conversion ends, it is
@@ -165,8 +164,8 @@ int scannerBitmap(projectData *project, wxImage *image, importList &list, entity
 }
 #endif
 
-int lightTable(projectData *project, wxImage *image, importList &list, entityBase **delivered,
-               const wxString &fileName, const rasterImportSettings &s, importUi &ui)
+int lightTable(projectData *project, wxImage *image, importList &list, entityBase **delivered, const wxString &fileName,
+               const rasterImportSettings &s, importUi &ui)
 {
     if (!entityImage::pictureFits(image->GetWidth(), image->GetHeight()))
         return refuseForUser(ui, TOO_MANY_PIXELS);
@@ -192,8 +191,8 @@ int lightTable(projectData *project, wxImage *image, importList &list, entityBas
 
 } // namespace
 
-bool ditherGrid(int32_t spotSize, double overlap, double width, double height, double *pitch, int *columns,
-                int *rows, const char **reason)
+bool ditherGrid(int32_t spotSize, double overlap, double width, double height, double *pitch, int *columns, int *rows,
+                const char **reason)
 {
     const double p = spotSize * 0.0001 * (1.0 - overlap / 100.0);
     if (!(p > 0) || !std::isfinite(p)) {

@@ -31,7 +31,7 @@ enum : uint32_t {
 };
 
 struct rasterImportSettings {
-    int32_t brightness = 0;  // -100..100 each
+    int32_t brightness = 0; // -100..100 each
     int32_t contrast = 0;
     int32_t gamma = 0;
     int32_t redCorrection = 0;
@@ -42,16 +42,19 @@ struct rasterImportSettings {
 #else
     uint32_t flags = IMAGE_FLAG_KEEP_ASPECT | IMAGE_MODE_SCANNER_BITMAP;
 #endif
-    double noiseThreshold = 1.25;  // 0.01..100
-    double lineThreshold = 1.75;   // 0.01..100
-    int32_t colourCount = 4;       // 1..100
-    int32_t resolutionDpi = 100;   // 9..10000
-    double width = 0;              // mm, 0.001..1000; 0: not yet set
+    double noiseThreshold = 1.25; // 0.01..100
+    double lineThreshold = 1.75; // 0.01..100
+    int32_t colourCount = 4; // 1..100
+    int32_t resolutionDpi = 100; // 9..10000
+    double width = 0; // mm, 0.001..1000; 0: not yet set
     double height = 0;
-    double overlap = 0;            // percent, 0..45
-    int32_t penIndex = 0;          // pen of the dithered dots
+    double overlap = 0; // percent, 0..45
+    int32_t penIndex = 0; // pen of the dithered dots
 
-    uint32_t mode() const { return flags & IMAGE_MODE_MASK; }
+    uint32_t mode() const
+    {
+        return flags & IMAGE_MODE_MASK;
+    }
 };
 
 // Asks for the settings through ui (cancel: RESULT_CANCELLED, nothing made,
@@ -74,5 +77,5 @@ int convertImage(projectData *project, wxImage *image, importList &list, entityB
 // Dither mode's dot pitch (mm) and pixel counts; false, with the reason for
 // the user (an English text to translate), when the pitch is not above 0, a count is 0 or the
 // result would exceed MAX_RASTER_PIXELS.
-bool ditherGrid(int32_t spotSize, double overlap, double width, double height, double *pitch, int *columns,
-                int *rows, const char **reason);
+bool ditherGrid(int32_t spotSize, double overlap, double width, double height, double *pitch, int *columns, int *rows,
+                const char **reason);

@@ -25,7 +25,10 @@ double meshClampSetting(double value, double low, double high, double fallback)
 // Points a mesh may hold: the point list counts in int.
 constexpr uint64_t MESH_POINT_LIMIT = static_cast<uint64_t>(std::numeric_limits<int>::max()) / 4 * 4;
 
-bool meshIsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool meshIsDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -99,7 +102,7 @@ bool meshBuilder::addTriangle(const double *a, const double *b, const double *c)
 {
     for (const double *v : {a, b, c})
         if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-            return true;  // left out, not a failure
+            return true; // left out, not a failure
     if (count + 4u > capacity && !grow(static_cast<uint64_t>(count) + 4))
         return false;
     geometryPoint *p = points + count;
@@ -216,7 +219,8 @@ void reportUnknownMeshToken(const char *p, const char *start)
 int reportIncompleteMeshFile(int result, bool incomplete, const wxString &fileName, importUi &ui)
 {
     if (result == RESULT_OK && incomplete)
-        ui.showErrorText(fileName + ":\n" +
-                         host().translate("File is damaged or cut short, only the data before the damage was imported!"));
+        ui.showErrorText(
+            fileName + ":\n" +
+            host().translate("File is damaged or cut short, only the data before the damage was imported!"));
     return result;
 }

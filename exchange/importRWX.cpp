@@ -29,7 +29,10 @@ public:
     std::vector<vado_matrix> saved;
 };
 
-bool rwxWord(const char *p, const char *word, size_t n) { return std::strncmp(p, word, n) == 0; }
+bool rwxWord(const char *p, const char *word, size_t n)
+{
+    return std::strncmp(p, word, n) == 0;
+}
 
 // Moves past the token and the one character behind it (not past the end).
 const char *rwxPast(const char *p, size_t n)
@@ -85,9 +88,8 @@ int isRWXData(const char *text, size_t length)
 {
     if (!text)
         return RESULT_READ_FAILED;
-    return containsText(text, length, "modelbegin") && containsText(text, length, "clumpbegin")
-               ? RESULT_OK
-               : RESULT_UNKNOWN_FORMAT;
+    return containsText(text, length, "modelbegin") && containsText(text, length, "clumpbegin") ? RESULT_OK
+                                                                                                : RESULT_UNKNOWN_FORMAT;
 }
 
 int importRWXText(projectData *project, const char *text, size_t length, importList &list,

@@ -69,7 +69,10 @@ bool stlHoldsWord(const char *text, size_t length, const char *word)
     return false;
 }
 
-bool stlWord(const char *p, const char *word, size_t n) { return std::strncmp(p, word, n) == 0; }
+bool stlWord(const char *p, const char *word, size_t n)
+{
+    return std::strncmp(p, word, n) == 0;
+}
 
 // Appends the triangles of whole 50-byte records.
 bool appendSTLRecords(const unsigned char *record, uint64_t records, double scale, meshBuilder &mesh)
@@ -87,9 +90,9 @@ bool appendSTLRecords(const unsigned char *record, uint64_t records, double scal
 
 // What a reading met besides the triangles it took.
 struct stlReading {
-    uint64_t facets = 0;      // facets the file held, usable or not
-    bool incomplete = false;  // the data ends before what it announced
-    bool damaged = false;     // not the form it was read as at all
+    uint64_t facets = 0; // facets the file held, usable or not
+    bool incomplete = false; // the data ends before what it announced
+    bool damaged = false; // not the form it was read as at all
 };
 
 // The binary records, as many whole ones as the file holds up to its count.
@@ -137,7 +140,7 @@ int readTextSTL(const char *text, double scale, meshBuilder &mesh, stlReading &r
 {
     // A text that ends before "endsolid" was cut short.
     reading.incomplete = true;
-    const char *p = findLineEnd(text);  // the "solid" line
+    const char *p = findLineEnd(text); // the "solid" line
     if (!p)
         return RESULT_OK;
     int corners = 0;
@@ -196,7 +199,7 @@ int readTextSTL(const char *text, double scale, meshBuilder &mesh, stlReading &r
             if (*p)
                 ++p;
         } else if (stlWord(p, "facet", 5)) {
-            p = findLineEnd(p);  // the normal is not used
+            p = findLineEnd(p); // the normal is not used
             if (!p)
                 break;
         } else if (stlWord(p, "endfacet", 8)) {
@@ -282,7 +285,7 @@ int importSTLData(projectData *project, char *data, uint64_t length, importList 
             result = readTextSTL(start, scale, mesh, reading);
             data[textLength] = kept;
         } else if (solid && stlHoldsWord(data, textLength, "endsolid")) {
-            result = RESULT_OK;  // a whole text without facets: nothing to read
+            result = RESULT_OK; // a whole text without facets: nothing to read
         } else {
             result = readBinarySTL(bytes, length, scale, mesh, reading);
         }
@@ -332,7 +335,7 @@ int importSTLFile(projectData *project, const char *path, importList &list, cons
             if (!appendSTLRecords(chunk.data(), whole, scale, mesh))
                 result = RESULT_NO_MEMORY;
             else if (whole < want)
-                result = RESULT_NO_MEMORY;  // a read of an opened file failed
+                result = RESULT_NO_MEMORY; // a read of an opened file failed
             left -= whole;
         }
         std::fclose(file);

@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -58,12 +58,30 @@ const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 // Character classes on plain bytes: never the C library's tests, which
 // must not see a negative char.
-inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool startsNumber(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool startsNumber(char c)
+{
+    return isDigit(c) || c == '+' || c == '-' || c == '.';
+}
+inline char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+inline char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 const char *skipSpaces(const char *p, const char *end)
 {
@@ -94,7 +112,7 @@ const char *readNumber(const char *p, const char *end, double &value)
         ++q;
     int digits = 0;
     int fraction = 0;
-    uint64_t mantissa = 0;   // exact while digits <= 15
+    uint64_t mantissa = 0; // exact while digits <= 15
     while (q < end && isDigit(*q)) {
         mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
         ++q;
@@ -193,8 +211,8 @@ private:
 // t = t x u: u acts first.
 void compose(svgAffine &t, const svgAffine &u)
 {
-    const svgAffine r{t.a * u.a + t.c * u.b,       t.b * u.a + t.d * u.b,       t.a * u.c + t.c * u.d,
-                      t.b * u.c + t.d * u.d,       t.a * u.e + t.c * u.f + t.e, t.b * u.e + t.d * u.f + t.f};
+    const svgAffine r{t.a * u.a + t.c * u.b, t.b * u.a + t.d * u.b,       t.a * u.c + t.c * u.d,
+                      t.b * u.c + t.d * u.d, t.a * u.e + t.c * u.f + t.e, t.b * u.e + t.d * u.f + t.f};
     t = r;
 }
 
@@ -246,7 +264,7 @@ bool parseTransform(const char *text, size_t length, svgAffine &t, svgReport *re
         for (int i = 0; i < count; ++i)
             finite = finite && std::isfinite(v[i]);
         if (!finite)
-            continue;  // a function with a number out of range changes nothing
+            continue; // a function with a number out of range changes nothing
         svgAffine u;
         if (is("matrix")) {
             u = svgAffine{v[0], v[1], v[2], v[3], v[4], v[5]};
@@ -274,55 +292,153 @@ struct svgKeyword {
     unsigned char r, g, b;
 };
 const svgKeyword SVG_KEYWORDS[] = {
-    {"aliceblue", 240, 248, 255}, {"antiquewhite", 250, 235, 215}, {"aqua", 0, 255, 255},
-    {"aquamarine", 127, 255, 212}, {"azure", 240, 255, 255}, {"beige", 245, 245, 220},
-    {"bisque", 255, 228, 196}, {"black", 0, 0, 0}, {"blanchedalmond", 255, 235, 205},
-    {"blue", 0, 0, 255}, {"blueviolet", 138, 43, 226}, {"brown", 165, 42, 42},
-    {"burlywood", 222, 184, 135}, {"cadetblue", 95, 158, 160}, {"chartreuse", 127, 255, 0},
-    {"chocolate", 210, 105, 30}, {"coral", 255, 127, 80}, {"cornflowerblue", 100, 149, 237},
-    {"cornsilk", 255, 248, 220}, {"crimson", 220, 20, 60}, {"cyan", 0, 255, 255},
-    {"darkblue", 0, 0, 139}, {"darkcyan", 0, 139, 139}, {"darkgoldenrod", 184, 134, 11},
-    {"darkgray", 169, 169, 169}, {"darkgreen", 0, 100, 0}, {"darkgrey", 169, 169, 169},
-    {"darkkhaki", 189, 183, 107}, {"darkmagenta", 139, 0, 139}, {"darkolivegreen", 85, 107, 47},
-    {"darkorange", 255, 140, 0}, {"darkorchid", 153, 50, 204}, {"darkred", 139, 0, 0},
-    {"darksalmon", 233, 150, 122}, {"darkseagreen", 143, 188, 143}, {"darkslateblue", 72, 61, 139},
-    {"darkslategray", 47, 79, 79}, {"darkslategrey", 47, 79, 79}, {"darkturquoise", 0, 206, 209},
-    {"darkviolet", 148, 0, 211}, {"deeppink", 255, 20, 147}, {"deepskyblue", 0, 191, 255},
-    {"dimgray", 105, 105, 105}, {"dimgrey", 105, 105, 105}, {"dodgerblue", 30, 144, 255},
-    {"firebrick", 178, 34, 34}, {"floralwhite", 255, 250, 240}, {"forestgreen", 34, 139, 34},
-    {"fuchsia", 255, 0, 255}, {"gainsboro", 220, 220, 220}, {"ghostwhite", 248, 248, 255},
-    {"gold", 255, 215, 0}, {"goldenrod", 218, 165, 32}, {"gray", 128, 128, 128},
-    {"green", 0, 128, 0}, {"greenyellow", 173, 255, 47}, {"grey", 128, 128, 128},
-    {"honeydew", 240, 255, 240}, {"hotpink", 255, 105, 180}, {"indianred", 205, 92, 92},
-    {"indigo", 75, 0, 130}, {"ivory", 255, 255, 240}, {"khaki", 240, 230, 140},
-    {"lavender", 230, 230, 250}, {"lavenderblush", 255, 240, 245}, {"lawngreen", 124, 252, 0},
-    {"lemonchiffon", 255, 250, 205}, {"lightblue", 173, 216, 230}, {"lightcoral", 240, 128, 128},
-    {"lightcyan", 224, 255, 255}, {"lightgoldenrodyellow", 250, 250, 210}, {"lightgray", 211, 211, 211},
-    {"lightgreen", 144, 238, 144}, {"lightgrey", 211, 211, 211}, {"lightpink", 255, 182, 193},
-    {"lightsalmon", 255, 160, 122}, {"lightseagreen", 32, 178, 170}, {"lightskyblue", 135, 206, 250},
-    {"lightslategray", 119, 136, 153}, {"lightslategrey", 119, 136, 153}, {"lightsteelblue", 176, 196, 222},
-    {"lightyellow", 255, 255, 224}, {"lime", 0, 255, 0}, {"limegreen", 50, 205, 50},
-    {"linen", 250, 240, 230}, {"magenta", 255, 0, 255}, {"maroon", 128, 0, 0},
-    {"mediumaquamarine", 102, 205, 170}, {"mediumblue", 0, 0, 205}, {"mediumorchid", 186, 85, 211},
-    {"mediumpurple", 147, 112, 219}, {"mediumseagreen", 60, 179, 113}, {"mediumslateblue", 123, 104, 238},
-    {"mediumspringgreen", 0, 250, 154}, {"mediumturquoise", 72, 209, 204}, {"mediumvioletred", 199, 21, 133},
-    {"midnightblue", 25, 25, 112}, {"mintcream", 245, 255, 250}, {"mistyrose", 255, 228, 225},
-    {"moccasin", 255, 228, 181}, {"navajowhite", 255, 222, 173}, {"navy", 0, 0, 128},
-    {"oldlace", 253, 245, 230}, {"olive", 128, 128, 0}, {"olivedrab", 107, 142, 35},
-    {"orange", 255, 165, 0}, {"orangered", 255, 69, 0}, {"orchid", 218, 112, 214},
-    {"palegoldenrod", 238, 232, 170}, {"palegreen", 152, 251, 152}, {"paleturquoise", 175, 238, 238},
-    {"palevioletred", 219, 112, 147}, {"papayawhip", 255, 239, 213}, {"peachpuff", 255, 218, 185},
-    {"peru", 205, 133, 63}, {"pink", 255, 192, 203}, {"plum", 221, 160, 221},
-    {"powderblue", 176, 224, 230}, {"purple", 128, 0, 128}, {"red", 255, 0, 0},
-    {"rosybrown", 188, 143, 143}, {"royalblue", 65, 105, 225}, {"saddlebrown", 139, 69, 19},
-    {"salmon", 250, 128, 114}, {"sandybrown", 244, 164, 96}, {"seagreen", 46, 139, 87},
-    {"seashell", 255, 245, 238}, {"sienna", 160, 82, 45}, {"silver", 192, 192, 192},
-    {"skyblue", 135, 206, 235}, {"slateblue", 106, 90, 205}, {"slategray", 112, 128, 144},
-    {"slategrey", 112, 128, 144}, {"snow", 255, 250, 250}, {"springgreen", 0, 255, 127},
-    {"steelblue", 70, 130, 180}, {"tan", 210, 180, 140}, {"teal", 0, 128, 128},
-    {"thistle", 216, 191, 216}, {"tomato", 255, 99, 71}, {"turquoise", 64, 224, 208},
-    {"violet", 238, 130, 238}, {"wheat", 245, 222, 179}, {"white", 255, 255, 255},
-    {"whitesmoke", 245, 245, 245}, {"yellow", 255, 255, 0}, {"yellowgreen", 154, 205, 50},
+    {"aliceblue", 240, 248, 255},
+    {"antiquewhite", 250, 235, 215},
+    {"aqua", 0, 255, 255},
+    {"aquamarine", 127, 255, 212},
+    {"azure", 240, 255, 255},
+    {"beige", 245, 245, 220},
+    {"bisque", 255, 228, 196},
+    {"black", 0, 0, 0},
+    {"blanchedalmond", 255, 235, 205},
+    {"blue", 0, 0, 255},
+    {"blueviolet", 138, 43, 226},
+    {"brown", 165, 42, 42},
+    {"burlywood", 222, 184, 135},
+    {"cadetblue", 95, 158, 160},
+    {"chartreuse", 127, 255, 0},
+    {"chocolate", 210, 105, 30},
+    {"coral", 255, 127, 80},
+    {"cornflowerblue", 100, 149, 237},
+    {"cornsilk", 255, 248, 220},
+    {"crimson", 220, 20, 60},
+    {"cyan", 0, 255, 255},
+    {"darkblue", 0, 0, 139},
+    {"darkcyan", 0, 139, 139},
+    {"darkgoldenrod", 184, 134, 11},
+    {"darkgray", 169, 169, 169},
+    {"darkgreen", 0, 100, 0},
+    {"darkgrey", 169, 169, 169},
+    {"darkkhaki", 189, 183, 107},
+    {"darkmagenta", 139, 0, 139},
+    {"darkolivegreen", 85, 107, 47},
+    {"darkorange", 255, 140, 0},
+    {"darkorchid", 153, 50, 204},
+    {"darkred", 139, 0, 0},
+    {"darksalmon", 233, 150, 122},
+    {"darkseagreen", 143, 188, 143},
+    {"darkslateblue", 72, 61, 139},
+    {"darkslategray", 47, 79, 79},
+    {"darkslategrey", 47, 79, 79},
+    {"darkturquoise", 0, 206, 209},
+    {"darkviolet", 148, 0, 211},
+    {"deeppink", 255, 20, 147},
+    {"deepskyblue", 0, 191, 255},
+    {"dimgray", 105, 105, 105},
+    {"dimgrey", 105, 105, 105},
+    {"dodgerblue", 30, 144, 255},
+    {"firebrick", 178, 34, 34},
+    {"floralwhite", 255, 250, 240},
+    {"forestgreen", 34, 139, 34},
+    {"fuchsia", 255, 0, 255},
+    {"gainsboro", 220, 220, 220},
+    {"ghostwhite", 248, 248, 255},
+    {"gold", 255, 215, 0},
+    {"goldenrod", 218, 165, 32},
+    {"gray", 128, 128, 128},
+    {"green", 0, 128, 0},
+    {"greenyellow", 173, 255, 47},
+    {"grey", 128, 128, 128},
+    {"honeydew", 240, 255, 240},
+    {"hotpink", 255, 105, 180},
+    {"indianred", 205, 92, 92},
+    {"indigo", 75, 0, 130},
+    {"ivory", 255, 255, 240},
+    {"khaki", 240, 230, 140},
+    {"lavender", 230, 230, 250},
+    {"lavenderblush", 255, 240, 245},
+    {"lawngreen", 124, 252, 0},
+    {"lemonchiffon", 255, 250, 205},
+    {"lightblue", 173, 216, 230},
+    {"lightcoral", 240, 128, 128},
+    {"lightcyan", 224, 255, 255},
+    {"lightgoldenrodyellow", 250, 250, 210},
+    {"lightgray", 211, 211, 211},
+    {"lightgreen", 144, 238, 144},
+    {"lightgrey", 211, 211, 211},
+    {"lightpink", 255, 182, 193},
+    {"lightsalmon", 255, 160, 122},
+    {"lightseagreen", 32, 178, 170},
+    {"lightskyblue", 135, 206, 250},
+    {"lightslategray", 119, 136, 153},
+    {"lightslategrey", 119, 136, 153},
+    {"lightsteelblue", 176, 196, 222},
+    {"lightyellow", 255, 255, 224},
+    {"lime", 0, 255, 0},
+    {"limegreen", 50, 205, 50},
+    {"linen", 250, 240, 230},
+    {"magenta", 255, 0, 255},
+    {"maroon", 128, 0, 0},
+    {"mediumaquamarine", 102, 205, 170},
+    {"mediumblue", 0, 0, 205},
+    {"mediumorchid", 186, 85, 211},
+    {"mediumpurple", 147, 112, 219},
+    {"mediumseagreen", 60, 179, 113},
+    {"mediumslateblue", 123, 104, 238},
+    {"mediumspringgreen", 0, 250, 154},
+    {"mediumturquoise", 72, 209, 204},
+    {"mediumvioletred", 199, 21, 133},
+    {"midnightblue", 25, 25, 112},
+    {"mintcream", 245, 255, 250},
+    {"mistyrose", 255, 228, 225},
+    {"moccasin", 255, 228, 181},
+    {"navajowhite", 255, 222, 173},
+    {"navy", 0, 0, 128},
+    {"oldlace", 253, 245, 230},
+    {"olive", 128, 128, 0},
+    {"olivedrab", 107, 142, 35},
+    {"orange", 255, 165, 0},
+    {"orangered", 255, 69, 0},
+    {"orchid", 218, 112, 214},
+    {"palegoldenrod", 238, 232, 170},
+    {"palegreen", 152, 251, 152},
+    {"paleturquoise", 175, 238, 238},
+    {"palevioletred", 219, 112, 147},
+    {"papayawhip", 255, 239, 213},
+    {"peachpuff", 255, 218, 185},
+    {"peru", 205, 133, 63},
+    {"pink", 255, 192, 203},
+    {"plum", 221, 160, 221},
+    {"powderblue", 176, 224, 230},
+    {"purple", 128, 0, 128},
+    {"red", 255, 0, 0},
+    {"rosybrown", 188, 143, 143},
+    {"royalblue", 65, 105, 225},
+    {"saddlebrown", 139, 69, 19},
+    {"salmon", 250, 128, 114},
+    {"sandybrown", 244, 164, 96},
+    {"seagreen", 46, 139, 87},
+    {"seashell", 255, 245, 238},
+    {"sienna", 160, 82, 45},
+    {"silver", 192, 192, 192},
+    {"skyblue", 135, 206, 235},
+    {"slateblue", 106, 90, 205},
+    {"slategray", 112, 128, 144},
+    {"slategrey", 112, 128, 144},
+    {"snow", 255, 250, 250},
+    {"springgreen", 0, 255, 127},
+    {"steelblue", 70, 130, 180},
+    {"tan", 210, 180, 140},
+    {"teal", 0, 128, 128},
+    {"thistle", 216, 191, 216},
+    {"tomato", 255, 99, 71},
+    {"turquoise", 64, 224, 208},
+    {"violet", 238, 130, 238},
+    {"wheat", 245, 222, 179},
+    {"white", 255, 255, 255},
+    {"whitesmoke", 245, 245, 245},
+    {"yellow", 255, 255, 0},
+    {"yellowgreen", 154, 205, 50},
 };
 static_assert(sizeof SVG_KEYWORDS / sizeof SVG_KEYWORDS[0] == 147, "the SVG colour keywords");
 
@@ -413,10 +529,10 @@ bool styleProperty(const char *p, const char *end, const char *property, const c
 // What a node passes on to its children of the properties that decide
 // whether a shape is drawn at all. The root's own attributes are not read.
 struct svgPaintState {
-    bool hidden = false;        // visibility hidden or collapse
-    bool noFill = false;        // fill none (the initial fill is black)
-    bool noStroke = true;       // stroke none (the initial value)
-    bool paintUnknown = false;  // a class may paint it through a style sheet, which is not read
+    bool hidden = false; // visibility hidden or collapse
+    bool noFill = false; // fill none (the initial fill is black)
+    bool noStroke = true; // stroke none (the initial value)
+    bool paintUnknown = false; // a class may paint it through a style sheet, which is not read
 
     bool drawn() const { return !hidden && (paintUnknown || !noFill || !noStroke); }
 };
@@ -484,7 +600,20 @@ bool entitiesAreBounded(const char *text, size_t length)
 }
 
 // The node kinds the walk tells apart.
-enum class svgKind : uint8_t { rect, line, circle, ellipse, polyline, polygon, path, group, skipped, unknown, text, cdata };
+enum class svgKind : uint8_t {
+    rect,
+    line,
+    circle,
+    ellipse,
+    polyline,
+    polygon,
+    path,
+    group,
+    skipped,
+    unknown,
+    text,
+    cdata
+};
 
 // The kind of an element name: ASCII letters in any case; a name with any
 // other byte, or longer than any known one, is unknown.
@@ -503,12 +632,11 @@ svgKind kindOfName(const char *name, size_t n)
         const char *name;
         svgKind kind;
     };
-    static const entry kinds[] = {{"rect", svgKind::rect},         {"line", svgKind::line},
-                                  {"circle", svgKind::circle},     {"ellipse", svgKind::ellipse},
-                                  {"polyline", svgKind::polyline}, {"polygon", svgKind::polygon},
-                                  {"path", svgKind::path},         {"g", svgKind::group},
-                                  {"metadata", svgKind::skipped},  {"defs", svgKind::skipped},
-                                  {"title", svgKind::skipped}};
+    static const entry kinds[] = {
+        {"rect", svgKind::rect},       {"line", svgKind::line},         {"circle", svgKind::circle},
+        {"ellipse", svgKind::ellipse}, {"polyline", svgKind::polyline}, {"polygon", svgKind::polygon},
+        {"path", svgKind::path},       {"g", svgKind::group},           {"metadata", svgKind::skipped},
+        {"defs", svgKind::skipped},    {"title", svgKind::skipped}};
     for (const entry &k : kinds)
         if (std::strcmp(k.name, buffer) == 0)
             return k.kind;
@@ -545,7 +673,7 @@ size_t cleanSVGValue(const char *p, size_t n, char *out)
             if (c != '"' && c != '\'')
                 *o++ = static_cast<char>(c);
         } else if (c >= 0xC0) {
-            *o++ = '\x1a';  // the lead byte stands for the character; the rest follow it
+            *o++ = '\x1a'; // the lead byte stands for the character; the rest follow it
         }
     }
     return static_cast<size_t>(o - out);
@@ -553,17 +681,37 @@ size_t cleanSVGValue(const char *p, size_t n, char *out)
 
 // The attributes the walk reads; all others are not kept.
 enum svgAttributeName : uint8_t {
-    SVG_ID, SVG_TRANSFORM, SVG_STROKE, SVG_FILL, SVG_STYLE, SVG_X, SVG_Y, SVG_WIDTH, SVG_HEIGHT, SVG_RX, SVG_RY,
-    SVG_X1, SVG_Y1, SVG_X2, SVG_Y2, SVG_CX, SVG_CY, SVG_R, SVG_POINTS, SVG_D, SVG_DISPLAY, SVG_VISIBILITY, SVG_CLASS,
+    SVG_ID,
+    SVG_TRANSFORM,
+    SVG_STROKE,
+    SVG_FILL,
+    SVG_STYLE,
+    SVG_X,
+    SVG_Y,
+    SVG_WIDTH,
+    SVG_HEIGHT,
+    SVG_RX,
+    SVG_RY,
+    SVG_X1,
+    SVG_Y1,
+    SVG_X2,
+    SVG_Y2,
+    SVG_CX,
+    SVG_CY,
+    SVG_R,
+    SVG_POINTS,
+    SVG_D,
+    SVG_DISPLAY,
+    SVG_VISIBILITY,
+    SVG_CLASS,
     SVG_ATTRIBUTE_COUNT
 };
 
 int attributeIndex(const char *name)
 {
-    static const char *const names[SVG_ATTRIBUTE_COUNT] = {"id", "transform", "stroke", "fill", "style", "x", "y",
-                                                           "width", "height", "rx", "ry", "x1", "y1", "x2", "y2",
-                                                           "cx", "cy", "r", "points", "d", "display",
-                                                           "visibility", "class"};
+    static const char *const names[SVG_ATTRIBUTE_COUNT] = {
+        "id", "transform", "stroke", "fill", "style", "x", "y",      "width", "height",  "rx",         "ry",   "x1",
+        "y1", "x2",        "y2",     "cx",   "cy",    "r", "points", "d",     "display", "visibility", "class"};
     for (int i = 0; i < SVG_ATTRIBUTE_COUNT; ++i)
         if (names[i][0] == name[0] && std::strcmp(name, names[i]) == 0)
             return i;
@@ -573,7 +721,7 @@ int attributeIndex(const char *name)
 struct svgStoredAttribute {
     svgAttributeName which;
     uint32_t length;
-    const char *value;   // the id as parsed UTF-8, the others as bytes (cleanSVGValue)
+    const char *value; // the id as parsed UTF-8, the others as bytes (cleanSVGValue)
 };
 
 // One node of the parsed document: an element (by kind), or a run of text
@@ -586,7 +734,7 @@ struct svgNode {
     std::atomic<bool> closed{false};
     svgKind kind = svgKind::unknown;
     uint8_t attributeCount = 0;
-    uint32_t nameLength = 0;                      // unknown elements: the name as bytes, for the report
+    uint32_t nameLength = 0; // unknown elements: the name as bytes, for the report
     const char *name = nullptr;
     const svgStoredAttribute *attributes = nullptr;
 };
@@ -636,10 +784,11 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     char *next_ = nullptr;
     char *end_ = nullptr;
-    char *last_ = nullptr;   // the block allocation made last
+    char *last_ = nullptr; // the block allocation made last
 };
 
-static_assert(std::is_trivially_destructible<svgNode>::value && std::is_trivially_destructible<svgStoredAttribute>::value,
+static_assert(std::is_trivially_destructible<svgNode>::value &&
+                  std::is_trivially_destructible<svgStoredAttribute>::value,
               "the arena frees nodes without destroying them");
 
 enum class svgParse { wellFormed, malformed, noMemory, tooDeep };
@@ -724,18 +873,18 @@ private:
     bool noMemory_ = false;
     bool rootIsSvg_ = false;
     bool seenRoot_ = false;
-    bool inRun_ = false;   // character data goes on the text node made last
+    bool inRun_ = false; // character data goes on the text node made last
     bool tooDeep_ = false;
-    bool stoppedAtRoot_ = false;  // a check that has what it needs
-    uint64_t events_ = 0;  // calls of the parser's handlers, to tell a piece that completed nothing
-    int depth_ = 0;        // of the element being read
+    bool stoppedAtRoot_ = false; // a check that has what it needs
+    uint64_t events_ = 0; // calls of the parser's handlers, to tell a piece that completed nothing
+    int depth_ = 0; // of the element being read
     svgArena arena_;
-    std::vector<svgNode *> open_;        // open elements, innermost last
-    std::vector<svgNode *> lastChild_;   // the last child of each open element
+    std::vector<svgNode *> open_; // open elements, innermost last
+    std::vector<svgNode *> lastChild_; // the last child of each open element
 
     // Between the parser and the walk.
     std::thread parser_;
-    svgParse outcome_ = svgParse::malformed;   // set before finished_
+    svgParse outcome_ = svgParse::malformed; // set before finished_
     std::atomic<const svgNode *> root_{nullptr};
     std::atomic<bool> finished_{false};
     std::atomic<uint64_t> progress_{0};
@@ -970,13 +1119,22 @@ void XMLCALL svgDocument::onEndOfRun(void *data)
     document->inRun_ = false;
 }
 
-void XMLCALL svgDocument::onComment(void *data, const XML_Char *) { onEndOfRun(data); }
+void XMLCALL svgDocument::onComment(void *data, const XML_Char *)
+{
+    onEndOfRun(data);
+}
 
-void XMLCALL svgDocument::onInstruction(void *data, const XML_Char *, const XML_Char *) { onEndOfRun(data); }
+void XMLCALL svgDocument::onInstruction(void *data, const XML_Char *, const XML_Char *)
+{
+    onEndOfRun(data);
+}
 
 // Having a default handler keeps references to declared entities in
 // character data unexpanded; what reaches it is not content.
-void XMLCALL svgDocument::onDefault(void *data, const XML_Char *, int) { ++static_cast<svgDocument *>(data)->events_; }
+void XMLCALL svgDocument::onDefault(void *data, const XML_Char *, int)
+{
+    ++static_cast<svgDocument *>(data)->events_;
+}
 
 // Single-byte encodings the parser does not know itself, by the toolkit's
 // converters: a byte the encoding does not define takes the character of
@@ -1002,7 +1160,7 @@ int XMLCALL svgDocument::onUnknownEncoding(void *, const XML_Char *name, XML_Enc
 svgParse svgDocument::parse(const char *text, size_t length)
 {
     std::unique_ptr<std::remove_pointer<XML_Parser>::type, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
-                                                                                         XML_ParserFree);
+                                                                                        XML_ParserFree);
     if (!parser)
         return svgParse::noMemory;
     xml_ = parser.get();
@@ -1061,7 +1219,7 @@ void svgDocument::startParsing(const char *text, size_t length)
     try {
         parser_ = std::thread([this, text, length] { run(text, length); });
     } catch (const std::system_error &) {
-        run(text, length);   // no thread to be had: the walk then reads a finished tree
+        run(text, length); // no thread to be had: the walk then reads a finished tree
     }
 }
 
@@ -1111,7 +1269,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<batch> queue_;
-    std::vector<batch> spares_;   // emptied batches, their buffers kept
+    std::vector<batch> spares_; // emptied batches, their buffers kept
     bool stopping_ = false;
     std::atomic<bool> appendFailed_{false};
     std::atomic<bool> updateFailed_{false};
@@ -1135,7 +1293,7 @@ void svgPointWorkers::completeAll(batch &work)
     work.ends.clear();
     work.points.clear();
     if (work.points.capacity() > 4 * BATCH_POINTS)
-        return;   // a batch with an unusually large element is not kept
+        return; // a batch with an unusually large element is not kept
     std::lock_guard<std::mutex> lock(mutex_);
     if (spares_.size() < QUEUED_BATCHES + 2)
         spares_.push_back(std::move(work));
@@ -1186,7 +1344,7 @@ void svgPointWorkers::send()
     if (queued)
         ready_.notify_one();
     else
-        completeAll(work);   // no workers yet, or they are behind: this thread helps
+        completeAll(work); // no workers yet, or they are behind: this thread helps
 }
 
 void svgPointWorkers::run()
@@ -1234,8 +1392,7 @@ public:
         };
         const svgImportSettings start;
         scale = clamp(settings.scaleFactor, 0.0001, 250, start.scaleFactor);
-        const double resolution =
-            clamp(settings.curveResolution, 3.0 / 300.0, 1000.0 / 300.0, start.curveResolution);
+        const double resolution = clamp(settings.curveResolution, 3.0 / 300.0, 1000.0 / 300.0, start.curveResolution);
         segmentsPerUnit = resolution * scale;
         maxSegments = settings.maxSegments < 10 ? 10 : (settings.maxSegments > 1000 ? 1000 : settings.maxSegments);
         separateByColour = settings.separateByColour;
@@ -1327,9 +1484,9 @@ private:
     bool separateByColour = true;
     bool hierarchyToGroups = true;
 
-    svgAffine matrix;                   // of the node being read
-    entityBase *target = nullptr;       // the element that receives the shape
-    std::vector<geometryPoint> *points = nullptr;  // the target's points not yet handed over
+    svgAffine matrix; // of the node being read
+    entityBase *target = nullptr; // the element that receives the shape
+    std::vector<geometryPoint> *points = nullptr; // the target's points not yet handed over
     std::vector<geometryPoint> curve;
 
     // The points of the elements of the group levels being read stay here
@@ -1464,8 +1621,7 @@ void svgReader::dropEmptyElements(entityGroup *group, size_t from)
 }
 
 int svgReader::importSVGNodes(entityGroup *group, const svgDocument &document, const svgNode *parent,
-                              const svgAffine &parentMatrix, int depth, bool ownsGroup,
-                              const svgPaintState &inherited)
+                              const svgAffine &parentMatrix, int depth, bool ownsGroup, const svgPaintState &inherited)
 {
     if (depth > SVG_DEPTH_LIMIT)
         return RESULT_UNSUPPORTED_VARIANT;
@@ -1487,8 +1643,8 @@ bool svgReader::notDisplayed(const svgAttributes &attributes, const svgPaintStat
     const char *value = nullptr;
     const char *valueEnd = nullptr;
     auto property = [&](int attribute, const char *name) {
-        return nodeProperty(attributes.value[attribute], attributes.length[attribute], style, styleLength, name,
-                            value, valueEnd);
+        return nodeProperty(attributes.value[attribute], attributes.length[attribute], style, styleLength, name, value,
+                            valueEnd);
     };
     if (property(SVG_DISPLAY, "display") && equalsNoCase(value, valueEnd, "none"))
         return true;
@@ -1512,7 +1668,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                             const svgAffine &parentMatrix, int depth, const svgPaintState &inherited)
 {
     entityBase *current = firstElement(group);
-    static const wxString unnamed("svg sub");   // made once: a conversion from the locale each time costs
+    static const wxString unnamed("svg sub"); // made once: a conversion from the locale each time costs
     int result = RESULT_OK;
     for (const svgNode *child = document.nextChild(parent, nullptr); child && result == RESULT_OK;
          child = document.nextChild(parent, child)) {
@@ -1530,8 +1686,8 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
         svgPaintState paint;
         if (notDisplayed(attributes, inherited, paint))
             continue;
-        const bool isShape = node.kind != svgKind::group && node.kind != svgKind::skipped &&
-                             node.kind != svgKind::unknown;
+        const bool isShape =
+            node.kind != svgKind::group && node.kind != svgKind::skipped && node.kind != svgKind::unknown;
         if (isShape && !paint.drawn())
             continue;
         wxString idName;
@@ -1558,10 +1714,10 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
             if (!chosen && attributes.value[SVG_STYLE]) {
                 const char *style = attributes.value[SVG_STYLE];
                 const char *styleEnd = style + attributes.length[SVG_STYLE];
-                chosen = (styleProperty(style, styleEnd, "stroke", value, valueEnd) &&
-                          !equalsNoCase(value, valueEnd, "none")) ||
-                         (styleProperty(style, styleEnd, "fill", value, valueEnd) &&
-                          !equalsNoCase(value, valueEnd, "none"));
+                chosen =
+                    (styleProperty(style, styleEnd, "stroke", value, valueEnd) &&
+                     !equalsNoCase(value, valueEnd, "none")) ||
+                    (styleProperty(style, styleEnd, "fill", value, valueEnd) && !equalsNoCase(value, valueEnd, "none"));
                 if (!chosen)
                     current = firstElement(group);
             }
@@ -1591,7 +1747,7 @@ int svgReader::walkChildren(entityGroup *group, const svgDocument &document, con
                 try {
                     result = importSVGNodes(nested.get(), document, child, nodeMatrix, depth + 1, true, paint);
                 } catch (...) {
-                    workers.finish();   // nothing below may be worked on once it is destroyed
+                    workers.finish(); // nothing below may be worked on once it is destroyed
                     throw;
                 }
                 // Groups that hold nothing leave nothing behind, and neither
@@ -1689,8 +1845,8 @@ int svgReader::shape(svgKind kind, entityBase *element, const svgAttributes &at)
     case svgKind::polyline:
     case svgKind::polygon:
         if (at.value[SVG_POINTS])
-            result = pointList(at.value[SVG_POINTS], at.value[SVG_POINTS] + at.length[SVG_POINTS],
-                               kind == svgKind::polygon);
+            result =
+                pointList(at.value[SVG_POINTS], at.value[SVG_POINTS] + at.length[SVG_POINTS], kind == svgKind::polygon);
         break;
     case svgKind::path:
         if (at.value[SVG_D])
@@ -1783,8 +1939,7 @@ void svgReader::flatten(const double *control, int order, double length)
 void svgReader::cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
 {
     const double control[12] = {x0, y0, 0, x1, y1, 0, x2, y2, 0, x3, y3, 0};
-    const double length =
-        std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+    const double length = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
     flatten(control, 4, length);
 }
 
@@ -1796,12 +1951,12 @@ void svgReader::quadratic(double x0, double y0, double x1, double y1, double x2,
 
 int svgReader::path(const char *p, const char *end)
 {
-    double cx = 0, cy = 0;            // current point
-    double sx = 0, sy = 0;            // start of the subpath
-    double lx = 0, ly = 0;            // last control point of a curve
-    char lastCurve = 0;               // 'C' or 'Q' when the command before was such a curve
-    bool pendingStart = true;         // no point has started the subpath yet
-    bool startAfterClose = false;     // after Z the next segment starts at the closing point
+    double cx = 0, cy = 0; // current point
+    double sx = 0, sy = 0; // start of the subpath
+    double lx = 0, ly = 0; // last control point of a curve
+    char lastCurve = 0; // 'C' or 'Q' when the command before was such a curve
+    bool pendingStart = true; // no point has started the subpath yet
+    bool startAfterClose = false; // after Z the next segment starts at the closing point
     char command = 0;
 
     p = skipSpaces(p, end);
@@ -1830,11 +1985,25 @@ int svgReader::path(const char *p, const char *end)
         double v[6];
         int need = 0;
         switch (kind) {
-        case 'M': case 'L': case 'T': need = 2; break;
-        case 'H': case 'V': need = 1; break;
-        case 'C': need = 6; break;
-        case 'S': case 'Q': need = 4; break;
-        case 'Z': need = 0; break;
+        case 'M':
+        case 'L':
+        case 'T':
+            need = 2;
+            break;
+        case 'H':
+        case 'V':
+            need = 1;
+            break;
+        case 'C':
+            need = 6;
+            break;
+        case 'S':
+        case 'Q':
+            need = 4;
+            break;
+        case 'Z':
+            need = 0;
+            break;
         default: {
             const char token[2] = {command, '\0'};
             report.say("Unknown path-token %s\n", printable(token, token + 1).c_str());
@@ -1846,7 +2015,7 @@ int svgReader::path(const char *p, const char *end)
         while (got < need && parseSVGNumber(p, end, v[got]))
             ++got;
         if (got < need)
-            break;  // the data ends inside a segment: what is drawn stays
+            break; // the data ends inside a segment: what is drawn stays
         for (int i = 0; i < need; i += 2) {
             if (kind == 'V') {
                 v[i] += oy;
@@ -2008,7 +2177,7 @@ int isSVGData(const char *text, size_t length)
         return RESULT_UNKNOWN_FORMAT;
     svgDocument document;
     return document.check(text, length) == svgParse::wellFormed && document.rootIsSvg() ? RESULT_OK
-                                                                                           : RESULT_UNKNOWN_FORMAT;
+                                                                                        : RESULT_UNKNOWN_FORMAT;
 }
 
 namespace {

@@ -41,9 +41,9 @@ class projectData;
 
 // What DlgImportSVG asks for, with its start values.
 struct svgImportSettings {
-    double scaleFactor = 0.2;                  // mm per SVG user unit, 0.0001 to 250
-    double curveResolution = 100.0 / 300.0;    // curve segments per mm (3 to 1000 per 300 mm)
-    int maxSegments = 10;                      // points of one flattened curve, 10 to 1000
+    double scaleFactor = 0.2; // mm per SVG user unit, 0.0001 to 250
+    double curveResolution = 100.0 / 300.0; // curve segments per mm (3 to 1000 per 300 mm)
+    int maxSegments = 10; // points of one flattened curve, 10 to 1000
     bool separateByColour = true;
     bool hierarchyToGroups = true;
 };

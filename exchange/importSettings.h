@@ -14,12 +14,12 @@ struct hpglImportSettings {
 
 // CSV and XYZ point lists.
 enum csvFormat : int {
-    CSV_FORMAT_XY_PARAMETERS = 0,   // x, y (um), ON, pen parameters
-    CSV_FORMAT_XYZ_PARAMETERS = 1,  // x, y, z (um), ON, pen parameters
-    CSV_FORMAT_XY_CLOUD = 2,        // x, y (mm): one connected path
-    CSV_FORMAT_XYZ_CLOUD = 3,       // x, y, z (mm): one dot per row
-    CSV_FORMAT_XY_GEOMETRY = 4,     // x, y (mm): one connected path
-    CSV_FORMAT_XYZ_GEOMETRY = 5     // x, y, z (mm): one connected path
+    CSV_FORMAT_XY_PARAMETERS = 0, // x, y (um), ON, pen parameters
+    CSV_FORMAT_XYZ_PARAMETERS = 1, // x, y, z (um), ON, pen parameters
+    CSV_FORMAT_XY_CLOUD = 2, // x, y (mm): one connected path
+    CSV_FORMAT_XYZ_CLOUD = 3, // x, y, z (mm): one dot per row
+    CSV_FORMAT_XY_GEOMETRY = 4, // x, y (mm): one connected path
+    CSV_FORMAT_XYZ_GEOMETRY = 5 // x, y, z (mm): one connected path
 };
 constexpr int CSV_FORMAT_COUNT = 6;
 
@@ -27,7 +27,7 @@ struct csvImportSettings {
     int format = CSV_FORMAT_XY_PARAMETERS;
     char separator = ';';
     bool useCustomDot = false;
-    double scaleFactor = 1.0;  // 0.001 to 500
+    double scaleFactor = 1.0; // 0.001 to 500
 
     // What the dialog starts from: ".xyz" files start on "XYZ Geometry"
     // with the blank as separator.

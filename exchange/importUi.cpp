@@ -11,8 +11,7 @@
 
 importUi::importUi()
     : ownRasterSettings(std::make_unique<rasterImportSettings>()), rasterSettings(ownRasterSettings.get())
-{
-}
+{}
 
 importUi::importUi(rasterImportSettings &imageSettings) : rasterSettings(&imageSettings) {}
 
@@ -50,12 +49,24 @@ bool importUi::takeReportedFailure()
 void importUi::clearCanvasSelection() {}
 void importUi::clearTreeSelection() {}
 void importUi::pensRemoved(int) {}
-wxBitmap *importUi::importedTreeIcon() { return nullptr; }
-wxBitmap *importUi::hatchTreeIcon() { return nullptr; }
+wxBitmap *importUi::importedTreeIcon()
+{
+    return nullptr;
+}
+wxBitmap *importUi::hatchTreeIcon()
+{
+    return nullptr;
+}
 
-bool importUi::loadRasterImage(const wxString &path, wxImage &image) { return loadRasterImageInto(path, image); }
+bool importUi::loadRasterImage(const wxString &path, wxImage &image)
+{
+    return loadRasterImageInto(path, image);
+}
 
-bool importUi::askImageImport(projectData *, const wxImage &) { return true; }
+bool importUi::askImageImport(projectData *, const wxImage &)
+{
+    return true;
+}
 void importUi::progressStart(const wxString &, const wxString &, int) {}
 void importUi::progressUpdate(int, const wxString &) {}
 void importUi::progressEnd() {}

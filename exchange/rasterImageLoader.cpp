@@ -11,10 +11,22 @@
 
 namespace {
 
-uint32_t be16(const unsigned char *p) { return (uint32_t(p[0]) << 8) | p[1]; }
-uint32_t be32(const unsigned char *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint32_t le16(const unsigned char *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t le32(const unsigned char *p) { return le16(p) | (le16(p + 2) << 16); }
+uint32_t be16(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 8) | p[1];
+}
+uint32_t be32(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t le16(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+uint32_t le32(const unsigned char *p)
+{
+    return le16(p) | (le16(p + 2) << 16);
+}
 
 // Reads n bytes at offset, from the buffered start or through the source.
 bool readBytes(const rasterByteSource &s, uint64_t offset, unsigned char *out, size_t n)
@@ -52,7 +64,7 @@ rasterHeaderResult jpeg(const rasterByteSource &s, uint64_t *w, uint64_t *h)
         if (!readBytes(s, at, b, 1))
             return RASTER_HEADER_BROKEN;
         if (b[0] != 0xFF) {
-            ++at;  // stray bytes between segments
+            ++at; // stray bytes between segments
             continue;
         }
         unsigned marker = 0xFF;
@@ -65,7 +77,7 @@ rasterHeaderResult jpeg(const rasterByteSource &s, uint64_t *w, uint64_t *h)
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
         if (marker == 0xD9 || marker == 0xDA)
-            return RASTER_HEADER_BROKEN;  // image data or its end before any frame
+            return RASTER_HEADER_BROKEN; // image data or its end before any frame
         if (!readBytes(s, at, b, 2))
             return RASTER_HEADER_BROKEN;
         const uint32_t length = be16(b);
@@ -138,7 +150,7 @@ rasterHeaderResult gif(const rasterByteSource &s, uint64_t *w, uint64_t *h)
         if (kind == 0x3B)
             return frames > 0 ? RASTER_HEADER_SIZE : RASTER_HEADER_BROKEN;
         if (kind == 0x21) {
-            ++at;  // the label
+            ++at; // the label
             if (!skipSubBlocks())
                 return frames > 0 ? RASTER_HEADER_SIZE : RASTER_HEADER_BROKEN;
             continue;
@@ -162,7 +174,7 @@ rasterHeaderResult gif(const rasterByteSource &s, uint64_t *w, uint64_t *h)
         at += 9;
         if (frame[8] & 0x80)
             at += 3u * (2u << (frame[8] & 7));
-        ++at;  // the LZW code size
+        ++at; // the LZW code size
         if (!skipSubBlocks())
             return RASTER_HEADER_SIZE;
     }
@@ -191,7 +203,7 @@ rasterHeaderResult pnm(const rasterByteSource &s, uint64_t *w, uint64_t *h)
         while (i < n && s.data[i] >= '0' && s.data[i] <= '9') {
             values[v] = values[v] * 10 + (s.data[i] - '0');
             if (values[v] > 0xFFFFFFFFull)
-                values[v] = 0xFFFFFFFFull;  // far beyond any allowed size
+                values[v] = 0xFFFFFFFFull; // far beyond any allowed size
             ++i;
         }
     }
@@ -223,8 +235,7 @@ size_t readFileAt(void *context, uint64_t offset, unsigned char *buffer, size_t 
 
 bool rasterSizeAllowed(uint64_t width, uint64_t height)
 {
-    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
-           width * height <= MAX_RASTER_PIXELS;
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX && width * height <= MAX_RASTER_PIXELS;
 }
 
 rasterHeaderResult readRasterHeader(const rasterByteSource &s, uint64_t *width, uint64_t *height)

@@ -17,9 +17,9 @@ class wxImage;
 constexpr uint64_t MAX_RASTER_PIXELS = 100000000;
 
 enum rasterHeaderResult : int {
-    RASTER_HEADER_UNKNOWN = 0,  // not a format whose size is read here
-    RASTER_HEADER_SIZE,         // width and height were read
-    RASTER_HEADER_BROKEN        // the format is recognised but its header is cut short or malformed
+    RASTER_HEADER_UNKNOWN = 0, // not a format whose size is read here
+    RASTER_HEADER_SIZE, // width and height were read
+    RASTER_HEADER_BROKEN // the format is recognised but its header is cut short or malformed
 };
 
 // Reads the picture size from the start of a file of fileSize bytes, at

@@ -58,7 +58,7 @@ inline void checkImported(projectData &project, importList &list)
     }
     list.clear();
     static std::FILE *nowhere = std::fopen("/dev/null", "w");
-    if (nowhere && (writeCSV(nowhere, 1, ';', &project) != RESULT_OK ||
-                    writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
+    if (nowhere &&
+        (writeCSV(nowhere, 1, ';', &project) != RESULT_OK || writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
         std::abort();
 }

@@ -83,8 +83,8 @@ inline void checkSliceGroup(projectData &project, importList &list)
     if (!group->hasMesh() || meshSliceLayerCount(group->points, group->pointCount, settings) >= 0)
         group->recalculate(true);
     static std::FILE *nowhere = std::fopen("/dev/null", "w");
-    if (nowhere && (writeCSV(nowhere, 1, ';', &project) != RESULT_OK ||
-                    writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
+    if (nowhere &&
+        (writeCSV(nowhere, 1, ';', &project) != RESULT_OK || writeHPGL(nowhere, 0.01f, &project) != RESULT_OK))
         std::abort();
     static const std::string cliPath = "/tmp/qv-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".cli";
     if (exportCLI(cliPath.c_str(), group, &project) != RESULT_OK)

@@ -32,7 +32,7 @@ public:
     int bindPlugin(entityBase *element, const wxString &path) override
     {
         if (path.length() > 100)
-            return 0x1FFF;  // some libraries are missing
+            return 0x1FFF; // some libraries are missing
         element->plugin = library(element->type);
         element->pluginInstanceCreated = 1;
         data[element] = {};

@@ -27,8 +27,7 @@ chunkReader::chunkReader(wxFile *source)
 chunkReader::chunkReader(const void *data, size_t size)
     : file(nullptr), memory(static_cast<const uint8_t *>(data)), bufferStart(0), bufferEnd(0), pos(0),
       limitPos(data ? size : 0), length(data ? size : 0), readError(false)
-{
-}
+{}
 
 chunkReader::~chunkReader() = default;
 
@@ -131,7 +130,10 @@ void chunkReader::restoreLimit(uint64_t previous)
     limitPos = std::min(previous, length);
 }
 
-bool chunkHeader::is(const char *other) const { return std::memcmp(id, other, 4) == 0; }
+bool chunkHeader::is(const char *other) const
+{
+    return std::memcmp(id, other, 4) == 0;
+}
 
 bool readChunkHeader(chunkReader &in, chunkHeader &header)
 {

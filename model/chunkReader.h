@@ -52,11 +52,11 @@ private:
     wxFile *file;
     const uint8_t *memory;
     std::unique_ptr<uint8_t[]> buffer;
-    size_t bufferStart;  // next unread byte of the buffer
+    size_t bufferStart; // next unread byte of the buffer
     size_t bufferEnd;
-    uint64_t pos;        // stream position of the next byte
+    uint64_t pos; // stream position of the next byte
     uint64_t limitPos;
-    uint64_t length;     // of the whole stream
+    uint64_t length; // of the whole stream
     bool readError;
 };
 
@@ -64,10 +64,7 @@ private:
 // ends, skips what its handler left unread and restores the parent's limit.
 class chunkScope {
 public:
-    chunkScope(chunkReader &reader, uint64_t payloadLength)
-        : in(reader), previous(reader.narrow(payloadLength))
-    {
-    }
+    chunkScope(chunkReader &reader, uint64_t payloadLength) : in(reader), previous(reader.narrow(payloadLength)) {}
     ~chunkScope()
     {
         in.skip(in.remaining());
@@ -92,4 +89,3 @@ struct chunkHeader {
 
 // Reads the next chunk header; false when fewer than 8 bytes remain.
 bool readChunkHeader(chunkReader &in, chunkHeader &header);
-

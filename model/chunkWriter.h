@@ -65,7 +65,7 @@ private:
 
     wxFile *file;
     std::vector<uint8_t> buffer;
-    uint64_t flushed;  // bytes already handed to the file
+    uint64_t flushed; // bytes already handed to the file
     int errorCode;
     wxString errorName;
 };

@@ -69,7 +69,7 @@ void updateSteppedElements(projectData *project, const std::vector<entityBase *>
 
 wxString estimateMessage(double seconds)
 {
-    const double rounded = std::round(seconds * 1e6) / 1e6;  // halves away from zero
+    const double rounded = std::round(seconds * 1e6) / 1e6; // halves away from zero
     char digits[400];
     const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 6);
     const wxString number = written.ec == std::errc() ? wxString(digits, written.ptr - digits) : wxString("0.000000");

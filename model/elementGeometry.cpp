@@ -84,8 +84,10 @@ void moveElementTo(entityBase *element, projectData *project, bool alignX, bool 
 {
     if (!element || !project || !reference)
         return;
-    const double dx = alignX ? project->workingAreaLeft / 1000.0 + project->workingAreaWidth / 2000.0 - reference[0] : 0.0;
-    const double dy = alignY ? project->workingAreaTop / 1000.0 - project->workingAreaHeight / 2000.0 - reference[1] : 0.0;
+    const double dx =
+        alignX ? project->workingAreaLeft / 1000.0 + project->workingAreaWidth / 2000.0 - reference[0] : 0.0;
+    const double dy =
+        alignY ? project->workingAreaTop / 1000.0 - project->workingAreaHeight / 2000.0 - reference[1] : 0.0;
     const double dz = alignZ ? -reference[2] : 0.0;
     if (isGroupElement(element)) {
         static_cast<entityGroup *>(element)->translate(dx, dy, dz, useMatrix);

@@ -92,8 +92,8 @@ struct holderBatch {
     std::vector<entityBase *> elements;
 };
 
-void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGroup *, size_t> &at,
-                entityGroup *holder, entityBase *element)
+void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGroup *, size_t> &at, entityGroup *holder,
+                entityBase *element)
 {
     if (!batches.empty() && batches.back().holder == holder) {
         batches.back().elements.push_back(element);
@@ -355,7 +355,7 @@ bool isReachable(projectData *project, entityBase *element)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool canBeGrouped(const entityBase *element)
 {
@@ -368,11 +368,10 @@ namespace {
 // The rule of withoutDescendants, which hands each element it keeps, with
 // its index in the list, to visit as it goes: a caller that reads more of
 // the element does so while it is at hand.
-template <typename Visit>
-void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
+template <typename Visit> void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
 {
     pointerSet listed(elements.size());
-    std::vector<entityBase *> repeated;  // listed more than once (rare)
+    std::vector<entityBase *> repeated; // listed more than once (rare)
     for (size_t i = 0; i < elements.size(); ++i) {
         if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
             listed.prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
@@ -762,7 +761,7 @@ namespace {
 // What a merge takes and makes, gathered before anything changes.
 struct mergePlan {
     explicit mergePlan(projectData *project) : index(project) {}
-    ownerIndex index;  // read before anything changes, used for the deletion
+    ownerIndex index; // read before anything changes, used for the deletion
     entityGroup *receiving = nullptr;
     std::vector<geometryPoint> points;
     std::vector<entityBase *> contributors;
@@ -822,7 +821,8 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
 
     if (merged.size() <= static_cast<size_t>(INT_MAX)) {
         int joinedCount = 0;
-        if (geometryPoint *joined = vado_geom_merge_lines(&joinedCount, merged.data(), static_cast<int>(merged.size()))) {
+        if (geometryPoint *joined =
+                vado_geom_merge_lines(&joinedCount, merged.data(), static_cast<int>(merged.size()))) {
             try {
                 merged.assign(joined, joined + joinedCount);
             } catch (const std::bad_alloc &) {
@@ -1118,7 +1118,7 @@ int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_
     int changed = 0;
     if (isGroupElement(element)) {
         if (element->type == ENTITY_TYPE_REFERENCE_GROUP)
-            return 0;  // its members are reduced where they belong
+            return 0; // its members are reduced where they belong
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
             changed += reduceAt(child, minLineLength, minAngle, flags, depth + 1);
         return changed;
@@ -1134,7 +1134,7 @@ int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_
     return changed;
 }
 
-}  // namespace
+} // namespace
 
 int reduceElementGeometry(entityBase *element, double minLineLength, double minAngle, uint32_t flags)
 {

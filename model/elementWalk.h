@@ -200,8 +200,7 @@ entityGroup *attachmentsOf(const entityBase *element);
 // when an axis or the product passes its limit.
 bool walkCopyCounts(const entityBase *element, walkLimitPolicy policy, uint32_t counts[3]);
 
-template <typename Visitor>
-class elementWalk {
+template <typename Visitor> class elementWalk {
 public:
     elementWalk(const walkRules &rules, Visitor &visitor) : rules(rules), visitor(visitor) {}
 
@@ -346,8 +345,7 @@ private:
 
     // Calls f(offset) for every copy of the element, in the walk's order;
     // the first non-zero result ends it.
-    template <typename F>
-    int forEachCopy(const entityBase *element, const walkOffset &at, bool attachment, F &&f)
+    template <typename F> int forEachCopy(const entityBase *element, const walkOffset &at, bool attachment, F &&f)
     {
         uint32_t counts[3];
         if (!walkCopyCounts(element, rules.limits, counts))

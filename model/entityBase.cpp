@@ -6,11 +6,11 @@
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
-#include "model/entityScannerBitmap.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/entityReferenceGroup.h"
+#include "model/entityScannerBitmap.h"
 #include "model/hostServices.h"
 #include "model/importedDescriptor.h"
 #include "model/penData.h"
@@ -80,13 +80,16 @@ constexpr size_t RECORD_POINT_COUNT = 0x298;
 static_assert(RECORD_POINT_COUNT + 4 == ELEMENT_RECORD_SIZE, "element record layout");
 
 constexpr size_t POINT_RECORD_SIZE = 16;
-constexpr uint32_t POINTS_PER_BATCH = 4096;  // points converted per buffer
+constexpr uint32_t POINTS_PER_BATCH = 4096; // points converted per buffer
 
 constexpr double MATRIX_SCALE = MATRIX_FILE_SCALE;
 constexpr double COORDINATE_SCALE = COORDINATE_FILE_SCALE;
 
 // A value into its 32-bit field; false when it does not fit.
-bool toFixed(double value, double scale, int32_t &out) { return toFixedPoint(value, scale, out); }
+bool toFixed(double value, double scale, int32_t &out)
+{
+    return toFixedPoint(value, scale, out);
+}
 
 void writeSubHeader(chunkWriter *out, uint32_t length)
 {
@@ -112,14 +115,14 @@ bool storesPoints(const entityBase *element)
 } // namespace
 
 entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
-    : centre{}, topLeft{}, bottomRight{}, points(nullptr), matrix(vado_matrix_create()),
-      transformedPoints(nullptr), pointCount(0), geometryValid(0), pen(nullptr), page(nullptr),
-      dotSettings(projectRecord ? &projectRecord->customDot : nullptr), parent(parentElement),
-      project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1),
-      copyDistanceX(100000), copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0),
-      sliceCopyId(0), flags(0), plugin(nullptr), pluginInstanceCreated(0), descriptor(nullptr),
-      markLength(0), jumpLength(0), jumpToMarkDelaySum(0), markToJumpDelaySum(0), cornerDelaySum(0),
-      treeSelected(1), treeExpanded(1), type(ENTITY_TYPE_PLAIN), serial(nextSerial++)
+    : centre{}, topLeft{}, bottomRight{}, points(nullptr), matrix(vado_matrix_create()), transformedPoints(nullptr),
+      pointCount(0), geometryValid(0), pen(nullptr), page(nullptr),
+      dotSettings(projectRecord ? &projectRecord->customDot : nullptr), parent(parentElement), project(projectRecord),
+      pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1), copyDistanceX(100000), copyDistanceY(60000),
+      copyDistanceZ(-30000), layer(0), sequenceNumber(0), sliceCopyId(0), flags(0), plugin(nullptr),
+      pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0), jumpToMarkDelaySum(0),
+      markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), type(ENTITY_TYPE_PLAIN),
+      serial(nextSerial++)
 {
     if (!matrix)
         throw std::bad_alloc();
@@ -151,10 +154,18 @@ wxFileOffset entityBase::save(projectData *projectRecord, chunkWriter *out, cons
         return wxInvalidOffset;
     if (!chunkId) {
         switch (type) {
-        case ENTITY_TYPE_ADDITIONAL: chunkId = "ENTA"; break;
-        case ENTITY_TYPE_POSTPROC: chunkId = "ENTO"; break;
-        case ENTITY_TYPE_INPUT: chunkId = "ENTI"; break;
-        default: chunkId = "ENTP"; break;
+        case ENTITY_TYPE_ADDITIONAL:
+            chunkId = "ENTA";
+            break;
+        case ENTITY_TYPE_POSTPROC:
+            chunkId = "ENTO";
+            break;
+        case ENTITY_TYPE_INPUT:
+            chunkId = "ENTI";
+            break;
+        default:
+            chunkId = "ENTP";
+            break;
         }
     }
     const uint64_t lengthField = out->beginChunk(chunkId);
@@ -260,7 +271,10 @@ wxFileOffset entityBase::load(chunkReader *in, bool *ok, projectData *projectRec
     return static_cast<wxFileOffset>(in->position() - start);
 }
 
-bool entityBase::loadKindBlocks(chunkReader *) { return true; }
+bool entityBase::loadKindBlocks(chunkReader *)
+{
+    return true;
+}
 
 bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
 {
@@ -371,7 +385,7 @@ bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
 bool entityBase::attachLoaded(entityBase *owner)
 {
     if (isGroupElement(this))
-        return true;  // the chunk reader places groups
+        return true; // the chunk reader places groups
     if (!owner)
         return false;
     switch (type) {
@@ -411,7 +425,10 @@ bool entityBase::attachLoaded(entityBase *owner)
 
 void entityBase::pairMoved(int) {}
 
-int entityBase::updateDisplayImage() { return RESULT_OK; }
+int entityBase::updateDisplayImage()
+{
+    return RESULT_OK;
+}
 
 void entityBase::setProject(projectData *newProject)
 {
@@ -453,8 +470,7 @@ struct boundsAccumulator {
         // Without a pen the path still has its lengths but no delays.
         : offDelay(pen ? penOffDelay(*pen) : 0.0), onDelay(pen ? penOnDelay(*pen) : 0.0),
           polygonDelay(pen ? pen->inPolygonDelay : 0.0)
-    {
-    }
+    {}
 
     void take(const geometryPoint *p, uint32_t from, uint32_t to)
     {
@@ -495,8 +511,8 @@ void storeBounds(entityBase &element, const boundsAccumulator &bounds)
     element.cornerDelaySum = bounds.cornerDelaySum;
     element.topLeft = makePoint(bounds.minX, bounds.maxY, bounds.maxZ);
     element.bottomRight = makePoint(bounds.maxX, bounds.minY, bounds.minZ);
-    element.centre = makePoint((bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2,
-                               (bounds.minZ + bounds.maxZ) / 2);
+    element.centre =
+        makePoint((bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2, (bounds.minZ + bounds.maxZ) / 2);
 }
 
 } // namespace
@@ -568,7 +584,6 @@ int entityBase::updateGeometryUnreported(bool recompute)
     return result;
 }
 
-
 void entityBase::computeBounds()
 {
     if (!transformedPoints) {
@@ -605,8 +620,7 @@ void entityBase::cloneChildren(entityGroup *destination, entityGroup *source, en
         return;
     // The pieces and repetitions that a split or move group generated carry
     // its serial; a copy gets its own when it is recalculated.
-    const bool skipGenerated =
-        source->type == ENTITY_TYPE_SPLIT_GROUP || source->type == ENTITY_TYPE_MOVE_GROUP;
+    const bool skipGenerated = source->type == ENTITY_TYPE_SPLIT_GROUP || source->type == ENTITY_TYPE_MOVE_GROUP;
     entityGroup::iterator it;
     for (entityBase *child = source->getChild(true, &it); child; child = source->getChild(false, &it)) {
         if (skipGenerated && child->serial == source->serial)

@@ -35,10 +35,10 @@ struct penData;
 
 // State bits of `flags`.
 enum : uint32_t {
-    ENTITY_FLAG_NOT_PROCESSED = 0x1,    // "Process geometry" unchecked: output and export skip it
-    ENTITY_FLAG_OUTPUT_BY_GROUP = 0x2,  // output through the split or move group that contains it
-    ENTITY_FLAG_NO_BOUNDS = 0x4,        // left out of its group's box, own lines not drawn
-    ENTITY_FLAG_HIDDEN_IN_TREE = 0x8    // not shown in the element tree
+    ENTITY_FLAG_NOT_PROCESSED = 0x1, // "Process geometry" unchecked: output and export skip it
+    ENTITY_FLAG_OUTPUT_BY_GROUP = 0x2, // output through the split or move group that contains it
+    ENTITY_FLAG_NO_BOUNDS = 0x4, // left out of its group's box, own lines not drawn
+    ENTITY_FLAG_HIDDEN_IN_TREE = 0x8 // not shown in the element tree
 };
 
 // Transformed coordinates are multiples of this (mm).
@@ -133,46 +133,46 @@ public:
     // removeTreeItem calls this.
     void forgetTreeItems();
 
-    geometryPoint centre;        // centre of the bounding box
-    geometryPoint topLeft;       // min x, max y, max z
-    geometryPoint bottomRight;   // max x, min y, min z
-    geometryPoint *points;       // source geometry (libvado array), element coordinates
-    vado_matrix matrix;          // transformation of points
-    geometryPoint *transformedPoints;  // points x matrix, rounded; what output and views read
-    uint32_t pointCount;         // entries of points and of transformedPoints
-    uint8_t geometryValid;       // 0: transformed geometry must be recomputed
-    penData *pen;                // an entry of the project's pen list, or none
-    wxWindow *page;              // parameter page shown when the element is selected
-    vado_dot_settings *dotSettings;  // the project's custom-dot settings
-    entityBase *parent;          // owning group; for attachments and inputs their owner
+    geometryPoint centre; // centre of the bounding box
+    geometryPoint topLeft; // min x, max y, max z
+    geometryPoint bottomRight; // max x, min y, min z
+    geometryPoint *points; // source geometry (libvado array), element coordinates
+    vado_matrix matrix; // transformation of points
+    geometryPoint *transformedPoints; // points x matrix, rounded; what output and views read
+    uint32_t pointCount; // entries of points and of transformedPoints
+    uint8_t geometryValid; // 0: transformed geometry must be recomputed
+    penData *pen; // an entry of the project's pen list, or none
+    wxWindow *page; // parameter page shown when the element is selected
+    vado_dot_settings *dotSettings; // the project's custom-dot settings
+    entityBase *parent; // owning group; for attachments and inputs their owner
     projectData *project;
-    geometryPair *pairs;         // line pairs the canvas lets the user drag
+    geometryPair *pairs; // line pairs the canvas lets the user drag
     uint32_t pairCount;
 
     // Record fields: the persistent settings stored with the element.
-    uint32_t copiesX, copiesY, copiesZ;               // reference copies per axis
-    int32_t copyDistanceX, copyDistanceY, copyDistanceZ;  // 0.0001 mm
-    int16_t layer;               // 0..9
-    uint32_t sequenceNumber;     // slice index of slice copies, number of imported layers
-    uint8_t sliceCopyId;         // shared by the copies of one element in all slices
-    uint32_t flags;              // ENTITY_FLAG_...
+    uint32_t copiesX, copiesY, copiesZ; // reference copies per axis
+    int32_t copyDistanceX, copyDistanceY, copyDistanceZ; // 0.0001 mm
+    int16_t layer; // 0..9
+    uint32_t sequenceNumber; // slice index of slice copies, number of imported layers
+    uint8_t sliceCopyId; // shared by the copies of one element in all slices
+    uint32_t flags; // ENTITY_FLAG_...
 
-    vadoExternalIOLib *plugin;   // the element plug-in library, none for built-in kinds
-    uint8_t pluginInstanceCreated;  // the library created an instance for this element
-    entityDescriptor *descriptor;   // the library's, an owned one, or a shared one
+    vadoExternalIOLib *plugin; // the element plug-in library, none for built-in kinds
+    uint8_t pluginInstanceCreated; // the library created an instance for this element
+    entityDescriptor *descriptor; // the library's, an owned one, or a shared one
 
-    double markLength;           // mm
-    double jumpLength;           // mm
-    double jumpToMarkDelaySum;   // us: Laser Off delays at jump-to-mark transitions
-    double markToJumpDelaySum;   // us: Laser On delays at mark-to-jump transitions
-    double cornerDelaySum;       // us: In-Polygon delays between marked moves
+    double markLength; // mm
+    double jumpLength; // mm
+    double jumpToMarkDelaySum; // us: Laser Off delays at jump-to-mark transitions
+    double markToJumpDelaySum; // us: Laser On delays at mark-to-jump transitions
+    double cornerDelaySum; // us: In-Polygon delays between marked moves
 
-    uint8_t treeSelected;        // select the item when the tree re-adds it
-    uint8_t treeExpanded;        // expand the item when the tree adds it
-    wxTreeItemId treeItem;       // the element's tree item; unset while it has none
+    uint8_t treeSelected; // select the item when the tree re-adds it
+    uint8_t treeExpanded; // expand the item when the tree adds it
+    wxTreeItemId treeItem; // the element's tree item; unset while it has none
     wxString name;
-    uint32_t type;               // ENTITY_TYPE_...; fixed by the constructor
-    uint32_t serial;             // from a program-wide counter starting at 1
+    uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
+    uint32_t serial; // from a program-wide counter starting at 1
 
     // The smallest and largest view coordinates (view mm) of what the 3D
     // view drew for the element the last time it drew it; only the 3D view

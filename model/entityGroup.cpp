@@ -6,8 +6,8 @@
 #include "model/entityAdditional.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
-#include "model/pointerSet.h"
 #include "model/pluginServices.h"
+#include "model/pointerSet.h"
 #include "model/projectData.h"
 
 #include <wx/bitmap.h>
@@ -115,7 +115,10 @@ entityBase *transformTarget(entityBase *child)
     return child->type == ENTITY_TYPE_POSTPROC ? child->parent : child;
 }
 
-int64_t nowMillis() { return static_cast<int64_t>(wxGetLocalTimeMillis().GetValue()); }
+int64_t nowMillis()
+{
+    return static_cast<int64_t>(wxGetLocalTimeMillis().GetValue());
+}
 
 } // namespace
 
@@ -190,7 +193,7 @@ void entityGroup::insertChild(int position, entityBase *child, entityDescriptor 
     if (!child)
         return;
     if (position < 0 || static_cast<size_t>(position) >= children.size()) {
-        position = -1;  // the tree appends as well
+        position = -1; // the tree appends as well
         children.push_back(child);
     } else {
         auto at = children.begin();
@@ -368,7 +371,10 @@ entityBase *entityGroup::getChild(bool first, iterator *it)
     return *it == children.end() ? nullptr : **it;
 }
 
-int entityGroup::getChildCount() const { return static_cast<int>(children.size()); }
+int entityGroup::getChildCount() const
+{
+    return static_cast<int>(children.size());
+}
 
 bool entityGroup::contains(const entityBase *element) const
 {
@@ -405,7 +411,7 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
     // Each element once, in the order given: the calls one by one.
     std::vector<entityBase *> order;
     order.reserve(elements.size());
-    std::vector<entityBase *> unlinked;  // every occurrence; in list order after a walk
+    std::vector<entityBase *> unlinked; // every occurrence; in list order after a walk
     pointerSet listed, linked;
     const bool atPositions = positions && !positions->hasRepeats();
     auto wasLinked = [&](entityBase *element) {
@@ -415,7 +421,7 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
         // Each stands once where the positions say: no walk over the rest,
         // and the positions tell the repeats in the list given apart.
         unlinked.reserve(elements.size());
-        std::vector<iterator> places;  // of the unlinked, in their order
+        std::vector<iterator> places; // of the unlinked, in their order
         places.reserve(elements.size());
         for (size_t i = 0; i < elements.size(); ++i) {
             if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
@@ -771,8 +777,7 @@ void entityGroup::updateStaleGeometry(entityBase *element)
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
             updateStaleGeometry(child);
         element->geometryValid = 1;
-    } else if (!element->geometryValid &&
-               (element->type == ENTITY_TYPE_PRIMARY || isImageElement(element))) {
+    } else if (!element->geometryValid && (element->type == ENTITY_TYPE_PRIMARY || isImageElement(element))) {
         recomputeElement(element);
         // An element without points is as up to date as it can be; left
         // stale, the drawing would update its whole top-level subtree.

@@ -72,11 +72,7 @@ inline void prefetchPlace(const std::vector<entityBase *> &elements, size_t inde
 }
 
 // Bits of entityGroup::getListPosition.
-enum : int {
-    LIST_POSITION_FIRST = 1,
-    LIST_POSITION_LAST = 2,
-    LIST_POSITION_NOT_FOUND = 4
-};
+enum : int { LIST_POSITION_FIRST = 1, LIST_POSITION_LAST = 2, LIST_POSITION_NOT_FOUND = 4 };
 
 class entityGroup : public entityPrimary {
 public:
@@ -193,8 +189,7 @@ public:
     // subtree (transformed points, data-input text, attachments),
     // recalculates the active groups below this group (unless
     // skipRecalculate), marks the element valid and refreshes the canvas.
-    void updateGeometries(projectData *project, entityBase *element, bool skipRecalculate,
-                          wxProgressDialog *progress);
+    void updateGeometries(projectData *project, entityBase *element, bool skipRecalculate, wxProgressDialog *progress);
     // updateGeometries, then the coordinates grid once more.
     void updateGeometriesAndRefresh(projectData *project, entityBase *element, bool skipRecalculate,
                                     wxProgressDialog *progress);
@@ -223,8 +218,8 @@ public:
     int getListPosition(const wxTreeItemId &item);
 
     childList children;
-    uint32_t nameCounter;     // counts insertions; numbers unnamed children
-    double maxSpotSize;       // largest pen spot size of the counted children (0.0001 mm)
+    uint32_t nameCounter; // counts insertions; numbers unnamed children
+    double maxSpotSize; // largest pen spot size of the counted children (0.0001 mm)
     int64_t lastProgressTime; // ms, last progress pulse of a geometry update
 
 protected:
@@ -275,6 +270,6 @@ public:
 
 private:
     pointerMap<entityGroup::iterator> places_;
-    entityGroup::iterator gone_;  // the place of a child that left
+    entityGroup::iterator gone_; // the place of a child that left
     bool repeats_ = false;
 };

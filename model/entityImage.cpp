@@ -182,7 +182,10 @@ int entityImage::updateDisplayImage()
     return RESULT_OK;
 }
 
-void entityImage::prepareWhenRead() { makeOnRead = true; }
+void entityImage::prepareWhenRead()
+{
+    makeOnRead = true;
+}
 
 bool entityImage::leftForFirstRead()
 {
@@ -222,9 +225,15 @@ void entityImage::dropDisplayImage()
     displayImage = nullptr;
 }
 
-void entityImage::countPrepared(uint64_t pixels) { pixelsPrepared.fetch_add(pixels, std::memory_order_relaxed); }
+void entityImage::countPrepared(uint64_t pixels)
+{
+    pixelsPrepared.fetch_add(pixels, std::memory_order_relaxed);
+}
 
-uint64_t entityImage::preparedPixels() { return pixelsPrepared.load(std::memory_order_relaxed); }
+uint64_t entityImage::preparedPixels()
+{
+    return pixelsPrepared.load(std::memory_order_relaxed);
+}
 
 int entityImage::makeTreeIcon()
 {
@@ -300,8 +309,8 @@ void entityImage::saveImageBlock(chunkWriter *out)
         return;
     }
     const unsigned char *pixels = hasPicture ? sourceImage->GetData() : nullptr;
-    const std::vector<uint8_t> archive = rawSize ? zipPixels(pixels, static_cast<size_t>(rawSize))
-                                                 : std::vector<uint8_t>();
+    const std::vector<uint8_t> archive =
+        rawSize ? zipPixels(pixels, static_cast<size_t>(rawSize)) : std::vector<uint8_t>();
 
     out->putU32(IMAGE_BLOCK_VERSION);
     out->putU32(static_cast<uint32_t>(rawSize + IMAGE_HEADER_SIZE));
@@ -386,8 +395,8 @@ bool entityImage::loadImageBlock(chunkReader *in)
     }
 
     // The image takes the malloc'ed pixels over.
-    std::unique_ptr<wxImage> picture(new (std::nothrow) wxImage(static_cast<int>(width), static_cast<int>(height),
-                                                                pixels, false));
+    std::unique_ptr<wxImage> picture(new (std::nothrow)
+                                         wxImage(static_cast<int>(width), static_cast<int>(height), pixels, false));
     if (!picture) {
         std::free(pixels);
         return false;
@@ -405,8 +414,8 @@ bool entityImage::loadImageBlock(chunkReader *in)
     if (!points || pointCount != 2) {
         const wxImage *keep = sourceImage;
         sourceImage = nullptr;
-        const double saved[16] = {matrix[0], matrix[1], matrix[2],  matrix[3],  matrix[4],  matrix[5],
-                                  matrix[6], matrix[7], matrix[8],  matrix[9],  matrix[10], matrix[11],
+        const double saved[16] = {matrix[0],  matrix[1],  matrix[2],  matrix[3], matrix[4],  matrix[5],
+                                  matrix[6],  matrix[7],  matrix[8],  matrix[9], matrix[10], matrix[11],
                                   matrix[12], matrix[13], matrix[14], matrix[15]};
         const int result = setImage(const_cast<wxImage *>(keep));
         vado_matrix_copy(matrix, saved);

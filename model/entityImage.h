@@ -98,12 +98,12 @@ public:
     // scaling, corrections and reduction): the work preparation has cost.
     static uint64_t preparedPixels();
 
-    wxImage *sourceImage;           // owned; 3 bytes per pixel, rows from the top
-    displayImageSlot displayImage;  // owned; sourceImage scaled to the element's size
-    wxBitmap viewBitmap;            // the views' cache of the display image
-    double resolution;       // pixels per millimetre of sourceImage
-    uint32_t bitmapMode;     // scanner bitmap mode and flags; kept for images too
-    int32_t brightness;      // -100..100
+    wxImage *sourceImage; // owned; 3 bytes per pixel, rows from the top
+    displayImageSlot displayImage; // owned; sourceImage scaled to the element's size
+    wxBitmap viewBitmap; // the views' cache of the display image
+    double resolution; // pixels per millimetre of sourceImage
+    uint32_t bitmapMode; // scanner bitmap mode and flags; kept for images too
+    int32_t brightness; // -100..100
     int32_t contrast;
     int32_t gamma;
 
@@ -147,6 +147,6 @@ private:
     // The first read of a display image left for it.
     void prepareLeftImage();
 
-    wxBitmap *treeIconBitmap;  // what makeTreeIcon made; owned
-    bool makeOnRead = false;   // prepareWhenRead until the first read
+    wxBitmap *treeIconBitmap; // what makeTreeIcon made; owned
+    bool makeOnRead = false; // prepareWhenRead until the first read
 };

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <new>
 
-const moveParams builtinMoveDefaults = {MOVE_MODE_Y, 0x2A20, 120000, 15000, 0,  0,  20000, 100000, 0,
-                                       0,           1,      2,      0,     {}, 0, 3,  3,     3};
+const moveParams builtinMoveDefaults = {MOVE_MODE_Y, 0x2A20, 120000, 15000, 0,  0, 20000, 100000, 0,
+                                        0,           1,      2,      0,     {}, 0, 3,     3,      3};
 
 namespace {
 
-constexpr double PI_SINGLE = 3.1415927410125732;  // the figures of existing files were made with this pi
-constexpr double BOX_MARGIN = 100.0;                // step boxes reach this far beyond the contents across the step
+constexpr double PI_SINGLE = 3.1415927410125732; // the figures of existing files were made with this pi
+constexpr double BOX_MARGIN = 100.0; // step boxes reach this far beyond the contents across the step
 constexpr uint32_t MOVE_PAYLOAD = 68;
 constexpr uint32_t MOVE_LENGTH = 16 + MOVE_PAYLOAD;
 
@@ -72,8 +72,9 @@ uint32_t modeOf(const moveParams &p)
 // ---- construction ------------------------------------------------------------------------------
 
 entityMoveGroup::entityMoveGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), params(projectRecord ? *projectRecord->moveDefaults : builtinMoveDefaults), missingMotion(false), motionReported(false),
-      result(RESULT_OK), lastReadResult(RESULT_OK)
+    : entityGroup(projectRecord, parentElement),
+      params(projectRecord ? *projectRecord->moveDefaults : builtinMoveDefaults), missingMotion(false),
+      motionReported(false), result(RESULT_OK), lastReadResult(RESULT_OK)
 {
     type = ENTITY_TYPE_MOVE_GROUP;
     if (descriptor)
@@ -220,7 +221,7 @@ int entityMoveGroup::stepGrid()
             stepBoxes.push_back(motionStepBox(from, y, x, y + dy));
         }
         if (zigzag)
-            dx = -dx;  // the next row runs back over the same columns
+            dx = -dx; // the next row runs back over the same columns
         else
             x = startX;
         y += dy;

@@ -29,12 +29,7 @@ class chunkWriter;
 class wxWindow;
 
 // Bits of moveParams::mode.
-enum : uint32_t {
-    MOVE_MODE_X = 1,
-    MOVE_MODE_Y = 2,
-    MOVE_MODE_GRID = 3,
-    MOVE_MODE_RADIAL = 4
-};
+enum : uint32_t { MOVE_MODE_X = 1, MOVE_MODE_Y = 2, MOVE_MODE_GRID = 3, MOVE_MODE_RADIAL = 4 };
 
 // Bits of moveParams::options.
 enum : uint32_t {
@@ -55,8 +50,8 @@ struct moveParams {
     uint32_t options;
     uint32_t diameter;
     uint32_t angle;
-    int32_t distanceX;  // 0 or less: the width of the contents, taken at the next build
-    int32_t distanceY;  // the same with the height
+    int32_t distanceX; // 0 or less: the width of the contents, taken at the next build
+    int32_t distanceY; // the same with the height
     uint32_t speed;
     uint32_t keystone;
     uint32_t reserved0;

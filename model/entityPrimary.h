@@ -30,6 +30,6 @@ public:
     // selected with select.
     void setInput(entityBase *newInput, entityDescriptor *inputDescriptor, bool addToTree, bool select);
 
-    entityGroup *attachments;  // created on first need, without parent; owned
-    entityBase *input;         // the data-input member; owned
+    entityGroup *attachments; // created on first need, without parent; owned
+    entityBase *input; // the data-input member; owned
 };

@@ -21,7 +21,10 @@
 namespace {
 
 // Half away from zero.
-double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+double roundHalfAway(double v)
+{
+    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+}
 
 } // namespace
 
@@ -42,7 +45,7 @@ wxFileOffset entityScannerBitmap::save(projectData *projectRecord, chunkWriter *
 
 double entityScannerBitmap::resolutionForSpot(int32_t spotSize)
 {
-    constexpr int32_t SPOT_MIN = 1, SPOT_MAX = 10000000;  // 0.0001 to 1000 mm
+    constexpr int32_t SPOT_MIN = 1, SPOT_MAX = 10000000; // 0.0001 to 1000 mm
     return spotSize >= SPOT_MIN && spotSize <= SPOT_MAX ? 1.0 / (spotSize * 0.0001) : 0.0;
 }
 
@@ -154,8 +157,8 @@ double entityScannerBitmap::columnDistance(int column, double *pitch) const
     return column * p;
 }
 
-int entityScannerBitmap::keystoneBitmap(projectData *projectRecord, const double *box, bool horizontal, bool topLeftSide,
-                                        double f)
+int entityScannerBitmap::keystoneBitmap(projectData *projectRecord, const double *box, bool horizontal,
+                                        bool topLeftSide, double f)
 {
     if (roundHalfAway(f * 10000.0) / 10000.0 == 1.0)
         return RESULT_OK;
@@ -221,8 +224,7 @@ int entityScannerBitmap::keystoneBitmap(projectData *projectRecord, const double
             if (o + w > Wn)
                 w = Wn - o;
             if (w > 0)
-                std::memcpy(dst + (static_cast<size_t>(r) * Wn + o) * 3, scaled.GetData(),
-                            static_cast<size_t>(w) * 3);
+                std::memcpy(dst + (static_cast<size_t>(r) * Wn + o) * 3, scaled.GetData(), static_cast<size_t>(w) * 3);
         }
         posX = newLeft;
         posY = T;

@@ -55,5 +55,4 @@ public:
     // over a spot of 0.0001 mm would otherwise take seconds and hundreds of
     // megabytes at every Open.
     static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
-
 };

@@ -16,10 +16,10 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_set>
 
@@ -58,10 +58,10 @@ wxBitmap *meshIcon()
     static wxBitmap *icon = nullptr;
     if (icon)
         return icon;
-    static const char *const rows[15] = {
-        "....aaaaaaaaaaa", "...ab.b.b.b.bba", "..ab.b.b.b.bb.a", ".aaaaaaaaaaaa.a", "ac.c.c.c.c.ca.a",
-        "a.c.c.c.c.c.aba", "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.aba", "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.aba",
-        "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.ab.", "ac.c.c.c.c.caa.", "a.c.c.c.c.c.a..", "aaaaaaaaaaaaa..."};
+    static const char *const rows[15] = {"....aaaaaaaaaaa", "...ab.b.b.b.bba", "..ab.b.b.b.bb.a", ".aaaaaaaaaaaa.a",
+                                         "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.aba", "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.aba",
+                                         "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.aba", "ac.c.c.c.c.ca.a", "a.c.c.c.c.c.ab.",
+                                         "ac.c.c.c.c.caa.", "a.c.c.c.c.c.a..", "aaaaaaaaaaaaa..."};
     static const unsigned long colours[] = {0x000099, 0x6666CC, 0x3399FF};
     icon = makeIcon(rows, "abc", colours);
     return icon;
@@ -73,10 +73,10 @@ wxBitmap *layerIcon()
     static wxBitmap *icon = nullptr;
     if (icon)
         return icon;
-    static const char *const rows[15] = {
-        "...............", "..aaaaaaaaaaa..", ".a...........a.", "..aaaaaaaaaaa..", "...............",
-        "..bbbbbbbbbbb..", ".b...........b.", "..ccccccccccc..", "...............", "..ddddddddddd..",
-        ".d...........d.", "..eeeeeeeeeee..", "...............", "..fffffffffff..", "..............."};
+    static const char *const rows[15] = {"...............", "..aaaaaaaaaaa..", ".a...........a.", "..aaaaaaaaaaa..",
+                                         "...............", "..bbbbbbbbbbb..", ".b...........b.", "..ccccccccccc..",
+                                         "...............", "..ddddddddddd..", ".d...........d.", "..eeeeeeeeeee..",
+                                         "...............", "..fffffffffff..", "..............."};
     static const unsigned long colours[] = {0x000099, 0x0033CC, 0x3366FF, 0x009966, 0x33CC99, 0x999999};
     icon = makeIcon(rows, "abcdef", colours);
     return icon;
@@ -147,8 +147,7 @@ std::unique_ptr<progressCallback> beginAddingProgress(int slices)
 
 wxString kindName(const entityBase *element)
 {
-    return element->descriptor && element->descriptor->name ? host().translate(*element->descriptor->name)
-                                                             : wxString();
+    return element->descriptor && element->descriptor->name ? host().translate(*element->descriptor->name) : wxString();
 }
 
 } // namespace
@@ -156,7 +155,9 @@ wxString kindName(const entityBase *element)
 // ---- construction ------------------------------------------------------------------------------
 
 entitySliceGroup::entitySliceGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), params(projectRecord ? *projectRecord->sliceDefaults : builtinSliceDefaults), currentSlice(1), lastSliceResult(RESULT_OK), syncing(false)
+    : entityGroup(projectRecord, parentElement),
+      params(projectRecord ? *projectRecord->sliceDefaults : builtinSliceDefaults), currentSlice(1),
+      lastSliceResult(RESULT_OK), syncing(false)
 {
     type = ENTITY_TYPE_SLICE_GROUP;
     if (!descriptor)
@@ -181,7 +182,6 @@ entityDescriptor *entitySliceGroup::layerDescriptor()
     }
     return shared;
 }
-
 
 bool entitySliceGroup::isLayer(const entityBase *child) const
 {
@@ -244,8 +244,8 @@ private:
 
 } // namespace
 
-void entitySliceGroup::insertChild(int position, entityBase *child, entityDescriptor *childDescriptor,
-                                   bool addToTree, bool select)
+void entitySliceGroup::insertChild(int position, entityBase *child, entityDescriptor *childDescriptor, bool addToTree,
+                                   bool select)
 {
     if (!child)
         return;
@@ -280,8 +280,8 @@ int entitySliceGroup::addChild(entityBase *child, entityDescriptor *childDescrip
         child->descriptor = shared;
     } else if (childDescriptor) {
         if (child->name.empty())
-            child->name = wxString::Format("%s %u", host().translate(*childDescriptor->name),
-                                           static_cast<unsigned>(nameCounter));
+            child->name =
+                wxString::Format("%s %u", host().translate(*childDescriptor->name), static_cast<unsigned>(nameCounter));
         if (child->descriptor && child->descriptor != childDescriptor && child->descriptor->owned)
             delete child->descriptor;
         child->descriptor = childDescriptor;
@@ -321,10 +321,9 @@ void entitySliceGroup::removeOldChildren()
         return;
     // As removeAll(true), one child after the other under a progress dialog:
     // a group sliced fine holds many layers, each with its tree item.
-    const std::unique_ptr<progressCallback> progress =
-        host().beginProgress(host().translate("Modify Slice Group"),
-                             host().translate("Removing old elements from slice group"),
-                             static_cast<int>(std::min<size_t>(children.size(), INT32_MAX)), false);
+    const std::unique_ptr<progressCallback> progress = host().beginProgress(
+        host().translate("Modify Slice Group"), host().translate("Removing old elements from slice group"),
+        static_cast<int>(std::min<size_t>(children.size(), INT32_MAX)), false);
     sliceMeshFrame frame(this);
     childList removed;
     removed.swap(children);
@@ -496,8 +495,8 @@ void entitySliceGroup::applySliceSettings()
             hatch = params.rowHatchPens[row];
         }
         child->pen = penAt(project, contour);
-        const bool shown = (params.displayFlags & DISPLAY_SHOW_ALL) ? (k % interval == 0 || k == 1 || k == n)
-                                                                    : k == currentSlice;
+        const bool shown =
+            (params.displayFlags & DISPLAY_SHOW_ALL) ? (k % interval == 0 || k == 1 || k == n) : k == currentSlice;
         setHidden(child, !shown);
         if (entityGroup *held = static_cast<entityPrimary *>(child)->attachments)
             for (entityBase *attachment : held->children) {
@@ -534,8 +533,8 @@ int entitySliceGroup::writeSliceParams(projectData *, chunkWriter *out)
     if (!out)
         return RESULT_WRITE_FAILED;
     uint8_t body[SLIC_BODY] = {};
-    body[1] = 0x01;  // version 1
-    body[5] = 0x40;  // payload size 64
+    body[1] = 0x01; // version 1
+    body[5] = 0x40; // payload size 64
     putParams(body + 16, params);
     const uint64_t field = out->beginChunk("SLIC");
     out->write(body, sizeof body);
@@ -576,7 +575,8 @@ entityBase *entitySliceGroup::clone()
     copy->dotSettings = dotSettings;
     vado_matrix_copy(copy->matrix, matrix);
     if (points && pointCount) {
-        geometryPoint *mesh = pointCount <= INT32_MAX ? vado_geom_realloc(nullptr, static_cast<int>(pointCount)) : nullptr;
+        geometryPoint *mesh =
+            pointCount <= INT32_MAX ? vado_geom_realloc(nullptr, static_cast<int>(pointCount)) : nullptr;
         if (!mesh) {
             delete copy;
             return nullptr;
@@ -724,8 +724,8 @@ void entitySliceGroup::addAttachmentToSlices(entityBase *element, entityDescript
     int start = selected && selected != this ? static_cast<int>(selected->sequenceNumber) : 0;
     int end = 0;
     bool placed = count >= 1 &&
-                  host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count) && start >= 1 &&
-                  end <= count && start <= end;
+                  host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count) &&
+                  start >= 1 && end <= count && start <= end;
     uint8_t id = 0;
     if (placed) {
         id = freeSliceCopyId();
@@ -750,7 +750,7 @@ void entitySliceGroup::addAttachmentToSlices(entityBase *element, entityDescript
             copy->sequenceNumber = static_cast<uint32_t>(i);
             copy->sliceCopyId = id;
             if (!attachToSlice(i, copy))
-                delete copy;  // a copy placed nowhere is not kept
+                delete copy; // a copy placed nowhere is not kept
         }
     }
     if (!placed) {

@@ -35,21 +35,15 @@ class wxWindow;
 
 // Bits of sliceParams::sliceFlags.
 enum : uint32_t {
-    SLICE_FROM_TOP = 0x1,  // slicing starts at the top of the mesh
-    SLICE_REAL_3D = 0x2    // layers keep their height as z (else z = 0)
+    SLICE_FROM_TOP = 0x1, // slicing starts at the top of the mesh
+    SLICE_REAL_3D = 0x2 // layers keep their height as z (else z = 0)
 };
 
 // Bits of sliceParams::displayFlags.
-enum : uint32_t {
-    DISPLAY_SHOW_MESH = 0x1,
-    DISPLAY_SHOW_ALL = 0x2
-};
+enum : uint32_t { DISPLAY_SHOW_MESH = 0x1, DISPLAY_SHOW_ALL = 0x2 };
 
 // Bits of sliceParams::rowEnables besides the five pen rows (bits 0-4).
-enum : uint32_t {
-    ROW_FIRST = 0x10000000,
-    ROW_LAST = 0x20000000
-};
+enum : uint32_t { ROW_FIRST = 0x10000000, ROW_LAST = 0x20000000 };
 
 constexpr int SLICE_PEN_ROWS = 5;
 // More layers than this are refused (RESULT_NOT_FOUND, nothing changes).
@@ -77,7 +71,7 @@ struct sliceParams {
     uint32_t sliceOffset;
     uint32_t rowEnables;
     uint32_t layerCount;
-    uint8_t maxSliceCopyId;  // memory only; written as 0
+    uint8_t maxSliceCopyId; // memory only; written as 0
     uint8_t reserved[7];
 };
 static_assert(sizeof(sliceParams) == 64, "sliceParams is 64 bytes");
@@ -173,7 +167,7 @@ public:
     std::vector<entityBase *> copiesWithId(uint8_t id);
 
     sliceParams params;
-    uint32_t currentSlice;  // 1-based; shown when not all slices are shown
+    uint32_t currentSlice; // 1-based; shown when not all slices are shown
     // The result of the last slicing that a forced recalculation ran (0
     // before any).
     int lastSliceResult;

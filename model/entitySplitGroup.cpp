@@ -19,14 +19,15 @@
 #include <cstring>
 #include <new>
 
-const splitParams builtinSplitDefaults = {SPLIT_MODE_Y, 0x2A20, 120000, 15000, 24000, 24000, 20000, 0, 100000, 0, 0, 1, 2, 0, {}};
+const splitParams builtinSplitDefaults = {SPLIT_MODE_Y, 0x2A20, 120000, 15000, 24000, 24000, 20000, 0,
+                                          100000,       0,      0,      1,     2,     0,     {}};
 
 namespace {
 
-constexpr double PI_SINGLE = 3.1415927410125732;  // the ring's pi, as the file's figures were made with it
+constexpr double PI_SINGLE = 3.1415927410125732; // the ring's pi, as the file's figures were made with it
 constexpr double EXTENT_START = 2000.0;
 constexpr double EXTENT_PAD = 1e-7;
-constexpr double BOX_MARGIN = 100.0;  // boxes reach this far beyond the extents across the cut
+constexpr double BOX_MARGIN = 100.0; // boxes reach this far beyond the extents across the cut
 constexpr double SHARED_EDGE = 1e-9;
 constexpr uint32_t SPLT_PAYLOAD = 60;
 constexpr uint32_t SPLT_LENGTH = 16 + SPLT_PAYLOAD;
@@ -54,10 +55,11 @@ bool hasTransformedGeometry(const entityBase *element)
 // ---- construction ------------------------------------------------------------------------------
 
 entitySplitGroup::entitySplitGroup(projectData *projectRecord, entityBase *parentElement)
-    : entityGroup(projectRecord, parentElement), explicitLines(0), params(projectRecord ? *projectRecord->splitDefaults : builtinSplitDefaults), columnCount(0),
-      haveStepsX(false), haveStepsY(false), contentLeft(EXTENT_START), contentTop(-EXTENT_START),
-      contentRight(-EXTENT_START), contentBottom(EXTENT_START), missingMotion(false), motionReported(false), tooManyCopies(false),
-      result(RESULT_OK), boundsLeft(0), boundsTop(0), boundsRight(0), boundsBottom(0)
+    : entityGroup(projectRecord, parentElement), explicitLines(0),
+      params(projectRecord ? *projectRecord->splitDefaults : builtinSplitDefaults), columnCount(0), haveStepsX(false),
+      haveStepsY(false), contentLeft(EXTENT_START), contentTop(-EXTENT_START), contentRight(-EXTENT_START),
+      contentBottom(EXTENT_START), missingMotion(false), motionReported(false), tooManyCopies(false), result(RESULT_OK),
+      boundsLeft(0), boundsTop(0), boundsRight(0), boundsBottom(0)
 {
     type = ENTITY_TYPE_SPLIT_GROUP;
     if (descriptor)
@@ -128,9 +130,15 @@ bool entitySplitGroup::forwardX() const
     return (params.options & (SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_ZIGZAG_LEFT)) != 0;
 }
 
-bool entitySplitGroup::downwardY() const { return (params.options & SPLIT_OPTION_TOP_TO_BOTTOM) != 0; }
+bool entitySplitGroup::downwardY() const
+{
+    return (params.options & SPLIT_OPTION_TOP_TO_BOTTOM) != 0;
+}
 
-double entitySplitGroup::circumference() const { return params.diameter * 0.001 * PI_SINGLE; }
+double entitySplitGroup::circumference() const
+{
+    return params.diameter * 0.001 * PI_SINGLE;
+}
 
 int entitySplitGroup::splitKind(int index) const
 {
@@ -360,7 +368,7 @@ namespace {
 // the middle of each gap between a contour's extent and the one before it.
 void gapsOf(const entityBase *element, bool alongX, double dx, double dy, std::vector<double> &candidates)
 {
-    double lo = EXTENT_START, hi = -EXTENT_START;  // left/right or bottom/top of the open contour box
+    double lo = EXTENT_START, hi = -EXTENT_START; // left/right or bottom/top of the open contour box
     bool havePrevious = false;
     double previousLo = 0, previousHi = 0;
     for (uint32_t k = 0; k < element->pointCount; ++k) {
@@ -416,8 +424,8 @@ void entitySplitGroup::positionsFromGaps(double limitX, double limitY)
     stepsY.clear();
     haveStepsX = haveStepsY = false;
     const uint32_t mode = params.mode & 7;
-    const bool alongX = mode == SPLIT_MODE_X ||
-                        (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
+    const bool alongX =
+        mode == SPLIT_MODE_X || (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
     std::vector<double> candidates;
     findGaps(alongX, candidates);
     if (candidates.empty())
@@ -636,8 +644,8 @@ namespace {
 // Whether the element's box at the placement's offset misses the piece's box.
 bool missesBox(const entityBase *source, double ox, double oy, const geometryPair &box)
 {
-    return source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 ||
-           source->topLeft.y + oy < box.y1 || source->bottomRight.y + oy > box.y0;
+    return source->bottomRight.x + ox < box.x0 || source->topLeft.x + ox > box.x1 || source->topLeft.y + oy < box.y1 ||
+           source->bottomRight.y + oy > box.y0;
 }
 
 // For every piece box, the placements (indices, in their order) whose
@@ -735,9 +743,8 @@ bool entitySplitGroup::clipPlacement(entityGroup *piece, const placement &at, co
         return clipBitmap(piece, static_cast<entityScannerBitmap *>(source), box, at.ox, at.oy, at.oz, serial);
 #endif
     int count = 0;
-    geometryPoint *inside =
-        vado_geom_get_inner_part(source->transformedPoints, static_cast<int>(source->pointCount), box.x0, box.y1,
-                                 box.x1, box.y0, at.ox, at.oy, at.oz, &count);
+    geometryPoint *inside = vado_geom_get_inner_part(source->transformedPoints, static_cast<int>(source->pointCount),
+                                                     box.x0, box.y1, box.x1, box.y0, at.ox, at.oy, at.oz, &count);
     if (!inside)
         return true;
     if (count <= 0) {
@@ -894,8 +901,7 @@ int entitySplitGroup::buildPieces()
             } else {
                 setMotionAxis(blockA, params.axisX, roundThousandths(targetX(i + 1)) - baseA, params.speed);
                 if (shared)
-                    setMotionAxis(blockA, params.axisY, roundThousandths(targetY(i + 1)) - baseShared,
-                                  params.speed);
+                    setMotionAxis(blockA, params.axisY, roundThousandths(targetY(i + 1)) - baseShared, params.speed);
             }
             plugins().setMotionParameters(motionA, blockA);
         }
@@ -1053,7 +1059,8 @@ void entitySplitGroup::recalculate(bool force)
                 host().showErrorMessage(host().translate(
                     horizontal
                         ? "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"
-                        : "The selected data are too high for the chosen diameter of the ring, splitting not possible!"));
+                        : "The selected data are too high for the chosen diameter of the ring, splitting not "
+                          "possible!"));
                 releaseLayout();
                 stepsX.clear();
                 stepsY.clear();
@@ -1113,9 +1120,8 @@ int entitySplitGroup::writeSplitParams(projectData *, chunkWriter *out)
     out->putU16(0);
     out->putZeros(8);
     uint8_t payload[SPLT_PAYLOAD] = {};
-    const uint32_t values[9] = {params.mode,     params.options, params.diameter,
-                                params.angle,    params.distanceX, params.distanceY,
-                                params.speed,    params.overlap, params.keystone};
+    const uint32_t values[9] = {params.mode,      params.options, params.diameter, params.angle,   params.distanceX,
+                                params.distanceY, params.speed,   params.overlap,  params.keystone};
     for (int i = 0; i < 9; ++i)
         storeU32(payload + 4 * i, values[i]);
     payload[40] = params.axisX;
@@ -1137,9 +1143,8 @@ uint64_t entitySplitGroup::readSplitParams(chunkReader *in, bool *ok)
     // A short chunk keeps the current values for the fields it lacks.
     const size_t have = got - 16;
     const uint8_t *payload = raw + 16;
-    uint32_t *fields[9] = {&params.mode,      &params.options,   &params.diameter,
-                           &params.angle,     &params.distanceX, &params.distanceY,
-                           &params.speed,     &params.overlap,   &params.keystone};
+    uint32_t *fields[9] = {&params.mode,      &params.options, &params.diameter, &params.angle,   &params.distanceX,
+                           &params.distanceY, &params.speed,   &params.overlap,  &params.keystone};
     for (size_t i = 0; i < 9; ++i)
         if (have >= 4 * i + 4)
             *fields[i] = loadU32(payload + 4 * i);
@@ -1207,8 +1212,8 @@ uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
     if (n > SPLIT_MAX_PIECES_PER_AXIS * 2 + 2 || in->remaining() < 4ull * n)
         return used;
     const bool grid = mode == SPLIT_MODE_GRID;
-    const bool alongX = mode == SPLIT_MODE_X ||
-                        (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
+    const bool alongX =
+        mode == SPLIT_MODE_X || (mode == SPLIT_MODE_RADIAL && (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL));
     uint32_t xCount, yCount;
     if (grid) {
         if (c == 0 || c > n || n - c < 3)

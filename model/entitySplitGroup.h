@@ -37,12 +37,7 @@ enum : uint32_t {
     SPLIT_OPTION_KEYSTONE_TOP_LEFT = 0x2000
 };
 
-enum : uint32_t {
-    SPLIT_MODE_X = 1,
-    SPLIT_MODE_Y = 2,
-    SPLIT_MODE_GRID = 3,
-    SPLIT_MODE_RADIAL = 4
-};
+enum : uint32_t { SPLIT_MODE_X = 1, SPLIT_MODE_Y = 2, SPLIT_MODE_GRID = 3, SPLIT_MODE_RADIAL = 4 };
 
 // Lengths in micrometres, angles in millidegrees, speeds in micrometres per
 // second, overlap and keystone in percent x 1000. Host byte order.
@@ -136,7 +131,7 @@ public:
     splitParams params;
     std::vector<geometryPair> pieceBoxes;
     uint32_t columnCount;
-    std::vector<double> stepsX, stepsY;  // explicit steps (mm) until the next build
+    std::vector<double> stepsX, stepsY; // explicit steps (mm) until the next build
     bool haveStepsX, haveStepsY;
     double contentLeft, contentTop, contentRight, contentBottom;
 

@@ -15,7 +15,7 @@ const std::thread::id programThread = std::this_thread::get_id();
 
 std::mutex pendingMutex;
 std::deque<std::function<void()>> pendingCalls;
-}
+} // namespace
 
 hostServices::~hostServices() = default;
 
@@ -24,7 +24,10 @@ void hostServices::removeEntity(entityBase *) {}
 void hostServices::updateEntity(entityBase *, bool) {}
 void hostServices::selectEntityItem(const wxTreeItemId &) {}
 void hostServices::showError(int, const wxString &) {}
-wxString hostServices::translate(const wxString &text) { return text; }
+wxString hostServices::translate(const wxString &text)
+{
+    return text;
+}
 void hostServices::clearTree() {}
 void hostServices::unselectAllInTree() {}
 void hostServices::unselectTreeItem(const wxTreeItemId &) {}
@@ -34,7 +37,10 @@ void hostServices::setStatusText(const wxString &, bool) {}
 void hostServices::setPositionText(const wxString &) {}
 void hostServices::enableTool(int, bool) {}
 void hostServices::toggleTool(int, bool) {}
-bool hostServices::toolState(int) { return false; }
+bool hostServices::toolState(int)
+{
+    return false;
+}
 void hostServices::enableMenuItem(int, bool) {}
 void hostServices::pulseProgress(wxProgressDialog *, const wxString &) {}
 progressCallback::~progressCallback() = default;
@@ -47,13 +53,28 @@ void hostServices::insertPenInLiveBoxes(int, const wxString &, uint32_t) {}
 void hostServices::showWarning(const wxString &) {}
 
 void hostServices::showErrorMessage(const wxString &) {}
-wxBookCtrlBase *hostServices::parameterNotebook() { return nullptr; }
-wxWindow *hostServices::emptyParameterPage() { return nullptr; }
-int hostServices::parameterPageWidth() { return 0; }
+wxBookCtrlBase *hostServices::parameterNotebook()
+{
+    return nullptr;
+}
+wxWindow *hostServices::emptyParameterPage()
+{
+    return nullptr;
+}
+int hostServices::parameterPageWidth()
+{
+    return 0;
+}
 void hostServices::closePenSettingsDialog() {}
 void hostServices::togglePenSettingsDialog(int) {}
-wxWindow *hostServices::dialogParent() { return nullptr; }
-bool hostServices::onGuiThread() { return std::this_thread::get_id() == programThread; }
+wxWindow *hostServices::dialogParent()
+{
+    return nullptr;
+}
+bool hostServices::onGuiThread()
+{
+    return std::this_thread::get_id() == programThread;
+}
 
 void hostServices::callOnGuiThread(std::function<void()> call)
 {
@@ -67,9 +88,18 @@ void hostServices::callOnGuiThread(std::function<void()> call)
     pendingCalls.push_back(std::move(call));
 }
 
-wxWindow *hostServices::sharedPage(sharedPageKind) { return nullptr; }
-bool hostServices::askSliceRange(const wxString &, int *, int *, int, int) { return false; }
-int hostServices::choosePopupEntry(wxWindow *, wxMenu &) { return wxID_NONE; }
+wxWindow *hostServices::sharedPage(sharedPageKind)
+{
+    return nullptr;
+}
+bool hostServices::askSliceRange(const wxString &, int *, int *, int, int)
+{
+    return false;
+}
+int hostServices::choosePopupEntry(wxWindow *, wxMenu &)
+{
+    return wxID_NONE;
+}
 void hostServices::deviceSetupAfterLoad(projectData *, bool) {}
 
 void hostServices::showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *)
@@ -108,10 +138,19 @@ size_t runPendingGuiCalls()
 namespace {
 hostServices silentServices;
 hostServices *installed = &silentServices;
+} // namespace
+
+hostServices &host()
+{
+    return *installed;
 }
 
-hostServices &host() { return *installed; }
+hostServices &silentHost()
+{
+    return silentServices;
+}
 
-hostServices &silentHost() { return silentServices; }
-
-void setHostServices(hostServices *services) { installed = services ? services : &silentServices; }
+void setHostServices(hostServices *services)
+{
+    installed = services ? services : &silentServices;
+}

@@ -35,8 +35,8 @@ enum class sharedPageKind { splitGroup, moveGroup, sliceGroup, scannerBitmap };
 
 // The boxes of the device output.
 enum class deviceMessageKind {
-    error,   // title "Error", error icon
-    warning  // title "Warning", exclamation icon
+    error, // title "Error", error icon
+    warning // title "Warning", exclamation icon
 };
 
 // The callback through which a long operation of the model reports how far
@@ -101,8 +101,8 @@ public:
     // and the estimated time, without a cancel button; with hideAtEnd it
     // hides itself when it reaches the maximum. It stays until the returned
     // callback goes. Never null; the base shows nothing.
-    virtual std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message,
-                                                            int maximum, bool hideAtEnd);
+    virtual std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
+                                                            bool hideAtEnd);
 
     // addPen: in every live pen combo box that already holds at least one
     // entry, insert an entry with the name and a swatch of the colour

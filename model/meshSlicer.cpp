@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr double START_MARGIN = 1e-7;  // the first plane lies this far inside the mesh
-constexpr double RESOLUTION_STEPS = 10000.0;  // steps of 0.0001 mm
+constexpr double START_MARGIN = 1e-7; // the first plane lies this far inside the mesh
+constexpr double RESOLUTION_STEPS = 10000.0; // steps of 0.0001 mm
 
 struct planes {
     double z0;
@@ -24,11 +24,17 @@ struct planes {
     }
 };
 
-bool finitePoint(const geometryPoint &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finitePoint(const geometryPoint &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Rounded to the coordinate resolution, so that two points closer than it
 // count as one.
-int64_t resolutionStep(double v) { return static_cast<int64_t>(std::llround(v * RESOLUTION_STEPS)); }
+int64_t resolutionStep(double v)
+{
+    return static_cast<int64_t>(std::llround(v * RESOLUTION_STEPS));
+}
 
 bool samePlace(const geometryPoint &a, const geometryPoint &b)
 {
@@ -174,8 +180,8 @@ bool buildOutline(const std::vector<segment> &segments, bool real3D, meshSliceLa
 
 } // namespace
 
-int64_t meshSliceLayerCount(const geometryPoint *mesh, uint32_t count, const meshSliceSettings &settings,
-                            double *zmin, double *zmax)
+int64_t meshSliceLayerCount(const geometryPoint *mesh, uint32_t count, const meshSliceSettings &settings, double *zmin,
+                            double *zmax)
 {
     planes p{};
     int64_t n = 0;

@@ -30,15 +30,15 @@
 
 struct meshSliceSettings {
     bool fromTop = false;
-    bool real3D = false;    // keep the plane height as z, else z = 0
-    double distance = 1.0;  // mm between planes, > 0
-    double offset = 0.0;    // mm from the starting end of the mesh, >= 0
+    bool real3D = false; // keep the plane height as z, else z = 0
+    double distance = 1.0; // mm between planes, > 0
+    double offset = 0.0; // mm from the starting end of the mesh, >= 0
     uint32_t maxLayers = 1000000;
 };
 
 struct meshSliceLayer {
-    double z = 0;                     // height of the plane
-    geometryPoint *points = nullptr;  // libvado array; polylines ended by VADO_PT_JUMP
+    double z = 0; // height of the plane
+    geometryPoint *points = nullptr; // libvado array; polylines ended by VADO_PT_JUMP
     int count = 0;
 };
 

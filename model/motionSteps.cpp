@@ -20,7 +20,10 @@ const char *const MOTION_PLUGIN = "priplugins\\libaxisdrive.dll";
 // to translate.
 const char *const MOTION_PLUGIN_FILE = "priplugins/libaxisdrive.so";
 
-int axisSlot(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
+int axisSlot(uint8_t selector)
+{
+    return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+}
 
 bool hasOwnTransformedGeometry(const entityBase *element)
 {

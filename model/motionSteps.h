@@ -32,21 +32,26 @@ int32_t roundThousandths(double value);
 int32_t motionStep(double fromTarget, double toTarget);
 
 // Selectors above 5 act as 5 (axis C of the second controller).
-inline uint8_t normalisedSelector(uint8_t selector) { return selector > 5 ? 5 : selector; }
+inline uint8_t normalisedSelector(uint8_t selector)
+{
+    return selector > 5 ? 5 : selector;
+}
 // Whether the X and Y roles name the same axis of the same controller.
 inline bool motionAxesClash(uint8_t axisX, uint8_t axisY)
 {
     return normalisedSelector(axisX) == normalisedSelector(axisY);
 }
 // Whether two selectors belong to the same motion controller.
-inline bool sameMotionController(uint8_t a, uint8_t b) { return (a < 3) == (b < 3); }
+inline bool sameMotionController(uint8_t a, uint8_t b)
+{
+    return (a < 3) == (b < 3);
+}
 
 // The highest motion speed (mm/s) for the roles that a stepping mode uses
 // (1 X, 2 Y, 3 X and Y, 4 rotation): the smallest maximum speed that a
 // motion controller reports (> 0) for the axis of an active role, or 1000
 // when none reports one. The tool edition always allows 1000.
-double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX, uint8_t axisY,
-                        uint8_t axisRadial);
+double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX, uint8_t axisY, uint8_t axisRadial);
 
 // A motion element of the owner: bound to the motion plug-in, carrying the
 // owner's serial, hidden from the tree and appended to the owner. Null when

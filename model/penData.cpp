@@ -78,7 +78,10 @@ bool sameProcessValues(const penData &a, const penData &b)
            (a.penFlags & ~IGNORED_PEN_FLAGS) == (b.penFlags & ~IGNORED_PEN_FLAGS);
 }
 
-uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>(colour >> shift); }
+uint8_t channel(uint32_t colour, int shift)
+{
+    return static_cast<uint8_t>(colour >> shift);
+}
 
 // The colour of the n-th pen: six fixed colours, then random ones that avoid
 // the middle range of brightness (a sum of red, green and blue strictly
@@ -86,8 +89,8 @@ uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>(colour
 uint32_t colourForPen(int n)
 {
     static const uint32_t fixed[6] = {
-        penColour(229, 0, 0), penColour(229, 0, 229), penColour(0, 0, 229),
-        penColour(0, 229, 229), penColour(0, 176, 0), penColour(229, 176, 0),
+        penColour(229, 0, 0),   penColour(229, 0, 229), penColour(0, 0, 229),
+        penColour(0, 229, 229), penColour(0, 176, 0),   penColour(229, 176, 0),
     };
     if (n >= 0 && n < 6)
         return fixed[n];

@@ -18,11 +18,11 @@
 class projectData;
 class wxBitmap;
 
-constexpr uint32_t PEN_FLAG_DEFAULT = 0x1;    // the pen new elements and new pens start from
-constexpr uint32_t PEN_FLAG_OFF_MOVES = 0x2;  // the views draw the pen's jumps (tool-off moves) too
+constexpr uint32_t PEN_FLAG_DEFAULT = 0x1; // the pen new elements and new pens start from
+constexpr uint32_t PEN_FLAG_OFF_MOVES = 0x2; // the views draw the pen's jumps (tool-off moves) too
 
-constexpr size_t PEN_NAME_FIELD_SIZE = 256;   // the whole name field
-constexpr size_t PEN_NAME_TEXT_SIZE = 128;    // the part that holds the UTF-16BE text
+constexpr size_t PEN_NAME_FIELD_SIZE = 256; // the whole name field
+constexpr size_t PEN_NAME_TEXT_SIZE = 128; // the part that holds the UTF-16BE text
 // The characters of a pen name the file keeps: the text's UTF-16 units
 // before the terminator. The name fields take no more.
 constexpr size_t PEN_NAME_MAX_CHARS = PEN_NAME_TEXT_SIZE / 2 - 1;
@@ -34,21 +34,21 @@ constexpr int PEN_CUSTOM_PARAM_COUNT = 5;
 // A tool pen. The words that the laser edition's pen uses for jump and mark
 // speed hold the speeds with the tool off and on, under the same names.
 struct penData {
-    int32_t power;            // percent x 1000
-    int32_t frequency;        // Hz
-    int32_t jumpSpeed;        // um/s, the off speed: moves with the tool off
-    int32_t markSpeed;        // um/s, the on speed: moves with the tool on
-    int32_t toolOffDelay;     // us; may be negative
-    int32_t toolOnDelay;      // us; may be negative
-    int32_t inPolygonDelay;   // us
-    int32_t toolSize;         // 0.1 um (mm x 10000)
-    uint32_t onColour;        // 0x00BBGGRR
-    uint32_t offColour;       // 0x00BBGGRR
-    uint32_t penFlags;        // PEN_FLAG_DEFAULT, PEN_FLAG_OFF_MOVES
-    uint32_t reserved;        // always 0
-    uint8_t penName[PEN_NAME_FIELD_SIZE];  // UTF-16BE text in the first 128 bytes
-    uint32_t penVersion;      // written as 1
-    int32_t customParams[PEN_CUSTOM_PARAM_COUNT];  // in the units that the project names
+    int32_t power; // percent x 1000
+    int32_t frequency; // Hz
+    int32_t jumpSpeed; // um/s, the off speed: moves with the tool off
+    int32_t markSpeed; // um/s, the on speed: moves with the tool on
+    int32_t toolOffDelay; // us; may be negative
+    int32_t toolOnDelay; // us; may be negative
+    int32_t inPolygonDelay; // us
+    int32_t toolSize; // 0.1 um (mm x 10000)
+    uint32_t onColour; // 0x00BBGGRR
+    uint32_t offColour; // 0x00BBGGRR
+    uint32_t penFlags; // PEN_FLAG_DEFAULT, PEN_FLAG_OFF_MOVES
+    uint32_t reserved; // always 0
+    uint8_t penName[PEN_NAME_FIELD_SIZE]; // UTF-16BE text in the first 128 bytes
+    uint32_t penVersion; // written as 1
+    int32_t customParams[PEN_CUSTOM_PARAM_COUNT]; // in the units that the project names
 };
 
 static_assert(offsetof(penData, jumpSpeed) == 8, "pen layout");
@@ -65,41 +65,50 @@ static_assert(offsetof(penData, penVersion) == 304, "pen layout");
 static_assert(offsetof(penData, customParams) == 308, "pen layout");
 static_assert(sizeof(penData) == 328, "a tool pen record is 328 bytes");
 
-inline int32_t penOffDelay(const penData &pen) { return pen.toolOffDelay; }
-inline int32_t penOnDelay(const penData &pen) { return pen.toolOnDelay; }
-inline int32_t penSize(const penData &pen) { return pen.toolSize; }
+inline int32_t penOffDelay(const penData &pen)
+{
+    return pen.toolOffDelay;
+}
+inline int32_t penOnDelay(const penData &pen)
+{
+    return pen.toolOnDelay;
+}
+inline int32_t penSize(const penData &pen)
+{
+    return pen.toolSize;
+}
 
 #else
 
-constexpr uint32_t PEN_FLAG_PILOT = 0x4;      // the pen whose values drive the pilot laser
+constexpr uint32_t PEN_FLAG_PILOT = 0x4; // the pen whose values drive the pilot laser
 
 struct penData {
-    int32_t power;            // percent x 1000
-    int32_t frequency;        // Hz
-    int32_t jumpSpeed;        // um/s
-    int32_t markSpeed;        // um/s
-    int32_t laserOffDelay;    // us
-    int32_t laserOnDelay;     // us
-    int32_t inPolygonDelay;   // us
-    int32_t spotSize;         // 0.1 um
-    uint32_t onColour;        // 0x00BBGGRR
-    uint32_t offColour;       // 0x00BBGGRR
-    uint32_t penFlags;        // PEN_FLAG_...
-    uint32_t reserved;        // always 0
-    uint8_t penName[PEN_NAME_FIELD_SIZE];  // UTF-16BE text in the first 128 bytes
-    uint32_t penVersion;      // written as 1
-    int32_t jumpDelay;        // us
-    int32_t markDelay;        // us
-    int32_t laserExtra1;      // no user interface; carried and sent as they are
+    int32_t power; // percent x 1000
+    int32_t frequency; // Hz
+    int32_t jumpSpeed; // um/s
+    int32_t markSpeed; // um/s
+    int32_t laserOffDelay; // us
+    int32_t laserOnDelay; // us
+    int32_t inPolygonDelay; // us
+    int32_t spotSize; // 0.1 um
+    uint32_t onColour; // 0x00BBGGRR
+    uint32_t offColour; // 0x00BBGGRR
+    uint32_t penFlags; // PEN_FLAG_...
+    uint32_t reserved; // always 0
+    uint8_t penName[PEN_NAME_FIELD_SIZE]; // UTF-16BE text in the first 128 bytes
+    uint32_t penVersion; // written as 1
+    int32_t jumpDelay; // us
+    int32_t markDelay; // us
+    int32_t laserExtra1; // no user interface; carried and sent as they are
     int32_t laserExtra2;
     int32_t laserExtra3;
-    int32_t wobbleAmplitude;  // um
-    int32_t wobbleFrequency;  // mHz
-    int32_t pulseLength;      // us
-    int32_t firstPulse;       // ns
-    int32_t halfPeriod;       // us
-    int32_t standbyPulseWidth;  // ns
-    int32_t standbyFrequency;   // Hz
+    int32_t wobbleAmplitude; // um
+    int32_t wobbleFrequency; // mHz
+    int32_t pulseLength; // us
+    int32_t firstPulse; // ns
+    int32_t halfPeriod; // us
+    int32_t standbyPulseWidth; // ns
+    int32_t standbyFrequency; // Hz
     int32_t waveform;
 };
 
@@ -125,9 +134,18 @@ static_assert(offsetof(penData, standbyFrequency) == 0x160, "pen layout");
 static_assert(offsetof(penData, waveform) == 0x164, "pen layout");
 static_assert(sizeof(penData) == 360, "a pen record is 360 bytes");
 
-inline int32_t penOffDelay(const penData &pen) { return pen.laserOffDelay; }
-inline int32_t penOnDelay(const penData &pen) { return pen.laserOnDelay; }
-inline int32_t penSize(const penData &pen) { return pen.spotSize; }
+inline int32_t penOffDelay(const penData &pen)
+{
+    return pen.laserOffDelay;
+}
+inline int32_t penOnDelay(const penData &pen)
+{
+    return pen.laserOnDelay;
+}
+inline int32_t penSize(const penData &pen)
+{
+    return pen.spotSize;
+}
 
 #endif // QV_EDITION_TOOL
 

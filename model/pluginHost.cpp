@@ -250,8 +250,7 @@ int pluginHost::clonePluginState(entityBase *source, entityBase *copy)
         reportPluginResult(result, name);
         return result;
     }
-    result = handOverData(library, copy, bytes.empty() ? nullptr : bytes.data(),
-                          static_cast<uint32_t>(bytes.size()));
+    result = handOverData(library, copy, bytes.empty() ? nullptr : bytes.data(), static_cast<uint32_t>(bytes.size()));
     library->hidePage();
     if (result != RESULT_OK) {
         reportPluginResult(result, name);

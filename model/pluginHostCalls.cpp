@@ -10,15 +10,30 @@
 
 namespace {
 
-uint32_t hostElementId(const entityBase *element) { return element ? element->serial : 0; }
+uint32_t hostElementId(const entityBase *element)
+{
+    return element ? element->serial : 0;
+}
 
-uint32_t hostElementType(const entityBase *element) { return element ? element->type : ENTITY_TYPE_PLAIN; }
+uint32_t hostElementType(const entityBase *element)
+{
+    return element ? element->type : ENTITY_TYPE_PLAIN;
+}
 
-entityBase *hostElementParent(const entityBase *element) { return element ? element->parent : nullptr; }
+entityBase *hostElementParent(const entityBase *element)
+{
+    return element ? element->parent : nullptr;
+}
 
-projectData *hostElementProject(const entityBase *element) { return element ? element->project : nullptr; }
+projectData *hostElementProject(const entityBase *element)
+{
+    return element ? element->project : nullptr;
+}
 
-wxWindow *hostElementPage(const entityBase *element) { return element ? element->page : nullptr; }
+wxWindow *hostElementPage(const entityBase *element)
+{
+    return element ? element->page : nullptr;
+}
 
 uint32_t hostElementChildren(const entityBase *group, entityBase **children, uint32_t capacity)
 {
@@ -128,4 +143,7 @@ const vadoHostCalls hostCallTable = {
 
 } // namespace
 
-const vadoHostCalls *pluginHostCalls() { return &hostCallTable; }
+const vadoHostCalls *pluginHostCalls()
+{
+    return &hostCallTable;
+}

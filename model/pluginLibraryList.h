@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-template <class Library>
-class pluginLibraryList {
+template <class Library> class pluginLibraryList {
 public:
     pluginLibraryList() = default;
     // Deletes the libraries in list order.
@@ -38,8 +37,8 @@ public:
         return cursor < libs.size() ? libs[cursor] : nullptr;
     }
 
-    std::vector<Library *> libs;  // owned, list order
+    std::vector<Library *> libs; // owned, list order
 
 private:
-    size_t cursor = 0;  // getLib's position
+    size_t cursor = 0; // getLib's position
 };

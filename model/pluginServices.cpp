@@ -4,30 +4,63 @@
 
 pluginServices::~pluginServices() = default;
 
-int pluginServices::bindPlugin(entityBase *, const wxString &) { return RESULT_NOT_FOUND; }
-const entityDescriptor *pluginServices::libraryDescriptor(const vadoExternalIOLib *) { return nullptr; }
+int pluginServices::bindPlugin(entityBase *, const wxString &)
+{
+    return RESULT_NOT_FOUND;
+}
+const entityDescriptor *pluginServices::libraryDescriptor(const vadoExternalIOLib *)
+{
+    return nullptr;
+}
 void pluginServices::select(entityBase *, int) {}
 void pluginServices::recalculate(entityBase *) {}
 void pluginServices::getCharOutput(entityBase *, wxString *) {}
-bool pluginServices::exportsSetCharInput(const entityBase *) { return false; }
+bool pluginServices::exportsSetCharInput(const entityBase *)
+{
+    return false;
+}
 void pluginServices::setCharInput(entityBase *, wxString *) {}
 void pluginServices::deleteInstance(entityBase *) {}
-int pluginServices::clonePluginState(entityBase *, entityBase *) { return RESULT_NOT_FOUND; }
+int pluginServices::clonePluginState(entityBase *, entityBase *)
+{
+    return RESULT_NOT_FOUND;
+}
 const void *pluginServices::getSaveData(entityBase *, uint32_t *length)
 {
     if (length)
         *length = 0;
     return nullptr;
 }
-int pluginServices::setLoadedData(entityBase *, const void *, uint32_t) { return RESULT_NOT_FOUND; }
-wxString pluginServices::libraryPath(const vadoExternalIOLib *) { return wxString(); }
-int pluginServices::setMotionParameters(entityBase *, const motionParams &) { return RESULT_NOT_FOUND; }
+int pluginServices::setLoadedData(entityBase *, const void *, uint32_t)
+{
+    return RESULT_NOT_FOUND;
+}
+wxString pluginServices::libraryPath(const vadoExternalIOLib *)
+{
+    return wxString();
+}
+int pluginServices::setMotionParameters(entityBase *, const motionParams &)
+{
+    return RESULT_NOT_FOUND;
+}
 void pluginServices::triggerInput(entityBase *, int) {}
-bool pluginServices::exportsTriggerInput(const entityBase *) { return false; }
-bool pluginServices::exportsBinData(const entityBase *) { return false; }
-int pluginServices::getBinValue(entityBase *, uint32_t *, void **) { return RESULT_NOT_FOUND; }
+bool pluginServices::exportsTriggerInput(const entityBase *)
+{
+    return false;
+}
+bool pluginServices::exportsBinData(const entityBase *)
+{
+    return false;
+}
+int pluginServices::getBinValue(entityBase *, uint32_t *, void **)
+{
+    return RESULT_NOT_FOUND;
+}
 void pluginServices::releaseBinData(entityBase *, uint32_t) {}
-bool pluginServices::continuousStream(entityBase *) { return false; }
+bool pluginServices::continuousStream(entityBase *)
+{
+    return false;
+}
 void pluginServices::doInteraction(entityBase *, int) {}
 void pluginServices::finishInteraction(entityBase *, int) {}
 void pluginServices::notifyDeviceConfig(projectData *, const deviceConfigInfo &, int) {}
@@ -35,8 +68,14 @@ void pluginServices::notifyDeviceConfig(projectData *, const deviceConfigInfo &,
 namespace {
 pluginServices noPlugins;
 pluginServices *installedPlugins = &noPlugins;
+} // namespace
+
+pluginServices &plugins()
+{
+    return *installedPlugins;
 }
 
-pluginServices &plugins() { return *installedPlugins; }
-
-void setPluginServices(pluginServices *services) { installedPlugins = services ? services : &noPlugins; }
+void setPluginServices(pluginServices *services)
+{
+    installedPlugins = services ? services : &noPlugins;
+}

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-double strokeStartScore(const geometryPoint &current, const geometryPoint &reference,
-                        const geometryPoint &p, bool use3D)
+double strokeStartScore(const geometryPoint &current, const geometryPoint &reference, const geometryPoint &p,
+                        bool use3D)
 {
     const double dx = p.x - current.x, dy = p.y - current.y, dz = use3D ? p.z - current.z : 0.0;
     const double rx = p.x - reference.x, ry = p.y - reference.y, rz = use3D ? p.z - reference.z : 0.0;
@@ -25,8 +25,7 @@ namespace {
 class startTree {
 public:
     startTree(const geometryPoint *points, const std::vector<uint32_t> &starts, bool use3D)
-        : points_(points), starts_(starts), dims_(use3D ? 3 : 2), alive_(starts.size(), 1),
-          leafOf_(starts.size(), 0)
+        : points_(points), starts_(starts), dims_(use3D ? 3 : 2), alive_(starts.size(), 1), leafOf_(starts.size(), 0)
     {
         order_.resize(starts.size());
         for (uint32_t k = 0; k < order_.size(); ++k)
@@ -180,7 +179,7 @@ private:
     std::vector<int> stack_;
 };
 
-}  // namespace
+} // namespace
 
 bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out)
 {
@@ -225,7 +224,7 @@ uint32_t deleteSelectedPoints(geometryPoint *points, uint32_t count, const std::
     const unsigned char carried = VADO_PT_JUMP | VADO_PT_CONTOUR_END;
     auto removed = [&](uint32_t i) { return i < remove.size() && remove[i]; };
     std::vector<bool> drop(count, false);
-    std::vector<bool> hadLines(count, false);  // per point: its stroke had more than one point
+    std::vector<bool> hadLines(count, false); // per point: its stroke had more than one point
     for (uint32_t i = 0, s = 0; i < count; ++i) {
         if (i + 1 == count || (points[i].flags & VADO_PT_JUMP)) {
             for (uint32_t j = s; j <= i; ++j)
@@ -252,7 +251,7 @@ uint32_t deleteSelectedPoints(geometryPoint *points, uint32_t count, const std::
         }
     }
     uint32_t w = 0;
-    uint32_t strokeBegin = 0;  // in output indices
+    uint32_t strokeBegin = 0; // in output indices
     bool strokeHadLines = false;
     for (uint32_t i = 0; i < count; ++i) {
         if (drop[i])
@@ -294,8 +293,8 @@ long extrudeCopyCount(double distance, double length, long maxCopies)
     return static_cast<long>(n);
 }
 
-int extrudePoints(geometryPoint *&points, uint32_t &count, double distance, double length,
-                  unsigned char axis, unsigned char direction)
+int extrudePoints(geometryPoint *&points, uint32_t &count, double distance, double length, unsigned char axis,
+                  unsigned char direction)
 {
     if (count == 0 || !points)
         return 0;
@@ -318,8 +317,8 @@ int extrudePoints(geometryPoint *&points, uint32_t &count, double distance, doub
         const double off = step * static_cast<double>(k);
         // Appending from the array's own first n points is allowed, so no
         // working copy is needed.
-        geometryPoint *next = vado_geom_append(work, grown, work, n, axis == 1 ? off : 0.0, axis == 2 ? off : 0.0,
-                                               axis == 3 ? off : 0.0);
+        geometryPoint *next =
+            vado_geom_append(work, grown, work, n, axis == 1 ? off : 0.0, axis == 2 ? off : 0.0, axis == 3 ? off : 0.0);
         if (!next) {
             // Keep the outline: the element never ends without points.
             geometryPoint *shrunk = vado_geom_realloc(work, n);

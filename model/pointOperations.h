@@ -14,8 +14,8 @@
 // it plus 0.05 times its distance to the fixed reference corner, so that of
 // two starts equally near the current position the one nearer the corner
 // wins. x and y only unless use3D.
-double strokeStartScore(const geometryPoint &current, const geometryPoint &reference,
-                        const geometryPoint &p, bool use3D);
+double strokeStartScore(const geometryPoint &current, const geometryPoint &reference, const geometryPoint &p,
+                        bool use3D);
 
 // Reorders the strokes of points (count entries) for short travel: from the
 // top-left corner of their bounding box (smallest x, largest y, largest z)
@@ -24,8 +24,7 @@ double strokeStartScore(const geometryPoint &current, const geometryPoint &refer
 // point is copied exactly once. A k-d tree of the starts keeps the search near the
 // current position, and its result is identical to the scan of every start
 // on every step. Returns false (out untouched) when memory runs out.
-bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D,
-                         std::vector<geometryPoint> &out);
+bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out);
 
 // Removes the points whose entry in remove is true, walking back to front.
 // The jump and contour-set-end bits of a removed point move onto the
@@ -51,5 +50,5 @@ constexpr long EXTRUDE_MAX_COPIES = 10000;
 // Results: 0; 0x1002 out of memory or too many points (the element keeps
 // its outline); 0x1FFF axis other than 1..3 or too many copies (outline kept,
 // with its contour-set end). points is a libvado array and may be replaced.
-int extrudePoints(geometryPoint *&points, uint32_t &count, double distance, double length,
-                  unsigned char axis, unsigned char direction);
+int extrudePoints(geometryPoint *&points, uint32_t &count, double distance, double length, unsigned char axis,
+                  unsigned char direction);

@@ -18,19 +18,16 @@ namespace pointerTableDetail {
 struct noValue {};
 
 // The slots of both tables: a key and, unless the table is a set, its value.
-template <typename Value>
-struct slot {
+template <typename Value> struct slot {
     const void *key = nullptr;
     Value value{};
 };
 
-template <>
-struct slot<noValue> {
+template <> struct slot<noValue> {
     const void *key = nullptr;
 };
 
-template <typename Value>
-class table {
+template <typename Value> class table {
 public:
     // Room for this many entries without growing.
     void reserve(size_t expected)
@@ -108,8 +105,7 @@ public:
     pointerSet() = default;
     explicit pointerSet(size_t expected) { reserve(expected); }
 
-    template <typename Iterator>
-    pointerSet(Iterator first, Iterator last)
+    template <typename Iterator> pointerSet(Iterator first, Iterator last)
     {
         reserve(static_cast<size_t>(std::distance(first, last)));
         for (; first != last; ++first)
@@ -126,8 +122,7 @@ public:
     }
 };
 
-template <typename Value>
-class pointerMap : public pointerTableDetail::table<Value> {
+template <typename Value> class pointerMap : public pointerTableDetail::table<Value> {
 public:
     pointerMap() = default;
     explicit pointerMap(size_t expected) { this->reserve(expected); }
@@ -148,10 +143,7 @@ public:
         const auto *at = pointerTableDetail::table<Value>::find(p);
         return at && at->key ? &at->value : nullptr;
     }
-    Value *find(const void *p)
-    {
-        return const_cast<Value *>(static_cast<const pointerMap *>(this)->find(p));
-    }
+    Value *find(const void *p) { return const_cast<Value *>(static_cast<const pointerMap *>(this)->find(p)); }
 
     bool contains(const void *p) const { return find(p) != nullptr; }
 };

@@ -35,7 +35,10 @@ wxString programFolder()
     return own;
 }
 
-void setProgramFolder(const wxString &folder) { chosenFolder() = folder; }
+void setProgramFolder(const wxString &folder)
+{
+    chosenFolder() = folder;
+}
 
 wxString programFile(const wxString &name)
 {

@@ -126,7 +126,10 @@ void setProjectDefaults(projectData *project)
 
 #else
 
-storedConfigBlock::~storedConfigBlock() { clear(); }
+storedConfigBlock::~storedConfigBlock()
+{
+    clear();
+}
 
 bool storedConfigBlock::assign(const void *bytes, uint32_t byteCount)
 {
@@ -152,7 +155,10 @@ void storedConfigBlock::clear()
     length = 0;
 }
 
-void setUserDefaultsReader(userDefaultsReader reader) { installedReader = reader; }
+void setUserDefaultsReader(userDefaultsReader reader)
+{
+    installedReader = reader;
+}
 
 void setDefaultPenLimits(projectRecord &record)
 {

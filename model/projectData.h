@@ -36,10 +36,10 @@ constexpr size_t PROJECT_RECORD_SIZE = 924;
 // project defines. Each text is UTF-16BE ended by a zero unit within the
 // text part of its field; the bytes behind the zero unit carry no meaning.
 constexpr int CUSTOM_PARAM_COUNT = 5;
-constexpr size_t CUSTOM_NAME_FIELD_SIZE = 132;  // the last 4 bytes are always 0 in a file
-constexpr size_t CUSTOM_NAME_TEXT_SIZE = 64;    // at most 31 characters and the zero unit
-constexpr size_t CUSTOM_UNIT_FIELD_SIZE = 36;   // the last 4 bytes are always 0 in a file
-constexpr size_t CUSTOM_UNIT_TEXT_SIZE = 16;    // at most 7 characters and the zero unit
+constexpr size_t CUSTOM_NAME_FIELD_SIZE = 132; // the last 4 bytes are always 0 in a file
+constexpr size_t CUSTOM_NAME_TEXT_SIZE = 64; // at most 31 characters and the zero unit
+constexpr size_t CUSTOM_UNIT_FIELD_SIZE = 36; // the last 4 bytes are always 0 in a file
+constexpr size_t CUSTOM_UNIT_TEXT_SIZE = 16; // at most 7 characters and the zero unit
 
 // The persistent settings of the tool edition, in host byte order. Lengths
 // in micrometres; colours 0x00BBGGRR. The working area is a square: its side
@@ -48,18 +48,18 @@ constexpr size_t CUSTOM_UNIT_TEXT_SIZE = 16;    // at most 7 characters and the 
 // second extent that the file carries (written as the side); the split and
 // move group pages take it as the upper limit of their y distances.
 struct projectRecord {
-    uint32_t version;            // 2 when written; what was read after a load; 0 after the defaults
+    uint32_t version; // 2 when written; what was read after a load; 0 after the defaults
     uint32_t reserved04;
-    int32_t workingAreaWidth;    // the side of the square working area
-    int32_t workingAreaHeight;   // the second extent (y)
-    int32_t workingAreaLeft;     // x of the upper-left corner
-    int32_t workingAreaTop;      // y of the upper-left corner
+    int32_t workingAreaWidth; // the side of the square working area
+    int32_t workingAreaHeight; // the second extent (y)
+    int32_t workingAreaLeft; // x of the upper-left corner
+    int32_t workingAreaTop; // y of the upper-left corner
     int32_t gridX;
     int32_t gridY;
-    uint32_t backgroundColour;   // pen off-colours are derived from it
+    uint32_t backgroundColour; // pen off-colours are derived from it
     uint32_t borderColour;
-    uint32_t projectFlags;       // PROJECT_FLAG_SNAP_TO_GRID; other bits 0
-    int32_t windowX;             // pixels, main window position and size
+    uint32_t projectFlags; // PROJECT_FLAG_SNAP_TO_GRID; other bits 0
+    int32_t windowX; // pixels, main window position and size
     int32_t windowY;
     int32_t windowWidth;
     int32_t windowHeight;
@@ -97,52 +97,52 @@ void setProjectDefaults(projectData *project);
 #else
 
 constexpr size_t PROJECT_RECORD_SIZE = 608;
-constexpr size_t DEVICE_PATH_FIELD_SIZE = 150;  // UTF-16BE, zero-terminated
+constexpr size_t DEVICE_PATH_FIELD_SIZE = 150; // UTF-16BE, zero-terminated
 
-constexpr uint32_t PROJECT_FLAG_LOG_FREQUENCY = 0x2;   // logarithmic pen-frequency slider
-constexpr uint32_t PROJECT_FLAG_LOG_MARK_SPEED = 0x4;  // logarithmic mark-speed slider
-constexpr uint32_t PROJECT_FLAG_LOG_JUMP_SPEED = 0x8;  // logarithmic jump-speed slider
+constexpr uint32_t PROJECT_FLAG_LOG_FREQUENCY = 0x2; // logarithmic pen-frequency slider
+constexpr uint32_t PROJECT_FLAG_LOG_MARK_SPEED = 0x4; // logarithmic mark-speed slider
+constexpr uint32_t PROJECT_FLAG_LOG_JUMP_SPEED = 0x8; // logarithmic jump-speed slider
 
 // The persistent settings, in host byte order. Lengths in micrometres unless
 // said otherwise; colours 0x00BBGGRR.
 struct projectRecord {
-    uint32_t version;            // 2 when written; what was read after a load; 0 after the defaults
+    uint32_t version; // 2 when written; what was read after a load; 0 after the defaults
     uint32_t reserved04;
     int32_t workingAreaWidth;
     int32_t workingAreaHeight;
     int32_t reserved10;
-    int32_t workingAreaLeft;     // x of the upper-left corner
-    int32_t workingAreaTop;      // y of the upper-left corner; the area spans top - height .. top
+    int32_t workingAreaLeft; // x of the upper-left corner
+    int32_t workingAreaTop; // y of the upper-left corner; the area spans top - height .. top
     int32_t reserved1C;
     int32_t gridX;
     int32_t gridY;
     int32_t reserved28;
-    uint32_t backgroundColour;   // pen off-colours are derived from it
+    uint32_t backgroundColour; // pen off-colours are derived from it
     uint32_t borderColour;
-    uint32_t projectFlags;       // PROJECT_FLAG_...
-    int32_t windowX;             // pixels, main window position and size
+    uint32_t projectFlags; // PROJECT_FLAG_...
+    int32_t windowX; // pixels, main window position and size
     int32_t windowY;
     int32_t windowWidth;
     int32_t windowHeight;
     vado_dot_settings customDot; // the custom-dot settings block that libvado reads
-    uint8_t scannerCardPath[DEVICE_PATH_FIELD_SIZE];        // IO plug-in paths; empty = none
+    uint8_t scannerCardPath[DEVICE_PATH_FIELD_SIZE]; // IO plug-in paths; empty = none
     uint8_t motionController1Path[DEVICE_PATH_FIELD_SIZE];
     uint8_t motionController2Path[DEVICE_PATH_FIELD_SIZE];
     uint8_t reserved222[2];
-    uint32_t pilotPort;          // output port id of the pilot laser; 0 = none
-    int32_t pilotBit;            // bit on that port; -1 = none
-    uint32_t pilotInvert;        // 1 = inverted logic
-    int32_t pilotFactorX;        // correction factor x 1,000,000
+    uint32_t pilotPort; // output port id of the pilot laser; 0 = none
+    int32_t pilotBit; // bit on that port; -1 = none
+    uint32_t pilotInvert; // 1 = inverted logic
+    int32_t pilotFactorX; // correction factor x 1,000,000
     int32_t pilotFactorY;
-    int32_t pilotOffsetX;        // correction offset
+    int32_t pilotOffsetX; // correction offset
     int32_t pilotOffsetY;
-    int32_t frequencyMin;        // Hz, limits of pen frequencies
+    int32_t frequencyMin; // Hz, limits of pen frequencies
     int32_t frequencyMax;
-    int32_t spareMin;            // kept and saved, used by no operation
+    int32_t spareMin; // kept and saved, used by no operation
     int32_t spareMax;
-    int32_t jumpSpeedMin;        // mm/s, limits of pen jump speeds
+    int32_t jumpSpeedMin; // mm/s, limits of pen jump speeds
     int32_t jumpSpeedMax;
-    int32_t markSpeedMin;        // mm/s, limits of pen mark speeds
+    int32_t markSpeedMin; // mm/s, limits of pen mark speeds
     int32_t markSpeedMax;
 };
 
@@ -225,8 +225,8 @@ public:
     projectData(const projectData &) = delete;
     projectData &operator=(const projectData &) = delete;
 
-    entityGroup *rootGroup;         // owns every element of the project
-    std::vector<penData *> pens;    // owned; an element refers to a pen by its address
+    entityGroup *rootGroup; // owns every element of the project
+    std::vector<penData *> pens; // owned; an element refers to a pen by its address
     // The project flags (GUI thread only; never stored). projectSaved:
     // unchanged since it was last loaded or saved; projectEmpty: holds no
     // elements worth keeping. Both are set at start. Saving and a

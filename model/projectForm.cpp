@@ -26,21 +26,39 @@ bool isRecordWord(size_t offset)
     return offset < 0x048 || (offset >= 0x04C && offset < 0x060) || (offset >= 0x224 && offset < 0x260);
 }
 
-bool isPenWord(size_t offset) { return offset <= 0x028 || (offset >= 0x130 && offset < PEN_RECORD_SIZE); }
+bool isPenWord(size_t offset)
+{
+    return offset <= 0x028 || (offset >= 0x130 && offset < PEN_RECORD_SIZE);
+}
 
 } // namespace
 
 namespace projectForm {
 
-const char *formType() { return "QUOR"; }
+const char *formType()
+{
+    return "QUOR";
+}
 
-std::string annotation() { return "Quorvex"; }
+std::string annotation()
+{
+    return "Quorvex";
+}
 
-const char *wrongFormMessage() { return "No valid ZIZER project file!"; }
+const char *wrongFormMessage()
+{
+    return "No valid ZIZER project file!";
+}
 
-const char *penChunkId() { return "LPEN"; }
+const char *penChunkId()
+{
+    return "LPEN";
+}
 
-uint32_t flagsClearedOnMerge() { return PEN_FLAG_DEFAULT | PEN_FLAG_PILOT; }
+uint32_t flagsClearedOnMerge()
+{
+    return PEN_FLAG_DEFAULT | PEN_FLAG_PILOT;
+}
 
 void encodeProjectRecord(const projectRecord &record, uint8_t *out)
 {

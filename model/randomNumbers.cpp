@@ -10,4 +10,7 @@ int randomNumber()
     return static_cast<int>((state / 65536u) % 32768u);
 }
 
-void seedRandomNumbers(uint32_t seed) { state = seed; }
+void seedRandomNumbers(uint32_t seed)
+{
+    state = seed;
+}

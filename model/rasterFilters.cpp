@@ -74,7 +74,7 @@ void adjustImageColours(unsigned char *dst, const unsigned char *src, int width,
 
 uint8_t nearestPaletteColour(const uint8_t colour[3], rasterPalette palette)
 {
-    int best = 195076;  // one more than the largest possible distance
+    int best = 195076; // one more than the largest possible distance
     uint8_t index = 0;
     const int count = palette.count < 2 ? palette.count : 2;
     for (int i = 0; i < count; ++i) {
@@ -97,8 +97,8 @@ namespace {
 // toward minus infinity, and the clamp of a channel plus a share
 // (-128..367) to 0..255.
 struct diffusionTables {
-    int16_t share[4][511];  // weights 7, 3, 5, 1; index error + 255
-    uint8_t clamp[768];     // index value + 256
+    int16_t share[4][511]; // weights 7, 3, 5, 1; index error + 255
+    uint8_t clamp[768]; // index value + 256
     diffusionTables()
     {
         const int weights[4] = {7, 3, 5, 1};

@@ -9,9 +9,18 @@ namespace {
 
 constexpr char32_t replacementChar = 0xFFFD;
 
-bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isHighSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // Appends one code point to a wide string, as a surrogate pair where
 // wchar_t holds UTF-16 units.
@@ -34,8 +43,7 @@ void appendCodePoint(std::wstring &out, char32_t c)
 // but UTF-16 where wchar_t is 16 bits, so a surrogate pair is joined in both
 // cases; a lone surrogate or a value outside Unicode comes out as U+FFFD with
 // `replaced` set. `step(codePoint, replaced)` returns false to stop.
-template <typename Step>
-void forEachCodePoint(const wxString &text, Step step)
+template <typename Step> void forEachCodePoint(const wxString &text, Step step)
 {
     const wxString::const_iterator end = text.end();
     for (wxString::const_iterator it = text.begin(); it != end; ++it) {
@@ -118,7 +126,10 @@ size_t encodeUtf8(char32_t c, unsigned char out[4])
     return 4;
 }
 
-bool inRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+bool inRange(unsigned char b, unsigned char lo, unsigned char hi)
+{
+    return b >= lo && b <= hi;
+}
 
 } // namespace
 
@@ -128,9 +139,7 @@ wxString utf16beToString(const void *field, size_t size)
         return wxString();
     const unsigned char *bytes = static_cast<const unsigned char *>(field);
     const size_t units = size / 2;
-    auto unitAt = [bytes](size_t i) -> char32_t {
-        return static_cast<char32_t>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
-    };
+    auto unitAt = [bytes](size_t i) -> char32_t { return static_cast<char32_t>(bytes[2 * i]) << 8 | bytes[2 * i + 1]; };
 
     size_t end = 0;
     while (end < units && unitAt(end) != 0)

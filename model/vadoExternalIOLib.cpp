@@ -35,8 +35,7 @@ int nextPluginToolId = 4999;
 
 namespace {
 
-template <typename T>
-T resolve(tova_dlib handle, const char *name)
+template <typename T> T resolve(tova_dlib handle, const char *name)
 {
     return reinterpret_cast<T>(tova_dlib_get_symbol(handle, name));
 }
@@ -44,14 +43,14 @@ T resolve(tova_dlib handle, const char *name)
 } // namespace
 
 vadoExternalIOLib::vadoExternalIOLib(const wxString &libraryPath, int libraryKind, projectData *projectRecord)
-    : panel(nullptr), valid(false), handle(nullptr), path(libraryPath), descriptor(0), toolId(0),
-      kind(libraryKind), vado_get_ui_parameters(nullptr), vado_create_instance(nullptr),
-      vado_delete_instance(nullptr), vado_mouse_event(nullptr), vado_select(nullptr), vado_get_save_data(nullptr),
-      vado_set_parameters(nullptr), vado_set_loaded_data(nullptr), vado_recalculate(nullptr),
-      vado_set_refresh_callback(nullptr), vado_trigger_input(nullptr), vado_get_char_output(nullptr),
-      vado_set_char_input(nullptr), vado_set_tova_char_input(nullptr), vado_get_bin_value(nullptr),
-      vado_release_bin_data(nullptr), vado_set_config_info(nullptr), vado_do_interaction(nullptr),
-      vado_finish_interaction(nullptr), vado_continuous_stream(nullptr), project(projectRecord), pageInserted(false)
+    : panel(nullptr), valid(false), handle(nullptr), path(libraryPath), descriptor(0), toolId(0), kind(libraryKind),
+      vado_get_ui_parameters(nullptr), vado_create_instance(nullptr), vado_delete_instance(nullptr),
+      vado_mouse_event(nullptr), vado_select(nullptr), vado_get_save_data(nullptr), vado_set_parameters(nullptr),
+      vado_set_loaded_data(nullptr), vado_recalculate(nullptr), vado_set_refresh_callback(nullptr),
+      vado_trigger_input(nullptr), vado_get_char_output(nullptr), vado_set_char_input(nullptr),
+      vado_set_tova_char_input(nullptr), vado_get_bin_value(nullptr), vado_release_bin_data(nullptr),
+      vado_set_config_info(nullptr), vado_do_interaction(nullptr), vado_finish_interaction(nullptr),
+      vado_continuous_stream(nullptr), project(projectRecord), pageInserted(false)
 {
     load();
 }
@@ -102,9 +101,8 @@ void vadoExternalIOLib::load()
     // gets them first; one that cannot work with them is refused as
     // incompatible before anything else of it runs.
     const auto refuseIncompatible = [this] {
-        host().showWarning(
-            path + ":\n" +
-            host().translate("Incompatible program component found, installation seems to be corrupt!"));
+        host().showWarning(path + ":\n" +
+                           host().translate("Incompatible program component found, installation seems to be corrupt!"));
     };
     const auto setHostCalls = resolve<vado_set_host_calls_fn>(handle, "vado_set_host_calls");
     if (setHostCalls && setHostCalls(pluginHostCalls()) != 0) {
@@ -119,8 +117,8 @@ void vadoExternalIOLib::load()
     wxString *const ownName = descriptor.name;
     wxString *const ownHelp = descriptor.helpText;
     const int accepted = vado_get_ui_parameters(&descriptor, getHostCapabilities(project));
-    const bool compatible = descriptor.name == ownName && descriptor.helpText == ownHelp &&
-                            descriptor.version == 1 && descriptor.owned == 0;
+    const bool compatible = descriptor.name == ownName && descriptor.helpText == ownHelp && descriptor.version == 1 &&
+                            descriptor.owned == 0;
     descriptor.name = ownName;
     descriptor.helpText = ownHelp;
     if (accepted != 0)
@@ -154,8 +152,7 @@ wxToolBarToolBase *vadoExternalIOLib::addCheckTool(wxToolBar *toolbar)
     const wxBitmap image = descriptor.toolbarImage ? *descriptor.toolbarImage : wxNullBitmap;
     return toolbar->AddTool(toolId, host().translate(descriptor.name ? *descriptor.name : wxString()), image,
                             wxNullBitmap, wxITEM_CHECK,
-                            host().translate(descriptor.helpText ? *descriptor.helpText : wxString()),
-                            wxEmptyString);
+                            host().translate(descriptor.helpText ? *descriptor.helpText : wxString()), wxEmptyString);
 }
 
 wxToolBarToolBase *vadoExternalIOLib::addTool(wxToolBar *toolbar)
@@ -165,8 +162,7 @@ wxToolBarToolBase *vadoExternalIOLib::addTool(wxToolBar *toolbar)
     const wxBitmap image = descriptor.toolbarImage ? *descriptor.toolbarImage : wxNullBitmap;
     return toolbar->AddTool(toolId, host().translate(descriptor.name ? *descriptor.name : wxString()), image,
                             wxNullBitmap, wxITEM_NORMAL,
-                            host().translate(descriptor.helpText ? *descriptor.helpText : wxString()),
-                            wxEmptyString);
+                            host().translate(descriptor.helpText ? *descriptor.helpText : wxString()), wxEmptyString);
 }
 
 wxWindow *vadoExternalIOLib::ensurePanel()
@@ -243,8 +239,7 @@ entityBase *vadoExternalIOLib::createElement(entityBase *parent, projectData *pr
 
     // Attachments need an owner that keeps attachments; a data input needs a
     // primary element. Anything else would leave the element nowhere.
-    const bool ownerHasAttachments =
-        owner && (owner->type == ENTITY_TYPE_PRIMARY || isGroupElement(owner));
+    const bool ownerHasAttachments = owner && (owner->type == ENTITY_TYPE_PRIMARY || isGroupElement(owner));
     if ((kind == PLUGIN_KIND_ADDITIONAL || kind == PLUGIN_KIND_POSTPROC) && !ownerHasAttachments)
         return nullptr;
     if (kind == PLUGIN_KIND_INPUT && (!owner || owner->type != ENTITY_TYPE_PRIMARY))

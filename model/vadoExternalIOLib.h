@@ -31,19 +31,10 @@ class wxToolBarToolBase;
 class wxWindow;
 class wxWindowDestroyEvent;
 
-enum : int {
-    PLUGIN_KIND_PRIMARY = 1,
-    PLUGIN_KIND_ADDITIONAL = 2,
-    PLUGIN_KIND_POSTPROC = 3,
-    PLUGIN_KIND_INPUT = 5
-};
+enum : int { PLUGIN_KIND_PRIMARY = 1, PLUGIN_KIND_ADDITIONAL = 2, PLUGIN_KIND_POSTPROC = 3, PLUGIN_KIND_INPUT = 5 };
 
 // Canvas views as forwardMouseEvent receives them.
-enum : int {
-    PLUGIN_VIEW_TOP = 1,
-    PLUGIN_VIEW_RIGHT = 2,
-    PLUGIN_VIEW_FRONT = 4
-};
+enum : int { PLUGIN_VIEW_TOP = 1, PLUGIN_VIEW_RIGHT = 2, PLUGIN_VIEW_FRONT = 4 };
 
 class vadoExternalIOLib : public wxObject {
 public:
@@ -79,8 +70,7 @@ public:
     // element, 0x1FFF abandons it, anything else continues. An error result
     // of the plug-in is shown (a cancel is not) and becomes 0x1FFF; a library
     // without vado_mouse_event abandons at once.
-    uint32_t forwardMouseEvent(entityBase *element, const wxMouseEvent &event, double x, double y, double z,
-                               int view);
+    uint32_t forwardMouseEvent(entityBase *element, const wxMouseEvent &event, double x, double y, double z, int view);
     // The mask of vado_mouse_event for a mouse event in a view.
     static uint32_t mouseMask(const wxMouseEvent &event, int view);
     // forwardMouseEvent with the mask already built.
@@ -98,11 +88,11 @@ public:
     // keepPageShown.
     void hidePage();
 
-    wxWindow *panel;   // the parameter panel shared by the library's elements; null until first needed
-    bool valid;        // loaded, entry points resolved, accepted by vado_get_ui_parameters
+    wxWindow *panel; // the parameter panel shared by the library's elements; null until first needed
+    bool valid; // loaded, entry points resolved, accepted by vado_get_ui_parameters
     tova_dlib handle;
-    wxString path;     // folder, "/", file name: the key under which elements name the library
-    entityDescriptor descriptor;  // filled by the plug-in; not owned by any element
+    wxString path; // folder, "/", file name: the key under which elements name the library
+    entityDescriptor descriptor; // filled by the plug-in; not owned by any element
     int toolId;
     int kind;
 

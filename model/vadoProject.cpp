@@ -6,12 +6,12 @@
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
-#include "model/entityScannerBitmap.h"
 #include "model/entityInput.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
-#include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -56,7 +56,7 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     if (!pen)
         return false;
     uint8_t raw[sizeof(penData)] = {};
-    in.readSome(raw, sizeof(raw));  // a short record keeps zeros
+    in.readSome(raw, sizeof(raw)); // a short record keeps zeros
     projectForm::decodePen(raw, *pen);
     // Merged pens join as ordinary pens: the current default (and pilot)
     // pens stay.
@@ -313,7 +313,7 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
 {
     if (!project)
         return RESULT_INVALID_DATA;
-    wxLogNull quiet;  // failures are reported below, once
+    wxLogNull quiet; // failures are reported below, once
     int result = RESULT_OK;
     wxString failedName = fileName;
     // Beside the target, replacing it only when all was written; a link is
@@ -467,8 +467,7 @@ void vadoProject::drop(entityBase *element)
     ++dropped;
 }
 
-bool vadoProject::readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project,
-                                   entityGroup *group)
+bool vadoProject::readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group)
 {
     if (!group)
         return false;
@@ -636,7 +635,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
             continue;
         if (sub.is("DATA")) {
             if (group)
-                continue;  // one record per group
+                continue; // one record per group
             entityGroup *made = kind->make(project, parent);
             if (!made) {
                 ++dropped;
@@ -661,8 +660,9 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
                 ++dropped;
                 return;
             }
-            entityBase *attachment = sub.is("ENTA") ? static_cast<entityBase *>(makeElement<entityAdditional>(project, group))
-                                                    : makeElement<entityPostproc>(project, group);
+            entityBase *attachment = sub.is("ENTA")
+                                         ? static_cast<entityBase *>(makeElement<entityAdditional>(project, group))
+                                         : makeElement<entityPostproc>(project, group);
             if (!attachment) {
                 ++dropped;
                 continue;
@@ -726,7 +726,10 @@ void vadoProject::readUserDefaults(projectData *project)
     reader.load(userDefaultsPath(), project, false);
 }
 
-void vadoProject::installUserDefaultsReader() { setUserDefaultsReader(&vadoProject::readUserDefaults); }
+void vadoProject::installUserDefaultsReader()
+{
+    setUserDefaultsReader(&vadoProject::readUserDefaults);
+}
 #else
 void vadoProject::installUserDefaultsReader() {}
 #endif

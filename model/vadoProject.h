@@ -32,11 +32,11 @@ struct chunkHeader;
 
 // Results of vadoProject::load.
 enum : int {
-    PROJECT_LOAD_OK = 0,            // read to its end (chunks may have been skipped)
-    PROJECT_LOAD_NOT_IFF = 1,       // the first four bytes are not "FORM"
-    PROJECT_LOAD_WRONG_FORM = 2,    // the form type is not the edition's ("QUOR" or "DARE")
-    PROJECT_LOAD_OPEN_FAILED = 3,   // the file cannot be opened for reading
-    PROJECT_LOAD_NO_MEMORY = 4      // a pen record could not be allocated
+    PROJECT_LOAD_OK = 0, // read to its end (chunks may have been skipped)
+    PROJECT_LOAD_NOT_IFF = 1, // the first four bytes are not "FORM"
+    PROJECT_LOAD_WRONG_FORM = 2, // the form type is not the edition's ("QUOR" or "DARE")
+    PROJECT_LOAD_OPEN_FAILED = 3, // the file cannot be opened for reading
+    PROJECT_LOAD_NO_MEMORY = 4 // a pen record could not be allocated
 };
 
 class vadoProject {

@@ -16,8 +16,7 @@ const char *const IO_PLUGIN_FOLDER = "flowplugins";
 
 namespace {
 
-template <typename T>
-T resolve(tova_dlib handle, const char *name)
+template <typename T> T resolve(tova_dlib handle, const char *name)
 {
     return reinterpret_cast<T>(tova_dlib_get_symbol(handle, name));
 }
@@ -138,7 +137,7 @@ void ExternalIOLib::load(int kind)
         [loaded] { tova_dlib_release(loaded); });
     if (answer != deviceAnswer::answered) {
         tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
-        handle = nullptr;  // the helper releases it
+        handle = nullptr; // the helper releases it
         return;
     }
     if (asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind))

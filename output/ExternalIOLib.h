@@ -40,9 +40,9 @@ public:
     bool isHidden() { return (getCapabilities() & IO_CAP_HIDDEN) != 0; }
 
     bool valid;
-    wxString libraryPath;  // identifies the library in projects; compared exactly
+    wxString libraryPath; // identifies the library in projects; compared exactly
     tova_dlib handle;
-    wxString displayName;  // the plug-in's name, translated; empty without one
+    wxString displayName; // the plug-in's name, translated; empty without one
     uint32_t capabilities; // IO_CAP_NOT_ASKED until getCapabilities
 
     // The entry points; null when the library does not export one.
@@ -113,4 +113,4 @@ extern ExternalIOLibs *motionLibs;
 void createIOPluginCollections();
 
 // The folder the collections scan.
-extern const char *const IO_PLUGIN_FOLDER;  // "flowplugins"
+extern const char *const IO_PLUGIN_FOLDER; // "flowplugins"

@@ -31,7 +31,6 @@ std::string configLowerName(const wxXmlNode *node)
     return name;
 }
 
-
 // The longest leading C-locale decimal number of the text ('.' only), after
 // blanks and a sign; 0 when there is none. Numbers beyond the double range
 // become the largest finite double of their sign.
@@ -144,7 +143,7 @@ public:
         }
         p->type = type;
         if (type == CONFIG_TYPE_OPTION) {
-            p->options.clear();  // a new drop-down list
+            p->options.clear(); // a new drop-down list
             optionsOpen = true;
         }
         return true;
@@ -355,7 +354,7 @@ void configReadPage(const wxXmlNode *node, configPage *page)
         if (!ok) {
             page->error = reader.error;
             page->errorKeyword = reader.keywordInError;
-            return;  // the page's parameters end here
+            return; // the page's parameters end here
         }
         reader.finish();
         page->params.push_back(std::move(param));
@@ -366,8 +365,9 @@ void configReadPage(const wxXmlNode *node, configPage *page)
 
 int configTypeOfKeyword(const wxString &keyword)
 {
-    static const char *const keywords[] = {"integer",  "float",    "string",   "option",    "colorbutton", "checkbox",
-                                           "enablepanel", "fileload", "filesave", "dirselect", "fontbutton"};
+    static const char *const keywords[] = {"integer",     "float",     "string",      "option",
+                                           "colorbutton", "checkbox",  "enablepanel", "fileload",
+                                           "filesave",    "dirselect", "fontbutton"};
     for (int i = 0; i < 11; ++i)
         if (keyword.IsSameAs(keywords[i], false))
             return i + 1;
@@ -395,7 +395,7 @@ bool configDescription::parse(const char *utf8)
         return false;
     wxXmlDocument document;
     {
-        wxLogNull quiet;  // a broken description is not reported
+        wxLogNull quiet; // a broken description is not reported
         wxMemoryInputStream stream(utf8, length);
         if (!document.Load(stream, "UTF-8") || !document.GetRoot())
             return false;
@@ -534,7 +534,7 @@ std::vector<configPair> configPairsOf(const configParam &param, bool checked)
     case CONFIG_TYPE_ENABLEPANEL:
         pairs.push_back({key, checked ? "1" : "0"});
         break;
-    case CONFIG_TYPE_FONT:  // a font button without a usable font: nothing to say
+    case CONFIG_TYPE_FONT: // a font button without a usable font: nothing to say
         break;
     default:
         pairs.push_back({key, std::string()});

@@ -40,24 +40,24 @@ inline bool configTypeIsText(int type)
 }
 
 struct configParam {
-    wxString name;   // the key written back
-    wxString label;  // untranslated
+    wxString name; // the key written back
+    wxString label; // untranslated
     int type = CONFIG_TYPE_NONE;
-    int valueType = 0;  // value column: 0 none, 1 integer, 2 float, 3 string
-    int intValue = 0;   // types 1, 4, 5, 6, 7
+    int valueType = 0; // value column: 0 none, 1 integer, 2 float, 3 string
+    int intValue = 0; // types 1, 4, 5, 6, 7
     int valueIntValue = 0;
     double floatValue = 0;
     double valueFloatValue = 0;
     // Limits; a side without `has...` is unbounded.
     double min = 0, max = 0, valueMin = 0, valueMax = 0;
     bool hasMin = false, hasMax = false, hasValueMin = false, hasValueMax = false;
-    wxString text;  // types 3, 8, 9, 10
-    wxString unit;  // or the file filter of types 8 and 9
-    std::vector<wxString> options;  // "value" entries of an option, untranslated
+    wxString text; // types 3, 8, 9, 10
+    wxString unit; // or the file filter of types 8 and 9
+    std::vector<wxString> options; // "value" entries of an option, untranslated
     bool disabled = false;
     // The font of a font button, when the description gives one.
     bool hasFont = false;
-    int pointSize = 0;  // 0: the toolkit's default size
+    int pointSize = 0; // 0: the toolkit's default size
     int style = 90, weight = 90;
     wxString face;
     // Set when the default lay outside the limits or options and was clamped.
@@ -69,29 +69,35 @@ struct configParam {
     int integerMax(bool valueColumn = false) const;
 };
 
-enum configPageKind { CONFIG_PAGE_GENERAL, CONFIG_PAGE_STD, CONFIG_PAGE_DUAL, CONFIG_PAGE_PARAM, CONFIG_PAGE_HELP,
-                      CONFIG_PAGE_UNKNOWN };
+enum configPageKind {
+    CONFIG_PAGE_GENERAL,
+    CONFIG_PAGE_STD,
+    CONFIG_PAGE_DUAL,
+    CONFIG_PAGE_PARAM,
+    CONFIG_PAGE_HELP,
+    CONFIG_PAGE_UNKNOWN
+};
 
 enum configError {
     CONFIG_ERROR_NONE = 0,
-    CONFIG_ERROR_TYPE,           // unknown type keyword (errorKeyword)
-    CONFIG_ERROR_DEFAULT_ORDER   // "default" while the type is none or a font
+    CONFIG_ERROR_TYPE, // unknown type keyword (errorKeyword)
+    CONFIG_ERROR_DEFAULT_ORDER // "default" while the type is none or a font
 };
 
 struct configHelpRow {
-    wxString io;    // "IN3", "OUT7": as formatted, not translated
-    wxString text;  // untranslated
+    wxString io; // "IN3", "OUT7": as formatted, not translated
+    wxString text; // untranslated
 };
 
 struct configPage {
     configPageKind kind = CONFIG_PAGE_UNKNOWN;
-    bool hasTitle = false;      // attribute "text" (untranslated)
+    bool hasTitle = false; // attribute "text" (untranslated)
     wxString title;
-    bool hasNameTitle = false;  // child "name" (translated when shown)
+    bool hasNameTitle = false; // child "name" (translated when shown)
     wxString nameTitle;
-    std::vector<configParam> params;  // those read before the first error
+    std::vector<configParam> params; // those read before the first error
     std::vector<configHelpRow> help;
-    configError error = CONFIG_ERROR_NONE;  // what ended the page's parameters
+    configError error = CONFIG_ERROR_NONE; // what ended the page's parameters
     wxString errorKeyword;
 };
 
@@ -118,10 +124,10 @@ bool parseFloatEntry(const wxString &text, double *value);
 
 enum configCheck {
     CONFIG_CHECK_OK = 0,
-    CONFIG_CHECK_RANGE,      // a number outside the limits
+    CONFIG_CHECK_RANGE, // a number outside the limits
     CONFIG_CHECK_NOT_NUMBER, // a float entry that is no number
-    CONFIG_CHECK_SHORT,      // fewer characters than "min"
-    CONFIG_CHECK_LONG        // more characters than "max", or than the plug-in takes
+    CONFIG_CHECK_SHORT, // fewer characters than "min"
+    CONFIG_CHECK_LONG // more characters than "max", or than the plug-in takes
 };
 
 // The value text the plug-in can take at most, in bytes.

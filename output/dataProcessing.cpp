@@ -101,21 +101,22 @@ bool passStoredBlock(ExternalIOLib *library, void *instance, const storedConfigB
     if (!block.length || !library->tova_set_loaded_data)
         return true;
     auto copy = copyOf(block);
-    return askedInTime(library, callDevice(library, [library, instance, copy] {
-                           library->tova_set_loaded_data(instance, static_cast<uint32_t>(copy->size()),
-                                                         copy->data());
-                       }),
+    return askedInTime(library,
+                       callDevice(library,
+                                  [library, instance, copy] {
+                                      library->tova_set_loaded_data(instance, static_cast<uint32_t>(copy->size()),
+                                                                    copy->data());
+                                  }),
                        parent);
 }
 
 dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
-    : cardLib(nullptr), cardInstance(nullptr), motionLib{nullptr, nullptr}, motionInstance{nullptr, nullptr},
-      lastPosition{0, 0, 0}, currentPen(projectRecord ? defaultPenIndex(projectRecord) : 0), estimatedTime(0),
-      project(projectRecord), parent(parentWindow), stopRequested(false), lastPenSent(-1),
-      queueMutex(tova_thread_mutex_create()), forwardFlags{0, 0}, card3D(false), firstError(0),
-      errorReported(false)
-{
-}
+    : cardLib(nullptr),
+      cardInstance(nullptr), motionLib{nullptr, nullptr}, motionInstance{nullptr, nullptr}, lastPosition{0, 0, 0},
+      currentPen(projectRecord ? defaultPenIndex(projectRecord) : 0), estimatedTime(0), project(projectRecord),
+      parent(parentWindow), stopRequested(false), lastPenSent(-1),
+      queueMutex(tova_thread_mutex_create()), forwardFlags{0, 0}, card3D(false), firstError(0), errorReported(false)
+{}
 
 dataProcessing::~dataProcessing()
 {
@@ -157,7 +158,10 @@ void *dataProcessing::instanceOf(int device) const
     }
 }
 
-bool dataProcessing::isOpen(int device) const { return libOf(device) && instanceOf(device); }
+bool dataProcessing::isOpen(int device) const
+{
+    return libOf(device) && instanceOf(device);
+}
 
 void dataProcessing::setSlot(int device, ExternalIOLib *library, void *instance)
 {
@@ -177,7 +181,7 @@ void dataProcessing::setSlot(int device, ExternalIOLib *library, void *instance)
 
 bool dataProcessing::open(wxProgressDialog *progress)
 {
-    close();  // opening again starts from closed devices, never leaks them
+    close(); // opening again starts from closed devices, never leaks them
     if (!project)
         return false;
     auto error = [this](const char *text) {
@@ -237,7 +241,7 @@ bool dataProcessing::openMotionController(int slot, wxProgressDialog *progress)
     ExternalIOLib *library =
         motionLibs ? motionLibs->findConfigured(utf16beToString(path, DEVICE_PATH_FIELD_SIZE)) : nullptr;
     if (!library)
-        return false;  // a missing library is passed over without a message
+        return false; // a missing library is passed over without a message
     auto warn = [this](const char *text) {
         host().showDeviceMessage(deviceMessageKind::warning, host().translate(text), parent);
         return false;
@@ -288,9 +292,13 @@ dataProcessing::startStep dataProcessing::startInstance(ExternalIOLib *library, 
     // Every call bounded: a device that does not answer has been told
     // about, and what a call still running may touch stays alive.
     int registered = IO_ERR_DEVICE;
-    if (!askedInTime(library, askDevice(library, [library, instance, callbackId] {
-                         return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, callbackId);
-                     }, &registered),
+    if (!askedInTime(library,
+                     askDevice(
+                         library,
+                         [library, instance, callbackId] {
+                             return library->tova_set_io_callback(instance, &dataProcessing::ioCallback, callbackId);
+                         },
+                         &registered),
                      parent))
         return startStep::noAnswer;
     if (registered != IO_OK)
@@ -300,8 +308,9 @@ dataProcessing::startStep dataProcessing::startInstance(ExternalIOLib *library, 
     pulse(progress);
     if (!library->tova_init)
         return startStep::started;
-    if (!askedInTime(library, askDevice(library, [library, instance] { return library->tova_init(instance); },
-                                        initResult),
+    if (!askedInTime(library,
+                     askDevice(
+                         library, [library, instance] { return library->tova_init(instance); }, initResult),
                      parent))
         return startStep::noAnswer;
     return *initResult == IO_OK ? startStep::started : startStep::initFailed;
@@ -360,7 +369,8 @@ void closeDeviceDriver()
     // it is closed and deleted once they have ended, not under them.
     if (deviceCallsPending(driver)) {
         driver->parent = nullptr;
-        keepUntilEnded(nullptr, [driver] { return !deviceCallsPending(driver); }, [driver] { delete driver; });
+        keepUntilEnded(
+            nullptr, [driver] { return !deviceCallsPending(driver); }, [driver] { delete driver; });
         return;
     }
     driver->close();

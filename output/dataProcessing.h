@@ -42,12 +42,7 @@ struct penData;
 struct storedConfigBlock;
 
 // The three devices, also the index of their slots.
-enum deviceSlot : int {
-    DEVICE_CARD = 0,
-    DEVICE_MOTION1 = 1,
-    DEVICE_MOTION2 = 2,
-    DEVICE_COUNT = 3
-};
+enum deviceSlot : int { DEVICE_CARD = 0, DEVICE_MOTION1 = 1, DEVICE_MOTION2 = 2, DEVICE_COUNT = 3 };
 
 class dataProcessing {
 public:
@@ -133,8 +128,8 @@ public:
     // when it was not sent (no such output, no memory, refused).
     bool sendOutputState(bool on);
     // The bitmap-parameter block and then the 8-bit image block.
-    int sendBitmap(double left, double top, const penData *pen, uint32_t modeFlags, const uint8_t *rgb,
-                   uint32_t width, uint32_t height);
+    int sendBitmap(double left, double top, const penData *pen, uint32_t modeFlags, const uint8_t *rgb, uint32_t width,
+                   uint32_t height);
     // fillPenFields of deviceBlocks.h, under the driver's name.
     static void fillPenFields(void *vectorBlock, const penData *pen);
 
@@ -163,14 +158,13 @@ public:
     static constexpr uint32_t MAX_COPIES_PER_AXIS = WALK_MAX_COPIES_PER_AXIS;
     static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 
-    int process(entityBase *element, projectData *project, wxProgressDialog *progress, bool output,
-                int penIndex);
+    int process(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex);
     // The recursive walk with the copy offset (mm) of the visit.
     int sendTree(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex,
                  double dx, double dy, double dz);
     // The vector blocks of one element and, with output off, its time.
-    int sendEntityVectors(entityBase *element, projectData *project, bool output, int penIndex, double dx,
-                          double dy, double dz);
+    int sendEntityVectors(entityBase *element, projectData *project, bool output, int penIndex, double dx, double dy,
+                          double dz);
     // Steps every data-input element below the element once (+1, -1, or 0
     // for reset), an input reached twice (through a reference group) only
     // once; the primary elements whose input was stepped are appended to
@@ -210,13 +204,13 @@ public:
     void *motionInstance[2];
 
     // What the job walk keeps.
-    double lastPosition[3];  // mm
-    int currentPen;          // pen index the next vector block carries
-    double estimatedTime;    // seconds, with output off
+    double lastPosition[3]; // mm
+    int currentPen; // pen index the next vector block carries
+    double estimatedTime; // seconds, with output off
     projectData *project;
-    wxWindow *parent;        // of the boxes that open shows
+    wxWindow *parent; // of the boxes that open shows
     std::atomic<bool> stopRequested;
-    int lastPenSent;         // -1: none
+    int lastPenSent; // -1: none
 
     dataProcessing(const dataProcessing &) = delete;
     dataProcessing &operator=(const dataProcessing &) = delete;
@@ -239,8 +233,8 @@ private:
     // stored block and calls tova_init (its result in *initResult), each
     // within the bound; pulses the progress before the init.
     enum class startStep { started, noAnswer, noCallback, initFailed };
-    startStep startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId,
-                            const storedConfigBlock &block, wxProgressDialog *progress, int *initResult);
+    startStep startInstance(ExternalIOLib *library, void *instance, uint32_t callbackId, const storedConfigBlock &block,
+                            wxProgressDialog *progress, int *initResult);
     // Ends and deletes an instance (tova_exit, tova_delete_instance) within
     // the bound of the plug-in's calls.
     void endInstance(ExternalIOLib *library, void *instance);
@@ -249,8 +243,8 @@ private:
              double dz);
     // A primary or additional-geometry element: its device data, then its
     // vectors; WALK_SKIP_ATTACHMENTS for one without geometry of its own.
-    int walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
-                    double dy, double dz);
+    int walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx, double dy,
+                    double dz);
     int deviceData(entityBase *element, bool output, bool exchange);
     int sendBitmapElement(entityBase *element, bool output, double dx, double dy);
     int sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy, double dz);
@@ -260,7 +254,7 @@ private:
     void addElementTime(const geometryPoint *p, uint32_t n, const penData *pen, double dx, double dy, double dz);
     void pulseProgress(wxProgressDialog *progress, const wxString &name);
     const penData *penAt(int index) const;
-    double lastPulseTime = 0;  // tova_util_get_time of the last progress pulse
+    double lastPulseTime = 0; // tova_util_get_time of the last progress pulse
     void setSlot(int device, ExternalIOLib *library, void *instance);
 
     // One announcement of a device at a time: fetching, passing on and
@@ -272,7 +266,7 @@ private:
     // The reported states (1 busy, 0 idle) in the order they came, one
     // queue per reporting device, so a wait takes only its own device's.
     std::deque<uint8_t> stateQueue[DEVICE_COUNT];
-    uint32_t forwardFlags[2];  // of motion controllers 1 and 2, taken when opened
+    uint32_t forwardFlags[2]; // of motion controllers 1 and 2, taken when opened
     bool card3D;
     std::atomic<int> firstError;
     std::atomic<bool> errorReported;

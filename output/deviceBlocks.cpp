@@ -12,7 +12,7 @@
 
 bool toMicrometres(double millimetres, int32_t *micrometres)
 {
-    const double value = std::round(millimetres * 1000.0);  // half away from zero
+    const double value = std::round(millimetres * 1000.0); // half away from zero
     if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0)
         return false;
     *micrometres = static_cast<int32_t>(value);
@@ -21,9 +21,15 @@ bool toMicrometres(double millimetres, int32_t *micrometres)
 
 namespace {
 
-uint8_t *bytesOf(void *block) { return static_cast<uint8_t *>(block); }
+uint8_t *bytesOf(void *block)
+{
+    return static_cast<uint8_t *>(block);
+}
 
-void putI32(uint8_t *at, int32_t value) { putBE32(at, static_cast<uint32_t>(value)); }
+void putI32(uint8_t *at, int32_t value)
+{
+    putBE32(at, static_cast<uint32_t>(value));
+}
 
 void writePenFields(uint8_t *block, const vectorPenFields &pen)
 {
@@ -39,8 +45,8 @@ int buildOneVectorBlock(const vectorRun &run, uint32_t first, uint32_t count, bo
 {
     // A coordinate that does not fit releases the block: nothing
     // half-built leaves here.
-    void *block = tova_util_alloc_bin_data(BLOCK_TYPE_DEVICE, BLOCK_VECTOR, 0,
-                                           VECTOR_FIXED_PAYLOAD + 12 * size_t(count));
+    void *block =
+        tova_util_alloc_bin_data(BLOCK_TYPE_DEVICE, BLOCK_VECTOR, 0, VECTOR_FIXED_PAYLOAD + 12 * size_t(count));
     if (!block)
         return RESULT_NO_MEMORY;
     uint8_t *b = bytesOf(block);
@@ -56,8 +62,7 @@ int buildOneVectorBlock(const vectorRun &run, uint32_t first, uint32_t count, bo
         const geometryPoint &p = run.points[first + k];
         int32_t x, y, z;
         const double pz = run.flatZ ? 0.0 : p.z;
-        if (!toMicrometres(p.x + run.dx, &x) || !toMicrometres(p.y + run.dy, &y) ||
-            !toMicrometres(pz + run.dz, &z)) {
+        if (!toMicrometres(p.x + run.dx, &x) || !toMicrometres(p.y + run.dy, &y) || !toMicrometres(pz + run.dz, &z)) {
             tova_util_release_bin_data(block);
             return RESULT_INVALID_DATA;
         }
@@ -259,9 +264,9 @@ int buildImageBlock(const uint8_t *rgb, uint32_t width, uint32_t height, void **
         return RESULT_NO_MEMORY;
     tova_bin_header *header = static_cast<tova_bin_header *>(block);
     const uint32_t bits = 8;
-    std::memcpy(header->reserved + 6, &width, 4);    // offset 16
-    std::memcpy(header->reserved + 10, &height, 4);  // offset 20
-    std::memcpy(header->reserved + 14, &bits, 4);    // offset 24
+    std::memcpy(header->reserved + 6, &width, 4); // offset 16
+    std::memcpy(header->reserved + 10, &height, 4); // offset 20
+    std::memcpy(header->reserved + 14, &bits, 4); // offset 24
     uint8_t *pixel = tova_util_bin_payload(block);
     for (uint64_t i = 0; i < pixels; ++i)
         pixel[i] = rgb[3 * i];

@@ -26,10 +26,22 @@ struct penData;
 bool toMicrometres(double millimetres, int32_t *micrometres);
 
 // Big-endian stores and loads, under the names the block code uses.
-inline void putBE16(uint8_t *at, uint16_t value) { storeU16(at, value); }
-inline void putBE32(uint8_t *at, uint32_t value) { storeU32(at, value); }
-inline uint16_t getBE16(const uint8_t *at) { return loadU16(at); }
-inline uint32_t getBE32(const uint8_t *at) { return loadU32(at); }
+inline void putBE16(uint8_t *at, uint16_t value)
+{
+    storeU16(at, value);
+}
+inline void putBE32(uint8_t *at, uint32_t value)
+{
+    storeU32(at, value);
+}
+inline uint16_t getBE16(const uint8_t *at)
+{
+    return loadU16(at);
+}
+inline uint32_t getBE32(const uint8_t *at)
+{
+    return loadU32(at);
+}
 
 // The pen fields a vector block carries: a VECTOR_POWER .. VECTOR_POLYGON_DELAY
 // bit per field present, and the nine values in block order (power,
@@ -46,12 +58,12 @@ vectorPenFields penFieldsOf(const penData &pen);
 // One run of points for the card.
 struct vectorRun {
     const geometryPoint *points = nullptr;
-    uint32_t count = 0;            // 0: a block with pen values only
+    uint32_t count = 0; // 0: a block with pen values only
     double dx = 0, dy = 0, dz = 0; // added to every point (mm)
-    bool flatZ = false;            // z = 0 for every point, offsets aside (the pilot road)
-    uint32_t validBits = 0;        // VECTOR_HAS_Z, VECTOR_LASER_ON
-    int startByte = -1;            // 1, 0, or -1: not written
-    vectorPenFields pen;           // fields to carry; none: present = 0
+    bool flatZ = false; // z = 0 for every point, offsets aside (the pilot road)
+    uint32_t validBits = 0; // VECTOR_HAS_Z, VECTOR_LASER_ON
+    int startByte = -1; // 1, 0, or -1: not written
+    vectorPenFields pen; // fields to carry; none: present = 0
 };
 
 // The vector blocks (7/2) of a run. A run of up to 65,535 points is one

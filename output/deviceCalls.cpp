@@ -26,7 +26,7 @@ struct pendingCall {
     std::mutex mutex;
     std::condition_variable done;
     bool returned = false;
-    bool abandoned = false;  // the caller stopped waiting
+    bool abandoned = false; // the caller stopped waiting
 };
 
 struct kept {
@@ -41,8 +41,8 @@ struct kept {
 // began.
 struct registry {
     std::mutex mutex;
-    std::map<const void *, std::shared_ptr<pendingCall>> lastCall;  // the newest call of each key
-    std::map<const void *, size_t> running;                         // calls not returned, per key
+    std::map<const void *, std::shared_ptr<pendingCall>> lastCall; // the newest call of each key
+    std::map<const void *, size_t> running; // calls not returned, per key
     size_t inFlight = 0;
     std::set<const void *> told;
     std::vector<kept> keptThings;
@@ -65,7 +65,7 @@ void finished(const void *key)
     if (--r.running[key] == 0) {
         r.running.erase(key);
         r.lastCall.erase(key);
-        r.told.erase(key);  // it answered again: a new hang is told anew
+        r.told.erase(key); // it answered again: a new hang is told anew
     }
 }
 
@@ -89,10 +89,19 @@ bool waitForReturn(std::unique_lock<std::mutex> &lock, pendingCall &state, unsig
 
 } // namespace
 
-void whileWaitingForDevice() { host().whileWaitingForDevice(); }
+void whileWaitingForDevice()
+{
+    host().whileWaitingForDevice();
+}
 
-unsigned deviceAnswerBound() { return answerBound.load(); }
-void setDeviceAnswerBound(unsigned milliseconds) { answerBound.store(milliseconds); }
+unsigned deviceAnswerBound()
+{
+    return answerBound.load();
+}
+void setDeviceAnswerBound(unsigned milliseconds)
+{
+    answerBound.store(milliseconds);
+}
 
 deviceAnswer callDevice(const void *key, std::function<void()> call, std::function<void()> late, unsigned boundMs)
 {
@@ -206,7 +215,7 @@ size_t unansweredDeviceCalls()
         }
         if (release)
             release();
-        i = 0;  // what was released may have let another end
+        i = 0; // what was released may have let another end
     }
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.keptThings.size() + r.inFlight;

@@ -33,9 +33,9 @@ unsigned deviceAnswerBound();
 void setDeviceAnswerBound(unsigned milliseconds);
 
 enum class deviceAnswer {
-    answered,     // the call returned within the bound
-    noAnswer,     // it did not; it goes on on its helper
-    stillWaiting  // it did not even start: an earlier call of its key hangs
+    answered, // the call returned within the bound
+    noAnswer, // it did not; it goes on on its helper
+    stillWaiting // it did not even start: an earlier call of its key hangs
 };
 
 // Runs `call` after the earlier calls of `key` (null: none) and waits for it
@@ -50,7 +50,8 @@ template <typename R, typename F>
 deviceAnswer askDevice(const void *key, F function, R *result, unsigned boundMs = deviceAnswerBound())
 {
     auto out = std::make_shared<R>();
-    const deviceAnswer answer = callDevice(key, [out, function] { *out = function(); }, {}, boundMs);
+    const deviceAnswer answer = callDevice(
+        key, [out, function] { *out = function(); }, {}, boundMs);
     if (answer == deviceAnswer::answered)
         *result = *out;
     return answer;

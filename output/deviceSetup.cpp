@@ -45,13 +45,12 @@ bool queryDevice(ExternalIOLibs *collection, const uint8_t *pathField, const sto
             return;
         asked->made = true;
         if (!asked->block.empty() && library->tova_set_loaded_data)
-            library->tova_set_loaded_data(instance, static_cast<uint32_t>(asked->block.size()),
-                                          asked->block.data());
+            library->tova_set_loaded_data(instance, static_cast<uint32_t>(asked->block.size()), asked->block.data());
         asked->result = library->tova_get_config_info_data(instance, &asked->record);
         library->tova_delete_instance(instance);
     });
     if (!askedInTime(library, answer, nullptr) || !asked->made)
-        return false;  // as a device that makes no instance: nothing changes
+        return false; // as a device that makes no instance: nothing changes
     *record = asked->record;
     *result = asked->result;
     return true;
@@ -85,12 +84,11 @@ bool setupScannerCard(projectData *project)
     record.reserved0E = 0;
     int result = 0;
     if (!queryDevice(cardLibs, project->scannerCardPath, project->cardBlock, &record, &result))
-        return false;  // not found or no instance: the record stays as it was
+        return false; // not found or no instance: the record stays as it was
     project->cardConfig = record;
     // A field that does not fit the working area (none, or kilometres wide)
     // makes the record as unusable as one of another kind.
-    if (result != IO_OK || record.deviceKind != DEVICE_KIND_SCANNER_CARD ||
-        !fieldToWorkingArea(record, project)) {
+    if (result != IO_OK || record.deviceKind != DEVICE_KIND_SCANNER_CARD || !fieldToWorkingArea(record, project)) {
         project->cardConfig.deviceKind = DEVICE_KIND_NONE;
         return false;
     }
@@ -133,9 +131,15 @@ void deviceSetupAfterLoad(projectData *project, bool devicePathsChanged)
 
 #else
 
-bool setupScannerCard(projectData *) { return false; }
+bool setupScannerCard(projectData *)
+{
+    return false;
+}
 void setupMotionControllers(projectData *) {}
-bool setupDevices(projectData *) { return false; }
+bool setupDevices(projectData *)
+{
+    return false;
+}
 void deviceSetupAfterLoad(projectData *, bool) {}
 
 #endif

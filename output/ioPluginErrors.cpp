@@ -58,7 +58,7 @@ pluginErrorReport collectPluginError(int code, ExternalIOLib *library, void *ins
             char buffer[IO_ERROR_MESSAGE_SIZE];
             std::memset(buffer, 0, sizeof buffer);
             if (getMessage(instance, static_cast<int>(sizeof buffer), buffer) == IO_OK) {
-                buffer[sizeof buffer - 1] = 0;  // a plug-in that filled all of it
+                buffer[sizeof buffer - 1] = 0; // a plug-in that filled all of it
                 report.ownMessage = wxString::FromUTF8(buffer);
                 report.hasOwnMessage = !report.ownMessage.empty();
             }
@@ -111,7 +111,6 @@ void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow 
 void showPluginErrorLater(int code, ExternalIOLib *library, void *instance)
 {
     const pluginErrorReport report = ownCopy(collectPluginError(code, library, instance));
-    host().callOnGuiThread([report] {
-        host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), nullptr);
-    });
+    host().callOnGuiThread(
+        [report] { host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), nullptr); });
 }

@@ -17,10 +17,10 @@ wxString getPluginErrorText(int code);
 // into words later on the GUI thread.
 struct pluginErrorReport {
     int code = 0;
-    wxString name;            // the plug-in's own name (untranslated), or empty
-    wxString libraryPath;     // shown when the plug-in has no name
+    wxString name; // the plug-in's own name (untranslated), or empty
+    wxString libraryPath; // shown when the plug-in has no name
     bool hasOwnMessage = false;
-    wxString ownMessage;      // code 17: the plug-in's message, shown as it is
+    wxString ownMessage; // code 17: the plug-in's message, shown as it is
 };
 
 // Asks the library for its name and, for code 17, the instance for its

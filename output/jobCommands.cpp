@@ -6,7 +6,6 @@
 #include "model/resultCodes.h"
 #include "output/dataProcessing.h"
 
-
 #include <charconv>
 #include <cmath>
 #include <memory>

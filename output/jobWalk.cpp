@@ -12,8 +12,8 @@
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
-#include "model/entityPrimary.h"
 #include "model/entityMoveGroup.h"
+#include "model/entityPrimary.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -42,7 +42,10 @@ uint32_t interfaceBits(const entityBase *element)
     return element->descriptor ? element->descriptor->interfaceBits : 0;
 }
 
-bool jumpsAfter(const geometryPoint &p) { return (p.flags & VADO_PT_JUMP) != 0; }
+bool jumpsAfter(const geometryPoint &p)
+{
+    return (p.flags & VADO_PT_JUMP) != 0;
+}
 
 // Seconds for a length in mm at a speed in um/s; a speed of 0 (or less)
 // adds nothing rather than dividing by zero.
@@ -86,14 +89,16 @@ double motionTime(const uint8_t *block)
 
 // A result that ends the walk: passes on what is already a stop, turns any
 // other failure into a stopped job.
-bool isFailure(int result) { return result != RESULT_OK; }
+bool isFailure(int result)
+{
+    return result != RESULT_OK;
+}
 
 // Calls run(first, last) for every run of the points p[0 .. n-1], in order:
 // a run ends at a point with the jump flag, and at the last point. A stop
 // seen before a run ends it with JOB_STOPPED, as does the first non-zero
 // result of run.
-template <typename Run>
-int forEachRun(const dataProcessing &driver, const geometryPoint *p, uint32_t n, Run run)
+template <typename Run> int forEachRun(const dataProcessing &driver, const geometryPoint *p, uint32_t n, Run run)
 {
     uint32_t start = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -110,12 +115,15 @@ int forEachRun(const dataProcessing &driver, const geometryPoint *p, uint32_t n,
 
 } // namespace
 
-void setScannerBitmapReader(scannerBitmapReader reader) { bitmapReader.store(reader); }
+void setScannerBitmapReader(scannerBitmapReader reader)
+{
+    bitmapReader.store(reader);
+}
 
 // ---- one pass ---------------------------------------------------------------------------
 
-int dataProcessing::process(entityBase *element, projectData *projectRecord, wxProgressDialog *progress,
-                            bool output, int penIndex)
+int dataProcessing::process(entityBase *element, projectData *projectRecord, wxProgressDialog *progress, bool output,
+                            int penIndex)
 {
     if (projectRecord && projectRecord != project)
         project = projectRecord;
@@ -145,8 +153,8 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
     return result;
 }
 
-int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress,
-                             bool output, int penIndex, double dx, double dy, double dz)
+int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress, bool output,
+                             int penIndex, double dx, double dy, double dz)
 {
     if (projectRecord && projectRecord != project)
         project = projectRecord;
@@ -187,8 +195,7 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
 
         jobVisitor(dataProcessing &driver, wxProgressDialog *progress, bool output, int penIndex)
             : driver(driver), progress(progress), output(output), penIndex(penIndex)
-        {
-        }
+        {}
         int nextChild(entityBase *child)
         {
             if (driver.isStopped())
@@ -230,8 +237,8 @@ int dataProcessing::walk(entityBase *element, wxProgressDialog *progress, bool o
     return walkElements(element, walkRules::output(), visitor, walkOffset{dx, dy, dz});
 }
 
-int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex,
-                                double dx, double dy, double dz)
+int dataProcessing::walkElement(entityBase *element, wxProgressDialog *progress, bool output, int penIndex, double dx,
+                                double dy, double dz)
 {
     pulseProgress(progress, element->name);
     // Device data goes whatever the element's own flags say: a motion
@@ -312,9 +319,8 @@ int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
     } else if (got != RESULT_OK && got != RESULT_NOT_FOUND) {
         // The plug-in could not deliver its data (RESULT_NOT_FOUND: it has
         // nothing to deliver this time).
-        result = failJob(got >= RESULT_INCOMPATIBLE_COMPONENT && got <= RESULT_UNSUPPORTED_VARIANT
-                             ? got
-                             : RESULT_INVALID_DATA);
+        result = failJob(
+            got >= RESULT_INCOMPATIBLE_COMPONENT && got <= RESULT_UNSUPPORTED_VARIANT ? got : RESULT_INVALID_DATA);
     }
     // Whatever was delivered goes back to the plug-in, sent or not.
     plugins().releaseBinData(element, receiver);
@@ -427,7 +433,7 @@ int dataProcessing::switchPilot(bool on)
     if (sendOutputState(on))
         return RESULT_OK;
     if (isStopped())
-        return JOB_STOPPED;  // the device refused the block and said why
+        return JOB_STOPPED; // the device refused the block and said why
     // No such output on the card, or no memory for the block.
     failJob(RESULT_INVALID_DATA);
     return PILOT_SWITCH_FAILED;

@@ -14,15 +14,14 @@
 #include <chrono>
 #include <new>
 
-
 markSession::observer::~observer() = default;
 
 namespace {
 
-constexpr unsigned POLL_MS = 2;         // the mark thread's wait for the pass preparation
-constexpr unsigned HANDOVER_MS = 25;    // the pilot thread's wait for the mark job
+constexpr unsigned POLL_MS = 2; // the mark thread's wait for the pass preparation
+constexpr unsigned HANDOVER_MS = 25; // the pilot thread's wait for the mark job
 constexpr unsigned EMPTY_ROUND_MS = 100; // a pilot round with nothing to trace
-constexpr unsigned CLOSE_STEP_MS = 25;  // the GUI thread's steps while it waits for the threads
+constexpr unsigned CLOSE_STEP_MS = 25; // the GUI thread's steps while it waits for the threads
 
 } // namespace
 
@@ -33,7 +32,8 @@ void keepUnanswered(std::unique_ptr<markSession> session)
     session->forgetObserver();
     markSession *kept = session.release();
     // Counted as calls of its driver: the driver is not deleted under it.
-    keepUntilEnded(kept->driver(), [kept] { return kept->shutDown(0); }, [kept] { delete kept; });
+    keepUntilEnded(
+        kept->driver(), [kept] { return kept->shutDown(0); }, [kept] { delete kept; });
 }
 
 markSession::markSession(dataProcessing *driver, projectData *projectRecord, entityGroup *selectionGroup,
@@ -239,7 +239,8 @@ bool markSession::stopDevice()
     if (!device)
         return true;
     dataProcessing *driver = device;
-    return callDevice(driver, [driver] { driver->stop(); }, {}, answerBoundMs) == deviceAnswer::answered;
+    return callDevice(
+               driver, [driver] { driver->stop(); }, {}, answerBoundMs) == deviceAnswer::answered;
 }
 
 bool markSession::waitForThreads(unsigned boundMs)
@@ -278,7 +279,7 @@ bool markSession::waitForThreads(unsigned boundMs)
 void markSession::tellNoAnswer()
 {
     if (noAnswer.exchange(true))
-        return;  // once per session
+        return; // once per session
     tellDeviceDoesNotAnswer(nullptr, wxString(), nullptr);
 }
 
@@ -358,7 +359,7 @@ bool markSession::preparePass()
         if (closing.load() || device->isStopped()) {
             uint64_t expected = ticket;
             if (pendingTicket.compare_exchange_strong(expected, 0))
-                return false;  // given up before the GUI thread took it: nothing was stepped
+                return false; // given up before the GUI thread took it: nothing was stepped
             // The GUI thread has taken it and finishes at once.
         }
         tova_util_sleep(POLL_MS);
@@ -370,7 +371,7 @@ void markSession::prepareOnGui(uint64_t ticket)
 {
     uint64_t expected = ticket;
     if (!pendingTicket.compare_exchange_strong(expected, 0))
-        return;  // the mark thread gave this pass up
+        return; // the mark thread gave this pass up
     if (!closing.load() && !device->isStopped()) {
         stepDataInputs(project, +1);
         inputSteps.fetch_add(1);
@@ -426,8 +427,8 @@ void markSession::pilotLoop()
             if (outline->pointCount == 0) {
                 // Nothing to trace: wait a little instead of running empty
                 // jobs back to back.
-                for (unsigned waited = 0; waited < EMPTY_ROUND_MS && !markAfterPilot.load() &&
-                                          !device->isStopped() && !closing.load();
+                for (unsigned waited = 0;
+                     waited < EMPTY_ROUND_MS && !markAfterPilot.load() && !device->isStopped() && !closing.load();
                      waited += POLL_MS)
                     tova_util_sleep(POLL_MS);
             } else if (device->process(outline, project, nullptr, true, pilotPen) == RESULT_OK) {

@@ -41,18 +41,14 @@ class entityBase;
 class entityGroup;
 class projectData;
 
-enum : int {
-    PILOT_MODE_OFF = 0,
-    PILOT_MODE_MANUAL = 1,
-    PILOT_MODE_AUTO = 2
-};
+enum : int { PILOT_MODE_OFF = 0, PILOT_MODE_MANUAL = 1, PILOT_MODE_AUTO = 2 };
 
 // The mark dialog's settings for the rest of the run (not stored in the
 // project): the project document keeps them and hands them to the dialog.
 // GUI thread only.
 struct markSettingsRecord {
     int pilotMode = PILOT_MODE_OFF;
-    int outlineMode = 0;  // OUTLINE_... of pilotOutline.h
+    int outlineMode = 0; // OUTLINE_... of pilotOutline.h
     bool markRepeatedly = false;
     bool markSelected = false;
 };
@@ -114,7 +110,7 @@ public:
     std::atomic<bool> markSelected{false};
     std::atomic<int> pilotMode{PILOT_MODE_OFF};
     std::atomic<int> outlineMode{0};
-    int pilotPen;  // index of the pilot pen, taken when the session is made
+    int pilotPen; // index of the pilot pen, taken when the session is made
 
     // State, shared with the threads.
     std::atomic<bool> marking{false};
@@ -160,7 +156,7 @@ private:
     void tellNoAnswer();
 
     struct lifeline {
-        markSession *owner;  // null once the session is gone; GUI thread only
+        markSession *owner; // null once the session is gone; GUI thread only
     };
     std::shared_ptr<lifeline> alive;
 
@@ -169,7 +165,7 @@ private:
     entityGroup *selection;
     observer *watcher;
 
-    std::mutex threadsMutex;  // the two handles and the decision to start a thread
+    std::mutex threadsMutex; // the two handles and the decision to start a thread
     tova_thread markHandle = nullptr;
     tova_thread pilotHandle = nullptr;
     // Set by a thread as the very last thing it does: then it can be
@@ -184,7 +180,7 @@ private:
     // thread to give up) decides, so a pass that is given up never steps.
     std::atomic<uint64_t> pendingTicket{0};
     std::atomic<uint64_t> prepared{0};
-    uint64_t nextTicket = 0;  // mark thread only
+    uint64_t nextTicket = 0; // mark thread only
 
     // [0] the selection's, [1] the whole project's, for each outline mode;
     // made on the GUI thread, filled and used by the pilot thread only.

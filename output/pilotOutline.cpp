@@ -24,13 +24,15 @@ bool hasOwnGeometry(const entityBase *element)
     return !(element->descriptor && (element->descriptor->flags & DESCRIPTOR_FLAG_NO_GEOMETRY));
 }
 
-bool hasPoints(const entityBase *element) { return element->transformedPoints && element->pointCount > 0; }
+bool hasPoints(const entityBase *element)
+{
+    return element->transformedPoints && element->pointCount > 0;
+}
 
 // Visits every element whose geometry a job on the walk's start marks,
 // with the copy offset of the visit: the job walk's rule (walkRules::output)
 // with the job's own tests of flags and geometry (dataProcessing::walk).
-template <typename Visit>
-struct markedVisitor : elementVisitor {
+template <typename Visit> struct markedVisitor : elementVisitor {
     Visit &visit;
 
     explicit markedVisitor(Visit &visit) : visit(visit) {}

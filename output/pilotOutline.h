@@ -18,9 +18,9 @@ class entityBase;
 class projectData;
 
 enum : int {
-    OUTLINE_TOTAL = 0,     // one rectangle around everything ("Use total projects outline")
-    OUTLINE_ELEMENTS = 1,  // a rectangle per element, or its 1 to 3 points ("Use individual element outlines")
-    OUTLINE_SHAPES = 2     // the elements' own points ("Use real element shapes")
+    OUTLINE_TOTAL = 0, // one rectangle around everything ("Use total projects outline")
+    OUTLINE_ELEMENTS = 1, // a rectangle per element, or its 1 to 3 points ("Use individual element outlines")
+    OUTLINE_SHAPES = 2 // the elements' own points ("Use real element shapes")
 };
 
 // One element's outline at a copy offset (mm), appended to *points
@@ -33,8 +33,7 @@ bool appendOutline(geometryPoint **points, int *count, const entityBase *element
 // bitmap adds its rectangle. The last point added jumps.
 bool appendShape(geometryPoint **points, int *count, const entityBase *element, double dx, double dy, double dz);
 // A closed rectangle of five points at height z, the last one jumping.
-bool appendRectangle(geometryPoint **points, int *count, double minX, double minY, double maxX, double maxY,
-                     double z);
+bool appendRectangle(geometryPoint **points, int *count, double minX, double minY, double maxX, double maxY, double z);
 
 // Moves every point of the outline by the project's pilot correction about
 // the working area's centre C: x' = (x - C.x) * factorX / 1e6 + offsetX /

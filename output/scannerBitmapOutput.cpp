@@ -22,4 +22,7 @@ bool readScannerBitmapImage(entityBase *element, scannerBitmapImage *image)
     return true;
 }
 
-void installScannerBitmapOutput() { setScannerBitmapReader(&readScannerBitmapImage); }
+void installScannerBitmapOutput()
+{
+    setScannerBitmapReader(&readScannerBitmapImage);
+}

@@ -13,10 +13,10 @@
 
 enum xmlGuardResult {
     XML_GUARD_OK = 0,
-    XML_GUARD_TOO_LARGE,   // more bytes than allowed
-    XML_GUARD_TOO_DEEP,    // elements nested deeper than allowed
-    XML_GUARD_ENTITIES,    // a DOCTYPE with more than a name, or another declaration
-    XML_GUARD_MALFORMED    // an unclosed comment, tag, or more end tags than start tags
+    XML_GUARD_TOO_LARGE, // more bytes than allowed
+    XML_GUARD_TOO_DEEP, // elements nested deeper than allowed
+    XML_GUARD_ENTITIES, // a DOCTYPE with more than a name, or another declaration
+    XML_GUARD_MALFORMED // an unclosed comment, tag, or more end tags than start tags
 };
 
 constexpr size_t XML_GUARD_MAX_BYTES = 4u << 20;

@@ -45,54 +45,50 @@
 #include "pluginInterface.h"
 
 /* Capability bits (tova_get_capabilities). */
-#define IO_CAP_CONFIG_WRITEBACK 0x100u  /* takes the dialog's values through tova_set_config_data */
-#define IO_CAP_CALLBACK 0x200u          /* reports through the IO callback */
-#define IO_CAP_HIDDEN 0x80000000u       /* never offered or used as a device */
+#define IO_CAP_CONFIG_WRITEBACK 0x100u /* takes the dialog's values through tova_set_config_data */
+#define IO_CAP_CALLBACK 0x200u /* reports through the IO callback */
+#define IO_CAP_HIDDEN 0x80000000u /* never offered or used as a device */
 /* What ExternalIOLib keeps before it asked tova_get_capabilities. */
 #define IO_CAP_NOT_ASKED 0xFFFFFFFFu
 
 /* Flags of tova_create_instance2. */
 enum {
-    IO_INSTANCE_DEVICE = 0,  /* device setup and the device driver */
-    IO_INSTANCE_CONFIG = 2   /* validating a library, the configuration dialog */
+    IO_INSTANCE_DEVICE = 0, /* device setup and the device driver */
+    IO_INSTANCE_CONFIG = 2 /* validating a library, the configuration dialog */
 };
 
 /* Callback ids the host registers. */
-enum {
-    IO_CALLBACK_CARD = 10,
-    IO_CALLBACK_MOTION1 = 2,
-    IO_CALLBACK_MOTION2 = 3
-};
+enum { IO_CALLBACK_CARD = 10, IO_CALLBACK_MOTION1 = 2, IO_CALLBACK_MOTION2 = 3 };
 
 /* Inputs and outputs the host uses. */
 enum {
-    IO_DIGITAL_BUSY = 6,   /* digital output 6: busy state */
-    IO_NUMERIC_STOP = 6,   /* numeric input 6: stop request */
-    IO_BINARY_BLOCKS = 7   /* binary input 7: device blocks; binary output 7: pass-on blocks */
+    IO_DIGITAL_BUSY = 6, /* digital output 6: busy state */
+    IO_NUMERIC_STOP = 6, /* numeric input 6: stop request */
+    IO_BINARY_BLOCKS = 7 /* binary input 7: device blocks; binary output 7: pass-on blocks */
 };
 
-#define IO_OUTPUT_DIGITAL(n) ((uint32_t)1u << (n))          /* n = 0 .. 23 */
-#define IO_OUTPUT_BINARY(n) ((uint32_t)1u << (24 + (n)))   /* n = 0 .. 7 */
+#define IO_OUTPUT_DIGITAL(n) ((uint32_t)1u << (n)) /* n = 0 .. 23 */
+#define IO_OUTPUT_BINARY(n) ((uint32_t)1u << (24 + (n))) /* n = 0 .. 7 */
 #define IO_OUTPUT_BINARY_MASK 0xFF000000u
 #define IO_OUTPUT_DIGITAL_MASK 0x00FFFFFFu
 
 /* IO error numbers; success is IO_OK. */
 enum {
     IO_OK = 1,
-    IO_ERR_CONNECTION = 2,         /* could not access the required connection */
-    IO_ERR_DEVICE = 3,             /* could not access the required device */
-    IO_ERR_NOT_SUPPORTED = 4,      /* requested feature not supported */
-    IO_ERR_IO_NOT_SUPPORTED = 6,   /* requested input or output not supported */
+    IO_ERR_CONNECTION = 2, /* could not access the required connection */
+    IO_ERR_DEVICE = 3, /* could not access the required device */
+    IO_ERR_NOT_SUPPORTED = 4, /* requested feature not supported */
+    IO_ERR_IO_NOT_SUPPORTED = 6, /* requested input or output not supported */
     IO_ERR_RESOURCES = 7,
     IO_ERR_AUTHENTICATION = 8,
     IO_ERR_CONVERSION = 10,
     IO_ERR_MEMORY = 11,
-    IO_ERR_BUSY = 12,              /* still in progress, cannot accept new data */
+    IO_ERR_BUSY = 12, /* still in progress, cannot accept new data */
     IO_ERR_RECEIVE = 13,
     IO_ERR_TRANSMIT = 14,
     IO_ERR_PROTOCOL = 15,
     IO_ERR_INVALID_DATA = 16,
-    IO_ERR_PLUGIN_OWN = 17,        /* the plug-in's own error: tova_get_error_message */
+    IO_ERR_PLUGIN_OWN = 17, /* the plug-in's own error: tova_get_error_message */
     IO_ERR_FILE_CREATE = 18,
     IO_ERR_FILE_OPEN = 19,
     IO_ERR_FILE_WRITE = 20,
@@ -107,16 +103,16 @@ typedef void (*tova_io_callback)(uint32_t outputs, uint32_t callbackId);
 
 /* Entry points, in the order the host resolves them. `instance` is the
  * plug-in's opaque per-device handle. */
-typedef const void *(*tova_get_save_data_fn)(void *instance, uint32_t *size);   /* plug-in owns the data */
+typedef const void *(*tova_get_save_data_fn)(void *instance, uint32_t *size); /* plug-in owns the data */
 typedef int (*tova_set_loaded_data_fn)(void *instance, uint32_t size, const void *data);
-typedef const char *(*tova_get_config_data_fn)(void *instance);  /* UTF-8 "tova-config" XML */
+typedef const char *(*tova_get_config_data_fn)(void *instance); /* UTF-8 "tova-config" XML */
 typedef int (*tova_set_config_data_fn)(void *instance, const char *name, const char *value);
-typedef const char *(*tova_get_name_fn)(void);                   /* UTF-8 display name */
-typedef uint32_t (*tova_get_capabilities_fn)(void);              /* IO_CAP_... */
-typedef uint32_t (*tova_get_input_flags_fn)(void);               /* resolved, not called */
-typedef uint32_t (*tova_get_output_flags_fn)(void);              /* resolved, not called */
-typedef void *(*tova_create_instance_fn)(void);                  /* resolved, not called */
-typedef void *(*tova_create_instance2_fn)(uint32_t flags);       /* IO_INSTANCE_...; null on failure */
+typedef const char *(*tova_get_name_fn)(void); /* UTF-8 display name */
+typedef uint32_t (*tova_get_capabilities_fn)(void); /* IO_CAP_... */
+typedef uint32_t (*tova_get_input_flags_fn)(void); /* resolved, not called */
+typedef uint32_t (*tova_get_output_flags_fn)(void); /* resolved, not called */
+typedef void *(*tova_create_instance_fn)(void); /* resolved, not called */
+typedef void *(*tova_create_instance2_fn)(uint32_t flags); /* IO_INSTANCE_...; null on failure */
 typedef void (*tova_delete_instance_fn)(void *instance);
 typedef int (*tova_init_fn)(void *instance);
 typedef void (*tova_exit_fn)(void *instance);
@@ -178,19 +174,16 @@ int tova_get_error_message(void *instance, int size, char *buffer);
  * and 24) and a payload whose integers are big-endian. Lengths are in
  * micrometres, speeds in micrometres per second, delays in microseconds.
  */
-enum {
-    BLOCK_TYPE_DEVICE = 7,
-    BLOCK_TYPE_IMAGE = 2
-};
+enum { BLOCK_TYPE_DEVICE = 7, BLOCK_TYPE_IMAGE = 2 };
 
 enum {
-    BLOCK_VECTOR = 2,        /* 7/2 points and pen values */
-    BLOCK_EXECUTE = 3,       /* 7/3 run everything queued since the last execute */
-    BLOCK_LASER_EXTRAS = 4,  /* 7/4 */
-    BLOCK_MOTION = 5,        /* 7/5 built by element plug-ins for motion controllers */
-    BLOCK_OUTPUT_PORT = 6,   /* 7/6 one bit of one output port */
+    BLOCK_VECTOR = 2, /* 7/2 points and pen values */
+    BLOCK_EXECUTE = 3, /* 7/3 run everything queued since the last execute */
+    BLOCK_LASER_EXTRAS = 4, /* 7/4 */
+    BLOCK_MOTION = 5, /* 7/5 built by element plug-ins for motion controllers */
+    BLOCK_OUTPUT_PORT = 6, /* 7/6 one bit of one output port */
     BLOCK_BITMAP_PARAMS = 9, /* 7/9 */
-    BLOCK_IMAGE_8BIT = 0x11  /* 2/0x11 */
+    BLOCK_IMAGE_8BIT = 0x11 /* 2/0x11 */
 };
 
 /* Valid bits of a vector block (offset 32). */
@@ -216,34 +209,34 @@ enum {
     VECTOR_OFFSET_VALID = 32,
     VECTOR_OFFSET_START = 36,
     VECTOR_OFFSET_COUNT = 38,
-    VECTOR_OFFSET_PEN = 40,     /* nine i32: power .. in-polygon delay */
-    VECTOR_OFFSET_POINTS = 88,  /* n x (x, y, z) i32 */
+    VECTOR_OFFSET_PEN = 40, /* nine i32: power .. in-polygon delay */
+    VECTOR_OFFSET_POINTS = 88, /* n x (x, y, z) i32 */
     VECTOR_FIXED_PAYLOAD = 68,
     VECTOR_MAX_POINTS = 65535
 };
 
 /* Output port ids (deviceConfigInfo.outputPorts, portIds). */
 enum {
-    PORT_LASER1 = 0x1,       /* "Laserport 1 (8 Bit)" */
-    PORT_LASER2 = 0x2,       /* "Laserport 2 (8 Bit)" */
-    PORT_DIGITAL1_8 = 0x2000,   /* "Digital 1 (8 Bit)" */
-    PORT_DIGITAL2_8 = 0x4000,   /* "Digital 2 (8 Bit)" */
-    PORT_DIGITAL1_16 = 0x8000,  /* "Digital 1 (16 Bit)" */
-    PORT_DIGITAL2_16 = 0x10000  /* "Digital 2 (16 Bit)" */
+    PORT_LASER1 = 0x1, /* "Laserport 1 (8 Bit)" */
+    PORT_LASER2 = 0x2, /* "Laserport 2 (8 Bit)" */
+    PORT_DIGITAL1_8 = 0x2000, /* "Digital 1 (8 Bit)" */
+    PORT_DIGITAL2_8 = 0x4000, /* "Digital 2 (8 Bit)" */
+    PORT_DIGITAL1_16 = 0x8000, /* "Digital 1 (16 Bit)" */
+    PORT_DIGITAL2_16 = 0x10000 /* "Digital 2 (16 Bit)" */
 };
 
 /* Motion block fields read by the host (7/5, built by element plug-ins). */
 enum {
-    MOTION_OFFSET_FLAGS = 33,      /* bit 0: the move counts in the time estimate */
-    MOTION_OFFSET_POSITIONS = 40,  /* 8 x i32 */
-    MOTION_OFFSET_SPEEDS = 72,     /* 8 x i32 */
+    MOTION_OFFSET_FLAGS = 33, /* bit 0: the move counts in the time estimate */
+    MOTION_OFFSET_POSITIONS = 40, /* 8 x i32 */
+    MOTION_OFFSET_SPEEDS = 72, /* 8 x i32 */
     MOTION_BLOCK_SIZE = 104
 };
 
 /* Forwarding flags of a motion controller's record (forwardFlags). */
 enum {
-    FORWARD_TO_CARD = 0x1,   /* its binary output 7 goes to the card */
-    FORWARD_FROM_CARD = 0x2  /* the card's binary output 7 goes to it */
+    FORWARD_TO_CARD = 0x1, /* its binary output 7 goes to the card */
+    FORWARD_FROM_CARD = 0x2 /* the card's binary output 7 goes to it */
 };
 
 #endif

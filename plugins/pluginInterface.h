@@ -44,30 +44,30 @@ typedef struct geometryPair geometryPair;
  * are never deleted through the descriptor.
  */
 enum {
-    DESCRIPTOR_FLAG_NO_GEOMETRY = 0x01,   /* no geometry of its own: motion or control element */
+    DESCRIPTOR_FLAG_NO_GEOMETRY = 0x01, /* no geometry of its own: motion or control element */
     DESCRIPTOR_FLAG_NO_ADDITIONAL = 0x02, /* accepts no additional geometry */
-    DESCRIPTOR_FLAG_NO_POSTPROC = 0x04,   /* accepts no post-processing tool */
-    DESCRIPTOR_FLAG_NO_INPUT = 0x08,      /* accepts no data input */
-    DESCRIPTOR_FLAG_LASER_ONLY = 0x10     /* the tool edition does not load the library */
+    DESCRIPTOR_FLAG_NO_POSTPROC = 0x04, /* accepts no post-processing tool */
+    DESCRIPTOR_FLAG_NO_INPUT = 0x08, /* accepts no data input */
+    DESCRIPTOR_FLAG_LASER_ONLY = 0x10 /* the tool edition does not load the library */
 };
 
 enum {
-    DESCRIPTOR_IF_TAKES_INPUT = 0x01,     /* can take a data-input member */
-    DESCRIPTOR_IF_DEVICE_DATA = 0x04,     /* exchanges data blocks with the devices while marking */
-    DESCRIPTOR_IF_CARD_STREAM = 0x08,     /* streams blocks to the card only */
-    DESCRIPTOR_IF_SIDE_VIEWS = 0x10       /* its tool stays enabled in the front and right views */
+    DESCRIPTOR_IF_TAKES_INPUT = 0x01, /* can take a data-input member */
+    DESCRIPTOR_IF_DEVICE_DATA = 0x04, /* exchanges data blocks with the devices while marking */
+    DESCRIPTOR_IF_CARD_STREAM = 0x08, /* streams blocks to the card only */
+    DESCRIPTOR_IF_SIDE_VIEWS = 0x10 /* its tool stays enabled in the front and right views */
 };
 
 typedef struct entityDescriptor {
-    uint32_t version;        /* always 1: the host refuses a library that writes another */
-    wxString *name;          /* the kind's name; translated for labels and default element names */
-    wxString *helpText;      /* short help of the toolbar tool */
-    wxBitmap *toolbarImage;  /* image of the toolbar tool, or none */
-    wxBitmap *treeIcon;      /* 15 x 15 element-tree icon, or none */
-    uint32_t flags;          /* DESCRIPTOR_FLAG_... */
-    uint32_t interfaceBits;  /* DESCRIPTOR_IF_... */
-    uint32_t reserved;       /* 0 from the host */
-    uint8_t owned;           /* 1: the element pointing to it deletes it with itself */
+    uint32_t version; /* always 1: the host refuses a library that writes another */
+    wxString *name; /* the kind's name; translated for labels and default element names */
+    wxString *helpText; /* short help of the toolbar tool */
+    wxBitmap *toolbarImage; /* image of the toolbar tool, or none */
+    wxBitmap *treeIcon; /* 15 x 15 element-tree icon, or none */
+    uint32_t flags; /* DESCRIPTOR_FLAG_... */
+    uint32_t interfaceBits; /* DESCRIPTOR_IF_... */
+    uint32_t reserved; /* 0 from the host */
+    uint8_t owned; /* 1: the element pointing to it deletes it with itself */
     uint8_t unused[3];
 
 #ifdef __cplusplus
@@ -110,19 +110,15 @@ static_assert(sizeof(void *) != 4 || sizeof(entityDescriptor) == 36, "36 bytes i
  * micrometres (millidegrees for a rotary axis), speeds in micrometres per
  * second. Index 0, 1, 2 of the arrays are the axes A, B, C.
  */
-enum {
-    MOTION_MASK_AXIS_A = 0x09,
-    MOTION_MASK_AXIS_B = 0x12,
-    MOTION_MASK_AXIS_C = 0x24
-};
+enum { MOTION_MASK_AXIS_A = 0x09, MOTION_MASK_AXIS_B = 0x12, MOTION_MASK_AXIS_C = 0x24 };
 
 typedef struct motionParams {
-    uint32_t reserved0;  /* 0 */
-    uint32_t axisMask;   /* OR of MOTION_MASK_AXIS_... of the axes that move */
-    uint32_t output;     /* 1 first motion controller, 2 second */
+    uint32_t reserved0; /* 0 */
+    uint32_t axisMask; /* OR of MOTION_MASK_AXIS_... of the axes that move */
+    uint32_t output; /* 1 first motion controller, 2 second */
     int32_t position[3]; /* A, B, C */
-    int32_t speed[3];    /* A, B, C */
-    uint32_t reserved1;  /* 0 */
+    int32_t speed[3]; /* A, B, C */
+    uint32_t reserved1; /* 0 */
 } motionParams;
 
 #ifdef __cplusplus
@@ -143,34 +139,30 @@ static_assert(sizeof(motionParams) == 40, "motionParams is 40 bytes");
  * plug-ins and are copied unchanged. The IO plug-in interface that fills it
  * is plugins/ioPluginInterface.h.
  */
-enum {
-    DEVICE_KIND_NONE = 0,
-    DEVICE_KIND_SCANNER_CARD = 1,
-    DEVICE_KIND_MOTION_CONTROLLER = 2
-};
+enum { DEVICE_KIND_NONE = 0, DEVICE_KIND_SCANNER_CARD = 1, DEVICE_KIND_MOTION_CONTROLLER = 2 };
 
 typedef struct deviceConfigInfo {
     uint8_t plugin00[4];
-    uint32_t deviceKind;         /* DEVICE_KIND_...; 0 when the device cannot be used */
+    uint32_t deviceKind; /* DEVICE_KIND_...; 0 when the device cannot be used */
     uint8_t plugin08[4];
-    uint8_t dimensions;          /* card: 3 works in three dimensions; controller: bit i set,
-                                    axis i (A, B, C) is offered and has a speed maximum */
-    uint8_t callbackId;          /* copies for element plug-ins: 2 controller 1, 3 controller 2 */
-    uint16_t reserved0E;         /* set to 0 by the host in the card's record and its copies */
-    uint32_t outputPorts;        /* card: output ports the application may use, one bit (= port id) each */
+    uint8_t dimensions; /* card: 3 works in three dimensions; controller: bit i set,
+                           axis i (A, B, C) is offered and has a speed maximum */
+    uint8_t callbackId; /* copies for element plug-ins: 2 controller 1, 3 controller 2 */
+    uint16_t reserved0E; /* set to 0 by the host in the card's record and its copies */
+    uint32_t outputPorts; /* card: output ports the application may use, one bit (= port id) each */
     uint8_t plugin14[4];
-    uint32_t portIds[4];         /* card: ports the card drives itself; 0 = free slot */
-    uint32_t portMasks[4];       /* card: bits driven on the port of the same slot */
-    uint32_t laserKind;          /* card: low four bits the laser kind 1, 2 or 3 */
-    int32_t fieldOriginX;        /* card: mm, upper-left corner of the field */
+    uint32_t portIds[4]; /* card: ports the card drives itself; 0 = free slot */
+    uint32_t portMasks[4]; /* card: bits driven on the port of the same slot */
+    uint32_t laserKind; /* card: low four bits the laser kind 1, 2 or 3 */
+    int32_t fieldOriginX; /* card: mm, upper-left corner of the field */
     int32_t fieldOriginY;
     uint8_t plugin44[4];
-    int32_t fieldSize;           /* card: mm, edge of the square field */
+    int32_t fieldSize; /* card: mm, edge of the square field */
     uint8_t plugin4C[8];
-    int32_t maxAxisSpeeds[3];    /* controller: highest speed of axes A, B, C in mm/s, valid
-                                    where the axis's bit of dimensions is set */
+    int32_t maxAxisSpeeds[3]; /* controller: highest speed of axes A, B, C in mm/s, valid
+                                 where the axis's bit of dimensions is set */
     uint8_t plugin60[20];
-    uint32_t forwardFlags;       /* controller: bit 0 its output 7 to the card, bit 1 the card's output 7 to it */
+    uint32_t forwardFlags; /* controller: bit 0 its output 7 to the card, bit 1 the card's output 7 to it */
 } deviceConfigInfo;
 
 /* setProjectDefaults clears the card record up to and including fieldSize. */
@@ -287,7 +279,7 @@ enum {
 
 typedef struct vadoHostCalls {
     uint32_t version; /* VADO_HOST_CALLS_VERSION of the host */
-    uint32_t size;    /* sizeof (vadoHostCalls) of the host */
+    uint32_t size; /* sizeof (vadoHostCalls) of the host */
 
     /* The element's id (a running number; the id of the generating group for
      * the elements a group generates); 0 for none. */
@@ -331,21 +323,21 @@ typedef struct vadoHostCalls {
 /* Capability word bits. */
 enum {
     HOST_CAPABILITY_BASE = 0x1, /* laser edition */
-    HOST_CAPABILITY_3D = 0x2    /* the 3D features are available */
+    HOST_CAPABILITY_3D = 0x2 /* the 3D features are available */
 };
 
 /* vado_select reasons. */
 enum {
-    SELECT_REASON_DATA = 0,    /* right before data, text or a recalculation */
-    SELECT_REASON_REFRESH = 1  /* selected, or refreshed after a change */
+    SELECT_REASON_DATA = 0, /* right before data, text or a recalculation */
+    SELECT_REASON_REFRESH = 1 /* selected, or refreshed after a change */
 };
 
 /* Bits of the vado_mouse_event mask. */
 enum {
-    MOUSE_MASK_MOVE = 0x01,       /* movement without a button down */
+    MOUSE_MASK_MOVE = 0x01, /* movement without a button down */
     MOUSE_MASK_LEFT_DOWN = 0x02,
     MOUSE_MASK_LEFT_UP = 0x04,
-    MOUSE_MASK_DRAG = 0x08,       /* movement with a button down */
+    MOUSE_MASK_DRAG = 0x08, /* movement with a button down */
     MOUSE_MASK_RIGHT_DOWN = 0x10,
     MOUSE_MASK_RIGHT_UP = 0x20,
     MOUSE_MASK_FRONT_VIEW = 0x100,
@@ -353,18 +345,10 @@ enum {
 };
 
 /* vado_mouse_event results besides error codes (bit 0x1000). */
-enum {
-    MOUSE_RESULT_CONTINUE = 0,
-    MOUSE_RESULT_FINISHED = 1,
-    MOUSE_RESULT_ABANDON = 0x1FFF
-};
+enum { MOUSE_RESULT_CONTINUE = 0, MOUSE_RESULT_FINISHED = 1, MOUSE_RESULT_ABANDON = 0x1FFF };
 
 /* Receivers of a device block delivered by vado_get_bin_value. */
-enum {
-    BIN_OUTPUT_CARD = 0x1000000,
-    BIN_OUTPUT_MOTION1 = 0x4000000,
-    BIN_OUTPUT_MOTION2 = 0x8000000
-};
+enum { BIN_OUTPUT_CARD = 0x1000000, BIN_OUTPUT_MOTION1 = 0x4000000, BIN_OUTPUT_MOTION2 = 0x8000000 };
 
 /* The host's refresh callback (elementChangedCallback): the plug-in calls it
  * with the element's project record and the element whenever the element's

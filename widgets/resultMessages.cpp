@@ -1,7 +1,7 @@
 #include "widgets/resultMessages.h"
 
-#include "widgets/tovaResourceBundle.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/msgdlg.h>
 

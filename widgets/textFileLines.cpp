@@ -8,7 +8,7 @@ std::vector<wxString> splitTextLines(const wxString &text)
 {
     std::vector<wxString> lines;
     wxString current;
-    bool pending = false;  // a line has begun and not been ended yet
+    bool pending = false; // a line has begun and not been ended yet
     for (auto it = text.begin(); it != text.end(); ++it) {
         const wxUniChar c = *it;
         if (c == '\n' || c == '\r') {

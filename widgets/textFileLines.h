@@ -24,5 +24,4 @@ wxString decodeTextBytes(const void *bytes, size_t length);
 
 // Reads the whole file into lines. False when it cannot be opened or read, or
 // is larger than maxBytes; lines is then empty.
-bool readTextFileLines(const wxString &path, std::vector<wxString> &lines,
-                       size_t maxBytes = TEXT_FILE_MAX_BYTES);
+bool readTextFileLines(const wxString &path, std::vector<wxString> &lines, size_t maxBytes = TEXT_FILE_MAX_BYTES);

@@ -22,8 +22,8 @@ locale_t cLocale()
 
 struct conversion {
     double value = 0.0;
-    bool whole = false;      // the whole, non-empty text was a finite number
-    bool nonFinite = false;  // it read as infinity or not-a-number
+    bool whole = false; // the whole, non-empty text was a finite number
+    bool nonFinite = false; // it read as infinity or not-a-number
 };
 
 conversion convert(const std::string &text)
@@ -47,15 +47,18 @@ conversion convert(const std::string &text)
 
 } // namespace
 
-tovaFloatCtrl::tovaFloatCtrl(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
-                             long style, double value)
+tovaFloatCtrl::tovaFloatCtrl(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
+                             double value)
     : tovaTextCtrl(parent, id, wxString(), position, size, style), digits(4)
 {
     SetValidator(wxTextValidator(wxFILTER_NUMERIC));
     SetValue(value);
 }
 
-void tovaFloatCtrl::SetDigits(int newDigits) { digits = newDigits; }
+void tovaFloatCtrl::SetDigits(int newDigits)
+{
+    digits = newDigits;
+}
 
 wxString tovaFloatCtrl::FormatValue(double value, int digits)
 {
@@ -64,8 +67,8 @@ wxString tovaFloatCtrl::FormatValue(double value, int digits)
     char buffer[400];
     std::to_chars_result written;
     if (digits > 0) {
-        written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                digits > 30 ? 30 : digits);
+        written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits > 30 ? 30 : digits);
     } else {
         // Half away from zero; adding 0.0 turns -0 into 0.
         const double whole = std::round(value) + 0.0;
@@ -104,9 +107,15 @@ double tovaFloatCtrl::ParseText(const wxString &text, bool *valid, bool *nonFini
     return result.value;
 }
 
-void tovaFloatCtrl::SetValue(double value) { wxTextCtrl::SetValue(FormatValue(value, digits)); }
+void tovaFloatCtrl::SetValue(double value)
+{
+    wxTextCtrl::SetValue(FormatValue(value, digits));
+}
 
-double tovaFloatCtrl::ParseValue() const { return ParseText(wxTextCtrl::GetValue()); }
+double tovaFloatCtrl::ParseValue() const
+{
+    return ParseText(wxTextCtrl::GetValue());
+}
 
 double tovaFloatCtrl::GetValue(double min, double max)
 {

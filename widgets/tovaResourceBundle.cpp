@@ -79,7 +79,7 @@ std::optional<std::map<int, wxString>> conversionsOf(const wxString &text)
         while (j < n && wcschr(L"hlLqjzt", s[j]) && length.size() < 2)
             length += s[j++];
         if (j >= n)
-            continue;  // a lone '%' at the end is literal text
+            continue; // a lone '%' at the end is literal text
         const wchar_t conversion = s[j];
         wxString kind;
         if (wcschr(L"diouxX", conversion))
@@ -95,7 +95,7 @@ std::optional<std::map<int, wxString>> conversionsOf(const wxString &text)
         else if (conversion == L'n')
             return std::nullopt;
         else
-            continue;  // not a conversion: the '%' is literal text
+            continue; // not a conversion: the '%' is literal text
         for (int star : starArguments)
             result[star] = "int";
         const int argument = position >= 0 ? position : nextArgument++;
@@ -107,9 +107,15 @@ std::optional<std::map<int, wxString>> conversionsOf(const wxString &text)
 
 } // namespace
 
-tovaResourceBundle::tovaResourceBundle(const wxString &baseName) { load(baseName); }
+tovaResourceBundle::tovaResourceBundle(const wxString &baseName)
+{
+    load(baseName);
+}
 
-void tovaResourceBundle::load(const wxString &baseName) { loadForLocale(baseName, systemLocaleName()); }
+void tovaResourceBundle::load(const wxString &baseName)
+{
+    loadForLocale(baseName, systemLocaleName());
+}
 
 wxString tovaResourceBundle::systemLocaleName()
 {
@@ -217,8 +223,17 @@ wxString tovaResourceBundle::translate(const wxString &text)
     return value.empty() ? text : value;
 }
 
-void tovaResourceBundle::clearTable() { table().clear(); }
+void tovaResourceBundle::clearTable()
+{
+    table().clear();
+}
 
-size_t tovaResourceBundle::tableSize() { return table().size(); }
+size_t tovaResourceBundle::tableSize()
+{
+    return table().size();
+}
 
-wxString translate(const wxString &text) { return translationTable ? translationTable->translate(text) : text; }
+wxString translate(const wxString &text)
+{
+    return translationTable ? translationTable->translate(text) : text;
+}

@@ -6,6 +6,6 @@
 
 class tovaTextCtrl : public wxTextCtrl {
 public:
-    tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
-                 const wxSize &size, long style);
+    tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position, const wxSize &size,
+                 long style);
 };

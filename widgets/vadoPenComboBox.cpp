@@ -40,7 +40,10 @@ vadoPenComboBox::~vadoPenComboBox()
     boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
 }
 
-const std::vector<vadoPenComboBox *> &vadoPenComboBox::LiveBoxes() { return liveBoxes(); }
+const std::vector<vadoPenComboBox *> &vadoPenComboBox::LiveBoxes()
+{
+    return liveBoxes();
+}
 
 bool vadoPenComboBox::Enable(bool enable)
 {
@@ -95,7 +98,10 @@ void vadoPenComboBox::RenamePenInAll(unsigned int index, const wxString &name)
         box->RenamePen(index, name);
 }
 
-void vadoPenComboBox::SetString(unsigned int index, const wxString &name) { RenamePenInAll(index, name); }
+void vadoPenComboBox::SetString(unsigned int index, const wxString &name)
+{
+    RenamePenInAll(index, name);
+}
 
 void vadoPenComboBox::InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
 {

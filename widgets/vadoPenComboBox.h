@@ -55,5 +55,5 @@ public:
     projectData *project;
 
 private:
-    unsigned int commandCount = 0;  // entries of AppendCommand at the end
+    unsigned int commandCount = 0; // entries of AppendCommand at the end
 };

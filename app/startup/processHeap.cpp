@@ -35,8 +35,7 @@ bool runningOwnImage()
         std::uintptr_t start = 0, end = 0;
         unsigned major = 0, minor = 0;
         std::uintmax_t inode = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %ju", &start, &end, &major, &minor,
-                        &inode) != 5)
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %ju", &start, &end, &major, &minor, &inode) != 5)
             continue;
         if (here < start || here >= end)
             continue;
@@ -99,8 +98,7 @@ void preferHugePageHeap(char **argv)
     }
     const std::string userValue = tunables ? std::string("=") + tunables : std::string("-");
     const std::string value = heapRestartTunables(tunables);
-    if (setenv(HEAP_RESTART_MARKER, userValue.c_str(), 1) != 0 ||
-        setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) {
+    if (setenv(HEAP_RESTART_MARKER, userValue.c_str(), 1) != 0 || setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) {
         restoreUserTunables();
         return;
     }

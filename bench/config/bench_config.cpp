@@ -3,9 +3,9 @@
 // of them, and the XML guard alone on the same text. Prints parameters per
 // second and megabytes per second.
 
+#include "app/startup/processHeap.h"
 #include "output/configDescription.h"
 #include "output/xmlGuard.h"
-#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -63,14 +63,13 @@ int main(int, char **argv)
         const auto guardStart = benchClock::now();
         if (checkXmlText(text.data(), text.size()) != XML_GUARD_OK)
             return 1;
-        guardSeconds =
-            std::min(guardSeconds, std::chrono::duration<double>(benchClock::now() - guardStart).count());
+        guardSeconds = std::min(guardSeconds, std::chrono::duration<double>(benchClock::now() - guardStart).count());
     }
     const double megabytes = static_cast<double>(text.size()) / 1e6;
     std::printf("description: %.2f MB, %d parameters, %zu key/value pairs\n", megabytes, pages * perPage, pairs);
     std::printf("read and form pairs: %.1f ms (%.0f parameters/s, %.1f MB/s)\n", parseSeconds * 1e3,
                 pages * perPage / parseSeconds, megabytes / parseSeconds);
-    std::printf("guard alone: %.2f ms (%.0f MB/s, %.1f%% of the read)\n", guardSeconds * 1e3,
-                megabytes / guardSeconds, 100.0 * guardSeconds / parseSeconds);
+    std::printf("guard alone: %.2f ms (%.0f MB/s, %.1f%% of the read)\n", guardSeconds * 1e3, megabytes / guardSeconds,
+                100.0 * guardSeconds / parseSeconds);
     return 0;
 }

@@ -8,10 +8,10 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(std::FILE* f) : f_(f) { buffer_.reserve(1 << 21); }
+    explicit Writer(std::FILE *f) : f_(f) { buffer_.reserve(1 << 21); }
     ~Writer() { flush(); }
 
-    void pair(int code, const char* text)
+    void pair(int code, const char *text)
     {
         code3(code);
         buffer_ += text;
@@ -65,21 +65,21 @@ private:
             flush();
     }
 
-    std::FILE* f_;
+    std::FILE *f_;
     std::string buffer_;
     bool ok_ = true;
 };
 
-const char* const layers[] = {"0", "CUT", "MARK", "ENGRAVE", "HOLES", "TEXT", "FRAME", "DIM"};
+const char *const layers[] = {"0", "CUT", "MARK", "ENGRAVE", "HOLES", "TEXT", "FRAME", "DIM"};
 
-void point(Writer& w, int base, double x, double y, double z)
+void point(Writer &w, int base, double x, double y, double z)
 {
     w.pair(base, x);
     w.pair(base + 10, y);
     w.pair(base + 20, z);
 }
 
-void common(Writer& w, const char* name, unsigned long long& handle, int64_t i)
+void common(Writer &w, const char *name, unsigned long long &handle, int64_t i)
 {
     w.pair(0, name);
     w.handle(handle++);
@@ -87,7 +87,7 @@ void common(Writer& w, const char* name, unsigned long long& handle, int64_t i)
     w.pair(8, layers[i % 8]);
 }
 
-void entity(Writer& w, int64_t i, unsigned long long& handle)
+void entity(Writer &w, int64_t i, unsigned long long &handle)
 {
     double x = static_cast<double>(i % 1000) * 1.25;
     double y = static_cast<double>((i / 1000) % 1000) * 0.75;
@@ -203,9 +203,9 @@ void entity(Writer& w, int64_t i, unsigned long long& handle)
 
 } // namespace
 
-bool generateDxf(int64_t entities, const char* path)
+bool generateDxf(int64_t entities, const char *path)
 {
-    std::FILE* f = std::fopen(path, "wb");
+    std::FILE *f = std::fopen(path, "wb");
     if (!f)
         return false;
     bool ok;
@@ -248,8 +248,8 @@ bool generateDxf(int64_t entities, const char* path)
         w.pairInt(70, 0);
         point(w, 10, 0, 0, 0);
         w.pair(3, "BOLT");
-        entity(w, 1, handle);  // CIRCLE
-        entity(w, 0, handle);  // LINE
+        entity(w, 1, handle); // CIRCLE
+        entity(w, 0, handle); // LINE
         w.pair(0, "ENDBLK");
         w.pair(8, "0");
         w.pair(0, "BLOCK");
@@ -258,7 +258,7 @@ bool generateDxf(int64_t entities, const char* path)
         w.pairInt(70, 0);
         point(w, 10, 1, 1, 0);
         w.pair(3, "PLATE");
-        entity(w, 3, handle);  // LWPOLYLINE
+        entity(w, 3, handle); // LWPOLYLINE
         w.pair(0, "INSERT");
         w.pair(8, "0");
         w.pair(2, "BOLT");

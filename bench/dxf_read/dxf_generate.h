@@ -8,6 +8,6 @@
 // through LINE, CIRCLE, ARC, LWPOLYLINE, POLYLINE, POINT, TEXT, INSERT,
 // ELLIPSE and SPLINE on eight layers, with two blocks (one nesting the
 // other). False when the file cannot be written.
-bool generateDxf(int64_t entities, const char* path);
+bool generateDxf(int64_t entities, const char *path);
 
 #endif

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/processHeap.h"
 #include "dxf/dxfrEntity.h"
 #include "dxf/dxfrInput.h"
 #include "dxf/dxfrModel.h"
 #include "dxf/dxfrOutput.h"
 #include "dxf_generate.h"
-#include "app/startup/processHeap.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ struct Tally {
                 all[names[k]] += byKind[k];
         return all;
     }
-    const char* names[64] = {};
+    const char *names[64] = {};
 };
 
-bool tessellateOne(dxfrVisitState&, dxfrEntity& entity, void* data)
+bool tessellateOne(dxfrVisitState &, dxfrEntity &entity, void *data)
 {
-    Tally& t = *static_cast<Tally*>(data);
+    Tally &t = *static_cast<Tally *>(data);
     ++t.entities;
     int32_t kind = entity.kind();
     if (kind == dxfrKindRawEntity)
@@ -62,7 +62,7 @@ bool tessellateOne(dxfrVisitState&, dxfrEntity& entity, void* data)
     double thickness = 0;
     entity.tessellate(t.vertices, t.indices, extrusion, thickness);
     t.points += static_cast<int64_t>(t.vertices.size());
-    for (const dxfrVec3& p : t.vertices)
+    for (const dxfrVec3 &p : t.vertices)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             ++t.broken;
             break;
@@ -88,10 +88,10 @@ struct WriteFigure {
 
 // Writes the model to a temporary file (closed, so the figure includes
 // handing every byte to the system) and removes it.
-WriteFigure timeWrite(const dxfrModel& model)
+WriteFigure timeWrite(const dxfrModel &model)
 {
     WriteFigure figure;
-    const char* folder = std::getenv("TMPDIR");
+    const char *folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/dxf_write-XXXXXX";
     int fd = mkstemp(&path[0]);
     if (fd < 0)
@@ -109,12 +109,12 @@ WriteFigure timeWrite(const dxfrModel& model)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     // As the programs run: the heap on huge pages where the system has them.
     preferHugePageHeap(argv);
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
-        char* end = nullptr;
+        char *end = nullptr;
         long long n = std::strtoll(argv[2], &end, 10);
         if (!end || *end || n < 0) {
             std::fprintf(stderr, "dxf_read: bad entity count '%s'\n", argv[2]);
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     double totalSeconds = 0, totalWriteSeconds = 0;
     int files = 0;
     for (int a = 1; a < argc; ++a) {
-        const char* path = argv[a];
+        const char *path = argv[a];
         Tally tally;
         auto start = std::chrono::steady_clock::now();
         dxfrInput input;
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
         int64_t bytes = input.fileSize();
 
         std::string kinds;
-        for (const auto& k : tally.kinds()) {
+        for (const auto &k : tally.kinds()) {
             if (!kinds.empty())
                 kinds += ", ";
             kinds += k.first + " " + std::to_string(k.second);
@@ -166,8 +166,8 @@ int main(int argc, char** argv)
         totalWritten += written.bytes;
         totalWriteSeconds += written.seconds;
         if (tally.broken)
-            std::printf("%s: %lld entities tessellated into non-finite points or faces outside their vertices\n",
-                        path, static_cast<long long>(tally.broken));
+            std::printf("%s: %lld entities tessellated into non-finite points or faces outside their vertices\n", path,
+                        static_cast<long long>(tally.broken));
         ++files;
         totalBytes += bytes;
         totalEntities += tally.entities;
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     std::printf("total: %d files, %lld bytes, %lld entities, %lld points, %.3f s, %.1f MB/s\n", files,
                 static_cast<long long>(totalBytes), static_cast<long long>(totalEntities),
                 static_cast<long long>(totalPoints), totalSeconds, megabytesPerSecond(totalBytes, totalSeconds));
-    std::printf("total write: %lld bytes, %.3f s, %.1f MB/s\n", static_cast<long long>(totalWritten),
-                totalWriteSeconds, megabytesPerSecond(totalWritten, totalWriteSeconds));
+    std::printf("total write: %lld bytes, %.3f s, %.1f MB/s\n", static_cast<long long>(totalWritten), totalWriteSeconds,
+                megabytesPerSecond(totalWritten, totalWriteSeconds));
     return broken ? 1 : 0;
 }

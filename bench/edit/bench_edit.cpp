@@ -4,10 +4,10 @@
 // ungrouping, deleting and merging 10^3, 10^4 and 10^5 elements (ns per
 // element, which stays flat when the cost is linear). Prints one line per
 // figure. Starts with the programs' heap.
+#include "app/startup/processHeap.h"
 #include "model/elementOperations.h"
 #include "model/entityGroup.h"
 #include "model/pointOperations.h"
-#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ std::vector<double> timeStructureOperations(int count, std::mt19937 &rng)
     return medians;
 }
 
-}  // namespace
+} // namespace
 
 int main(int, char **argv)
 {

@@ -83,8 +83,7 @@ double nsPerPoint(Clock::duration d, int n)
 }
 
 // Best of a few runs; each run's setup is outside the timed part.
-template <typename Setup, typename Run>
-double bestOf(int n, Setup setup, Run run)
+template <typename Setup, typename Run> double bestOf(int n, Setup setup, Run run)
 {
     const int reps = std::max(3, 5000000 / n);
     double best = 1e300;
@@ -102,11 +101,13 @@ double benchMerge(int n, bool shuffled)
     const std::vector<geometryPoint> in = spiralSegments(n, shuffled);
     int expected = n / 2 + 1, outCount = 0;
     bool ok = true;
-    double ns = bestOf(n, [] {}, [&] {
-        geometryPoint *out = vado_geom_merge_lines(&outCount, in.data(), int(in.size()));
-        ok = ok && out && outCount == expected;
-        vado_geom_release(out);
-    });
+    double ns = bestOf(
+        n, [] {},
+        [&] {
+            geometryPoint *out = vado_geom_merge_lines(&outCount, in.data(), int(in.size()));
+            ok = ok && out && outCount == expected;
+            vado_geom_release(out);
+        });
     if (!ok)
         std::fprintf(stderr, "merge_lines did not join %d points into one polyline\n", n);
     return ns;
@@ -127,44 +128,49 @@ double benchReduce(int n)
     const std::vector<geometryPoint> in = jitteredStrokes(n);
     geometryPoint *arr = libraryCopy(in);
     int count = n;
-    double ns = bestOf(n,
-                       [&] {
-                           std::memcpy(arr, in.data(), in.size() * sizeof(geometryPoint));
-                           count = n;
-                       },
-                       [&] { arr = vado_geom_reduce(arr, &count, 0.2); });
+    double ns = bestOf(
+        n,
+        [&] {
+            std::memcpy(arr, in.data(), in.size() * sizeof(geometryPoint));
+            count = n;
+        },
+        [&] { arr = vado_geom_reduce(arr, &count, 0.2); });
     vado_geom_release(arr);
     return ns;
 }
 
 double benchReallocOneByOne(int n)
 {
-    return bestOf(n, [] {}, [&] {
-        geometryPoint *arr = nullptr;
-        for (int i = 0; i < n; ++i) {
-            geometryPoint *grown = vado_geom_realloc(arr, i + 1);
-            if (!grown)
-                break;
-            arr = grown;
-            arr[i] = pt(i, i, 0, 0);
-        }
-        vado_geom_release(arr);
-    });
+    return bestOf(
+        n, [] {},
+        [&] {
+            geometryPoint *arr = nullptr;
+            for (int i = 0; i < n; ++i) {
+                geometryPoint *grown = vado_geom_realloc(arr, i + 1);
+                if (!grown)
+                    break;
+                arr = grown;
+                arr[i] = pt(i, i, 0, 0);
+            }
+            vado_geom_release(arr);
+        });
 }
 
 double benchAppendOneByOne(int n)
 {
-    return bestOf(n, [] {}, [&] {
-        geometryPoint *arr = nullptr;
-        const geometryPoint p = pt(1, 2, 3, 0);
-        for (int i = 0; i < n; ++i) {
-            geometryPoint *grown = vado_geom_append(arr, i, &p, 1, i, 0, 0);
-            if (!grown)
-                break;
-            arr = grown;
-        }
-        vado_geom_release(arr);
-    });
+    return bestOf(
+        n, [] {},
+        [&] {
+            geometryPoint *arr = nullptr;
+            const geometryPoint p = pt(1, 2, 3, 0);
+            for (int i = 0; i < n; ++i) {
+                geometryPoint *grown = vado_geom_append(arr, i, &p, 1, i, 0, 0);
+                if (!grown)
+                    break;
+                arr = grown;
+            }
+            vado_geom_release(arr);
+        });
 }
 
 } // namespace

@@ -35,18 +35,18 @@
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
 #include "exchange/importDriver.h"
+#include "exchange/importHelpers.h"
 #include "exchange/importSTL.h"
 #include "exchange/importSVG.h"
 #include "exchange/importUi.h"
 #include "model/elementGeometry.h"
-#include "model/entitySliceGroup.h"
 #include "model/entityGroup.h"
-#include "exchange/importHelpers.h"
-#include "model/resultCodes.h"
+#include "model/entitySliceGroup.h"
 #include "model/projectData.h"
+#include "model/resultCodes.h"
 
-#include "dxf_generate.h"
 #include "app/startup/processHeap.h"
+#include "dxf_generate.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -57,13 +57,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <vector>
 #include <fcntl.h>
 #include <string>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -190,8 +190,9 @@ bool generateSvg(long long megabytes, const char *path)
     unsigned seed = 3;
     const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff", "black", "rgb(255,128,0)", "teal"};
     const long long target = megabytes * 1000000;
-    long long written = std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n");
+    long long written =
+        std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n");
     for (long long layer = 0; written < target; ++layer) {
         written += std::fprintf(out, "<g id=\"layer%lld\" transform=\"translate(%u,%u) rotate(%u)\">\n", layer,
                                 next(seed) % 500, next(seed) % 500, next(seed) % 90);
@@ -202,20 +203,20 @@ bool generateSvg(long long megabytes, const char *path)
                 const char *colour = colours[next(seed) % 6];
                 const unsigned kind = next(seed) % 8;
                 if (kind == 0) {
-                    written += std::fprintf(out, "    <rect x=\"%u\" y=\"%u\" width=\"%u\" height=\"%u\" stroke=\"%s\"/>\n",
-                                            next(seed) % 400, next(seed) % 400, 1 + next(seed) % 100,
-                                            1 + next(seed) % 100, colour);
+                    written += std::fprintf(
+                        out, "    <rect x=\"%u\" y=\"%u\" width=\"%u\" height=\"%u\" stroke=\"%s\"/>\n",
+                        next(seed) % 400, next(seed) % 400, 1 + next(seed) % 100, 1 + next(seed) % 100, colour);
                 } else if (kind == 1) {
-                    written += std::fprintf(out, "    <circle cx=\"%u\" cy=\"%u\" r=\"%u.%u\" style=\"fill:none;stroke:%s\"/>\n",
-                                            next(seed) % 400, next(seed) % 400, 1 + next(seed) % 50, next(seed) % 10,
-                                            colour);
+                    written += std::fprintf(
+                        out, "    <circle cx=\"%u\" cy=\"%u\" r=\"%u.%u\" style=\"fill:none;stroke:%s\"/>\n",
+                        next(seed) % 400, next(seed) % 400, 1 + next(seed) % 50, next(seed) % 10, colour);
                 } else {
                     written += std::fprintf(out, "    <path fill=\"none\" stroke=\"%s\" d=\"M%u.%u,%u.%u", colour,
                                             next(seed) % 500, next(seed) % 100, next(seed) % 500, next(seed) % 100);
                     for (unsigned k = 3 + next(seed) % 6; k > 0; --k)
-                        written += std::fprintf(out, " l%d.%u,%d.%u", static_cast<int>(next(seed) % 100) - 50,
-                                                next(seed) % 100, static_cast<int>(next(seed) % 100) - 50,
-                                                next(seed) % 100);
+                        written +=
+                            std::fprintf(out, " l%d.%u,%d.%u", static_cast<int>(next(seed) % 100) - 50,
+                                         next(seed) % 100, static_cast<int>(next(seed) % 100) - 50, next(seed) % 100);
                     written += std::fprintf(out, " c10,%u %u,20 %u,-%u", next(seed) % 40, next(seed) % 40,
                                             next(seed) % 40, next(seed) % 40);
                     written += std::fprintf(out, " %s\"/>\n", kind == 2 ? "Z" : "H10.5 V3e1");
@@ -248,7 +249,7 @@ bool generateStl(long long facets, const char *path, bool text)
         v[1] = static_cast<float>(5 + 5 * std::sin(phi) * std::sin(theta));
         v[2] = static_cast<float>(5 + 5 * std::cos(phi));
     };
-    std::vector<float> triangles;  // 9 floats each
+    std::vector<float> triangles; // 9 floats each
     for (long long i = 0; i < stacks; ++i)
         for (long long j = 0; j < slices; ++j) {
             float a[3], b[3], c[3], d[3];
@@ -494,9 +495,8 @@ int main(int argc, char **argv)
             coreResult = importSvgCore(argv[a], core, coreSeconds, verbose);
             std::printf("%s (core): %lld bytes, %lld elements, %lld points, %.3f s, %.1f MB/s, %.2f Mpoints/s, "
                         "peak +%.1f MB, result 0x%04X\n",
-                        argv[a], bytes, core.elements, core.points, coreSeconds,
-                        megabytesPerSecond(bytes, coreSeconds), coreSeconds > 0 ? core.points / coreSeconds / 1e6 : 0.0,
-                        corePeak.addedMegabytes(), coreResult);
+                        argv[a], bytes, core.elements, core.points, coreSeconds, megabytesPerSecond(bytes, coreSeconds),
+                        coreSeconds > 0 ? core.points / coreSeconds / 1e6 : 0.0, corePeak.addedMegabytes(), coreResult);
         }
 
         if (isStlPath(argv[a])) {

@@ -32,6 +32,7 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/shellImport.h"
+#include "app/startup/processHeap.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -40,7 +41,6 @@
 #include "exchange/importUi.h"
 #include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
-#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <wx/app.h>
@@ -220,8 +220,8 @@ int main(int argc, char **argv)
         hook.answers = 0;
         host.reset();
         const auto start = clockType::now();
-        const int result = importFile(name, path, mainWindow->Document().project(),
-                                      mainWindow->Document().imageImportSettings());
+        const int result =
+            importFile(name, path, mainWindow->Document().project(), mainWindow->Document().imageImportSettings());
         const auto imported = clockType::now();
         // The tree's first paint (GTK 3 draws the window's other invalid
         // parts, the canvas among them, in the same pass), then everything

@@ -7,7 +7,7 @@
 // time spent per block. Prints blocks and bytes per second of each and the
 // ratio of the sending time to the building time.
 
-#include "output/deviceSetup.h"
+#include "app/startup/processHeap.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
@@ -16,7 +16,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
-#include "app/startup/processHeap.h"
+#include "output/deviceSetup.h"
 
 #include <unistd.h>
 
@@ -84,11 +84,11 @@ void report(const char *name, dataProcessing &driver, projectData &project)
     const figures built = best(driver, project, true);
     const figures sent = best(driver, project, false);
     std::printf("%s\n", name);
-    std::printf("  build only : %9.1f ms  %12.0f blocks/s  %8.1f MB/s  (%llu blocks, %.1f MB)\n",
-                built.seconds * 1e3, built.blocks / built.seconds, built.bytes / built.seconds / 1e6,
+    std::printf("  build only : %9.1f ms  %12.0f blocks/s  %8.1f MB/s  (%llu blocks, %.1f MB)\n", built.seconds * 1e3,
+                built.blocks / built.seconds, built.bytes / built.seconds / 1e6,
                 static_cast<unsigned long long>(built.blocks), built.bytes / 1e6);
-    std::printf("  to the card: %9.1f ms  %12.0f blocks/s  %8.1f MB/s  (%llu blocks, %.1f MB)\n",
-                sent.seconds * 1e3, sent.blocks / sent.seconds, sent.bytes / sent.seconds / 1e6,
+    std::printf("  to the card: %9.1f ms  %12.0f blocks/s  %8.1f MB/s  (%llu blocks, %.1f MB)\n", sent.seconds * 1e3,
+                sent.blocks / sent.seconds, sent.bytes / sent.seconds / 1e6,
                 static_cast<unsigned long long>(sent.blocks), sent.bytes / 1e6);
     std::printf("  sending / building time: %.2f\n", sent.seconds / built.seconds);
 }

@@ -4,10 +4,10 @@
 // subtree takes; the rest is the pass over all groups for active groups),
 // to recompute everything and to remove all elements.
 
+#include "app/startup/processHeap.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
-#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

@@ -17,6 +17,7 @@
 //
 // Needs a display: run under xvfb-run. Usage: drag_step [steps per round]
 
+#include "app/startup/processHeap.h"
 #include "bench/paint/benchDisplay.h"
 #include "canvas/DrawCanvasBase.h"
 #include "document/projectDocument.h"
@@ -24,7 +25,6 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
-#include "app/startup/processHeap.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -109,7 +109,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
 {
     modeResult r;
     if (c.pointDrag && !single) {
-        r.skipped = true;  // point drag mode works on one selected element
+        r.skipped = true; // point drag mode works on one selected element
         return r;
     }
     std::vector<double> step, stepFrame, release;
@@ -152,7 +152,9 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         }
         send(canvas, wxEVT_LEFT_DOWN, x0, y0, true);
         // The first step must have done something, or the figures mean nothing.
-        const entityBase *watched = c.mode == EDIT_MODE_NONE ? nullptr : single ? single : canvas->Selection().getChild(true);
+        const entityBase *watched = c.mode == EDIT_MODE_NONE ? nullptr
+                                    : single                 ? single
+                                                             : canvas->Selection().getChild(true);
         // The point under the pointer is the first within the pick
         // tolerance, a neighbour of point 500 at this density.
         const uint32_t watchedIndex = c.pointDrag ? static_cast<uint32_t>(canvas->DragIndex())
@@ -172,9 +174,10 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
             canvas->Draw(dc);
             const double f = msSince(t0);
             if (k == 1 && round == 0) {
-                const bool changed = !watched ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
-                                              : watched->transformedPoints[watchedIndex].x != before.x ||
-                                                    watched->transformedPoints[watchedIndex].y != before.y;
+                const bool changed =
+                    !watched ? canvas->GetViewState().offsetX + canvas->GetViewState().offsetY != offsetBefore
+                             : watched->transformedPoints[watchedIndex].x != before.x ||
+                                   watched->transformedPoints[watchedIndex].y != before.y;
                 if (!changed)
                     std::fprintf(stderr, "drag_step: %s changed nothing\n", c.name);
             }
@@ -186,7 +189,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
         release.push_back(msSince(t0));
     }
     pointDragMode = false;
-    send(canvas, wxEVT_MOTION, SIZE + 100, SIZE + 100, false);  // off every handle
+    send(canvas, wxEVT_MOTION, SIZE + 100, SIZE + 100, false); // off every handle
     r.step = summarise(step);
     r.stepFrame = summarise(stepFrame);
     r.release = summarise(release);

@@ -23,6 +23,7 @@
 //
 // Needs a display: run under xvfb-run. Usage: paint [frames]
 
+#include "app/startup/processHeap.h"
 #include "bench/paint/benchDisplay.h"
 #include "canvas/DrawCanvas3D.h"
 #include "canvas/DrawCanvasBase.h"
@@ -32,7 +33,6 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
-#include "app/startup/processHeap.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -138,8 +138,7 @@ projectData *makeProject(const std::vector<geometryPoint> &shape, int layout, en
 // Calls run(document, meander, layout) for the documents of the four
 // projects of the tables (meander and Lissajous, one element and 10^4), each
 // deleted afterwards.
-template <typename Run>
-void forEachProject(Run run)
+template <typename Run> void forEachProject(Run run)
 {
     for (int geometry = 0; geometry < 2; ++geometry) {
         const bool meander = geometry == 0;
@@ -317,7 +316,7 @@ void run3DTable(wxFrame *frame, int frames)
     });
 }
 
-}  // namespace
+} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(benchApp);
 
@@ -395,8 +394,8 @@ int main(int argc, char **argv)
                 t0 = clockType::now();
                 entityBase *none = nullptr;
                 for (double px : {2.0, 5.0, 10.0})
-                    none = none ? none : canvas->FindElementAt(0, -49.9 - 1 - px / state.zoom, 0, px / state.zoom,
-                                                               px == 10.0);
+                    none = none ? none
+                                : canvas->FindElementAt(0, -49.9 - 1 - px / state.zoom, 0, px / state.zoom, px == 10.0);
                 miss.push_back(msSince(t0));
                 if (none)
                     std::fprintf(stderr, "paint: unexpected hit\n");

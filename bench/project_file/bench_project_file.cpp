@@ -3,11 +3,11 @@
 // the throughput of each and its ratio to copying the same file with cp
 // (the save includes the flush to disk and the rename that make it safe).
 
+#include "app/startup/processHeap.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
 #include "model/vadoProject.h"
-#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,6 +7,7 @@
 // black pixel), dither (the whole dither conversion at one dot per pixel),
 // bitmap (a scanner bitmap element with its prepared, dithered image).
 
+#include "app/startup/processHeap.h"
 #include "exchange/importImage.h"
 #include "exchange/importUi.h"
 #include "exchange/rasterImageLoader.h"
@@ -16,14 +17,13 @@
 #include "model/projectData.h"
 #include "model/rasterFilters.h"
 #include "model/resultCodes.h"
-#include "app/startup/processHeap.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -43,7 +43,10 @@ double threadCpu()
 }
 
 using clockType = stamp;
-stamp now() { return {std::chrono::steady_clock::now(), threadCpu()}; }
+stamp now()
+{
+    return {std::chrono::steady_clock::now(), threadCpu()};
+}
 
 stamp elapsed(const stamp &start)
 {

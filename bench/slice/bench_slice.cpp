@@ -6,12 +6,12 @@
 // and of the whole slice group (layer elements included), triangles per
 // second and the time per layer.
 
+#include "app/startup/processHeap.h"
 #include "exchange/importSTL.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostServices.h"
 #include "model/meshSlicer.h"
 #include "model/pluginServices.h"
-#include "app/startup/processHeap.h"
 #include "model/projectData.h"
 
 #include <chrono>
@@ -176,10 +176,10 @@ int main(int argc, char **argv)
     group->recalculate(true);
     const double groupMs = msSince(start);
 
-    std::printf("%12s %8s %10s %10s %10s %12s %12s %10s\n", "triangles", "layers", "points", "read ms",
-                "slice ms", "group ms", "Mtri/s", "us/layer");
-    std::printf("%12zu %8zu %10zu %10.1f %10.1f %12.1f %12.2f %10.1f\n", triangles, layerCount, points, readMs,
-                sliceMs, groupMs, triangles / (sliceMs * 1e3), sliceMs * 1e3 / std::max<size_t>(layerCount, 1));
+    std::printf("%12s %8s %10s %10s %10s %12s %12s %10s\n", "triangles", "layers", "points", "read ms", "slice ms",
+                "group ms", "Mtri/s", "us/layer");
+    std::printf("%12zu %8zu %10zu %10.1f %10.1f %12.1f %12.2f %10.1f\n", triangles, layerCount, points, readMs, sliceMs,
+                groupMs, triangles / (sliceMs * 1e3), sliceMs * 1e3 / std::max<size_t>(layerCount, 1));
     std::printf("read %.1f ms (%.2f M triangles/s), slice %.1f ms, slice group %.1f ms\n", readMs,
                 triangles / (std::max(readMs, 1e-3) * 1e3), sliceMs, groupMs);
     if (group->params.layerCount != layerCount || host.errors)

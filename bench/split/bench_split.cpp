@@ -3,11 +3,11 @@
 // with motion elements between them. Prints the time per build and per
 // point for N = 10^4, 10^5 and 10^6.
 
+#include "app/startup/processHeap.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
-#include "app/startup/processHeap.h"
 
 #include <chrono>
 #include <cstdio>

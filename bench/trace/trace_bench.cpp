@@ -142,10 +142,18 @@ rgbPicture generate(int w, int h, int colours)
                     const double d = std::hypot(x + 0.5 - mx, y + 0.5 - my);
                     bool on = false;
                     switch (kind) {
-                    case 0: on = d <= r; break;
-                    case 1: on = d <= r && d >= r - t; break;
-                    case 2: on = std::fabs(y + 0.5 - my) <= t / 2 && std::fabs(x + 0.5 - mx) <= r; break;
-                    default: on = std::fabs(x + 0.5 - mx) <= r && std::fabs(y + 0.5 - my) <= r * 0.6; break;
+                    case 0:
+                        on = d <= r;
+                        break;
+                    case 1:
+                        on = d <= r && d >= r - t;
+                        break;
+                    case 2:
+                        on = std::fabs(y + 0.5 - my) <= t / 2 && std::fabs(x + 0.5 - mx) <= r;
+                        break;
+                    default:
+                        on = std::fabs(x + 0.5 - mx) <= r && std::fabs(y + 0.5 - my) <= r * 0.6;
+                        break;
                     }
                     if (on)
                         std::memcpy(&pic.px[(size_t(y) * size_t(w) + size_t(x)) * 3], ink, 3);
@@ -249,7 +257,7 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
             for (int x = 0; x < pic.w; ++x)
                 if (map[size_t(r) * size_t(pic.w) + size_t(x)] == k)
                     words[size_t(pic.h - 1 - r) * size_t(dy) + size_t(x / bits)] |= potrace_word(1)
-                                                                                     << (bits - 1 - x % bits);
+                                                                                    << (bits - 1 - x % bits);
         potrace_bitmap_t plane{pic.w, pic.h, dy, words.data()};
         const auto start = std::chrono::steady_clock::now();
         potrace_state_t *state = potrace_trace(param, &plane);

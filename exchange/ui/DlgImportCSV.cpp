@@ -1,8 +1,8 @@
 #include "exchange/ui/DlgImportCSV.h"
 
+#include "exchange/importSettings.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "exchange/importSettings.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,21 +14,18 @@ namespace {
 constexpr double SCALE_MIN = 0.001;
 constexpr double SCALE_MAX = 500.0;
 
-const char *const FORMAT_LABELS[CSV_FORMAT_COUNT] = {"X, Y and Parameters", "X, Y, Z and Parameters",
-                                                     "XY Pointcloud",       "XYZ Pointcloud",
-                                                     "XY Geometry",         "XYZ Geometry"};
+const char *const FORMAT_LABELS[CSV_FORMAT_COUNT] = {
+    "X, Y and Parameters", "X, Y, Z and Parameters", "XY Pointcloud", "XYZ Pointcloud", "XY Geometry", "XYZ Geometry"};
 const char *const SEPARATOR_LABELS[] = {"Tabulator", "Comma (,)", "Semicolon (;)", "Colon (:)", "Space ( )"};
 const char SEPARATORS[] = {'\t', ',', ';', ':', ' '};
 constexpr int SEPARATOR_SEMICOLON = 2;
 constexpr int SEPARATOR_SPACE = 4;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DlgImportCSV, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgImportCSV::OnButton)
-    EVT_CLOSE(DlgImportCSV::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgImportCSV, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportCSV::OnButton)
+    EVT_CLOSE(DlgImportCSV::OnClose) wxEND_EVENT_TABLE()
 
-char DlgImportCSV::SeparatorOf(int selection)
+        char DlgImportCSV::SeparatorOf(int selection)
 {
     if (selection < 0 || selection >= static_cast<int>(sizeof SEPARATORS))
         return ';';

@@ -41,8 +41,8 @@ public:
     double scaleFactor;
     wxChoice *formatChoice;
     wxChoice *separatorChoice;
-    wxCheckBox *customDotBox;    // null in export mode
-    tovaFloatCtrl *scaleField;   // null in export mode
+    wxCheckBox *customDotBox; // null in export mode
+    tovaFloatCtrl *scaleField; // null in export mode
 
 private:
     wxDECLARE_EVENT_TABLE();

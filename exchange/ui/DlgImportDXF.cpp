@@ -1,7 +1,7 @@
 #include "exchange/ui/DlgImportDXF.h"
 
-#include "widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,12 +9,10 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(DlgImportDXF, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgImportDXF::OnButton)
-    EVT_CLOSE(DlgImportDXF::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgImportDXF, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportDXF::OnButton)
+    EVT_CLOSE(DlgImportDXF::OnClose) wxEND_EVENT_TABLE()
 
-DlgImportDXF::DlgImportDXF(wxWindow *parent, const wxString &title, bool offerCustomDot)
+        DlgImportDXF::DlgImportDXF(wxWindow *parent, const wxString &title, bool offerCustomDot)
     : wxDialog(parent, wxID_ANY, title), segmentCount(dxfImportSettings().segmentCount), useCustomDot(false),
       segmentSpin(nullptr), customDotBox(nullptr)
 {
@@ -24,8 +22,8 @@ DlgImportDXF::DlgImportDXF(wxWindow *parent, const wxString &title, bool offerCu
 
     auto *grid = new wxFlexGridSizer(2, 5, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, translate("Arc Segment Num")), 0, wxALIGN_CENTER_VERTICAL);
-    segmentSpin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                 wxSP_ARROW_KEYS, 3, 100, segmentCount);
+    segmentSpin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 3,
+                                 100, segmentCount);
     grid->Add(segmentSpin, 0, wxEXPAND);
     auto *top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL | wxEXPAND, 10);

@@ -29,7 +29,7 @@ public:
     int segmentCount;
     bool useCustomDot;
     wxSpinCtrl *segmentSpin;
-    wxCheckBox *customDotBox;  // null when not offered
+    wxCheckBox *customDotBox; // null when not offered
 
 private:
     wxDECLARE_EVENT_TABLE();

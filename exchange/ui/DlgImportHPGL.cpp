@@ -1,8 +1,8 @@
 #include "exchange/ui/DlgImportHPGL.h"
 
+#include "exchange/importSettings.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "exchange/importSettings.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,12 +14,10 @@ constexpr double UNIT_MIN = 0.0001;
 constexpr double UNIT_MAX = 100.0;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DlgImportHPGL, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgImportHPGL::OnButton)
-    EVT_CLOSE(DlgImportHPGL::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgImportHPGL, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportHPGL::OnButton)
+    EVT_CLOSE(DlgImportHPGL::OnClose) wxEND_EVENT_TABLE()
 
-DlgImportHPGL::DlgImportHPGL(wxWindow *parent, const wxString &title, bool importMode)
+        DlgImportHPGL::DlgImportHPGL(wxWindow *parent, const wxString &title, bool importMode)
     : wxDialog(parent, wxID_ANY, title), unitSize(hpglImportSettings().unitSize), useCustomDot(false),
       unitField(nullptr), customDotBox(nullptr)
 {
@@ -29,8 +27,8 @@ DlgImportHPGL::DlgImportHPGL(wxWindow *parent, const wxString &title, bool impor
 
     auto *grid = new wxFlexGridSizer(3, 5, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, translate("HPGL Unit Size")), 0, wxALIGN_CENTER_VERTICAL);
-    unitField = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PROCESS_ENTER | wxTE_RIGHT, unitSize);
+    unitField =
+        new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER | wxTE_RIGHT, unitSize);
     grid->Add(unitField, 0, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, translate("mm")), 0, wxALIGN_CENTER_VERTICAL);
     if (importMode) {

@@ -30,7 +30,7 @@ public:
     double unitSize;
     bool useCustomDot;
     tovaFloatCtrl *unitField;
-    wxCheckBox *customDotBox;  // null in export mode
+    wxCheckBox *customDotBox; // null in export mode
 
 private:
     wxDECLARE_EVENT_TABLE();

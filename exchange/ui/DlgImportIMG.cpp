@@ -1,12 +1,12 @@
 #include "exchange/ui/DlgImportIMG.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/vadoPenComboBox.h"
 #include "exchange/importImage.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/rasterFilters.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -31,19 +31,19 @@ wxBEGIN_EVENT_TABLE(DlgImportIMG, wxDialog)
     EVT_SCROLL(DlgImportIMG::OnScroll)
     EVT_CLOSE(DlgImportIMG::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
-
-const char *const ADJUSTMENT_LABELS[6] = {"Brightness",       "Contrast",         "Gamma",
-                                          "Correction Red", "Correction Green", "Correction Blue"};
-
-int32_t *adjustmentSetting(rasterImportSettings &s, int index)
+    namespace
 {
-    int32_t *fields[6] = {&s.brightness, &s.contrast, &s.gamma, &s.redCorrection, &s.greenCorrection,
-                          &s.blueCorrection};
-    return fields[index];
-}
+    const char *const ADJUSTMENT_LABELS[6] = {"Brightness",     "Contrast",         "Gamma",
+                                              "Correction Red", "Correction Green", "Correction Blue"};
+
+    int32_t *adjustmentSetting(rasterImportSettings & s, int index)
+    {
+        int32_t *fields[6] = {&s.brightness,    &s.contrast,        &s.gamma,
+                              &s.redCorrection, &s.greenCorrection, &s.blueCorrection};
+        return fields[index];
+    }
 
 } // namespace
 
@@ -58,13 +58,11 @@ wxSize DlgImportIMG::PreviewSize(int width, int height)
     return wxSize(w, h);
 }
 
-DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData *projectRecord,
-                           const wxImage *image, rasterImportSettings &runSettings)
-    : wxDialog(parent, wxID_ANY, title), cancelled(true), scannerButton(nullptr), penBox(nullptr),
-      preview(nullptr), previewSource(nullptr), previewBitmap(nullptr),
-      sourceWidth(image && image->IsOk() ? image->GetWidth() : 0),
-      sourceHeight(image && image->IsOk() ? image->GetHeight() : 0), project(projectRecord),
-      settings(runSettings)
+DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData *projectRecord, const wxImage *image,
+                           rasterImportSettings &runSettings)
+    : wxDialog(parent, wxID_ANY, title), cancelled(true), scannerButton(nullptr), penBox(nullptr), preview(nullptr),
+      previewSource(nullptr), previewBitmap(nullptr), sourceWidth(image && image->IsOk() ? image->GetWidth() : 0),
+      sourceHeight(image && image->IsOk() ? image->GetHeight() : 0), project(projectRecord), settings(runSettings)
 {
     const rasterImportSettings &s = settings;
     const wxSize previewSize = PreviewSize(sourceWidth, sourceHeight);
@@ -81,21 +79,19 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     auto *grid = new wxGridBagSizer(2, 4);
     auto text = [panel](const wxString &label) { return new wxStaticText(panel, wxID_ANY, label); };
     auto number = [&](int digits, double value) {
-        auto *field = new tovaFloatCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER,
-                                        value);
+        auto *field = new tovaFloatCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER, value);
         field->SetDigits(digits);
         field->SetValue(value);
         field->Bind(wxEVT_TEXT_ENTER, &DlgImportIMG::OnCommand, this);
         field->Bind(wxEVT_KILL_FOCUS, &DlgImportIMG::OnKillFocus, this);
         return field;
     };
-    const int32_t adjustments[6] = {s.brightness, s.contrast, s.gamma, s.redCorrection, s.greenCorrection,
-                                    s.blueCorrection};
+    const int32_t adjustments[6] = {s.brightness,    s.contrast,        s.gamma,
+                                    s.redCorrection, s.greenCorrection, s.blueCorrection};
     for (int i = 0; i < 6; ++i) {
-        grid->Add(text(translate(ADJUSTMENT_LABELS[i])), wxGBPosition(i, 0), wxGBSpan(1, 2),
-                  wxALIGN_CENTER_VERTICAL);
-        sliders[i] = new wxSlider(panel, wxID_ANY, std::clamp(adjustments[i], -100, 100), -100, 100,
-                                  wxDefaultPosition, wxSize(160, -1), wxSL_HORIZONTAL);
+        grid->Add(text(translate(ADJUSTMENT_LABELS[i])), wxGBPosition(i, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
+        sliders[i] = new wxSlider(panel, wxID_ANY, std::clamp(adjustments[i], -100, 100), -100, 100, wxDefaultPosition,
+                                  wxSize(160, -1), wxSL_HORIZONTAL);
         grid->Add(sliders[i], wxGBPosition(i, 2), wxGBSpan(1, 2), wxEXPAND);
         adjustFields[i] = number(0, adjustments[i]);
         grid->Add(adjustFields[i], wxGBPosition(i, 4));
@@ -134,8 +130,8 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(lineField, wxGBPosition(row++, 3));
     colourLabel = text(translate("Colours to elements"));
     grid->Add(colourLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    colourSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
-                                wxSP_ARROW_KEYS, 1, 100, std::clamp(s.colourCount, 1, 100));
+    colourSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS, 1,
+                                100, std::clamp(s.colourCount, 1, 100));
     grid->Add(colourSpin, wxGBPosition(row++, 3));
     noOutlineBox = new wxCheckBox(panel, wxID_ANY, translate("Don't create outline"));
     noOutlineBox->SetValue((s.flags & IMAGE_FLAG_NO_OUTLINE) != 0);
@@ -179,8 +175,8 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(lightTableButton, wxGBPosition(row++, 0), wxGBSpan(1, 5));
     resolutionLabel = text(translate("Resolution"));
     grid->Add(resolutionLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    resolutionSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
-                                    wxSP_ARROW_KEYS, 9, 10000, std::clamp(s.resolutionDpi, 9, 10000));
+    resolutionSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS,
+                                    9, 10000, std::clamp(s.resolutionDpi, 9, 10000));
     grid->Add(resolutionSpin, wxGBPosition(row, 3));
     dpiLabel = text(translate("dpi"));
     grid->Add(dpiLabel, wxGBPosition(row++, 4), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
@@ -199,8 +195,8 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     SetSizerAndFit(box);
 
     const uint32_t mode = s.mode();
-    wxRadioButton *current = mode == IMAGE_MODE_VECTORISE    ? vectoriseButton
-                             : mode == IMAGE_MODE_DITHER     ? ditherButton
+    wxRadioButton *current = mode == IMAGE_MODE_VECTORISE     ? vectoriseButton
+                             : mode == IMAGE_MODE_DITHER      ? ditherButton
                              : mode == IMAGE_MODE_LIGHT_TABLE ? lightTableButton
                                                               : scannerButton;
     if (!current)
@@ -252,17 +248,17 @@ void DlgImportIMG::UpdateEnables()
 {
     const uint32_t mode = settings.mode();
     const bool vectorise = mode == IMAGE_MODE_VECTORISE;
-    for (wxWindow *w : {static_cast<wxWindow *>(noiseLabel), static_cast<wxWindow *>(noiseField),
-                        static_cast<wxWindow *>(lineLabel), static_cast<wxWindow *>(lineField),
-                        static_cast<wxWindow *>(colourLabel), static_cast<wxWindow *>(colourSpin),
-                        static_cast<wxWindow *>(noOutlineBox)})
+    for (wxWindow *w :
+         {static_cast<wxWindow *>(noiseLabel), static_cast<wxWindow *>(noiseField), static_cast<wxWindow *>(lineLabel),
+          static_cast<wxWindow *>(lineField), static_cast<wxWindow *>(colourLabel), static_cast<wxWindow *>(colourSpin),
+          static_cast<wxWindow *>(noOutlineBox)})
         w->Enable(vectorise);
     const bool dither = mode == IMAGE_MODE_DITHER;
-    for (wxWindow *w : {static_cast<wxWindow *>(penLabel), static_cast<wxWindow *>(sizeLabel),
-                        static_cast<wxWindow *>(widthField), static_cast<wxWindow *>(heightField),
-                        static_cast<wxWindow *>(mmLabel), static_cast<wxWindow *>(overlapLabel),
-                        static_cast<wxWindow *>(overlapField), static_cast<wxWindow *>(percentLabel),
-                        static_cast<wxWindow *>(keepAspectBox)})
+    for (wxWindow *w :
+         {static_cast<wxWindow *>(penLabel), static_cast<wxWindow *>(sizeLabel), static_cast<wxWindow *>(widthField),
+          static_cast<wxWindow *>(heightField), static_cast<wxWindow *>(mmLabel), static_cast<wxWindow *>(overlapLabel),
+          static_cast<wxWindow *>(overlapField), static_cast<wxWindow *>(percentLabel),
+          static_cast<wxWindow *>(keepAspectBox)})
         w->Enable(dither);
     // Enabling refills the pen box from the project's pens.
     penBox->Enable(dither);

@@ -47,14 +47,14 @@ public:
     tovaFloatCtrl *adjustFields[6];
     tovaFloatCtrl *noiseField, *lineField, *widthField, *heightField, *overlapField;
     wxSpinCtrl *colourSpin, *resolutionSpin;
-    wxRadioButton *scannerButton;  // null in the tool edition
+    wxRadioButton *scannerButton; // null in the tool edition
     wxRadioButton *vectoriseButton, *ditherButton, *lightTableButton;
     wxCheckBox *invertBox, *keepAspectBox, *noOutlineBox, *greyscaleBox;
-    wxStaticText *noiseLabel, *lineLabel, *colourLabel, *sizeLabel, *mmLabel, *penLabel, *overlapLabel,
-        *percentLabel, *resolutionLabel, *dpiLabel;
+    wxStaticText *noiseLabel, *lineLabel, *colourLabel, *sizeLabel, *mmLabel, *penLabel, *overlapLabel, *percentLabel,
+        *resolutionLabel, *dpiLabel;
     vadoPenComboBox *penBox;
-    wxImage *preview;        // what is shown
-    wxImage *previewSource;  // the scaled source every update starts from
+    wxImage *preview; // what is shown
+    wxImage *previewSource; // the scaled source every update starts from
     wxStaticBitmap *previewBitmap;
     int sourceWidth, sourceHeight;
     projectData *project;

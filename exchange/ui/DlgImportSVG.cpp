@@ -1,8 +1,8 @@
 #include "exchange/ui/DlgImportSVG.h"
 
+#include "exchange/importSVG.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "exchange/importSVG.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -21,12 +21,10 @@ constexpr int SEGMENTS_MIN = 10;
 constexpr int SEGMENTS_MAX = 1000;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DlgImportSVG, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgImportSVG::OnButton)
-    EVT_CLOSE(DlgImportSVG::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgImportSVG, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportSVG::OnButton)
+    EVT_CLOSE(DlgImportSVG::OnClose) wxEND_EVENT_TABLE()
 
-DlgImportSVG::DlgImportSVG(wxWindow *parent, const wxString &title, bool withOptions)
+        DlgImportSVG::DlgImportSVG(wxWindow *parent, const wxString &title, bool withOptions)
     : wxDialog(parent, wxID_ANY, title), scaleFactor(svgImportSettings().scaleFactor),
       curveResolution(svgImportSettings().curveResolution), maxSegments(svgImportSettings().maxSegments),
       separateByColour(svgImportSettings().separateByColour), hierarchyToGroups(svgImportSettings().hierarchyToGroups),
@@ -49,8 +47,8 @@ DlgImportSVG::DlgImportSVG(wxWindow *parent, const wxString &title, bool withOpt
     grid->AddSpacer(0);
 
     label("Curve Resolution");
-    resolutionField = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxTE_PROCESS_ENTER | wxTE_RIGHT, 100.0);
+    resolutionField =
+        new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER | wxTE_RIGHT, 100.0);
     resolutionField->SetDigits(4);
     resolutionField->SetValue(100.0);
     grid->Add(resolutionField, 0, wxEXPAND);

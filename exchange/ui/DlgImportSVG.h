@@ -33,14 +33,14 @@ public:
     void GetSettings(svgImportSettings &settings) const;
 
     double scaleFactor;
-    double curveResolution;  // segments per mm: the field's value / 300
+    double curveResolution; // segments per mm: the field's value / 300
     int maxSegments;
     bool separateByColour;
     bool hierarchyToGroups;
     tovaFloatCtrl *scaleField;
     tovaFloatCtrl *resolutionField;
     wxSpinCtrl *segmentSpin;
-    wxCheckBox *separateBox;  // null without options
+    wxCheckBox *separateBox; // null without options
     wxCheckBox *hierarchyBox; // null without options
 
 private:

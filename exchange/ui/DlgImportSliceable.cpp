@@ -1,9 +1,9 @@
 #include "exchange/ui/DlgImportSliceable.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/tovaResourceBundle.h"
 #include "exchange/importSettings.h"
 #include "model/entitySliceGroup.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -22,12 +22,10 @@ constexpr double SLICEABLE_OFFSET_MIN = 0.0;
 constexpr double SLICEABLE_OFFSET_MAX = SLICE_OFFSET_MAX * 0.001;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DlgImportSliceable, wxDialog)
-    EVT_BUTTON(wxID_ANY, DlgImportSliceable::OnButton)
-    EVT_CLOSE(DlgImportSliceable::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DlgImportSliceable, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportSliceable::OnButton)
+    EVT_CLOSE(DlgImportSliceable::OnClose) wxEND_EVENT_TABLE()
 
-DlgImportSliceable::DlgImportSliceable(wxWindow *parent, const wxString &title, bool threeD)
+        DlgImportSliceable::DlgImportSliceable(wxWindow *parent, const wxString &title, bool threeD)
     : wxDialog(parent, wxID_ANY, title)
 {
     const sliceableImportSettings start;
@@ -46,8 +44,8 @@ DlgImportSliceable::DlgImportSliceable(wxWindow *parent, const wxString &title, 
         grid->Add(new wxStaticText(this, wxID_ANY, translate(text)), 0, wxALIGN_CENTER_VERTICAL);
     };
     auto field = [&](double value, int digits) {
-        auto *ctrl = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxTE_PROCESS_ENTER | wxTE_RIGHT, value);
+        auto *ctrl =
+            new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER | wxTE_RIGHT, value);
         ctrl->SetDigits(digits);
         ctrl->SetValue(value);
         grid->Add(ctrl, 0, wxEXPAND);
@@ -71,8 +69,8 @@ DlgImportSliceable::DlgImportSliceable(wxWindow *parent, const wxString &title, 
     label("mm");
 
     label("Slice Direction");
-    topToBottomButton = new wxRadioButton(this, wxID_ANY, translate("Top To Bottom"), wxDefaultPosition,
-                                          wxDefaultSize, wxRB_GROUP);
+    topToBottomButton =
+        new wxRadioButton(this, wxID_ANY, translate("Top To Bottom"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     grid->Add(topToBottomButton, 0);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
@@ -82,8 +80,8 @@ DlgImportSliceable::DlgImportSliceable(wxWindow *parent, const wxString &title, 
     topToBottomButton->SetValue(true);
 
     label("Slice Mode");
-    real3DButton = new wxRadioButton(this, wxID_ANY, translate("Real 3D"), wxDefaultPosition, wxDefaultSize,
-                                     wxRB_GROUP);
+    real3DButton =
+        new wxRadioButton(this, wxID_ANY, translate("Real 3D"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     grid->Add(real3DButton, 0);
     grid->AddSpacer(0);
     grid->AddSpacer(0);

@@ -1,14 +1,14 @@
 #include "exchange/ui/guiImport.h"
 
-#include "widgets/builtinImages.h"
-#include "widgets/tovaResourceBundle.h"
-#include "widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportIMG.h"
 #include "exchange/ui/DlgImportSVG.h"
 #include "exchange/ui/DlgImportSliceable.h"
+#include "widgets/builtinImages.h"
+#include "widgets/tovaResourceBundle.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -75,7 +75,10 @@ void guiImportUi::progressEnd()
     progress = nullptr;
 }
 
-guiImportUi::~guiImportUi() { progressEnd(); }
+guiImportUi::~guiImportUi()
+{
+    progressEnd();
+}
 
 void guiImportUi::showErrorText(const wxString &message)
 {

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     projectData project;
     setProjectDefaults(&project);
-    fuzzMeshImport(
-        project, [&](importList &list) { return importCLIData(&project, bytes.data(), size, list, nullptr); },
-        {RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT, RESULT_UNSUPPORTED_VARIANT});
+    fuzzMeshImport(project,
+                   [&](importList &list) { return importCLIData(&project, bytes.data(), size, list, nullptr); },
+                   {RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT, RESULT_UNSUPPORTED_VARIANT});
     return 0;
 }

@@ -19,14 +19,14 @@
 
 namespace {
 
-bool tessellateOne(dxfrVisitState&, dxfrEntity& entity, void*)
+bool tessellateOne(dxfrVisitState &, dxfrEntity &entity, void *)
 {
     dxfrVec3Array vertices;
     std::vector<int32_t> indices;
     dxfrVec3 extrusion;
     double thickness = 0;
     entity.tessellate(vertices, indices, extrusion, thickness);
-    for (const dxfrVec3& p : vertices)
+    for (const dxfrVec3 &p : vertices)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             __builtin_trap();
     for (int32_t i : indices)
@@ -38,11 +38,11 @@ bool tessellateOne(dxfrVisitState&, dxfrEntity& entity, void*)
 // The model as ASCII DXF. The writer may refuse only a text that holds a
 // line end (binary strings can, ASCII lines cannot); any other failure
 // traps. False when it refused.
-bool writeText(const dxfrModel& model, std::string& text)
+bool writeText(const dxfrModel &model, std::string &text)
 {
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     if (!f)
         return false;
     bool ok;
@@ -62,7 +62,7 @@ bool writeText(const dxfrModel& model, std::string& text)
 }
 
 // Parses the text; traps when it does not parse.
-void parseText(const std::string& text, dxfrModel& model)
+void parseText(const std::string &text, dxfrModel &model)
 {
     dxfrInput input;
     if (!input.openMemory(text.data(), text.size()) || !model.parse(input))
@@ -71,7 +71,7 @@ void parseText(const std::string& text, dxfrModel& model)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     dxfrInput input;
     if (!input.openMemory(data, size))

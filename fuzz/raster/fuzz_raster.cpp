@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer whole{copy.get(), size};
     rasterByteSource source;
     source.data = copy.get();
-    source.length = size < 64 ? size : 64;  // the rest only through readAt
+    source.length = size < 64 ? size : 64; // the rest only through readAt
     source.fileSize = size;
     source.readAt = readAt;
     source.context = &whole;

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const sliceableImportSettings settings = fuzzedMeshSettings(options);
 
     isRWXData(text.get(), length);
-    fuzzMeshImport(
-        project, [&](importList &list) { return importRWXText(&project, text.get(), length, list, settings); },
-        {RESULT_NO_MEMORY});
+    fuzzMeshImport(project,
+                   [&](importList &list) { return importRWXText(&project, text.get(), length, list, settings); },
+                   {RESULT_NO_MEMORY});
     return 0;
 }

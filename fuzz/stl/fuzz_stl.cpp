@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setProjectDefaults(&project);
     const sliceableImportSettings settings = fuzzedMeshSettings(options);
 
-    fuzzMeshImport(
-        project, [&](importList &list) { return importSTLData(&project, bytes.data(), length, list, settings); },
-        {RESULT_NO_MEMORY});
+    fuzzMeshImport(project,
+                   [&](importList &list) { return importSTLData(&project, bytes.data(), length, list, settings); },
+                   {RESULT_NO_MEMORY});
     return 0;
 }

@@ -2,4 +2,7 @@
 // tool pens); see fuzz/projectFuzzCheck.h.
 #include "fuzz/projectFuzzCheck.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) { return fuzzProjectFile(bytes, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    return fuzzProjectFile(bytes, size);
+}

@@ -21,7 +21,10 @@
 
 namespace {
 
-wxString translate(const char *text) { return host().translate(text); }
+wxString translate(const char *text)
+{
+    return host().translate(text);
+}
 
 enum class picture { pilot, mark, stop };
 
@@ -50,7 +53,8 @@ wxBitmap buttonImage(picture which, int width, int height)
         dc.SetPen(wxPen(wxColour(255, 140, 0), 2));
         for (int ray = 0; ray < 8; ++ray) {
             const double a = ray * 3.14159265358979 / 4;
-            dc.DrawLine(cx, cy + 20, cx + static_cast<int>(18 * std::cos(a)), cy + 20 + static_cast<int>(18 * std::sin(a)));
+            dc.DrawLine(cx, cy + 20, cx + static_cast<int>(18 * std::cos(a)),
+                        cy + 20 + static_cast<int>(18 * std::sin(a)));
         }
         break;
     }
@@ -81,10 +85,10 @@ wxBEGIN_EVENT_TABLE(DlgMark, wxDialog)
     EVT_CHECKBOX(wxID_ANY, DlgMark::OnCheckBox)
     EVT_CLOSE(DlgMark::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *projectRecord,
-                 markSettingsRecord &runSettings)
+    DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *projectRecord,
+                     markSettingsRecord &runSettings)
     : wxDialog(parent, wxID_ANY, translate("Mark"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       project(projectRecord), selection(selectionGroup), settings(runSettings)
@@ -141,7 +145,7 @@ DlgMark::DlgMark(wxWindow *parent, entityGroup *selectionGroup, projectData *pro
         if (!deviceDriver->open(progress.get()))
             closeDeviceDriver();
         else
-            deviceDriver->parent = nullptr;  // the dialog goes; the driver stays
+            deviceDriver->parent = nullptr; // the dialog goes; the driver stays
         if (progress)
             progress->Pulse();
     }
@@ -163,9 +167,15 @@ DlgMark::~DlgMark()
     job.reset();
 }
 
-void DlgMark::markStateChanged() { UpdateControls(); }
+void DlgMark::markStateChanged()
+{
+    UpdateControls();
+}
 
-bool DlgMark::StartMarking() { return job && job->StartMarking(); }
+bool DlgMark::StartMarking()
+{
+    return job && job->StartMarking();
+}
 
 void DlgMark::UpdateControls()
 {

@@ -20,7 +20,7 @@ void simulateProcess(projectData *project, wxWindow *parent)
         result = estimateProcessTime(project, progress.get(), &seconds);
     }
     if (result != RESULT_OK)
-        return;  // the walk has shown why
+        return; // the walk has shown why
     wxMessageBox(estimateMessage(seconds), host().translate("Information"), wxOK | wxICON_INFORMATION, parent);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit
+constexpr int MAX_LINK_HOPS = 40; // as the kernel's own limit
 constexpr const char *TEMPORARY_SUFFIX = ".tmp";
 
 std::atomic<unsigned> serial{0};
@@ -33,7 +33,10 @@ std::string nameOf(const std::string &path)
 }
 
 // The prefix every temporary file of this target begins with.
-std::string temporaryPrefix(const std::string &target) { return "." + nameOf(target) + "~"; }
+std::string temporaryPrefix(const std::string &target)
+{
+    return "." + nameOf(target) + "~";
+}
 
 // The writing process of a temporary file name of this target, or 0 when
 // the name is none of ours.
@@ -51,14 +54,14 @@ long writerOf(const std::string &entry, const std::string &prefix)
         if (i != dash && (middle[i] < '0' || middle[i] > '9'))
             return 0;
     if (dash > 9)
-        return 0;  // no process number is that long
+        return 0; // no process number is that long
     return std::strtol(middle.substr(0, dash).c_str(), nullptr, 10);
 }
 
 bool processRuns(long pid)
 {
     if (pid <= 0)
-        return true;  // not ours to judge
+        return true; // not ours to judge
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
@@ -82,7 +85,10 @@ bool writable(const std::string &path, const struct stat &status)
 
 } // namespace
 
-replaceFile::~replaceFile() { abort(); }
+replaceFile::~replaceFile()
+{
+    abort();
+}
 
 std::string replaceFile::resolveLinks(const std::string &target)
 {

@@ -22,9 +22,9 @@
 
 enum : int {
     REPLACE_OK = 0,
-    REPLACE_CREATE_FAILED = 1,  // the temporary file cannot be made, or the target cannot be replaced
-    REPLACE_PROTECTED = 2,      // the target (or the file a link leads to) is write-protected
-    REPLACE_WRITE_FAILED = 3    // syncing, closing or renaming failed
+    REPLACE_CREATE_FAILED = 1, // the temporary file cannot be made, or the target cannot be replaced
+    REPLACE_PROTECTED = 2, // the target (or the file a link leads to) is write-protected
+    REPLACE_WRITE_FAILED = 3 // syncing, closing or renaming failed
 };
 
 class replaceFile {

@@ -27,7 +27,7 @@ int tova_thread_join(tova_thread t);
 /* Whether the thread's function has returned (the handle stays valid). */
 int tova_thread_finished(tova_thread t);
 
-tova_mutex tova_thread_mutex_create(void);   /* unlocked; null on failure */
+tova_mutex tova_thread_mutex_create(void); /* unlocked; null on failure */
 void tova_thread_mutex_lock(tova_mutex m);
 void tova_thread_mutex_unlock(tova_mutex m);
 void tova_thread_mutex_release(tova_mutex m);
@@ -52,8 +52,8 @@ const char *tova_dlib_error(void);
 /* ---- binary data blocks -------------------------------------------------------- */
 /* Header of every block, host byte order, 32 bytes. */
 typedef struct tova_bin_header {
-    uint32_t one;          /* always 1 */
-    uint32_t totalLength;  /* header + payload, bytes */
+    uint32_t one; /* always 1 */
+    uint32_t totalLength; /* header + payload, bytes */
     uint8_t type;
     uint8_t subtype;
     uint8_t reserved[22];
@@ -66,7 +66,10 @@ enum { TOVA_BIN_HEADER_SIZE = 32 };
 void *tova_util_alloc_bin_data(uint8_t type, uint8_t subtype, int flags, size_t payloadLength);
 void tova_util_release_bin_data(void *block);
 /* The payload of a block (32 bytes behind its start). */
-static inline uint8_t *tova_util_bin_payload(void *block) { return (uint8_t *)block + TOVA_BIN_HEADER_SIZE; }
+static inline uint8_t *tova_util_bin_payload(void *block)
+{
+    return (uint8_t *)block + TOVA_BIN_HEADER_SIZE;
+}
 
 #ifdef __cplusplus
 }

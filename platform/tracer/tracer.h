@@ -88,12 +88,12 @@ typedef struct tracer_spline_lists {
 } tracer_spline_lists;
 
 typedef struct tracer_options {
-    int colour_count;        /* 1..TRACER_MAX_COLOURS */
-    float error_threshold;   /* pixels, > 0 */
-    float line_threshold;    /* pixels, > 0 */
-    int filter_iterations;   /* smoothing passes over centre-line paths, 0..20 */
-    int tangent_surround;    /* points each side for centre-line end tangents, 1..20 */
-    int centreline;          /* 0 outlines, 1 centre lines */
+    int colour_count; /* 1..TRACER_MAX_COLOURS */
+    float error_threshold; /* pixels, > 0 */
+    float line_threshold; /* pixels, > 0 */
+    int filter_iterations; /* smoothing passes over centre-line paths, 0..20 */
+    int tangent_surround; /* points each side for centre-line end tangents, 1..20 */
+    int centreline; /* 0 outlines, 1 centre lines */
 } tracer_options;
 
 /* The options' start values: 4 colours, error threshold 1.25, line
@@ -117,8 +117,7 @@ void tracer_spline_lists_free(tracer_spline_lists *lists);
  * to bottom), as tracer_trace chooses them. Returns the number of colours,
  * 0 on failure (arguments or memory; nothing allocated then). Free the
  * index map with tracer_index_map_free. */
-int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour *palette,
-                    unsigned char **index_map);
+int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour *palette, unsigned char **index_map);
 void tracer_index_map_free(unsigned char *map);
 
 /* The palette index of the ground in an index map of tracer_quantise (the

@@ -18,9 +18,9 @@ namespace {
 // The mask has a one-pixel frame of background, so that every pixel of the
 // image has eight neighbours to look at.
 struct skeletonMask {
-    int w, h;      // with the frame
+    int w, h; // with the frame
     std::vector<unsigned char> m;
-    int offs[8];   // N, NE, E, SE, S, SW, W, NW
+    int offs[8]; // N, NE, E, SE, S, SW, W, NW
     skeletonMask(int width, int height) : w(width + 2), h(height + 2), m(size_t(w) * size_t(h), 0)
     {
         const int o[8] = {-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
@@ -166,8 +166,7 @@ void skeletonTidy(skeletonMask &mask, std::vector<size_t> &pixels)
 
 // How far the pixel lies inside its shape (chessboard distance to the
 // nearest pixel outside), up to limit.
-int skeletonDepth(const unsigned char *map, int width, int height, unsigned char index, int x, int y,
-                  int limit)
+int skeletonDepth(const unsigned char *map, int width, int height, unsigned char index, int x, int y, int limit)
 {
     for (int d = 1; d <= limit; ++d) {
         for (int j = -d; j <= d; ++j)
@@ -189,8 +188,7 @@ struct skeletonWalker {
     std::vector<unsigned char> visited;
     explicit skeletonWalker(const skeletonMask &m, int imageHeight)
         : mask(m), height(imageHeight), visited(m.m.size(), 0)
-    {
-    }
+    {}
     int degree(size_t p) const { return skeletonCount(mask.neighbours(p)); }
     void centre(size_t p, double &x, double &y) const
     {
@@ -234,8 +232,8 @@ double centreSegDistance(double px, double py, double ax, double ay, double bx, 
 // Least-squares cubic through points i..j with fixed ends and end tangents
 // (Schneider's method, chord-length parameters). Returns the worst
 // distance and where it is.
-double centreFitCubic(const std::vector<double> &xs, const std::vector<double> &ys, size_t i, size_t j,
-                      int surround, double *ctrl, size_t &worstAt)
+double centreFitCubic(const std::vector<double> &xs, const std::vector<double> &ys, size_t i, size_t j, int surround,
+                      double *ctrl, size_t &worstAt)
 {
     const size_t n = j - i + 1;
     std::vector<double> u(n, 0);
@@ -424,8 +422,8 @@ struct centreExtender {
 
 } // namespace
 
-void traceCentrelines(const unsigned char *map, int width, int height, int colourIndex,
-                      const tracer_options &options, std::vector<pathSplines> &out)
+void traceCentrelines(const unsigned char *map, int width, int height, int colourIndex, const tracer_options &options,
+                      std::vector<pathSplines> &out)
 {
     const unsigned char index = static_cast<unsigned char>(colourIndex);
     skeletonMask mask(width, height);

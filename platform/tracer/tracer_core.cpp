@@ -111,8 +111,7 @@ struct coreJob {
     bool ok = false;
 };
 
-void coreRun(coreJob &job, const unsigned char *map, int width, int height,
-             const tracer_options &options)
+void coreRun(coreJob &job, const unsigned char *map, int width, int height, const tracer_options &options)
 {
     try {
         if (options.centreline) {
@@ -250,8 +249,7 @@ void tracer_spline_lists_free(tracer_spline_lists *lists)
     tracerimpl::coreFreeLists(lists);
 }
 
-int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour *palette,
-                    unsigned char **index_map)
+int tracer_quantise(const tracer_bitmap *bitmap, int colour_count, tracer_colour *palette, unsigned char **index_map)
 {
     if (index_map)
         *index_map = nullptr;

@@ -68,8 +68,8 @@ void outlinePath(const potrace_path_t *path, std::vector<pathSplines> &out)
 
 } // namespace
 
-bool traceOutlines(const unsigned char *map, int width, int height, int colourIndex,
-                   const tracer_options &options, std::vector<pathSplines> &out)
+bool traceOutlines(const unsigned char *map, int width, int height, int colourIndex, const tracer_options &options,
+                   std::vector<pathSplines> &out)
 {
     // Image rows run top to bottom, potrace's scanlines bottom to top: the
     // flip gives y growing upwards. Every word is written, so the fresh

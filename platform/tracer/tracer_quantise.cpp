@@ -234,8 +234,7 @@ unsigned char quantByte(double v)
 
 } // namespace
 
-int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette,
-                 std::unique_ptr<unsigned char[]> &map)
+int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette, std::unique_ptr<unsigned char[]> &map)
 {
     const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
     // Every entry is written below; fresh memory is not cleared first.

@@ -73,13 +73,13 @@ typedef struct geometryPair {
 /* The project's custom-dot settings, as they stand in the project record
  * (host byte order). Lengths in micrometres. */
 typedef struct vado_dot_settings {
-    unsigned short dotStyle;      /* 0 polygon, 1 spiral */
+    unsigned short dotStyle; /* 0 polygon, 1 spiral */
     unsigned short reserved;
-    unsigned int dotFlags;        /* bit 0 counter-clockwise, bit 1 inside to outside */
-    int dotEdges;                 /* polygon edges, or segments per spiral turn */
+    unsigned int dotFlags; /* bit 0 counter-clockwise, bit 1 inside to outside */
+    int dotEdges; /* polygon edges, or segments per spiral turn */
     int dotOuterRadius;
     int dotInnerRadius;
-    int dotSlope;                 /* spiral: radius change per turn */
+    int dotSlope; /* spiral: radius change per turn */
 } vado_dot_settings;
 
 enum { VADO_DOT_CCW = 0x01, VADO_DOT_INSIDE_OUT = 0x02 };
@@ -104,9 +104,8 @@ geometryPoint *vado_geom_realloc_unset(geometryPoint *arr, int count);
  * the first `count` points of arr (arr may be null when count is 0). The
  * caller's count grows by srcCount. src may be points of arr itself (within
  * its first `count`). Null on failure; arr is then untouched. */
-geometryPoint *vado_geom_append(geometryPoint *arr, int count,
-                                const geometryPoint *src, int srcCount,
-                                double dx, double dy, double dz);
+geometryPoint *vado_geom_append(geometryPoint *arr, int count, const geometryPoint *src, int srcCount, double dx,
+                                double dy, double dz);
 
 /* Appends a dot at *p (its flags ignored). Without useCustomDot (or without
  * settings) one point flagged VADO_PT_JUMP. With it, about *p in its z plane
@@ -125,8 +124,7 @@ geometryPoint *vado_geom_append(geometryPoint *arr, int count,
  * segments (a smaller slope is widened), and an outer radius <= 0 gives the
  * single point. *count is updated. Null on failure; arr and *count are then
  * untouched. */
-geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count,
-                                    const geometryPoint *p, int useCustomDot,
+geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count, const geometryPoint *p, int useCustomDot,
                                     const vado_dot_settings *settings);
 
 void vado_geom_release(geometryPoint *arr);
@@ -167,9 +165,8 @@ geometryPoint *vado_geom_merge_lines(int *outCount, const geometryPoint *arr, in
  * and its other points flagged 0, and its count; or null with *outCount 0
  * when nothing lies inside (or on failure). Dots inside the box are kept; a
  * segment that only touches the box gives nothing. */
-geometryPoint *vado_geom_get_inner_part(const geometryPoint *arr, int count,
-                                        double minX, double minY, double maxX, double maxY,
-                                        double ox, double oy, double oz, int *outCount);
+geometryPoint *vado_geom_get_inner_part(const geometryPoint *arr, int count, double minX, double minY, double maxX,
+                                        double maxY, double ox, double oy, double oz, int *outCount);
 
 /* Removes the points flagged VADO_PT_UNUSED (their flags go with them: a
  * caller that removes a stroke's end moves the jump itself); in place,
@@ -199,13 +196,13 @@ int vado_vector3d_normalise(double *v);
  * of axisMask (bit 0 x, bit 1 y, bit 2 z) only (Euclidean distance, the
  * boundary counts as within). A mask without these bits, or a negative
  * tolerance, gives 0. */
-int vado_vec_line_to_dot_is_dist(const geometryPoint *p1, const geometryPoint *p2,
-                                 const geometryPoint *p, double tolerance, int axisMask);
+int vado_vec_line_to_dot_is_dist(const geometryPoint *p1, const geometryPoint *p2, const geometryPoint *p,
+                                 double tolerance, int axisMask);
 
 /* ---- matrices -------------------------------------------------------------- */
-vado_matrix vado_matrix_create(void);          /* identity, null on failure */
+vado_matrix vado_matrix_create(void); /* identity, null on failure */
 void vado_matrix_release(vado_matrix m);
-void vado_matrix_unify(vado_matrix m);         /* set to identity */
+void vado_matrix_unify(vado_matrix m); /* set to identity */
 void vado_matrix_copy(vado_matrix dst, const double *src);
 void vado_matrix_translate(vado_matrix m, double dx, double dy, double dz);
 void vado_matrix_scale(vado_matrix m, double sx, double sy, double sz);

@@ -154,8 +154,7 @@ extern "C" geometryPoint *vado_geom_realloc(geometryPoint *arr, int count)
 
 extern "C" geometryPoint *vado_geom_realloc_unset(geometryPoint *arr, int count)
 {
-    return static_cast<geometryPoint *>(
-        resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count, false, false));
+    return static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count, false, false));
 }
 
 extern "C" void vado_geom_release(geometryPoint *arr)
@@ -163,8 +162,7 @@ extern "C" void vado_geom_release(geometryPoint *arr)
     releaseBlock(arr, kPointMagic);
 }
 
-extern "C" geometryPoint *vado_geom_append(geometryPoint *arr, int count,
-                                           const geometryPoint *src, int srcCount,
+extern "C" geometryPoint *vado_geom_append(geometryPoint *arr, int count, const geometryPoint *src, int srcCount,
                                            double dx, double dy, double dz)
 {
     if (count < 0 || srcCount < 0 || (srcCount > 0 && !src) || (count > 0 && !arr))
@@ -238,16 +236,15 @@ geometryPoint pointAt(const geometryPoint &c, double r, double angle)
 
 } // namespace
 
-extern "C" geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count,
-                                               const geometryPoint *p, int useCustomDot,
+extern "C" geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count, const geometryPoint *p, int useCustomDot,
                                                const vado_dot_settings *settings)
 {
     if (!count || !p || *count < 0 || (*count > 0 && !arr))
         return nullptr;
     const int base = *count;
 
-    int edges = 0;        // > 0: a custom dot with this many segments per turn
-    int segments = 0;     // segments in total
+    int edges = 0; // > 0: a custom dot with this many segments per turn
+    int segments = 0; // segments in total
     double rStart = 0, rEnd = 0;
     if (useCustomDot && settings) {
         edges = std::clamp(settings->dotEdges, kMinDotEdges, kMaxDotEdges);

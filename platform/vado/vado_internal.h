@@ -15,13 +15,13 @@ struct BlockHeader {
     uint32_t magic;
     uint32_t elemSize;
     int64_t capacity; // elements the block can hold
-    int64_t size;     // count last set through the library
+    int64_t size; // count last set through the library
     int64_t reserved;
 };
 static_assert(sizeof(BlockHeader) == 32, "block header must keep 32-byte steps");
 
 constexpr uint32_t kPointMagic = 0x56504f54u; // "VPOT"
-constexpr uint32_t kPairMagic = 0x56504152u;  // "VPAR"
+constexpr uint32_t kPairMagic = 0x56504152u; // "VPAR"
 
 // No single array may exceed this many bytes (well below what a caller could
 // ever need, and above it a request is treated as a fault, not tried).
@@ -44,8 +44,7 @@ BlockHeader *headerOf(void *data, uint32_t magic);
 // runs of them resident in one call. A caller that writes the new elements
 // at once, in order, asks for neither: each page is then touched once, by
 // its first write, while the writer's data is in the cache.
-void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew = true,
-                  bool populate = true);
+void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool zeroNew = true, bool populate = true);
 
 // Records the count the caller now has after an in-place change, so that a
 // later growth zeroes the elements behind it.

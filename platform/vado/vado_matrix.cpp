@@ -26,8 +26,8 @@ void multiply(const double *a, const double *b, double *out)
     Mat r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r[i * 4 + j] = a[i * 4 + 0] * b[0 * 4 + j] + a[i * 4 + 1] * b[1 * 4 + j] +
-                           a[i * 4 + 2] * b[2 * 4 + j] + a[i * 4 + 3] * b[3 * 4 + j];
+            r[i * 4 + j] = a[i * 4 + 0] * b[0 * 4 + j] + a[i * 4 + 1] * b[1 * 4 + j] + a[i * 4 + 2] * b[2 * 4 + j] +
+                           a[i * 4 + 3] * b[3 * 4 + j];
     std::memcpy(out, r, sizeof r);
 }
 
@@ -180,10 +180,22 @@ extern "C" void vado_matrix_rotate_vector3d(vado_matrix m, const double *axis, d
     double s, c;
     sinCosDeg(-angle, s, c);
     const double t = 1 - c;
-    const Mat r = {t * x * x + c,     t * x * y - s * z, t * x * z + s * y, 0,
-                   t * x * y + s * z, t * y * y + c,     t * y * z - s * x, 0,
-                   t * x * z - s * y, t * y * z + s * x, t * z * z + c,     0,
-                   0,                 0,                 0,                 1};
+    const Mat r = {t * x * x + c,
+                   t * x * y - s * z,
+                   t * x * z + s * y,
+                   0,
+                   t * x * y + s * z,
+                   t * y * y + c,
+                   t * y * z - s * x,
+                   0,
+                   t * x * z - s * y,
+                   t * y * z + s * x,
+                   t * z * z + c,
+                   0,
+                   0,
+                   0,
+                   0,
+                   1};
     applyAbout(m, r, nullptr);
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -28,8 +28,7 @@ double distance(const geometryPoint &a, const geometryPoint &b)
 // Both reductions walk the strokes once and compact in place. A stroke ends at
 // a jump or at the end of a contour set; its first and last point, and every
 // point that carries a hatch mark, always stay.
-template <typename KeepInner>
-geometryPoint *reduceStrokes(geometryPoint *arr, int *count, KeepInner keepInner)
+template <typename KeepInner> geometryPoint *reduceStrokes(geometryPoint *arr, int *count, KeepInner keepInner)
 {
     const int n = *count;
     int w = 0;
@@ -52,31 +51,31 @@ extern "C" geometryPoint *vado_geom_reduce(geometryPoint *arr, int *count, doubl
 {
     if (!arr || !count || *count <= 2 || !(minLength > 0))
         return arr;
-    return reduceStrokes(arr, count, [minLength](const geometryPoint &kept, const geometryPoint &p,
-                                                 const geometryPoint &) {
-        return distance(kept, p) >= minLength;
-    });
+    return reduceStrokes(arr, count,
+                         [minLength](const geometryPoint &kept, const geometryPoint &p, const geometryPoint &) {
+                             return distance(kept, p) >= minLength;
+                         });
 }
 
 extern "C" geometryPoint *vado_geom_reduce_by_angle(geometryPoint *arr, int *count, double minAngle)
 {
     if (!arr || !count || *count <= 2 || !(minAngle > 0))
         return arr;
-    return reduceStrokes(arr, count, [minAngle](const geometryPoint &kept, const geometryPoint &p,
-                                                const geometryPoint &next) {
-        // Direction change at p between the line from the last kept point and
-        // the line to the next point; a point on top of either neighbour has no
-        // direction of its own and goes.
-        double ux = p.x - kept.x, uy = p.y - kept.y, uz = p.z - kept.z;
-        double vx = next.x - p.x, vy = next.y - p.y, vz = next.z - p.z;
-        if ((ux == 0 && uy == 0 && uz == 0) || (vx == 0 && vy == 0 && vz == 0))
-            return false;
-        double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-        double cross = std::sqrt(cx * cx + cy * cy + cz * cz);
-        double dot = ux * vx + uy * vy + uz * vz;
-        double angle = std::atan2(cross, dot) * kStrokeRadToDeg;
-        return !(angle < minAngle);
-    });
+    return reduceStrokes(arr, count,
+                         [minAngle](const geometryPoint &kept, const geometryPoint &p, const geometryPoint &next) {
+                             // Direction change at p between the line from the last kept point and
+                             // the line to the next point; a point on top of either neighbour has no
+                             // direction of its own and goes.
+                             double ux = p.x - kept.x, uy = p.y - kept.y, uz = p.z - kept.z;
+                             double vx = next.x - p.x, vy = next.y - p.y, vz = next.z - p.z;
+                             if ((ux == 0 && uy == 0 && uz == 0) || (vx == 0 && vy == 0 && vz == 0))
+                                 return false;
+                             double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+                             double cross = std::sqrt(cx * cx + cy * cy + cz * cz);
+                             double dot = ux * vx + uy * vy + uz * vz;
+                             double angle = std::atan2(cross, dot) * kStrokeRadToDeg;
+                             return !(angle < minAngle);
+                         });
 }
 
 extern "C" geometryPoint *vado_line_rem_unused_vertices(geometryPoint *arr, int *count)
@@ -109,7 +108,7 @@ constexpr size_t kMaxPairedCellEnds = 32;
 
 struct Stroke {
     int first, last; // point indices, inclusive
-    int set;         // contour set
+    int set; // contour set
     bool joinable;
 };
 
@@ -183,8 +182,7 @@ struct CellBox {
 
     bool single() const { return lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]; }
 
-    template <typename Visit>
-    void forEach(Visit visit) const
+    template <typename Visit> void forEach(Visit visit) const
     {
         for (int64_t x = lo[0]; x <= hi[0]; ++x)
             for (int64_t y = lo[1]; y <= hi[1]; ++y)
@@ -286,8 +284,7 @@ private:
     // Links both ends of the joinable strokes into their contour set's
     // cells, from the last id to the first so that every list ends up
     // ascending.
-    template <typename SetOf>
-    void insertAll(SetOf setOf)
+    template <typename SetOf> void insertAll(SetOf setOf)
     {
         // The slots, spread over a table larger than the caches, are fetched
         // a few inserts ahead.
@@ -456,7 +453,7 @@ public:
 
 private:
     static constexpr int32_t kNone = -1;
-    static constexpr int32_t kSeveral = -2;  // while pairing: already in overflow_
+    static constexpr int32_t kSeveral = -2; // while pairing: already in overflow_
     static constexpr int32_t kFirstList = -3; // from here down: list kFirstList - entry
 
     // A record's tag: its contour set, whether its tolerance box stays in its
@@ -478,12 +475,12 @@ private:
 
     struct End {
         int32_t partner; // the only partner's id, kNone, or a list
-        int32_t point;   // index of the end point in the array
+        int32_t point; // index of the end point in the array
     };
 
     struct Cell {
         uint64_t key;
-        int32_t head;   // last end point of the cell; the others follow through next_
+        int32_t head; // last end point of the cell; the others follow through next_
         uint32_t stamp; // the bucket that filled the slot
     };
 
@@ -498,10 +495,7 @@ private:
 
     int64_t tileOf(int axis, int64_t cell) const { return (cell - origin_[axis]) >> shift_; }
 
-    size_t bucketOf(int64_t x, int64_t y, int64_t z) const
-    {
-        return size_t(x + tiles_[0] * (y + tiles_[1] * z));
-    }
+    size_t bucketOf(int64_t x, int64_t y, int64_t z) const { return size_t(x + tiles_[0] * (y + tiles_[1] * z)); }
 
     // Calls emit(bucket, id, point, tag) for every record: both ends of a
     // stroke one after the other, each followed by its neighbouring tiles.
@@ -630,8 +624,7 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         });
     }
     for (size_t b = 0; b < bucketCount; ++b)
-        if (!pairBucket(recs + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b],
-                        maxCellEnds))
+        if (!pairBucket(recs + start[b], zs ? zs.get() + start[b] : nullptr, start[b + 1] - start[b], maxCellEnds))
             return false;
     for (const Pairing &l : late_)
         addPair(ends_[size_t(l.id)].partner, l.id, l.partner);
@@ -775,12 +768,10 @@ void PairedEnds::makeLists()
 // place, hashed by cell.
 class JoinFinder {
 public:
-    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds,
-               JoinSearch search, ResultBlock &result)
-        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result),
-          taken_(strokes.size(), 0)
-    {
-    }
+    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds, JoinSearch search,
+               ResultBlock &result)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result), taken_(strokes.size(), 0)
+    {}
 
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
 
@@ -879,14 +870,14 @@ unsigned char innerFlags(unsigned char f, bool reversed)
 // chain is its piece behind, read upwards, then its piece ahead; both lie
 // next to those of the chain before.
 struct Chain {
-    int head;           // the stroke it was grown from
-    int behind, ahead;  // items in each piece, the head being the first ahead
+    int head; // the stroke it was grown from
+    int behind, ahead; // items in each piece, the head being the first ahead
 };
 
 struct Chains {
     std::unique_ptr<ChainItem[]> items; // per stroke, each written once
-    std::vector<Chain> list;            // in the order of their heads
-    std::vector<int> behind;            // the ends met behind a chain, read ahead
+    std::vector<Chain> list; // in the order of their heads
+    std::vector<int> behind; // the ends met behind a chain, read ahead
     int joins = 0;
 };
 
@@ -1100,8 +1091,8 @@ bool finite3(const geometryPoint &p)
 }
 
 // Liang-Barsky: the parameter range [t0, t1] of a + t (b - a) inside the box.
-bool clipSegment(double ax, double ay, double bx, double by, double minX, double minY, double maxX,
-                 double maxY, double &t0, double &t1)
+bool clipSegment(double ax, double ay, double bx, double by, double minX, double minY, double maxX, double maxY,
+                 double &t0, double &t1)
 {
     const double dx = bx - ax, dy = by - ay;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -1132,9 +1123,9 @@ bool clipSegment(double ax, double ay, double bx, double by, double minX, double
 
 } // namespace
 
-extern "C" geometryPoint *vado_geom_get_inner_part(const geometryPoint *arr, int count,
-                                                   double minX, double minY, double maxX, double maxY,
-                                                   double ox, double oy, double oz, int *outCount)
+extern "C" geometryPoint *vado_geom_get_inner_part(const geometryPoint *arr, int count, double minX, double minY,
+                                                   double maxX, double maxY, double ox, double oy, double oz,
+                                                   int *outCount)
 {
     if (outCount)
         *outCount = 0;
@@ -1174,8 +1165,7 @@ extern "C" geometryPoint *vado_geom_get_inner_part(const geometryPoint *arr, int
         }
         const geometryPoint b = shifted(i + 1);
         double t0, t1;
-        if (!finite3(a) || !finite3(b) ||
-            !clipSegment(a.x, a.y, b.x, b.y, minX, minY, maxX, maxY, t0, t1) ||
+        if (!finite3(a) || !finite3(b) || !clipSegment(a.x, a.y, b.x, b.y, minX, minY, maxX, maxY, t0, t1) ||
             (t0 >= t1 && (a.x != b.x || a.y != b.y))) { // only touching the box
             out.close();
             continue;

@@ -36,8 +36,8 @@ extern "C" int vado_vector3d_normalise(double *v)
     return 1;
 }
 
-extern "C" int vado_vec_line_to_dot_is_dist(const geometryPoint *p1, const geometryPoint *p2,
-                                            const geometryPoint *p, double tolerance, int axisMask)
+extern "C" int vado_vec_line_to_dot_is_dist(const geometryPoint *p1, const geometryPoint *p2, const geometryPoint *p,
+                                            double tolerance, int axisMask)
 {
     if (!p1 || !p2 || !p || !(tolerance >= 0) || (axisMask & 7) == 0)
         return 0;

@@ -31,7 +31,7 @@ constexpr size_t MOTION_PAYLOAD = 72;
 
 struct axisState {
     motionParams params{};
-    void *block = nullptr;  // delivered and not yet released
+    void *block = nullptr; // delivered and not yet released
     std::vector<uint8_t> saved;
 };
 
@@ -40,7 +40,7 @@ instanceTable<axisState> instances;
 // What the motion controllers reported: speed maxima (mm/s) per axis.
 struct controllerLimits {
     bool known = false;
-    uint8_t axes = 0;  // bit i: maxAxisSpeeds[i] is valid
+    uint8_t axes = 0; // bit i: maxAxisSpeeds[i] is valid
     int32_t maxSpeed[3] = {0, 0, 0};
 };
 std::mutex limitsMutex;
@@ -190,7 +190,7 @@ int vado_get_bin_value(entityBase *element, uint32_t *output, void **block)
         return 0x1FFF;
     const uint32_t mask = params.axisMask & 0x3F;
     if (!mask)
-        return 0x1FFF;  // nothing moves: no block
+        return 0x1FFF; // nothing moves: no block
 
     controllerLimits limit;
     {
@@ -213,7 +213,7 @@ int vado_get_bin_value(entityBase *element, uint32_t *output, void **block)
     }
     bool kept = false;
     instances.with(element, [&](axisState &s) {
-        releaseBlock(s);  // a block the host never released
+        releaseBlock(s); // a block the host never released
         s.block = made;
         kept = true;
     });

@@ -30,7 +30,7 @@ std::deque<std::string> transcript;
 // Tests switch recording on before the library is loaded, so that the
 // calls made at load are in the transcript too.
 std::atomic<bool> recording{std::getenv("QV_PLUGIN_CALL_LOG") != nullptr};
-constexpr size_t TRANSCRIPT_LIMIT = 10000;  // oldest lines go first
+constexpr size_t TRANSCRIPT_LIMIT = 10000; // oldest lines go first
 
 std::atomic<int> createFailure{0};
 std::atomic<int> loadFailure{0};
@@ -45,15 +45,22 @@ std::map<const entityBase *, vado_refresh_callback> callbacks;
 std::atomic<const vadoHostCalls *> hostCalls{nullptr};
 
 // The calls of the first version, which is all our plug-ins use.
-constexpr size_t HOST_CALLS_USED = offsetof(vadoHostCalls, element_set_pairs) + sizeof(vadoHostCalls::element_set_pairs);
+constexpr size_t HOST_CALLS_USED =
+    offsetof(vadoHostCalls, element_set_pairs) + sizeof(vadoHostCalls::element_set_pairs);
 
-const vadoHostCalls *calls() { return hostCalls.load(std::memory_order_acquire); }
+const vadoHostCalls *calls()
+{
+    return hostCalls.load(std::memory_order_acquire);
+}
 
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) void qv_plugin_record_calls(int on) { recording = on != 0; }
+__attribute__((visibility("default"))) void qv_plugin_record_calls(int on)
+{
+    recording = on != 0;
+}
 
 __attribute__((visibility("default"))) size_t qv_plugin_call_log(char *buffer, size_t size)
 {
@@ -79,19 +86,31 @@ __attribute__((visibility("default"))) void qv_plugin_clear_call_log(void)
     transcript.clear();
 }
 
-__attribute__((visibility("default"))) void qv_plugin_fail_next_create(int code) { createFailure = code; }
-__attribute__((visibility("default"))) void qv_plugin_fail_next_load(int code) { loadFailure = code; }
-__attribute__((visibility("default"))) void qv_plugin_fail_next_mouse(int code) { mouseFailure = code; }
+__attribute__((visibility("default"))) void qv_plugin_fail_next_create(int code)
+{
+    createFailure = code;
+}
+__attribute__((visibility("default"))) void qv_plugin_fail_next_load(int code)
+{
+    loadFailure = code;
+}
+__attribute__((visibility("default"))) void qv_plugin_fail_next_mouse(int code)
+{
+    mouseFailure = code;
+}
 __attribute__((visibility("default"))) void qv_plugin_notify_changed(entityBase *element)
 {
     qvplugin::notifyChanged(element);
 }
-__attribute__((visibility("default"))) void qv_plugin_refresh_from_select(int on) { refreshFromSelect = on != 0; }
+__attribute__((visibility("default"))) void qv_plugin_refresh_from_select(int on)
+{
+    refreshFromSelect = on != 0;
+}
 
 __attribute__((visibility("default"))) int vado_set_host_calls(const vadoHostCalls *table)
 {
     if (!table || table->version < 1 || table->size < HOST_CALLS_USED)
-        return 0x1001;  // a host older than these plug-ins
+        return 0x1001; // a host older than these plug-ins
     hostCalls.store(table, std::memory_order_release);
     return 0;
 }
@@ -143,8 +162,7 @@ namespace {
 // Everything a host call that fills a buffer has: first the count, then the
 // items into a buffer of that size. Should the count change in between, the
 // second call still never writes past the buffer.
-template <typename Item, typename Fill>
-std::vector<Item> fetchAll(Fill fill)
+template <typename Item, typename Fill> std::vector<Item> fetchAll(Fill fill)
 {
     std::vector<Item> items(fill(nullptr, 0));
     items.resize(std::min<size_t>(items.size(), fill(items.data(), static_cast<uint32_t>(items.size()))));
@@ -192,9 +210,18 @@ bool isGroupType(uint32_t type)
            type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
 }
 
-int takeCreateFailure() { return createFailure.exchange(0); }
-int takeLoadFailure() { return loadFailure.exchange(0); }
-int takeMouseFailure() { return mouseFailure.exchange(0); }
+int takeCreateFailure()
+{
+    return createFailure.exchange(0);
+}
+int takeLoadFailure()
+{
+    return loadFailure.exchange(0);
+}
+int takeMouseFailure()
+{
+    return mouseFailure.exchange(0);
+}
 
 void setRefreshCallback(entityBase *element, vado_refresh_callback callback)
 {
@@ -498,7 +525,7 @@ namespace {
 // What a number field showed last, and how finely it shows it.
 struct shownNumber : wxClientData {
     double value = 0;
-    double resolution = 1;  // one unit of the last digit shown
+    double resolution = 1; // one unit of the last digit shown
 };
 
 shownNumber *shownOf(wxSpinCtrlDouble *field)

@@ -96,8 +96,7 @@ int loadedDataCall(entityBase *element, uint32_t length);
 int parametersCall(entityBase *element, uint32_t length, int fromFile);
 
 // Per-element state, keyed by the host's element pointer.
-template <typename State>
-class instanceTable {
+template <typename State> class instanceTable {
 public:
     // Creates (or resets) the element's state.
     State &create(const entityBase *element)
@@ -114,8 +113,7 @@ public:
     }
     // Runs f (State &) with the element's state under the lock; false when
     // the element has no instance.
-    template <typename F>
-    bool with(const entityBase *element, F &&f)
+    template <typename F> bool with(const entityBase *element, F &&f)
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto found = table.find(element);
@@ -161,8 +159,7 @@ void deleteInstance(instanceTable<State> &instances, entityBase *element, Before
     forgetRefreshCallback(element);
 }
 
-template <typename State>
-void deleteInstance(instanceTable<State> &instances, entityBase *element)
+template <typename State> void deleteInstance(instanceTable<State> &instances, entityBase *element)
 {
     logCall("delete_instance(%u)", idOf(element));
     instances.erase(element);
@@ -237,23 +234,22 @@ void selectPanelInstance(instanceTable<State> &instances, entityBase *&current, 
 // Defines vado_create_instance, vado_delete_instance,
 // vado_set_refresh_callback and vado_select (C linkage) of a panel plug-in;
 // rebuildAtCreate may be nullptr.
-#define QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuildAtCreate, buildPanel, showValues)            \
-    extern "C" int vado_create_instance(entityBase *element)                                                  \
-    {                                                                                                         \
-        return qvplugin::createPanelInstance(instances, current, element, rebuildAtCreate, buildPanel);        \
-    }                                                                                                         \
-    extern "C" void vado_delete_instance(entityBase *element)                                                 \
-    {                                                                                                         \
-        qvplugin::deletePanelInstance(instances, current, element);                                           \
-    }                                                                                                         \
-    extern "C" void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)            \
-    {                                                                                                         \
-        qvplugin::refreshCallbackCall(element, callback);                                                     \
-    }                                                                                                         \
-    extern "C" void vado_select(entityBase *element, uint32_t capabilities, int reason)                       \
-    {                                                                                                         \
-        qvplugin::selectPanelInstance(instances, current, element, capabilities, reason, buildPanel,          \
-                                      showValues);                                                            \
+#define QV_PANEL_ELEMENT_ENTRY_POINTS(instances, current, rebuildAtCreate, buildPanel, showValues)                     \
+    extern "C" int vado_create_instance(entityBase *element)                                                           \
+    {                                                                                                                  \
+        return qvplugin::createPanelInstance(instances, current, element, rebuildAtCreate, buildPanel);                \
+    }                                                                                                                  \
+    extern "C" void vado_delete_instance(entityBase *element)                                                          \
+    {                                                                                                                  \
+        qvplugin::deletePanelInstance(instances, current, element);                                                    \
+    }                                                                                                                  \
+    extern "C" void vado_set_refresh_callback(entityBase *element, vado_refresh_callback callback)                     \
+    {                                                                                                                  \
+        qvplugin::refreshCallbackCall(element, callback);                                                              \
+    }                                                                                                                  \
+    extern "C" void vado_select(entityBase *element, uint32_t capabilities, int reason)                                \
+    {                                                                                                                  \
+        qvplugin::selectPanelInstance(instances, current, element, capabilities, reason, buildPanel, showValues);      \
     }
 
 namespace qvplugin {
@@ -265,7 +261,7 @@ public:
     void u32(uint32_t value);
     void i32(int32_t value) { u32(static_cast<uint32_t>(value)); }
     void f64(double value);
-    void text(const wxString &value, size_t maxBytes);  // UTF-8, u32 length first
+    void text(const wxString &value, size_t maxBytes); // UTF-8, u32 length first
     std::vector<uint8_t> bytes;
 };
 

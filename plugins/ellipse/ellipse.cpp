@@ -16,13 +16,13 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr double MAX_RADIUS = 10000;  // mm
+constexpr double MAX_RADIUS = 10000; // mm
 constexpr double MAX_COORDINATE = 1e6;
 constexpr int SEGMENTS = 72;
 
 struct ellipseState {
-    double cx = 0, cy = 0;  // centre, mm
-    double rx = 0, ry = 0;  // radii, mm; 0 while the user has not dragged yet
+    double cx = 0, cy = 0; // centre, mm
+    double rx = 0, ry = 0; // radii, mm; 0 while the user has not dragged yet
     std::vector<uint8_t> saved;
 };
 
@@ -112,7 +112,7 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
     uint32_t result = MOUSE_RESULT_CONTINUE;
     const bool known = instances.with(element, [&](ellipseState &s) {
         if (mask & MOUSE_MASK_RIGHT_DOWN) {
-            result = 0x100A;  // cancelled by the user
+            result = 0x100A; // cancelled by the user
         } else if (mask & MOUSE_MASK_LEFT_DOWN) {
             s.cx = x;
             s.cy = y;

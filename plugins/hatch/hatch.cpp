@@ -18,15 +18,15 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr double MIN_SPACING = 0.01;   // mm
-constexpr double MAX_SPACING = 1000;   // mm
-constexpr size_t MAX_POINTS = 1u << 22;  // beyond this the hatch stops adding lines
-constexpr int MAX_DEPTH = 64;          // nesting of groups that is followed
+constexpr double MIN_SPACING = 0.01; // mm
+constexpr double MAX_SPACING = 1000; // mm
+constexpr size_t MAX_POINTS = 1u << 22; // beyond this the hatch stops adding lines
+constexpr int MAX_DEPTH = 64; // nesting of groups that is followed
 constexpr double CLOSE_TOLERANCE = 1e-4;
 
 struct hatchState {
-    double spacing = 1;  // mm
-    double angle = 45;   // degrees
+    double spacing = 1; // mm
+    double angle = 45; // degrees
     std::vector<uint8_t> saved;
 };
 
@@ -38,13 +38,13 @@ wxSpinCtrlDouble *angleField = nullptr;
 entityBase *current = nullptr;
 
 struct edge {
-    double x0, y0, x1, y1;  // in the rotated frame, where hatch lines are horizontal
+    double x0, y0, x1, y1; // in the rotated frame, where hatch lines are horizontal
 };
 
 // The edges of every closed stroke of the element's transformed points,
 // rotated by -angle.
-void collectEdges(const entityBase *element, double cosA, double sinA, std::vector<edge> &edges, double &z,
-                  bool &haveZ, int depth)
+void collectEdges(const entityBase *element, double cosA, double sinA, std::vector<edge> &edges, double &z, bool &haveZ,
+                  int depth)
 {
     if (!element || depth > MAX_DEPTH)
         return;
@@ -75,8 +75,7 @@ void collectEdges(const entityBase *element, double cosA, double sinA, std::vect
             }
             for (uint32_t k = start; k < i; ++k) {
                 const double ax = p[k].x * cosA + p[k].y * sinA, ay = -p[k].x * sinA + p[k].y * cosA;
-                const double bx = p[k + 1].x * cosA + p[k + 1].y * sinA,
-                             by = -p[k + 1].x * sinA + p[k + 1].y * cosA;
+                const double bx = p[k + 1].x * cosA + p[k + 1].y * sinA, by = -p[k + 1].x * sinA + p[k + 1].y * cosA;
                 edges.push_back({ax, ay, bx, by});
             }
         }
@@ -154,7 +153,7 @@ void edited(double hatchState::*field, double value)
 {
     if (!current || !instances.with(current, [&](hatchState &s) { s.*field = value; }))
         return;
-    notifyChanged(current);  // the host recalculates the hatch from its parent
+    notifyChanged(current); // the host recalculates the hatch from its parent
 }
 
 void showValues(entityBase *element)

@@ -18,16 +18,16 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr double MIN_HEIGHT = 0.1;    // mm
-constexpr double MAX_HEIGHT = 1000;   // mm
+constexpr double MIN_HEIGHT = 0.1; // mm
+constexpr double MAX_HEIGHT = 1000; // mm
 constexpr double MAX_COORDINATE = 1e6;
-constexpr size_t MAX_TEXT = 64;       // characters drawn, bytes stored
+constexpr size_t MAX_TEXT = 64; // characters drawn, bytes stored
 
 struct numberState {
-    double x = 0, y = 0;     // lower-left corner of the first character, mm
-    double height = 5;       // mm
-    wxString text = "0";     // own text, drawn while the input delivers none
-    wxString inputText;      // the last text of the data input
+    double x = 0, y = 0; // lower-left corner of the first character, mm
+    double height = 5; // mm
+    wxString text = "0"; // own text, drawn while the input delivers none
+    wxString inputText; // the last text of the data input
     std::vector<uint8_t> saved;
 };
 
@@ -58,7 +58,7 @@ const double *glyph(wxUniChar c)
         return digits[c - '0'];
     if (c == '-')
         return minus;
-    return nullptr;  // a blank, or a character the plug-in does not draw
+    return nullptr; // a blank, or a character the plug-in does not draw
 }
 
 // Strokes of the text; every stroke ends with a jump.
@@ -74,7 +74,7 @@ std::vector<geometryPoint> strokes(const wxString &text, double x, double y, dou
             for (; g[0] >= 0; g += 2)
                 points.push_back(point(left + g[0] * height, y + g[1] * height));
             points.back().flags = VADO_PT_JUMP;
-            g += 2;  // past the stroke's end pair
+            g += 2; // past the stroke's end pair
         }
     }
     return points;

@@ -44,7 +44,7 @@ double distance2(const geometryPoint &a, const geometryPoint &b)
 bool orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
 {
     struct stroke {
-        uint32_t first, last;  // inclusive
+        uint32_t first, last; // inclusive
     };
     std::vector<stroke> strokes;
     uint32_t start = 0;

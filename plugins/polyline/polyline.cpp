@@ -26,8 +26,8 @@ struct vertex {
 struct polylineState {
     std::vector<vertex> vertices;
     bool closed = false;
-    bool creating = true;     // until the element is finished
-    bool rubberBand = false;  // the pointer's position follows the last vertex
+    bool creating = true; // until the element is finished
+    bool rubberBand = false; // the pointer's position follows the last vertex
     vertex pointer{0, 0};
     std::vector<uint8_t> saved;
 };

@@ -16,12 +16,12 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr double MIN_SIZE = 0.01;   // mm
-constexpr double MAX_SIZE = 10000;  // mm
+constexpr double MIN_SIZE = 0.01; // mm
+constexpr double MAX_SIZE = 10000; // mm
 constexpr double MAX_COORDINATE = 1e6;
 
 struct rectangleState {
-    double x = 0, y = 0;            // lower-left corner, mm
+    double x = 0, y = 0; // lower-left corner, mm
     double width = 20, height = 10; // mm
     std::vector<uint8_t> saved;
 };
@@ -36,7 +36,7 @@ entityBase *current = nullptr;
 
 // The top-right corner is a handle the canvas lets the user drag; it is
 // given in the element's own coordinates, as the points are.
-constexpr unsigned char CORNER_HANDLE_FLAGS = 0x13;  // moves in x and y, element coordinates
+constexpr unsigned char CORNER_HANDLE_FLAGS = 0x13; // moves in x and y, element coordinates
 constexpr int CORNER_HANDLE = 0;
 
 void rebuildPoints(entityBase *element, const rectangleState &s)
@@ -113,9 +113,8 @@ bool readState(rectangleState &s, const void *data, uint32_t length)
     read.y = in.f64();
     read.width = in.f64();
     read.height = in.f64();
-    if (!in.complete() || in.version != 1 || read.width < MIN_SIZE || read.width > MAX_SIZE ||
-        read.height < MIN_SIZE || read.height > MAX_SIZE || std::abs(read.x) > MAX_COORDINATE ||
-        std::abs(read.y) > MAX_COORDINATE)
+    if (!in.complete() || in.version != 1 || read.width < MIN_SIZE || read.width > MAX_SIZE || read.height < MIN_SIZE ||
+        read.height > MAX_SIZE || std::abs(read.x) > MAX_COORDINATE || std::abs(read.y) > MAX_COORDINATE)
         return false;
     read.saved = std::move(s.saved);
     s = std::move(read);

@@ -21,7 +21,7 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr int64_t LIMIT = 999999999999LL;  // |value| stays within twelve digits
+constexpr int64_t LIMIT = 999999999999LL; // |value| stays within twelve digits
 constexpr uint32_t MAX_DIGITS = 12;
 
 struct serialState {
@@ -146,8 +146,7 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     const uint32_t digits = in.u32();
     const double value = in.f64();
     auto whole = [](double v) { return std::fabs(v) <= double(LIMIT) && v == std::trunc(v); };
-    if (!in.complete() || in.version != 1 || !whole(start) || !whole(increment) || !whole(value) ||
-        digits > MAX_DIGITS)
+    if (!in.complete() || in.version != 1 || !whole(start) || !whole(increment) || !whole(value) || digits > MAX_DIGITS)
         return 0x1003;
     if (!instances.with(element, [&](serialState &s) {
             s.start = static_cast<int64_t>(start);

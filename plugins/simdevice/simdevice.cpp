@@ -54,7 +54,7 @@
 namespace {
 
 constexpr bool isCard = SIMDEV_KIND == 1;
-constexpr uint32_t maxBlockSize = 256u << 20;  // larger blocks are refused
+constexpr uint32_t maxBlockSize = 256u << 20; // larger blocks are refused
 constexpr size_t maxTranscript = 8u << 20;
 
 // ---- the transcript ---------------------------------------------------------------
@@ -90,13 +90,13 @@ std::mutex hangMutex;
 std::condition_variable hangReleased;
 // The kinds of call held (qv_simdev_hang_calls): a bit each.
 enum : unsigned {
-    HANG_BLOCKS = 1,       // tova_set_bin_value
-    HANG_STOPS = 2,        // tova_set_num_value
-    HANG_CREATE = 4,       // tova_create_instance2
-    HANG_INIT = 8,         // tova_init
-    HANG_EXIT = 16,        // tova_exit
+    HANG_BLOCKS = 1, // tova_set_bin_value
+    HANG_STOPS = 2, // tova_set_num_value
+    HANG_CREATE = 4, // tova_create_instance2
+    HANG_INIT = 8, // tova_init
+    HANG_EXIT = 16, // tova_exit
     HANG_CONFIG_INFO = 32, // tova_get_config_info_data
-    HANG_ERROR_MESSAGE = 64  // tova_get_error_message
+    HANG_ERROR_MESSAGE = 64 // tova_get_error_message
 };
 unsigned hangCalls = 0;
 int heldCalls = 0;
@@ -116,7 +116,7 @@ void holdWhileHung(unsigned kind)
 struct refusal {
     int skip = 0;
     int code = 0;
-    std::string message;  // what tova_get_error_message gives for IO_ERR_PLUGIN_OWN
+    std::string message; // what tova_get_error_message gives for IO_ERR_PLUGIN_OWN
 };
 refusal blockRefusal;
 refusal initRefusal;
@@ -130,7 +130,10 @@ int32_t be32(const uint8_t *at)
 {
     return static_cast<int32_t>(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3]);
 }
-uint16_t be16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+uint16_t be16(const uint8_t *at)
+{
+    return static_cast<uint16_t>(at[0] << 8 | at[1]);
+}
 void putBE32(std::vector<uint8_t> &out, uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -141,35 +144,35 @@ void putBE32(std::vector<uint8_t> &out, uint32_t v)
 
 struct paramSpec {
     const char *key;
-    char type;  // 'i' integer, 'f' decimal, 's' text
+    char type; // 'i' integer, 'f' decimal, 's' text
     const char *defaultValue;
     double min, max;
-    int kinds;  // 1 card, 2 motion controller, 3 both
+    int kinds; // 1 card, 2 motion controller, 3 both
 };
 
 const paramSpec params[] = {
-    {"fieldSize", 'i', "100", 1, 100000000, 1},  // the dialog offers up to 2000
+    {"fieldSize", 'i', "100", 1, 100000000, 1}, // the dialog offers up to 2000
     {"originX", 'i', "-50", -100000, 100000, 1},
     {"originY", 'i', "50", -100000, 100000, 1},
-    {"dimensions", 'i', "1", 0, 2, 1},       // option: 1 "2D", 2 "3D"
-    {"laserKind", 'i', "1", 0, 3, 1},        // option: 1 CO2, 2 YAG, 3 fibre
-    {"executionTime", 'f', "2.0", 0, 10000, 1},  // ms per block
+    {"dimensions", 'i', "1", 0, 2, 1}, // option: 1 "2D", 2 "3D"
+    {"laserKind", 'i', "1", 0, 3, 1}, // option: 1 CO2, 2 YAG, 3 fibre
+    {"executionTime", 'f', "2.0", 0, 10000, 1}, // ms per block
     {"pilotLowColour", 'i', "255", 0, 0xFFFFFF, 1},
     {"pilotHighColour", 'i', "65280", 0, 0xFFFFFF, 1},
     {"markLow", 'i', "0", -2147483648.0, 2147483647.0, 1},
     {"markHigh", 'i', "1", -2147483648.0, 2147483647.0, 1},
     {"correctionX", 'f', "1.0", 0.5, 2.0, 1},
     {"correctionY", 'f', "1.0", 0.5, 2.0, 1},
-    {"axisA", 'i', "1", -2147483648.0, 2147483647.0, 2},  // checkboxes: the axis is offered
+    {"axisA", 'i', "1", -2147483648.0, 2147483647.0, 2}, // checkboxes: the axis is offered
     {"axisB", 'i', "1", -2147483648.0, 2147483647.0, 2},
     {"axisC", 'i', "0", -2147483648.0, 2147483647.0, 2},
-    {"maxSpeedA", 'i', "200", 0, 100000, 2},  // mm/s
+    {"maxSpeedA", 'i', "200", 0, 100000, 2}, // mm/s
     {"maxSpeedB", 'i', "200", 0, 100000, 2},
     {"maxSpeedC", 'i', "50", 0, 100000, 2},
     {"forwardToCard", 'i', "0", -2147483648.0, 2147483647.0, 2},
     {"forwardFromCard", 'i', "0", -2147483648.0, 2147483647.0, 2},
-    {"moveTime", 'f', "20.0", 0, 60000, 2},  // ms per move
-    {"axisCKind", 'i', "1", 0, 2, 2},        // option: 1 linear, 2 rotary
+    {"moveTime", 'f', "20.0", 0, 60000, 2}, // ms per move
+    {"axisCKind", 'i', "1", 0, 2, 2}, // option: 1 linear, 2 rotary
     {"sampleIndex", 'i', "0", 0, 15, 2},
     {"deviceName", 's', "SIM-0001", 1, 31, 3},
     {"logBlocks", 'i', "1", -2147483648.0, 2147483647.0, 3},
@@ -183,9 +186,9 @@ const paramSpec params[] = {
     {"labelFont_weight", 'i', "92", 0, 1000, 3},
     {"labelFont_facename", 's', "Sans", 0, 0, 3},
     {"comment", 's', "", 0, 0, 3},
-    {"scaleFactor", 'f', "1", -1.7e308, 1.7e308, 3},  // no limits in the dialog
-    {"sectionNote", 's', "", 0, 0, 3},                // no type: always written back empty
-    {"probeChannel", 'i', "0", 0, 9, 1},              // its value column shows no control
+    {"scaleFactor", 'f', "1", -1.7e308, 1.7e308, 3}, // no limits in the dialog
+    {"sectionNote", 's', "", 0, 0, 3}, // no type: always written back empty
+    {"probeChannel", 'i', "0", 0, 9, 1}, // its value column shows no control
 };
 
 const paramSpec *findParam(const std::string &key)
@@ -199,7 +202,7 @@ const paramSpec *findParam(const std::string &key)
 bool parseNumber(const std::string &text, double *value)
 {
     std::string t = text;
-    std::replace(t.begin(), t.end(), ',', '.');  // a decimal comma from the dialog
+    std::replace(t.begin(), t.end(), ',', '.'); // a decimal comma from the dialog
     size_t start = t.find_first_not_of(" \t");
     if (start == std::string::npos)
         return false;
@@ -247,37 +250,38 @@ std::string configXml()
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tova-config>\n";
     x += std::string(" <flowimage>") + flowImage + "</flowimage>\n <dialogue>\n";
     if (isCard) {
-        x += "  <general>\n"
-             "   <param text=\"Field size\"><name>fieldSize</name><type>integer</type><default>100</default>"
-             "<min>1</min><max>2000</max><unit>mm</unit></param>\n"
-             "   <param text=\"Field origin X\"><name>originX</name><type>integer</type><default>-50</default>"
-             "<min>-100000</min><max>100000</max><unit>mm</unit></param>\n"
-             "   <param text=\"Field origin Y\"><name>originY</name><type>integer</type><default>50</default>"
-             "<min>-100000</min><max>100000</max><unit>mm</unit></param>\n"
-             "   <param text=\"Marking\"><name>dimensions</name><type>option</type><value>2D</value>"
-             "<value>3D</value><default>1</default></param>\n"
-             "   <param text=\"Laser\"><name>laserKind</name><type>option</type><value>CO2</value>"
-             "<value>YAG</value><value>Fibre</value><default>1</default></param>\n"
-             "  </general>\n"
-             "  <stdpanel text=\"Timing\"><name>Timing</name>\n"
-             "   <param text=\"Execution time per block\"><name>executionTime</name><type>float</type>"
-             "<default>2.0</default><min>0</min><max>10000</max><unit>ms</unit></param>\n"
-             "  </stdpanel>\n"
-             "  <dualpanel text=\"Inputs\"><name>Digital inputs</name>\n"
-             "   <param text=\"Pilot colour\"><name>pilotLowColour</name><type>colorbutton</type>"
-             "<default>255</default></param>\n"
-             "   <param><name>pilotHighColour</name><type>colorbutton</type><default>65280</default></param>\n"
-             "   <param text=\"Marking enabled\"><name>markLow</name><type>checkbox</type><default>0</default></param>\n"
-             "   <param><name>markHigh</name><type>checkbox</type><default>1</default></param>\n"
-             "  </dualpanel>\n"
-             "  <parampanel text=\"Correction\">\n"
-             "   <param text=\"Correction X\"><paramcol name=\"correctionX\" type=\"float\" default=\"1.0\" "
-             "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
-             "   <param text=\"Correction Y\"><paramcol name=\"correctionY\" type=\"float\" default=\"1.0\" "
-             "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
-             "   <param text=\"Probe channel\"><paramcol name=\"probeChannel\" type=\"integer\" default=\"0\" "
-             "min=\"0\" max=\"9\"/><valuecol type=\"string\"/></param>\n"
-             "  </parampanel>\n";
+        x +=
+            "  <general>\n"
+            "   <param text=\"Field size\"><name>fieldSize</name><type>integer</type><default>100</default>"
+            "<min>1</min><max>2000</max><unit>mm</unit></param>\n"
+            "   <param text=\"Field origin X\"><name>originX</name><type>integer</type><default>-50</default>"
+            "<min>-100000</min><max>100000</max><unit>mm</unit></param>\n"
+            "   <param text=\"Field origin Y\"><name>originY</name><type>integer</type><default>50</default>"
+            "<min>-100000</min><max>100000</max><unit>mm</unit></param>\n"
+            "   <param text=\"Marking\"><name>dimensions</name><type>option</type><value>2D</value>"
+            "<value>3D</value><default>1</default></param>\n"
+            "   <param text=\"Laser\"><name>laserKind</name><type>option</type><value>CO2</value>"
+            "<value>YAG</value><value>Fibre</value><default>1</default></param>\n"
+            "  </general>\n"
+            "  <stdpanel text=\"Timing\"><name>Timing</name>\n"
+            "   <param text=\"Execution time per block\"><name>executionTime</name><type>float</type>"
+            "<default>2.0</default><min>0</min><max>10000</max><unit>ms</unit></param>\n"
+            "  </stdpanel>\n"
+            "  <dualpanel text=\"Inputs\"><name>Digital inputs</name>\n"
+            "   <param text=\"Pilot colour\"><name>pilotLowColour</name><type>colorbutton</type>"
+            "<default>255</default></param>\n"
+            "   <param><name>pilotHighColour</name><type>colorbutton</type><default>65280</default></param>\n"
+            "   <param text=\"Marking enabled\"><name>markLow</name><type>checkbox</type><default>0</default></param>\n"
+            "   <param><name>markHigh</name><type>checkbox</type><default>1</default></param>\n"
+            "  </dualpanel>\n"
+            "  <parampanel text=\"Correction\">\n"
+            "   <param text=\"Correction X\"><paramcol name=\"correctionX\" type=\"float\" default=\"1.0\" "
+            "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
+            "   <param text=\"Correction Y\"><paramcol name=\"correctionY\" type=\"float\" default=\"1.0\" "
+            "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
+            "   <param text=\"Probe channel\"><paramcol name=\"probeChannel\" type=\"integer\" default=\"0\" "
+            "min=\"0\" max=\"9\"/><valuecol type=\"string\"/></param>\n"
+            "  </parampanel>\n";
     } else {
         x += "  <general>\n"
              "   <param text=\"Axis A\"><name>axisA</name><type>checkbox</type><default>1</default></param>\n"
@@ -306,31 +310,34 @@ std::string configXml()
              "max=\"15\"/><valuecol type=\"integer\" min=\"-100000\" max=\"100000\" unit=\"um\"/></param>\n"
              "  </parampanel>\n";
     }
-    x += "  <stdpanel text=\"Device\"><name>Device</name>\n"
-         "   <param text=\"Device name\"><name>deviceName</name><type>string</type><default>SIM-0001</default>"
-         "<min>1</min><max>31</max></param>\n"
-         "   <param text=\"Log every block\"><name>logBlocks</name><type>checkbox</type><default>1</default></param>\n"
-         "   <param text=\"Remote control\"><name>remoteControl</name><type>enablepanel</type>"
-         "<default>0</default></param>\n"
-         "   <param text=\"Beam colour\"><name>beamColour</name><type>colorbutton</type><default>255</default></param>\n"
-         "   <param text=\"Calibration file\"><name>calibrationFile</name><type>fileload</type><default></default>"
-         "<ffilter>Calibration tables (*.ctb)|*.ctb</ffilter></param>\n"
-         "   <param text=\"Transcript file\"><name>transcriptFile</name><type>filesave</type><default></default>"
-         "<ffilter>Text files (*.txt)|*.txt</ffilter></param>\n"
-         "   <param text=\"Work directory\"><name>workDirectory</name><type>dirselect</type><default></default></param>\n"
-         "   <param text=\"Label font\"><name>labelFont</name><type>fontbutton</type><pointsize>10</pointsize>"
-         "<style>90</style><weight>92</weight><face>Sans</face></param>\n"
-         "   <param text=\"Comment\"><name>comment</name><type>string</type><default></default><state>disabled</state></param>\n"
-         "   <param text=\"Scale factor\"><name>scaleFactor</name><type>float</type><default>1</default></param>\n"
-         "   <param text=\"Notes\"><name>sectionNote</name></param>\n"
-         "  </stdpanel>\n"
-         "  <helppanel>\n"
-         "   <IN6>Stop request (numeric)</IN6>\n"
-         "   <IN7>Device blocks</IN7>\n"
-         "   <OUT6>Busy state</OUT6>\n"
-         "   <OUT7>Blocks passed on to the other devices</OUT7>\n"
-         "  </helppanel>\n"
-         " </dialogue>\n</tova-config>\n";
+    x +=
+        "  <stdpanel text=\"Device\"><name>Device</name>\n"
+        "   <param text=\"Device name\"><name>deviceName</name><type>string</type><default>SIM-0001</default>"
+        "<min>1</min><max>31</max></param>\n"
+        "   <param text=\"Log every block\"><name>logBlocks</name><type>checkbox</type><default>1</default></param>\n"
+        "   <param text=\"Remote control\"><name>remoteControl</name><type>enablepanel</type>"
+        "<default>0</default></param>\n"
+        "   <param text=\"Beam colour\"><name>beamColour</name><type>colorbutton</type><default>255</default></param>\n"
+        "   <param text=\"Calibration file\"><name>calibrationFile</name><type>fileload</type><default></default>"
+        "<ffilter>Calibration tables (*.ctb)|*.ctb</ffilter></param>\n"
+        "   <param text=\"Transcript file\"><name>transcriptFile</name><type>filesave</type><default></default>"
+        "<ffilter>Text files (*.txt)|*.txt</ffilter></param>\n"
+        "   <param text=\"Work "
+        "directory\"><name>workDirectory</name><type>dirselect</type><default></default></param>\n"
+        "   <param text=\"Label font\"><name>labelFont</name><type>fontbutton</type><pointsize>10</pointsize>"
+        "<style>90</style><weight>92</weight><face>Sans</face></param>\n"
+        "   <param "
+        "text=\"Comment\"><name>comment</name><type>string</type><default></default><state>disabled</state></param>\n"
+        "   <param text=\"Scale factor\"><name>scaleFactor</name><type>float</type><default>1</default></param>\n"
+        "   <param text=\"Notes\"><name>sectionNote</name></param>\n"
+        "  </stdpanel>\n"
+        "  <helppanel>\n"
+        "   <IN6>Stop request (numeric)</IN6>\n"
+        "   <IN7>Device blocks</IN7>\n"
+        "   <OUT6>Busy state</OUT6>\n"
+        "   <OUT7>Blocks passed on to the other devices</OUT7>\n"
+        "  </helppanel>\n"
+        " </dialogue>\n</tova-config>\n";
     return x;
 }
 
@@ -339,11 +346,20 @@ std::string xmlEscaped(const std::string &text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -372,7 +388,7 @@ std::string configXmlWith(const std::map<std::string, std::string> &config)
     size_t at = 0;
     for (;;) {
         while ((at = x.find("<param", at)) != std::string::npos && x[at + 6] != ' ' && x[at + 6] != '>')
-            at += 6;  // "<paramcol", "<parampanel"
+            at += 6; // "<paramcol", "<parampanel"
         if (at == std::string::npos)
             break;
         size_t end = x.find("</param>", at);
@@ -420,7 +436,7 @@ struct simInstance {
     std::condition_variable wake;
     std::map<std::string, std::string> config;
     std::vector<uint8_t> saveBuffer;
-    std::string xmlBuffer;  // the description tova_get_config_data handed out
+    std::string xmlBuffer; // the description tova_get_config_data handed out
     std::string errorMessage;
     tova_io_callback callback = nullptr;
     uint32_t callbackId = 0;
@@ -428,7 +444,7 @@ struct simInstance {
     bool running = false;
     bool quit = false;
     unsigned stopGeneration = 0;
-    std::vector<std::vector<uint8_t>> pending;  // card: blocks since the last execute
+    std::vector<std::vector<uint8_t>> pending; // card: blocks since the last execute
     std::deque<task> tasks;
     std::atomic<uint8_t> busy{0};
     // "logBlocks": every block received is decoded into the transcript;
@@ -459,7 +475,7 @@ void resetConfig(simInstance *s)
     for (const paramSpec &p : params) {
         std::string value = p.defaultValue;
         if ((p.kinds & SIMDEV_KIND) && acceptValue(p, p.defaultValue, &value))
-            s->config[p.key] = value;  // in the form a stored block reads back
+            s->config[p.key] = value; // in the form a stored block reads back
     }
     s->logBlocks.store(true);
 }
@@ -517,9 +533,9 @@ bool spend(simInstance *s, double milliseconds, unsigned generation)
 {
     std::unique_lock<std::mutex> lock(s->mutex);
     if (!(milliseconds > 0))
-        return s->stopGeneration == generation && !s->quit;  // no time to spend: no sleep either
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(
-                                                              std::max(0.0, milliseconds) * 1000.0));
+        return s->stopGeneration == generation && !s->quit; // no time to spend: no sleep either
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(static_cast<long long>(std::max(0.0, milliseconds) * 1000.0));
     while (s->stopGeneration == generation && !s->quit)
         if (s->wake.wait_until(lock, until) == std::cv_status::timeout)
             break;
@@ -531,7 +547,7 @@ void runJob(simInstance *s, task &t, unsigned generation)
     const double perBlock = configNumber(s, "executionTime");
     note(s->serial, "run job blocks=%zu", t.blocks.size());
     setBusy(s, true);
-    std::vector<uint8_t> held;  // the pass-on block kept for the idle report
+    std::vector<uint8_t> held; // the pass-on block kept for the idle report
     bool stopped = false;
     for (const std::vector<uint8_t> &block : t.blocks) {
         if (!spend(s, perBlock, generation)) {
@@ -668,7 +684,7 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
         const uint32_t valid = static_cast<uint32_t>(be32(b + VECTOR_OFFSET_VALID));
         const unsigned count = be16(b + VECTOR_OFFSET_COUNT);
         add("vector len=%u valid=0x%x start=%u n=%u", total, valid, b[VECTOR_OFFSET_START], count);
-        static const char *const names[] = {"power", "frequency", "jumpSpeed", "markSpeed", "laserOffDelay",
+        static const char *const names[] = {"power",        "frequency", "jumpSpeed", "markSpeed",   "laserOffDelay",
                                             "laserOnDelay", "jumpDelay", "markDelay", "polygonDelay"};
         for (int f = 0; f < 9; ++f)
             if (valid & (uint32_t(VECTOR_POWER) << f))
@@ -691,13 +707,27 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
         const uint32_t port = static_cast<uint32_t>(be32(b + 32));
         add("port len=%u id=0x%x", total, port);
         switch (port) {
-        case PORT_LASER1: add(" value=0x%x", b[36]); break;
-        case PORT_LASER2: add(" value=0x%x", b[37]); break;
-        case PORT_DIGITAL1_8: add(" value=0x%x mask=0x%x", b[38], b[40]); break;
-        case PORT_DIGITAL2_8: add(" value=0x%x mask=0x%x", b[39], b[41]); break;
-        case PORT_DIGITAL1_16: add(" value=0x%x mask=0x%x", be16(b + 42), be16(b + 46)); break;
-        case PORT_DIGITAL2_16: add(" value=0x%x mask=0x%x", be16(b + 44), be16(b + 48)); break;
-        default: add(" unknown port"); break;
+        case PORT_LASER1:
+            add(" value=0x%x", b[36]);
+            break;
+        case PORT_LASER2:
+            add(" value=0x%x", b[37]);
+            break;
+        case PORT_DIGITAL1_8:
+            add(" value=0x%x mask=0x%x", b[38], b[40]);
+            break;
+        case PORT_DIGITAL2_8:
+            add(" value=0x%x mask=0x%x", b[39], b[41]);
+            break;
+        case PORT_DIGITAL1_16:
+            add(" value=0x%x mask=0x%x", be16(b + 42), be16(b + 46));
+            break;
+        case PORT_DIGITAL2_16:
+            add(" value=0x%x mask=0x%x", be16(b + 44), be16(b + 48));
+            break;
+        default:
+            add(" unknown port");
+            break;
         }
     } else if (b[8] == BLOCK_TYPE_DEVICE && b[9] == BLOCK_BITMAP_PARAMS) {
         add("bitmap len=%u x=%d y=%d pitch=%d,%d mode=0x%x", total, be32(b + 32), be32(b + 36), be32(b + 44),
@@ -724,7 +754,10 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
     note(serial, "block %s", text);
 }
 
-simInstance *asInstance(void *instance) { return static_cast<simInstance *>(instance); }
+simInstance *asInstance(void *instance)
+{
+    return static_cast<simInstance *>(instance);
+}
 
 // The code of a refusal due now (0: none); the instance then has the
 // refusal's message for IO_ERR_PLUGIN_OWN, none for other codes.
@@ -785,9 +818,15 @@ SIMDEV_EXPORT void qv_simdev_refuse_init(int code, const char *message)
 
 // On: a card announces the last block it passes on in a job together with
 // its idle report, in one callback word.
-SIMDEV_EXPORT void qv_simdev_combine_reports(int on) { combineReports.store(on != 0); }
+SIMDEV_EXPORT void qv_simdev_combine_reports(int on)
+{
+    combineReports.store(on != 0);
+}
 
-SIMDEV_EXPORT int qv_simdev_live_instances(void) { return liveInstances.load(); }
+SIMDEV_EXPORT int qv_simdev_live_instances(void)
+{
+    return liveInstances.load();
+}
 
 // A device that stops answering in the calls named by the bits of `calls`
 // (1 tova_set_bin_value, 2 the stop, 4 tova_create_instance2, 8 tova_init,
@@ -846,7 +885,10 @@ SIMDEV_EXPORT void *tova_create_instance2(uint32_t flags)
     return s;
 }
 
-SIMDEV_EXPORT void *tova_create_instance(void) { return tova_create_instance2(IO_INSTANCE_DEVICE); }
+SIMDEV_EXPORT void *tova_create_instance(void)
+{
+    return tova_create_instance2(IO_INSTANCE_DEVICE);
+}
 
 SIMDEV_EXPORT void tova_delete_instance(void *instance)
 {
@@ -1028,7 +1070,7 @@ SIMDEV_EXPORT int tova_set_loaded_data(void *instance, uint32_t size, const void
         ok = text(&key) && text(&value);
         const paramSpec *p = ok ? findParam(key) : nullptr;
         if (p && acceptValue(*p, value, &normalised))
-            loaded[p->key] = normalised;  // unknown or unfit pairs keep their defaults
+            loaded[p->key] = normalised; // unknown or unfit pairs keep their defaults
     }
     if (!ok || at != size) {
         note(s->serial, "loaded %u bytes refused", size);
@@ -1149,7 +1191,7 @@ SIMDEV_EXPORT int tova_get_num_value(void *instance, uint32_t output, double *va
     if (output != 0)
         return IO_ERR_IO_NOT_SUPPORTED;
     std::lock_guard<std::mutex> lock(s->mutex);
-    *value = static_cast<double>(s->pending.size());  // blocks waiting for an execute
+    *value = static_cast<double>(s->pending.size()); // blocks waiting for an execute
     return IO_OK;
 }
 

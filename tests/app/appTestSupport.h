@@ -19,8 +19,8 @@ class scratchDir {
 public:
     explicit scratchDir(const char *name)
     {
-        path = std::filesystem::temp_directory_path() /
-               (std::string("qv-app-") + name + "-" + std::to_string(::getpid()));
+        path =
+            std::filesystem::temp_directory_path() / (std::string("qv-app-") + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -10,11 +10,11 @@
 #include "app/MainApp.h"
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
-#include "support/guiTestHost.h"
 #include "app/oemTexts.h"
-#include "widgets/tovaResourceBundle.h"
 #include "document/projectDocument.h"
 #include "model/projectData.h"
+#include "support/guiTestHost.h"
+#include "widgets/tovaResourceBundle.h"
 
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -22,7 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 
-inline exitRecord &recordedExit() { return windowTestHost().exits; }
+inline exitRecord &recordedExit()
+{
+    return windowTestHost().exits;
+}
 
 class unexpectedDialogHook : public wxModalDialogHook {
 protected:
@@ -38,9 +41,8 @@ protected:
 inline void reportAssertion(const wxString &file, int line, const wxString &function, const wxString &condition,
                             const wxString &message)
 {
-    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
-        << "wx assertion " << condition.utf8_string() << " in " << function.utf8_string() << ": "
-        << message.utf8_string();
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line) << "wx assertion " << condition.utf8_string() << " in "
+                                                     << function.utf8_string() << ": " << message.utf8_string();
 }
 
 class guiEnvironment : public ::testing::Environment {
@@ -78,9 +80,15 @@ inline void forgetDeviceChoices(projectData *project)
 #endif
 
 // The selection of the main window's document.
-inline entityGroup &windowSelection() { return mainWindow->Document().selection(); }
+inline entityGroup &windowSelection()
+{
+    return mainWindow->Document().selection();
+}
 // The main window's interactive creation.
-inline interactiveCreationState &windowCreation() { return mainWindow->Document().creation(); }
+inline interactiveCreationState &windowCreation()
+{
+    return mainWindow->Document().creation();
+}
 
 // The record the tests hand to the main windows they open: one for the test
 // program, made on first use.
@@ -92,12 +100,21 @@ inline projectData *fixtureProject()
 
 // The project of the window tests: the main window's while there is one
 // (start-up makes its own), else the fixture's.
-inline projectData *testProject() { return mainWindow ? mainWindow->Document().project() : fixtureProject(); }
+inline projectData *testProject()
+{
+    return mainWindow ? mainWindow->Document().project() : fixtureProject();
+}
 
 // A main window over the fixture's project, as start-up builds it.
-inline MainWin *newMainWindow() { return new MainWin(std::make_unique<projectDocument>(fixtureProject())); }
+inline MainWin *newMainWindow()
+{
+    return new MainWin(std::make_unique<projectDocument>(fixtureProject()));
+}
 
-inline void clearOemTexts() { oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = ""; }
+inline void clearOemTexts()
+{
+    oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = "";
+}
 
 // Each test starts from a saved, empty project, English texts and no OEM
 // branding.

@@ -14,8 +14,7 @@ class gtestModalHook : public wxTestingModalHook {
 public:
     gtestModalHook(const char *file = nullptr, int line = 0, const char *func = nullptr)
         : wxTestingModalHook(file, line, func)
-    {
-    }
+    {}
 
 protected:
     int Enter(wxDialog *dialog) override
@@ -43,8 +42,7 @@ class recordedMessageBox : public wxExpectModalBase<wxMessageDialog> {
 public:
     recordedMessageBox(int answer, messageRecord *record, void (*whileOpen)() = nullptr)
         : answer(answer), record(record), whileOpen(whileOpen)
-    {
-    }
+    {}
 
 protected:
     int OnInvoked(wxMessageDialog *dialog) const override

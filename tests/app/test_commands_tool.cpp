@@ -7,8 +7,8 @@
 #include "canvas/projectCommandsTests.h"
 
 #include "app/EntityPanel.h"
-#include "widgets/tovaFloatCtrl.h"
 #include "model/penData.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -56,8 +56,7 @@ TEST_F(ToolCommands, PanelHasNoZControls)
                         static_cast<wxWindow *>(p.scaleFields[2]), static_cast<wxWindow *>(p.topLeftFields[2]),
                         static_cast<wxWindow *>(p.sizeFields[2]), static_cast<wxWindow *>(p.rotationFields[0]),
                         static_cast<wxWindow *>(p.rotationFields[1]), static_cast<wxWindow *>(p.countSpins[2]),
-                        static_cast<wxWindow *>(p.distanceFields[2]),
-                        static_cast<wxWindow *>(p.copyColumnLabels[2])})
+                        static_cast<wxWindow *>(p.distanceFields[2]), static_cast<wxWindow *>(p.copyColumnLabels[2])})
         EXPECT_EQ(z, nullptr);
 
     auto *geometry = static_cast<wxGridBagSizer *>(geometryPage->GetSizer());

@@ -5,17 +5,17 @@
 
 #include "app/DlgProjectSettings.h"
 #include "app/XMLDecoder.h"
-#include "widgets/tovaFloatCtrl.h"
 #include "devices/devicesTestSupport.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -59,8 +59,7 @@ uiElementDefinition *elementNamed(DlgConfigflowExternalIOLib *dialog, const char
     return nullptr;
 }
 
-template <typename T>
-T *controlOf(DlgConfigflowExternalIOLib *dialog, const char *name)
+template <typename T> T *controlOf(DlgConfigflowExternalIOLib *dialog, const char *name)
 {
     uiElementDefinition *element = elementNamed(dialog, name);
     T *control = element ? dynamic_cast<T *>(element->control) : nullptr;
@@ -144,7 +143,7 @@ TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
     DlgProjectSettings *dialog = openSettings();
     ASSERT_TRUE(dialog->cardConfigure->IsEnabled());
     ASSERT_TRUE(dialog->motionConfigure[0]->IsEnabled());
-    EXPECT_FALSE(dialog->motionConfigure[1]->IsEnabled());  // none chosen
+    EXPECT_FALSE(dialog->motionConfigure[1]->IsEnabled()); // none chosen
     EXPECT_EQ(testProject()->cardBlock.length, 0u);
 
     wxString title;
@@ -166,14 +165,14 @@ TEST_F(DeviceConfiguration, OkHandsTheTypedValuesToTheCardAndStoresItsBlock)
                       return wxID_OK;
                   }));
     EXPECT_EQ(title, "Simulated scanner card Definition");
-    EXPECT_EQ(titles, (std::vector<wxString>{"Basic", "Timing", "Digital inputs", "Correction", "Device",
-                                             "Description"}));
+    EXPECT_EQ(titles,
+              (std::vector<wxString>{"Basic", "Timing", "Digital inputs", "Correction", "Device", "Description"}));
     const auto lines = configLines(card);
     for (const char *expected :
          {"fieldSize=1234", "executionTime=2.5", "scaleFactor=1.234567891", "deviceName=Card 7", "laserKind=3",
-          "logBlocks=0", "markHigh=0", "markLow=0", "beamColour=197121", "pilotLowColour=255",
-          "correctionX=1", "probeChannel=0", "labelFont_pointsize=10", "labelFont_style=90",
-          "labelFont_weight=92", "labelFont_facename=Sans", "sectionNote=", "calibrationFile="})
+          "logBlocks=0", "markHigh=0", "markLow=0", "beamColour=197121", "pilotLowColour=255", "correctionX=1",
+          "probeChannel=0", "labelFont_pointsize=10", "labelFont_style=90", "labelFont_weight=92",
+          "labelFont_facename=Sans", "sectionNote=", "calibrationFile="})
         EXPECT_TRUE(has(lines, expected)) << expected;
     for (const std::string &line : lines)
         EXPECT_EQ(line.find("refused"), std::string::npos) << line;
@@ -215,17 +214,18 @@ TEST_F(DeviceConfiguration, CancelAndRefusedEntriesChangeNothing)
     };
     const refusal refusals[] = {
         {"moveTime", "12abc", "Illegal data entered for \"Time per move\":\nPlease enter a number!"},
-        {"moveTime", "60000.5", "Illegal data entered for \"Time per move\":\nNumber has to be within range "
-                                "0.000000 .. 60000.000000!"},
+        {"moveTime", "60000.5",
+         "Illegal data entered for \"Time per move\":\nNumber has to be within range "
+         "0.000000 .. 60000.000000!"},
         {"deviceName", "", "Illegal data entered for \"Device name\":\nText is too short!"},
-        {"deviceName", "12345678901234567890123456789012", "Illegal data entered for \"Device name\":\nText is too "
-                                                           "long!"},
+        {"deviceName", "12345678901234567890123456789012",
+         "Illegal data entered for \"Device name\":\nText is too "
+         "long!"},
     };
     for (const refusal &r : refusals) {
         messageRecord box;
         bool stayed = false;
-        wxTEST_DIALOG(click(dialog->motionConfigure[0]),
-                      expectConfig([&](DlgConfigflowExternalIOLib *config) {
+        wxTEST_DIALOG(click(dialog->motionConfigure[0]), expectConfig([&](DlgConfigflowExternalIOLib *config) {
                           controlOf<wxSpinCtrl>(config, "maxSpeedA")->SetValue(777);
                           controlOf<wxTextCtrl>(config, r.key)->ChangeValue(r.entry);
                           click(config->FindWindow(wxID_OK));
@@ -266,7 +266,7 @@ TEST_F(DeviceConfiguration, ReadValueShowsWhatTheDeviceReadsAndClosesTheDriverFi
                       click(config->FindWindow(wxID_CANCEL));
                       return wxID_CANCEL;
                   }));
-    EXPECT_EQ(shown, "5.0000");  // the simulated card reads 10 p - 10
+    EXPECT_EQ(shown, "5.0000"); // the simulated card reads 10 p - 10
     EXPECT_EQ(deviceDriver, nullptr);
     const auto lines = transcriptOf(card);
     // The driver's instance was gone before the dialog's was initialised.
@@ -300,8 +300,8 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     ExternalIOLib *refusing = libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so");
     ASSERT_NE(refusing, nullptr);
     clearTranscript(refusing);
-    XMLDecoder *decoder = new XMLDecoder(mainWindow, refusing,
-                                         refusing->tova_create_instance2(IO_INSTANCE_CONFIG), testProject());
+    XMLDecoder *decoder =
+        new XMLDecoder(mainWindow, refusing, refusing->tova_create_instance2(IO_INSTANCE_CONFIG), testProject());
     decoder->Parse(refusing->tova_get_config_data(decoder->instance));
     messageRecord box;
     {
@@ -336,7 +336,7 @@ TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsa
     wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
                       uiElementDefinition *x = elementNamed(config, "correctionX");
                       static_cast<tovaFloatCtrl *>(x->valueControl)->ChangeValue("7.0000");
-                      hang(8);  // tova_init
+                      hang(8); // tova_init
                       click(config->FindWindowById(x->readButtonId));
                       shown = static_cast<wxTextCtrl *>(x->valueControl)->GetValue();
                       stillUsable = config->IsEnabled() && config->FindWindow(wxID_CANCEL)->IsEnabled();
@@ -350,7 +350,7 @@ TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsa
     EXPECT_EQ(shown, "7.0000");
     EXPECT_TRUE(stillUsable);
     EXPECT_EQ(held(), 1);
-    EXPECT_EQ(liveInstances(card), 1);  // the dialog's, not deleted under the call
+    EXPECT_EQ(liveInstances(card), 1); // the dialog's, not deleted under the call
 
     hang(0);
     EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
@@ -405,7 +405,7 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_EQ(i->GetMax(), 9);
     EXPECT_EQ(i->GetValue(), 7);
     wxSpinCtrl *u = controlOf<wxSpinCtrl>(d, "u");
-    EXPECT_EQ(u->GetValue(), -2000000000);  // no limits: not held at 0
+    EXPECT_EQ(u->GetValue(), -2000000000); // no limits: not held at 0
     EXPECT_EQ(controlOf<tovaFloatCtrl>(d, "f")->wxTextCtrl::GetValue(), "0.123456789");
     EXPECT_EQ(controlOf<wxTextCtrl>(d, "s")->GetValue(), "abc");
     EXPECT_EQ(controlOf<wxChoice>(d, "o")->GetSelection(), wxNOT_FOUND);
@@ -416,7 +416,7 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_FALSE(controlOf<wxCheckBox>(d, "e")->GetValue());
     uiElementDefinition *load = elementNamed(d, "l");
     ASSERT_NE(load, nullptr);
-    EXPECT_NE(load->id, load->control->GetId());  // clicks come from its "..." button
+    EXPECT_NE(load->id, load->control->GetId()); // clicks come from its "..." button
     EXPECT_EQ(controlOf<wxButton>(d, "n")->GetFont().GetPointSize(), 20);
     EXPECT_EQ(elementNamed(d, "z")->control, nullptr);
     // OK without a plug-in writes nothing and still ends with ok.
@@ -431,18 +431,18 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
 
 TEST_F(ConfigDialog, PagesTitlesAndLayouts)
 {
-    DlgConfigflowExternalIOLib *d = build(
-        "<tova-config><dialogue>"
-        "<stdpanel text=\"Attr\"><name>Named</name><param text=\"a\"><name>a</name><type>integer</type></param>"
-        "</stdpanel>"
-        "<mystery text=\"Carried\"/>"
-        "<parampanel><param text=\"p\"><paramcol name=\"p\" type=\"integer\"/><valuecol type=\"float\"/></param>"
-        "</parampanel>"
-        "<dualpanel text=\"Dual\"><param text=\"x\"><name>x</name><type>checkbox</type></param>"
-        "<param><name>y</name><type>checkbox</type></param><param text=\"odd\"><name>w</name>"
-        "<type>checkbox</type></param></dualpanel>"
-        "<helppanel text=\"never\"><in5>five</in5><IN8>none</IN8></helppanel>"
-        "</dialogue></tova-config>");
+    DlgConfigflowExternalIOLib *d =
+        build("<tova-config><dialogue>"
+              "<stdpanel text=\"Attr\"><name>Named</name><param text=\"a\"><name>a</name><type>integer</type></param>"
+              "</stdpanel>"
+              "<mystery text=\"Carried\"/>"
+              "<parampanel><param text=\"p\"><paramcol name=\"p\" type=\"integer\"/><valuecol type=\"float\"/></param>"
+              "</parampanel>"
+              "<dualpanel text=\"Dual\"><param text=\"x\"><name>x</name><type>checkbox</type></param>"
+              "<param><name>y</name><type>checkbox</type></param><param text=\"odd\"><name>w</name>"
+              "<type>checkbox</type></param></dualpanel>"
+              "<helppanel text=\"never\"><in5>five</in5><IN8>none</IN8></helppanel>"
+              "</dialogue></tova-config>");
     EXPECT_EQ(pageTitles(d), (std::vector<wxString>{"Named", "Carried", "Dual", "Description"}));
     wxNotebook *book = d->decoder->notebook;
     // Parameter page: label, control, value control, unit, "Read Value".
@@ -467,15 +467,14 @@ TEST_F(ConfigDialog, DescriptionErrorsAreReportedAndDefaultsOutOfRangeOnce)
                         "</dialogue></tova-config>"),
                   recordedMessageBox(wxID_OK, &typeBox), recordedMessageBox(wxID_OK, &orderBox),
                   recordedMessageBox(wxID_OK, &clampBox));
-    EXPECT_EQ(typeBox.message,
-              "\"Slider\"\nPlug-In error: invalid type specified for element,\naborting operation!");
+    EXPECT_EQ(typeBox.message, "\"Slider\"\nPlug-In error: invalid type specified for element,\naborting operation!");
     EXPECT_EQ(orderBox.message,
               "Plug-In error: the default value has to be specified after the type definition,\naborting "
               "operation!");
     EXPECT_EQ(clampBox.shown, 1);
     EXPECT_NE(clampBox.message.Find("\"big\": 50"), wxNOT_FOUND);
     EXPECT_NE(clampBox.message.Find("\"pick\": 9"), wxNOT_FOUND);
-    ASSERT_EQ(decoder->elements.size(), 3u);  // "a", "big", "pick"
+    ASSERT_EQ(decoder->elements.size(), 3u); // "a", "big", "pick"
     EXPECT_EQ(static_cast<wxSpinCtrl *>(decoder->elements[1]->control)->GetValue(), 10);
     EXPECT_EQ(static_cast<wxChoice *>(decoder->elements[2]->control)->GetSelection(), 0);
 }
@@ -505,8 +504,7 @@ class expectFileChooser : public wxExpectModalBase<wxFileDialog> {
 public:
     expectFileChooser(wxString *wildcard, wxString *message, long *style)
         : wildcard(wildcard), message(message), style(style)
-    {
-    }
+    {}
 
 protected:
     int OnInvoked(wxFileDialog *chooser) const override

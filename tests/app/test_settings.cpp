@@ -5,14 +5,14 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -59,9 +59,7 @@ private:
 
 class expectText : public wxExpectModalBase<wxTextEntryDialog> {
 public:
-    expectText(int answer, const wxString &text, wxString *proposed) : answer(answer), text(text), proposed(proposed)
-    {
-    }
+    expectText(int answer, const wxString &text, wxString *proposed) : answer(answer), text(text), proposed(proposed) {}
 
 protected:
     int OnInvoked(wxTextEntryDialog *dialog) const override
@@ -84,10 +82,10 @@ void send(wxWindow *control, wxEventType type)
     wxCommandEvent event(type, control->GetId());
     event.SetEventObject(control);
     if (type == wxEVT_CHOICE || type == wxEVT_COMBOBOX)
-        event.SetInt(static_cast<wxItemContainerImmutable *>(dynamic_cast<wxChoice *>(control)
-                                                                  ? static_cast<wxItemContainerImmutable *>(
-                                                                        static_cast<wxChoice *>(control))
-                                                                  : static_cast<vadoPenComboBox *>(control))
+        event.SetInt(static_cast<wxItemContainerImmutable *>(
+                         dynamic_cast<wxChoice *>(control)
+                             ? static_cast<wxItemContainerImmutable *>(static_cast<wxChoice *>(control))
+                             : static_cast<vadoPenComboBox *>(control))
                          ->GetSelection());
     control->ProcessWindowEvent(event);
 }
@@ -207,9 +205,9 @@ TEST_F(PenSettings, FieldsWriteThePenAtOnce)
         {7, "0.0004", &penData::wobbleAmplitude, 0},
         {7, "0.0006", &penData::wobbleAmplitude, 1},
         {0, "0.12345", &penData::spotSize, 1234},
-        {3, "inf", &penData::jumpDelay, 0},      // no number: 0, within the range
+        {3, "inf", &penData::jumpDelay, 0}, // no number: 0, within the range
         {3, "1e308", &penData::jumpDelay, 100000000},
-        {8, "", &penData::pulseLength, 1},        // empty: the range's bottom
+        {8, "", &penData::pulseLength, 1}, // empty: the range's bottom
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
@@ -242,7 +240,7 @@ TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message,
               "The mark delay must be longer than the difference between the Laser Off delay and the Laser On delay!");
-    EXPECT_EQ(penSettingsDialog, dialog);  // stays open
+    EXPECT_EQ(penSettingsDialog, dialog); // stays open
 
     // Switching pens is refused while the check fails.
     dialog->penBox->SetSelection(0);
@@ -261,7 +259,7 @@ TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
 {
     testProject()->markSpeedMin = 1;
     testProject()->markSpeedMax = 10000;
-    testProject()->jumpSpeedMin = 0;  // an old file without limits
+    testProject()->jumpSpeedMin = 0; // an old file without limits
     testProject()->jumpSpeedMax = 0;
     DlgPenSettings *dialog = openOnNormalPen();
     ASSERT_NE(dialog, nullptr);
@@ -495,10 +493,10 @@ TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)
     EXPECT_EQ(dialog->frequencyMin->GetValue(), 499);
     dialog->logMark->SetValue(true);
     dialog->markMin->SetValue(5000);
-    dialog->markMax->SetValue(20);  // no rule for the speeds
+    dialog->markMax->SetValue(20); // no rule for the speeds
     messageRecord warning;
     wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &warning));
-    EXPECT_EQ(warning.caption, "Warning");  // no card configured
+    EXPECT_EQ(warning.caption, "Warning"); // no card configured
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     EXPECT_EQ(testProject()->gridX, 10);
     EXPECT_EQ(testProject()->gridY, 2500);
@@ -558,7 +556,7 @@ TEST_F(ProjectSettings, HardwarePageWithTheSimulatedCard)
     messageRecord error;
     wxTEST_DIALOG(send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON), recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.caption, "Error");
-    EXPECT_EQ(dialog->GetReturnCode(), 0);  // still open
+    EXPECT_EQ(dialog->GetReturnCode(), 0); // still open
 
     // A free output is stored with OK.
     dialog->portChoice->SetSelection(1);

@@ -75,7 +75,7 @@ TEST(PenRules, DelayCheckTable)
         {180, 360, 180, 0, delayCheckResult::markTooShort},
         {100, 400, 150, 0, delayCheckResult::markTooShort},
         {200, 200, 1000, 0, delayCheckResult::offNotAfterOn},
-        {300, 200, 0, 0, delayCheckResult::offNotAfterOn},  // only the first failing rule
+        {300, 200, 0, 0, delayCheckResult::offNotAfterOn}, // only the first failing rule
         {200, 200, 0, PEN_FLAG_PILOT, delayCheckResult::passed},
         {INT_MIN, INT_MAX, INT_MAX, 0, delayCheckResult::markTooShort},
     };
@@ -95,7 +95,7 @@ TEST(PenRules, CalculateDelaysTable)
         {"0.3", true, 180, 360, 293, 150, 593},
         {"0.300000", true, 180, 360, 293, 150, 593},
         {"0.06", true, 36, 72, 59, 30, 119},
-        {"0,3", true, 180, 360, 293, 150, 593},  // a decimal comma
+        {"0,3", true, 180, 360, 293, 150, 593}, // a decimal comma
         {" 0,06 msec", true, 36, 72, 59, 30, 119},
         {"0.05", false, 0, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0, 0},
@@ -104,7 +104,7 @@ TEST(PenRules, CalculateDelaysTable)
         {"inf", false, 0, 0, 0, 0, 0},
         {"nan", false, 0, 0, 0, 0, 0},
         {"1e300", false, 0, 0, 0, 0, 0},
-        {"60", false, 0, 0, 0, 0, 0},  // jump delay beyond the field's 100 ms
+        {"60", false, 0, 0, 0, 0, 0}, // jump delay beyond the field's 100 ms
         {"50", true, 30000, 60000, 48750, 25000, 98750},
     };
     for (const row &r : rows) {
@@ -140,8 +140,8 @@ TEST(PenRules, BitmapDefaultsTable)
     const row rows[] = {
         {100000, 25 * 65535},
         {50000, 50 * 65535},
-        {1, INT_MAX},  // saturates instead of overflowing
-        {0, 4242},     // no width: the jump speed stays
+        {1, INT_MAX}, // saturates instead of overflowing
+        {0, 4242}, // no width: the jump speed stays
         {-5, 4242},
     };
     for (const row &r : rows) {
@@ -161,7 +161,7 @@ TEST(PenRules, UnusableLimitsFallBackToBuiltins)
 {
     projectRecord record;
     std::memset(&record, 0, sizeof record);
-    penLimits limits = usablePenLimits(record);  // an old file: all 0
+    penLimits limits = usablePenLimits(record); // an old file: all 0
     EXPECT_EQ(limits.frequency.lo, 1);
     EXPECT_EQ(limits.frequency.hi, 1000000);
     EXPECT_EQ(limits.markSpeed.hi, 100000);
@@ -169,7 +169,7 @@ TEST(PenRules, UnusableLimitsFallBackToBuiltins)
     record.frequencyMin = 10;
     record.frequencyMax = 100000;
     record.markSpeedMin = 500;
-    record.markSpeedMax = 500;  // not min < max
+    record.markSpeedMax = 500; // not min < max
     record.jumpSpeedMin = 2;
     record.jumpSpeedMax = 3000;
     limits = usablePenLimits(record);

@@ -5,11 +5,11 @@
 
 #include "app/MainApp.h"
 #include "app/oemTexts.h"
+#include "model/resultCodes.h"
 #include "widgets/resultMessages.h"
 #include "widgets/textFileLines.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
-#include "model/resultCodes.h"
 
 #include <wx/cmdline.h>
 
@@ -59,8 +59,15 @@ TEST(OemFile, EncodingsLineEndsAndLineCounts)
         {"CR alone", "A\rB\rC", {"A", "B", "C", "", ""}},
         {"blanks kept, empty line kept", "  Name  \n\nimg.png\n", {"  Name  ", "", "img.png", "", ""}},
         {"sixth line ignored", "1\n2\n3\n4\n5\n6\n", {"1", "2", "3", "4", "5"}},
-        {"UTF-8 with BOM", "\xEF\xBB\xBFM\xC3\xBCller\nweb\n", {wxString::FromUTF8("M\xC3\xBCller"), "web", "", "", ""}},
-        {"UTF-8 without BOM", "Stra\xC3\x9F" "e\n", {wxString::FromUTF8("Stra\xC3\x9F" "e"), "", "", "", ""}},
+        {"UTF-8 with BOM",
+         "\xEF\xBB\xBFM\xC3\xBCller\nweb\n",
+         {wxString::FromUTF8("M\xC3\xBCller"), "web", "", "", ""}},
+        {"UTF-8 without BOM",
+         "Stra\xC3\x9F"
+         "e\n",
+         {wxString::FromUTF8("Stra\xC3\x9F"
+                             "e"),
+          "", "", "", ""}},
         {"UTF-16 LE with BOM", utf16("Name\r\nWeb\r\n", false), {"Name", "Web", "", "", ""}},
         {"UTF-16 BE with BOM", utf16("Name\nWeb\nsplash.png", true), {"Name", "Web", "splash.png", "", ""}},
         {"empty file", "", {"", "", "", "", ""}},
@@ -140,8 +147,8 @@ TEST_F(TranslationTable, LineFormat)
 {
     struct testCase {
         const char *line;
-        const char *key;       // looked up afterwards
-        const char *expected;  // its translation
+        const char *key; // looked up afterwards
+        const char *expected; // its translation
     };
     const std::vector<testCase> cases = {
         {"Open = Öffnen", "Open", "Öffnen"},
@@ -187,7 +194,7 @@ TEST_F(TranslationTable, LookupAndLoadOrder)
     bundle.loadForLocale(dir.wx("corvane"), "de_DE");
     bundle.loadForLocale(dir.wx("common"), "de_DE");
     EXPECT_EQ(bundle.translate("Open"), wxString::FromUTF8("Öffnen"));
-    EXPECT_EQ(bundle.translate("Save"), "Speichern");  // the later file wins
+    EXPECT_EQ(bundle.translate("Save"), "Speichern"); // the later file wins
 
     const size_t before = tovaResourceBundle::tableSize();
     EXPECT_EQ(bundle.translate(""), "");
@@ -232,7 +239,8 @@ TEST(ResultCodes, MessagesByCode)
         const char *text;
     };
     const std::vector<testCase> cases = {
-        {RESULT_INCOMPATIBLE_COMPONENT, false, "Incompatible program component found, installation seems to be corrupt!"},
+        {RESULT_INCOMPATIBLE_COMPONENT, false,
+         "Incompatible program component found, installation seems to be corrupt!"},
         {RESULT_NO_MEMORY, false, "Not enough memory for operation!"},
         {RESULT_INVALID_DATA, false, "Invalid or corrupt data, operation can't be executed with this geometry!"},
         {RESULT_UNKNOWN_FORMAT, true, "Could not recognize file format, loading failed!"},
@@ -277,10 +285,18 @@ TEST(FloatField, Formatting)
         const char *text;
     };
     const std::vector<testCase> cases = {
-        {12.5, 4, "12.5000"},   {12.26, 1, "12.3"}, {12.5, 0, "13"},          {2.5, 0, "3"},
-        {-2.5, 0, "-3"},        {-0.4, 0, "0"},     {2.5, 4, "2.5000"},       {-0.00001, 2, "0.00"},
-        {1e20, 0, "100000000000000000000"},         {std::nan(""), 4, "0.0000"},
-        {std::numeric_limits<double>::infinity(), 2, "0.00"},                 {7, -3, "7"},
+        {12.5, 4, "12.5000"},
+        {12.26, 1, "12.3"},
+        {12.5, 0, "13"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {-0.4, 0, "0"},
+        {2.5, 4, "2.5000"},
+        {-0.00001, 2, "0.00"},
+        {1e20, 0, "100000000000000000000"},
+        {std::nan(""), 4, "0.0000"},
+        {std::numeric_limits<double>::infinity(), 2, "0.00"},
+        {7, -3, "7"},
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -297,18 +313,10 @@ TEST(FloatField, Parsing)
         bool nonFinite;
     };
     const std::vector<testCase> cases = {
-        {"3,75", 3.75, true, false},
-        {"1.5", 1.5, true, false},
-        {"1.234,5", 1.234, false, false},
-        {"abc", 0.0, false, false},
-        {"", 0.0, false, false},
-        {"250", 250.0, true, false},
-        {"-1e3", -1000.0, true, false},
-        {"+5", 5.0, true, false},
-        {"12mm", 12.0, false, false},
-        {"nan", 0.0, false, true},
-        {"inf", 0.0, false, true},
-        {"-infinity", 0.0, false, true},
+        {"3,75", 3.75, true, false},    {"1.5", 1.5, true, false}, {"1.234,5", 1.234, false, false},
+        {"abc", 0.0, false, false},     {"", 0.0, false, false},   {"250", 250.0, true, false},
+        {"-1e3", -1000.0, true, false}, {"+5", 5.0, true, false},  {"12mm", 12.0, false, false},
+        {"nan", 0.0, false, true},      {"inf", 0.0, false, true}, {"-infinity", 0.0, false, true},
         {"1e999", 0.0, false, true},
     };
     for (const testCase &c : cases) {

@@ -207,9 +207,9 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
 // texts of our plug-ins' descriptors.
 std::map<std::string, std::string> hostTexts()
 {
-    auto texts =
-        translatedTexts({"app", "widgets", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
-                        {{"translate", {0}}});
+    auto texts = translatedTexts(
+        {"app", "widgets", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
+        {{"translate", {0}}});
     for (const auto &text : translatedTexts({"plugins"}, {{"fillDescriptor", {1, 2}}}))
         texts.insert(text);
     return texts;

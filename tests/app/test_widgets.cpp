@@ -3,11 +3,11 @@
 #include "guiEnvironment.h"
 
 #include "app/EntityPanel.h"
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "model/entityGroup.h"
 #include "model/penData.h"
 #include "model/textFields.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/frame.h>
 #include <wx/valtext.h>
@@ -62,7 +62,7 @@ TEST_F(FloatField, ShowsReadsAndClamps)
     auto *field = new tovaFloatCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 12.5);
     EXPECT_EQ(field->wxTextCtrl::GetValue(), "12.5000");
     field->SetDigits(1);
-    EXPECT_EQ(field->wxTextCtrl::GetValue(), "12.5000");  // unchanged until the next SetValue
+    EXPECT_EQ(field->wxTextCtrl::GetValue(), "12.5000"); // unchanged until the next SetValue
     field->SetValue(12.26);
     EXPECT_EQ(field->wxTextCtrl::GetValue(), "12.3");
     field->SetDigits(0);
@@ -77,14 +77,9 @@ TEST_F(FloatField, ShowsReadsAndClamps)
         const char *shownAfter;
     };
     const std::vector<testCase> cases = {
-        {"abc", -10, 10, 0.0, "abc"},
-        {"abc", 1, 10, 1.0, "1.0000"},
-        {"", -10, 10, 0.0, "0.0000"},
-        {"250", 0, 100, 100.0, "100.0000"},
-        {"3,75", 0, 100, 3.75, "3,75"},
-        {"-5", 0, 100, 0.0, "0.0000"},
-        {"nan", -10, 10, 0.0, "0.0000"},
-        {"1e999", -10, 10, 0.0, "0.0000"},
+        {"abc", -10, 10, 0.0, "abc"},       {"abc", 1, 10, 1.0, "1.0000"},     {"", -10, 10, 0.0, "0.0000"},
+        {"250", 0, 100, 100.0, "100.0000"}, {"3,75", 0, 100, 3.75, "3,75"},    {"-5", 0, 100, 0.0, "0.0000"},
+        {"nan", -10, 10, 0.0, "0.0000"},    {"1e999", -10, 10, 0.0, "0.0000"},
     };
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,7 +177,7 @@ TEST_F(PenBox, SwatchesAndLongNames)
     stringToUtf16be(longName, pen->penName, PEN_NAME_TEXT_SIZE);
 
     auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
-    EXPECT_EQ(box->GetString(0), wxString(wxUniChar('N'), 63));  // 128 bytes hold 63 units and the terminator
+    EXPECT_EQ(box->GetString(0), wxString(wxUniChar('N'), 63)); // 128 bytes hold 63 units and the terminator
     const wxImage swatch = box->GetItemBitmap(0).ConvertToImage();
     ASSERT_EQ(swatch.GetSize(), wxSize(20, 15));
     EXPECT_EQ(wxColour(swatch.GetRed(5, 5), swatch.GetGreen(5, 5), swatch.GetBlue(5, 5)), *wxRED);
@@ -190,7 +185,7 @@ TEST_F(PenBox, SwatchesAndLongNames)
     box->SetPenColourInAll(1, penColour(0, 0, 255));
     const wxImage blue = box->GetItemBitmap(1).ConvertToImage();
     EXPECT_EQ(wxColour(blue.GetRed(5, 5), blue.GetGreen(5, 5), blue.GetBlue(5, 5)), *wxBLUE);
-    box->SetPenColourInAll(9, penColour(0, 0, 255));  // no such item: ignored
+    box->SetPenColourInAll(9, penColour(0, 0, 255)); // no such item: ignored
 }
 
 class ElementTree : public guiTest {};

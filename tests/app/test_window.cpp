@@ -6,25 +6,25 @@
 
 #include "app/EntityPanel.h"
 #include "app/aboutBox.h"
-#include "widgets/builtinImages.h"
-#include "widgets/resultMessages.h"
 #include "app/splashScreen.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importHelpers.h"
+#include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
-#include "model/entityGroup.h"
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/builtinImages.h"
+#include "widgets/resultMessages.h"
 
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/display.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -42,7 +42,10 @@ namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 
-wxString stock(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+wxString stock(wxWindowID id)
+{
+    return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC);
+}
 
 // Filled while the safety warning is open.
 bool splashGoneAtWarning = false;
@@ -55,7 +58,10 @@ void noteStartUpStateAtWarning()
 }
 
 bool splashGoneAtBox = false;
-void noteSplashAtBox() { splashGoneAtBox = currentSplashScreen() == nullptr; }
+void noteSplashAtBox()
+{
+    splashGoneAtBox = currentSplashScreen() == nullptr;
+}
 
 } // namespace
 
@@ -124,7 +130,7 @@ TEST_F(MainWindow, TitleIconAndStatusBar)
 {
     MainWin *win = openMainWindow();
     EXPECT_EQ(win->GetTitle(), "Quorvex ");
-    EXPECT_EQ(win->GetIcons().GetIconCount(), 1u);  // "icons/quorvx_icon.png" is staged
+    EXPECT_EQ(win->GetIcons().GetIconCount(), 1u); // "icons/quorvx_icon.png" is staged
     ASSERT_EQ(win->GetStatusBar(), mainStatusBar);
     EXPECT_EQ(mainStatusBar->GetFieldsCount(), 3);
     EXPECT_EQ(win->GetSize(), wxSize(1000, 600));
@@ -148,7 +154,7 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
 
     struct item {
         int id;
-        wxString label;  // with accelerator or "..."
+        wxString label; // with accelerator or "..."
         bool enabled;
     };
     // The project, import, export, settings and process commands are on at
@@ -222,7 +228,7 @@ TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
     EXPECT_EQ(bar->GetMenuLabel(0), "&Projekt");
     EXPECT_EQ(bar->FindItem(ID_MENU_IMPORT)->GetItemLabel(), "Importieren...");
     EXPECT_EQ(bar->FindItem(ID_MENU_MARK)->GetItemLabel(), "Markieren\tF2");
-    EXPECT_EQ(bar->FindItem(ID_MENU_EXPORT_CSV)->GetItemLabel(), "CSV");  // not translated
+    EXPECT_EQ(bar->FindItem(ID_MENU_EXPORT_CSV)->GetItemLabel(), "CSV"); // not translated
     EXPECT_EQ(win->GetToolBar()->GetToolShortHelp(wxID_NEW), "Neues Projekt");
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
     // The pens of the defaults carry translated names.
@@ -264,11 +270,9 @@ TEST_F(MainWindow, ToolbarToolsInOrder)
     }
 
     const std::vector<std::pair<int, const char *>> tips = {
-        {wxID_NEW, "New project"},           {wxID_OPEN, "Load project"},
-        {wxID_SAVE, "Save project"},         {wxID_SAVEAS, "Save project as"},
-        {wxID_EXIT, "Quit application"},     {1, "Zoom into view"},
-        {2, "Zoom out of view"},             {3, "Show full working area"},
-        {4, "Zoom selected entity"},
+        {wxID_NEW, "New project"},        {wxID_OPEN, "Load project"},     {wxID_SAVE, "Save project"},
+        {wxID_SAVEAS, "Save project as"}, {wxID_EXIT, "Quit application"}, {1, "Zoom into view"},
+        {2, "Zoom out of view"},          {3, "Show full working area"},   {4, "Zoom selected entity"},
     };
     for (const auto &tip : tips) {
         EXPECT_EQ(bar->GetToolShortHelp(tip.first), tip.second);
@@ -395,7 +399,7 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
 {
     // Saved: no question, and the destructor ends the process.
     openMainWindow();
-    mainWindow->Close();  // any dialog fails the test
+    mainWindow->Close(); // any dialog fails the test
     flushPendingDeletes();
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(recordedExit().calls, 1);
@@ -449,7 +453,7 @@ TEST(AboutBox, OemTextsAndFallBacks)
     EXPECT_FALSE(plain.GetCopyright().empty());
     EXPECT_FALSE(plain.GetWebSiteURL().empty());
     EXPECT_EQ(plain.GetWebSiteURL(), plain.GetWebSiteDescription());
-    EXPECT_TRUE(plain.GetIcon().IsOk());  // the staged "icons/splash.png"
+    EXPECT_TRUE(plain.GetIcon().IsOk()); // the staged "icons/splash.png"
 
     oemProductName = "Acme Marker";
     oemWebAddress = "https://acme.test";

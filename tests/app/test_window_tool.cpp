@@ -4,12 +4,12 @@
 
 #include "app/aboutBox.h"
 
+#include "app/EntityPanel.h"
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
-#include <wx/splitter.h>
-#include "app/EntityPanel.h"
-#include <wx/notebook.h>
 
 #include <string>
 #include <vector>
@@ -18,7 +18,10 @@ namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 
-wxString stock(wxWindowID id) { return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC); }
+wxString stock(wxWindowID id)
+{
+    return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC);
+}
 
 // A menu written out entry by entry: "-" for a separator, the label of an
 // item with its id in brackets, and a submenu as its label followed by its
@@ -65,7 +68,8 @@ TEST_F(ToolEdition, MenusLackTheLaserCommands)
     EXPECT_EQ(windowIconPath(), "icons/vado_icon.png");
     EXPECT_EQ(win->GetIcons().GetIconCount(), 1u);
     wxMenuBar *bar = win->GetMenuBar();
-    for (int id : std::initializer_list<int>{ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXTRUDE, ID_MENU_MARK})
+    for (int id : std::initializer_list<int>{ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS,
+                                             ID_MENU_EXTRUDE, ID_MENU_MARK})
         EXPECT_EQ(bar->FindItem(id), nullptr) << id;
     // The tree enables Extrude in the laser edition only; here it is ignored.
     win->EnableMenuItem(ID_MENU_EXTRUDE, true);
@@ -119,9 +123,9 @@ TEST_F(ToolEdition, MenuStatesAtStart)
                                       wxID_EXIT,          wxID_ABOUT,          ID_MENU_CREDITS,   ID_MENU_IMPORT,
                                       ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_HPGL, wxID_PREFERENCES,  ID_MENU_PEN_SETTINGS,
                                       ID_MENU_SIMULATE,   ID_MENU_INCREMENT,   ID_MENU_DECREMENT, ID_MENU_RESET};
-    const std::vector<int> selectionCommands = {ID_MENU_GROUP,     ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
-                                                ID_MENU_UNGROUP,   ID_MENU_DUPLICATE,      ID_MENU_MERGE,
-                                                ID_MENU_SPLIT,     ID_MENU_OPTIMISE,       ID_MENU_REDUCE};
+    const std::vector<int> selectionCommands = {ID_MENU_GROUP,   ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE,
+                                                ID_MENU_UNGROUP, ID_MENU_DUPLICATE,      ID_MENU_MERGE,
+                                                ID_MENU_SPLIT,   ID_MENU_OPTIMISE,       ID_MENU_REDUCE};
     for (int id : enabled)
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
     for (int id : selectionCommands)
@@ -140,7 +144,8 @@ TEST_F(ToolEdition, LaserCommandIdsAreNotHandled)
     MainWin *win = openMainWindow();
     // Mark, the default configuration, CLI export and Extrude are not in the
     // tool edition's event table: such an event finds no handler.
-    for (int id : std::initializer_list<int>{ID_MENU_MARK, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS, ID_MENU_EXPORT_CLI, ID_MENU_EXTRUDE}) {
+    for (int id : std::initializer_list<int>{ID_MENU_MARK, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS,
+                                             ID_MENU_EXPORT_CLI, ID_MENU_EXTRUDE}) {
         wxCommandEvent command(wxEVT_MENU, id);
         EXPECT_FALSE(win->ProcessWindowEvent(command)) << id;
     }
@@ -167,9 +172,9 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
             EXPECT_EQ(tool->GetId(), expected[i]);
     }
     const std::pair<int, const char *> tips[] = {
-        {wxID_NEW, "New project"},   {wxID_OPEN, "Load project"}, {wxID_SAVE, "Save project"},
+        {wxID_NEW, "New project"},        {wxID_OPEN, "Load project"},     {wxID_SAVE, "Save project"},
         {wxID_SAVEAS, "Save project as"}, {wxID_EXIT, "Quit application"}, {1, "Zoom into view"},
-        {2, "Zoom out of view"},     {3, "Show full working area"}, {4, "Zoom selected entity"},
+        {2, "Zoom out of view"},          {3, "Show full working area"},   {4, "Zoom selected entity"},
     };
     for (const auto &tip : tips)
         EXPECT_EQ(bar->GetToolShortHelp(tip.first), tip.second) << tip.first;

@@ -67,8 +67,7 @@ class recordedFileDialog : public wxExpectModalBase<wxFileDialog> {
 public:
     recordedFileDialog(fileDialogRecord *record, const wxString &path, int answer = wxID_OK)
         : record(record), path(path), answer(answer)
-    {
-    }
+    {}
 
 protected:
     int OnInvoked(wxFileDialog *dialog) const override
@@ -197,7 +196,10 @@ protected:
         return element;
     }
 
-    int elementCount() const { return testProject()->rootGroup->getChildCount(); }
+    int elementCount() const
+    {
+        return testProject()->rootGroup->getChildCount();
+    }
 
     // The project files; no other files appear here.
     scratchDir dir;
@@ -205,7 +207,10 @@ protected:
     // whatever the toolkit keeps there).
     scratchDir home;
     // The project folder without a trailing separator.
-    wxString folder() const { return wxString::FromUTF8(dir.path.string()); }
+    wxString folder() const
+    {
+        return wxString::FromUTF8(dir.path.string());
+    }
     DrawCanvas *canvas = nullptr;
 
 private:

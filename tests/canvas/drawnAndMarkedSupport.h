@@ -46,7 +46,7 @@ constexpr double TOLERANCE = 0.03;
 constexpr uint32_t MARK = 0x0000FF;
 
 struct stroke {
-    double x0, y0, x1, y1;  // mm; a dot has both ends equal
+    double x0, y0, x1, y1; // mm; a dot has both ends equal
 };
 
 // Keeps the marked lines and dots the canvas draws, in model mm.
@@ -120,8 +120,12 @@ inline void appendMarkedStrokes(const entityBase *element, double dx, double dy,
     const geometryPoint *p = element->transformedPoints;
     forEachMarkedPiece(
         p, element->pointCount,
-        [&](unsigned from, unsigned to) { out.push_back({p[from].x + dx, p[from].y + dy, p[to].x + dx, p[to].y + dy}); },
-        [&](unsigned i) { out.push_back({p[i].x + dx, p[i].y + dy, p[i].x + dx, p[i].y + dy}); });
+        [&](unsigned from, unsigned to) {
+            out.push_back({p[from].x + dx, p[from].y + dy, p[to].x + dx, p[to].y + dy});
+        },
+        [&](unsigned i) {
+            out.push_back({p[i].x + dx, p[i].y + dy, p[i].x + dx, p[i].y + dy});
+        });
 }
 
 // Every point of every stroke of `these` (sampled every 0.05 mm) lies within
@@ -138,8 +142,8 @@ inline std::string uncovered(const std::vector<stroke> &these, const std::vector
                 best = std::min(best, distanceToSegment(x, y, o.x0, o.y0, o.x1, o.y1));
             if (best > TOLERANCE) {
                 std::ostringstream out;
-                out << "(" << x << ", " << y << ") of " << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1
-                    << " is " << best << " mm away";
+                out << "(" << x << ", " << y << ") of " << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1 << " is "
+                    << best << " mm away";
                 return out.str();
             }
         }
@@ -192,7 +196,8 @@ inline void setStrokes(entityBase *element, penData *pen, std::initializer_list<
     element->updateGeometry(true);
 }
 
-inline entityPrimary *addStrokes(projectData &project, entityGroup *group, penData *pen, std::initializer_list<xyj> points)
+inline entityPrimary *addStrokes(projectData &project, entityGroup *group, penData *pen,
+                                 std::initializer_list<xyj> points)
 {
     auto *element = new entityPrimary(&project, group);
     setStrokes(element, pen, points);
@@ -201,7 +206,8 @@ inline entityPrimary *addStrokes(projectData &project, entityGroup *group, penDa
 }
 
 // Additional geometry of a primary element or a group.
-inline entityBase *attachStrokes(projectData &project, entityBase *owner, penData *pen, std::initializer_list<xyj> points)
+inline entityBase *attachStrokes(projectData &project, entityBase *owner, penData *pen,
+                                 std::initializer_list<xyj> points)
 {
     auto *primary = static_cast<entityPrimary *>(owner);
     if (!primary->attachments)
@@ -218,8 +224,7 @@ inline entityBase *attachStrokes(projectData &project, entityBase *owner, penDat
 inline void addDrawing(projectData &project, entityGroup *group, penData *pen)
 {
     addStrokes(project, group, pen, {{0, 0, false}, {70, 0, false}, {70, 50, false}, {0, 50, false}, {0, 0, true}});
-    addStrokes(project, group, pen,
-               {{3, 2, false}, {67, 47, true}, {10, 40, false}, {60, 5, true}, {35, 25, false}});
+    addStrokes(project, group, pen, {{3, 2, false}, {67, 47, true}, {10, 40, false}, {60, 5, true}, {35, 25, false}});
 }
 
 using builder = std::function<void(projectData &, entityGroup *, penData *)>;
@@ -330,8 +335,7 @@ inline std::vector<drawnRow> commonRows()
 {
     return {
         {"plain group with copies", addPlainGroup},
-        {"plain group with copies, additional geometry with copies of its own",
-         withAttachments(addPlainGroup, true)},
+        {"plain group with copies, additional geometry with copies of its own", withAttachments(addPlainGroup, true)},
         {"reference group", reference(false)},
         {"reference group, additional geometry with copies of its own", reference(true)},
         {"split along X", split(SPLIT_MODE_X, SPLIT_OPTION_LEFT_TO_RIGHT)},
@@ -401,7 +405,7 @@ inline void putBack(entityBase *top, std::vector<std::vector<stroke>> &chunks,
     }
     const double circumference = diameter * 0.001 * 3.1415927410125732;
 #if QV_EDITION_TOOL
-    const bool corrected = false;  // the tool edition corrects no keystone
+    const bool corrected = false; // the tool edition corrects no keystone
 #else
     const bool corrected = radial && keystone != 100000;
 #endif

@@ -6,11 +6,11 @@
 
 #include "commandsTestSupport.h"
 
-#include "widgets/vadoPenComboBox.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportSVG.h"
 #include "model/penData.h"
 #include "model/textFields.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/msgdlg.h>
 

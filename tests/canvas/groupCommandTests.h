@@ -35,7 +35,8 @@ struct activeGroupRow {
 };
 
 const activeGroupRow activeGroupRows[] = {
-    {"split", ID_MENU_GROUP_TO_SPLIT,
+    {"split",
+     ID_MENU_GROUP_TO_SPLIT,
      // Contents within one piece: no motion is needed.
      {{"A", 0, 0, 10, 10}},
      [](entityBase *group) {
@@ -43,12 +44,17 @@ const activeGroupRow activeGroupRows[] = {
          ASSERT_NE(split, nullptr);
          EXPECT_GT(split->pieceCount(), 0) << "its pieces are built at once";
      }},
-    {"move", ID_MENU_GROUP_TO_MOVE, {{"A", 0, 0, 10, 10}, {"B", 20, 0, 30, 10}},
+    {"move",
+     ID_MENU_GROUP_TO_MOVE,
+     {{"A", 0, 0, 10, 10}, {"B", 20, 0, 30, 10}},
      [](entityBase *group) { ASSERT_NE(dynamic_cast<entityMoveGroup *>(group), nullptr); }},
 };
 
 // A row in the test's messages: its name.
-inline void PrintTo(const activeGroupRow &row, std::ostream *out) { *out << row.name; }
+inline void PrintTo(const activeGroupRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class GroupToActive : public windowCommandsTest, public ::testing::WithParamInterface<activeGroupRow> {
 protected:

@@ -11,8 +11,6 @@
 
 #include "pluginToolsTestSupport.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
@@ -20,6 +18,8 @@
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/meshBuilders.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -31,7 +31,10 @@
 
 namespace {
 
-inline double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+inline double shownNumber(tovaFloatCtrl *field)
+{
+    return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue());
+}
 
 // A slice group of the mesh in the root group, sliced bottom up (or from
 // the top) at 1 mm.
@@ -64,8 +67,7 @@ inline entityBase *firstRepetition(const entityMoveGroup *group)
 
 // Two lines "a" and "b" crossing in a box of the width and 10 mm high, as
 // the contents of a group.
-template <typename Fixture>
-std::vector<entityBase *> crossedLines(Fixture &test, double width)
+template <typename Fixture> std::vector<entityBase *> crossedLines(Fixture &test, double width)
 {
     entityBase *a = test.line("a", 0, 0, width, 10);
     entityBase *b = test.line("b", 0, 10, width, 0);
@@ -81,8 +83,7 @@ struct splitKind {
     // Why the edition has no such page (nullptr: it has).
     static constexpr const char *missing = nullptr;
     static params_type &defaults() { return *testProject()->splitDefaults; }
-    template <typename Fixture>
-    static group_type *make(Fixture &test)
+    template <typename Fixture> static group_type *make(Fixture &test)
     {
         testProject()->splitDefaults->mode = SPLIT_MODE_Y;
         // Contents within one piece: no motion is needed.
@@ -97,8 +98,7 @@ struct moveKind {
     static constexpr const char *name = "move";
     static constexpr const char *missing = nullptr;
     static params_type &defaults() { return *testProject()->moveDefaults; }
-    template <typename Fixture>
-    static group_type *make(Fixture &test)
+    template <typename Fixture> static group_type *make(Fixture &test)
     {
         return makeMoveGroup(testProject(), testProject()->rootGroup, crossedLines(test, 20));
     }
@@ -115,9 +115,11 @@ struct sliceKind {
 #else
     static constexpr const char *missing = nullptr;
 #endif
-    static params_type &defaults() { return *testProject()->sliceDefaults; }
-    template <typename Fixture>
-    static group_type *make(Fixture &)
+    static params_type &defaults()
+    {
+        return *testProject()->sliceDefaults;
+    }
+    template <typename Fixture> static group_type *make(Fixture &)
     {
         return addMeshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
     }
@@ -126,8 +128,7 @@ struct sliceKind {
 // A fresh, shown main window with a group of the kind selected and its page
 // in the notebook; the kind's defaults are restored afterwards. In an
 // edition without the kind the test is skipped, saying why.
-template <typename Kind>
-class groupPageTest : public addElementsTest {
+template <typename Kind> class groupPageTest : public addElementsTest {
 public:
     entityPrimary *line(const char *name, double x0, double y0, double x1, double y1)
     {

@@ -22,11 +22,9 @@
 
 namespace {
 
-template <typename Kind>
-struct pageRow;
+template <typename Kind> struct pageRow;
 
-template <>
-struct pageRow<splitKind> {
+template <> struct pageRow<splitKind> {
     static constexpr const char *title = "Active Splits";
     static void expectFresh(entitySplitGroupNotebookPage *page, entitySplitGroup *group)
     {
@@ -46,15 +44,13 @@ struct pageRow<splitKind> {
     static int64_t stored(const entitySplitGroup *group) { return group->params.distanceY; }
     static int64_t storedDefault() { return testProject()->splitDefaults->distanceY; }
     // 1 um over 10 mm asks for more pieces than allowed: refused and shown.
-    template <typename T>
-    static void typeZero(T &t)
+    template <typename T> static void typeZero(T &t)
     {
         wxTEST_DIALOG(t.typeAndLeave(t.page->distanceY, "0"), wxExpectModal<wxMessageDialog>(wxID_OK));
         EXPECT_EQ(t.group->lastResult(), 0x1003);
         EXPECT_EQ(t.group->pieceCount(), 0);
     }
-    template <typename T>
-    static void otherNumbers(T &t)
+    template <typename T> static void otherNumbers(T &t)
     {
         t.typeAndLeave(t.page->keystone, "300");
 #if !QV_EDITION_TOOL
@@ -65,28 +61,25 @@ struct pageRow<splitKind> {
         EXPECT_EQ(t.group->params.speed, 1000000u) << "no controller reports a limit: 1000 mm/s";
     }
     // What a rebuild replaces.
-    static entityBase *built(const entitySplitGroup *group) { return group->children.back(); }
+    static entityBase *built(const entitySplitGroup *group)
+    {
+        return group->children.back();
+    }
     static constexpr const char *shownDistance = "24";
     static constexpr const char *otherDistance = "25";
     static constexpr int64_t otherStored = 25000;
-    template <typename T>
-    static void beforeLeaving(T &t, entityBase *before)
+    template <typename T> static void beforeLeaving(T &t, entityBase *before)
     {
         ASSERT_EQ(before->serial, t.group->serial);
     }
-    template <typename T>
-    static void afterUnchanged(T &)
-    {
-    }
-    template <typename T>
-    static void afterChanged(T &t, entityBase *)
+    template <typename T> static void afterUnchanged(T &) {}
+    template <typename T> static void afterChanged(T &t, entityBase *)
     {
         EXPECT_EQ(t.group->pieceCount(), 1);
     }
 };
 
-template <>
-struct pageRow<moveKind> {
+template <> struct pageRow<moveKind> {
     static constexpr const char *title = "Active Move Group";
     static void expectFresh(entityMoveGroupNotebookPage *page, entityMoveGroup *group)
     {
@@ -110,13 +103,8 @@ struct pageRow<moveKind> {
     static tovaFloatCtrl *distance(entityMoveGroupNotebookPage *page) { return page->distanceY; }
     static int64_t stored(const entityMoveGroup *group) { return group->params.distanceY; }
     static int64_t storedDefault() { return testProject()->moveDefaults->distanceY; }
-    template <typename T>
-    static void typeZero(T &t)
-    {
-        t.typeAndLeave(t.page->distanceY, "0");
-    }
-    template <typename T>
-    static void otherNumbers(T &t)
+    template <typename T> static void typeZero(T &t) { t.typeAndLeave(t.page->distanceY, "0"); }
+    template <typename T> static void otherNumbers(T &t)
     {
         t.typeAndLeave(t.page->diameter, "5000");
         EXPECT_EQ(t.group->params.diameter, 2000000u);
@@ -137,25 +125,15 @@ struct pageRow<moveKind> {
     static constexpr const char *shownDistance = "10";
     static constexpr const char *otherDistance = "11";
     static constexpr int64_t otherStored = 11000;
-    template <typename T>
-    static void beforeLeaving(T &, entityBase *)
-    {
-        testProject()->moveDefaults->speed = 1;
-    }
-    template <typename T>
-    static void afterUnchanged(T &)
+    template <typename T> static void beforeLeaving(T &, entityBase *) { testProject()->moveDefaults->speed = 1; }
+    template <typename T> static void afterUnchanged(T &)
     {
         EXPECT_EQ(testProject()->moveDefaults->speed, 1u) << "the defaults are not touched either";
     }
-    template <typename T>
-    static void afterChanged(T &t, entityBase *before)
-    {
-        EXPECT_NE(built(t.group), before);
-    }
+    template <typename T> static void afterChanged(T &t, entityBase *before) { EXPECT_NE(built(t.group), before); }
 };
 
-template <>
-struct pageRow<sliceKind> {
+template <> struct pageRow<sliceKind> {
     static constexpr const char *title = "Sliced 3D Mesh";
     static void expectFresh(entitySliceGroupNotebookPage *page, entitySliceGroup *)
     {
@@ -174,45 +152,29 @@ struct pageRow<sliceKind> {
     static tovaFloatCtrl *distance(entitySliceGroupNotebookPage *page) { return page->distance; }
     static int64_t stored(const entitySliceGroup *group) { return group->params.sliceDistance; }
     static int64_t storedDefault() { return testProject()->sliceDefaults->sliceDistance; }
-    template <typename T>
-    static void typeZero(T &t)
+    template <typename T> static void typeZero(T &t)
     {
         t.typeAndLeave(t.page->distance, "0");
         EXPECT_EQ(t.group->layers().size(), 10000u);
     }
-    template <typename T>
-    static void otherNumbers(T &)
-    {
-    }
+    template <typename T> static void otherNumbers(T &) {}
     static entityBase *built(const entitySliceGroup *group) { return group->children.front(); }
     static constexpr const char *shownDistance = "1";
     static constexpr const char *otherDistance = "0.5";
     static constexpr int64_t otherStored = 500;
-    template <typename T>
-    static void beforeLeaving(T &, entityBase *)
-    {
-    }
-    template <typename T>
-    static void afterUnchanged(T &)
-    {
-    }
-    template <typename T>
-    static void afterChanged(T &t, entityBase *before)
+    template <typename T> static void beforeLeaving(T &, entityBase *) {}
+    template <typename T> static void afterUnchanged(T &) {}
+    template <typename T> static void afterChanged(T &t, entityBase *before)
     {
         EXPECT_EQ(t.group->layers().size(), 20u);
         EXPECT_NE(built(t.group), before);
     }
 };
 
-template <typename Kind>
-class GroupPages : public groupPageTest<Kind> {};
+template <typename Kind> class GroupPages : public groupPageTest<Kind> {};
 
 struct kindNames {
-    template <typename Kind>
-    static std::string GetName(int)
-    {
-        return Kind::name;
-    }
+    template <typename Kind> static std::string GetName(int) { return Kind::name; }
 };
 
 using groupKinds = ::testing::Types<splitKind, moveKind, sliceKind>;

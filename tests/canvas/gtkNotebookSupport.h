@@ -23,8 +23,7 @@
 
 namespace gtkQuery {
 
-template <typename F>
-F call(const char *name)
+template <typename F> F call(const char *name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
@@ -85,8 +84,8 @@ class toolkitWarnings {
 public:
     toolkitWarnings()
     {
-        const auto setHandler = gtkQuery::call<unsigned (*)(const char *, int, gtkQuery::logHandler, void *)>(
-            "g_log_set_handler");
+        const auto setHandler =
+            gtkQuery::call<unsigned (*)(const char *, int, gtkQuery::logHandler, void *)>("g_log_set_handler");
         if (!setHandler)
             return;
         for (const char *domain : {"Gtk", "Gdk", "GLib-GObject"})

@@ -27,9 +27,9 @@ enum : int { BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_MIDDLE = 4 };
 
 // Places around the selection box where the pointer may hover.
 enum handlePlace : int {
-    PLACE_MOVE,          // on the frame above the box, clear of every other handle
-    PLACE_FRAME_EDGE,    // 10 pixels above the box (last pixel of the frame)
-    PLACE_BEYOND_FRAME,  // 11 pixels above the box
+    PLACE_MOVE, // on the frame above the box, clear of every other handle
+    PLACE_FRAME_EDGE, // 10 pixels above the box (last pixel of the frame)
+    PLACE_BEYOND_FRAME, // 11 pixels above the box
     PLACE_TOP_RIGHT,
     PLACE_BOTTOM_LEFT,
     PLACE_BOTTOM_RIGHT,
@@ -45,10 +45,9 @@ enum handlePlace : int {
 
 inline const char *placeName(int place)
 {
-    static const char *const names[PLACE_COUNT] = {"move",        "frame edge",  "beyond frame", "top right",
-                                                   "bottom left", "bottom right", "bottom side",  "right side",
-                                                   "top left",    "top side",    "left side",    "inside",
-                                                   "far away"};
+    static const char *const names[PLACE_COUNT] = {
+        "move",       "frame edge", "beyond frame", "top right", "bottom left", "bottom right", "bottom side",
+        "right side", "top left",   "top side",     "left side", "inside",      "far away"};
     return place >= 0 && place < PLACE_COUNT ? names[place] : "?";
 }
 
@@ -259,7 +258,10 @@ protected:
         view->OnMouseEvent(event);
     }
 
-    static void hover(DrawCanvasBase *view, viewPx at) { send(view, wxEVT_MOTION, at, 0); }
+    static void hover(DrawCanvasBase *view, viewPx at)
+    {
+        send(view, wxEVT_MOTION, at, 0);
+    }
 
     static void press(DrawCanvasBase *view, viewPx at, int button = BUTTON_LEFT)
     {
@@ -337,11 +339,14 @@ protected:
     // The corners of the block x 0..20, y 0..10, z 0..5.
     entityPrimary *addBlock(const char *name)
     {
-        return addShape(name, {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 10, 5}, {20, 10, 5}, {20, 0, 5},
-                               {0, 0, 5}});
+        return addShape(
+            name, {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 10, 5}, {20, 10, 5}, {20, 0, 5}, {0, 0, 5}});
     }
 
-    static mmBox blockBox() { return {{0, 0, 0}, {20, 10, 5}}; }
+    static mmBox blockBox()
+    {
+        return {{0, 0, 0}, {20, 10, 5}};
+    }
 
     // A group in the root group holding primary members with these points.
     entityGroup *addGroup(const std::vector<std::vector<std::array<double, 3>>> &members)
@@ -364,7 +369,10 @@ protected:
         mainCanvas()->SelectElement(element, true);
     }
 
-    static DrawCanvas *mainCanvas() { return canvasSwitcher->GetMainCanvas(); }
+    static DrawCanvas *mainCanvas()
+    {
+        return canvasSwitcher->GetMainCanvas();
+    }
 
     static void expectBox(const entityBase *e, const mmBox &want, double tolerance = 1e-3)
     {
@@ -383,7 +391,10 @@ protected:
         EXPECT_NEAR(p.z, z, tolerance);
     }
 
-    static wxString statusText() { return mainStatusBar->GetStatusText(1); }
+    static wxString statusText()
+    {
+        return mainStatusBar->GetStatusText(1);
+    }
 
     // The toolbar's "Point drag mode" tool clicked on or off.
     void clickPointDragTool(bool on)

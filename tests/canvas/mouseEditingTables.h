@@ -29,11 +29,13 @@ const handleViewRow handleViewRows[] = {
 };
 
 // A row in the test's messages: its name.
-inline void PrintTo(const handleViewRow &row, std::ostream *out) { *out << row.name; }
+inline void PrintTo(const handleViewRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 // A table over the views on the mouse editing fixture.
-template <typename Row>
-class mouseViewTable : public viewTableTest<mouseEditingTest, Row> {
+template <typename Row> class mouseViewTable : public viewTableTest<mouseEditingTest, Row> {
 protected:
     void SetUp() override
     {
@@ -73,12 +75,19 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
     ASSERT_NE(view, nullptr);
     selectOnly(shape);
     const pixelBox box = boxInView(view, shapeBox);
-    const int expected[PLACE_COUNT] = {
-        EDIT_MODE_MOVE,           EDIT_MODE_MOVE,          EDIT_MODE_NONE,
-        EDIT_MODE_SCALE_TOP_RIGHT, EDIT_MODE_SCALE_BOTTOM_LEFT, EDIT_MODE_SCALE_ASPECT,
-        EDIT_MODE_RESIZE_BOTTOM,  EDIT_MODE_RESIZE_RIGHT,  vc.rotate,
-        vc.slantTop,              vc.slantLeft,            EDIT_MODE_NONE,
-        EDIT_MODE_NONE};
+    const int expected[PLACE_COUNT] = {EDIT_MODE_MOVE,
+                                       EDIT_MODE_MOVE,
+                                       EDIT_MODE_NONE,
+                                       EDIT_MODE_SCALE_TOP_RIGHT,
+                                       EDIT_MODE_SCALE_BOTTOM_LEFT,
+                                       EDIT_MODE_SCALE_ASPECT,
+                                       EDIT_MODE_RESIZE_BOTTOM,
+                                       EDIT_MODE_RESIZE_RIGHT,
+                                       vc.rotate,
+                                       vc.slantTop,
+                                       vc.slantLeft,
+                                       EDIT_MODE_NONE,
+                                       EDIT_MODE_NONE};
     for (int place = 0; place < PLACE_COUNT; ++place) {
         SCOPED_TRACE(placeName(place));
         // Start from something else, so that every hover has to set it.
@@ -106,11 +115,14 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
 struct panRow {
     const char *name;
     int view;
-    int dh, dv;  // pixels
+    int dh, dv; // pixels
     int offsetX, offsetY, offsetZ;
 };
 
-inline void PrintTo(const panRow &row, std::ostream *out) { *out << row.name; }
+inline void PrintTo(const panRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 // The views start at offset 200 on every axis.
 const panRow panRows[] = {
@@ -164,21 +176,41 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
 {
     struct gridDragCase {
         std::vector<int> rows;
-        double x, y;  // the point grabbed
-        viewPx nudge;  // pixels off the point where the grab is
+        double x, y; // the point grabbed
+        viewPx nudge; // pixels off the point where the grab is
         int dh, dv, steps;
-        int moved;  // the grid row that is looked at
+        int moved; // the grid row that is looked at
         const char *cellX, *cellY;
         double points[5][2];
         mmBox box;
     };
     const gridDragCase cases[] = {
         // Even on the scale corner.
-        {{1, 2}, 20, 10, {2, -3}, 8, 12, 3, 2, "22.000000", "13.000000",
-         {{0, 0}, {22, 3}, {22, 13}, {0, 10}, {0, 0}}, {{0, 0, 0}, {22, 13, 0}}},
+        {{1, 2},
+         20,
+         10,
+         {2, -3},
+         8,
+         12,
+         3,
+         2,
+         "22.000000",
+         "13.000000",
+         {{0, 0}, {22, 3}, {22, 13}, {0, 10}, {0, 0}},
+         {{0, 0, 0}, {22, 13, 0}}},
         // Even on the rotate corner.
-        {{3}, 0, 10, {0, 0}, -8, 4, 2, 3, "-2.000000", "11.000000",
-         {{0, 0}, {20, 0}, {20, 10}, {-2, 11}, {0, 0}}, {{-2, 0, 0}, {20, 11, 0}}},
+        {{3},
+         0,
+         10,
+         {0, 0},
+         -8,
+         4,
+         2,
+         3,
+         "-2.000000",
+         "11.000000",
+         {{0, 0}, {20, 0}, {20, 10}, {-2, 11}, {0, 0}},
+         {{-2, 0, 0}, {20, 11, 0}}},
     };
     for (const gridDragCase &c : cases) {
         SCOPED_TRACE(std::string("row ") + std::to_string(c.moved));
@@ -335,8 +367,7 @@ const dragCase DRAG_CASES[] = {
     // The tool edition's rectangle in its top view.
     {VIEW_TOP, PLACE_MOVE, EDIT_MODE_MOVE, 3, -2, {{3, -2, 0}, {23, 8, 0}}, false, 2, 0, true},
     {VIEW_TOP, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 1, {{0, 0, 0}, {22, 11, 0}}, true, 1, 0, true},
-    {VIEW_TOP, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -2, -1, {{-2, -1, 0}, {20, 10, 0}}, false, 2, 0,
-     true},
+    {VIEW_TOP, PLACE_BOTTOM_LEFT, EDIT_MODE_SCALE_BOTTOM_LEFT, -2, -1, {{-2, -1, 0}, {20, 10, 0}}, false, 2, 0, true},
     {VIEW_TOP, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 5, 0, {{0, 0, 0}, {25, 10, 0}}, false, 1, 0, true},
     // 90 degrees: the 20 x 10 box stands upright about its centre.
     {VIEW_TOP, PLACE_TOP_LEFT, EDIT_MODE_ROTATE_TOP_VIEW, 0, 22.5, {{5, -5, 0}, {15, 15, 0}}, false, 3, 90, true},
@@ -352,7 +383,7 @@ TEST_F(mouseEditingTest, EachHandleDragInEachViewChangesTheBoxAsExpected)
 #endif
     for (const dragCase &c : DRAG_CASES) {
         if (c.toolEdition != bool(QV_EDITION_TOOL))
-            continue;  // the other edition's program runs it
+            continue; // the other edition's program runs it
         std::vector<int> stepCounts{c.steps};
         if (c.stepsAgree && c.steps != 4)
             stepCounts.push_back(4);

@@ -79,11 +79,11 @@ TEST_F(MovePage, AxisRadioButtonsChooseTheSelectors)
 {
     click(page->moveX, true);
     ASSERT_EQ(group->params.mode, 3u);
-    radio(page->axes[3 * 4 + 1]);  // "B" under "OUT3" in the "Y" row
+    radio(page->axes[3 * 4 + 1]); // "B" under "OUT3" in the "Y" row
     EXPECT_EQ(group->params.axisY, 4);
     // X and Y rows: the X button of selector 4 is off.
     EXPECT_FALSE(page->axes[3 * 4 + 0]->GetValue());
-    radio(page->axes[3 * 4 + 0]);  // X onto the axis Y uses: refused
+    radio(page->axes[3 * 4 + 0]); // X onto the axis Y uses: refused
     EXPECT_EQ(group->params.axisX, 0);
     EXPECT_TRUE(page->axes[3 * 0 + 0]->GetValue());
     EXPECT_EQ(group->lastResult(), 0);

@@ -103,13 +103,14 @@ protected:
 
     // A mouse event at a model point of the top view, through the canvas's
     // mouse dispatch.
-    void mouse(wxEventType type, double x, double y, bool leftHeld = false)
-    {
-        mouseOn(canvas, type, x, y, leftHeld);
-    }
+    void mouse(wxEventType type, double x, double y, bool leftHeld = false) { mouseOn(canvas, type, x, y, leftHeld); }
 
     bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
-    bool idle() const { return !windowCreation().interactivePlugin && !windowCreation().creationPending && !windowCreation().interactiveElement; }
+    bool idle() const
+    {
+        return !windowCreation().interactivePlugin && !windowCreation().creationPending &&
+               !windowCreation().interactiveElement;
+    }
     entityBase *lastElement() const
     {
         return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();
@@ -120,4 +121,4 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace

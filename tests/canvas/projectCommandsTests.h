@@ -27,16 +27,16 @@
 namespace {
 
 struct editionRow {
-    const char *name;           // the row in the test names
-    bool tool;                  // the tool edition
-    const char *product;        // the title's product without OEM texts
-    const char *oemProduct;     // the product the OEM file beside the program names
-    const char *extension;      // of its project files
-    const char *form;           // the IFF form of its project files
-    const char *otherEdition;   // the other edition's name
-    const char *otherForm;      // the other edition's form
-    const char *otherFormText;  // why a file of that form is refused
-    bool safetyWarning;         // start-up warns before the window is used
+    const char *name; // the row in the test names
+    bool tool; // the tool edition
+    const char *product; // the title's product without OEM texts
+    const char *oemProduct; // the product the OEM file beside the program names
+    const char *extension; // of its project files
+    const char *form; // the IFF form of its project files
+    const char *otherEdition; // the other edition's name
+    const char *otherForm; // the other edition's form
+    const char *otherFormText; // why a file of that form is refused
+    bool safetyWarning; // start-up warns before the window is used
 };
 
 const editionRow editionRows[] = {
@@ -47,7 +47,10 @@ const editionRow editionRows[] = {
 };
 
 // A row in the test's messages: its name.
-inline void PrintTo(const editionRow &row, std::ostream *out) { *out << row.name; }
+inline void PrintTo(const editionRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 // The rows of the edition this program is built as.
 std::vector<editionRow> thisEditionsRows()
@@ -136,9 +139,15 @@ protected:
         windowCommandsTest::TearDown();
     }
 
-    const editionRow &edition() const { return GetParam(); }
+    const editionRow &edition() const
+    {
+        return GetParam();
+    }
     // A project file's name: the base and the edition's extension.
-    std::string named(const std::string &base) const { return base + "." + edition().extension; }
+    std::string named(const std::string &base) const
+    {
+        return base + "." + edition().extension;
+    }
     std::string upperExtension() const
     {
         std::string upper = edition().extension;
@@ -320,7 +329,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_EQ(elementTree->GetCount(), 0u);
     EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(mainWindow->Document().fileName().empty());
-    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());  // proposed by the next Save As
+    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder()); // proposed by the next Save As
     EXPECT_EQ(mainWindow->GetTitle(), untitled());
     expectBuiltInDefaults(testProject());
     EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
@@ -370,7 +379,7 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     fileDialogRecord dialog;
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedFileDialog(&dialog, dir.wx(named("trip"))));
     flushPendingDeletes();
-    EXPECT_EQ(penSettingsDialog, nullptr);  // Open closes the pen dialog
+    EXPECT_EQ(penSettingsDialog, nullptr); // Open closes the pen dialog
     EXPECT_EQ(dialog.message, "Load new project");
     EXPECT_EQ(dialog.wildcard, wildcard());
     EXPECT_TRUE(dialog.style & wxFD_OPEN);
@@ -411,7 +420,7 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedFileDialog(&dialog, "", wxID_CANCEL));
     EXPECT_EQ(dialog.directory, folder());
     EXPECT_EQ(dialog.fileName, wxString::FromUTF8(named("trip")));
-    EXPECT_EQ(elementCount(), 2);  // cancelled: nothing changed
+    EXPECT_EQ(elementCount(), 2); // cancelled: nothing changed
 }
 
 // A file that cannot be read costs the user nothing: with unsaved work the
@@ -554,9 +563,10 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
 
     messageRecord warning;
     if (edition().safetyWarning) {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost())), recordedMessageBox(wxID_OK, &warning));
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost())),
+                      recordedMessageBox(wxID_OK, &warning));
     } else {
-        EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost()));  // any box would fail the test
+        EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost())); // any box would fail the test
     }
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(warning.shown, edition().safetyWarning ? 1 : 0);
@@ -583,10 +593,11 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     flushPendingDeletes();
     messageRecord error;
     if (edition().safetyWarning) {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())), recordedMessageBox(wxID_OK, &error),
-                      recordedMessageBox(wxID_OK, &warning));
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())),
+                      recordedMessageBox(wxID_OK, &error), recordedMessageBox(wxID_OK, &warning));
     } else {
-        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())), recordedMessageBox(wxID_OK, &error));
+        wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())),
+                      recordedMessageBox(wxID_OK, &error));
     }
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_EQ(error.shown, 1);

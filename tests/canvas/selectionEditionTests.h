@@ -6,8 +6,8 @@
 // others, saying why).
 #pragma once
 
-#include "test_selection_support.h"
 #include "tableTestSupport.h"
+#include "test_selection_support.h"
 
 #include <ostream>
 #include <string>
@@ -43,11 +43,12 @@ TEST_F(selectionTest, APlainClickSelectsTheElementAndItsTreeItem)
     click(canvas, 10, 15, 0);
     EXPECT_TRUE(selected().empty());
     EXPECT_FALSE(treeSelected(b));
-    for (int id : {ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE,
-                   ID_MENU_REDUCE, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE
+    for (int id : {
+             ID_MENU_GROUP, ID_MENU_UNGROUP, ID_MENU_DUPLICATE, ID_MENU_MERGE, ID_MENU_SPLIT, ID_MENU_OPTIMISE,
+                 ID_MENU_REDUCE, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE
 #if !QV_EDITION_TOOL
-                   ,
-                   ID_MENU_EXTRUDE
+                 ,
+                 ID_MENU_EXTRUDE
 #endif
          })
         EXPECT_FALSE(menuEnabled(id)) << id;
@@ -64,7 +65,10 @@ struct contextMenuRow {
     int answer;
 };
 
-inline void PrintTo(const contextMenuRow &row, std::ostream *out) { *out << row.name; }
+inline void PrintTo(const contextMenuRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 const contextMenuRow contextMenuRows[] = {
     {"top", VIEW_TOP, CANVAS_CMD_DELETE_POINTS},

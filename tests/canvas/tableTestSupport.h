@@ -12,8 +12,7 @@
 
 // Names a parameterised test's row by the row's `name`.
 struct rowName {
-    template <typename Row>
-    std::string operator()(const ::testing::TestParamInfo<Row> &info) const
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row> &info) const
     {
         return info.param.name;
     }

@@ -177,8 +177,8 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     EXPECT_FALSE(toggled(ellipse));
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_FALSE(testProject()->projectEmpty);
-    EXPECT_NE(log.find(",0x8)"), std::string::npos) << log;  // movement with the button held
-    EXPECT_NE(log.find(",0x4)"), std::string::npos) << log;  // release
+    EXPECT_NE(log.find(",0x8)"), std::string::npos) << log; // movement with the button held
+    EXPECT_NE(log.find(",0x4)"), std::string::npos) << log; // release
     auto *primary = dynamic_cast<entityPrimary *>(made);
     ASSERT_NE(primary, nullptr);
     EXPECT_GT(primary->pointCount, 2u);
@@ -194,12 +194,13 @@ TEST_F(addElementsTest, DragAfterTheCreatingPressNeverPans)
     vadoExternalIOLib *rectangle = need(primaryPluginLibs, "librectangle.so");
     ASSERT_NE(rectangle, nullptr);
     // An earlier pan that ended far from where the creation starts.
-    mouse(wxEVT_MOTION, -40, -40);  // no handle there
+    mouse(wxEVT_MOTION, -40, -40); // no handle there
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
     mouse(wxEVT_LEFT_DOWN, -40, -40);
     mouse(wxEVT_MOTION, -41, -40, true);
     mouse(wxEVT_LEFT_UP, -41, -40);
-    const int ox = canvas->GetViewState().offsetX, oy = canvas->GetViewState().offsetY, oz = canvas->GetViewState().offsetZ;
+    const int ox = canvas->GetViewState().offsetX, oy = canvas->GetViewState().offsetY,
+              oz = canvas->GetViewState().offsetZ;
 
     clickTool(rectangle, true);
     mouse(wxEVT_LEFT_DOWN, 10, 20);
@@ -238,13 +239,13 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
 {
     struct abandonCase {
         const char *file;
-        int mouseFailure;  // 0: the plug-in abandons by itself on the right button
-        bool release;      // the left button is released after the creating press
+        int mouseFailure; // 0: the plug-in abandons by itself on the right button
+        bool release; // the left button is released after the creating press
     };
     const abandonCase cases[] = {
-        {"libellipse.so", 0, false},   // cancelled by the user while dragging
-        {"libpolyline.so", 0, true},   // right button after one vertex
-        {"libellipse.so", 0x1003, false},  // the plug-in reports an error
+        {"libellipse.so", 0, false}, // cancelled by the user while dragging
+        {"libpolyline.so", 0, true}, // right button after one vertex
+        {"libellipse.so", 0x1003, false}, // the plug-in reports an error
     };
     for (const abandonCase &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.mouseFailure));
@@ -313,7 +314,7 @@ TEST_F(addElementsTest, RefusedInstanceKeepsTheCanvasArmed)
     ASSERT_NE(rectangle, nullptr);
     clickTool(rectangle, true);
     hook(rectangle, "qv_plugin_fail_next_create", 0x1002);
-    mouse(wxEVT_LEFT_DOWN, 1, 1);  // nothing reported
+    mouse(wxEVT_LEFT_DOWN, 1, 1); // nothing reported
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(windowCreation().creationPending);
     EXPECT_EQ(windowCreation().interactivePlugin, rectangle);
@@ -425,10 +426,10 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
 {
     struct switchCase {
         const char *file;
-        int presses;  // 0: armed only
+        int presses; // 0: armed only
     };
-    const switchCase cases[] = {{"libellipse.so", 1}, {"libpolyline.so", 2}, {"libellipse.so", 0},
-                                {"libpolyline.so", 0}};
+    const switchCase cases[] = {
+        {"libellipse.so", 1}, {"libpolyline.so", 2}, {"libellipse.so", 0}, {"libpolyline.so", 0}};
     for (const switchCase &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.presses));
         vadoExternalIOLib *lib = need(primaryPluginLibs, c.file);
@@ -509,7 +510,7 @@ TEST_F(addElementsTest, DeletedHalfDrawnElementEndsTheCreation)
         mouse(next, 6, 4, next == wxEVT_MOTION);
         const std::string after = callLog(ellipse);
         record(ellipse, false);
-        EXPECT_EQ(after, before);  // nothing more reached the plug-in
+        EXPECT_EQ(after, before); // nothing more reached the plug-in
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(ellipse));
         EXPECT_EQ(elementCount(), 0);
@@ -557,7 +558,7 @@ TEST_F(addElementsTest, AnotherElementAtTheSameAddressIsNotTheHalfDrawnOne)
     EXPECT_EQ(finished->pointCount, pointsBefore);
 }
 
-}  // namespace
+} // namespace
 
 // A saved rectangle whose width has a fourth decimal, opened again: clicking
 // it, hovering over it and showing its panel change neither the width nor

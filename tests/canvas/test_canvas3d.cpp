@@ -85,12 +85,14 @@ TEST_F(canvas3DTest, ElementsAreDrawnStrokeByStrokeWithTheirLoneDots)
         const char *what;
         std::vector<pt> points;
         int32_t spot;
-        std::vector<paintOp> expected;  // kind and coordinates only
+        std::vector<paintOp> expected; // kind and coordinates only
     };
     // Spot 0 gives a dot radius of 0.5 (a pixel); spot 10000 (1 mm) at zoom 4
     // gives 2 pixels.
     const row rows[] = {
-        {"marked then jump: the last point is lone", {{10, 10}, {20, 10, true}, {30, 30}}, 0,
+        {"marked then jump: the last point is lone",
+         {{10, 10}, {20, 10, true}, {30, 30}},
+         0,
          {{'L', 0, 0, 40, 40, 80, 40, false}, {'P', 0, 0, 120, 120, 0, 0, false}}},
         {"all jumps: every point a dot",
          {{10, 10, true}, {20, 10, true}, {30, 30}},
@@ -151,7 +153,7 @@ TEST_F(canvas3DTest, ElementsAreDrawnStrokeByStrokeWithTheirLoneDots)
 
 TEST_F(canvas3DTest, ASmallSpotIsRaisedToHalfAPixel)
 {
-    penData *pen = addPen(RED, GREEN, false, 1000);  // 0.1 mm
+    penData *pen = addPen(RED, GREEN, false, 1000); // 0.1 mm
     addElement({{0, 0}, {10, 10}}, pen);
     flatView();
     const recordingPainter p = elements();
@@ -166,10 +168,10 @@ TEST_F(canvas3DTest, NestedCopiesMultiply)
     auto *group = new entityGroup(project, project->rootGroup);
     project->rootGroup->addChild(group, nullptr, false, false);
     group->copiesY = 3;
-    group->copyDistanceY = 200000;  // 20 mm
+    group->copyDistanceY = 200000; // 20 mm
     entityPrimary *e = addElement({{0, 0}, {5, 0}}, pen, group);
     e->copiesX = 2;
-    e->copyDistanceX = 100000;  // 10 mm
+    e->copyDistanceX = 100000; // 10 mm
     flatView();
     const recordingPainter p = elements();
     const std::vector<paintOp> lines = p.of('L', RED);
@@ -190,10 +192,10 @@ TEST_F(canvas3DTest, AttachmentsFollowEveryCopyOfTheirOwnerAsIn2D)
     auto *group = new entityGroup(project, project->rootGroup);
     project->rootGroup->addChild(group, nullptr, false, false);
     group->copiesY = 2;
-    group->copyDistanceY = 200000;  // 20 mm
+    group->copyDistanceY = 200000; // 20 mm
     entityPrimary *owner = addElement({{0, 0}, {5, 0}}, a, group);
     owner->copiesX = 2;
-    owner->copyDistanceX = 100000;  // 10 mm
+    owner->copyDistanceX = 100000; // 10 mm
     owner->attachments = new entityGroup(project, nullptr);
     auto *extra = new entityBase(project, owner);
     extra->type = ENTITY_TYPE_ADDITIONAL;
@@ -281,7 +283,7 @@ TEST_F(canvas3DTest, TheMarkerIsARedStarOf61Pixels)
     EXPECT_EQ(coloured, 61);
     struct row {
         int x, y;
-        unsigned char fade;  // green and blue
+        unsigned char fade; // green and blue
     };
     const row rows[] = {{7, 7, 0}, {0, 7, 210}, {7, 14, 210}, {8, 8, 90}, {3, 3, 210}, {8, 9, 150}, {9, 10, 210}};
     for (const row &r : rows) {
@@ -302,7 +304,7 @@ TEST_F(canvas3DTest, ImagesShowAsCrossedFramesAndKeepTheirViewBitmap)
     for (int frameCount = 0; frameCount < 2; ++frameCount) {
         const recordingPainter p = elements();
         EXPECT_EQ(p.of('L', 0x000000).size(), 6u);
-        EXPECT_TRUE(p.hasLine(0, 20, 120, 100, 80));  // one diagonal
+        EXPECT_TRUE(p.hasLine(0, 20, 120, 100, 80)); // one diagonal
         EXPECT_TRUE(p.of('B').empty());
         paint();
     }
@@ -522,9 +524,8 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     EXPECT_EQ(switcher->GetViewMode(), VIEW_SPLIT);
     EXPECT_EQ(switcher->Get3DCanvas(), view);
     EXPECT_EQ(view->GetRect(), wxRect(401, 301, 400, 300));
-    for (DrawCanvasBase *canvas :
-         {static_cast<DrawCanvasBase *>(switcher->GetMainCanvas()), switcher->GetRightCanvas(),
-          switcher->GetFrontCanvas(), switcher->Get3DCanvas()})
+    for (DrawCanvasBase *canvas : {static_cast<DrawCanvasBase *>(switcher->GetMainCanvas()), switcher->GetRightCanvas(),
+                                   switcher->GetFrontCanvas(), switcher->Get3DCanvas()})
         EXPECT_TRUE(canvas->IsShown());
     // Making the side views fitted every view, the 3D one into its quadrant.
     paint(view);
@@ -573,4 +574,4 @@ TEST_F(switcher3DTest, TheSplitViewMadeFirstShowsThe3DQuadrant)
     expectFitted(view->WorkingAreaExtent(), view);
 }
 
-}  // namespace
+} // namespace

@@ -11,9 +11,9 @@
 #include "model/byteOrder.h"
 #include "model/resultCodes.h"
 
+#include <wx/combobox.h>
 #include <wx/dir.h>
 #include <wx/textctrl.h>
-#include <wx/combobox.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,9 +28,9 @@ TEST_F(ProjectCommands, NewOnAProjectWithoutElementsDoesNothing)
     mainWindow->Document().setFile(mainWindow->Document().fileDirectory(), "kept.zizer");
     mainWindow->SetTitle("Quorvex kept.zizer");
     testProject()->gridX = 5000;
-    testProject()->projectSaved = false;  // a changed setting, but no elements
+    testProject()->projectSaved = false; // a changed setting, but no elements
 
-    runMenu(wxID_NEW);  // any box would fail the test
+    runMenu(wxID_NEW); // any box would fail the test
 
     EXPECT_EQ(mainWindow->Document().fileName(), "kept.zizer");
     EXPECT_EQ(mainWindow->GetTitle(), "Quorvex kept.zizer");
@@ -54,12 +54,11 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
     EXPECT_TRUE(error.style & wxICON_ERROR);
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
     EXPECT_FALSE(testProject()->projectSaved);
-    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"job.zizer"});  // no temporary file left
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"job.zizer"}); // no temporary file left
 
     // Closing: Yes saves, the save fails again, and the window stays.
     messageRecord question;
-    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question),
-                  recordedMessageBox(wxID_OK, &error));
+    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question), recordedMessageBox(wxID_OK, &error));
     flushPendingDeletes();
     EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
     EXPECT_EQ(error.shown, 2);
@@ -152,13 +151,13 @@ TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
     const wxString defaults = vadoProject::userDefaultsPath();
     ASSERT_EQ(defaults, home.wx(".vizeveredad"));
 
-    runMenu(ID_MENU_SAVE_DEFAULTS);  // no question
+    runMenu(ID_MENU_SAVE_DEFAULTS); // no question
     EXPECT_FALSE(testProject()->projectSaved);
     {
         readBack file(defaults);
         ASSERT_EQ(file.result, PROJECT_LOAD_OK);
         EXPECT_EQ(file.project.gridX, 6000);
-        EXPECT_EQ(file.project.rootGroup->getChildCount(), 0);  // settings and pens only
+        EXPECT_EQ(file.project.rootGroup->getChildCount(), 0); // settings and pens only
     }
 
     // Load: the warning; No changes nothing.

@@ -116,9 +116,9 @@ TEST_F(drawnIsCountedTest, EveryGroupKindIsCountedAsTheCanvasDrawsIt)
             counted.active = top;
         ASSERT_EQ(walkElements(root, walkRules::toolEstimate(), counted), RESULT_OK);
         std::vector<stroke> marked;
-        putBack(top, counted.chunks, [&](entityBase *motion) -> const motionParams & {
-            return motions.pushed.at(motion);
-        }, marked);
+        putBack(
+            top, counted.chunks, [&](entityBase *motion) -> const motionParams & { return motions.pushed.at(motion); },
+            marked);
         expectSameGeometry(onCanvas, marked);
     }
 }

@@ -5,7 +5,6 @@
 #include "commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "canvas/DlgReduceParams.h"
@@ -13,6 +12,7 @@
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -42,8 +42,7 @@ std::vector<entityBase *> selected()
 // Answers a dialog of type T by running the function on it (typing into
 // its fields, pressing its buttons) and returns the code the dialog ended
 // with.
-template <typename T>
-class answeredDialog : public wxExpectModalBase<T> {
+template <typename T> class answeredDialog : public wxExpectModalBase<T> {
 public:
     explicit answeredDialog(std::function<void(T *)> act) : act(std::move(act)) {}
 
@@ -83,7 +82,10 @@ void leave(wxTextCtrl *field, const wxString &text)
     field->ProcessWindowEvent(lost);
 }
 
-wxString shown(const tovaFloatCtrl *field) { return field->GetLineText(0); }
+wxString shown(const tovaFloatCtrl *field)
+{
+    return field->GetLineText(0);
+}
 
 int &chosenPopupEntry()
 {
@@ -98,7 +100,7 @@ int choosePresetEntry(wxWindow *, wxMenu &menu)
     return item && item->IsEnabled() ? id : wxID_NONE;
 }
 
-}  // namespace
+} // namespace
 
 class ElementCommands : public windowCommandsTest {
 protected:
@@ -173,7 +175,7 @@ TEST_F(ElementCommands, NothingSelectedDoesNothing)
                    CANVAS_CMD_REDUCE, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_GROUP_TO_SPLIT,
                    CANVAS_CMD_EXTRUDE, CANVAS_CMD_EDIT_COORDINATES, CANVAS_CMD_DELETE_POINTS}) {
         wxCommandEvent command(wxEVT_NULL, id);
-        canvas->OnMenuCommand(command);  // any dialog would fail the test
+        canvas->OnMenuCommand(command); // any dialog would fail the test
     }
     EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
     EXPECT_TRUE(testProject()->projectSaved);
@@ -264,9 +266,11 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
         expected.push_back(all[size_t(i)]);
     expected.insert(expected.end(), picked.begin(), picked.end());
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()),
-              std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()));
-    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
-              expected);
+              std::vector<entityBase *>(testProject()->rootGroup->children.begin(),
+                                        testProject()->rootGroup->children.end()));
+    EXPECT_EQ(
+        std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
+        expected);
 
     canvas->SelectElement(nullptr, false);
     for (entityPrimary *element : picked)
@@ -274,8 +278,9 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
     expected.resize(size_t(count / 2));
     EXPECT_EQ(treeOrder(elementTree->GetRootItem()), expected);
-    EXPECT_EQ(std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
-              expected);
+    EXPECT_EQ(
+        std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
+        expected);
     EXPECT_TRUE(selected().empty());
 }
 
@@ -426,8 +431,9 @@ TEST_F(ElementCommands, OptimiseReordersTheStrokes)
     ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
     entityBase *optimised = testProject()->rootGroup->children.front();
     EXPECT_EQ(optimised->name, name);
-    EXPECT_EQ(pointsOf(optimised), (std::vector<std::vector<double>>{
-                                       {0, 10, 0, 0}, {5, 10, 0, VADO_PT_JUMP}, {50, 0, 0, 0}, {60, 0, 0, VADO_PT_JUMP}}));
+    EXPECT_EQ(pointsOf(optimised),
+              (std::vector<std::vector<double>>{
+                  {0, 10, 0, 0}, {5, 10, 0, VADO_PT_JUMP}, {50, 0, 0, 0}, {60, 0, 0, VADO_PT_JUMP}}));
 }
 
 TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
@@ -462,9 +468,8 @@ TEST_F(ElementCommands, ExtrudeStacksCopiesWithACeilingCount)
 {
     entityPrimary *a = addStrokes("A", {{0, 0, 0}, {10, 0, 0}, {10, 10, VADO_PT_JUMP}});
     select({a});
-    wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE), answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) {
-                      press(dialog, wxID_CANCEL);
-                  }));
+    wxTEST_DIALOG(runMenu(ID_MENU_EXTRUDE),
+                  answeredDialog<DlgExtrudeParams>([](DlgExtrudeParams *dialog) { press(dialog, wxID_CANCEL); }));
     EXPECT_EQ(namesOf(testProject()->rootGroup), std::vector<std::string>{"A"});
 
     const std::string name = "Extruded " + nextNumber();
@@ -518,12 +523,9 @@ TEST_F(ElementCommands, PointCommandsFollowTheGridSelection)
     coordinatesGrid->SelectRow(1);
     coordinatesGrid->SelectRow(2, true);
     contextCommand(CANVAS_CMD_INSERT_POINT_BEFORE, true);
-    EXPECT_EQ(pointsOf(a), (std::vector<std::vector<double>>{{0, 0, 0, 0},
-                                                             {5, 0, 0, 0},
-                                                             {10, 0, 0, 0},
-                                                             {15, 0, 0, 0},
-                                                             {20, 0, 0, 0},
-                                                             {30, 0, 0, VADO_PT_JUMP}}));
+    EXPECT_EQ(pointsOf(a),
+              (std::vector<std::vector<double>>{
+                  {0, 0, 0, 0}, {5, 0, 0, 0}, {10, 0, 0, 0}, {15, 0, 0, 0}, {20, 0, 0, 0}, {30, 0, 0, VADO_PT_JUMP}}));
     EXPECT_EQ(coordinatesGrid->GetNumberRows(), 6);
     EXPECT_FALSE(coordinatesGrid->IsSelection());
 
@@ -678,6 +680,6 @@ TEST_F(ElementCommands, PointDialogClampsTypedFieldsToTheEditionsReach)
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     EXPECT_EQ(xyz[0], 2000);
     EXPECT_EQ(xyz[1], -2000);
-    EXPECT_EQ(xyz[2], 1.00005);  // untouched: not rounded to the field's decimals
+    EXPECT_EQ(xyz[2], 1.00005); // untouched: not rounded to the field's decimals
     EXPECT_EQ(DlgPointCoordinate::CoordinateLimit(), 2000);
 }

@@ -3,8 +3,8 @@
 // and optimisation in 2D.
 #include "commandsTestSupport.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/testing.h>
 
@@ -30,7 +30,7 @@ private:
     wxString x;
 };
 
-}  // namespace
+} // namespace
 
 class ToolElementCommands : public windowCommandsTest {};
 
@@ -41,7 +41,7 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     canvas->SelectElement(a, true);
     testProject()->projectSaved = true;
     wxCommandEvent extrude(wxEVT_NULL, CANVAS_CMD_EXTRUDE);
-    canvas->OnMenuCommand(extrude);  // a dialog would fail the test
+    canvas->OnMenuCommand(extrude); // a dialog would fail the test
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_TRUE(testProject()->projectSaved);
 

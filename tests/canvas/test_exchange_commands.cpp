@@ -7,8 +7,6 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/guiHostServices.h"
-#include "widgets/builtinImages.h"
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "exchange/importImage.h"
 #include "exchange/ui/DlgImportCSV.h"
@@ -20,6 +18,8 @@
 #include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
 #include "model/penData.h"
+#include "widgets/builtinImages.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -87,7 +87,8 @@ std::string cubeStl()
     for (const auto &facet : corners) {
         text += " facet normal 0 0 0\n  outer loop\n";
         for (const auto &v : facet)
-            text += "   vertex " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+            text +=
+                "   vertex " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
         text += "  endloop\n endfacet\n";
     }
     return text + "endsolid cube\n";
@@ -224,7 +225,7 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     mainWindow->Document().imageImportSettings() = rasterImportSettings();
-    testProject()->pens[0]->spotSize = 500;  // 0.05 mm
+    testProject()->pens[0]->spotSize = 500; // 0.05 mm
     wxImage picture(200, 100);
     std::memset(picture.GetData(), 90, 200 * 100 * 3);
     ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));

@@ -54,7 +54,13 @@ TEST_F(hitTable, GeometryUnderThePointInEachView)
         {"top: too far from the segment", VIEW_TOP, {{0, 0, false, 2}, {10, 0, false, 2}}, 5, 1.1, 0, 1, false},
         {"top: exactly at the tolerance", VIEW_TOP, {{0, 0, false, 2}, {10, 0, false, 2}}, 5, 1, 0, 1, true},
         {"top: beyond the end", VIEW_TOP, {{0, 0, false, 2}, {10, 0, false, 2}}, 12, 0, 0, 1, false},
-        {"right: the segment is a dot at y 0, z 2", VIEW_RIGHT, {{0, 0, false, 2}, {10, 0, false, 2}}, 0, 0.5, 2.5, 1,
+        {"right: the segment is a dot at y 0, z 2",
+         VIEW_RIGHT,
+         {{0, 0, false, 2}, {10, 0, false, 2}},
+         0,
+         0.5,
+         2.5,
+         1,
          true},
         {"right: z too far", VIEW_RIGHT, {{0, 0, false, 2}, {10, 0, false, 2}}, 0, 0, 4, 1, false},
         {"front: along x at z 2", VIEW_FRONT, {{0, 0, false, 2}, {10, 0, false, 2}}, 7, 0, 2.8, 1, true},
@@ -77,18 +83,54 @@ TEST_F(hitTable, GeometryUnderThePointInEachView)
 
         // A jump from (0, 0, 1) to (10, 10, 1), then a segment on to (20, 10, 1):
         // the first point is an isolated dot, the jump is not drawn.
-        {"top: isolated dot", VIEW_TOP, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 0.5, 0.5, 0, 1,
+        {"top: isolated dot",
+         VIEW_TOP,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         0.5,
+         0.5,
+         0,
+         1,
          true},
-        {"top: not on the jump", VIEW_TOP, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 5, 5, 0, 1,
+        {"top: not on the jump",
+         VIEW_TOP,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         5,
+         5,
+         0,
+         1,
          false},
-        {"top: on the segment after the jump", VIEW_TOP, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 15,
-         10.5, 0, 1, true},
-        {"right: isolated dot by y and z", VIEW_RIGHT, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 99,
-         0.5, 1.5, 1, true},
-        {"front: isolated dot by x and z", VIEW_FRONT, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 0.5,
-         99, 0.5, 1, true},
-        {"front: isolated dot, z too far", VIEW_FRONT, {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}}, 0,
-         0, 5, 1, false},
+        {"top: on the segment after the jump",
+         VIEW_TOP,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         15,
+         10.5,
+         0,
+         1,
+         true},
+        {"right: isolated dot by y and z",
+         VIEW_RIGHT,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         99,
+         0.5,
+         1.5,
+         1,
+         true},
+        {"front: isolated dot by x and z",
+         VIEW_FRONT,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         0.5,
+         99,
+         0.5,
+         1,
+         true},
+        {"front: isolated dot, z too far",
+         VIEW_FRONT,
+         {{0, 0, true, 1}, {10, 10, false, 1}, {20, 10, false, 1}},
+         0,
+         0,
+         5,
+         1,
+         false},
 
         // A segment, then a jump from its end: the end is met through the
         // segment, the jump's course is not.
@@ -107,7 +149,7 @@ TEST_F(hitTable, ElementsWithoutGeometryAreNeverHit)
 {
     auto *element = new entityPrimary(project, project->rootGroup);
     const double p[3] = {0, 0, 0};
-    element->pointCount = 3;  // no transformed points behind the count
+    element->pointCount = 3; // no transformed points behind the count
     EXPECT_FALSE(hitTestElement(element, p, 100, 3));
     element->pointCount = 0;
     EXPECT_FALSE(hitTestElement(element, p, 100, 3));

@@ -129,10 +129,10 @@ TEST_F(linePairsTest, HoveringALineChoosesItsDirection)
     pairElement *element = addPairElement("lines");
     selectOnly(element);
     struct hoverCase {
-        bool upright;         // the line stands upright (x = 20), else it lies (y = 20)
-        unsigned char flags;  // the pair's flags byte
+        bool upright; // the line stands upright (x = 20), else it lies (y = 20)
+        unsigned char flags; // the pair's flags byte
         double zoom;
-        int pixels;           // distance of the pointer from the line
+        int pixels; // distance of the pointer from the line
         int mode;
         wxStockCursor cursor;
     };
@@ -149,20 +149,19 @@ TEST_F(linePairsTest, HoveringALineChoosesItsDirection)
         {false, 0x02, 4, 9, EDIT_MODE_PAIR_VERTICAL, wxCURSOR_SIZENS},
         {false, 0x02, 4, 12, EDIT_MODE_NONE, wxCURSOR_ARROW},
         {false, 0x02, 2, 9, EDIT_MODE_PAIR_VERTICAL, wxCURSOR_SIZENS},
-        {true, 0x03, 4, 1, EDIT_MODE_PAIR_HORIZONTAL, wxCURSOR_SIZEWE},  // sideways wins
-        {true, 0x04, 4, 1, EDIT_MODE_NONE, wxCURSOR_ARROW},              // hit, but it does not move
+        {true, 0x03, 4, 1, EDIT_MODE_PAIR_HORIZONTAL, wxCURSOR_SIZEWE}, // sideways wins
+        {true, 0x04, 4, 1, EDIT_MODE_NONE, wxCURSOR_ARROW}, // hit, but it does not move
     };
     for (const hoverCase &c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.upright ? "upright" : "lying") << " flags " << int(c.flags)
-                                          << " zoom " << c.zoom << " at " << c.pixels << " px");
+        SCOPED_TRACE(::testing::Message() << (c.upright ? "upright" : "lying") << " flags " << int(c.flags) << " zoom "
+                                          << c.zoom << " at " << c.pixels << " px");
         {
             canvasViewState shown = canvas->GetViewState();
             shown.zoom = c.zoom;
             canvas->SetViewState(shown);
         }
         // Pair 0 lies on the same line but has no flags: it is never offered.
-        const geometryPair line =
-            c.upright ? linePair(20, 0, 20, 40, c.flags) : linePair(0, 20, 40, 20, c.flags);
+        const geometryPair line = c.upright ? linePair(20, 0, 20, 40, c.flags) : linePair(0, 20, 40, 20, c.flags);
         geometryPair fixed = line;
         fixed.index = 0;
         forgetPair(element);
@@ -187,16 +186,15 @@ TEST_F(linePairsTest, HoveringAPointPair)
     selectOnly(element);
     struct pointCase {
         unsigned char flags;
-        double x, y;  // pointer
+        double x, y; // pointer
         bool found;
     };
     const pointCase cases[] = {
-        {0x17, 30, 25, true},     // element coordinates: (20, 20) shifted by (10, 5)
-        {0x17, 20, 20, false},    // not at the untransformed place
+        {0x17, 30, 25, true}, // element coordinates: (20, 20) shifted by (10, 5)
+        {0x17, 20, 20, false}, // not at the untransformed place
         {0x14, 30.5, 24.5, true}, // within the dot tolerance; bit 2 alone allows the drag
-        {0x07, 20, 20, true},     // plain model coordinates
-        {0x07, 30, 25, false},
-        {0x10, 30, 25, false},    // found, but nothing may be dragged
+        {0x07, 20, 20, true}, // plain model coordinates
+        {0x07, 30, 25, false},    {0x10, 30, 25, false}, // found, but nothing may be dragged
         {0x00, 20, 20, false},
     };
     for (const pointCase &c : cases) {
@@ -220,10 +218,10 @@ TEST_F(linePairsTest, DraggingMovesThePair)
     struct dragCase {
         int view;
         geometryPair pair;
-        double shiftX;            // the element's translation
-        double h, v;              // hover and press, in the view's axes
+        double shiftX; // the element's translation
+        double h, v; // hover and press, in the view's axes
         int mode;
-        double dx, dy, dz;        // the pair's expected move for a drag by (3, 6) in the view's axes
+        double dx, dy, dz; // the pair's expected move for a drag by (3, 6) in the view's axes
     };
     const dragCase cases[] = {
         {VIEW_TOP, linePair(20, 0, 20, 40, 0x01), 0, 20, 20, EDIT_MODE_PAIR_HORIZONTAL, 3, 0, 0},
@@ -249,7 +247,7 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         mouseOn(target, wxEVT_LEFT_DOWN, c.h, c.v);
         mouseOn(target, wxEVT_MOTION, c.h + 1.25, c.v + 2.5, true);
         mouseOn(target, wxEVT_MOTION, c.h + 3, c.v + 6, true);
-        EXPECT_EQ(target->EditMode(), c.mode);  // dragging keeps the mode
+        EXPECT_EQ(target->EditMode(), c.mode); // dragging keeps the mode
         EXPECT_FALSE(testProject()->projectSaved);
         const geometryPair &moved = element->pairs[0];
         EXPECT_DOUBLE_EQ(moved.x0, c.pair.x0 + c.dx);
@@ -278,7 +276,7 @@ TEST_F(linePairsTest, APairIndexOutOfRangeChangesNothing)
     mouse(wxEVT_MOTION, 20, 10);
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_HORIZONTAL);
     ASSERT_EQ(canvas->PairIndex(), 1);
-    element->pairCount = 1;  // the element dropped its second pair
+    element->pairCount = 1; // the element dropped its second pair
     const geometryPair kept = element->pairs[0];
     const geometryPair beyond = element->pairs[1];
     testProject()->projectSaved = true;
@@ -361,7 +359,7 @@ TEST_F(rectangleHandleTest, DraggingTheCornerResizesTheRectangle)
     testProject()->projectSaved = true;
     record(lib, true);
 
-    mouse(wxEVT_MOTION, 30, 30);  // the top-right corner
+    mouse(wxEVT_MOTION, 30, 30); // the top-right corner
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_PAIR_POINT);
     EXPECT_EQ(canvas->CursorKind(), wxCURSOR_HAND);
     EXPECT_EQ(canvas->PairIndex(), 0);
@@ -424,4 +422,4 @@ TEST_F(rectangleHandleTest, WithTwoSelectedTheReleaseDoesNotFinish)
     EXPECT_EQ(occurrences(log, "finish_interaction("), 0u) << log;
 }
 
-}  // namespace
+} // namespace

@@ -8,12 +8,12 @@
 #include "mouseEditingSupport.h"
 #include "mouseEditingTables.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/DlgPointCoordinate.h"
 #include "model/entityAdditional.h"
 #include "model/entityImage.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/image.h>
 
@@ -107,8 +107,8 @@ TEST_F(mouseEditingTest, OnATinyBoxTheViewOrdersOverlappingHandles)
     entityPrimary *tiny = addShape("tiny", {{0, 0, 0}, {1, 1, 1}, {1, 0, 0.5}});
     struct orderCase {
         int view;
-        int sides;  // where the bottom and the right side's regions overlap
-        int slant;  // where the top and the left side's regions overlap
+        int sides; // where the bottom and the right side's regions overlap
+        int slant; // where the top and the left side's regions overlap
     };
     const orderCase table[] = {
         {VIEW_TOP, EDIT_MODE_RESIZE_RIGHT, EDIT_MODE_SLANT_Y},
@@ -186,8 +186,8 @@ TEST_F(mouseEditingTest, RotateDragsTurnByTheirPixels)
         double ax, ay, az;
     };
     const rotateCase table[] = {
-        {VIEW_TOP, 10, 0, 1, 0, 0, 1},    {VIEW_TOP, 0, 10, 1, 0, 0, 10},  {VIEW_TOP, 0, 10, 5, 0, 0, 10},
-        {VIEW_TOP, -20, 3, 1, 0, 0, 1},   {VIEW_RIGHT, 0, 10, 1, 10, 0, 0}, {VIEW_RIGHT, 10, 0, 2, 1, 0, 0},
+        {VIEW_TOP, 10, 0, 1, 0, 0, 1},     {VIEW_TOP, 0, 10, 1, 0, 0, 10},   {VIEW_TOP, 0, 10, 5, 0, 0, 10},
+        {VIEW_TOP, -20, 3, 1, 0, 0, 1},    {VIEW_RIGHT, 0, 10, 1, 10, 0, 0}, {VIEW_RIGHT, 10, 0, 2, 1, 0, 0},
         {VIEW_FRONT, 0, 10, 1, 0, -10, 0}, {VIEW_FRONT, 10, 0, 1, 0, -1, 0},
     };
     for (const rotateCase &c : table) {
@@ -218,21 +218,17 @@ TEST_F(mouseEditingTest, SlantDragsShearByTheirFactors)
     struct slantCase {
         int view;
         int place;
-        double h, v;  // mm
+        double h, v; // mm
         int steps;
-        int entry;     // the matrix entry (row-major) that takes the factor
+        int entry; // the matrix entry (row-major) that takes the factor
         double factor;
     };
     // x' = x + m[1] y + m[2] z, y' = y + m[4] x + m[6] z, z' = z + m[8] x + m[9] y.
     const slantCase table[] = {
-        {VIEW_TOP, PLACE_TOP_SIDE, 10, 0, 1, 1, 0.05},
-        {VIEW_TOP, PLACE_TOP_SIDE, 10, 0, 2, 1, 0.05},
-        {VIEW_TOP, PLACE_TOP_SIDE, -4, 3, 1, 1, -0.02},
-        {VIEW_TOP, PLACE_LEFT_SIDE, 0, -10, 1, 4, 0.05},
-        {VIEW_RIGHT, PLACE_TOP_SIDE, 10, 0, 1, 6, 0.05},
-        {VIEW_RIGHT, PLACE_LEFT_SIDE, 0, 10, 1, 9, -0.05},
-        {VIEW_FRONT, PLACE_TOP_SIDE, 10, 0, 1, 2, 0.05},
-        {VIEW_FRONT, PLACE_LEFT_SIDE, 0, 10, 1, 8, -0.05},
+        {VIEW_TOP, PLACE_TOP_SIDE, 10, 0, 1, 1, 0.05},   {VIEW_TOP, PLACE_TOP_SIDE, 10, 0, 2, 1, 0.05},
+        {VIEW_TOP, PLACE_TOP_SIDE, -4, 3, 1, 1, -0.02},  {VIEW_TOP, PLACE_LEFT_SIDE, 0, -10, 1, 4, 0.05},
+        {VIEW_RIGHT, PLACE_TOP_SIDE, 10, 0, 1, 6, 0.05}, {VIEW_RIGHT, PLACE_LEFT_SIDE, 0, 10, 1, 9, -0.05},
+        {VIEW_FRONT, PLACE_TOP_SIDE, 10, 0, 1, 2, 0.05}, {VIEW_FRONT, PLACE_LEFT_SIDE, 0, 10, 1, 8, -0.05},
     };
     for (const slantCase &c : table) {
         SCOPED_TRACE(std::string("view ") + std::to_string(c.view) + ", " + placeName(c.place) + ", " +
@@ -314,29 +310,83 @@ TEST_F(mouseEditingTest, FlatAndDegenerateSelections)
         int view;
         std::vector<std::array<double, 3>> points;
         mmBox box;
-        viewPx offset;  // from the place, to clear overlapping handles of a thin box
+        viewPx offset; // from the place, to clear overlapping handles of a thin box
         int place;
         int mode;
         double h, v;
         mmBox expected;
     };
     const std::vector<flatCase> table = {
-        {"horizontal line, free scale", VIEW_TOP, {{0, 0, 0}, {20, 0, 0}}, {{0, 0, 0}, {20, 0, 0}}, {0, 2},
-         PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 1, {{0, 0, 0}, {22, 0, 0}}},
-        {"flat rectangle in the front view", VIEW_FRONT, {{0, 0, 0}, {20, 10, 0}}, {{0, 0, 0}, {20, 10, 0}},
-         {0, 2}, PLACE_TOP_RIGHT, EDIT_MODE_SCALE_TOP_RIGHT, 2, 1, {{0, 0, 0}, {22, 10, 0}}},
-        {"vertical line, right side", VIEW_TOP, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 10, 0}}, {0, 0},
-         PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 5, 0, {{0, 0, 0}, {0, 10, 0}}},
-        {"vertical line, aspect", VIEW_TOP, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 10, 0}}, {3, 0},
-         PLACE_BOTTOM_RIGHT, EDIT_MODE_SCALE_ASPECT, 2, -1, {{0, 0, 0}, {0, 10, 0}}},
-        {"right view, right side as long as the box", VIEW_RIGHT, {{0, 0, 0}, {20, 10, 5}},
-         {{0, 0, 0}, {20, 10, 5}}, {0, 0}, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 10, 0,
+        {"horizontal line, free scale",
+         VIEW_TOP,
+         {{0, 0, 0}, {20, 0, 0}},
+         {{0, 0, 0}, {20, 0, 0}},
+         {0, 2},
+         PLACE_TOP_RIGHT,
+         EDIT_MODE_SCALE_TOP_RIGHT,
+         2,
+         1,
+         {{0, 0, 0}, {22, 0, 0}}},
+        {"flat rectangle in the front view",
+         VIEW_FRONT,
+         {{0, 0, 0}, {20, 10, 0}},
+         {{0, 0, 0}, {20, 10, 0}},
+         {0, 2},
+         PLACE_TOP_RIGHT,
+         EDIT_MODE_SCALE_TOP_RIGHT,
+         2,
+         1,
+         {{0, 0, 0}, {22, 10, 0}}},
+        {"vertical line, right side",
+         VIEW_TOP,
+         {{0, 0, 0}, {0, 10, 0}},
+         {{0, 0, 0}, {0, 10, 0}},
+         {0, 0},
+         PLACE_RIGHT_SIDE,
+         EDIT_MODE_RESIZE_RIGHT,
+         5,
+         0,
+         {{0, 0, 0}, {0, 10, 0}}},
+        {"vertical line, aspect",
+         VIEW_TOP,
+         {{0, 0, 0}, {0, 10, 0}},
+         {{0, 0, 0}, {0, 10, 0}},
+         {3, 0},
+         PLACE_BOTTOM_RIGHT,
+         EDIT_MODE_SCALE_ASPECT,
+         2,
+         -1,
+         {{0, 0, 0}, {0, 10, 0}}},
+        {"right view, right side as long as the box",
+         VIEW_RIGHT,
+         {{0, 0, 0}, {20, 10, 5}},
+         {{0, 0, 0}, {20, 10, 5}},
+         {0, 0},
+         PLACE_RIGHT_SIDE,
+         EDIT_MODE_RESIZE_RIGHT,
+         10,
+         0,
          {{0, 0, 0}, {20, 10, 5}}},
-        {"right view, right side longer than the box", VIEW_RIGHT, {{0, 0, 0}, {20, 10, 5}},
-         {{0, 0, 0}, {20, 10, 5}}, {0, 0}, PLACE_RIGHT_SIDE, EDIT_MODE_RESIZE_RIGHT, 15, 0,
+        {"right view, right side longer than the box",
+         VIEW_RIGHT,
+         {{0, 0, 0}, {20, 10, 5}},
+         {{0, 0, 0}, {20, 10, 5}},
+         {0, 0},
+         PLACE_RIGHT_SIDE,
+         EDIT_MODE_RESIZE_RIGHT,
+         15,
+         0,
          {{0, 0, 0}, {20, 10, 5}}},
-        {"right view, bottom side of a flat box", VIEW_RIGHT, {{0, 0, 0}, {20, 10, 0}}, {{0, 0, 0}, {20, 10, 0}},
-         {0, -3}, PLACE_BOTTOM_SIDE, EDIT_MODE_RESIZE_BOTTOM, 0, -2, {{0, 0, 0}, {20, 10, 0}}},
+        {"right view, bottom side of a flat box",
+         VIEW_RIGHT,
+         {{0, 0, 0}, {20, 10, 0}},
+         {{0, 0, 0}, {20, 10, 0}},
+         {0, -3},
+         PLACE_BOTTOM_SIDE,
+         EDIT_MODE_RESIZE_BOTTOM,
+         0,
+         -2,
+         {{0, 0, 0}, {20, 10, 0}}},
     };
     for (const flatCase &c : table) {
         SCOPED_TRACE(c.what);
@@ -416,7 +466,7 @@ TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
     entityPrimary *b = addRectangle("b", 40, 0, 60, 10);
     selectOnly(a);
     coordinatesGrid->SelectRow(2, true);
-    canvas->SelectOnly(b);  // the grid still shows a
+    canvas->SelectOnly(b); // the grid still shows a
     const viewPx point = pixelOf(canvas, 60, 10, 0);
     hover(canvas, point);
     EXPECT_NE(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -589,7 +639,7 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
     struct sideCase {
         int view;
         int dh, dv;
-        double x, y, z;  // where the point ends
+        double x, y, z; // where the point ends
     };
     double x = 20, y = 10, z = 5;
     for (const sideCase &c : {sideCase{VIEW_RIGHT, 4, 8, 20, 11, 7}, sideCase{VIEW_FRONT, -8, 4, 18, 11, 8}}) {

@@ -201,7 +201,7 @@ TEST_F(elementPassTest, AdditionalGeometryFollowsEveryCopyOfItsOwner)
     entityPrimary *owner = addElement({{0, 0}, {1, 0}}, a);
     owner->copiesX = 2;
     owner->copiesY = 2;
-    owner->copyDistanceX = 1000000;  // 100 mm
+    owner->copyDistanceX = 1000000; // 100 mm
     owner->copyDistanceY = 1000000;
     owner->attachments = new entityGroup(project, nullptr);
     auto *extra = new entityBase(project, owner);
@@ -209,7 +209,7 @@ TEST_F(elementPassTest, AdditionalGeometryFollowsEveryCopyOfItsOwner)
     setPoints(extra, {{0, 50}, {5, 50}});
     extra->pen = b;
     extra->copiesX = 3;
-    extra->copyDistanceX = 100000;  // 10 mm
+    extra->copyDistanceX = 100000; // 10 mm
     owner->attachments->addChild(extra, nullptr, false, false);
     const recordingPainter r = record();
     EXPECT_EQ(r.of('L', RED).size(), 4u);
@@ -316,7 +316,7 @@ TEST_F(elementPassTest, LargeElementsWhileDraggingShowTheirBoxOrNothing)
     EXPECT_TRUE(r.ops.empty());
     document->selection().clearList();
 
-    mouse(wxEVT_LEFT_UP, false);  // the drag is over
+    mouse(wxEVT_LEFT_UP, false); // the drag is over
     EXPECT_GT(record().of('L', RED).size(), 0u);
 }
 
@@ -394,8 +394,8 @@ TEST_F(elementPassTest, ImagesInTheTopViewAndEdgeOnInTheSideViews)
     penData *pen = addPen(BLUE, GREY, false);
     addElement({{30, 97}, {50, 97}}, pen);
     const wxImage picture = paint();
-    EXPECT_EQ(rgbAt(picture, 70, H - 195), 0x0000FFu);   // red image
-    EXPECT_EQ(rgbAt(picture, 70, H - 194), BLUE);        // the stroke on top
+    EXPECT_EQ(rgbAt(picture, 70, H - 195), 0x0000FFu); // red image
+    EXPECT_EQ(rgbAt(picture, 70, H - 194), BLUE); // the stroke on top
     EXPECT_EQ(rgbAt(picture, 110, H - 195), project->backgroundColour);
 
     // Side views: a black line from the first to the second corner.
@@ -414,13 +414,13 @@ TEST_F(elementPassTest, ImagesInTheTopViewAndEdgeOnInTheSideViews)
 TEST_F(elementPassTest, BigImagesAreScaledOnlyForTheirVisiblePart)
 {
     entityImage *image = addImage(200, 100, *wxGREEN, 0, 100);
-    image->displayImage->SetRGB(wxRect(100, 0, 100, 100), 0, 0, 255);  // right half blue
+    image->displayImage->SetRGB(wxRect(100, 0, 100, 100), 0, 0, 255); // right half blue
     // 1000 pixels per mm: the whole image would be 200000 x 100000 pixels.
     {
         canvasViewState shown = canvas->GetViewState();
         shown.zoom = 1000;
-        shown.offsetX = -99700;  // x = 99.7 mm at the left edge
-        shown.offsetY = -99800;  // y = 100 mm at window row 300
+        shown.offsetX = -99700; // x = 99.7 mm at the left edge
+        shown.offsetY = -99800; // y = 100 mm at window row 300
         canvas->SetViewState(shown);
     }
     recordingPainter r = record();
@@ -459,7 +459,7 @@ TEST_F(elementPassTest, BigImagesAreScaledOnlyForTheirVisiblePart)
 // as one prepared at once: thresholded, one pixel per spot of its pen.
 TEST_F(elementPassTest, BitmapsReadFromAFileArePreparedWhenFirstDrawn)
 {
-    penData *pen = addPen(0, 0, false, 1000);  // 0.1 mm: 10 pixels per mm
+    penData *pen = addPen(0, 0, false, 1000); // 0.1 mm: 10 pixels per mm
     auto *bitmap = new entityScannerBitmap(project, project->rootGroup);
     // 4 x 2 mm: blue on the left, olive on the right.
     auto *picture = new wxImage(4, 2);
@@ -513,8 +513,8 @@ TEST_F(canvasPaintTest, GridDotsLieOnTheRoundedStepInsideTheArea)
 {
     ASSERT_DOUBLE_EQ(canvas->GetViewState().zoom, 3.9);
     ASSERT_EQ(project->gridX, 2000);
-    const int x0 = canvas->MmToPixelX(-50);  // 55
-    const int top = 400 - canvas->MmToPixelY(50);  // 5
+    const int x0 = canvas->MmToPixelX(-50); // 55
+    const int top = 400 - canvas->MmToPixelY(50); // 5
     const uint32_t grey = penColour(wxLIGHT_GREY->Red(), wxLIGHT_GREY->Green(), wxLIGHT_GREY->Blue());
     const wxImage picture = paint();
     // Pitch 7 pixels: the 14th column at 98 pixels, none at 109.
@@ -546,7 +546,7 @@ TEST_F(canvasPaintTest, GridOfAHugeZoomMakesOnlyTheVisibleDots)
     {
         canvasViewState shown = canvas->GetViewState();
         shown.zoom = CANVAS_MAX_ZOOM;
-        shown.offsetX = canvasTruncate(50 * CANVAS_MAX_ZOOM - 3);  // x = -50 mm at column -3
+        shown.offsetX = canvasTruncate(50 * CANVAS_MAX_ZOOM - 3); // x = -50 mm at column -3
         shown.offsetY = canvasTruncate(-50 * CANVAS_MAX_ZOOM + 400 - 4);
         canvas->SetViewState(shown);
     }
@@ -557,7 +557,7 @@ TEST_F(canvasPaintTest, GridOfAHugeZoomMakesOnlyTheVisibleDots)
     // visible either (it is 200000 pixels away).
     EXPECT_TRUE(r.ops.empty());
     const wxImage picture = paint();
-    EXPECT_EQ(rgbAt(picture, 3, 4), project->borderColour);  // the corner of the area
+    EXPECT_EQ(rgbAt(picture, 3, 4), project->borderColour); // the corner of the area
 }
 
 TEST_F(canvasPaintTest, SidePanelsOfTheWorkingAreaAndTheSelectionFrame)
@@ -590,7 +590,7 @@ TEST_F(canvasPaintTest, SidePanelsOfTheWorkingAreaAndTheSelectionFrame)
     document->selection().clearList();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -626,7 +626,9 @@ TEST(CanvasDCPainter, BatchedClippedAndRecolouredLinesLandOnTheirPixels)
         EXPECT_EQ(painter.lineCalls, 4u);
     }
     const wxImage picture = target.ConvertToImage();
-    auto at = [&](int x, int y) { return penColour(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)); };
+    auto at = [&](int x, int y) {
+        return penColour(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
+    };
     EXPECT_EQ(at(30, 10), RED);
     EXPECT_EQ(at(50, 25), RED);
     EXPECT_EQ(at(70, 40), BLUE);
@@ -637,4 +639,4 @@ TEST(CanvasDCPainter, BatchedClippedAndRecolouredLinesLandOnTheirPixels)
     EXPECT_EQ(at(150, 23), 0xFFFFFFu);
 }
 
-}  // namespace
+} // namespace

@@ -28,11 +28,11 @@
 
 // One drawing call.
 struct paintOp {
-    char kind;        // 'L' line, 'D' disc, 'P' pixel, 'R' rectangle, 'B' bitmap
-    uint32_t colour;  // pen colour (for 'R' with a solid brush: the brush's)
-    int width;        // pen width
-    int a, b, c, d;   // L: u1 v1 u2 v2; D: u v r; P: u v; R and B: u v w h
-    bool filled;      // R: drawn with a solid brush
+    char kind; // 'L' line, 'D' disc, 'P' pixel, 'R' rectangle, 'B' bitmap
+    uint32_t colour; // pen colour (for 'R' with a solid brush: the brush's)
+    int width; // pen width
+    int a, b, c, d; // L: u1 v1 u2 v2; D: u v r; P: u v; R and B: u v w h
+    bool filled; // R: drawn with a solid brush
 };
 
 class recordingPainter : public canvasPainter {

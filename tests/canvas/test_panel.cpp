@@ -44,9 +44,15 @@ void expectPlacements(wxWindow *page, const std::vector<placement> &table)
 }
 
 // The text a number field shows.
-wxString shown(tovaFloatCtrl *field) { return field->wxTextCtrl::GetValue(); }
+wxString shown(tovaFloatCtrl *field)
+{
+    return field->wxTextCtrl::GetValue();
+}
 
-wxString labelOf(wxWindow *window) { return window ? window->GetLabel() : wxString("(none)"); }
+wxString labelOf(wxWindow *window)
+{
+    return window ? window->GetLabel() : wxString("(none)");
+}
 
 } // namespace
 
@@ -90,26 +96,26 @@ TEST_F(PropertyPanel, GeometryPageLayout)
 {
     const propertyPanel &p = canvas->Panel();
     expectPlacements(geometryPage, {
-        {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
-        {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
-        {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
-        {"Center", p.centerLabel, 1, 0, 1, 1},
-        {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
-        {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
-        {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
-        {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
-        {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
-        {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
-        {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
-        {"Size X", p.sizeFields[0], 5, 1, 1, 1},
-        {"Size mm", p.sizeUnit, 5, 4, 1, 1},
-        {"Rotation", p.rotationLabel, 7, 0, 1, 1},
-        {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
-        {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
-        {"deg", p.rotationUnit, 7, 4, 1, 1},
-        {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
-        {"grid", coordinatesGrid, 8, 1, 10, 4},
-    });
+                                       {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
+                                       {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
+                                       {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
+                                       {"Center", p.centerLabel, 1, 0, 1, 1},
+                                       {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
+                                       {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
+                                       {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
+                                       {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
+                                       {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
+                                       {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
+                                       {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
+                                       {"Size X", p.sizeFields[0], 5, 1, 1, 1},
+                                       {"Size mm", p.sizeUnit, 5, 4, 1, 1},
+                                       {"Rotation", p.rotationLabel, 7, 0, 1, 1},
+                                       {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
+                                       {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
+                                       {"deg", p.rotationUnit, 7, 4, 1, 1},
+                                       {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
+                                       {"grid", coordinatesGrid, 8, 1, 10, 4},
+                                   });
     EXPECT_EQ(labelOf(p.mirrorLabel), "Mirror");
     EXPECT_EQ(labelOf(p.centerButtons[2]), "Z");
     EXPECT_EQ(labelOf(p.rotationUnit), "deg");
@@ -136,27 +142,27 @@ TEST_F(PropertyPanel, ElementPageLayout)
 {
     const propertyPanel &p = canvas->Panel();
     expectPlacements(p.elementPage, {
-        {"Type", p.typeLabel, 0, 0, 1, 1},
-        {"Type text", p.typeText, 0, 1, 1, 3},
-        {"Name text", p.nameText, 1, 1, 1, 3},
-        {"Layer choice", p.layerChoice, 2, 1, 1, 3},
-        {"Pen", p.penLabel, 3, 0, 1, 1},
-        {"Pen choice", p.penChoice, 3, 1, 1, 2},
-        {"Edit", p.editButton, 3, 3, 1, 1},
-        {"Process geometry", p.processGeometryBox, 4, 0, 1, 5},
-        {"Reference copies", p.referenceCopiesLabel, 5, 0, 1, 5},
-        {"column Z", p.copyColumnLabels[2], 6, 3, 1, 1},
-        {"Count", p.countLabel, 7, 0, 1, 1},
-        {"Count Y", p.countSpins[1], 7, 2, 1, 1},
-        {"Distance X", p.distanceFields[0], 8, 1, 1, 1},
-        {"Distance mm", p.distanceUnit, 8, 4, 1, 1},
-        {"Number of vectors", p.vectorsLabel, 9, 0, 1, 2},
-        {"vectors", p.vectorsText, 9, 2, 1, 1},
-        {"line length", p.lineLengthField, 10, 2, 1, 1},
-        {"line length mm", p.lineLengthUnit, 10, 3, 1, 1},
-        {"process time", p.processTimeField, 11, 2, 1, 1},
-        {"sec", p.processTimeUnit, 11, 3, 1, 1},
-    });
+                                        {"Type", p.typeLabel, 0, 0, 1, 1},
+                                        {"Type text", p.typeText, 0, 1, 1, 3},
+                                        {"Name text", p.nameText, 1, 1, 1, 3},
+                                        {"Layer choice", p.layerChoice, 2, 1, 1, 3},
+                                        {"Pen", p.penLabel, 3, 0, 1, 1},
+                                        {"Pen choice", p.penChoice, 3, 1, 1, 2},
+                                        {"Edit", p.editButton, 3, 3, 1, 1},
+                                        {"Process geometry", p.processGeometryBox, 4, 0, 1, 5},
+                                        {"Reference copies", p.referenceCopiesLabel, 5, 0, 1, 5},
+                                        {"column Z", p.copyColumnLabels[2], 6, 3, 1, 1},
+                                        {"Count", p.countLabel, 7, 0, 1, 1},
+                                        {"Count Y", p.countSpins[1], 7, 2, 1, 1},
+                                        {"Distance X", p.distanceFields[0], 8, 1, 1, 1},
+                                        {"Distance mm", p.distanceUnit, 8, 4, 1, 1},
+                                        {"Number of vectors", p.vectorsLabel, 9, 0, 1, 2},
+                                        {"vectors", p.vectorsText, 9, 2, 1, 1},
+                                        {"line length", p.lineLengthField, 10, 2, 1, 1},
+                                        {"line length mm", p.lineLengthUnit, 10, 3, 1, 1},
+                                        {"process time", p.processTimeField, 11, 2, 1, 1},
+                                        {"sec", p.processTimeUnit, 11, 3, 1, 1},
+                                    });
     EXPECT_EQ(labelOf(p.referenceCopiesLabel), "Reference copies:");
     EXPECT_EQ(labelOf(p.processGeometryBox), "Process geometry");
     EXPECT_TRUE(p.typeText->HasFlag(wxTE_READONLY));
@@ -216,7 +222,7 @@ TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
         EXPECT_EQ(p.layerNameFields[layer]->GetValue(), names[layer]);
         EXPECT_EQ(p.layerChoice->GetString(layer), names[layer]);
         EXPECT_TRUE(layerVisibleBoxes[layer]->GetValue());
-        EXPECT_EQ(layerVisibleBoxes[layer]->IsEnabled(), layer != 0);  // layer 0 is always shown
+        EXPECT_EQ(layerVisibleBoxes[layer]->IsEnabled(), layer != 0); // layer 0 is always shown
     }
     EXPECT_TRUE(p.allLayersBox->GetValue());
 
@@ -249,7 +255,7 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
 
 TEST_F(PropertyPanel, CancelElementCreationDropsOnlyThePendingCreation)
 {
-    canvas->CancelElementCreation();  // nothing pending: nothing changes
+    canvas->CancelElementCreation(); // nothing pending: nothing changes
     EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
 
@@ -268,7 +274,7 @@ TEST_F(PropertyPanel, ZoomToolsReachTheViews)
 {
     const double before = canvas->GetViewState().zoom;
     wxCommandEvent zoomIn(wxEVT_MENU, ID_TOOL_ZOOM_IN);
-    EXPECT_TRUE(canvas->AddElement(zoomIn));  // the plug-in tools are unchecked
+    EXPECT_TRUE(canvas->AddElement(zoomIn)); // the plug-in tools are unchecked
     EXPECT_GT(canvas->GetViewState().zoom, before);
     wxCommandEvent area(wxEVT_MENU, ID_TOOL_ZOOM_AREA);
     EXPECT_FALSE(canvas->AddElement(area));

@@ -5,11 +5,11 @@
 
 #include "app/EntityPanel.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "canvas/coordinateGridTable.h"
 #include "model/entityPostproc.h"
 #include "model/hostCapabilities.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -22,14 +22,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
 namespace {
 
-double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+double shownNumber(tovaFloatCtrl *field)
+{
+    return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue());
+}
 
 // A copy of an element's geometry to tell "nothing changed" exactly.
 struct geometrySnapshot {
@@ -116,22 +119,19 @@ TEST_F(PanelBehaviour, EnableMapFollowsTheView)
     ASSERT_TRUE(is3DAvailable(testProject()));
     struct row {
         int view;
-        std::vector<int> off;  // indices into the table of axis controls below
+        std::vector<int> off; // indices into the table of axis controls below
     };
     // 0..2 Mirror X Y Z, 3..5 Center X Y Z, 6..8 Rotation X Y Z.
     const std::vector<row> table = {
-        {VIEW_TOP, {2, 5, 6, 7}},
-        {VIEW_RIGHT, {0, 3, 7, 8}},
-        {VIEW_FRONT, {1, 4, 6, 8}},
-        {VIEW_3D, {}},
+        {VIEW_TOP, {2, 5, 6, 7}}, {VIEW_RIGHT, {0, 3, 7, 8}}, {VIEW_FRONT, {1, 4, 6, 8}}, {VIEW_3D, {}},
         {VIEW_SPLIT, {}},
     };
     for (const row &r : table) {
         SCOPED_TRACE(r.view);
         canvasSwitcher->SetViewMode(r.view);
         select({line});
-        wxWindow *axisControls[9] = {p().mirrorButtons[0], p().mirrorButtons[1], p().mirrorButtons[2],
-                                     p().centerButtons[0], p().centerButtons[1], p().centerButtons[2],
+        wxWindow *axisControls[9] = {p().mirrorButtons[0],  p().mirrorButtons[1],  p().mirrorButtons[2],
+                                     p().centerButtons[0],  p().centerButtons[1],  p().centerButtons[2],
                                      p().rotationFields[0], p().rotationFields[1], p().rotationFields[2]};
         for (int i = 0; i < 9; ++i) {
             const bool off = std::find(r.off.begin(), r.off.end(), i) != r.off.end();
@@ -193,9 +193,10 @@ TEST_F(PanelBehaviour, ElementPageShowsTypeCopiesAndForcesTheLayer)
     EXPECT_EQ(p().penChoice->GetSelection(), 0);
 
     const std::map<uint32_t, const char *> names = {
-        {1, "Primary Element"},  {2, "Additional Geometry"}, {3, "Postprocessing Tool"}, {4, "Element Group"},
-        {5, "Data Input"},       {6, "Light-Table Image"},   {7, "Scanner Bitmap"},      {8, "Active Split Group"},
-        {9, "Active Move Group"}, {10, "unknown"},           {11, "Sliced 3D Mesh"},     {0, "unknown"},
+        {1, "Primary Element"}, {2, "Additional Geometry"}, {3, "Postprocessing Tool"},
+        {4, "Element Group"},   {5, "Data Input"},          {6, "Light-Table Image"},
+        {7, "Scanner Bitmap"},  {8, "Active Split Group"},  {9, "Active Move Group"},
+        {10, "unknown"},        {11, "Sliced 3D Mesh"},     {0, "unknown"},
         {99, "unknown"}};
     for (const auto &[type, name] : names)
         EXPECT_STREQ(DrawCanvas::TypeName(type), name) << type;
@@ -384,17 +385,33 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
     };
     const std::vector<step> steps = {
         {"name", [&] { type(p().nameText, "renamed"); }, [&] { return line->name == "renamed"; }},
-        {"count", [&] { p().countSpins[1]->SetValue(4); command(p().countSpins[1]); },
+        {"count",
+         [&] {
+             p().countSpins[1]->SetValue(4);
+             command(p().countSpins[1]);
+         },
          [&] { return line->copiesY == 4; }},
         // Stored to the nearest 0.1 µm, half away from zero.
         {"distance", [&] { type(p().distanceFields[0], "0.00019"); }, [&] { return line->copyDistanceX == 2; }},
         {"negative distance", [&] { type(p().distanceFields[1], "-0.00019"); },
          [&] { return line->copyDistanceY == -2; }},
-        {"layer", [&] { p().layerChoice->SetSelection(4); command(p().layerChoice); },
+        {"layer",
+         [&] {
+             p().layerChoice->SetSelection(4);
+             command(p().layerChoice);
+         },
          [&] { return line->layer == 4; }},
-        {"pen", [&] { p().penChoice->SetSelection(1); command(p().penChoice); },
+        {"pen",
+         [&] {
+             p().penChoice->SetSelection(1);
+             command(p().penChoice);
+         },
          [&] { return line->pen == testProject()->pens[1]; }},
-        {"process box", [&] { p().processGeometryBox->SetValue(false); command(p().processGeometryBox); },
+        {"process box",
+         [&] {
+             p().processGeometryBox->SetValue(false);
+             command(p().processGeometryBox);
+         },
          [&] { return (line->flags & ENTITY_FLAG_NOT_PROCESSED) != 0; }},
         {"mirror",
          [&] {
@@ -472,7 +489,8 @@ TEST_F(PanelBehaviour, GridLeavesLargeElementsAloneDuringMouseEdits)
         ASSERT_EQ(canvas->EditMode(), EDIT_MODE_MOVE);
         canvas->FillCoordinateGrid(false);
         EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n < 500 ? n + 7 : n));
-        mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) - 100, canvas->MmToPixelY(e->topLeft.y) + 100);
+        mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) - 100,
+                     canvas->MmToPixelY(e->topLeft.y) + 100);
         ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
         canvas->FillCoordinateGrid(false);
         EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n + 7));
@@ -600,8 +618,7 @@ TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
     EXPECT_FALSE(p().processGeometryBox->GetValue());
     const std::vector<wxWindow *> on = {p().typeLabel, p().typeText, p().nameLabel, p().nameText};
     for (wxWindow *control : p().geometryAndElementControls())
-        EXPECT_EQ(control->IsEnabled(), std::find(on.begin(), on.end(), control) != on.end())
-            << control->GetLabel();
+        EXPECT_EQ(control->IsEnabled(), std::find(on.begin(), on.end(), control) != on.end()) << control->GetLabel();
     EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
     select({});
 }

@@ -3,28 +3,31 @@
 #include "commandsTestSupport.h"
 #include "gtkNotebookSupport.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "canvas/scannerBitmapNotebookPage.h"
 #include "model/entityScannerBitmap.h"
 #include "model/penData.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaFloatCtrl.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
-#include <wx/button.h>
 
 namespace {
 
-double shownNumber(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+double shownNumber(tovaFloatCtrl *field)
+{
+    return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue());
+}
 
 class ScannerPage : public windowCommandsTest {
 protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        testProject()->pens[0]->spotSize = 1000;  // 10 pixels per mm
+        testProject()->pens[0]->spotSize = 1000; // 10 pixels per mm
         bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
         auto *picture = new wxImage(8, 4);
         for (int i = 0; i < 8 * 4 * 3; ++i)

@@ -26,7 +26,7 @@ TEST_F(selectionTest, APressOnAViewIconKeepsTheSelection)
 TEST_F(selectionTest, TheToleranceGrowsToTenPixels)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
-    click(canvas, 10, 9.0 / 4, 0);  // 9 pixels off at 4 pixels per mm
+    click(canvas, 10, 9.0 / 4, 0); // 9 pixels off at 4 pixels per mm
     EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
     click(canvas, 10, 12.0 / 4, 0);
     EXPECT_TRUE(selected().empty());
@@ -44,7 +44,7 @@ TEST_F(selectionTest, CtrlAndShiftClicksAddAndRemoveWithTreeAndMenusFollowing)
         EXPECT_EQ(selected(), std::vector<entityBase *>({a, b}));
         EXPECT_TRUE(treeSelected(a));
         EXPECT_TRUE(treeSelected(b));
-        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));  // two elements
+        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT)); // two elements
 
         // Taking one out again: the tree item goes, and the menus and tools
         // are those of the one that is left.
@@ -130,7 +130,7 @@ TEST_F(selectionTest, PointDragModeEndsWithAnySelectionChange)
     click(canvas, 10, 0, 0);
     pointDragMode = true;
     mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, true);
-    canvas->SelectElement(a, false);  // already selected: still ends it
+    canvas->SelectElement(a, false); // already selected: still ends it
     EXPECT_FALSE(pointDragMode);
     EXPECT_FALSE(mainToolBar->GetToolState(ID_TOOL_POINT_DRAG));
 }
@@ -164,10 +164,10 @@ TEST_F(selectionTest, ContextMenuEntriesFollowTheSelection)
 {
     rightClick(canvas);
     ASSERT_EQ(popups().shown, 1);
-    EXPECT_EQ(popups().ids, std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE,
-                                              CANVAS_CMD_DELETE_ELEMENTS, CANVAS_CMD_DELETE_POINTS,
-                                              CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,
-                                              CANVAS_CMD_INSERT_POINT_AFTER, CANVAS_CMD_EDIT_COORDINATES}));
+    EXPECT_EQ(popups().ids,
+              std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS,
+                                CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,
+                                CANVAS_CMD_INSERT_POINT_AFTER, CANVAS_CMD_EDIT_COORDINATES}));
     EXPECT_EQ(popups().enabled, std::vector<bool>(9, false));
     EXPECT_EQ(popups().labels[0], "Group Elements");
     EXPECT_EQ(popups().labels[8], "Edit Coordinates");
@@ -245,7 +245,7 @@ TEST_F(selectionTest, PointEntriesFollowTheGridRows)
 
 TEST_F(selectionTest, NoMenuWhileAPluginCreatesItsElement)
 {
-    windowCreation().interactivePlugin = reinterpret_cast<vadoExternalIOLib *>(&popups());  // only compared with null
+    windowCreation().interactivePlugin = reinterpret_cast<vadoExternalIOLib *>(&popups()); // only compared with null
     rightClick(canvas);
     windowCreation().interactivePlugin = nullptr;
     EXPECT_EQ(popups().shown, 0);

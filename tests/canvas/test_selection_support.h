@@ -142,7 +142,7 @@ protected:
     recordingMainCanvas *recordMainCanvas()
     {
         wxNotebook *notebook = parameterNotebook;
-        parameterNotebook = nullptr;  // no second property panel
+        parameterNotebook = nullptr; // no second property panel
         recorder = new recordingMainCanvas(canvasSwitcher, canvasSwitcher->Document());
         parameterNotebook = notebook;
         recorder->Hide();

@@ -9,14 +9,14 @@
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
-#include "support/guiTestHost.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
+#include "support/guiTestHost.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>

@@ -5,11 +5,11 @@
 #include "groupPageSupport.h"
 
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
-#include <wx/testing.h>
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/testing.h>
 
 namespace {
 
@@ -52,10 +52,10 @@ TEST_F(SplitPage, OneAxisForXAndYIsRefused)
 {
     click(page->splitX, true);
     ASSERT_EQ(group->params.mode, 3u);
-    radio(page->axes[1][0]);  // Y onto axis A of OUT2, which X uses
+    radio(page->axes[1][0]); // Y onto axis A of OUT2, which X uses
     EXPECT_EQ(group->params.axisY, 1);
     EXPECT_TRUE(page->axes[1][1]->GetValue());
-    radio(page->axes[1][3]);  // Y onto OUT3 A: accepted
+    radio(page->axes[1][3]); // Y onto OUT3 A: accepted
     EXPECT_EQ(group->params.axisY, 3);
     EXPECT_EQ(group->lastResult(), 0);
 }

@@ -4,8 +4,8 @@
 #include "test_paint_support.h"
 
 #include "app/MainWin.h"
-#include "canvas/DrawCanvas.h"
 #include "app/guiHostServices.h"
+#include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
 
@@ -265,9 +265,10 @@ TEST_F(switcherTest, ZoomToSelectionInSplitFitsEveryView)
     e->computeBounds();
     e->geometryValid = 1;
     project->rootGroup->addChild(e, nullptr, false, false);
-    EXPECT_TRUE(switcher->ZoomToSelection());  // nothing selected
+    EXPECT_TRUE(switcher->ZoomToSelection()); // nothing selected
     document->selection().addChild(e, nullptr, false, false);
-    const double before[3] = {switcher->GetMainCanvas()->GetViewState().zoom, switcher->GetRightCanvas()->GetViewState().zoom,
+    const double before[3] = {switcher->GetMainCanvas()->GetViewState().zoom,
+                              switcher->GetRightCanvas()->GetViewState().zoom,
                               switcher->GetFrontCanvas()->GetViewState().zoom};
     EXPECT_FALSE(switcher->ZoomToSelection());
     EXPECT_NE(switcher->GetMainCanvas()->GetViewState().zoom, before[0]);
@@ -387,11 +388,11 @@ TEST_F(dispatchTest, MovesThatChangeNothingRepaintNothing)
     mouse(canvas, wxEVT_MOTION, 200, 200);
     mouse(canvas, wxEVT_MOTION, 201, 200);
     EXPECT_EQ(canvas->refreshes, 0);
-    mouse(canvas, wxEVT_MOTION, 10, 70);  // onto the right-view icon
+    mouse(canvas, wxEVT_MOTION, 10, 70); // onto the right-view icon
     EXPECT_EQ(canvas->refreshes, 1);
-    mouse(canvas, wxEVT_MOTION, 11, 71);  // still on it
+    mouse(canvas, wxEVT_MOTION, 11, 71); // still on it
     EXPECT_EQ(canvas->refreshes, 1);
-    mouse(canvas, wxEVT_MOTION, 200, 200);  // off again
+    mouse(canvas, wxEVT_MOTION, 200, 200); // off again
     EXPECT_EQ(canvas->refreshes, 2);
     mouse(canvas, wxEVT_MOTION, 202, 200);
     EXPECT_EQ(canvas->refreshes, 2);
@@ -409,7 +410,7 @@ TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
     EXPECT_TRUE(canvas->IsIconStripShown());
     EXPECT_FALSE(switcher->GetRightCanvas()->IsIconStripShown());
     EXPECT_FALSE(switcher->GetFrontCanvas()->IsIconStripShown());
-    EXPECT_EQ(canvas->ViewIconAt(10, 130), 0);  // split icon hidden in split mode
+    EXPECT_EQ(canvas->ViewIconAt(10, 130), 0); // split icon hidden in split mode
     EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
     countingCanvas right(frame, *document, VIEW_RIGHT);
     mouse(&right, wxEVT_MOTION, 10, 40);
@@ -419,7 +420,7 @@ TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
 
 TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
 {
-    mouse(canvas, wxEVT_MOTION, 10, 40);  // onto the front-view icon
+    mouse(canvas, wxEVT_MOTION, 10, 40); // onto the front-view icon
     ASSERT_EQ(canvas->HoveredViewIcon(), VIEW_FRONT);
     wxBitmap target(400, 300);
     {
@@ -462,18 +463,18 @@ TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
     }
     DrawCanvasBase::ResetSizeMemory();
     wxSizeEvent event;
-    c->OnSize(event);  // the first one only records the size
+    c->OnSize(event); // the first one only records the size
     EXPECT_EQ(c->GetViewState().offsetX, 250);
     panel->SetClientSize(601, 400);
     c->OnSize(event);
-    EXPECT_EQ(c->GetViewState().offsetX, 250);  // trunc(250.5)
+    EXPECT_EQ(c->GetViewState().offsetX, 250); // trunc(250.5)
     panel->SetClientSize(600, 400);
     c->OnSize(event);
-    EXPECT_EQ(c->GetViewState().offsetX, 249);  // trunc(249.5)
+    EXPECT_EQ(c->GetViewState().offsetX, 249); // trunc(249.5)
     panel->SetClientSize(600, 500);
     c->OnSize(event);
     EXPECT_EQ(c->GetViewState().offsetY, 150);
     DrawCanvasBase::ResetSizeMemory();
 }
 
-}  // namespace
+} // namespace

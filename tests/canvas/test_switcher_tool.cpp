@@ -110,7 +110,7 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
             ASSERT_EQ(shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y), 3 * 255) << x << ", " << y;
     wxMouseEvent motion(wxEVT_MOTION);
     motion.m_x = 10;
-    motion.m_y = 40;  // where the laser edition has its front-view icon
+    motion.m_y = 40; // where the laser edition has its front-view icon
     canvas.OnMouseEvent(motion);
     EXPECT_EQ(canvas.HoveredViewIcon(), 0);
     EXPECT_EQ(canvas.mouseCalls, 1);
@@ -165,4 +165,4 @@ TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
     EXPECT_EQ(r.widths[0], 5);
 }
 
-}  // namespace
+} // namespace

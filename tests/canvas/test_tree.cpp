@@ -162,15 +162,15 @@ TEST_F(treeTest, PopupMenuEnablesTheMovesByListPosition)
         return out;
     };
     const std::vector<int> moves = {TREE_CMD_MOVE_TO_TOP, TREE_CMD_MOVE_UP, TREE_CMD_MOVE_DOWN,
-                                     TREE_CMD_MOVE_TO_BOTTOM};
-    EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, true, true}));  // nothing selected
+                                    TREE_CMD_MOVE_TO_BOTTOM};
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, true, true})); // nothing selected
     elementTree->SelectEntityItem(a->treeItem);
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, true, true}));
     elementTree->UnselectAll();
     elementTree->SelectEntityItem(b->treeItem);
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, false, false}));
     elementTree->SelectEntityItem(a->treeItem);
-    EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, false, false}));  // two selected
+    EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, false, false})); // two selected
     EXPECT_EQ(enabledOf({TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DELETE, TREE_CMD_DUPLICATE}),
               std::vector<bool>({true, false, true, false}));
 
@@ -192,10 +192,8 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         std::vector<std::string> order;
     };
     const std::vector<moveCase> table = {
-        {TREE_CMD_MOVE_TO_TOP, "c", {"c", "a", "b", "g"}},
-        {TREE_CMD_MOVE_UP, "b", {"b", "a", "c", "g"}},
-        {TREE_CMD_MOVE_DOWN, "a", {"b", "a", "c", "g"}},
-        {TREE_CMD_MOVE_TO_BOTTOM, "g", {"a", "b", "c", "g"}},
+        {TREE_CMD_MOVE_TO_TOP, "c", {"c", "a", "b", "g"}},    {TREE_CMD_MOVE_UP, "b", {"b", "a", "c", "g"}},
+        {TREE_CMD_MOVE_DOWN, "a", {"b", "a", "c", "g"}},      {TREE_CMD_MOVE_TO_BOTTOM, "g", {"a", "b", "c", "g"}},
         {TREE_CMD_MOVE_TO_BOTTOM, "a", {"b", "c", "g", "a"}},
     };
     for (const moveCase &m : table) {
@@ -239,8 +237,8 @@ TEST_F(treeTest, CommandsGoToTheMainCanvas)
     for (int id : {TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DUPLICATE})
         elementTree->RunMenuCommand(id);
     elementTree->RunMenuCommand(TREE_CMD_DELETE);
-    EXPECT_EQ(main->commands,
-              std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE, CANVAS_CMD_DELETE_ELEMENTS}));
+    EXPECT_EQ(main->commands, std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE,
+                                                CANVAS_CMD_DELETE_ELEMENTS}));
     EXPECT_TRUE(elementTree->SelectedItemsInOrder().empty());
 
     // With nothing selected the entries do nothing.

@@ -118,8 +118,18 @@ TEST(View3DMaths, TurningAlongTheAxesAndBackReturnsToTheStart)
         const view3DState start = initialView(area);
         // Right, up, further right, then the same way back.
         const view3DState back = drag(start, centre,
-                                      {{300, 300}, {340, 300}, {340, 260}, {380, 260}, {380, 300}, {420, 300},
-                                       {420, 260}, {420, 300}, {380, 300}, {380, 260}, {340, 260}, {340, 300},
+                                      {{300, 300},
+                                       {340, 300},
+                                       {340, 260},
+                                       {380, 260},
+                                       {380, 300},
+                                       {420, 300},
+                                       {420, 260},
+                                       {420, 300},
+                                       {380, 300},
+                                       {380, 260},
+                                       {340, 260},
+                                       {340, 300},
                                        {300, 300}},
                                       true);
         expectSameMatrix(back, start, 1e-9, "there and back");
@@ -226,17 +236,14 @@ TEST(View3DMaths, FitsContainTheirTargetAndFillOneDirection)
     struct row {
         const char *what;
         canvasArea area;
-        double ax, ay;  // extra turn
-        double zoom;    // extra zoom before the fit
+        double ax, ay; // extra turn
+        double zoom; // extra zoom before the fit
         int w, h;
     };
     const row rows[] = {
-        {"default", DEFAULT_AREA, 0, 0, 1, 800, 600},
-        {"off-centre", OFF_AREA, 0, 0, 1, 400, 300},
-        {"turned", OFF_AREA, 40, -70, 1, 1000, 400},
-        {"zoomed in far", DEFAULT_AREA, 0, 0, 50, 300, 900},
-        {"zoomed out far", OFF_AREA, 10, 10, 0.01, 640, 480},
-        {"from above", DEFAULT_AREA, -75, 0, 1, 500, 500},
+        {"default", DEFAULT_AREA, 0, 0, 1, 800, 600},         {"off-centre", OFF_AREA, 0, 0, 1, 400, 300},
+        {"turned", OFF_AREA, 40, -70, 1, 1000, 400},          {"zoomed in far", DEFAULT_AREA, 0, 0, 50, 300, 900},
+        {"zoomed out far", OFF_AREA, 10, 10, 0.01, 640, 480}, {"from above", DEFAULT_AREA, -75, 0, 1, 500, 500},
     };
     for (const row &r : rows) {
         view3DState s = initialView(r.area);
@@ -291,14 +298,10 @@ TEST(View3DMaths, FitsToExtentsWithoutSizeChangeNothing)
         int w, h;
     };
     const row rows[] = {
-        {"empty", 1e9, 1e9, -1e9, -1e9, 800, 600},
-        {"single point", 3, 4, 3, 4, 800, 600},
-        {"turned over", 5, 5, 1, 1, 800, 600},
-        {"NaN", nan, 0, 10, 10, 800, 600},
-        {"infinite", -inf, 0, inf, 10, 800, 600},
-        {"huge", -1e308, -1e308, 1e308, 1e308, 800, 600},
-        {"no window", 0, 0, 10, 10, 0, 600},
-        {"negative window", 0, 0, 10, 10, 800, -5},
+        {"empty", 1e9, 1e9, -1e9, -1e9, 800, 600}, {"single point", 3, 4, 3, 4, 800, 600},
+        {"turned over", 5, 5, 1, 1, 800, 600},     {"NaN", nan, 0, 10, 10, 800, 600},
+        {"infinite", -inf, 0, inf, 10, 800, 600},  {"huge", -1e308, -1e308, 1e308, 1e308, 800, 600},
+        {"no window", 0, 0, 10, 10, 0, 600},       {"negative window", 0, 0, 10, 10, 800, -5},
     };
     for (const row &r : rows) {
         view3DState s = initialView(DEFAULT_AREA);
@@ -327,4 +330,4 @@ TEST(View3DMaths, ATinyExtentZoomsInAsFarAsTheRangeAllowsAndStaysCentred)
     EXPECT_NEAR(10 * f * s.zoom + s.offsetY, 300, 1);
 }
 
-}  // namespace
+} // namespace

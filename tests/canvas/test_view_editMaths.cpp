@@ -136,8 +136,8 @@ TEST(ViewAxes, PointerAndPanFollowTheViewAxes)
 {
     struct row {
         int view;
-        double mm[3];     // the pointer at view pixel (240, 160)
-        int offsets[3];   // after a pan of (+7, -3)
+        double mm[3]; // the pointer at view pixel (240, 160)
+        int offsets[3]; // after a pan of (+7, -3)
     };
     const row rows[] = {{VIEW_TOP, {10, -10, 0}, {207, 197, 200}},
                         {VIEW_RIGHT, {0, 10, -10}, {200, 207, 197}},
@@ -215,7 +215,7 @@ TEST_F(handleTest, EveryHandleOfTheBlockInEveryView)
     const editBox box = boxOf(0, 0, 0, 20, 10, 5);
     struct viewCase {
         int view;
-        int hMax, vMax;  // pixels of the box's far sides (low sides at 200)
+        int hMax, vMax; // pixels of the box's far sides (low sides at 200)
         int rotate, slantTop, slantLeft;
     };
     const viewCase views[] = {
@@ -238,14 +238,12 @@ TEST_F(handleTest, EveryHandleOfTheBlockInEveryView)
             {"frame edge", 210, vc.vMax + 10, EDIT_MODE_MOVE, HANDLE_CURSOR_HAND, "Change position"},
             {"beyond the frame", 210, vc.vMax + 11, EDIT_MODE_NONE, HANDLE_CURSOR_ARROW, nullptr},
             {"inside", midH, midV, EDIT_MODE_NONE, HANDLE_CURSOR_ARROW, nullptr},
-            {"top right", vc.hMax + 5, vc.vMax + 5, EDIT_MODE_SCALE_TOP_RIGHT, HANDLE_CURSOR_SIZENESW,
-             "Scale freely"},
+            {"top right", vc.hMax + 5, vc.vMax + 5, EDIT_MODE_SCALE_TOP_RIGHT, HANDLE_CURSOR_SIZENESW, "Scale freely"},
             {"bottom left", 195, 195, EDIT_MODE_SCALE_BOTTOM_LEFT, HANDLE_CURSOR_SIZENESW, "Scale freely"},
             {"bottom right", vc.hMax + 5, 195, EDIT_MODE_SCALE_ASPECT, HANDLE_CURSOR_SIZENWSE,
              "Scale and keep aspect ratio"},
             {"bottom side", midH, 195, EDIT_MODE_RESIZE_BOTTOM, HANDLE_CURSOR_SIZENS, "Resize with single side"},
-            {"right side", vc.hMax + 5, midV, EDIT_MODE_RESIZE_RIGHT, HANDLE_CURSOR_SIZEWE,
-             "Resize with single side"},
+            {"right side", vc.hMax + 5, midV, EDIT_MODE_RESIZE_RIGHT, HANDLE_CURSOR_SIZEWE, "Resize with single side"},
             {"top left", 195, vc.vMax + 5, vc.rotate, HANDLE_CURSOR_RIGHT_ARROW, "Rotate element"},
             {"top side", midH, vc.vMax + 5, vc.slantTop, HANDLE_CURSOR_SIZEWE, "Slant element"},
             {"left side", 195, midV, vc.slantLeft, HANDLE_CURSOR_SIZENS, "Slant element"},
@@ -268,7 +266,7 @@ TEST_F(handleTest, OverlappingHandlesFollowTheOrderOfEachView)
     const editBox point = boxOf(0, 0, 0, 0, 0, 0);
     struct row {
         int view;
-        int corner, side, slant;  // the winner of each pair
+        int corner, side, slant; // the winner of each pair
         int rotate;
     };
     const row rows[] = {
@@ -307,7 +305,7 @@ TEST_F(handleTest, WhichSelectionsAreOfferedWhichHandles)
         int view;
         const entityBase *single;
         uint32_t points;
-        int h, v;     // top view pixels; side views use the same places of their box
+        int h, v; // top view pixels; side views use the same places of their box
         int mode;
     };
     // Places (top view): bottom right (285, 195), top left (195, 245),
@@ -351,8 +349,8 @@ TEST_F(handleTest, SaturatedBoxesDoNotOverflowAndEmptySelectionsOfferNothing)
     EXPECT_EQ(handleHalfPixels(4, 1e12), INT32_MAX);
     EXPECT_EQ(handleHalfPixels(4, NaN), INT32_MIN);
     EXPECT_EQ(handleHalfPixels(4, 2.5), 5);
-    EXPECT_EQ(handleHalfPixels(4, 2.625), 5);   // 5.25 rounds down
-    EXPECT_EQ(handleHalfPixels(4, 2.75), 6);    // 5.5 rounds away from zero
+    EXPECT_EQ(handleHalfPixels(4, 2.625), 5); // 5.25 rounds down
+    EXPECT_EQ(handleHalfPixels(4, 2.75), 6); // 5.5 rounds away from zero
 }
 
 TEST_F(handleTest, DotsAreFoundInMembersAndAttachments)
@@ -466,8 +464,7 @@ TEST(EditSteps, EachHandleMovesItsSideOrCorner)
     const editBox block = boxOf(0, 0, 0, 20, 10, 5);
     const stepCase cases[] = {
         {"move", EDIT_MODE_MOVE, VIEW_TOP, block, deltaOf(3, -2, 0), boxOf(3, -2, 0, 23, 8, 5)},
-        {"move in the right view", EDIT_MODE_MOVE, VIEW_RIGHT, block, deltaOf(0, 1, 2),
-         boxOf(0, 1, 2, 20, 11, 7)},
+        {"move in the right view", EDIT_MODE_MOVE, VIEW_RIGHT, block, deltaOf(0, 1, 2), boxOf(0, 1, 2, 20, 11, 7)},
         {"top-right corner, top view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_TOP, block, deltaOf(5, 2, 0),
          boxOf(0, 0, 0, 25, 12, 5)},
         {"top-right corner, front view", EDIT_MODE_SCALE_TOP_RIGHT, VIEW_FRONT, block, deltaOf(-4, 0, 1),
@@ -486,8 +483,7 @@ TEST(EditSteps, EachHandleMovesItsSideOrCorner)
          boxOf(0, -4, 0, 20, 10, 5)},
         {"bottom side, front view", EDIT_MODE_RESIZE_BOTTOM, VIEW_FRONT, block, deltaOf(0, 0, 2),
          boxOf(0, 0, 2, 20, 10, 5)},
-        {"right side, top view", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, block, deltaOf(5, 1, 0),
-         boxOf(0, 0, 0, 25, 10, 5)},
+        {"right side, top view", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, block, deltaOf(5, 1, 0), boxOf(0, 0, 0, 25, 10, 5)},
         {"right side, front view", EDIT_MODE_RESIZE_RIGHT, VIEW_FRONT, block, deltaOf(-5, 0, 1),
          boxOf(0, 0, 0, 15, 10, 5)},
         // Along y the right view divides: H / (H - step) = 10 / 8.
@@ -538,12 +534,10 @@ TEST(EditSteps, RefusedStepsChangeNothing)
         {"infinite step", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, block, deltaOf(INF, 0, 0)},
         {"NaN step", EDIT_MODE_SCALE_ASPECT, VIEW_FRONT, block, deltaOf(NaN, 0, 0)},
         {"NaN move", EDIT_MODE_MOVE, VIEW_TOP, block, deltaOf(1, NaN, 0)},
-        {"aspect of a box without width", EDIT_MODE_SCALE_ASPECT, VIEW_TOP, boxOf(3, 0, 0, 3, 10, 5),
-         deltaOf(5, 0, 0)},
+        {"aspect of a box without width", EDIT_MODE_SCALE_ASPECT, VIEW_TOP, boxOf(3, 0, 0, 3, 10, 5), deltaOf(5, 0, 0)},
         {"resize of a box without height", EDIT_MODE_RESIZE_BOTTOM, VIEW_TOP, boxOf(0, 3, 0, 20, 3, 5),
          deltaOf(0, -2, 0)},
-        {"a box turned over already", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, boxOf(20, 0, 0, 0, 10, 5),
-         deltaOf(5, 0, 0)},
+        {"a box turned over already", EDIT_MODE_RESIZE_RIGHT, VIEW_TOP, boxOf(20, 0, 0, 0, 10, 5), deltaOf(5, 0, 0)},
         {"a 3D view", EDIT_MODE_SCALE_ASPECT, VIEW_3D, block, deltaOf(5, 0, 0)},
         {"not a group mode", EDIT_MODE_DRAG_DOTS, VIEW_TOP, block, deltaOf(5, 0, 0)},
     };
@@ -586,7 +580,7 @@ TEST(EditSteps, SlantFactorsPerView)
         const char *what;
         int mode, view;
         dragDelta delta;
-        int index;      // which of k1..k6 (1-based); 0: nothing
+        int index; // which of k1..k6 (1-based); 0: nothing
         double value;
     };
     const row rows[] = {
@@ -635,8 +629,7 @@ TEST_F(elementStepTest, AppliedStepsMoveTheGroupsBox)
     selection.addChild(b, nullptr, false, false);
     selection.updateBoundingBox(nullptr);
     const editBox before = editBoxOf(selection.topLeft, selection.bottomRight);
-    const selectionStep step =
-        selectionStepFor(EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_TOP, before, deltaOf(-10, -5, 0));
+    const selectionStep step = selectionStepFor(EDIT_MODE_SCALE_BOTTOM_LEFT, VIEW_TOP, before, deltaOf(-10, -5, 0));
     applySelectionStep(selection, step);
     for (entityBase *e : {static_cast<entityBase *>(a), static_cast<entityBase *>(b)})
         e->updateGeometry(true);
@@ -687,7 +680,7 @@ TEST_F(elementStepTest, PointMovesGoThroughTheElementMatrix)
     EXPECT_NEAR(e->transformedPoints[1].x, before.x + 1.5, 1e-12);
     EXPECT_NEAR(e->transformedPoints[1].y, before.y - 2, 1e-12);
     EXPECT_NEAR(e->transformedPoints[1].z, before.z + 0.25, 1e-12);
-    EXPECT_EQ(e->points[1].flags, 1);  // the source point keeps its flags
+    EXPECT_EQ(e->points[1].flags, 1); // the source point keeps its flags
     // Recomputing the element puts the point back where it was dragged.
     const geometryPoint dragged = e->transformedPoints[1];
     e->updateGeometry(true);

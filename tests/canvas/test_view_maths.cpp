@@ -36,12 +36,12 @@ TEST(CanvasViewMaths, ZoomSnapsToOneOnlyStrictlyInsideTheBand)
         double expected;
     };
     const row rows[] = {
-        {0.87, 1.15, 1.0},                  // 1.0005 snaps
-        {0.87, static_cast<float>(1.15), 1.0},  // the toolbar's float factor too
+        {0.87, 1.15, 1.0}, // 1.0005 snaps
+        {0.87, static_cast<float>(1.15), 1.0}, // the toolbar's float factor too
         {1.0, 1.15, 1.15},
         {1.0, 0.87, 0.87},
-        {0.9, 1.0, 0.9},                    // exactly 0.9: no snap
-        {1.1, 1.0, 1.1},                    // exactly 1.1: no snap
+        {0.9, 1.0, 0.9}, // exactly 0.9: no snap
+        {1.1, 1.0, 1.1}, // exactly 1.1: no snap
         {0.95, 1.0, 1.0},
         {4.0, 1.15, 4.6},
     };
@@ -119,7 +119,7 @@ TEST(CanvasViewMaths, FitWorkingAreaTable)
         int w, h;
         bool split;
         double zoom;
-        int ox, oy, oz;  // expected offsets; the untouched ones stay at 1000
+        int ox, oy, oz; // expected offsets; the untouched ones stay at 1000
     };
     const row rows[] = {
         // Default project, top view 500 x 400: zoom 0.975 x 4, area centred.
@@ -207,8 +207,7 @@ TEST(CanvasViewMaths, FitBoxTable)
     const row rows[] = {
         // top: min(500/40, 400/20) = 12.5 -> 12.1875; x centre 20 -> 250,
         // offsetY = 200 + (10 - 30) * zoom
-        {TOP, 0.975 * 12.5, static_cast<int>(250 - 20 * 0.975 * 12.5), static_cast<int>(200 - 20 * 0.975 * 12.5),
-         1000},
+        {TOP, 0.975 * 12.5, static_cast<int>(250 - 20 * 0.975 * 12.5), static_cast<int>(200 - 20 * 0.975 * 12.5), 1000},
         // right: min(500/20, 400/5) = 25
         {RIGHT, 0.975 * 25, 1000, static_cast<int>(250 - 20 * 0.975 * 25), static_cast<int>(200 - 2.5 * 0.975 * 25)},
         // front: min(500/40, 400/5) = 12.5
@@ -262,9 +261,9 @@ TEST(CanvasViewMaths, SizeChangeTruncatesTheSumNotTheStep)
 {
     canvasViewState s = viewOf(TOP, 4.0, 250, 100, 77);
     canvasApplySizeChange(s, 600, 400, 601, 400);
-    EXPECT_EQ(s.offsetX, 250);  // trunc(250.5)
+    EXPECT_EQ(s.offsetX, 250); // trunc(250.5)
     canvasApplySizeChange(s, 601, 400, 600, 400);
-    EXPECT_EQ(s.offsetX, 249);  // trunc(249.5)
+    EXPECT_EQ(s.offsetX, 249); // trunc(249.5)
     canvasApplySizeChange(s, 600, 400, 600, 500);
     EXPECT_EQ(s.offsetY, 150);
     EXPECT_EQ(s.offsetZ, 77);
@@ -334,7 +333,7 @@ TEST(CanvasViewMaths, MillimetrePixelRoundTrips)
     }
 }
 
-}  // namespace
+} // namespace
 
 #include "canvas/elementPainter.h"
 
@@ -342,22 +341,22 @@ namespace {
 
 TEST(CanvasClipping, SegmentsAreCutToTheRectangle)
 {
-    const wxRect rect(0, 0, 100, 50);  // columns 0..99, rows 0..49
+    const wxRect rect(0, 0, 100, 50); // columns 0..99, rows 0..49
     struct row {
         double u1, v1, u2, v2;
         bool visible;
         double cu1, cv1, cu2, cv2;
     };
     const row rows[] = {
-        {10, 10, 20, 20, true, 10, 10, 20, 20},           // inside: unchanged
-        {-100, 25, 200, 25, true, 0, 25, 99, 25},         // across
-        {50, -1e9, 50, 1e9, true, 50, 0, 50, 49},         // huge coordinates
-        {-10, -10, -1, 60, false, 0, 0, 0, 0},            // left of it
-        {120, 0, 130, 40, false, 0, 0, 0, 0},             // right of it
-        {-50, 0, 0, -50, false, 0, 0, 0, 0},              // past the corner
-        {-10, -5, 110, 55, true, 0, 0, 98, 49},           // slope 1/2 through a corner
-        {5, 5, 5, 5, true, 5, 5, 5, 5},                   // a point inside
-        {5, 60, 5, 60, false, 0, 0, 0, 0},                // a point outside
+        {10, 10, 20, 20, true, 10, 10, 20, 20}, // inside: unchanged
+        {-100, 25, 200, 25, true, 0, 25, 99, 25}, // across
+        {50, -1e9, 50, 1e9, true, 50, 0, 50, 49}, // huge coordinates
+        {-10, -10, -1, 60, false, 0, 0, 0, 0}, // left of it
+        {120, 0, 130, 40, false, 0, 0, 0, 0}, // right of it
+        {-50, 0, 0, -50, false, 0, 0, 0, 0}, // past the corner
+        {-10, -5, 110, 55, true, 0, 0, 98, 49}, // slope 1/2 through a corner
+        {5, 5, 5, 5, true, 5, 5, 5, 5}, // a point inside
+        {5, 60, 5, 60, false, 0, 0, 0, 0}, // a point outside
     };
     for (const row &r : rows) {
         double u1 = r.u1, v1 = r.v1, u2 = r.u2, v2 = r.v2;
@@ -373,4 +372,4 @@ TEST(CanvasClipping, SegmentsAreCutToTheRectangle)
     EXPECT_FALSE(clipSegment(wxRect(), a, b, c, d));
 }
 
-}  // namespace
+} // namespace

@@ -94,8 +94,7 @@ inline ExternalIOLib *libraryIn(ExternalIOLibs *collection, const std::string &p
     return nullptr;
 }
 
-template <typename T>
-T simSymbol(ExternalIOLib *library, const char *name)
+template <typename T> T simSymbol(ExternalIOLib *library, const char *name)
 {
     return library ? reinterpret_cast<T>(tova_dlib_get_symbol(library->handle, name)) : nullptr;
 }
@@ -158,19 +157,19 @@ inline bool eventually(const std::function<bool()> &condition, double seconds = 
 // test hangs; `fired` tells the test that it had to.
 class watchdog {
 public:
-    watchdog(dataProcessing *driver, double seconds) : thread([this, driver, seconds] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() > until) {
-                fired.store(true);
-                driver->stop();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    })
-    {
-    }
+    watchdog(dataProcessing *driver, double seconds)
+        : thread([this, driver, seconds] {
+              const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+              while (!done.load()) {
+                  if (std::chrono::steady_clock::now() > until) {
+                      fired.store(true);
+                      driver->stop();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {}
     ~watchdog()
     {
         done.store(true);

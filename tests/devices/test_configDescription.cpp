@@ -15,8 +15,14 @@
 
 namespace {
 
-std::string onePage(const std::string &page) { return "<tova-config><dialogue>" + page + "</dialogue></tova-config>"; }
-std::string oneParam(const std::string &inside) { return onePage("<general><param text=\"P\">" + inside + "</param></general>"); }
+std::string onePage(const std::string &page)
+{
+    return "<tova-config><dialogue>" + page + "</dialogue></tova-config>";
+}
+std::string oneParam(const std::string &inside)
+{
+    return onePage("<general><param text=\"P\">" + inside + "</param></general>");
+}
 
 configParam paramOf(const std::string &inside)
 {
@@ -114,7 +120,7 @@ TEST(ConfigDescription, DefaultsOutsideLimitsOrOptionsAreClampedAndNoted)
     };
     const row rows[] = {
         {"<type>integer</type><default>50</default><min>0</min><max>10</max>", 10, 0, ""},
-        {"<type>integer</type><min>5</min><max>10</max>", 5, 0, ""},  // the missing default 0 too
+        {"<type>integer</type><min>5</min><max>10</max>", 5, 0, ""}, // the missing default 0 too
         {"<type>float</type><default>-3</default><min>0</min>", 0, 0, ""},
         {"<type>float</type><max>-1.5</max>", 0, -1.5, ""},
         {"<type>option</type><default>5</default><value>A</value><value>B</value>", 2, 0, ""},
@@ -150,10 +156,10 @@ TEST(ConfigDescription, ErrorsEndThePageButNotTheDialog)
     EXPECT_EQ(d.pages[0].error, CONFIG_ERROR_DEFAULT_ORDER);
     ASSERT_EQ(d.pages[0].params.size(), 1u);
     EXPECT_EQ(d.pages[0].params[0].label, "a");
-    EXPECT_EQ(d.pages[0].nameTitle, "First");  // the "name" after the error is not read
+    EXPECT_EQ(d.pages[0].nameTitle, "First"); // the "name" after the error is not read
     EXPECT_EQ(d.pages[1].error, CONFIG_ERROR_TYPE);
     EXPECT_EQ(d.pages[1].errorKeyword, "Slider");
-    EXPECT_EQ(d.pages[2].error, CONFIG_ERROR_TYPE);  // a column without "type"
+    EXPECT_EQ(d.pages[2].error, CONFIG_ERROR_TYPE); // a column without "type"
     EXPECT_EQ(d.pages[2].errorKeyword, "");
     EXPECT_EQ(d.pages[3].error, CONFIG_ERROR_DEFAULT_ORDER);
     EXPECT_EQ(d.pages[4].error, CONFIG_ERROR_NONE);
@@ -190,11 +196,11 @@ TEST(ConfigDescription, DocumentShapesCaseColumnsOptionsAndHelp)
     EXPECT_EQ(columns.params[0].text, "");
     EXPECT_EQ(columns.params[1].type, CONFIG_TYPE_INTEGER);
     EXPECT_EQ(columns.params[1].valueType, CONFIG_TYPE_FLOAT);
-    EXPECT_EQ(columns.params[1].intValue, 7);  // the shared default, read by the parameter's type
+    EXPECT_EQ(columns.params[1].intValue, 7); // the shared default, read by the parameter's type
     EXPECT_TRUE(columns.params[1].hasValueMin && columns.params[1].hasValueMax);
     EXPECT_EQ(columns.params[1].valueMin, -2);
     EXPECT_EQ(columns.params[1].unit, "mm");
-    EXPECT_EQ(columns.params[2].type, CONFIG_TYPE_CHECKBOX);  // another keyword in the value column
+    EXPECT_EQ(columns.params[2].type, CONFIG_TYPE_CHECKBOX); // another keyword in the value column
     EXPECT_EQ(columns.params[2].valueType, 0);
     const configPage &help = d.pages[2];
     ASSERT_EQ(help.help.size(), 2u);
@@ -207,7 +213,7 @@ TEST(ConfigDescription, DocumentShapesCaseColumnsOptionsAndHelp)
     ASSERT_TRUE(upper.parse("<Dialogue><STDPANEL Text=\"T\"/></Dialogue>"));
     ASSERT_EQ(upper.pages.size(), 1u);
     EXPECT_EQ(upper.pages[0].kind, CONFIG_PAGE_STD);
-    EXPECT_FALSE(upper.pages[0].hasTitle);  // attribute names are case-sensitive
+    EXPECT_FALSE(upper.pages[0].hasTitle); // attribute names are case-sensitive
 }
 
 TEST(ConfigDescription, HostileOrBrokenTextsChangeNothing)
@@ -240,7 +246,7 @@ TEST(ConfigDescription, HostileOrBrokenTextsChangeNothing)
         configDescription d;
         ASSERT_TRUE(d.parse(onePage("<general/>").c_str()));
         EXPECT_FALSE(d.parse(text.c_str())) << text.substr(0, 80);
-        EXPECT_EQ(d.pages.size(), 1u) << text.substr(0, 80);  // kept what was there
+        EXPECT_EQ(d.pages.size(), 1u) << text.substr(0, 80); // kept what was there
     }
     configDescription none;
     EXPECT_FALSE(none.parse(nullptr));
@@ -301,9 +307,9 @@ TEST(ConfigValues, FloatsRoundTripInTheShortestCForm)
         bool valid;
         double value;
     };
-    const row rows[] = {{"12abc", false, 0},  {"1,5", true, 1.5},   {" 2.5 ", true, 2.5}, {"", false, 0},
-                        {"inf", false, 0},    {"nan", false, 0},    {"1.5.3", false, 0},  {"-7", true, -7},
-                        {"+3e2", true, 300},  {"0x10", false, 0},   {"1,000.5", false, 0}, {"-", false, 0}};
+    const row rows[] = {{"12abc", false, 0}, {"1,5", true, 1.5}, {" 2.5 ", true, 2.5},  {"", false, 0},
+                        {"inf", false, 0},   {"nan", false, 0},  {"1.5.3", false, 0},   {"-7", true, -7},
+                        {"+3e2", true, 300}, {"0x10", false, 0}, {"1,000.5", false, 0}, {"-", false, 0}};
     for (const row &r : rows) {
         double value = 0;
         EXPECT_EQ(parseFloatEntry(r.entry, &value), r.valid) << r.entry;
@@ -339,10 +345,10 @@ TEST(ConfigValues, PairsSentForEveryType)
     p.intValue = 42;
     p.floatValue = 1.23456789;
     p.text = "text";
-    const row rows[] = {{CONFIG_TYPE_INTEGER, false, "42"},   {CONFIG_TYPE_OPTION, false, "42"},
-                        {CONFIG_TYPE_COLOUR, false, "42"},    {CONFIG_TYPE_FLOAT, false, "1.23456789"},
-                        {CONFIG_TYPE_STRING, false, "text"},  {CONFIG_TYPE_DIRSELECT, false, "text"},
-                        {CONFIG_TYPE_CHECKBOX, true, "1"},    {CONFIG_TYPE_ENABLEPANEL, false, "0"},
+    const row rows[] = {{CONFIG_TYPE_INTEGER, false, "42"},  {CONFIG_TYPE_OPTION, false, "42"},
+                        {CONFIG_TYPE_COLOUR, false, "42"},   {CONFIG_TYPE_FLOAT, false, "1.23456789"},
+                        {CONFIG_TYPE_STRING, false, "text"}, {CONFIG_TYPE_DIRSELECT, false, "text"},
+                        {CONFIG_TYPE_CHECKBOX, true, "1"},   {CONFIG_TYPE_ENABLEPANEL, false, "0"},
                         {CONFIG_TYPE_NONE, false, ""}};
     for (const row &r : rows) {
         p.type = r.type;

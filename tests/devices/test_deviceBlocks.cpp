@@ -32,8 +32,7 @@ std::vector<uint8_t> fromHex(const std::string &hex)
 
 // A block of `total` bytes: libtova's header (host order) for type and
 // subtype, the given bytes at their offsets, zeros everywhere else.
-std::vector<uint8_t> expected(uint8_t type, uint8_t subtype, uint32_t total,
-                              const std::map<int, std::string> &bytesAt)
+std::vector<uint8_t> expected(uint8_t type, uint8_t subtype, uint32_t total, const std::map<int, std::string> &bytesAt)
 {
     std::vector<uint8_t> out(total, 0);
     const uint32_t one = 1;
@@ -90,7 +89,7 @@ struct released {
     }
 };
 
-const char *const testPenFields =  // power .. in-polygon delay, in block order
+const char *const testPenFields = // power .. in-polygon delay, in block order
     "0000c350 00004e20 001e8480 0007a120 0000006e 00000078 0000008c 00000096 00000082";
 
 } // namespace
@@ -350,7 +349,7 @@ TEST(deviceBlocks, outputPortBlocksForEveryPortOnOffAndInverted)
         {0x8000, 3, 1, false, {{32, "00008000"}, {42, "0008"}, {46, "0008"}}},
         {0x10000, 15, 0, true, {{32, "00010000"}, {44, "8000"}, {48, "8000"}}},
         {0x10000, 15, 0, false, {{32, "00010000"}, {48, "8000"}}},
-        {0x10000, 15, 3, true, {{32, "00010000"}, {48, "8000"}}},  // only bit 0 of the word inverts
+        {0x10000, 15, 3, true, {{32, "00010000"}, {48, "8000"}}}, // only bit 0 of the word inverts
         {0x10000, 15, 2, true, {{32, "00010000"}, {44, "8000"}, {48, "8000"}}},
     };
     for (const row &r : rows) {
@@ -369,14 +368,14 @@ TEST(deviceBlocks, aPilotOutputThePortDoesNotHaveIsRefused)
         int bit;
     };
     const row refused[] = {
-        {0x1, 8},     {0x2, -1},    {0x2000, 8},  {0x4000, 31},     {0x8000, 16},    {0x10000, 32},
-        {0x10000, 40}, {0x10000, -5}, {0x0, 0},    {0x4, 0},         {0x20000, 1},    {0x8001, 1},
+        {0x1, 8},      {0x2, -1},     {0x2000, 8}, {0x4000, 31}, {0x8000, 16}, {0x10000, 32},
+        {0x10000, 40}, {0x10000, -5}, {0x0, 0},    {0x4, 0},     {0x20000, 1}, {0x8001, 1},
     };
     for (const row &r : refused) {
         void *block = reinterpret_cast<void *>(1);
         EXPECT_EQ(buildOutputPortBlock(r.port, r.bit, 0, true, &block), RESULT_INVALID_DATA)
             << std::hex << r.port << std::dec << " bit " << r.bit;
-        EXPECT_EQ(block, reinterpret_cast<void *>(1));  // nothing was handed out
+        EXPECT_EQ(block, reinterpret_cast<void *>(1)); // nothing was handed out
     }
     EXPECT_EQ(outputPortWidth(0x1), 8);
     EXPECT_EQ(outputPortWidth(0x4000), 8);

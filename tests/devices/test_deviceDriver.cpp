@@ -6,9 +6,9 @@
 
 #include "devicesTestSupport.h"
 
-#include "output/deviceSetup.h"
 #include "model/resultCodes.h"
 #include "output/deviceBlocks.h"
+#include "output/deviceSetup.h"
 
 #include <future>
 #include <memory>
@@ -232,8 +232,7 @@ TEST_F(driverTest, blocksArePassedOnBetweenTheDevices)
     ASSERT_EQ(driver->executeAndWait(), 0);
     EXPECT_EQ(linesWith(card, "pass on 7/5").size(), 1u);
     for (ExternalIOLib *controller : {motion, motionB}) {
-        EXPECT_TRUE(eventually([&] { return !linesWith(controller, "move done").empty(); }))
-            << controller->libraryPath;
+        EXPECT_TRUE(eventually([&] { return !linesWith(controller, "move done").empty(); })) << controller->libraryPath;
         EXPECT_EQ(linesWith(controller, "block motion len=104 flags=0x1 pos=-777,0,").size(), 1u);
     }
     // Fetched once, released once: nothing is left on the card's output.
@@ -295,13 +294,15 @@ TEST_F(driverTest, openingFailuresAreReportedWithTheirTexts)
              project.cardConfig.deviceKind = 1;
              setPath(project.scannerCardPath, DEVICES_FOLDER "/libgone.so");
          },
-         deviceMessageKind::error, "Configured scanner controller card could not be found, laser marking not possible!"},
+         deviceMessageKind::error,
+         "Configured scanner controller card could not be found, laser marking not possible!"},
         {"hidden card",
          [&] {
              project.cardConfig.deviceKind = 1;
              setPath(project.scannerCardPath, DEVICES_FOLDER "/libhidden.so");
          },
-         deviceMessageKind::error, "Configured scanner controller card could not be found, laser marking not possible!"},
+         deviceMessageKind::error,
+         "Configured scanner controller card could not be found, laser marking not possible!"},
         {"card without reports",
          [&] {
              setPath(project.scannerCardPath, DEVICES_FOLDER "/libnocallback.so");
@@ -349,13 +350,15 @@ TEST_F(driverTest, motionControllersThatFailAreLeftOutAndTheCardStillOpens)
 {
     struct row {
         const char *path;
-        uint32_t kind;  // set after the setup: a controller the setup did not find
+        uint32_t kind; // set after the setup: a controller the setup did not find
         std::vector<deviceMessageLog::message> shown;
     };
     const std::vector<row> rows = {
-        {DEVICES_FOLDER "/librefusemotion.so", 0,
+        {DEVICES_FOLDER "/librefusemotion.so",
+         0,
          {{deviceMessageKind::error, "Simulated motion controller:\nCould not access required device!"}}},
-        {DEVICES_FOLDER "/libnocallbackmotion.so", 0,
+        {DEVICES_FOLDER "/libnocallbackmotion.so",
+         0,
          {{deviceMessageKind::warning,
            "Motion controller does not report its state, additional motions not possible!"}}},
         {DEVICES_FOLDER "/libgonemotion.so", 2, {}},
@@ -417,7 +420,7 @@ TEST_F(driverTest, aRefusedBlockStopsTheJobAndShowsThePluginsError)
     EXPECT_EQ(driver->sendLaserExtras(&pen), dataProcessing::JOB_STOPPED);
     driver->beginJob();
     refuse(0, IO_ERR_PLUGIN_OWN, nullptr);
-    EXPECT_EQ(driver->executeAndWait(), dataProcessing::JOB_STOPPED);  // the execute block itself
+    EXPECT_EQ(driver->executeAndWait(), dataProcessing::JOB_STOPPED); // the execute block itself
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Simulated scanner card:\nLaser interlock open",
                                                           "Simulated scanner card:\nAn undefined error occurred"}));
     EXPECT_FALSE(guard.fired.load());
@@ -499,7 +502,7 @@ TEST_F(driverTest, callbacksNeverReachADriverThatIsGone)
         EXPECT_FALSE(guard.fired.load());
         if (round % 2)
             local->close();
-        local.reset();  // the destructor closes what is still open
+        local.reset(); // the destructor closes what is still open
     }
     done.store(true);
     chatter.join();
@@ -523,7 +526,7 @@ TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
         const char *what;
         ExternalIOLib *library;
         unsigned calls;
-        bool initFails;  // with the plug-in's own error, whose text is asked for
+        bool initFails; // with the plug-in's own error, whose text is asked for
         bool cardOpens;
         bool motionOpens;
         bool whileClosing;

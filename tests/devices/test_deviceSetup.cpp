@@ -4,11 +4,11 @@
 
 #include "devicesTestSupport.h"
 
-#include "output/deviceSetup.h"
 #include "model/hostCapabilities.h"
 #include "model/pluginHost.h"
 #include "model/vadoExternalIOLib.h"
 #include "model/vadoProject.h"
+#include "output/deviceSetup.h"
 
 #include <wx/filename.h>
 
@@ -121,7 +121,7 @@ TEST_F(deviceSetup, aCardThatCannotBeSetUpLeavesTheRecordAndTheAreaAlone)
 TEST_F(deviceSetup, aFieldTooLargeForTheWorkingAreaMakesTheCardUnusable)
 {
     setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    storeConfig(card, project.cardBlock, {{"fieldSize", "3000000"}});  // 3 km: not in 32-bit micrometres
+    storeConfig(card, project.cardBlock, {{"fieldSize", "3000000"}}); // 3 km: not in 32-bit micrometres
     EXPECT_FALSE(setupScannerCard(&project));
     EXPECT_EQ(project.cardConfig.deviceKind, 0u);
     expectWorkingAreaUnchanged();
@@ -162,16 +162,16 @@ TEST_F(deviceSetup, motionControllersAreSetUpSlotBySlot)
 TEST_F(deviceSetup, afterALoadItRunsWithoutADriverOrForOtherDevices)
 {
     setPath(project.scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
-    deviceSetupAfterLoad(&project, false);  // no driver: set up
+    deviceSetupAfterLoad(&project, false); // no driver: set up
     EXPECT_EQ(notices.notices.size(), 1u);
     EXPECT_EQ(project.workingAreaWidth, 100000);
 
     deviceDriver = new dataProcessing(&project, nullptr);
     notices.notices.clear();
-    deviceSetupAfterLoad(&project, false);  // same devices, driver kept
+    deviceSetupAfterLoad(&project, false); // same devices, driver kept
     EXPECT_NE(deviceDriver, nullptr);
     EXPECT_TRUE(notices.notices.empty());
-    deviceSetupAfterLoad(&project, true);   // other devices
+    deviceSetupAfterLoad(&project, true); // other devices
     EXPECT_EQ(deviceDriver, nullptr);
     EXPECT_EQ(notices.notices.size(), 1u);
 }
@@ -203,13 +203,14 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
     // the records it is given.
     setenv("QV_PLUGIN_CALL_LOG", "1", 1);
     static projectData *pluginProject = new projectData();
-    loadElementPlugins(pluginProject);  // once per program
+    loadElementPlugins(pluginProject); // once per program
     setPluginServices(&elementPluginHost());
-    vadoExternalIOLib *axisdrive = primaryPluginLibs ? primaryPluginLibs->findByPath("priplugins/libaxisdrive.so")
-                                                     : nullptr;
+    vadoExternalIOLib *axisdrive =
+        primaryPluginLibs ? primaryPluginLibs->findByPath("priplugins/libaxisdrive.so") : nullptr;
     if (!axisdrive)
         GTEST_SKIP() << "the motion plug-in is not staged";
-    auto log = reinterpret_cast<size_t (*)(char *, size_t)>(tova_dlib_get_symbol(axisdrive->handle, "qv_plugin_call_log"));
+    auto log =
+        reinterpret_cast<size_t (*)(char *, size_t)>(tova_dlib_get_symbol(axisdrive->handle, "qv_plugin_call_log"));
     auto clear = reinterpret_cast<void (*)()>(tova_dlib_get_symbol(axisdrive->handle, "qv_plugin_clear_call_log"));
     ASSERT_TRUE(log && clear);
     clear();
@@ -225,7 +226,7 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
     // (mask 0x01 | 0x08) and 0 at 0x0E; the controller's copy its id.
     EXPECT_NE(text.find("set_config_info(1,0,1:ff,2000:9,0:0,0:0,0)"), std::string::npos) << text;
     EXPECT_NE(text.find("set_config_info(2,2,"), std::string::npos) << text;
-    EXPECT_EQ(project.cardConfig.portMasks[1], 0x01u);  // the project's own record keeps its mask
+    EXPECT_EQ(project.cardConfig.portMasks[1], 0x01u); // the project's own record keeps its mask
     EXPECT_EQ(project.motionConfig1.callbackId, 0);
 }
 
@@ -242,7 +243,7 @@ TEST_F(deviceSetup, aCardThatDoesNotAnswerLeavesTheRecordAndTheAreaAlone)
     ASSERT_NE(hang, nullptr);
     storeConfig(card, project.cardBlock, {{"fieldSize", "250"}});
     notices.notices.clear();
-    hang(32);  // tova_get_config_info_data
+    hang(32); // tova_get_config_info_data
     EXPECT_FALSE(setupScannerCard(&project));
     EXPECT_EQ(std::memcmp(&before, &project.cardConfig, sizeof before), 0);
     expectWorkingAreaUnchanged();

@@ -63,7 +63,7 @@ TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     ASSERT_TRUE(hang && held);
-    hang(4);  // tova_create_instance2
+    hang(4); // tova_create_instance2
 
     const auto start = std::chrono::steady_clock::now();
     {
@@ -140,11 +140,11 @@ TEST_F(ioPluginLibs, aConfiguredPathMatchesExactlyAndNeverAHiddenLibrary)
     };
     const row rows[] = {
         {DEVICES_FOLDER "/libsimcard.so", card},
-        {DEVICES_FOLDER "/libsimcard.dll", card},         // a path stored by another platform
+        {DEVICES_FOLDER "/libsimcard.dll", card}, // a path stored by another platform
         {"..\\tests\\ioplugins\\devices\\libsimcard.dll", card},
-        {DEVICES_FOLDER "/LIBSIMCARD.so", nullptr},       // the comparison is exact
+        {DEVICES_FOLDER "/LIBSIMCARD.so", nullptr}, // the comparison is exact
         {DEVICES_FOLDER "/libsimcard.so ", nullptr},
-        {DEVICES_FOLDER "/libhidden.so", nullptr},        // loaded, but never used as a device
+        {DEVICES_FOLDER "/libhidden.so", nullptr}, // loaded, but never used as a device
         {"ab", nullptr},
         {"", nullptr},
     };
@@ -160,7 +160,7 @@ TEST_F(ioPluginLibs, theStagedFolderHoldsTheSimulatedDevices)
     ASSERT_NE(cardLibs, nullptr);
     ASSERT_NE(motionLibs, nullptr);
     ExternalIOLibs *first = cardLibs;
-    createIOPluginCollections();  // only while they do not exist
+    createIOPluginCollections(); // only while they do not exist
     EXPECT_EQ(cardLibs, first);
     EXPECT_NE(cardLibs->findConfigured("flowplugins/libsimcard.so"), nullptr);
     EXPECT_EQ(cardLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
@@ -250,7 +250,7 @@ TEST_F(ioPluginLibs, theErrorBoxNamesThePluginAndAsksItForItsOwnMessage)
     refuse(0, IO_ERR_PLUGIN_OWN, nullptr);
     EXPECT_EQ(card->tova_set_bin_value(instance, 7, block), IO_ERR_PLUGIN_OWN);
     showPluginError(17, card, instance, nullptr);
-    showPluginError(17, noName, nullptr, nullptr);  // no tova_get_error_message call without an instance
+    showPluginError(17, noName, nullptr, nullptr); // no tova_get_error_message call without an instance
     std::free(block);
     card->tova_delete_instance(instance);
 

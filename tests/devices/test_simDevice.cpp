@@ -35,7 +35,7 @@ protected:
 struct described {
     std::set<std::string> pages;
     std::set<std::string> types;
-    std::vector<std::pair<std::string, std::string>> defaults;  // key, default
+    std::vector<std::pair<std::string, std::string>> defaults; // key, default
     std::vector<std::string> fonts;
     bool flowImage = false;
     bool columnForm = false;
@@ -116,8 +116,9 @@ std::vector<uint8_t> saveDataOf(ExternalIOLib *library, void *instance)
 TEST_F(simDevice, theDialogDescriptionCoversEveryPageKindAndParameterType)
 {
     const std::set<std::string> allPages = {"general", "stdpanel", "dualpanel", "parampanel", "helppanel"};
-    const std::set<std::string> allTypes = {"integer",  "float",    "string",   "option",    "colorbutton", "checkbox",
-                                            "enablepanel", "fileload", "filesave", "dirselect", "fontbutton"};
+    const std::set<std::string> allTypes = {"integer",     "float",     "string",      "option",
+                                            "colorbutton", "checkbox",  "enablepanel", "fileload",
+                                            "filesave",    "dirselect", "fontbutton"};
     for (ExternalIOLib *library : {card, motion}) {
         void *instance = library->tova_create_instance2(IO_INSTANCE_CONFIG);
         ASSERT_NE(instance, nullptr);
@@ -151,11 +152,16 @@ TEST_F(simDevice, configurationValuesAreCheckedAndSurviveTheStoredBlock)
         int result;
     };
     const row rows[] = {
-        {"fieldSize", "250", IO_OK},       {"fieldSize", "0", IO_ERR_INVALID_DATA},
-        {"fieldSize", "12mm", IO_ERR_INVALID_DATA}, {"originX", "-125", IO_OK},
-        {"executionTime", "1,5", IO_OK},   {"executionTime", "-1", IO_ERR_INVALID_DATA},
-        {"dimensions", "2", IO_OK},        {"maxSpeedA", "10", IO_ERR_INVALID_DATA},  // a motion key
-        {"noSuchKey", "1", IO_ERR_INVALID_DATA}, {"deviceName", "Bench card", IO_OK},
+        {"fieldSize", "250", IO_OK},
+        {"fieldSize", "0", IO_ERR_INVALID_DATA},
+        {"fieldSize", "12mm", IO_ERR_INVALID_DATA},
+        {"originX", "-125", IO_OK},
+        {"executionTime", "1,5", IO_OK},
+        {"executionTime", "-1", IO_ERR_INVALID_DATA},
+        {"dimensions", "2", IO_OK},
+        {"maxSpeedA", "10", IO_ERR_INVALID_DATA}, // a motion key
+        {"noSuchKey", "1", IO_ERR_INVALID_DATA},
+        {"deviceName", "Bench card", IO_OK},
     };
     for (const row &r : rows)
         EXPECT_EQ(card->tova_set_config_data(instance, r.key, r.value), r.result) << r.key << "=" << r.value;
@@ -168,7 +174,7 @@ TEST_F(simDevice, configurationValuesAreCheckedAndSurviveTheStoredBlock)
     EXPECT_EQ(record.portIds[0], 0x1u);
     EXPECT_EQ(record.portMasks[1], 0x01u);
     EXPECT_EQ(std::memcmp(record.plugin00, "SIM\x01", 4), 0);
-    EXPECT_EQ(record.plugin44[0], 0);  // the plug-in fills the whole record
+    EXPECT_EQ(record.plugin44[0], 0); // the plug-in fills the whole record
 
     const std::vector<uint8_t> saved = saveDataOf(card, instance);
     void *copy = card->tova_create_instance2(IO_INSTANCE_DEVICE);
@@ -218,7 +224,7 @@ TEST_F(simDevice, aDamagedStoredBlockIsRefusedAndChangesNothing)
     EXPECT_EQ(card->tova_set_loaded_data(target, static_cast<uint32_t>(longer.size()), longer.data()),
               IO_ERR_INVALID_DATA);
     std::vector<uint8_t> hugeLength = good;
-    hugeLength[16] = 0xFF;  // the first key's length
+    hugeLength[16] = 0xFF; // the first key's length
     EXPECT_EQ(card->tova_set_loaded_data(target, static_cast<uint32_t>(hugeLength.size()), hugeLength.data()),
               IO_ERR_INVALID_DATA);
     // A card's block is no motion controller's.
@@ -242,15 +248,15 @@ TEST_F(simDevice, malformedBlocksAreRefusedWithAMessage)
     ASSERT_EQ(buildVectorBlocks(run, blocks), 0);
     uint8_t *b = static_cast<uint8_t *>(blocks[0]);
     EXPECT_EQ(card->tova_set_bin_value(instance, 7, b), IO_OK);
-    b[39] = 2;  // two points claimed, one carried
+    b[39] = 2; // two points claimed, one carried
     EXPECT_EQ(card->tova_set_bin_value(instance, 7, b), IO_ERR_INVALID_DATA);
     b[39] = 1;
-    b[0] = 2;  // not a block header
+    b[0] = 2; // not a block header
     EXPECT_EQ(card->tova_set_bin_value(instance, 7, b), IO_ERR_INVALID_DATA);
     b[0] = 1;
     EXPECT_EQ(card->tova_set_bin_value(instance, 6, b), IO_ERR_IO_NOT_SUPPORTED);
     char text[200] = {0};
-    void *announced = nullptr;  // the card passed nothing on
+    void *announced = nullptr; // the card passed nothing on
     EXPECT_EQ(card->tova_get_bin_value(instance, 7, &announced), IO_ERR_RECEIVE);
     auto message = simSymbol<tova_get_error_message_fn>(card, "tova_get_error_message");
     ASSERT_EQ(message(instance, sizeof text, text), IO_OK);

@@ -32,9 +32,9 @@ public:
     };
     std::vector<question> questions;
     std::vector<fileChoice> choices;
-    std::vector<std::pair<std::string, std::string>> errors;  // message, caption
-    std::deque<int> answers;          // wxYES / wxNO; none left: wxNO
-    std::deque<std::string> paths;    // chosen paths; empty string: cancelled
+    std::vector<std::pair<std::string, std::string>> errors; // message, caption
+    std::deque<int> answers; // wxYES / wxNO; none left: wxNO
+    std::deque<std::string> paths; // chosen paths; empty string: cancelled
 
     int ask(const wxString &message, const wxString &caption, long style) override
     {
@@ -48,8 +48,8 @@ public:
     bool chooseFile(const wxString &message, const wxString &directory, const wxString &fileName,
                     const wxString &wildcard, bool saving, wxString *path) override
     {
-        choices.push_back({message.ToStdString(), directory.ToStdString(), fileName.ToStdString(),
-                           wildcard.ToStdString(), saving});
+        choices.push_back(
+            {message.ToStdString(), directory.ToStdString(), fileName.ToStdString(), wildcard.ToStdString(), saving});
         if (paths.empty() || paths.front().empty()) {
             if (!paths.empty())
                 paths.pop_front();
@@ -144,11 +144,15 @@ TEST_F(documentTest, FailedLoadKeepsTheProjectTheUserHad)
 {
     const struct {
         const char *name;
-        std::string bytes;  // empty: no such file
+        std::string bytes; // empty: no such file
         const char *message;
     } cases[] = {
         {"text.zizer", "this is no project at all", "No valid IFF file!"},
-        {"other.zizer", std::string("FORM\0\0\0\x04" "DARE", 12), "No valid ZIZER project file!"},
+        {"other.zizer",
+         std::string("FORM\0\0\0\x04"
+                     "DARE",
+                     12),
+         "No valid ZIZER project file!"},
         {"missing.zizer", "", "Could not open file!"},
     };
     entityPrimary *first = addLine("first", 0);

@@ -39,7 +39,7 @@ Width widthOf(int code)
     return Str;
 }
 
-void putLe(std::string& out, uint64_t v, int bytes)
+void putLe(std::string &out, uint64_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -47,7 +47,7 @@ void putLe(std::string& out, uint64_t v, int bytes)
 
 } // namespace
 
-DxfPairs entitiesSection(const DxfPairs& body)
+DxfPairs entitiesSection(const DxfPairs &body)
 {
     DxfPairs p{{0, "SECTION"}, {2, "ENTITIES"}};
     p.insert(p.end(), body.begin(), body.end());
@@ -56,7 +56,7 @@ DxfPairs entitiesSection(const DxfPairs& body)
     return p;
 }
 
-DxfPairs blocksAndEntities(const DxfPairs& blocks, const DxfPairs& entities)
+DxfPairs blocksAndEntities(const DxfPairs &blocks, const DxfPairs &entities)
 {
     DxfPairs p{{0, "SECTION"}, {2, "BLOCKS"}};
     p.insert(p.end(), blocks.begin(), blocks.end());
@@ -69,10 +69,10 @@ DxfPairs blocksAndEntities(const DxfPairs& blocks, const DxfPairs& entities)
     return p;
 }
 
-std::string asciiDxf(const DxfPairs& pairs, const std::string& eol)
+std::string asciiDxf(const DxfPairs &pairs, const std::string &eol)
 {
     std::string out;
-    for (const auto& p : pairs) {
+    for (const auto &p : pairs) {
         char code[16];
         std::snprintf(code, sizeof code, "%3d", p.code);
         out += code;
@@ -83,11 +83,11 @@ std::string asciiDxf(const DxfPairs& pairs, const std::string& eol)
     return out;
 }
 
-std::string binaryDxf(const DxfPairs& pairs, bool wideCodes)
+std::string binaryDxf(const DxfPairs &pairs, bool wideCodes)
 {
     std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
     out += '\0';
-    for (const auto& p : pairs) {
+    for (const auto &p : pairs) {
         if (wideCodes) {
             putLe(out, static_cast<uint16_t>(p.code), 2);
         } else if (p.code >= 0 && p.code < 255) {
@@ -104,10 +104,18 @@ std::string binaryDxf(const DxfPairs& pairs, bool wideCodes)
             putLe(out, bits, 8);
             break;
         }
-        case I8: putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 1); break;
-        case I16: putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 2); break;
-        case I32: putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 4); break;
-        case I64: putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 8); break;
+        case I8:
+            putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 1);
+            break;
+        case I16:
+            putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 2);
+            break;
+        case I32:
+            putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 4);
+            break;
+        case I64:
+            putLe(out, static_cast<uint64_t>(std::strtoll(p.value.c_str(), nullptr, 10)), 8);
+            break;
         case Chunk: {
             std::string bytes;
             for (size_t i = 0; i + 1 < p.value.size(); i += 2)
@@ -132,7 +140,7 @@ std::string binaryDxf(const DxfPairs& pairs, bool wideCodes)
     return out;
 }
 
-DxfPairs pairsOfAscii(const std::string& text)
+DxfPairs pairsOfAscii(const std::string &text)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -152,7 +160,7 @@ DxfPairs pairsOfAscii(const std::string& text)
     return pairs;
 }
 
-std::string readFile(const std::string& path)
+std::string readFile(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
@@ -162,9 +170,9 @@ std::string readFile(const std::string& path)
 
 CommaLocale::CommaLocale()
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
     saved_ = previous ? previous : "C";
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
         if (std::setlocale(LC_NUMERIC, name))
             break;
 }
@@ -176,31 +184,31 @@ CommaLocale::~CommaLocale()
 
 std::string CommaLocale::name() const
 {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const char *current = std::setlocale(LC_NUMERIC, nullptr);
     return current ? current : "";
 }
 
-std::string fixturePath(const std::string& name)
+std::string fixturePath(const std::string &name)
 {
     return std::string(QV_SOURCE_DIR) + "/tests/data/dxf/" + name;
 }
 
-std::vector<dxfrEntity*> Parsed::entities() const
+std::vector<dxfrEntity *> Parsed::entities() const
 {
-    std::vector<dxfrEntity*> list;
-    if (dxfrEntitiesSection* s = model.entitiesSection())
-        for (const auto& e : s->entities())
+    std::vector<dxfrEntity *> list;
+    if (dxfrEntitiesSection *s = model.entitiesSection())
+        for (const auto &e : s->entities())
             list.push_back(e.get());
     return list;
 }
 
-dxfrEntity* Parsed::first() const
+dxfrEntity *Parsed::first() const
 {
     auto list = entities();
     return list.empty() ? nullptr : list.front();
 }
 
-Tess tessellate(const dxfrEntity& e)
+Tess tessellate(const dxfrEntity &e)
 {
     Tess t;
     t.result = e.tessellate(t.v, t.idx, t.extrusion, t.thickness);
@@ -209,9 +217,9 @@ Tess tessellate(const dxfrEntity& e)
 
 namespace {
 
-void describeRecords(std::ostringstream& s, const std::vector<dxfrPtr<dxfrValueRecord>>& records)
+void describeRecords(std::ostringstream &s, const std::vector<dxfrPtr<dxfrValueRecord>> &records)
 {
-    for (const auto& r : records) {
+    for (const auto &r : records) {
         dxfrValue v;
         r->getValue(v);
         s << " [" << r->groupCode() << ":" << v.type << "=";
@@ -227,7 +235,7 @@ void describeRecords(std::ostringstream& s, const std::vector<dxfrPtr<dxfrValueR
     }
 }
 
-void describeEntity(std::ostringstream& s, const dxfrEntity& e, int depth)
+void describeEntity(std::ostringstream &s, const dxfrEntity &e, int depth)
 {
     s << std::string(static_cast<size_t>(depth) * 2, ' ') << e.dxfName() << " kind " << e.kind() << " layer "
       << (e.layerName() ? e.layerName() : "-") << " colour " << e.colour() << " flags " << e.flags();
@@ -236,7 +244,7 @@ void describeEntity(std::ostringstream& s, const dxfrEntity& e, int depth)
     s << " tess " << t.result << " ext " << t.extrusion.x << "," << t.extrusion.y << "," << t.extrusion.z << " th "
       << t.thickness << " pts";
     char buf[80];
-    for (const auto& p : t.v) {
+    for (const auto &p : t.v) {
         std::snprintf(buf, sizeof buf, " (%.17g %.17g %.17g)", p.x, p.y, p.z);
         s << buf;
     }
@@ -245,46 +253,46 @@ void describeEntity(std::ostringstream& s, const dxfrEntity& e, int depth)
         s << " " << i;
     s << "\n";
     if (e.kind() == dxfrKindBlock) {
-        const auto& b = static_cast<const dxfrBlock&>(e);
-        for (const auto& c : b.entities())
+        const auto &b = static_cast<const dxfrBlock &>(e);
+        for (const auto &c : b.entities())
             describeEntity(s, *c, depth + 1);
         if (b.endBlock())
             describeEntity(s, *b.endBlock(), depth + 1);
     } else if (e.kind() == dxfrKindPolyline) {
-        const auto& p = static_cast<const dxfrPolyline&>(e);
-        for (auto* list : {&p.controlPoints(), &p.vertices(), &p.faces()})
-            for (const auto& v : *list)
+        const auto &p = static_cast<const dxfrPolyline &>(e);
+        for (auto *list : {&p.controlPoints(), &p.vertices(), &p.faces()})
+            for (const auto &v : *list)
                 describeEntity(s, *v, depth + 1);
     } else if (e.kind() == dxfrKindInsert) {
-        const auto& i = static_cast<const dxfrInsert&>(e);
+        const auto &i = static_cast<const dxfrInsert &>(e);
         s << std::string(static_cast<size_t>(depth) * 2, ' ') << " block " << (i.block() ? i.block()->name() : "-")
           << "\n";
-        for (const auto& a : i.attributes())
+        for (const auto &a : i.attributes())
             describeEntity(s, *a, depth + 1);
     }
 }
 
 } // namespace
 
-std::string describeModel(const dxfrModel& model)
+std::string describeModel(const dxfrModel &model)
 {
     std::ostringstream s;
-    for (const auto& section : model.sections()) {
+    for (const auto &section : model.sections()) {
         s << "SECTION " << section->name() << " kind " << section->kind() << " count " << section->recordCount()
           << "\n";
         if (section->kind() == dxfrKindHeaderSection)
-            describeRecords(s, static_cast<const dxfrHeaderSection&>(*section).records());
+            describeRecords(s, static_cast<const dxfrHeaderSection &>(*section).records());
         else if (section->kind() == dxfrKindRawSection)
-            describeRecords(s, static_cast<const dxfrRawSection&>(*section).records());
+            describeRecords(s, static_cast<const dxfrRawSection &>(*section).records());
         else if (section->kind() == dxfrKindBlocksSection)
-            for (const auto& b : static_cast<const dxfrBlocksSection&>(*section).blocks())
+            for (const auto &b : static_cast<const dxfrBlocksSection &>(*section).blocks())
                 describeEntity(s, *b, 1);
         else if (section->kind() == dxfrKindEntitiesSection)
-            for (const auto& e : static_cast<const dxfrEntitiesSection&>(*section).entities())
+            for (const auto &e : static_cast<const dxfrEntitiesSection &>(*section).entities())
                 describeEntity(s, *e, 1);
         s << "\n";
     }
-    for (const auto& layer : model.layers())
+    for (const auto &layer : model.layers())
         s << "LAYER " << layer->name << " " << layer->number << " " << layer->colour << "\n";
     s << "HANDLE " << model.largestHandle() << "\n";
     return s.str();
@@ -294,14 +302,14 @@ namespace {
 struct WalkData {
     std::vector<Visit> visits;
 };
-bool record(dxfrVisitState& state, dxfrEntity& entity, void* data)
+bool record(dxfrVisitState &state, dxfrEntity &entity, void *data)
 {
-    static_cast<WalkData*>(data)->visits.push_back({&entity, state.transformation()});
+    static_cast<WalkData *>(data)->visits.push_back({&entity, state.transformation()});
     return true;
 }
 } // namespace
 
-std::vector<Visit> walk(dxfrModel& model, bool blocksFirst, bool explode, bool vertices, int64_t budget)
+std::vector<Visit> walk(dxfrModel &model, bool blocksFirst, bool explode, bool vertices, int64_t budget)
 {
     WalkData data;
     model.forEachEntity(record, &data, blocksFirst, explode, vertices, budget);

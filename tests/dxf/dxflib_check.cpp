@@ -23,62 +23,62 @@ namespace {
 struct Counter : DL_CreationAdapter {
     std::map<std::string, int> kinds;
     std::vector<DL_LineData> lines;
-    void addBlock(const DL_BlockData&) override { ++kinds["BLOCK"]; }
-    void addPoint(const DL_PointData&) override { ++kinds["POINT"]; }
-    void addLine(const DL_LineData& d) override
+    void addBlock(const DL_BlockData &) override { ++kinds["BLOCK"]; }
+    void addPoint(const DL_PointData &) override { ++kinds["POINT"]; }
+    void addLine(const DL_LineData &d) override
     {
         ++kinds["LINE"];
         lines.push_back(d);
     }
-    void addArc(const DL_ArcData&) override { ++kinds["ARC"]; }
-    void addCircle(const DL_CircleData&) override { ++kinds["CIRCLE"]; }
-    void addEllipse(const DL_EllipseData&) override { ++kinds["ELLIPSE"]; }
-    void addPolyline(const DL_PolylineData&) override { ++kinds["POLYLINE"]; }
-    void addSpline(const DL_SplineData&) override { ++kinds["SPLINE"]; }
-    void addInsert(const DL_InsertData&) override { ++kinds["INSERT"]; }
-    void addText(const DL_TextData&) override { ++kinds["TEXT"]; }
-    void addMText(const DL_MTextData&) override { ++kinds["MTEXT"]; }
+    void addArc(const DL_ArcData &) override { ++kinds["ARC"]; }
+    void addCircle(const DL_CircleData &) override { ++kinds["CIRCLE"]; }
+    void addEllipse(const DL_EllipseData &) override { ++kinds["ELLIPSE"]; }
+    void addPolyline(const DL_PolylineData &) override { ++kinds["POLYLINE"]; }
+    void addSpline(const DL_SplineData &) override { ++kinds["SPLINE"]; }
+    void addInsert(const DL_InsertData &) override { ++kinds["INSERT"]; }
+    void addText(const DL_TextData &) override { ++kinds["TEXT"]; }
+    void addMText(const DL_MTextData &) override { ++kinds["MTEXT"]; }
 };
 
 // The same tally of our own model, without the closing entities and with
 // LWPOLYLINE counted as the polyline dxflib reports it as.
-void tally(const dxfrEntity& e, std::map<std::string, int>& kinds, std::vector<const dxfrLine*>& lines)
+void tally(const dxfrEntity &e, std::map<std::string, int> &kinds, std::vector<const dxfrLine *> &lines)
 {
     std::string name = e.dxfName();
     if (name == "LWPOLYLINE")
         name = "POLYLINE";
-    static const char* const known[] = {"BLOCK",  "POINT",  "LINE",   "ARC",  "CIRCLE", "ELLIPSE",
+    static const char *const known[] = {"BLOCK",    "POINT",  "LINE",   "ARC",  "CIRCLE", "ELLIPSE",
                                         "POLYLINE", "SPLINE", "INSERT", "TEXT", "MTEXT"};
-    for (const char* k : known)
+    for (const char *k : known)
         if (name == k)
             ++kinds[name];
     if (e.kind() == dxfrKindLine)
-        lines.push_back(static_cast<const dxfrLine*>(&e));
+        lines.push_back(static_cast<const dxfrLine *>(&e));
     if (e.kind() == dxfrKindBlock)
-        for (const auto& c : static_cast<const dxfrBlock&>(e).entities())
+        for (const auto &c : static_cast<const dxfrBlock &>(e).entities())
             tally(*c, kinds, lines);
 }
 
 } // namespace
 
-class DxflibReadsOurText : public testing::TestWithParam<const char*> {};
+class DxflibReadsOurText : public testing::TestWithParam<const char *> {};
 
 TEST_P(DxflibReadsOurText, SameEntities)
 {
     Parsed p(readFile(fixturePath(GetParam())));
     ASSERT_TRUE(p.ok);
     std::map<std::string, int> ours;
-    std::vector<const dxfrLine*> ourLines;
-    if (auto* blocks = p.model.blocksSection())
-        for (const auto& b : blocks->blocks())
+    std::vector<const dxfrLine *> ourLines;
+    if (auto *blocks = p.model.blocksSection())
+        for (const auto &b : blocks->blocks())
             tally(*b, ours, ourLines);
-    for (dxfrEntity* e : p.entities())
+    for (dxfrEntity *e : p.entities())
         tally(*e, ours, ourLines);
     ASSERT_FALSE(ours.empty());
 
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     ASSERT_TRUE(f);
     dxfrOutput out;
     ASSERT_TRUE(out.attach(f));

@@ -18,17 +18,16 @@
 
 namespace {
 
-template <class T>
-T* only(const Parsed& p, int kind)
+template <class T> T *only(const Parsed &p, int kind)
 {
     auto e = p.entities();
     EXPECT_EQ(e.size(), 1u);
     if (e.size() != 1 || e[0]->kind() != kind)
         return nullptr;
-    return static_cast<T*>(e[0]);
+    return static_cast<T *>(e[0]);
 }
 
-double value(const dxfrEntity& e, int code, int index = 0)
+double value(const dxfrEntity &e, int code, int index = 0)
 {
     dxfrValue v;
     EXPECT_TRUE(e.findValue(code, v, index)) << code << "[" << index << "]";
@@ -40,17 +39,27 @@ double value(const dxfrEntity& e, int code, int index = 0)
 TEST(DxfEntities, FactoryNamesAndKinds)
 {
     struct Case {
-        const char* name;
+        const char *name;
         int kind;
         bool extrusion;
     } cases[] = {
-        {"ARC", dxfrKindArc, true},       {"BLOCK", dxfrKindBlock, false},     {"CIRCLE", dxfrKindCircle, true},
-        {"ELLIPSE", dxfrKindEllipse, true}, {"INSERT", dxfrKindInsert, false}, {"LINE", dxfrKindLine, true},
-        {"LWPOLYLINE", dxfrKindLwPolyline, true}, {"POINT", dxfrKindPoint, true}, {"POLYLINE", dxfrKindPolyline, true},
-        {"SPLINE", dxfrKindSpline, false}, {"TEXT", dxfrKindText, true},      {"VERTEX", dxfrKindVertex, false},
-        {"ENDBLK", dxfrKindRawEntity, false}, {"line", dxfrKindRawEntity, false}, {"3DFACE", dxfrKindRawEntity, false},
+        {"ARC", dxfrKindArc, true},
+        {"BLOCK", dxfrKindBlock, false},
+        {"CIRCLE", dxfrKindCircle, true},
+        {"ELLIPSE", dxfrKindEllipse, true},
+        {"INSERT", dxfrKindInsert, false},
+        {"LINE", dxfrKindLine, true},
+        {"LWPOLYLINE", dxfrKindLwPolyline, true},
+        {"POINT", dxfrKindPoint, true},
+        {"POLYLINE", dxfrKindPolyline, true},
+        {"SPLINE", dxfrKindSpline, false},
+        {"TEXT", dxfrKindText, true},
+        {"VERTEX", dxfrKindVertex, false},
+        {"ENDBLK", dxfrKindRawEntity, false},
+        {"line", dxfrKindRawEntity, false},
+        {"3DFACE", dxfrKindRawEntity, false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         auto e = dxfrEntity::create(c.name, nullptr);
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(e->kind(), c.kind) << c.name;
@@ -80,7 +89,7 @@ TEST(DxfEntities, BaseCodes)
                                        {220, "1"},
                                        {230, "0"}})));
     ASSERT_TRUE(p.ok);
-    auto* point = only<dxfrPoint>(p, dxfrKindPoint);
+    auto *point = only<dxfrPoint>(p, dxfrKindPoint);
     ASSERT_NE(point, nullptr);
     uint16_t expected = dxfrEntity::flagHandle | dxfrEntity::flagReactors | dxfrEntity::flagDictionary |
                         dxfrEntity::flagPaperSpace | dxfrEntity::flagLinetype | dxfrEntity::flagColour;
@@ -96,9 +105,16 @@ TEST(DxfEntities, BaseCodes)
 TEST(DxfEntities, GroupCodesOfEachKind)
 {
     {
-        Parsed p(asciiDxf(entitiesSection({{0, "ARC"}, {100, "AcDbCircle"}, {10, "1"}, {20, "2"}, {30, "3"},
-                                           {40, "4"}, {100, "AcDbArc"}, {50, "30"}, {51, "60"}})));
-        auto* arc = only<dxfrArc>(p, dxfrKindArc);
+        Parsed p(asciiDxf(entitiesSection({{0, "ARC"},
+                                           {100, "AcDbCircle"},
+                                           {10, "1"},
+                                           {20, "2"},
+                                           {30, "3"},
+                                           {40, "4"},
+                                           {100, "AcDbArc"},
+                                           {50, "30"},
+                                           {51, "60"}})));
+        auto *arc = only<dxfrArc>(p, dxfrKindArc);
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(arc->centre(), (dxfrVec3{1, 2, 3}));
         EXPECT_EQ(arc->radius(), 4);
@@ -109,27 +125,35 @@ TEST(DxfEntities, GroupCodesOfEachKind)
     }
     {
         Parsed p(asciiDxf(entitiesSection({{0, "ARC"}, {40, "1"}})));
-        auto* arc = only<dxfrArc>(p, dxfrKindArc);
+        auto *arc = only<dxfrArc>(p, dxfrKindArc);
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(arc->endAngle(), 360); // no end angle: a full turn
     }
     {
         Parsed p(asciiDxf(entitiesSection({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "4"}})));
-        auto* c = only<dxfrCircle>(p, dxfrKindCircle);
+        auto *c = only<dxfrCircle>(p, dxfrKindCircle);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->centre(), (dxfrVec3{1, 2, 3}));
         EXPECT_EQ(c->radius(), 4);
     }
     {
         Parsed p(asciiDxf(entitiesSection({{0, "ELLIPSE"}})));
-        auto* e = only<dxfrEllipse>(p, dxfrKindEllipse);
+        auto *e = only<dxfrEllipse>(p, dxfrKindEllipse);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->majorAxis(), (dxfrVec3{0, 0, 1}));
         EXPECT_EQ(e->ratio(), 1.0);
         EXPECT_EQ(e->endParameter(), 6.2831854820251465);
-        Parsed q(asciiDxf(entitiesSection({{0, "ELLIPSE"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"},
-                                           {31, "6"}, {40, "0.5"}, {41, "0.1"}, {42, "0.2"}})));
-        auto* f = only<dxfrEllipse>(q, dxfrKindEllipse);
+        Parsed q(asciiDxf(entitiesSection({{0, "ELLIPSE"},
+                                           {10, "1"},
+                                           {20, "2"},
+                                           {30, "3"},
+                                           {11, "4"},
+                                           {21, "5"},
+                                           {31, "6"},
+                                           {40, "0.5"},
+                                           {41, "0.1"},
+                                           {42, "0.2"}})));
+        auto *f = only<dxfrEllipse>(q, dxfrKindEllipse);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->centre(), (dxfrVec3{1, 2, 3}));
         EXPECT_EQ(f->majorAxis(), (dxfrVec3{4, 5, 6}));
@@ -138,17 +162,27 @@ TEST(DxfEntities, GroupCodesOfEachKind)
         EXPECT_EQ(f->endParameter(), 0.2);
     }
     {
-        Parsed p(asciiDxf(entitiesSection({{0, "LINE"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"},
-                                           {31, "6"}})));
-        auto* l = only<dxfrLine>(p, dxfrKindLine);
+        Parsed p(
+            asciiDxf(entitiesSection({{0, "LINE"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}})));
+        auto *l = only<dxfrLine>(p, dxfrKindLine);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->start(), (dxfrVec3{1, 2, 3}));
         EXPECT_EQ(l->end(), (dxfrVec3{4, 5, 6}));
     }
     {
-        Parsed p(asciiDxf(entitiesSection({{0, "TEXT"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "2"}, {1, "ABCD"},
-                                           {50, "15"}, {72, "1"}, {73, "2"}, {11, "7"}, {21, "8"}, {31, "9"}})));
-        auto* t = only<dxfrText>(p, dxfrKindText);
+        Parsed p(asciiDxf(entitiesSection({{0, "TEXT"},
+                                           {10, "1"},
+                                           {20, "2"},
+                                           {30, "3"},
+                                           {40, "2"},
+                                           {1, "ABCD"},
+                                           {50, "15"},
+                                           {72, "1"},
+                                           {73, "2"},
+                                           {11, "7"},
+                                           {21, "8"},
+                                           {31, "9"}})));
+        auto *t = only<dxfrText>(p, dxfrKindText);
         ASSERT_NE(t, nullptr);
         EXPECT_STREQ(t->text(), "ABCD");
         EXPECT_EQ(t->insertion(), (dxfrVec3{1, 2, 3}));
@@ -161,10 +195,23 @@ TEST(DxfEntities, GroupCodesOfEachKind)
         EXPECT_FALSE(t->findValue(41, v)); // no width factor
     }
     {
-        Parsed p(asciiDxf(entitiesSection({{0, "INSERT"}, {2, "NOWHERE"}, {10, "1"}, {20, "2"}, {30, "3"},
-                                           {41, "2"}, {42, "3"}, {43, "4"}, {44, "5"}, {45, "6"}, {50, "7"},
-                                           {70, "8"}, {71, "9"}, {210, "0"}, {220, "0"}, {230, "-1"}})));
-        auto* i = only<dxfrInsert>(p, dxfrKindInsert);
+        Parsed p(asciiDxf(entitiesSection({{0, "INSERT"},
+                                           {2, "NOWHERE"},
+                                           {10, "1"},
+                                           {20, "2"},
+                                           {30, "3"},
+                                           {41, "2"},
+                                           {42, "3"},
+                                           {43, "4"},
+                                           {44, "5"},
+                                           {45, "6"},
+                                           {50, "7"},
+                                           {70, "8"},
+                                           {71, "9"},
+                                           {210, "0"},
+                                           {220, "0"},
+                                           {230, "-1"}})));
+        auto *i = only<dxfrInsert>(p, dxfrKindInsert);
         ASSERT_NE(i, nullptr);
         EXPECT_STREQ(i->blockName(), "NOWHERE");
         EXPECT_EQ(i->block(), nullptr);
@@ -187,7 +234,7 @@ TEST(DxfEntities, TextWidthWhateverTheOrder)
         DxfPairs body{{0, "TEXT"}};
         body.insert(body.end(), order.begin(), order.end());
         Parsed p(asciiDxf(entitiesSection(body)));
-        auto* t = only<dxfrText>(p, dxfrKindText);
+        auto *t = only<dxfrText>(p, dxfrKindText);
         ASSERT_NE(t, nullptr);
         EXPECT_DOUBLE_EQ(t->width(), 3.28);
     }
@@ -197,9 +244,18 @@ TEST(DxfEntities, TextWidthWhateverTheOrder)
 
 TEST(DxfEntities, LwPolylineVerticesFillByRepeatedCodes)
 {
-    Parsed p(asciiDxf(entitiesSection({{0, "LWPOLYLINE"}, {90, "3"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "1"},
-                                       {20, "1"}, {10, "2"}, {20, "2"}, {10, "3"}, {20, "3"}})));
-    auto* l = only<dxfrLwPolyline>(p, dxfrKindLwPolyline);
+    Parsed p(asciiDxf(entitiesSection({{0, "LWPOLYLINE"},
+                                       {90, "3"},
+                                       {10, "0"},
+                                       {20, "0"},
+                                       {42, "0.5"},
+                                       {10, "1"},
+                                       {20, "1"},
+                                       {10, "2"},
+                                       {20, "2"},
+                                       {10, "3"},
+                                       {20, "3"}})));
+    auto *l = only<dxfrLwPolyline>(p, dxfrKindLwPolyline);
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->vertexCount(), 3);
     EXPECT_EQ(l->x(2), 2);
@@ -215,7 +271,7 @@ TEST(DxfEntities, LwPolylineVerticesFillByRepeatedCodes)
 TEST(DxfEntities, LwPolylineCountsNeverSizeMemory)
 {
     struct Case {
-        const char* name;
+        const char *name;
         DxfPairs pairs;
         int vertices;
         bool widths;
@@ -228,13 +284,13 @@ TEST(DxfEntities, LwPolylineCountsNeverSizeMemory)
         {"count raised later", {{90, "1"}, {10, "1"}, {10, "2"}, {90, "3"}, {10, "3"}, {10, "4"}}, 3, true},
         {"constant width first", {{43, "0.5"}, {90, "1"}, {10, "1"}, {40, "7"}}, 1, false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         DxfPairs body{{0, "LWPOLYLINE"}};
         body.insert(body.end(), c.pairs.begin(), c.pairs.end());
         Parsed p(asciiDxf(entitiesSection(body)));
         ASSERT_TRUE(p.ok);
-        auto* l = only<dxfrLwPolyline>(p, dxfrKindLwPolyline);
+        auto *l = only<dxfrLwPolyline>(p, dxfrKindLwPolyline);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->vertexCount(), c.vertices);
         EXPECT_EQ(l->hasWidths(), c.widths);
@@ -250,12 +306,12 @@ TEST(DxfEntities, LwPolylineCountsNeverSizeMemory)
 
 TEST(DxfEntities, SplineArraysFollowTheirCounts)
 {
-    Parsed p(asciiDxf(entitiesSection({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "1"}, {40, "0"},
-                                       {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "9"}, {41, "1"},
-                                       {41, "2"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
-                                       {10, "2"}, {20, "0"}, {10, "3"}, {20, "3"}, {30, "3"}, {11, "5"}, {21, "6"},
-                                       {31, "7"}, {11, "8"}})));
-    auto* s = only<dxfrSpline>(p, dxfrKindSpline);
+    Parsed p(asciiDxf(
+        entitiesSection({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "1"}, {40, "0"}, {40, "0"}, {40, "0"},
+                         {40, "1"},     {40, "1"}, {40, "1"}, {40, "9"}, {41, "1"}, {41, "2"}, {10, "0"}, {20, "0"},
+                         {30, "0"},     {10, "1"}, {20, "1"}, {30, "0"}, {10, "2"}, {20, "0"}, {10, "3"}, {20, "3"},
+                         {30, "3"},     {11, "5"}, {21, "6"}, {31, "7"}, {11, "8"}})));
+    auto *s = only<dxfrSpline>(p, dxfrKindSpline);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->degree(), 2);
     EXPECT_EQ(s->splineFlags(), 8);
@@ -278,13 +334,13 @@ TEST(DxfEntities, PolylineSortsItsVertices)
     ASSERT_TRUE(p.ok);
     auto e = p.entities();
     ASSERT_EQ(e.size(), 4u); // the VERTEX and SEQEND entities belong to the polylines
-    auto* outline = static_cast<dxfrPolyline*>(e[0]);
+    auto *outline = static_cast<dxfrPolyline *>(e[0]);
     EXPECT_EQ(outline->vertices().size(), 4u);
     EXPECT_EQ(outline->vertices()[1]->polyline(), outline);
-    auto* threeD = static_cast<dxfrPolyline*>(e[1]);
+    auto *threeD = static_cast<dxfrPolyline *>(e[1]);
     EXPECT_EQ(threeD->vertices().size(), 3u); // flag 32 is not 16: these are no control points
     EXPECT_TRUE(threeD->controlPoints().empty());
-    auto* face = static_cast<dxfrPolyline*>(e[3]);
+    auto *face = static_cast<dxfrPolyline *>(e[3]);
     EXPECT_EQ(face->vertices().size(), 4u);
     ASSERT_EQ(face->faces().size(), 2u);
     EXPECT_EQ(face->faces()[0]->faceIndexCount(), 3);
@@ -311,13 +367,13 @@ TEST(DxfEntities, InsertsResolveBlocksDefinedLater)
     auto e = p.entities();
     ASSERT_EQ(e.size(), 4u);
     for (int i = 0; i < 3; ++i)
-        ASSERT_NE(static_cast<dxfrInsert*>(e[static_cast<size_t>(i)])->block(), nullptr) << i;
-    EXPECT_EQ(static_cast<dxfrInsert*>(e[3])->block(), nullptr); // MISSING
-    EXPECT_EQ(static_cast<dxfrInsert*>(e[1])->attributes().size(), 1u);
+        ASSERT_NE(static_cast<dxfrInsert *>(e[static_cast<size_t>(i)])->block(), nullptr) << i;
+    EXPECT_EQ(static_cast<dxfrInsert *>(e[3])->block(), nullptr); // MISSING
+    EXPECT_EQ(static_cast<dxfrInsert *>(e[1])->attributes().size(), 1u);
     // The PLATE block inserts BOLT, defined after it.
-    auto* plate = static_cast<dxfrInsert*>(e[0])->block();
+    auto *plate = static_cast<dxfrInsert *>(e[0])->block();
     ASSERT_EQ(plate->entities().size(), 3u);
-    auto* bolt = static_cast<dxfrInsert*>(plate->entities()[1].get());
+    auto *bolt = static_cast<dxfrInsert *>(plate->entities()[1].get());
     ASSERT_NE(bolt->block(), nullptr);
     EXPECT_STREQ(bolt->block()->name(), "BOLT");
 }
@@ -328,7 +384,7 @@ TEST(DxfWalk, BlocksAreReachedThroughInsertsOnly)
     ASSERT_TRUE(p.ok);
     auto plain = walk(p.model, false, false, true);
     ASSERT_EQ(plain.size(), 5u); // 4 INSERTs, the ATTRIB and nothing of the blocks
-    for (const auto& v : plain)
+    for (const auto &v : plain)
         EXPECT_NE(v.entity->kind(), dxfrKindBlock);
     auto withBlocks = walk(p.model, true, false, true);
     // 3 blocks: BLOCK + children (+ ATTDEF) + ENDBLK each.
@@ -343,9 +399,9 @@ TEST(DxfWalk, ArrayInsertVisitsItsBlockPerCell)
     ASSERT_TRUE(p.ok);
     auto visits = walk(p.model, false, true, false);
     std::vector<dxfrVec3> points;
-    for (const auto& v : visits)
+    for (const auto &v : visits)
         if (v.entity->kind() == dxfrKindPoint)
-            points.push_back(v.m.apply(static_cast<dxfrPoint*>(v.entity)->location()));
+            points.push_back(v.m.apply(static_cast<dxfrPoint *>(v.entity)->location()));
     ASSERT_EQ(points.size(), 6u);
     // Rows then columns; the block's base point (1, 1) maps to the insertion point.
     const double expected[6][2] = {{100, 200}, {110, 200}, {100, 220}, {110, 220}, {100, 240}, {110, 240}};
@@ -365,9 +421,9 @@ TEST(DxfWalk, NestedInsertsComposeRotationAndScale)
     // array cell at (100, 50): BOLT's base (1,1) -> origin, (1,1)-(2,1) is a
     // unit x step, scaled 2 and turned to +y.
     std::vector<std::pair<dxfrVec3, dxfrVec3>> lines;
-    for (const auto& v : visits)
+    for (const auto &v : visits)
         if (v.entity->kind() == dxfrKindLine) {
-            auto* l = static_cast<dxfrLine*>(v.entity);
+            auto *l = static_cast<dxfrLine *>(v.entity);
             lines.push_back({v.m.apply(l->start()), v.m.apply(l->end())});
         }
     ASSERT_EQ(lines.size(), 7u); // 6 array cells with BOLT inside PLATE, and BOLT itself
@@ -398,17 +454,32 @@ TEST(DxfWalk, UnresolvedInsertGoesToTheCallback)
 TEST(DxfWalk, SelfInsertingBlocksAreCutOff)
 {
     // A inserts itself twice, B and C insert each other.
-    Parsed p(asciiDxf(blocksAndEntities({{0, "BLOCK"}, {2, "A"}, {0, "POINT"}, {0, "INSERT"}, {2, "A"},
-                                         {0, "INSERT"}, {2, "A"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "B"},
-                                         {0, "INSERT"}, {2, "C"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "C"},
-                                         {0, "LINE"}, {0, "INSERT"}, {2, "B"}, {0, "ENDBLK"}},
+    Parsed p(asciiDxf(blocksAndEntities({{0, "BLOCK"},
+                                         {2, "A"},
+                                         {0, "POINT"},
+                                         {0, "INSERT"},
+                                         {2, "A"},
+                                         {0, "INSERT"},
+                                         {2, "A"},
+                                         {0, "ENDBLK"},
+                                         {0, "BLOCK"},
+                                         {2, "B"},
+                                         {0, "INSERT"},
+                                         {2, "C"},
+                                         {0, "ENDBLK"},
+                                         {0, "BLOCK"},
+                                         {2, "C"},
+                                         {0, "LINE"},
+                                         {0, "INSERT"},
+                                         {2, "B"},
+                                         {0, "ENDBLK"}},
                                         {{0, "INSERT"}, {2, "B"}, {0, "INSERT"}, {2, "A"}})));
     ASSERT_TRUE(p.ok);
     testing::internal::CaptureStderr();
     auto visits = walk(p.model, false, true, false, 100000);
     std::string err = testing::internal::GetCapturedStderr();
     size_t lines = 0;
-    for (const auto& v : visits)
+    for (const auto &v : visits)
         lines += v.entity->kind() == dxfrKindLine;
     EXPECT_EQ(lines, static_cast<size_t>(dxfrVisitState::maxInsertDepth / 2));
     EXPECT_LE(visits.size(), 100000u + 64u);
@@ -419,9 +490,9 @@ TEST(DxfWalk, SelfInsertingBlocksAreCutOff)
 // told that the drawing is not whole.
 TEST(DxfWalk, TheCallerLearnsWhichLimitCutTheWalk)
 {
-    dxfrVisitCallback count = [](dxfrVisitState&, dxfrEntity&, void*) { return true; };
+    dxfrVisitCallback count = [](dxfrVisitState &, dxfrEntity &, void *) { return true; };
     struct limitCase {
-        const char* name;
+        const char *name;
         std::string text;
         bool exhausted, depthCut;
     } cases[] = {
@@ -435,7 +506,7 @@ TEST(DxfWalk, TheCallerLearnsWhichLimitCutTheWalk)
          true, false},
         {"whole drawing", asciiDxf(blocksAndEntities({}, {{0, "LINE"}})), false, false},
     };
-    for (const limitCase& c : cases) {
+    for (const limitCase &c : cases) {
         Parsed p(c.text);
         ASSERT_TRUE(p.ok) << c.name;
         dxfrVisitBudget spent{0};
@@ -449,10 +520,18 @@ TEST(DxfWalk, TheCallerLearnsWhichLimitCutTheWalk)
 
 TEST(DxfWalk, HugeArraysAreCappedInTotal)
 {
-    Parsed p(asciiDxf(blocksAndEntities(
-        {{0, "BLOCK"}, {2, "CELL"}, {0, "POINT"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "GRID"}, {0, "INSERT"},
-         {2, "CELL"}, {70, "32767"}, {71, "32767"}, {0, "ENDBLK"}},
-        {{0, "INSERT"}, {2, "GRID"}, {70, "32767"}, {71, "32767"}, {0, "LINE"}})));
+    Parsed p(asciiDxf(blocksAndEntities({{0, "BLOCK"},
+                                         {2, "CELL"},
+                                         {0, "POINT"},
+                                         {0, "ENDBLK"},
+                                         {0, "BLOCK"},
+                                         {2, "GRID"},
+                                         {0, "INSERT"},
+                                         {2, "CELL"},
+                                         {70, "32767"},
+                                         {71, "32767"},
+                                         {0, "ENDBLK"}},
+                                        {{0, "INSERT"}, {2, "GRID"}, {70, "32767"}, {71, "32767"}, {0, "LINE"}})));
     ASSERT_TRUE(p.ok);
     testing::internal::CaptureStderr();
     auto visits = walk(p.model, false, true, false, 50000);
@@ -467,7 +546,7 @@ TEST(DxfWalk, CallbackCanStopTheWalk)
     Parsed p(readFile(fixturePath("drawing.dxf")));
     ASSERT_TRUE(p.ok);
     int calls = 0;
-    auto stopAtThird = [](dxfrVisitState&, dxfrEntity&, void* data) { return ++*static_cast<int*>(data) < 3; };
+    auto stopAtThird = [](dxfrVisitState &, dxfrEntity &, void *data) { return ++*static_cast<int *>(data) < 3; };
     EXPECT_FALSE(p.model.forEachEntity(stopAtThird, &calls, false, true, true));
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(Parsed(asciiDxf({{0, "EOF"}})).model.forEachEntity(stopAtThird, &calls, true, true, true));

@@ -26,20 +26,20 @@ std::string binaryStart(bool wide)
 
 // Parses, walks with explosion and tessellates every visited entity; checks
 // that every point is finite and every face index inside its vertices.
-bool survive(const std::string& bytes)
+bool survive(const std::string &bytes)
 {
     Parsed p(bytes);
     struct Check {
         bool fine = true;
     } check;
-    auto cb = [](dxfrVisitState&, dxfrEntity& e, void* data) {
+    auto cb = [](dxfrVisitState &, dxfrEntity &e, void *data) {
         Tess t = tessellate(e);
-        for (const auto& q : t.v)
+        for (const auto &q : t.v)
             if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
-                static_cast<Check*>(data)->fine = false;
+                static_cast<Check *>(data)->fine = false;
         for (int32_t i : t.idx)
             if (i < -1 || i >= static_cast<int32_t>(t.v.size()))
-                static_cast<Check*>(data)->fine = false;
+                static_cast<Check *>(data)->fine = false;
         return true;
     };
     p.model.forEachEntity(cb, &check, true, true, true, 200000);
@@ -55,7 +55,7 @@ TEST(DxfHostile, InputsThatMustFailCleanly)
     ASSERT_TRUE(Parsed(good).ok);
     ASSERT_TRUE(Parsed(goodBinary).ok);
     struct Case {
-        const char* name;
+        const char *name;
         std::string bytes;
     } cases[] = {
         {"binary sentinel with nothing after it", BYTES("AutoCAD Binary DXF\r\n\x1a\0")},
@@ -78,7 +78,7 @@ TEST(DxfHostile, InputsThatMustFailCleanly)
         {"int16 overflow", "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n99999\n"},
         {"real overflow", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1e400\n"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         Parsed p(c.bytes);
@@ -109,25 +109,56 @@ TEST(DxfHostile, EveryTruncationOfGoodFilesFails)
 TEST(DxfHostile, HugeCountsAreBoundedByTheData)
 {
     struct Case {
-        const char* name;
+        const char *name;
         DxfPairs entity;
     } cases[] = {
         {"LWPOLYLINE with 2^31-1 vertices announced", {{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "1"}, {20, "2"}}},
-        {"LWPOLYLINE count changing", {{0, "LWPOLYLINE"}, {90, "1"}, {10, "1"}, {90, "100000"}, {10, "2"}, {90, "-1"}, {10, "3"}}},
+        {"LWPOLYLINE count changing",
+         {{0, "LWPOLYLINE"}, {90, "1"}, {10, "1"}, {90, "100000"}, {10, "2"}, {90, "-1"}, {10, "3"}}},
         {"SPLINE with huge counts", {{0, "SPLINE"}, {72, "32767"}, {73, "32767"}, {74, "32767"}, {40, "0"}, {10, "1"}}},
         {"SPLINE with negative counts", {{0, "SPLINE"}, {72, "-1"}, {73, "-32768"}, {40, "0"}, {10, "1"}, {41, "2"}}},
-        {"mesh with absurd sizes", {{0, "POLYLINE"}, {66, "1"}, {70, "16"}, {71, "32767"}, {72, "32767"}, {73, "32767"},
-                                    {74, "32767"}, {75, "6"}, {0, "VERTEX"}, {0, "VERTEX"}, {0, "SEQEND"}}},
+        {"mesh with absurd sizes",
+         {{0, "POLYLINE"},
+          {66, "1"},
+          {70, "16"},
+          {71, "32767"},
+          {72, "32767"},
+          {73, "32767"},
+          {74, "32767"},
+          {75, "6"},
+          {0, "VERTEX"},
+          {0, "VERTEX"},
+          {0, "SEQEND"}}},
         {"array insert of a missing block", {{0, "INSERT"}, {2, "NONE"}, {70, "32767"}, {71, "32767"}}},
         {"degenerate everything", {{0, "ARC"}, {40, "1e308"}, {50, "1e308"}, {51, "-1e308"}, {39, "1e308"}}},
-        {"bulge overflowing its sagitta", {{0, "LWPOLYLINE"}, {90, "3"}, {70, "1"}, {10, "2.6e59"}, {20, "0"}, {10, "0"},
-                                           {20, "0"}, {42, "9.2e271"}, {10, "0"}, {20, "1.8e45"}}},
+        {"bulge overflowing its sagitta",
+         {{0, "LWPOLYLINE"},
+          {90, "3"},
+          {70, "1"},
+          {10, "2.6e59"},
+          {20, "0"},
+          {10, "0"},
+          {20, "0"},
+          {42, "9.2e271"},
+          {10, "0"},
+          {20, "1.8e45"}}},
         {"circle beyond the double range", {{0, "CIRCLE"}, {10, "1.5e308"}, {40, "1e308"}}},
         {"text beyond the double range", {{0, "TEXT"}, {10, "1e308"}, {40, "1e308"}, {1, "WIDE"}}},
-        {"bulges at the limits", {{0, "LWPOLYLINE"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1e308"}, {10, "1e-308"},
-                                  {20, "0"}, {42, "-1e308"}, {10, "1e308"}, {20, "-1e308"}, {42, "1e-300"}}},
+        {"bulges at the limits",
+         {{0, "LWPOLYLINE"},
+          {90, "3"},
+          {70, "1"},
+          {10, "0"},
+          {20, "0"},
+          {42, "1e308"},
+          {10, "1e-308"},
+          {20, "0"},
+          {42, "-1e308"},
+          {10, "1e308"},
+          {20, "-1e308"},
+          {42, "1e-300"}}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = asciiDxf(entitiesSection(c.entity));
         testing::internal::CaptureStderr();
@@ -199,9 +230,15 @@ TEST(DxfHostile, RandomBytesAndMutations)
         for (int e = 0; e < edits && !bytes.empty(); ++e) {
             size_t at = random() % bytes.size();
             switch (random() % 3) {
-            case 0: bytes[at] = static_cast<char>(random()); break;
-            case 1: bytes.erase(at, 1 + random() % 16); break;
-            default: bytes.insert(at, bytes.substr(random() % bytes.size(), random() % 64)); break;
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes.erase(at, 1 + random() % 16);
+                break;
+            default:
+                bytes.insert(at, bytes.substr(random() % bytes.size(), random() % 64));
+                break;
             }
         }
         ASSERT_TRUE(survive(bytes)) << round;
@@ -227,7 +264,7 @@ TEST(DxfHostile, ArraysOfBigBlocksAreCutByTheirOutput)
     auto visits = walk(p.model, false, true, false);
     std::string err = testing::internal::GetCapturedStderr();
     size_t polylines = 0;
-    for (const auto& v : visits)
+    for (const auto &v : visits)
         polylines += v.entity->kind() == dxfrKindLwPolyline;
     EXPECT_GT(polylines, 100u);
     EXPECT_LE(polylines, static_cast<size_t>(dxfrVisitState::defaultInsertBudget / (1000 * 31)));

@@ -26,7 +26,7 @@ TEST(DxfInput, OpenFailsOnMissingAndEmptyFiles)
     dxfrInput in;
     EXPECT_FALSE(in.open("/nonexistent/file.dxf"));
     std::string path = testing::TempDir() + "empty.dxf";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE *f = std::fopen(path.c_str(), "wb");
     std::fclose(f);
     EXPECT_FALSE(in.open(path.c_str()));
     EXPECT_FALSE(in.openMemory("", 0));
@@ -35,18 +35,18 @@ TEST(DxfInput, OpenFailsOnMissingAndEmptyFiles)
 TEST(DxfInput, BinaryProbeRecognisesBothCodeWidths)
 {
     struct Case {
-        const char* name;
+        const char *name;
         std::string afterSentinel;
         bool wide;
         int code;
-        const char* text;
+        const char *text;
     } cases[] = {
         {"1-byte codes", std::string("\0SECTION\0", 9), false, 0, "SECTION"},
         {"2-byte codes", std::string("\0\0SECTION\0", 10), true, 0, "SECTION"},
         {"2-byte codes starting with a comment", std::string("\xE7\x03hello\0", 8), true, 999, "hello"},
         {"1-byte codes starting with an escaped comment", std::string("\xFF\xE7\x03hello\0", 9), false, 999, "hello"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         MemoryInput m(sentinel() + c.afterSentinel);
         ASSERT_TRUE(m.opened());
@@ -56,7 +56,7 @@ TEST(DxfInput, BinaryProbeRecognisesBothCodeWidths)
         int32_t code = -1;
         ASSERT_TRUE(m.in.nextGroupCode(code));
         EXPECT_EQ(code, c.code);
-        const char* text = m.in.readString();
+        const char *text = m.in.readString();
         ASSERT_NE(text, nullptr);
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(m.in.position(), static_cast<int64_t>(22 + c.afterSentinel.size()));
@@ -107,17 +107,27 @@ TEST(DxfInput, LineEndsGiveTheSameCodesAndCountOneLineEach)
 TEST(DxfInput, AsciiIntegers)
 {
     struct Case {
-        const char* line;
+        const char *line;
         bool ok;
         int64_t value;
     } cases[] = {
-        {" 10 ", true, 10},     {"010", true, 10},      {"08", true, 8},          {"0x1A", true, 26},
-        {"0X1A", true, 0},      {"-42", true, -42},     {"+7", true, 7},          {"12abc", true, 12},
-        {"", false, 0},         {"-", false, 0},        {"0x", false, 0},         {"abc", false, 0},
-        {"9223372036854775807", true, INT64_MAX},       {"9223372036854775808", false, 0},
+        {" 10 ", true, 10},
+        {"010", true, 10},
+        {"08", true, 8},
+        {"0x1A", true, 26},
+        {"0X1A", true, 0},
+        {"-42", true, -42},
+        {"+7", true, 7},
+        {"12abc", true, 12},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x", false, 0},
+        {"abc", false, 0},
+        {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", false, 0},
         {"-9223372036854775808", true, INT64_MIN},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         MemoryInput m(std::string(c.line) + "\n");
         int64_t v = -1;
@@ -131,15 +141,16 @@ TEST(DxfInput, AsciiIntegers)
 TEST(DxfInput, AsciiIntegerWidthsAreRangeChecked)
 {
     struct Case {
-        const char* line;
+        const char *line;
         bool int8, int16, int32;
     } cases[] = {
-        {"127", true, true, true},           {"128", false, true, true},          {"-128", true, true, true},
-        {"-129", false, true, true},         {"32767", false, true, true},        {"32768", false, false, true},
-        {"-32768", false, true, true},       {"2147483647", false, false, true},  {"2147483648", false, false, false},
-        {"-2147483649", false, false, false},
+        {"127", true, true, true},           {"128", false, true, true},
+        {"-128", true, true, true},          {"-129", false, true, true},
+        {"32767", false, true, true},        {"32768", false, false, true},
+        {"-32768", false, true, true},       {"2147483647", false, false, true},
+        {"2147483648", false, false, false}, {"-2147483649", false, false, false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         std::string text = std::string(c.line) + "\n";
         int8_t a;
@@ -155,16 +166,16 @@ TEST(DxfInput, AsciiIntegerWidthsAreRangeChecked)
 TEST(DxfInput, AsciiReals)
 {
     struct Case {
-        const char* line;
+        const char *line;
         bool ok;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},        {"  -.5", true, -0.5},     {"5.", true, 5.0},        {".5", true, 0.5},
-        {"1,5", true, 1.0},        {"+2e3", true, 2000.0},    {"2.5E-1", true, 0.25},   {"1.5e", false, 0},
-        {".", false, 0},           {"-", false, 0},           {"inf", false, 0},        {"nan", false, 0},
-        {"1e999", false, 0},       {"1e-999", true, 0.0},     {"7 trailing", true, 7.0}, {"", false, 0},
+        {"1.5", true, 1.5},  {"  -.5", true, -0.5},  {"5.", true, 5.0},         {".5", true, 0.5},
+        {"1,5", true, 1.0},  {"+2e3", true, 2000.0}, {"2.5E-1", true, 0.25},    {"1.5e", false, 0},
+        {".", false, 0},     {"-", false, 0},        {"inf", false, 0},         {"nan", false, 0},
+        {"1e999", false, 0}, {"1e-999", true, 0.0},  {"7 trailing", true, 7.0}, {"", false, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         MemoryInput m(std::string(c.line) + "\n");
         double v = -1;
@@ -206,7 +217,7 @@ TEST(DxfInput, StringsKeepOrDropLeadingBlanksAndAreCut)
 
     std::string longLine(6000, 'x');
     MemoryInput l(longLine + "\nnext\n");
-    const char* s = l.in.readString();
+    const char *s = l.in.readString();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::strlen(s), dxfrInput::lineLimit);
     EXPECT_STREQ(l.in.readString(), "next");
@@ -241,15 +252,24 @@ TEST(DxfInput, PushedBackCodeComesFirst)
 TEST(DxfInput, BinaryValuesOfEveryType)
 {
     // One pair of each width, little-endian in the file.
-    DxfPairs pairs{{1, "text with\nnewline"}, {40, "-2.75"},     {62, "-300"},       {90, "123456789"},
-                   {160, "-5000000000"},     {290, "1"},         {280, "-5"},        {310, "DEADBEEF00"},
-                   {1004, "0102"},           {1010, "3.5"},      {1071, "-7"},       {255, "wide"},
+    DxfPairs pairs{{1, "text with\nnewline"},
+                   {40, "-2.75"},
+                   {62, "-300"},
+                   {90, "123456789"},
+                   {160, "-5000000000"},
+                   {290, "1"},
+                   {280, "-5"},
+                   {310, "DEADBEEF00"},
+                   {1004, "0102"},
+                   {1010, "3.5"},
+                   {1071, "-7"},
+                   {255, "wide"},
                    {300, "after"}};
     for (bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "2-byte codes" : "1-byte codes");
         MemoryInput m(binaryDxf(pairs, wide));
         ASSERT_TRUE(m.in.isBinary());
-        for (const auto& p : pairs) {
+        for (const auto &p : pairs) {
             SCOPED_TRACE(p.code);
             int32_t code = -1;
             ASSERT_TRUE(m.in.nextGroupCode(code));
@@ -272,7 +292,7 @@ TEST(DxfInput, BinaryNonFiniteRealsAreRefused)
 {
     std::string bytes = sentinel() + std::string("\x28", 1);
     double inf = HUGE_VAL;
-    bytes.append(reinterpret_cast<const char*>(&inf), 8);
+    bytes.append(reinterpret_cast<const char *>(&inf), 8);
     MemoryInput m(bytes);
     int32_t code;
     ASSERT_TRUE(m.in.nextGroupCode(code));
@@ -305,8 +325,8 @@ TEST(DxfInput, ProgressIsReportedAndCanStop)
         float last = 0;
         bool stopAfterFirst = false;
     };
-    auto cb = [](float fraction, void* data) {
-        auto* c = static_cast<Calls*>(data);
+    auto cb = [](float fraction, void *data) {
+        auto *c = static_cast<Calls *>(data);
         EXPECT_GT(fraction, c->last);
         EXPECT_LE(fraction, 1.0f);
         c->last = fraction;
@@ -342,7 +362,7 @@ TEST(DxfInput, FileReadsAcrossBufferRefills)
     for (std::string eol : {"\r\n", "\r", "\n"}) {
         std::string text = asciiDxf(pairs, eol);
         ASSERT_GT(text.size(), 2 * dxfrInput::bufferSize);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
         dxfrInput in;

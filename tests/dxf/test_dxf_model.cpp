@@ -17,7 +17,7 @@ TEST(DxfModel, OneLineInOneSection)
     ASSERT_EQ(p.model.sections().size(), 1u);
     EXPECT_EQ(p.model.sections()[0]->kind(), dxfrKindEntitiesSection);
     ASSERT_EQ(p.entities().size(), 1u);
-    auto* line = static_cast<dxfrLine*>(p.first());
+    auto *line = static_cast<dxfrLine *>(p.first());
     ASSERT_EQ(line->kind(), dxfrKindLine);
     EXPECT_EQ(line->end(), (dxfrVec3{3, 4, 0}));
 
@@ -42,11 +42,11 @@ TEST(DxfModel, SectionsByKind)
     Parsed p(readFile(fixturePath("drawing.dxf")));
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.model.sections().size(), 3u);
-    auto* header = static_cast<dxfrHeaderSection*>(p.model.section("HEADER"));
+    auto *header = static_cast<dxfrHeaderSection *>(p.model.section("HEADER"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->kind(), dxfrKindHeaderSection);
     EXPECT_EQ(header->recordCount(), 10); // without its ENDSEC
-    auto* tables = static_cast<dxfrRawSection*>(p.model.section("TABLES"));
+    auto *tables = static_cast<dxfrRawSection *>(p.model.section("TABLES"));
     ASSERT_NE(tables, nullptr);
     EXPECT_EQ(tables->kind(), dxfrKindRawSection);
     ASSERT_FALSE(tables->records().empty());
@@ -106,7 +106,7 @@ TEST(DxfModel, EntitiesSectionMustStartWithCode0)
 TEST(DxfModel, MalformedStructuresFail)
 {
     struct Case {
-        const char* name;
+        const char *name;
         DxfPairs pairs;
     } cases[] = {
         // Pairs outside a section are skipped up to the next section or EOF;
@@ -114,12 +114,11 @@ TEST(DxfModel, MalformedStructuresFail)
         {"top-level code other than 0, no EOF after it", {{5, "SECTION"}, {9, "$X"}}},
         {"section without a name", {{0, "SECTION"}, {3, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}}},
         {"BLOCKS holding a LINE", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "LINE"}, {0, "ENDSEC"}, {0, "EOF"}}},
-        {"POLYLINE vertices holding a LINE",
-         entitiesSection({{0, "POLYLINE"}, {66, "1"}, {0, "LINE"}, {0, "SEQEND"}})},
+        {"POLYLINE vertices holding a LINE", entitiesSection({{0, "POLYLINE"}, {66, "1"}, {0, "LINE"}, {0, "SEQEND"}})},
         {"BLOCK without ENDBLK", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "ENDSEC"}, {0, "EOF"}}},
         {"header without ENDSEC", {{0, "SECTION"}, {2, "HEADER"}, {9, "$X"}, {1, "y"}}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(Parsed(asciiDxf(c.pairs)).ok) << c.name;
         testing::internal::GetCapturedStderr();
@@ -142,7 +141,7 @@ TEST(DxfModel, CommentsBeforeTheFirstSection)
 
 TEST(DxfModel, SameDrawingInEveryEncodingGivesTheSameModel)
 {
-    for (const char* name : {"drawing.dxf", "blocks.dxf", "polylines.dxf"}) {
+    for (const char *name : {"drawing.dxf", "blocks.dxf", "polylines.dxf"}) {
         SCOPED_TRACE(name);
         std::string text = readFile(fixturePath(name));
         ASSERT_FALSE(text.empty());
@@ -152,7 +151,7 @@ TEST(DxfModel, SameDrawingInEveryEncodingGivesTheSameModel)
         ASSERT_GT(expected.size(), 500u);
         DxfPairs pairs = pairsOfAscii(text);
         struct Variant {
-            const char* name;
+            const char *name;
             std::string bytes;
         } variants[] = {
             {"CR LF", asciiDxf(pairs, "\r\n")},
@@ -160,7 +159,7 @@ TEST(DxfModel, SameDrawingInEveryEncodingGivesTheSameModel)
             {"binary, 1-byte codes", binaryDxf(pairs, false)},
             {"binary, 2-byte codes", binaryDxf(pairs, true)},
         };
-        for (const auto& v : variants) {
+        for (const auto &v : variants) {
             SCOPED_TRACE(v.name);
             Parsed p(v.bytes);
             ASSERT_TRUE(p.ok);
@@ -200,13 +199,12 @@ TEST(DxfModel, FailedParseKeepsWhatWasRead)
 
 TEST(DxfModel, LayerTableGivesColoursAndFlags)
 {
-    const DxfPairs tables = {{0, "SECTION"}, {2, "TABLES"},  {0, "TABLE"},   {2, "LTYPE"},   {70, "1"},
-                             {0, "LTYPE"},   {2, "DASH"},    {62, "3"},      {0, "ENDTAB"},  {0, "TABLE"},
-                             {2, "LAYER"},   {70, "3"},      {0, "LAYER"},   {2, "RED"},     {70, "0"},
-                             {62, "1"},      {0, "LAYER"},   {2, "HIDDEN"},  {62, "-5"},     {70, "4"},
-                             {0, "LAYER"},   {62, "2"},      {0, "ENDTAB"},  {0, "ENDSEC"}};
+    const DxfPairs tables = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},  {2, "LTYPE"}, {70, "1"},     {0, "LTYPE"},
+                             {2, "DASH"},    {62, "3"},     {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"},  {70, "3"},
+                             {0, "LAYER"},   {2, "RED"},    {70, "0"},     {62, "1"},    {0, "LAYER"},  {2, "HIDDEN"},
+                             {62, "-5"},     {70, "4"},     {0, "LAYER"},  {62, "2"},    {0, "ENDTAB"}, {0, "ENDSEC"}};
     DxfPairs all = tables;
-    for (const DxfPair& pair : entitiesSection({{0, "LINE"}, {8, "RED"}, {0, "LINE"}, {8, "OTHER"}}))
+    for (const DxfPair &pair : entitiesSection({{0, "LINE"}, {8, "RED"}, {0, "LINE"}, {8, "OTHER"}}))
         all.push_back(pair);
     Parsed p(asciiDxf(all));
     ASSERT_TRUE(p.ok);
@@ -230,7 +228,7 @@ TEST(DxfModel, RecordsOutsideSectionsAreSkipped)
     const std::string line = "0\nLINE\n8\nA\n10\n1\n20\n2\n11\n3\n21\n4\n";
     const std::string entities = "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n";
     struct Case {
-        const char* name;
+        const char *name;
         std::string text;
     } cases[] = {
         {"stray ENDSEC inside the header, more variables after it",
@@ -242,7 +240,7 @@ TEST(DxfModel, RecordsOutsideSectionsAreSkipped)
         {"pairs before the first section", "9\n$ACADVER\n1\nAC1009\n" + entities + "0\nEOF\n"},
         {"junk between the last section and EOF", entities + "70\n5\n1\ntext\n0\nEOF\n"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p(c.text);
         EXPECT_TRUE(p.ok);

@@ -12,21 +12,21 @@ TEST(DxfRecords, TypeForGroupCode)
         int code;
         int type;
     } cases[] = {
-        {-5, dxfrTypeString},   {0, dxfrTypeString},    {9, dxfrTypeString},    {10, dxfrTypeDouble},
-        {59, dxfrTypeDouble},   {60, dxfrTypeInt16},    {79, dxfrTypeInt16},    {80, dxfrTypeString},
-        {90, dxfrTypeInt32},    {99, dxfrTypeInt32},    {100, dxfrTypeString},  {105, dxfrTypeString},
-        {110, dxfrTypeDouble},  {140, dxfrTypeDouble},  {149, dxfrTypeDouble},  {150, dxfrTypeString},
-        {160, dxfrTypeInt64},   {169, dxfrTypeInt64},   {170, dxfrTypeInt16},   {179, dxfrTypeInt16},
-        {210, dxfrTypeDouble},  {215, dxfrTypeDouble},  {239, dxfrTypeDouble},  {240, dxfrTypeString},
-        {270, dxfrTypeInt16},   {279, dxfrTypeInt16},   {280, dxfrTypeInt8},    {289, dxfrTypeInt8},
-        {290, dxfrTypeInt8},    {299, dxfrTypeInt8},    {300, dxfrTypeString},  {310, dxfrTypeHex},
-        {330, dxfrTypeHex},     {369, dxfrTypeHex},     {370, dxfrTypeInt16},   {390, dxfrTypeString},
-        {400, dxfrTypeInt16},   {420, dxfrTypeInt32},   {440, dxfrTypeInt32},   {460, dxfrTypeDouble},
-        {1000, dxfrTypeString}, {1004, dxfrTypeHex},    {1005, dxfrTypeString}, {1010, dxfrTypeDouble},
-        {1059, dxfrTypeDouble}, {1060, dxfrTypeInt16},  {1070, dxfrTypeInt16},  {1071, dxfrTypeInt32},
+        {-5, dxfrTypeString},   {0, dxfrTypeString},     {9, dxfrTypeString},    {10, dxfrTypeDouble},
+        {59, dxfrTypeDouble},   {60, dxfrTypeInt16},     {79, dxfrTypeInt16},    {80, dxfrTypeString},
+        {90, dxfrTypeInt32},    {99, dxfrTypeInt32},     {100, dxfrTypeString},  {105, dxfrTypeString},
+        {110, dxfrTypeDouble},  {140, dxfrTypeDouble},   {149, dxfrTypeDouble},  {150, dxfrTypeString},
+        {160, dxfrTypeInt64},   {169, dxfrTypeInt64},    {170, dxfrTypeInt16},   {179, dxfrTypeInt16},
+        {210, dxfrTypeDouble},  {215, dxfrTypeDouble},   {239, dxfrTypeDouble},  {240, dxfrTypeString},
+        {270, dxfrTypeInt16},   {279, dxfrTypeInt16},    {280, dxfrTypeInt8},    {289, dxfrTypeInt8},
+        {290, dxfrTypeInt8},    {299, dxfrTypeInt8},     {300, dxfrTypeString},  {310, dxfrTypeHex},
+        {330, dxfrTypeHex},     {369, dxfrTypeHex},      {370, dxfrTypeInt16},   {390, dxfrTypeString},
+        {400, dxfrTypeInt16},   {420, dxfrTypeInt32},    {440, dxfrTypeInt32},   {460, dxfrTypeDouble},
+        {1000, dxfrTypeString}, {1004, dxfrTypeHex},     {1005, dxfrTypeString}, {1010, dxfrTypeDouble},
+        {1059, dxfrTypeDouble}, {1060, dxfrTypeInt16},   {1070, dxfrTypeInt16},  {1071, dxfrTypeInt32},
         {1072, dxfrTypeString}, {99999, dxfrTypeString},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(dxfrValueRecord::typeForGroupCode(c.code), c.type) << c.code;
 }
 
@@ -38,7 +38,7 @@ TEST(DxfRecords, CreatedRecordsHaveTheKindOfTheirType)
     } cases[] = {{1, dxfrKindStringRecord}, {10, dxfrKindDoubleRecord}, {62, dxfrKindInt16Record},
                  {90, dxfrKindInt32Record}, {160, dxfrKindInt64Record}, {290, dxfrKindInt8Record},
                  {330, dxfrKindHexRecord}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         auto r = dxfrValueRecord::createRecord(c.code, nullptr);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->kind(), c.kind);
@@ -97,7 +97,7 @@ TEST(DxfRecords, RecordListKeepsWhatTheEntityDoesNotTake)
                                        {10, "9"},
                                        {1000, "x"}})));
     ASSERT_TRUE(p.ok);
-    dxfrEntity* line = p.first();
+    dxfrEntity *line = p.first();
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(line->layerName(), "walls"); // code 8 loses its blanks
     ASSERT_EQ(line->recordCount(), 7);
@@ -120,14 +120,14 @@ TEST(DxfRecords, RecordListKeepsWhatTheEntityDoesNotTake)
     EXPECT_TRUE(line->flags() & dxfrEntity::flagHandle);
     EXPECT_TRUE(line->flags() & dxfrEntity::flagSubclass);
     // The second code 10 is a field of the line too (the end wins).
-    EXPECT_EQ(static_cast<dxfrLine*>(line)->start().x, 9);
+    EXPECT_EQ(static_cast<dxfrLine *>(line)->start().x, 9);
 }
 
 TEST(DxfRecords, FindValueCountsOccurrences)
 {
     Parsed p(asciiDxf(entitiesSection({{0, "MTEXT"}, {10, "1"}, {20, "2"}, {10, "3"}})));
     ASSERT_TRUE(p.ok);
-    dxfrEntity* e = p.first();
+    dxfrEntity *e = p.first();
     ASSERT_EQ(e->kind(), dxfrKindRawEntity);
     dxfrValue v;
     ASSERT_TRUE(e->findValue(10, v, 1));

@@ -14,8 +14,8 @@ TEST(DxfMemoryPool, BlocksAndAlignment)
 {
     dxfrMemoryPool pool;
     EXPECT_EQ(pool.ordinaryBlockCount(), 1u);
-    auto* a = static_cast<unsigned char*>(pool.allocate(5, 1));
-    auto* b = static_cast<unsigned char*>(pool.allocate(16, 8));
+    auto *a = static_cast<unsigned char *>(pool.allocate(5, 1));
+    auto *b = static_cast<unsigned char *>(pool.allocate(16, 8));
     EXPECT_EQ(b - a, 8);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 8, 0u);
 
@@ -34,7 +34,7 @@ TEST(DxfMemoryPool, BlocksAndAlignment)
     EXPECT_EQ(fresh.allocate(8, 3), nullptr); // not a power of two
     EXPECT_EQ(fresh.allocate(SIZE_MAX, 1), nullptr);
 
-    const char* copy = fresh.duplicate("text");
+    const char *copy = fresh.duplicate("text");
     EXPECT_STREQ(copy, "text");
     fresh.release();
     EXPECT_EQ(fresh.ordinaryBlockCount(), 0u);
@@ -50,7 +50,7 @@ TEST(DxfStringTable, InsertFindAndReplace)
     auto again = t.insert("BLOCK", &two);
     EXPECT_FALSE(again.second);
     EXPECT_EQ(again.first, first.first); // the same key copy
-    void* v = nullptr;
+    void *v = nullptr;
     ASSERT_TRUE(t.lookupValue("BLOCK", v));
     EXPECT_EQ(v, &two);
     EXPECT_EQ(t.findKey("block"), nullptr); // case-sensitive
@@ -65,7 +65,7 @@ TEST(DxfStringTable, ManyNamesKeepTheirKeys)
 {
     // Far more names than buckets: every key copy stays valid and is found.
     dxfrStringTable t(101);
-    std::vector<const char*> keys;
+    std::vector<const char *> keys;
     for (int i = 0; i < 20000; ++i)
         keys.push_back(t.insert(("L" + std::to_string(i)).c_str(), nullptr).first);
     for (int i = 0; i < 20000; ++i)

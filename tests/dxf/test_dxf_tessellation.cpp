@@ -14,7 +14,7 @@ namespace {
 
 constexpr double degToRad = 0.017453293005625408;
 
-Tess tessellateOnly(const DxfPairs& entity, int segments = -1)
+Tess tessellateOnly(const DxfPairs &entity, int segments = -1)
 {
     Parsed p(asciiDxf(entitiesSection(entity)));
     EXPECT_TRUE(p.ok);
@@ -26,16 +26,16 @@ Tess tessellateOnly(const DxfPairs& entity, int segments = -1)
     return tessellate(*p.first());
 }
 
-void expectNear(const dxfrVec3& a, const dxfrVec3& b, double tolerance = 1e-9)
+void expectNear(const dxfrVec3 &a, const dxfrVec3 &b, double tolerance = 1e-9)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-bool allFinite(const dxfrVec3Array& v)
+bool allFinite(const dxfrVec3Array &v)
 {
-    for (const auto& p : v)
+    for (const auto &p : v)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             return false;
     return true;
@@ -68,7 +68,7 @@ TEST(DxfTessellation, LinePointAndText)
 
 TEST(DxfTessellation, KindsWithoutGeometry)
 {
-    for (const char* name : {"VERTEX", "MTEXT", "INSERT"}) {
+    for (const char *name : {"VERTEX", "MTEXT", "INSERT"}) {
         Tess t = tessellateOnly({{0, name}});
         EXPECT_EQ(t.result, 0) << name;
         EXPECT_TRUE(t.v.empty());
@@ -103,7 +103,7 @@ TEST(DxfTessellation, ArcStepCounts)
     // The segment count is per full circle; an arc gets its share, rounded
     // up, at least 3, over its sweep taken modulo 360 degrees.
     struct Case {
-        const char* name;
+        const char *name;
         double start, end;
         int segments;
         size_t points;
@@ -120,7 +120,7 @@ TEST(DxfTessellation, ArcStepCounts)
         {"segment count 0 taken as 3", 0, 90, 0, 4},
         {"59 degrees is no single chord", 0, 59, 24, 5},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Tess t = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, std::to_string(c.start)}, {51, std::to_string(c.end)}},
                                 c.segments);
@@ -159,9 +159,10 @@ TEST(DxfTessellation, ArcChordErrorNeverAboveTheCircles)
             }
             EXPECT_LE(worst, circleError * (1 + 1e-6));
             expectNear(v.front(), {radius * std::cos(start * degToRad), radius * std::sin(start * degToRad), 0}, 1e-5);
-            expectNear(v.back(), {radius * std::cos((start + sweep) * degToRad),
-                                  radius * std::sin((start + sweep) * degToRad), 0},
-                       1e-5);
+            expectNear(
+                v.back(),
+                {radius * std::cos((start + sweep) * degToRad), radius * std::sin((start + sweep) * degToRad), 0},
+                1e-5);
         }
     }
 }
@@ -203,7 +204,7 @@ TEST(DxfTessellation, BulgesDrawHalfCirclesBothWays)
         expectNear(t.v.back(), {2, 0, 0}, 1e-6);
         // Positive bulges run counter-clockwise: below the chord from (0,0) to (2,0).
         double lowest = 0, highest = 0;
-        for (const auto& p : t.v) {
+        for (const auto &p : t.v) {
             lowest = std::min(lowest, p.y);
             highest = std::max(highest, p.y);
             EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
@@ -221,7 +222,7 @@ TEST(DxfTessellation, BulgesDrawHalfCirclesBothWays)
 TEST(DxfTessellation, ShortChordsAgainstTheirRadius)
 {
     struct Case {
-        const char* name;
+        const char *name;
         double distance, bulge;
         bool arc;
     } cases[] = {
@@ -229,7 +230,7 @@ TEST(DxfTessellation, ShortChordsAgainstTheirRadius)
         {"flat bulge over 0.04", 0.04, 0.001, false},
         {"half circle over 0.01", 0.01, 1, true},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dxfrVec3Array arc;
         EXPECT_EQ(dxfrPolylineWalk::bulgeArc({0, 0, 0}, {c.distance, 0, 0}, c.bulge, arc), c.arc);
@@ -239,8 +240,18 @@ TEST(DxfTessellation, ShortChordsAgainstTheirRadius)
 
 TEST(DxfTessellation, ClosedAndDuplicatedVertices)
 {
-    Tess square = tessellateOnly({{0, "LWPOLYLINE"}, {90, "4"}, {70, "1"}, {38, "2"}, {10, "0"}, {20, "0"},
-                                  {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "0"}, {20, "1"}});
+    Tess square = tessellateOnly({{0, "LWPOLYLINE"},
+                                  {90, "4"},
+                                  {70, "1"},
+                                  {38, "2"},
+                                  {10, "0"},
+                                  {20, "0"},
+                                  {10, "1"},
+                                  {20, "0"},
+                                  {10, "1"},
+                                  {20, "1"},
+                                  {10, "0"},
+                                  {20, "1"}});
     ASSERT_EQ(square.v.size(), 5u);
     EXPECT_EQ(square.v.back(), (dxfrVec3{0, 0, 2}));
     Tess twice = tessellateOnly(
@@ -251,11 +262,11 @@ TEST(DxfTessellation, ClosedAndDuplicatedVertices)
 TEST(DxfTessellation, ClosingSegmentTakesTheLastBulge)
 {
     // Two vertices with bulge 1 each, closed: a full circle of two halves.
-    Tess t = tessellateOnly({{0, "LWPOLYLINE"}, {90, "2"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "2"},
-                             {20, "0"}, {42, "1"}});
+    Tess t = tessellateOnly(
+        {{0, "LWPOLYLINE"}, {90, "2"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "2"}, {20, "0"}, {42, "1"}});
     ASSERT_GT(t.v.size(), 40u);
     double lowest = 0, highest = 0;
-    for (const auto& p : t.v) {
+    for (const auto &p : t.v) {
         EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
         lowest = std::min(lowest, p.y);
         highest = std::max(highest, p.y);
@@ -278,13 +289,13 @@ TEST(DxfTessellation, PolylineBulgesAndClosing)
     EXPECT_EQ(outline.v.front(), outline.v.back());
     double lowest = 0;
     bool inward = false;
-    for (const auto& q : outline.v) {
+    for (const auto &q : outline.v) {
         lowest = std::min(lowest, q.y);
         inward = inward || (std::fabs(q.x - 1) < 1e-6 && std::fabs(q.y - 1) < 1e-6);
         EXPECT_GE(q.x, -1e-6);
     }
     EXPECT_NEAR(lowest, -1, 1e-6); // the first edge bulges out below
-    EXPECT_TRUE(inward);           // the closing edge, clockwise, bulges in through (1, 1)
+    EXPECT_TRUE(inward); // the closing edge, clockwise, bulges in through (1, 1)
     // Two half circles of 30 steps, the straight corner (2, 2) and the closing point;
     // the vertex (2, 0) after the first arc's end.
     EXPECT_GE(outline.v.size(), 31u + 31u + 2u);
@@ -296,8 +307,8 @@ TEST(DxfTessellation, PolylineBulgesAndClosing)
     EXPECT_EQ(threeD.v[2], (dxfrVec3{2, 0, 2}));
 
     // An LWPOLYLINE keeps a 0.0005 bulge as an arc.
-    Tess lw = tessellateOnly(
-        {{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, "0.0005"}, {10, "100"}, {20, "0"}});
+    Tess lw =
+        tessellateOnly({{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, "0.0005"}, {10, "100"}, {20, "0"}});
     EXPECT_GT(lw.v.size(), 2u);
 }
 
@@ -313,7 +324,7 @@ TEST(DxfTessellation, PolygonMeshQuads)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(mesh.idx[static_cast<size_t>(i)], first[i]);
 
-    auto meshOf = [](const char* flags, const char* m, const char* n, int vertices, DxfPairs extra = {}) {
+    auto meshOf = [](const char *flags, const char *m, const char *n, int vertices, DxfPairs extra = {}) {
         DxfPairs body{{0, "POLYLINE"}, {66, "1"}, {70, flags}, {71, m}, {72, n}};
         body.insert(body.end(), extra.begin(), extra.end());
         for (int i = 0; i < vertices; ++i) {
@@ -358,11 +369,11 @@ TEST(DxfTessellation, PolyfaceFaces)
     EXPECT_EQ(face.idx, expected);
 
     // Indices outside the vertex list drop their face only.
-    Tess outside = tessellateOnly({{0, "POLYLINE"}, {66, "1"}, {70, "64"}, {0, "VERTEX"}, {70, "192"},
-                                   {0, "VERTEX"}, {70, "192"}, {0, "VERTEX"}, {70, "192"}, {0, "VERTEX"},
-                                   {70, "128"}, {71, "1"}, {72, "2"}, {73, "9"}, {0, "VERTEX"}, {70, "128"},
-                                   {71, "-32768"}, {72, "1"}, {73, "2"}, {0, "VERTEX"}, {70, "128"}, {71, "3"},
-                                   {72, "-2"}, {73, "1"}, {0, "SEQEND"}});
+    Tess outside = tessellateOnly({{0, "POLYLINE"}, {66, "1"},      {70, "64"},    {0, "VERTEX"}, {70, "192"},
+                                   {0, "VERTEX"},   {70, "192"},    {0, "VERTEX"}, {70, "192"},   {0, "VERTEX"},
+                                   {70, "128"},     {71, "1"},      {72, "2"},     {73, "9"},     {0, "VERTEX"},
+                                   {70, "128"},     {71, "-32768"}, {72, "1"},     {73, "2"},     {0, "VERTEX"},
+                                   {70, "128"},     {71, "3"},      {72, "-2"},    {73, "1"},     {0, "SEQEND"}});
     EXPECT_EQ(outside.result, 1);
     EXPECT_EQ(outside.idx, (std::vector<int32_t>{2, 1, 0, -1}));
 
@@ -375,9 +386,9 @@ TEST(DxfTessellation, EllipseAndSplineAreDrawn)
 {
     Parsed p(readFile(fixturePath("drawing.dxf")));
     ASSERT_TRUE(p.ok);
-    const dxfrEntity* ellipse = nullptr;
-    const dxfrEntity* spline = nullptr;
-    for (auto* e : p.entities()) {
+    const dxfrEntity *ellipse = nullptr;
+    const dxfrEntity *spline = nullptr;
+    for (auto *e : p.entities()) {
         if (e->kind() == dxfrKindEllipse)
             ellipse = e;
         if (e->kind() == dxfrKindSpline)
@@ -391,7 +402,7 @@ TEST(DxfTessellation, EllipseAndSplineAreDrawn)
     ASSERT_EQ(half.v.size(), 16u);
     expectNear(half.v.front(), {4, 0, 0});
     expectNear(half.v.back(), {-4, 0, 0});
-    for (const auto& q : half.v)
+    for (const auto &q : half.v)
         EXPECT_NEAR(q.x * q.x / 16 + q.y * q.y / 4, 1, 1e-12);
     // A clamped cubic Bezier from (0,0) to (4,0) through its middle (2, 1.5).
     Tess curve = tessellate(*spline);
@@ -416,21 +427,32 @@ TEST(DxfTessellation, EllipseAndSplineAreDrawn)
 TEST(DxfTessellation, SplineFallbacks)
 {
     // Knots that do not fit: a clamped uniform vector; weights that do: rational.
-    Tess noKnots = tessellateOnly({{0, "SPLINE"}, {71, "2"}, {73, "3"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"},
-                                   {20, "1"}, {30, "0"}, {10, "2"}, {20, "0"}, {30, "0"}});
+    Tess noKnots = tessellateOnly({{0, "SPLINE"},
+                                   {71, "2"},
+                                   {73, "3"},
+                                   {10, "0"},
+                                   {20, "0"},
+                                   {30, "0"},
+                                   {10, "1"},
+                                   {20, "1"},
+                                   {30, "0"},
+                                   {10, "2"},
+                                   {20, "0"},
+                                   {30, "0"}});
     EXPECT_EQ(noKnots.result, 2);
     expectNear(noKnots.v.front(), {0, 0, 0});
     expectNear(noKnots.v.back(), {2, 0, 0});
-    Tess fitOnly = tessellateOnly({{0, "SPLINE"}, {74, "2"}, {11, "0"}, {21, "0"}, {31, "0"}, {11, "5"}, {21, "5"},
-                                   {31, "0"}});
+    Tess fitOnly =
+        tessellateOnly({{0, "SPLINE"}, {74, "2"}, {11, "0"}, {21, "0"}, {31, "0"}, {11, "5"}, {21, "5"}, {31, "0"}});
     EXPECT_EQ(fitOnly.v.size(), 2u);
     Tess badDegree = tessellateOnly({{0, "SPLINE"}, {71, "-3"}, {73, "2"}, {10, "0"}, {30, "0"}, {10, "1"}, {30, "0"}});
     EXPECT_EQ(badDegree.v.size(), 2u);
     EXPECT_EQ(tessellateOnly({{0, "SPLINE"}}).result, 0);
-    Tess weighted = tessellateOnly({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
-                                    {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"}, {41, "0.7071067811865476"}, {41, "1"},
-                                    {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {10, "0"},
-                                    {20, "1"}, {30, "0"}});
-    for (const auto& q : weighted.v)
+    Tess weighted =
+        tessellateOnly({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"},
+                        {40, "0"},     {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"}, {41, "0.7071067811865476"},
+                        {41, "1"},     {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"},
+                        {30, "0"},     {10, "0"}, {20, "1"}, {30, "0"}});
+    for (const auto &q : weighted.v)
         EXPECT_NEAR(std::hypot(q.x, q.y), 1, 1e-12); // a rational quarter circle
 }

@@ -36,13 +36,12 @@ struct Written {
     bool ok = false;
 };
 
-template <class Writer>
-Written writeToMemory(Writer writer)
+template <class Writer> Written writeToMemory(Writer writer)
 {
     Written w;
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     if (!f)
         return w;
     {
@@ -56,9 +55,9 @@ Written writeToMemory(Writer writer)
     return w;
 }
 
-Written writeModel(const dxfrModel& model)
+Written writeModel(const dxfrModel &model)
 {
-    return writeToMemory([&](dxfrOutput& out) { return model.write(out); });
+    return writeToMemory([&](dxfrOutput &out) { return model.write(out); });
 }
 
 std::string formatReal(double v)
@@ -67,7 +66,7 @@ std::string formatReal(double v)
     return std::string(buf, dxfrOutput::formatReal(v, buf));
 }
 
-size_t lineCount(const std::string& text)
+size_t lineCount(const std::string &text)
 {
     size_t n = 0;
     for (char c : text)
@@ -86,15 +85,15 @@ struct TempDir {
     }
     ~TempDir()
     {
-        for (const auto& f : files())
+        for (const auto &f : files())
             unlink((path + "/" + f).c_str());
         rmdir(path.c_str());
     }
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
+        if (DIR *d = opendir(path.c_str())) {
+            while (dirent *e = readdir(d))
                 if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
                     names.push_back(e->d_name);
             closedir(d);
@@ -103,9 +102,9 @@ struct TempDir {
     }
 };
 
-void writeText(const std::string& path, const std::string& text)
+void writeText(const std::string &path, const std::string &text)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -116,8 +115,14 @@ std::string manyLines(int n)
 {
     DxfPairs body;
     for (int i = 0; i < n; ++i) {
-        DxfPairs line{{0, "LINE"}, {8, i % 2 ? "A" : "B"}, {10, std::to_string(i) + ".25"}, {20, "1.5"},
-                      {30, "0.0"},  {11, "2.0"},                {21, "3.0"},                  {31, "0.0"}};
+        DxfPairs line{{0, "LINE"},
+                      {8, i % 2 ? "A" : "B"},
+                      {10, std::to_string(i) + ".25"},
+                      {20, "1.5"},
+                      {30, "0.0"},
+                      {11, "2.0"},
+                      {21, "3.0"},
+                      {31, "0.0"}};
         body.insert(body.end(), line.begin(), line.end());
     }
     return asciiDxf(entitiesSection(body));
@@ -125,7 +130,7 @@ std::string manyLines(int n)
 
 // Every value each entity answers by group code (its fields as well as its
 // kept records), children included: what describeModel does not show.
-void describeValues(std::string& out, const dxfrEntity& e)
+void describeValues(std::string &out, const dxfrEntity &e)
 {
     out += e.dxfName();
     out += ":";
@@ -143,30 +148,30 @@ void describeValues(std::string& out, const dxfrEntity& e)
         }
     }
     out += "\n";
-    auto children = [&](const std::vector<dxfrPtr<dxfrEntity>>& list) {
-        for (const auto& c : list)
+    auto children = [&](const std::vector<dxfrPtr<dxfrEntity>> &list) {
+        for (const auto &c : list)
             describeValues(out, *c);
     };
     if (e.kind() == dxfrKindBlock) {
-        children(static_cast<const dxfrBlock&>(e).entities());
+        children(static_cast<const dxfrBlock &>(e).entities());
     } else if (e.kind() == dxfrKindInsert) {
-        children(static_cast<const dxfrInsert&>(e).attributes());
+        children(static_cast<const dxfrInsert &>(e).attributes());
     } else if (e.kind() == dxfrKindPolyline) {
-        const auto& p = static_cast<const dxfrPolyline&>(e);
-        for (auto* list : {&p.vertices(), &p.controlPoints(), &p.faces()})
-            for (const auto& v : *list)
+        const auto &p = static_cast<const dxfrPolyline &>(e);
+        for (auto *list : {&p.vertices(), &p.controlPoints(), &p.faces()})
+            for (const auto &v : *list)
                 describeValues(out, *v);
     }
 }
 
-std::string describeValues(const dxfrModel& model)
+std::string describeValues(const dxfrModel &model)
 {
     std::string out;
-    if (auto* blocks = model.blocksSection())
-        for (const auto& b : blocks->blocks())
+    if (auto *blocks = model.blocksSection())
+        for (const auto &b : blocks->blocks())
             describeValues(out, *b);
-    if (auto* entities = model.entitiesSection())
-        for (const auto& e : entities->entities())
+    if (auto *entities = model.entitiesSection())
+        for (const auto &e : entities->entities())
             describeValues(out, *e);
     return out;
 }
@@ -179,18 +184,18 @@ TEST(DxfWriteFormat, RealTexts)
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double value;
-        const char* text;
+        const char *text;
     } cases[] = {
         {0.0, "0.0"},
         {-0.0, "-0.0"},
         {5.0, "5.0"},
         {-42.0, "-42.0"},
-        {999999.0, "999999.0"},       // the largest whole number in the one-decimal form
-        {1e6, "1e+06"},               // from here on the shortest form
+        {999999.0, "999999.0"}, // the largest whole number in the one-decimal form
+        {1e6, "1e+06"}, // from here on the shortest form
         {1234567.0, "1234567"},
         {0.5, "0.5"},
         {0.1, "0.1"},
-        {1234.5678, "1234.5678"},     // "%g" would give 1234.57, 0.0022 mm off
+        {1234.5678, "1234.5678"}, // "%g" would give 1234.57, 0.0022 mm off
         {104857.6125, "104857.6125"}, // "%g" would give 104858, 0.39 mm off
         {1e-7, "1e-07"},
         {-3.141592653589793, "-3.141592653589793"},
@@ -198,7 +203,7 @@ TEST(DxfWriteFormat, RealTexts)
         {inf, ""}, // the reader takes no infinity either
         {-inf, ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(formatReal(c.value), c.text) << c.value;
 
     char buf[dxfrOutput::numberTextSize];
@@ -237,11 +242,11 @@ TEST(DxfWriteFormat, IntegersAndGroupCodes)
     const struct {
         int64_t value;
         int width;
-        const char* text;
-    } cases[] = {{7, 6, "     7"},       {-32768, 6, "-32768"}, {1234567, 6, "1234567"},
-                 {0, 3, "  0"},          {1071, 3, "1071"},     {-5000000000LL, 6, "-5000000000"},
+        const char *text;
+    } cases[] = {{7, 6, "     7"}, {-32768, 6, "-32768"}, {1234567, 6, "1234567"},
+                 {0, 3, "  0"},    {1071, 3, "1071"},     {-5000000000LL, 6, "-5000000000"},
                  {-1, 3, " -1"}};
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(std::string(buf, dxfrOutput::formatInteger(c.value, c.width, buf)), c.text);
 }
 
@@ -263,16 +268,16 @@ TEST(DxfWriteFormat, EntityText)
                                        {999, "comment"},
                                        {1001, "APP"}})));
     ASSERT_TRUE(p.ok);
-    Written w = writeToMemory([&](dxfrOutput& out) { return p.first()->write(out); });
+    Written w = writeToMemory([&](dxfrOutput &out) { return p.first()->write(out); });
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.text, "  0\nLINE\n  5\n2A\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n100\nAcDbEntity\n"
                       "  8\nCUT\n 62\n   256\n100\nAcDbLine\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
                       " 11\n1234567.891\n 21\n0.1\n 31\n0.0\n1001\nAPP\n");
 
     // print writes the same text.
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     ASSERT_TRUE(f);
     p.first()->print(f);
     std::fclose(f);
@@ -301,7 +306,7 @@ TEST(DxfWriteFormat, NumbersIgnoreTheLocale)
 // read -> write -> read keeps the model: every section, entity, child, kept
 // record, layer, the largest handle and every tessellated point; and the
 // second write gives the same text as the first.
-void expectRoundTrip(const std::string& bytes, bool usePool)
+void expectRoundTrip(const std::string &bytes, bool usePool)
 {
     Parsed first(bytes, usePool);
     ASSERT_TRUE(first.ok);
@@ -326,7 +331,7 @@ void expectRoundTrip(const std::string& bytes, bool usePool)
     EXPECT_EQ(w1.text, w2.text);
 }
 
-class DxfRoundTrip : public testing::TestWithParam<std::tuple<const char*, int, bool>> {};
+class DxfRoundTrip : public testing::TestWithParam<std::tuple<const char *, int, bool>> {};
 
 TEST_P(DxfRoundTrip, Fixture)
 {
@@ -345,63 +350,127 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
 TEST(DxfRoundTripCases, EveryKindAndItsEdges)
 {
     const struct {
-        const char* what;
+        const char *what;
         DxfPairs pairs;
     } cases[] = {
         {"coordinates that six digits would move",
-         {{0, "LINE"}, {8, "L"}, {10, "1234.5678"}, {20, "-104857.6125"}, {30, "1e-9"},
-          {11, "0.30000000000000004"}, {21, "123456789.123"}, {31, "-0.0"},
-          {0, "LINE"}, {10, "1.7976931348623157e308"}, {20, "-4.9406564584124654e-324"}, {30, "1e-400"}}},
+         {{0, "LINE"},
+          {8, "L"},
+          {10, "1234.5678"},
+          {20, "-104857.6125"},
+          {30, "1e-9"},
+          {11, "0.30000000000000004"},
+          {21, "123456789.123"},
+          {31, "-0.0"},
+          {0, "LINE"},
+          {10, "1.7976931348623157e308"},
+          {20, "-4.9406564584124654e-324"},
+          {30, "1e-400"}}},
         {"shared codes: no layer, layer 0, BYLAYER colour given, paper space, linetype, dictionary",
-         {{0, "POINT"}, {10, "1"}, {20, "2"}, {30, "3"},
-          {0, "POINT"}, {8, "0"}, {62, "256"}, {67, "1"}, {6, "DASHED"}, {10, "1"},
-          {0, "CIRCLE"}, {5, "FF"}, {102, "{ACAD_XDICTIONARY"}, {360, "A1"}, {102, "}"}, {330, "1F"},
-          {100, "AcDbEntity"}, {8, "C"}, {62, "3"}, {100, "AcDbCircle"}, {39, "2.5"}, {10, "1"}, {40, "2"},
-          {210, "0"}, {220, "0"}, {230, "-1"}}},
+         {{0, "POINT"},
+          {10, "1"},
+          {20, "2"},
+          {30, "3"},
+          {0, "POINT"},
+          {8, "0"},
+          {62, "256"},
+          {67, "1"},
+          {6, "DASHED"},
+          {10, "1"},
+          {0, "CIRCLE"},
+          {5, "FF"},
+          {102, "{ACAD_XDICTIONARY"},
+          {360, "A1"},
+          {102, "}"},
+          {330, "1F"},
+          {100, "AcDbEntity"},
+          {8, "C"},
+          {62, "3"},
+          {100, "AcDbCircle"},
+          {39, "2.5"},
+          {10, "1"},
+          {40, "2"},
+          {210, "0"},
+          {220, "0"},
+          {230, "-1"}}},
         {"arc and ellipse",
-         {{0, "ARC"}, {100, "AcDbCircle"}, {10, "1"}, {40, "3"}, {100, "AcDbArc"}, {50, "350"}, {51, "10.5"},
-          {0, "ARC"}, {10, "0"}, {40, "1"},
-          {0, "ELLIPSE"}, {10, "1"}, {20, "2"}, {11, "4"}, {21, "0.5"}, {40, "0.25"}, {41, "0.1"}, {42, "3"}}},
+         {{0, "ARC"},
+          {100, "AcDbCircle"},
+          {10, "1"},
+          {40, "3"},
+          {100, "AcDbArc"},
+          {50, "350"},
+          {51, "10.5"},
+          {0, "ARC"},
+          {10, "0"},
+          {40, "1"},
+          {0, "ELLIPSE"},
+          {10, "1"},
+          {20, "2"},
+          {11, "4"},
+          {21, "0.5"},
+          {40, "0.25"},
+          {41, "0.1"},
+          {42, "3"}}},
         {"text: leading blanks, width factor, alignment, justification",
-         {{0, "TEXT"}, {8, "T"}, {10, "1"}, {20, "2"}, {30, "5"}, {40, "2"}, {1, "  two blanks"}, {50, "30"},
-          {41, "0.5"}, {72, "1"}, {11, "3"}, {21, "2"}, {100, "AcDbText"}, {73, "2"},
-          {0, "TEXT"}, {1, ""}, {40, "1"}}},
+         {{0, "TEXT"},
+          {8, "T"},
+          {10, "1"},
+          {20, "2"},
+          {30, "5"},
+          {40, "2"},
+          {1, "  two blanks"},
+          {50, "30"},
+          {41, "0.5"},
+          {72, "1"},
+          {11, "3"},
+          {21, "2"},
+          {100, "AcDbText"},
+          {73, "2"},
+          {0, "TEXT"},
+          {1, ""},
+          {40, "1"}}},
         {"lwpolylines: widths, bulges, constant width before and after, short vertex lists",
-         {{0, "LWPOLYLINE"}, {90, "3"}, {70, "1"}, {38, "2.5"}, {10, "0"}, {20, "0"}, {40, "0.1"}, {41, "0.2"},
-          {42, "1"}, {10, "4"}, {20, "0"}, {10, "4"}, {20, "3"}, {42, "-0.5"},
-          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"},
-          {0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {43, "0.5"},
-          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {43, "0"},
-          {0, "LWPOLYLINE"}, {90, "5"}, {10, "7"}, {10, "8"}, {20, "9"},
-          {0, "LWPOLYLINE"}, {10, "1"}, {20, "2"}, {90, "0"}}},
+         {{0, "LWPOLYLINE"}, {90, "3"}, {70, "1"},   {38, "2.5"}, {10, "0"},         {20, "0"}, {40, "0.1"},
+          {41, "0.2"},       {42, "1"}, {10, "4"},   {20, "0"},   {10, "4"},         {20, "3"}, {42, "-0.5"},
+          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"},   {20, "0"},         {10, "1"}, {20, "1"},
+          {0, "LWPOLYLINE"}, {90, "2"}, {10, "0"},   {20, "0"},   {10, "1"},         {20, "1"}, {43, "0.5"},
+          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"},   {20, "0"},         {43, "0"}, {0, "LWPOLYLINE"},
+          {90, "5"},         {10, "7"}, {10, "8"},   {20, "9"},   {0, "LWPOLYLINE"}, {10, "1"}, {20, "2"},
+          {90, "0"}}},
         {"spline with knots, weights, control and fit points",
-         {{0, "SPLINE"}, {100, "AcDbSpline"}, {70, "12"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "2"},
-          {42, "1e-10"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
-          {10, "0"}, {20, "0"}, {30, "0"}, {41, "1"}, {10, "1"}, {20, "2"}, {30, "0"}, {41, "0.5"},
-          {10, "3"}, {20, "0.1"}, {30, "0"}, {41, "1"}, {11, "0"}, {21, "0"}, {31, "0"}, {11, "3"}, {21, "0.1"},
-          {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}}},
+         {{0, "SPLINE"}, {100, "AcDbSpline"}, {70, "12"},  {71, "2"}, {72, "6"}, {73, "3"}, {74, "2"},
+          {42, "1e-10"}, {40, "0"},           {40, "0"},   {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+          {10, "0"},     {20, "0"},           {30, "0"},   {41, "1"}, {10, "1"}, {20, "2"}, {30, "0"},
+          {41, "0.5"},   {10, "3"},           {20, "0.1"}, {30, "0"}, {41, "1"}, {11, "0"}, {21, "0"},
+          {31, "0"},     {11, "3"},           {21, "0.1"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}}},
         {"polylines: 3D with bulges, polyface mesh, spline frame, no vertices",
-         {{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "1"},
-          {0, "VERTEX"}, {8, "P"}, {10, "0"}, {20, "0"}, {42, "0.5"},
-          {0, "VERTEX"}, {8, "Q"}, {10, "2"}, {20, "0"}, {40, "0.1"},
-          {0, "VERTEX"}, {8, "P"}, {10, "2"}, {20, "2"}, {70, "16"},
-          {0, "SEQEND"}, {8, "P"},
-          {0, "POLYLINE"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"},
-          {0, "VERTEX"}, {10, "0"}, {20, "0"}, {30, "1"}, {70, "192"},
-          {0, "VERTEX"}, {10, "1"}, {20, "0"}, {30, "1"}, {70, "192"},
-          {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "1"}, {70, "192"},
-          {0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"},
-          {0, "SEQEND"},
-          {0, "POLYLINE"}, {10, "5"}, {20, "5"}, {70, "16"}, {71, "2"}, {72, "2"}, {73, "3"}, {74, "3"},
-          {75, "6"},
-          {0, "VERTEX"}, {10, "1"},
-          {0, "SEQEND"}}},
+         {{0, "POLYLINE"}, {8, "P"},        {66, "1"},     {10, "0"},       {20, "0"},     {30, "0"},     {70, "1"},
+          {0, "VERTEX"},   {8, "P"},        {10, "0"},     {20, "0"},       {42, "0.5"},   {0, "VERTEX"}, {8, "Q"},
+          {10, "2"},       {20, "0"},       {40, "0.1"},   {0, "VERTEX"},   {8, "P"},      {10, "2"},     {20, "2"},
+          {70, "16"},      {0, "SEQEND"},   {8, "P"},      {0, "POLYLINE"}, {66, "1"},     {70, "64"},    {71, "3"},
+          {72, "1"},       {0, "VERTEX"},   {10, "0"},     {20, "0"},       {30, "1"},     {70, "192"},   {0, "VERTEX"},
+          {10, "1"},       {20, "0"},       {30, "1"},     {70, "192"},     {0, "VERTEX"}, {10, "1"},     {20, "1"},
+          {30, "1"},       {70, "192"},     {0, "VERTEX"}, {70, "128"},     {71, "1"},     {72, "-2"},    {73, "3"},
+          {0, "SEQEND"},   {0, "POLYLINE"}, {10, "5"},     {20, "5"},       {70, "16"},    {71, "2"},     {72, "2"},
+          {73, "3"},       {74, "3"},       {75, "6"},     {0, "VERTEX"},   {10, "1"},     {0, "SEQEND"}}},
         {"raw entities keep pairs of every value type",
-         {{0, "MTEXT"}, {8, "T"}, {1, "  two\\Plines"}, {160, "-5000000000"}, {420, "16711680"},
-          {290, "1"}, {280, "-3"}, {1071, "70000"}, {1010, "0.125"}, {1070, "-7"}, {310, "0A1B"},
-          {1000, "  text with blanks"}, {3, "more"}, {10, "1e300"}}},
+         {{0, "MTEXT"},
+          {8, "T"},
+          {1, "  two\\Plines"},
+          {160, "-5000000000"},
+          {420, "16711680"},
+          {290, "1"},
+          {280, "-3"},
+          {1071, "70000"},
+          {1010, "0.125"},
+          {1070, "-7"},
+          {310, "0A1B"},
+          {1000, "  text with blanks"},
+          {3, "more"},
+          {10, "1e300"}}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         expectRoundTrip(asciiDxf(entitiesSection(c.pairs)), false);
         expectRoundTrip(binaryDxf(entitiesSection(c.pairs), false), true);
@@ -410,30 +479,22 @@ TEST(DxfRoundTripCases, EveryKindAndItsEdges)
 
 TEST(DxfRoundTripCases, BlocksInsertsAndRawSections)
 {
-    DxfPairs pairs{{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "2FF"}, {9, "$EXTMIN"}, {10, "1.5"},
-                   {0, "ENDSEC"},
-                   {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"}, {0, "LAYER"},
-                   {2, "CUT"}, {62, "1"}, {290, "1"}, {370, "-3"}, {0, "ENDTAB"}, {0, "ENDSEC"},
-                   {0, "SECTION"}, {2, "BLOCKS"},
-                   {0, "BLOCK"}, {8, "0"}, {2, "INNER"}, {70, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
-                   {0, "LINE"}, {8, "B"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "1"},
-                   {0, "ENDBLK"}, {8, "0"},
-                   {0, "BLOCK"}, {2, "OUTER"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "OUTER"},
-                   {0, "INSERT"}, {2, "INNER"}, {10, "5"}, {41, "2"}, {42, "2"}, {50, "90"},
-                   {0, "ENDBLK"},
-                   {0, "ENDSEC"},
-                   {0, "SECTION"}, {2, "ENTITIES"},
-                   {0, "INSERT"}, {8, "PARTS"}, {2, "OUTER"}, {10, "100"}, {20, "50"}, {70, "2"}, {71, "3"},
-                   {44, "10"}, {45, "20"},
-                   {0, "INSERT"}, {66, "1"}, {2, "INNER"}, {50, "45"}, {43, "0.5"}, {210, "0"}, {220, "0"},
-                   {230, "-1"},
-                   {0, "ATTRIB"}, {8, "PARTS"}, {10, "0"}, {40, "1"}, {1, "M6"}, {2, "TAG"},
-                   {0, "SEQEND"}, {8, "PARTS"},
-                   {0, "INSERT"}, {2, "MISSING"}, {10, "7"},
-                   {0, "ENDSEC"},
-                   {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {3, "ACAD_GROUP"},
-                   {350, "D"}, {0, "ENDSEC"},
-                   {0, "EOF"}};
+    DxfPairs pairs{
+        {0, "SECTION"}, {2, "HEADER"},     {9, "$HANDSEED"}, {5, "2FF"},      {9, "$EXTMIN"}, {10, "1.5"},
+        {0, "ENDSEC"},  {0, "SECTION"},    {2, "TABLES"},    {0, "TABLE"},    {2, "LAYER"},   {70, "1"},
+        {0, "LAYER"},   {2, "CUT"},        {62, "1"},        {290, "1"},      {370, "-3"},    {0, "ENDTAB"},
+        {0, "ENDSEC"},  {0, "SECTION"},    {2, "BLOCKS"},    {0, "BLOCK"},    {8, "0"},       {2, "INNER"},
+        {70, "0"},      {10, "1"},         {20, "1"},        {30, "0"},       {0, "LINE"},    {8, "B"},
+        {10, "1"},      {20, "1"},         {11, "2"},        {21, "1"},       {0, "ENDBLK"},  {8, "0"},
+        {0, "BLOCK"},   {2, "OUTER"},      {10, "0"},        {20, "0"},       {30, "0"},      {3, "OUTER"},
+        {0, "INSERT"},  {2, "INNER"},      {10, "5"},        {41, "2"},       {42, "2"},      {50, "90"},
+        {0, "ENDBLK"},  {0, "ENDSEC"},     {0, "SECTION"},   {2, "ENTITIES"}, {0, "INSERT"},  {8, "PARTS"},
+        {2, "OUTER"},   {10, "100"},       {20, "50"},       {70, "2"},       {71, "3"},      {44, "10"},
+        {45, "20"},     {0, "INSERT"},     {66, "1"},        {2, "INNER"},    {50, "45"},     {43, "0.5"},
+        {210, "0"},     {220, "0"},        {230, "-1"},      {0, "ATTRIB"},   {8, "PARTS"},   {10, "0"},
+        {40, "1"},      {1, "M6"},         {2, "TAG"},       {0, "SEQEND"},   {8, "PARTS"},   {0, "INSERT"},
+        {2, "MISSING"}, {10, "7"},         {0, "ENDSEC"},    {0, "SECTION"},  {2, "OBJECTS"}, {0, "DICTIONARY"},
+        {5, "C"},       {3, "ACAD_GROUP"}, {350, "D"},       {0, "ENDSEC"},   {0, "EOF"}};
     expectRoundTrip(asciiDxf(pairs), false);
     expectRoundTrip(binaryDxf(pairs, true), true);
     // No sections at all.
@@ -442,9 +503,9 @@ TEST(DxfRoundTripCases, BlocksInsertsAndRawSections)
 
 TEST(DxfRoundTripCases, BinaryCommentsAreWrittenAsComments)
 {
-    std::string bytes = binaryDxf({{999, "made by a test"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "POINT"},
-                                   {10, "1"}, {0, "ENDSEC"}, {0, "EOF"}},
-                                  false);
+    std::string bytes = binaryDxf(
+        {{999, "made by a test"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "POINT"}, {10, "1"}, {0, "ENDSEC"}, {0, "EOF"}},
+        false);
     Parsed p(bytes);
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.model.comments().size(), 1u);
@@ -460,7 +521,7 @@ TEST(DxfWriteFailure, TextsThatWouldBreakTheLinesAndNonFiniteReals)
     text.text = "ABC\n  0\nEOF";
     auto record = dxfrValueRecord::createRecordWithValue(1, text, nullptr);
     ASSERT_TRUE(record);
-    Written w = writeToMemory([&](dxfrOutput& out) { return record->write(out); });
+    Written w = writeToMemory([&](dxfrOutput &out) { return record->write(out); });
     EXPECT_FALSE(w.ok);
     EXPECT_EQ(w.text.find("EOF"), std::string::npos);
 
@@ -479,9 +540,9 @@ TEST(DxfWriteFailure, TextsThatWouldBreakTheLinesAndNonFiniteReals)
     auto number = dxfrValueRecord::createRecordWithValue(10, real, nullptr);
     ASSERT_TRUE(number);
     dxfrOutput out;
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     ASSERT_TRUE(out.attach(f));
     EXPECT_FALSE(number->write(out));
     EXPECT_EQ(out.errorNumber(), EDOM);
@@ -513,7 +574,7 @@ TEST(DxfWriteFailure, FullDevice)
     Parsed large(manyLines(20000)); // several buffers' worth
     ASSERT_TRUE(small.ok);
     ASSERT_TRUE(large.ok);
-    for (const dxfrModel* model : {&small.model, &large.model}) {
+    for (const dxfrModel *model : {&small.model, &large.model}) {
         dxfrOutput out;
         ASSERT_TRUE(out.open("/dev/full"));
         bool wrote = model->write(out);
@@ -581,9 +642,9 @@ struct ProgressLog {
     std::vector<float> ratios;
     size_t stopAt = 0; // answer false on this call (1-based); 0 never
 };
-bool logProgress(float ratio, void* data)
+bool logProgress(float ratio, void *data)
 {
-    auto* log = static_cast<ProgressLog*>(data);
+    auto *log = static_cast<ProgressLog *>(data);
     log->ratios.push_back(ratio);
     return log->ratios.size() != log->stopAt;
 }
@@ -596,7 +657,7 @@ TEST(DxfWriteProgress, RatioEvery256GroupCodes)
     const int64_t total = p.model.pairCount();
     ASSERT_GT(total, 2000);
     ProgressLog log;
-    Written w = writeToMemory([&](dxfrOutput& out) {
+    Written w = writeToMemory([&](dxfrOutput &out) {
         out.setProgressCallback(logProgress, &log);
         out.setTotal(total);
         return p.model.write(out);
@@ -609,7 +670,7 @@ TEST(DxfWriteProgress, RatioEvery256GroupCodes)
 
     // A total that is too small never makes the ratio pass 1.
     ProgressLog capped;
-    writeToMemory([&](dxfrOutput& out) {
+    writeToMemory([&](dxfrOutput &out) {
         out.setProgressCallback(logProgress, &capped);
         out.setTotal(300);
         return p.model.write(out);
@@ -621,7 +682,7 @@ TEST(DxfWriteProgress, RatioEvery256GroupCodes)
 
     // Each section counts the pairs it writes.
     int64_t sum = 1; // "0 EOF"
-    for (const auto& s : p.model.sections())
+    for (const auto &s : p.model.sections())
         sum += 1 + s->pairCount(); // "0 SECTION"
     EXPECT_EQ(sum, total);
 }
@@ -633,9 +694,9 @@ TEST(DxfWriteProgress, StopFailsThisAndEveryLaterWrite)
     ProgressLog log;
     log.stopAt = 2;
     dxfrOutput out;
-    char* data = nullptr;
+    char *data = nullptr;
     size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
+    std::FILE *f = open_memstream(&data, &size);
     ASSERT_TRUE(out.attach(f));
     out.setProgressCallback(logProgress, &log);
     out.setTotal(p.model.pairCount());

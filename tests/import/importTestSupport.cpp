@@ -1,7 +1,7 @@
 #include "importTestSupport.h"
 
-#include "model/entityBase.h"
 #include "model/elementGeometry.h"
+#include "model/entityBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,8 +157,8 @@ std::vector<std::string> folderEntries(const std::string &folder)
     return names;
 }
 
-void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected,
-                  const char *what, double tolerance)
+void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected, const char *what,
+                  double tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i) {

@@ -11,9 +11,9 @@
 #include "exchange/importUi.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
-#include "support/headlessHost.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "support/headlessHost.h"
 
 #include <wx/string.h>
 
@@ -25,11 +25,11 @@ class recordingImportUi : public importUi {
 public:
     hpglImportSettings hpgl;
     csvImportSettings csv;
-    bool csvFromDefaults = true;   // start from the dialog's values for the file kind
+    bool csvFromDefaults = true; // start from the dialog's values for the file kind
     dxfImportSettings dxf;
     sliceableImportSettings sliceable;
-    bool sliceableFromDefaults = true;  // keep the dialog's start values
-    bool sliceableThreeD = false;       // what the last mesh dialog was told
+    bool sliceableFromDefaults = true; // keep the dialog's start values
+    bool sliceableThreeD = false; // what the last mesh dialog was told
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     int pensRemovedFrom = -1;
@@ -53,8 +53,8 @@ protected:
     headlessHost hostCalls;
     recordingImportUi ui;
     projectData project;
-    importList list;     // the test's import list, destroyed after the test
-    std::string folder;  // a fresh temporary folder of the test
+    importList list; // the test's import list, destroyed after the test
+    std::string folder; // a fresh temporary folder of the test
 
     void SetUp() override;
     void TearDown() override;
@@ -85,5 +85,5 @@ std::string readFileText(const std::string &path);
 std::vector<std::string> folderEntries(const std::string &folder);
 
 // Compares point lists to the tolerance (mm).
-void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected,
-                  const char *what, double tolerance = 1e-9);
+void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected, const char *what,
+                  double tolerance = 1e-9);

@@ -84,14 +84,14 @@ struct cliCommands {
 
 std::string binaryHeader(const std::string &units, int layers, const char *lineEnd = "\r\n")
 {
-    return std::string("$$HEADERSTART") + lineEnd + "$$BINARY" + lineEnd + "$$UNITS/" + units + lineEnd +
-           "$$LAYERS/" + std::to_string(layers) + lineEnd + "$$HEADEREND";
+    return std::string("$$HEADERSTART") + lineEnd + "$$BINARY" + lineEnd + "$$UNITS/" + units + lineEnd + "$$LAYERS/" +
+           std::to_string(layers) + lineEnd + "$$HEADEREND";
 }
 
 // One exported command as the test reads it back.
 struct cliRecord {
     unsigned id;
-    std::vector<double> values;  // z; or the coordinates
+    std::vector<double> values; // z; or the coordinates
 };
 
 // The header text and the commands of an exported file.
@@ -102,8 +102,10 @@ bool parseExport(const std::string &file, std::string &header, std::vector<cliRe
         return false;
     header = file.substr(0, end);
     size_t at = end + 11;
-    auto u16 = [&](size_t p) { return static_cast<unsigned>(static_cast<unsigned char>(file[p]) |
-                                                            static_cast<unsigned char>(file[p + 1]) << 8); };
+    auto u16 = [&](size_t p) {
+        return static_cast<unsigned>(static_cast<unsigned char>(file[p]) | static_cast<unsigned char>(file[p + 1])
+                                                                               << 8);
+    };
     auto i32 = [&](size_t p) {
         uint32_t v = 0;
         for (int k = 3; k >= 0; --k)
@@ -151,7 +153,7 @@ protected:
         incomplete = true;
         return importCLIData(&project, data.data(), bytes.size(), list, &ui, &incomplete);
     }
-    bool incomplete = false;  // what the last read said
+    bool incomplete = false; // what the last read said
     entitySliceGroup *group()
     {
         if (list.size() != 1 || !list[0] || list[0]->type != ENTITY_TYPE_SLICE_GROUP)
@@ -270,8 +272,7 @@ TEST_F(cliTest, HeaderDeclarationsAndTheirResults)
     const headerCase cases[] = {
         // LF-only lines: the declaration after "$$HEADERSTART" is read.
         {"LF-only binary header", "$$HEADERSTART\n$$BINARY\n$$ASCII\n$$HEADEREND\n", RESULT_UNSUPPORTED_VARIANT, 0},
-        {"both forms declared", "$$HEADERSTART\r\n$$ASCII\r\n$$BINARY\r\n$$HEADEREND", RESULT_UNSUPPORTED_VARIANT,
-         0},
+        {"both forms declared", "$$HEADERSTART\r\n$$ASCII\r\n$$BINARY\r\n$$HEADEREND", RESULT_UNSUPPORTED_VARIANT, 0},
         {"geometry text in a binary file", "$$HEADERSTART\n$$BINARY\n$$GEOMETRYSTART\n" + polyline,
          RESULT_UNSUPPORTED_VARIANT, 0},
         {"comment without end", "// title //\n$$HEADERSTART\n$$ASCII\n// open comment\n", RESULT_UNKNOWN_FORMAT, 0},
@@ -342,7 +343,7 @@ TEST_F(cliTest, HostileCountsAndValues)
         const char *what;
         std::string file;
         size_t polylines;
-        size_t points;  // of all polylines
+        size_t points; // of all polylines
         int result;
         bool incomplete;
     };
@@ -352,21 +353,22 @@ TEST_F(cliTest, HostileCountsAndValues)
         {"negative polyline count", binaryHeader("1", 1) + cliCommands().polyline({1, 2}, 0xFFFFFFFF).bytes, 0, 0,
          RESULT_READ_FAILED, true},
         {"hatch count past the end",
-         binaryHeader("1", 1) + cliCommands().polyline({1, 2}).hatches({1, 2, 3, 4}, 0x40000000).bytes, 1, 1,
-         RESULT_OK, true},
+         binaryHeader("1", 1) + cliCommands().polyline({1, 2}).hatches({1, 2, 3, 4}, 0x40000000).bytes, 1, 1, RESULT_OK,
+         true},
         {"hatches before any polyline",
          binaryHeader("1", 1) + cliCommands().hatches({1, 2, 3, 4}).polyline({1, 2}).bytes, 1, 1, RESULT_OK, false},
         {"not-a-number points",
-         binaryHeader("1", 1) + cliCommands().layer(0).polyline({nan, 1, 2, 2, 3, inf}).hatches({nan, 0, 1, 1}).bytes, 1,
-         1, RESULT_OK, false},
+         binaryHeader("1", 1) + cliCommands().layer(0).polyline({nan, 1, 2, 2, 3, inf}).hatches({nan, 0, 1, 1}).bytes,
+         1, 1, RESULT_OK, false},
         {"layer height not a number", binaryHeader("1", 1) + cliCommands().layer(nan).polyline({1, 1}).bytes, 0, 0,
          RESULT_OK, false},
         {"text count past the end", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,999999999,1,2,3,4\n", 0, 0,
          RESULT_READ_FAILED, true},
         {"text negative count", "$$HEADERSTART\n$$ASCII\n$$POLYLINE/1,1,-5\n$$POLYLINE/1,1,1,1,1\n", 1, 1, RESULT_OK,
          false},
-        {"text huge numbers", "$$HEADERSTART\n$$ASCII\n$$UNITS/" + std::string(400, '9') +
-                                  "\n$$POLYLINE/1,1,2,1,1," + std::string(400, '9') + ",2\n",
+        {"text huge numbers",
+         "$$HEADERSTART\n$$ASCII\n$$UNITS/" + std::string(400, '9') + "\n$$POLYLINE/1,1,2,1,1," +
+             std::string(400, '9') + ",2\n",
          1, 1, RESULT_OK, false},
     };
     for (const hostileCase &c : cases) {
@@ -398,7 +400,8 @@ TEST_F(cliTest, TruncationAtEveryOffsetNeverFails)
     std::set<size_t> commandEnds = {binary.size()};
     for (const cliCommands &command :
          {cliCommands().layer(1), cliCommands().polyline({0, 0, 4, 0, 4, 4}), cliCommands().hatches({0, 1, 4, 1}),
-          cliCommands().layer(2), cliCommands().shortPolyline({1, 2, 3, 4}), cliCommands().shortHatches({1, 1, 2, 2})}) {
+          cliCommands().layer(2), cliCommands().shortPolyline({1, 2, 3, 4}),
+          cliCommands().shortHatches({1, 1, 2, 2})}) {
         binary += command.bytes;
         commandEnds.insert(binary.size());
     }
@@ -438,17 +441,17 @@ TEST_F(cliTest, PolylinesAreNumberedAfreshEachImport)
         EXPECT_EQ(g->children.front()->sequenceNumber, 1u);
         EXPECT_EQ(g->children.back()->sequenceNumber, 2u);
     }
-    EXPECT_EQ(ui.count("askSliceable"), 0);  // no dialog
-    EXPECT_EQ(importFileWith("none.cli", wxString::FromUTF8(folder + "/none.cli"), &project, ui),
-              RESULT_LOAD_FAILED);
+    EXPECT_EQ(ui.count("askSliceable"), 0); // no dialog
+    EXPECT_EQ(importFileWith("none.cli", wxString::FromUTF8(folder + "/none.cli"), &project, ui), RESULT_LOAD_FAILED);
 }
 
 // A layer file cut short through the driver: the polylines before the cut
 // are imported and the user is told the file was read incompletely.
 TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
 {
-    const std::string binary = binaryHeader("1", 2) +
-                               cliCommands().layer(1).polyline({0, 0, 4, 0, 4, 4}).layer(2).polyline({1, 1, 2, 2}).bytes;
+    const std::string binary =
+        binaryHeader("1", 2) +
+        cliCommands().layer(1).polyline({0, 0, 4, 0, 4, 4}).layer(2).polyline({1, 1, 2, 2}).bytes;
     const std::string text = TEXT_FILE.substr(0, TEXT_FILE.find("$$POLYLINE/1,0,2") + 20);
     for (const std::string &cut : {binary.substr(0, binary.size() - 5), text}) {
         SCOPED_TRACE(cut.size());
@@ -457,7 +460,8 @@ TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
         const std::string path = writeFile("cut.cli", cut);
         ASSERT_EQ(importFileWith("cut.cli", wxString::FromUTF8(path), &project, ui), RESULT_OK);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0], "cut.cli:\nFile is damaged or cut short, only the data before the damage was imported!");
+        EXPECT_EQ(ui.messages[0],
+                  "cut.cli:\nFile is damaged or cut short, only the data before the damage was imported!");
         EXPECT_TRUE(hostCalls.errors.empty());
         auto *g = static_cast<entitySliceGroup *>(project.rootGroup->children.back());
         ASSERT_EQ(g->type, ENTITY_TYPE_SLICE_GROUP);
@@ -494,14 +498,14 @@ TEST_F(cliTest, FailedImportLeavesTheProject)
 
 TEST_F(cliTest, ExportWritesHeaderLayersAndStrokes)
 {
-    project.workingAreaWidth = 100000;  // u = 0.22
+    project.workingAreaWidth = 100000; // u = 0.22
     entitySliceGroup *g = exportGroup({
         {{0, 0, 1, false}, {22, 0, 1, false}, {22, 22, 1, false}, {0, 0, 1, true}},
         // Two contours: two polylines, never one across the jump.
         {{0, 0, 2, false}, {11, 0, 2, true}, {0, 11, 2, false}, {11, 11, 2, false}, {0, 0, 2, true}},
-        {},  // no points: nothing
+        {}, // no points: nothing
     });
-    auto *plain = new entityAdditional(&project, g);  // not a layer element: nothing
+    auto *plain = new entityAdditional(&project, g); // not a layer element: nothing
     appendPoint(plain, 1, 1, 1, true);
     plain->updateGeometry(true);
     g->addChild(plain, nullptr, false, false);
@@ -530,12 +534,12 @@ TEST_F(cliTest, ExportWritesHeaderLayersAndStrokes)
 
 TEST_F(cliTest, ExportHatchLinesFromTheirMarks)
 {
-    project.workingAreaWidth = 22000;  // u = 1
+    project.workingAreaWidth = 22000; // u = 1
     const uint8_t start = VADO_PT_HATCH_START, end = VADO_PT_HATCH_END;
     struct hatchCase {
         const char *what;
         std::vector<std::pair<pointRecord, uint8_t>> points;
-        std::vector<double> written;  // empty: no hatch command
+        std::vector<double> written; // empty: no hatch command
     };
     const pointRecord a{1, 1, 0, false}, b{2, 1, 0, false}, c{1, 2, 0, false}, d{2, 2, 0, false};
     const hatchCase cases[] = {
@@ -569,12 +573,14 @@ TEST_F(cliTest, ExportHatchLinesFromTheirMarks)
 TEST_F(cliTest, ExportFailuresLeaveNoFile)
 {
     const std::string path = folder + "/kept.cli";
-    { std::ofstream(path) << "previous"; }
+    {
+        std::ofstream(path) << "previous";
+    }
     entitySliceGroup *g = exportGroup({{{0, 0, 0, false}, {1, 0, 0, true}}});
     EXPECT_EQ(exportCLI(path.c_str(), nullptr, &project), RESULT_NOT_FOUND);
     EXPECT_EQ(exportCLI(path.c_str(), project.rootGroup, &project), RESULT_NOT_FOUND);
     for (int32_t width : {0, -5}) {
-        project.workingAreaWidth = width;  // no unit can be written
+        project.workingAreaWidth = width; // no unit can be written
         EXPECT_EQ(exportCLI(path.c_str(), g, &project), RESULT_WRITE_FAILED);
     }
     EXPECT_EQ(readFileText(path), "previous");
@@ -632,9 +638,9 @@ TEST_F(cliTest, ExportImportRoundTrips)
         const auto lines = polylines();
         ASSERT_EQ(lines.size(), 3u);
         const double tolerance = 2e-5;
-        expectPoints(pointsOf(lines[0]), {{0, 0, 0.5, false}, {10, 0, 0.5, false}, {10, 10, 0.5, false},
-                                          {0, 0, 0.5, true}},
-                     "first", tolerance);
+        expectPoints(pointsOf(lines[0]),
+                     {{0, 0, 0.5, false}, {10, 0, 0.5, false}, {10, 10, 0.5, false}, {0, 0, 0.5, true}}, "first",
+                     tolerance);
         expectPoints(pointsOf(lines[1]), {{-4.25, 5.5, 4.5, false}, {8.75, 0, 4.5, true}}, "second", tolerance);
         expectPoints(pointsOf(lines[2]), {{2, 3, 4.5, false}, {3, 4, 4.5, true}}, "third", tolerance);
         EXPECT_TRUE(ui.messages.empty());

@@ -32,7 +32,7 @@ struct formatCase {
     int format;
     char separator;
     double scale;
-    std::vector<pointRecord> points;  // on the default pen's element
+    std::vector<pointRecord> points; // on the default pen's element
 };
 
 } // namespace
@@ -40,22 +40,37 @@ struct formatCase {
 TEST_F(csvTest, FormatsAndSeparators)
 {
     const formatCase cases[] = {
-        {"format 0: a row that is off ends the stroke", "0;0;0\n10000;0;1\n10000;10000;0\n", 0, ';', 1,
+        {"format 0: a row that is off ends the stroke",
+         "0;0;0\n10000;0;1\n10000;10000;0\n",
+         0,
+         ';',
+         1,
          {{0, 0, 0, true}, {10, 0, 0, false}, {10, 10, 0, true}}},
         {"format 0 without pen columns", "0;0;1\r\n5000;0;1\r\n", 0, ';', 1, {{0, 0, 0, false}, {5, 0, 0, false}}},
-        {"format 0 keeps the ON value of the row before", "0;0;1\n1000;0;\n2000;0;0\n", 0, ';', 1,
+        {"format 0 keeps the ON value of the row before",
+         "0;0;1\n1000;0;\n2000;0;0\n",
+         0,
+         ';',
+         1,
          {{0, 0, 0, false}, {1, 0, 0, false}, {2, 0, 0, true}}},
         {"format 0 rows need the separator after y", "0;0\n1000;1000;1\n", 0, ';', 1, {{1, 1, 0, false}}},
-        {"format 0 rows off after off are dropped", "0;0;0\n1000;0;0\n2000;0;1\n", 0, ';', 1,
+        {"format 0 rows off after off are dropped",
+         "0;0;0\n1000;0;0\n2000;0;1\n",
+         0,
+         ';',
+         1,
          {{0, 0, 0, true}, {2, 0, 0, false}}},
         {"format 1 with z", "1000;2000;3000;1\n", 1, ';', 1, {{1, 2, 3, false}}},
-        {"format 1 needs the separator after z", "1000;2000;3000\n4000;5000;6000;1\n", 1, ';', 1,
-         {{4, 5, 6, false}}},
+        {"format 1 needs the separator after z", "1000;2000;3000\n4000;5000;6000;1\n", 1, ';', 1, {{4, 5, 6, false}}},
         {"format 2: one path in millimetres", "1;1\n2;3\n", 2, ';', 1, {{1, 1, 0, false}, {2, 3, 0, false}}},
         {"format 2 with scale factor 2", "1;1\n", 2, ';', 2, {{2, 2, 0, false}}},
         {"format 3: one dot per row", "1;2;3\n4;5;6\n", 3, ';', 1, {{1, 2, 3, true}, {4, 5, 6, true}}},
         {"format 4 with decimal commas", "1,5;2,5\n", 4, ';', 1, {{1.5, 2.5, 0, false}}},
-        {"format 4 with the comma separator", "1.5,2.5\n-3,4e1\n", 4, ',', 1,
+        {"format 4 with the comma separator",
+         "1.5,2.5\n-3,4e1\n",
+         4,
+         ',',
+         1,
          {{1.5, 2.5, 0, false}, {-3, 40, 0, false}}},
         {"format 5 with the comma separator", "1.5, 2.5, 3.5\n", 5, ',', 1, {{1.5, 2.5, 3.5, false}}},
         {"format 2 with the comma separator", "7,8\n", 2, ',', 1, {{7, 8, 0, false}}},
@@ -63,9 +78,14 @@ TEST_F(csvTest, FormatsAndSeparators)
         {"format 5 with tabs", "1\t2\t3\n", 5, '\t', 1, {{1, 2, 3, false}}},
         {"format 4 with colons", "1:2\n", 4, ':', 1, {{1, 2, 0, false}}},
         {"headers and text are skipped", "\"X\";\"Y\"\n;;;\nabc\n\n1;2\n", 4, ';', 1, {{1, 2, 0, false}}},
-        {"a byte-order mark is no part of the first row", "\xef\xbb\xbf" "1;2\n", 4, ';', 1, {{1, 2, 0, false}}},
-        {"numbers that are not finite are rejected", "1e999;1\n1;inf\nnan;1\n2;2\n", 4, ';', 1,
-         {{2, 2, 0, false}}},
+        {"a byte-order mark is no part of the first row",
+         "\xef\xbb\xbf"
+         "1;2\n",
+         4,
+         ';',
+         1,
+         {{1, 2, 0, false}}},
+        {"numbers that are not finite are rejected", "1e999;1\n1;inf\nnan;1\n2;2\n", 4, ';', 1, {{2, 2, 0, false}}},
         {"a scale factor outside its range is clamped", "1;1\n", 2, ';', 1e9, {{500, 500, 0, false}}},
     };
     for (const formatCase &c : cases) {
@@ -90,16 +110,16 @@ TEST_F(csvTest, PenParametersFindOrCreatePens)
     // The default pen's values with power 50 %, then two rows that differ
     // only in JumpDelay and MarkDelay, then a return to the first values.
     const penData &standard = *project.pens[0];
-    const std::string tail = ";" + std::to_string(standard.frequency) + ";" + std::to_string(standard.jumpSpeed) +
-                             ";" + std::to_string(standard.markSpeed) + ";" + std::to_string(standard.laserOffDelay) +
-                             ";" + std::to_string(standard.laserOnDelay);
-    const std::string text = "0;0;1;50" + tail + ";10;20;" + std::to_string(standard.inPolygonDelay) +
-                             "\n1000;0;0;50" + tail + ";99;98;" + std::to_string(standard.inPolygonDelay) +
+    const std::string tail = ";" + std::to_string(standard.frequency) + ";" + std::to_string(standard.jumpSpeed) + ";" +
+                             std::to_string(standard.markSpeed) + ";" + std::to_string(standard.laserOffDelay) + ";" +
+                             std::to_string(standard.laserOnDelay);
+    const std::string text = "0;0;1;50" + tail + ";10;20;" + std::to_string(standard.inPolygonDelay) + "\n1000;0;0;50" +
+                             tail + ";99;98;" + std::to_string(standard.inPolygonDelay) +
                              "\n2000;0;1;12.3456\n3000;0;0\n";
     ASSERT_EQ(read(text, 0), RESULT_OK);
     ASSERT_EQ(project.pens.size(), 4u);
     EXPECT_EQ(project.pens[2]->power, 50000);
-    EXPECT_EQ(project.pens[3]->power, 12346);  // percent x 1000, rounded half away from zero
+    EXPECT_EQ(project.pens[3]->power, 12346); // percent x 1000, rounded half away from zero
     EXPECT_EQ(project.pens[2]->penFlags & PEN_FLAG_DEFAULT, 0u);
     entityBase *first = elementOfPen(list, project, 2);
     entityBase *second = elementOfPen(list, project, 3);
@@ -135,8 +155,7 @@ TEST_F(csvTest, DotRowsUseTheCustomDot)
 TEST_F(csvTest, FileThatCannotBeOpened)
 {
     startList();
-    EXPECT_EQ(importCSVFile(&project, (folder + "/missing.csv").c_str(), list, csvImportSettings()),
-              RESULT_NOT_FOUND);
+    EXPECT_EQ(importCSVFile(&project, (folder + "/missing.csv").c_str(), list, csvImportSettings()), RESULT_NOT_FOUND);
     EXPECT_EQ(importCSVFile(&project, folder.c_str(), list, csvImportSettings()), RESULT_READ_FAILED);
 }
 

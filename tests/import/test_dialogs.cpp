@@ -3,29 +3,29 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/tovaFloatCtrl.h"
+#include "app/guiTestSupport.h"
+#include "app/shellImport.h"
+#include "exchange/importImage.h"
+#include "exchange/importSVG.h"
+#include "exchange/importSettings.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportDXF.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "exchange/ui/DlgImportSVG.h"
-#include "app/shellImport.h"
-#include "exchange/importImage.h"
 #include "exchange/ui/guiImport.h"
-#include "exchange/importSVG.h"
-#include "exchange/importSettings.h"
-#include "widgets/vadoPenComboBox.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
-#include "support/headlessHost.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
-#include "app/guiTestSupport.h"
+#include "support/headlessHost.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/frame.h>
 #include <wx/spinctrl.h>
 
 #include <cstdio>
@@ -203,7 +203,7 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
     std::fputs("IN;SP1;PU100,100;PD200,100;PU;", out);
     std::fclose(out);
     int result = -1;
-    rasterImportSettings imageSettings;  // the document's
+    rasterImportSettings imageSettings; // the document's
     wxTEST_DIALOG(result = importFile("plot.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
     EXPECT_EQ(result, 0);
@@ -231,7 +231,7 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     std::fclose(std::fopen(path.c_str(), "w"));
     int result = -1;
     messageRecord box;
-    rasterImportSettings imageSettings;  // the document's
+    rasterImportSettings imageSettings; // the document's
     wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(result, RESULT_UNKNOWN_FORMAT);
@@ -378,7 +378,7 @@ TEST(importDialogs, SvgImportFileAsksItForSvgFiles)
     std::fputs("<svg><g id='layer1'><line x2='10' stroke='red'/></g></svg>", out);
     std::fclose(out);
     int result = -1;
-    rasterImportSettings imageSettings;  // the document's
+    rasterImportSettings imageSettings; // the document's
     wxTEST_DIALOG(result = importFile("shapes.svg", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
     EXPECT_EQ(result, 0);

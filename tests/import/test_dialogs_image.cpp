@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/tovaFloatCtrl.h"
-#include "widgets/vadoPenComboBox.h"
-#include "exchange/ui/DlgImportIMG.h"
 #include "exchange/importImage.h"
+#include "exchange/ui/DlgImportIMG.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -20,12 +20,15 @@
 
 namespace {
 
-double shown(tovaFloatCtrl *field) { return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue()); }
+double shown(tovaFloatCtrl *field)
+{
+    return tovaFloatCtrl::ParseText(field->wxTextCtrl::GetValue());
+}
 
 class imageDialogTest : public ::testing::Test {
 protected:
     projectData project;
-    rasterImportSettings imageImportSettings;  // the run's, as the document keeps them
+    rasterImportSettings imageImportSettings; // the run's, as the document keeps them
     void SetUp() override { setProjectDefaults(&project); }
 
     static wxImage picture(int width, int height)
@@ -33,7 +36,7 @@ protected:
         wxImage image(width, height, false);
         unsigned char *p = image.GetData();
         for (int i = 0; i < width * height; ++i) {
-            p[i * 3] = 250;  // red
+            p[i * 3] = 250; // red
             p[i * 3 + 1] = 20;
             p[i * 3 + 2] = 20;
         }

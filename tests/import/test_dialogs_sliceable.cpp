@@ -6,12 +6,12 @@
 
 #include "app/shellImport.h"
 #include "exchange/importImage.h"
-#include "widgets/tovaFloatCtrl.h"
 #include "exchange/importSettings.h"
 #include "exchange/ui/DlgImportSliceable.h"
 #include "model/entitySliceGroup.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "widgets/tovaFloatCtrl.h"
 
 #include <wx/app.h>
 #include <wx/radiobut.h>
@@ -80,8 +80,8 @@ TEST(sliceableDialog, FieldsClampIntoTheirRanges)
     dialog.scaleField->ChangeValue("300");
     enterSliceable(dialog.scaleField);
     EXPECT_EQ(dialog.scaleField->wxTextCtrl::GetValue(), "250.0000");
-    EXPECT_TRUE(dialog.IsShown());  // Enter does not press OK
-    EXPECT_DOUBLE_EQ(dialog.importScale, 10);  // stored by OK only
+    EXPECT_TRUE(dialog.IsShown()); // Enter does not press OK
+    EXPECT_DOUBLE_EQ(dialog.importScale, 10); // stored by OK only
 
     dialog.distanceField->ChangeValue("0");
     leaveSliceable(dialog.distanceField);
@@ -135,7 +135,7 @@ TEST(sliceableDialog, StlImportAsksAndSlices)
                out);
     std::fclose(out);
     int result = -1;
-    rasterImportSettings imageSettings;  // the document's
+    rasterImportSettings imageSettings; // the document's
     wxTEST_DIALOG(result = importFile("ramp.stl", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
     EXPECT_EQ(result, RESULT_OK);

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(driverTest, ImportsArriveWithEveryElementAndGroupUpToDate)
     struct importCase {
         std::string name;
         std::string contents;
-        int groups;   // at or below the imported element
+        int groups; // at or below the imported element
     };
     const importCase cases[] = {
         // Nested groups: the reader's group holds "outer", which holds "inner".
@@ -182,10 +182,8 @@ TEST_F(driverTest, FilesWithNothingToDrawSaySo)
         importReader reader;
     };
     const nothingCase cases[] = {
-        {"mtext.dxf", entities + "0\nMTEXT\n8\n0\n62\n3\n10\n1\n20\n2\n40\n2.5\n1\nhello\n" + end,
-         IMPORT_READER_DXF},
-        {"hatch.dxf",
-         entities + "0\nHATCH\n8\n0\n62\n5\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n0\n" + end,
+        {"mtext.dxf", entities + "0\nMTEXT\n8\n0\n62\n3\n10\n1\n20\n2\n40\n2.5\n1\nhello\n" + end, IMPORT_READER_DXF},
+        {"hatch.dxf", entities + "0\nHATCH\n8\n0\n62\n5\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n0\n" + end,
          IMPORT_READER_DXF},
         {"empty.dxf", entities + end, IMPORT_READER_DXF},
         {"empty.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'></svg>", IMPORT_READER_SVG},
@@ -219,8 +217,8 @@ TEST_F(driverTest, ADamagedDxfIsReportedOnce)
         std::string contents;
     };
     const damagedCase cases[] = {
-        {"broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"},             // recognised by its content
-        {"noise.dxf", "\x01\x02\x03 not a drawing\n\xff\n"},  // chosen by the extension
+        {"broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"}, // recognised by its content
+        {"noise.dxf", "\x01\x02\x03 not a drawing\n\xff\n"}, // chosen by the extension
     };
     for (const damagedCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,10 +477,10 @@ TEST(importHelpers, NumbersWithoutTheLocale)
         size_t used;
     };
     const numberCase cases[] = {
-        {"1.5", true, 1.5, 3},   {"-2e3x", true, -2000, 4}, {".5", true, 0.5, 2},   {"5.", true, 5, 2},
-        {"1e", true, 1, 1},      {"1e+", true, 1, 1},       {"+7", true, 7, 2},     {"1,5", true, 1, 1},
-        {"0x10", true, 0, 1},    {"inf", false, 0, 0},      {"nan", false, 0, 0},   {"1e999", false, 0, 0},
-        {"-", false, 0, 0},      {".", false, 0, 0},        {"e5", false, 0, 0},    {"1e-999", true, 0, 6},
+        {"1.5", true, 1.5, 3}, {"-2e3x", true, -2000, 4}, {".5", true, 0.5, 2}, {"5.", true, 5, 2},
+        {"1e", true, 1, 1},    {"1e+", true, 1, 1},       {"+7", true, 7, 2},   {"1,5", true, 1, 1},
+        {"0x10", true, 0, 1},  {"inf", false, 0, 0},      {"nan", false, 0, 0}, {"1e999", false, 0, 0},
+        {"-", false, 0, 0},    {".", false, 0, 0},        {"e5", false, 0, 0},  {"1e-999", true, 0, 6},
     };
     for (const numberCase &c : cases) {
         const char *end = c.text + std::char_traits<char>::length(c.text);

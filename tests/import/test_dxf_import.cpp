@@ -81,10 +81,10 @@ TEST_F(dxfImportTest, LineOnTheLayersPenWithPensAdded)
 TEST_F(dxfImportTest, EntitiesOfSeveralLayersAreStrokesOfTheirOwn)
 {
     ASSERT_EQ(read(dxfText({}, line("A", 0, 0, 1, 0) + line("B", 2, 0, 3, 0) + line("0", 4, 0, 5, 0))), RESULT_OK);
-    expectPoints(penSeven(),
-                 {{0, 0, 0, false}, {1, 0, 0, true}, {2, 0, 0, false}, {3, 0, 0, true}, {4, 0, 0, false},
-                  {5, 0, 0, true}},
-                 "three layers");
+    expectPoints(
+        penSeven(),
+        {{0, 0, 0, false}, {1, 0, 0, true}, {2, 0, 0, false}, {3, 0, 0, true}, {4, 0, 0, false}, {5, 0, 0, true}},
+        "three layers");
 }
 
 TEST_F(dxfImportTest, CircleArcAndPoint)
@@ -121,12 +121,12 @@ TEST_F(dxfImportTest, InsertsPlaceTheirBlock)
     // along x. Inserted at (10, 20), scaled 2 and turned 90 degrees (the
     // reader's degrees are converted in single precision, so to 1e-6), and
     // a second time unchanged at the origin.
-    const pairs inserts = pairs{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "10"}, {20, "20"}, {30, "0"},
-                                {41, "2"},     {42, "2"}, {43, "2"}, {50, "90"}} +
+    const pairs inserts = pairs{{0, "INSERT"}, {8, "0"},  {2, "B"},  {10, "10"}, {20, "20"},
+                                {30, "0"},     {41, "2"}, {42, "2"}, {43, "2"},  {50, "90"}} +
                           pairs{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}};
     ASSERT_EQ(read(dxfText(block, inserts)), RESULT_OK);
-    expectPoints(penSeven(),
-                 {{10, 20, 0, false}, {10, 22, 0, true}, {0, 0, 0, false}, {1, 0, 0, true}}, "inserts", 1e-6);
+    expectPoints(penSeven(), {{10, 20, 0, false}, {10, 22, 0, true}, {0, 0, 0, false}, {1, 0, 0, true}}, "inserts",
+                 1e-6);
 }
 
 // A drawing whose block insertions are cut at the nesting limit is imported
@@ -134,10 +134,9 @@ TEST_F(dxfImportTest, InsertsPlaceTheirBlock)
 TEST_F(dxfImportTest, ACutDrawingIsImportedWithAWarning)
 {
     // A inserts itself: every level draws one line and goes one deeper.
-    const pairs block = pairs{{0, "BLOCK"}, {8, "0"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}} +
-                        line("0", 0, 0, 1, 0) +
-                        pairs{{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "1"}, {30, "0"}} +
-                        pairs{{0, "ENDBLK"}, {8, "0"}};
+    const pairs block =
+        pairs{{0, "BLOCK"}, {8, "0"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}} + line("0", 0, 0, 1, 0) +
+        pairs{{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "1"}, {30, "0"}} + pairs{{0, "ENDBLK"}, {8, "0"}};
     const pairs insert = pairs{{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}, {30, "0"}};
     const std::string path = writeFile("nested.dxf", dxfText(block, insert));
     testing::internal::CaptureStderr();
@@ -181,7 +180,7 @@ TEST_F(dxfImportTest, CoordinatesBeyondWhatAProjectHoldsAreRefused)
 TEST_F(dxfImportTest, ExtrusionDirectionsAreApplied)
 {
     // A circle in the plane seen from below: x points the other way.
-    const pairs circle = {{0, "CIRCLE"}, {8, "0"}, {10, "5"}, {20, "0"}, {30, "0"},
+    const pairs circle = {{0, "CIRCLE"}, {8, "0"},   {10, "5"},  {20, "0"},  {30, "0"},
                           {40, "1"},     {210, "0"}, {220, "0"}, {230, "-1"}};
     ASSERT_EQ(read(dxfText({}, circle), 4), RESULT_OK);
     const auto points = penSeven();
@@ -275,15 +274,20 @@ TEST_F(dxfImportTest, ArcSegmentsAreTheirShareOfTheCircle)
         int segments;
         size_t points;
     } cases[] = {
-        {"quarter at 24", 0, 90, 24, 7},     {"quarter at 3", 0, 90, 3, 4},
+        {"quarter at 24", 0, 90, 24, 7},         {"quarter at 3", 0, 90, 3, 4},
         {"350 to 10 sweeps 20", 350, 10, 24, 4}, {"half at 100", 90, 270, 100, 51},
-        {"59 degrees at 24", 10, 69, 24, 5}, {"three quarters at 24", 0, 270, 24, 19},
+        {"59 degrees at 24", 10, 69, 24, 5},     {"three quarters at 24", 0, 270, 24, 19},
     };
     for (const arcCase &c : cases) {
         SCOPED_TRACE(c.name);
         const double radius = 100;
-        const pairs arc = {{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, std::to_string(radius)},
-                           {50, std::to_string(c.start)}, {51, std::to_string(c.end)}};
+        const pairs arc = {{0, "ARC"},
+                           {8, "0"},
+                           {10, "0"},
+                           {20, "0"},
+                           {40, std::to_string(radius)},
+                           {50, std::to_string(c.start)},
+                           {51, std::to_string(c.end)}};
         ASSERT_EQ(read(dxfText({}, arc), c.segments), RESULT_OK);
         const auto points = penSeven();
         ASSERT_EQ(points.size(), c.points);
@@ -310,14 +314,22 @@ TEST_F(dxfImportTest, DegenerateGeometryIsOnePoint)
          {{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}, {50, "0"}, {51, "180"}},
          {{2, 3, 0, true}}},
         {"closed polyline of one place",
-         {{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "1"}, {20, "1"}, {10, "1"}, {20, "1"}, {10, "1"},
+         {{0, "LWPOLYLINE"},
+          {8, "0"},
+          {90, "3"},
+          {70, "1"},
+          {10, "1"},
+          {20, "1"},
+          {10, "1"},
+          {20, "1"},
+          {10, "1"},
           {20, "1"}},
          {{1, 1, 0, true}}},
         {"old-style polyline with a run of equal vertices",
-         {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"},
-          {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"},
-          {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "5"},
-          {0, "SEQEND"}},
+         {{0, "POLYLINE"}, {8, "0"},      {66, "1"},     {70, "0"},    {0, "VERTEX"}, {8, "0"},      {10, "0"},
+          {20, "0"},       {0, "VERTEX"}, {8, "0"},      {10, "5"},    {20, "0"},     {0, "VERTEX"}, {8, "0"},
+          {10, "5"},       {20, "0"},     {0, "VERTEX"}, {8, "0"},     {10, "5"},     {20, "0"},     {0, "VERTEX"},
+          {8, "0"},        {10, "5"},     {20, "5"},     {0, "SEQEND"}},
          {{0, 0, 0, false}, {5, 0, 0, false}, {5, 5, 0, true}}},
     };
     for (const degenerateCase &c : cases) {
@@ -331,8 +343,8 @@ TEST_F(dxfImportTest, LayerAndEntityColoursChooseThePen)
 {
     // Blocks: one line drawn "by block", one in its own colour.
     const pairs block = {{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}};
-    const pairs blocks = block + withColour(line("0", 0, 0, 1, 0), 0) + withColour(line("0", 0, 0, 0, 1), 9) +
-                         pairs{{0, "ENDBLK"}};
+    const pairs blocks =
+        block + withColour(line("0", 0, 0, 1, 0), 0) + withColour(line("0", 0, 0, 0, 1), 9) + pairs{{0, "ENDBLK"}};
     const pairs insert = {{0, "INSERT"}, {8, "RED"}, {62, "4"}, {2, "B"}, {10, "100"}, {20, "0"}};
     const pairs insertByLayer = {{0, "INSERT"}, {8, "RED"}, {2, "B"}, {10, "200"}, {20, "0"}};
     const pairs entities = line("RED", 0, 0, 1, 1) + withColour(line("BLUE", 0, 0, 2, 2), 256) +

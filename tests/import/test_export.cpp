@@ -143,9 +143,7 @@ TEST_F(exportTest, PenChangesAndNegativeCoordinates)
 
 TEST_F(exportTest, CsvTails)
 {
-    add({{0, 0, 0, false}, {1, 0, 0, false}, {1, 1, 0, true}, {2, 2, 0, true}, {3, 3, 0, false},
-         {4, 4, 0, true}},
-        0);
+    add({{0, 0, 0, false}, {1, 0, 0, false}, {1, 1, 0, true}, {2, 2, 0, true}, {3, 3, 0, false}, {4, 4, 0, true}}, 0);
     const std::string table = csv();
     const std::string rows = table.substr(table.find(";;;;;;\r\n") + 8);
     EXPECT_EQ(rows, "0;0;1;75.000000;50000;50000000;2500000;450;300;500;2500;2500\r\n"
@@ -183,7 +181,7 @@ TEST_F(exportTest, ValuesOutsideTheFieldsFailTheExport)
     const struct {
         const char *name;
         exportPoint point;
-        bool csvFails;  // micrometres: 2147 m either way
+        bool csvFails; // micrometres: 2147 m either way
     } cases[] = {
         {"far beyond", {1e12, -1e12, 0, true}, true},
         {"beyond the range of the HPGL unit", {300000, 0, 0, true}, false},
@@ -204,8 +202,7 @@ TEST_F(exportTest, ValuesOutsideTheFieldsFailTheExport)
             std::fclose(old);
         }
         EXPECT_EQ(exportHPGL(hpglPath.c_str(), 0.0001f, &project), RESULT_INVALID_DATA) << c.name;
-        EXPECT_EQ(exportCSV(csvPath.c_str(), 1, ';', &project), c.csvFails ? RESULT_INVALID_DATA : RESULT_OK)
-            << c.name;
+        EXPECT_EQ(exportCSV(csvPath.c_str(), 1, ';', &project), c.csvFails ? RESULT_INVALID_DATA : RESULT_OK) << c.name;
         EXPECT_EQ(readFileText(hpglPath), "earlier") << c.name;
         if (c.csvFails) {
             EXPECT_EQ(readFileText(csvPath), "earlier") << c.name;
@@ -267,7 +264,11 @@ TEST_F(exportTest, CsvRoundTrip)
     // The file has no spot size: the second pen gets the first one's, so
     // that its values are found again.
     project.pens[1]->spotSize = project.pens[0]->spotSize;
-    add({{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1.001, 1, 0, false},
+    add({{0, 0, 0, false},
+         {10, 0, 0, false},
+         {10, 10, 0, true},
+         {5, 5, 0, true},
+         {1.001, 1, 0, false},
          {2, 2, 0, false}},
         0);
     auto *group = new entityGroup(&project, project.rootGroup);
@@ -278,7 +279,7 @@ TEST_F(exportTest, CsvRoundTrip)
     project.rootGroup->removeAll(true);
 
     ASSERT_EQ(importFileWith("trip.csv", wxString::FromUTF8(path), &project, ui), RESULT_OK);
-    EXPECT_EQ(project.pens.size(), 2u);  // both pens found again
+    EXPECT_EQ(project.pens.size(), 2u); // both pens found again
     auto *imported = dynamic_cast<entityGroup *>(project.rootGroup->getChild(true));
     ASSERT_NE(imported, nullptr);
     const auto leaves = leavesOf(imported);
@@ -286,7 +287,11 @@ TEST_F(exportTest, CsvRoundTrip)
     EXPECT_EQ(leaves[0]->pen, project.pens[0]);
     EXPECT_EQ(leaves[1]->pen, project.pens[1]);
     expectPoints(pointsOf(leaves[0]),
-                 {{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1.001, 1, 0, false},
+                 {{0, 0, 0, false},
+                  {10, 0, 0, false},
+                  {10, 10, 0, true},
+                  {5, 5, 0, true},
+                  {1.001, 1, 0, false},
                   {2, 2, 0, true}},
                  "pen 0");
     expectPoints(pointsOf(leaves[1]), {{3, 3, 0, false}, {4, 4, 0, true}}, "pen 1");
@@ -300,7 +305,7 @@ TEST_F(exportTest, CsvRoundTripWithZAndNewPens)
     const std::string path = folder + "/trip.csv";
     ASSERT_EQ(exportCSV(path.c_str(), 1, '\t', &project), RESULT_OK);
     project.rootGroup->removeAll(true);
-    setProjectDefaults(&project);  // the pen of the file no longer exists
+    setProjectDefaults(&project); // the pen of the file no longer exists
 
     ui.csvFromDefaults = false;
     ui.csv.format = CSV_FORMAT_XYZ_PARAMETERS;
@@ -316,8 +321,7 @@ TEST_F(exportTest, CsvRoundTripWithZAndNewPens)
 
 TEST_F(exportTest, HpglRoundTrip)
 {
-    add({{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1, 1, 0, false},
-         {2, 2, 0, false}},
+    add({{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1, 1, 0, false}, {2, 2, 0, false}},
         0);
     auto *group = new entityGroup(&project, project.rootGroup);
     add({{3, 3, 0, false}, {4, 4, 0, true}}, 1, group);
@@ -331,9 +335,9 @@ TEST_F(exportTest, HpglRoundTrip)
     ASSERT_NE(imported, nullptr);
     const auto leaves = leavesOf(imported);
     ASSERT_EQ(leaves.size(), 2u);
-    expectPoints(pointsOf(leaves[0]),
-                 {{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1, 1, 0, false},
-                  {2, 2, 0, true}},
-                 "pen 0");
+    expectPoints(
+        pointsOf(leaves[0]),
+        {{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, true}, {5, 5, 0, true}, {1, 1, 0, false}, {2, 2, 0, true}},
+        "pen 0");
     expectPoints(pointsOf(leaves[1]), {{3, 3, 0, false}, {4, 4, 0, true}}, "pen 1");
 }

@@ -17,35 +17,59 @@ namespace {
 struct formatRow {
     importReader reader;
     std::string name;
-    std::vector<std::string> choosingExtensions;  // lower case, without the dot
+    std::vector<std::string> choosingExtensions; // lower case, without the dot
     std::string wildcard;
-    std::string accepted;  // lower-cased text the content check takes; empty: the row has no check
-    std::string refused;   // text close to it that the check refuses
+    std::string accepted; // lower-cased text the content check takes; empty: the row has no check
+    std::string refused; // text close to it that the check refuses
 };
 
 const std::vector<formatRow> &laserRows()
 {
     static const std::vector<formatRow> rows = {
-        {IMPORT_READER_RASTER, "Raster Images", {},
+        {IMPORT_READER_RASTER,
+         "Raster Images",
+         {},
          "Raster Images|*.bmp;*.BMP;*.gif;*.GIF;*.ico;*.ICO;*.iff;*.IFF;*.ilbm;*.ILBM;*.jpg;*.JPG;*.jpeg;*.JPEG;"
          "*.pcx;*.PCX;*.png;*.PNG;*.pnm;*.PNM;*.tga;*.TGA;*.tif;*.TIF;*.tiff;*.TIFF;*.xpm;*.XPM",
-         "", ""},
-        {IMPORT_READER_RWX, "RenderWare(tm) RWX", {"rwx"}, "RenderWare(tm) RWX|*.rwx;*.RWX",
-         "modelbegin\nclumpbegin\nclumpend\nmodelend\n", "modelbegin\nprotobegin\nmodelend\n"},
-        {IMPORT_READER_STL, "Surface Tesselation Language (STL)", {"stl"},
-         "Surface Tesselation Language (STL)|*.stl;*.STL", "\xef\xbb\xbf \r\nsolid cube\nendsolid cube\n",
-         "# solid cube\n"},
-        {IMPORT_READER_CLI, "Common Layer Interface CLI", {"cli"}, "Common Layer Interface CLI|*.cli;*.CLI",
-         "$$headerstart\n$$binary\n$$headerend\n", "$$headerstart\n$$units/1\n$$headerend\n"},
-        {IMPORT_READER_SVG, "Scalable Vector Graphics (SVG)", {"svg"},
-         "Scalable Vector Graphics (SVG)|*.svg;*.SVG", "\xef\xbb\xbf <svg width=\"1\"></svg>",
-         "<html><svg></svg></html>"},
-        {IMPORT_READER_DXF, "DXF", {"dxf"}, "DXF|*.dxf;*.DXF", "0\nsection\n2\nheader\n0\nendsec\n",
-         "0\nsection\n2\nentities\n0\nendsec\n"},
-        {IMPORT_READER_HPGL, "HPGL", {"plt", "hpgl"}, "HPGL|*.plt;*.PLT;*.hpgl;*.HPGL", "in;sp1;pu0,0;pd10,0;",
-         "in;sp1;pu0,0;pa10,0;"},
-        {IMPORT_READER_CSV, "Comma Separated Values CSV", {"csv"}, "Comma Separated Values CSV|*.csv;*.CSV", "",
+         "",
          ""},
+        {IMPORT_READER_RWX,
+         "RenderWare(tm) RWX",
+         {"rwx"},
+         "RenderWare(tm) RWX|*.rwx;*.RWX",
+         "modelbegin\nclumpbegin\nclumpend\nmodelend\n",
+         "modelbegin\nprotobegin\nmodelend\n"},
+        {IMPORT_READER_STL,
+         "Surface Tesselation Language (STL)",
+         {"stl"},
+         "Surface Tesselation Language (STL)|*.stl;*.STL",
+         "\xef\xbb\xbf \r\nsolid cube\nendsolid cube\n",
+         "# solid cube\n"},
+        {IMPORT_READER_CLI,
+         "Common Layer Interface CLI",
+         {"cli"},
+         "Common Layer Interface CLI|*.cli;*.CLI",
+         "$$headerstart\n$$binary\n$$headerend\n",
+         "$$headerstart\n$$units/1\n$$headerend\n"},
+        {IMPORT_READER_SVG,
+         "Scalable Vector Graphics (SVG)",
+         {"svg"},
+         "Scalable Vector Graphics (SVG)|*.svg;*.SVG",
+         "\xef\xbb\xbf <svg width=\"1\"></svg>",
+         "<html><svg></svg></html>"},
+        {IMPORT_READER_DXF,
+         "DXF",
+         {"dxf"},
+         "DXF|*.dxf;*.DXF",
+         "0\nsection\n2\nheader\n0\nendsec\n",
+         "0\nsection\n2\nentities\n0\nendsec\n"},
+        {IMPORT_READER_HPGL,
+         "HPGL",
+         {"plt", "hpgl"},
+         "HPGL|*.plt;*.PLT;*.hpgl;*.HPGL",
+         "in;sp1;pu0,0;pd10,0;",
+         "in;sp1;pu0,0;pa10,0;"},
+        {IMPORT_READER_CSV, "Comma Separated Values CSV", {"csv"}, "Comma Separated Values CSV|*.csv;*.CSV", "", ""},
         {IMPORT_READER_XYZ, "XYZ", {"xyz"}, "XYZ|*.xyz;*.XYZ", "", ""},
     };
     return rows;
@@ -189,7 +213,7 @@ TEST_F(formatsTest, AnImportWithoutPointsAddsNothing)
         {"empty.xyz", "", IMPORT_READER_XYZ, 1},
         {"header.csv", "X;Y;ON\n---;---;---\n", IMPORT_READER_CSV, 1},
         {"moves.plt", "IN;SP1;PU100,100;PU200,200;", IMPORT_READER_HPGL, 1},
-        {"second.plt", "IN;SP2;PU100,100;", IMPORT_READER_HPGL, 1},  // a pen of its own, no point
+        {"second.plt", "IN;SP2;PU100,100;", IMPORT_READER_HPGL, 1}, // a pen of its own, no point
         {"nothing.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", IMPORT_READER_DXF, 1},
     };
     for (const emptyCase &c : cases) {

@@ -21,41 +21,66 @@ struct hpglCase {
     const char *name;
     const char *text;
     double unit;
-    std::vector<penPoints> expected;  // every pen's element that must hold points
-    size_t pens;                      // pens of the project afterwards
+    std::vector<penPoints> expected; // every pen's element that must hold points
+    size_t pens; // pens of the project afterwards
 };
 
 const std::vector<hpglCase> &hpglCases()
 {
     static const std::vector<hpglCase> cases = {
-        {"plain polyline", "IN;SP1;PU100,100;PD200,100,200,200;PU;", 0.01,
-         {{0, {{1, 1, 0, false}, {2, 1, 0, false}, {2, 2, 0, true}}}}, 2},
-        {"unit size", "IN;SP1;PU100,100;PD200,100,200,200;PU;", 0.025,
-         {{0, {{2.5, 2.5, 0, false}, {5, 2.5, 0, false}, {5, 5, 0, true}}}}, 2},
-        {"upper-case commands read too", "in;sp1;pu100,100;PD200,100;pu;", 0.01,
-         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}}, 2},
-        {"a new pen is added for SP3", "SP3;PD;PA10,10;", 0.01,
-         {{2, {{0, 0, 0, false}, {0.1, 0.1, 0, true}}}}, 3},
+        {"plain polyline",
+         "IN;SP1;PU100,100;PD200,100,200,200;PU;",
+         0.01,
+         {{0, {{1, 1, 0, false}, {2, 1, 0, false}, {2, 2, 0, true}}}},
+         2},
+        {"unit size",
+         "IN;SP1;PU100,100;PD200,100,200,200;PU;",
+         0.025,
+         {{0, {{2.5, 2.5, 0, false}, {5, 2.5, 0, false}, {5, 5, 0, true}}}},
+         2},
+        {"upper-case commands read too",
+         "in;sp1;pu100,100;PD200,100;pu;",
+         0.01,
+         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
+        {"a new pen is added for SP3", "SP3;PD;PA10,10;", 0.01, {{2, {{0, 0, 0, false}, {0.1, 0.1, 0, true}}}}, 3},
         {"relative moves with the pen up draw nothing", "PU0,0;PR100,0,0,100;", 1, {}, 2},
-        {"several pen-up pairs only move", "PU10,10,20,20;PD30,30;", 0.01,
-         {{0, {{0.2, 0.2, 0, false}, {0.3, 0.3, 0, true}}}}, 2},
-        {"drawing starts at the position a PA moved to", "PU;PA100,100;PD200,100;PU;", 0.01,
-         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}}, 2},
-        {"relative plotting with the pen down", "PA10,10;PD;PR5,0,0,5;PU;", 1,
-         {{0, {{10, 10, 0, false}, {15, 10, 0, false}, {15, 15, 0, true}}}}, 2},
-        {"blanks separate parameters", "PA10 20;PD;PA30 40;PU;", 1,
-         {{0, {{10, 20, 0, false}, {30, 40, 0, true}}}}, 2},
-        {"commands without semicolons", "PUPA100,100PD200,200PU", 0.01,
-         {{0, {{1, 1, 0, false}, {2, 2, 0, true}}}}, 2},
-        {"parameters across line ends", "PA10,\r\n20;PD\n30,40\nPU", 1,
-         {{0, {{10, 20, 0, false}, {30, 40, 0, true}}}}, 2},
-        {"data ending with the pen down ends the stroke", "PD10,20", 1,
-         {{0, {{0, 0, 0, false}, {10, 20, 0, true}}}}, 2},
+        {"several pen-up pairs only move",
+         "PU10,10,20,20;PD30,30;",
+         0.01,
+         {{0, {{0.2, 0.2, 0, false}, {0.3, 0.3, 0, true}}}},
+         2},
+        {"drawing starts at the position a PA moved to",
+         "PU;PA100,100;PD200,100;PU;",
+         0.01,
+         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
+        {"relative plotting with the pen down",
+         "PA10,10;PD;PR5,0,0,5;PU;",
+         1,
+         {{0, {{10, 10, 0, false}, {15, 10, 0, false}, {15, 15, 0, true}}}},
+         2},
+        {"blanks separate parameters", "PA10 20;PD;PA30 40;PU;", 1, {{0, {{10, 20, 0, false}, {30, 40, 0, true}}}}, 2},
+        {"commands without semicolons", "PUPA100,100PD200,200PU", 0.01, {{0, {{1, 1, 0, false}, {2, 2, 0, true}}}}, 2},
+        {"parameters across line ends",
+         "PA10,\r\n20;PD\n30,40\nPU",
+         1,
+         {{0, {{10, 20, 0, false}, {30, 40, 0, true}}}},
+         2},
+        {"data ending with the pen down ends the stroke",
+         "PD10,20",
+         1,
+         {{0, {{0, 0, 0, false}, {10, 20, 0, true}}}},
+         2},
         {"a single dot", "PA5,6;PD;PU;", 1, {{0, {{5, 6, 0, true}}}}, 2},
-        {"edge rectangle with the pen up", "EA100,50;", 1,
+        {"edge rectangle with the pen up",
+         "EA100,50;",
+         1,
          {{0, {{0, 0, 0, false}, {0, 50, 0, false}, {100, 50, 0, false}, {100, 0, 0, false}, {0, 0, 0, true}}}},
          2},
-        {"edge rectangle inside a stroke", "PD;EA10,5;PA20,0;PU;", 1,
+        {"edge rectangle inside a stroke",
+         "PD;EA10,5;PA20,0;PU;",
+         1,
          {{0,
            {{0, 0, 0, false},
             {0, 5, 0, false},
@@ -64,24 +89,44 @@ const std::vector<hpglCase> &hpglCases()
             {0, 0, 0, false},
             {20, 0, 0, true}}}},
          2},
-        {"pen numbers outside 1 to 100 change nothing", "SP0;SP101;PD;PA1,1;PU;", 1,
-         {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}}, 2},
-        {"a pen change while drawing", "SP2;PD100,0;SP1;PD200,0;PU;", 0.01,
-         {{1, {{0, 0, 0, false}, {1, 0, 0, true}}}, {0, {{1, 0, 0, false}, {2, 0, 0, true}}}}, 2},
-        {"IN returns to the default pen", "SP2;PD;PA1,0;PU;IN;PD;PA2,0;PU;", 1,
-         {{1, {{0, 0, 0, false}, {1, 0, 0, true}}}, {0, {{1, 0, 0, false}, {2, 0, 0, true}}}}, 2},
-        {"unknown commands are skipped with their parameters", "XX1,2;PA3,4;ZZ;PD;PA5,6;PU;", 1,
-         {{0, {{3, 4, 0, false}, {5, 6, 0, true}}}}, 2},
-        {"a label's text is not read as commands", "LBPDPA9,9\x03PA1,1;PD;PA2,2;PU;", 1,
-         {{0, {{1, 1, 0, false}, {2, 2, 0, true}}}}, 2},
-        {"a number that is not finite is not taken", "PA1e999,5;PD;PA2,2;PU;", 1,
-         {{0, {{0, 0, 0, false}, {2, 2, 0, true}}}}, 2},
-        {"a missing number reads as nothing", "PA;PD;PA,;PA1,1;PU;", 1,
-         {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}}, 2},
+        {"pen numbers outside 1 to 100 change nothing",
+         "SP0;SP101;PD;PA1,1;PU;",
+         1,
+         {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}},
+         2},
+        {"a pen change while drawing",
+         "SP2;PD100,0;SP1;PD200,0;PU;",
+         0.01,
+         {{1, {{0, 0, 0, false}, {1, 0, 0, true}}}, {0, {{1, 0, 0, false}, {2, 0, 0, true}}}},
+         2},
+        {"IN returns to the default pen",
+         "SP2;PD;PA1,0;PU;IN;PD;PA2,0;PU;",
+         1,
+         {{1, {{0, 0, 0, false}, {1, 0, 0, true}}}, {0, {{1, 0, 0, false}, {2, 0, 0, true}}}},
+         2},
+        {"unknown commands are skipped with their parameters",
+         "XX1,2;PA3,4;ZZ;PD;PA5,6;PU;",
+         1,
+         {{0, {{3, 4, 0, false}, {5, 6, 0, true}}}},
+         2},
+        {"a label's text is not read as commands",
+         "LBPDPA9,9\x03PA1,1;PD;PA2,2;PU;",
+         1,
+         {{0, {{1, 1, 0, false}, {2, 2, 0, true}}}},
+         2},
+        {"a number that is not finite is not taken",
+         "PA1e999,5;PD;PA2,2;PU;",
+         1,
+         {{0, {{0, 0, 0, false}, {2, 2, 0, true}}}},
+         2},
+        {"a missing number reads as nothing", "PA;PD;PA,;PA1,1;PU;", 1, {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}}, 2},
         {"circle with a chord angle of 0 is skipped", "CI50,0;", 1, {}, 2},
         {"circle with a negative chord angle is skipped", "CI50,-5;", 1, {}, 2},
-        {"PD;PU; at the end of a stroke is a dot of its own", "PD;PA1,0;PD;PU;", 1,
-         {{0, {{0, 0, 0, false}, {1, 0, 0, true}, {1, 0, 0, true}}}}, 2},
+        {"PD;PU; at the end of a stroke is a dot of its own",
+         "PD;PA1,0;PD;PU;",
+         1,
+         {{0, {{0, 0, 0, false}, {1, 0, 0, true}, {1, 0, 0, true}}}},
+         2},
     };
     return cases;
 }
@@ -145,11 +190,11 @@ TEST_F(hpglTest, CircleWithChordAngleIsAStrokeOfItsOwn)
     ASSERT_EQ(read("PD;PA10,0;CI5,10;PA20,0;PU;", 1), RESULT_OK);
     const auto points = pointsOf(list.front());
     ASSERT_GE(points.size(), 4u);
-    EXPECT_TRUE(points[1].jump);  // (10, 0) ends the first stroke
+    EXPECT_TRUE(points[1].jump); // (10, 0) ends the first stroke
     const size_t circleEnd = points.size() - 3;
     EXPECT_NEAR(points[circleEnd].x, 15, 1e-9);
     EXPECT_TRUE(points[circleEnd].jump);
-    EXPECT_NEAR(points[circleEnd + 1].x, 10, 1e-9);  // the stroke goes on from the centre
+    EXPECT_NEAR(points[circleEnd + 1].x, 10, 1e-9); // the stroke goes on from the centre
     EXPECT_NEAR(points.back().x, 20, 1e-9);
     // 10-degree chords: 36 or 37 arc points (accumulated angle) plus the
     // closing point.
@@ -169,10 +214,10 @@ TEST_F(hpglTest, CustomDotFromTheProjectSettings)
 {
     project.customDot.dotStyle = 0;
     project.customDot.dotEdges = 6;
-    project.customDot.dotOuterRadius = 500;  // um
+    project.customDot.dotOuterRadius = 500; // um
     ASSERT_EQ(read("PA100,100;PD;PU;", 0.01, true), RESULT_OK);
     const auto points = pointsOf(list.front());
-    ASSERT_EQ(points.size(), 7u);  // a hexagon, closed
+    ASSERT_EQ(points.size(), 7u); // a hexagon, closed
     EXPECT_NEAR(points.front().x, 1.5, 1e-9);
     EXPECT_NEAR(points.front().y, 1.0, 1e-9);
     EXPECT_TRUE(points.back().jump);
@@ -225,7 +270,9 @@ TEST(hpglContent, RecognisesHpglAtTheStartOnly)
         // escapes and commands of any kind before the pen commands.
         {"\x1b.(\x1b.I81;;17:\x1b.N;19:\x1b.M500:IN;SP1;PU0,0;PD10,10;", RESULT_OK},
         {"\x1b.@;0:\x1b.(;IN;SP1;PU;PD;", RESULT_OK},
-        {"\x1b" "E\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%1BBP;IN;SP1;PU;PD;", RESULT_OK},
+        {"\x1b"
+         "E\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%1BBP;IN;SP1;PU;PD;",
+         RESULT_OK},
         {"DI1,0;SP1;PU0,0;PD1,1;", RESULT_OK},
         {"OI;AR10,10;SP1;PU;PD;", RESULT_OK},
         {"  \r\n\tWU0;PW0.35,1;SP1;PU;PD;", RESULT_OK},
@@ -240,7 +287,7 @@ TEST(hpglContent, RecognisesHpglAtTheStartOnly)
         {"\"x [um]\";\"y [um]\";\"jumpspeed\";\"pulse\";\"upddelay\"\r\n1;2;3;4;5\r\n", RESULT_UNKNOWN_FORMAT},
         {"speed;pulse;updelay\n", RESULT_UNKNOWN_FORMAT},
         {"x;y\n1;2\n# sp pu pd\n", RESULT_UNKNOWN_FORMAT},
-        {"in;pa1,1;", RESULT_UNKNOWN_FORMAT},  // no pen commands at all
+        {"in;pa1,1;", RESULT_UNKNOWN_FORMAT}, // no pen commands at all
         {"", RESULT_UNKNOWN_FORMAT},
     };
     for (const contentCase &c : cases)

@@ -20,8 +20,8 @@ namespace {
 // empty name when there is none.
 std::string useDecimalCommaLocale()
 {
-    const char *candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_AT.UTF-8", "de_CH.UTF-8",
-                                "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "it_IT.UTF-8", "es_ES.UTF-8",
+    const char *candidates[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",       "de_AT.UTF-8", "de_CH.UTF-8",
+                                "fr_FR.UTF-8", "fr_FR.utf8",  "nl_NL.UTF-8", "it_IT.UTF-8", "es_ES.UTF-8",
                                 "pt_BR.UTF-8", "ru_RU.UTF-8", "pl_PL.UTF-8", "da_DK.UTF-8", "sv_SE.UTF-8"};
     for (const char *name : candidates) {
         if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',')

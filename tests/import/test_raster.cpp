@@ -24,8 +24,7 @@ namespace {
 // One channel value through the adjustment with the given settings.
 int adjusted(int v, int brightness, int contrast, int gamma)
 {
-    unsigned char px[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v),
-                           static_cast<unsigned char>(v)};
+    unsigned char px[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v), static_cast<unsigned char>(v)};
     adjustImageColours(px, px, 1, 1, brightness, contrast, gamma, 0, 0, 0);
     return px[1];
 }
@@ -59,10 +58,10 @@ TEST(rasterAdjust, SettingsTable)
         int brightness, contrast, gamma, in, out;
     };
     const row rows[] = {
-        {0, -100, 0, 0, 127},     {0, -100, 0, 255, 127},  {0, -100, 100, 30, 127}, {0, -100, -100, 200, 127},
-        {0, 100, 0, 64, 0},       {0, 100, 0, 128, 131},   {0, 100, 0, 191, 255},   {50, 0, 0, 0, 50},
-        {50, 0, 0, 200, 250},     {50, 0, 0, 255, 255},    {-100, 0, 0, 100, 0},    {-100, 0, 0, 0, 0},
-        {-100, 0, 0, 150, 50},    {0, 0, 100, 128, 8},     {0, 0, 100, 192, 62},    {0, 0, -100, 0, 84},
+        {0, -100, 0, 0, 127},   {0, -100, 0, 255, 127}, {0, -100, 100, 30, 127}, {0, -100, -100, 200, 127},
+        {0, 100, 0, 64, 0},     {0, 100, 0, 128, 131},  {0, 100, 0, 191, 255},   {50, 0, 0, 0, 50},
+        {50, 0, 0, 200, 250},   {50, 0, 0, 255, 255},   {-100, 0, 0, 100, 0},    {-100, 0, 0, 0, 0},
+        {-100, 0, 0, 150, 50},  {0, 0, 100, 128, 8},    {0, 0, 100, 192, 62},    {0, 0, -100, 0, 84},
         {0, 0, -100, 128, 222},
     };
     for (const row &r : rows)
@@ -90,7 +89,7 @@ TEST(rasterQuantise, NearestPaletteColourTakesTheFirstOfEqualEntries)
     rasterPalette palette;
     palette.count = 2;
     const uint8_t grey[3] = {50, 50, 50};
-    EXPECT_EQ(nearestPaletteColour(grey, palette), 0);  // two equal (black) entries
+    EXPECT_EQ(nearestPaletteColour(grey, palette), 0); // two equal (black) entries
     palette.entries[1][0] = palette.entries[1][1] = palette.entries[1][2] = 255;
     EXPECT_EQ(nearestPaletteColour(grey, palette), 0);
     const uint8_t light[3] = {128, 128, 128};
@@ -101,9 +100,9 @@ TEST(rasterQuantise, NearestPaletteColourTakesTheFirstOfEqualEntries)
 
 TEST(rasterQuantise, GoldenPixelsOfASmallImage)
 {
-    const unsigned char pixels[] = {40, 40, 40, 100, 100, 100, 160, 160, 160, 220, 220, 220,
-                                    200, 30, 90, 128, 128, 128, 127, 127, 127, 10, 250, 10,
-                                    60, 60, 60, 130, 20, 240, 90, 90, 90, 255, 0, 128};
+    const unsigned char pixels[] = {40,  40, 40, 100, 100, 100, 160, 160, 160, 220, 220, 220,
+                                    200, 30, 90, 128, 128, 128, 127, 127, 127, 10,  250, 10,
+                                    60,  60, 60, 130, 20,  240, 90,  90,  90,  255, 0,   128};
     wxImage image(4, 3, false);
     std::memcpy(image.GetData(), pixels, sizeof(pixels));
     std::unique_ptr<wxImage> result(quantiseImage(&image));
@@ -114,9 +113,9 @@ TEST(rasterQuantise, GoldenPixelsOfASmallImage)
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(result->GetData()[(y * 4 + x) * 3 + c], expected[y][x]) << x << "," << y;
     // The source holds the diffused values now.
-    const unsigned char diffused[] = {40, 40, 40, 117, 117, 117, 211, 211, 211, 200, 200, 200,
-                                      233, 63, 123, 147, 73, 99, 173, 140, 152, 0, 178, 0,
-                                      80, 13, 36, 192, 13, 250, 45, 0, 60, 255, 55, 147};
+    const unsigned char diffused[] = {40,  40, 40,  117, 117, 117, 211, 211, 211, 200, 200, 200,
+                                      233, 63, 123, 147, 73,  99,  173, 140, 152, 0,   178, 0,
+                                      80,  13, 36,  192, 13,  250, 45,  0,   60,  255, 55,  147};
     EXPECT_EQ(std::memcmp(image.GetData(), diffused, sizeof(diffused)), 0);
 }
 
@@ -125,7 +124,7 @@ TEST(rasterQuantise, EdgeCases)
     struct row {
         const char *what;
         int width, height, value;
-        int firstPixel;  // -1: not checked
+        int firstPixel; // -1: not checked
     };
     const row rows[] = {
         {"grey 128 starts white", 8, 8, 128, 255},
@@ -139,7 +138,7 @@ TEST(rasterQuantise, EdgeCases)
         ASSERT_TRUE(result) << r.what;
         EXPECT_EQ(result->GetData()[0], r.firstPixel) << r.what;
         if (r.width == 1 && r.height == 1)
-            EXPECT_EQ(image.GetData()[0], r.value) << r.what;  // no neighbour took an error
+            EXPECT_EQ(image.GetData()[0], r.value) << r.what; // no neighbour took an error
         else
             EXPECT_NE(std::memcmp(image.GetData(), uniform(r.width, r.height, r.value).GetData(),
                                   static_cast<size_t>(r.width) * r.height * 3),
@@ -197,7 +196,7 @@ TEST(rasterFilters, InvertTwiceIsTheIdentityAndGreyUsesTheWeights)
     unsigned char px[3] = {255, 0, 0};
     wxImage one(1, 1, px, true);
     convertToGrey(&one);
-    EXPECT_EQ(px[0], 76);  // 0.299 x 255 = 76.2
+    EXPECT_EQ(px[0], 76); // 0.299 x 255 = 76.2
     EXPECT_EQ(px[2], 76);
 }
 
@@ -272,9 +271,7 @@ TEST_F(rasterLoaderTest, HostileImagesFailCleanly)
 {
     const std::string png = pngBytes(6, 6);
     const std::string jpeg = jpegBytes(6, 6);
-    auto be32 = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     // The IHDR chunk's size fields sit at 16 and 20.
     std::string huge = png;
     huge.replace(16, 8, be32(100000) + be32(100000));
@@ -363,10 +360,7 @@ protected:
     {
         return importFileWith("picture.png", wxString::FromUTF8(path), &project, rui);
     }
-    entityBase *only()
-    {
-        return root()->getChildCount() == 1 ? root()->getChild(true) : nullptr;
-    }
+    entityBase *only() { return root()->getChildCount() == 1 ? root()->getChild(true) : nullptr; }
     entityGroup *root() { return project.rootGroup; }
 };
 
@@ -381,7 +375,7 @@ TEST_F(rasterImportTest, CancelMakesNothingAndShowsNoProgress)
 
 TEST_F(rasterImportTest, DitherTurnsBlackPixelsIntoDotsOnThePitch)
 {
-    project.pens[0]->spotSize = 1250;  // 0.125 mm
+    project.pens[0]->spotSize = 1250; // 0.125 mm
     rui.settings.flags = IMAGE_MODE_DITHER;
     rui.settings.width = 10.1;
     rui.settings.height = 5.05;
@@ -410,10 +404,9 @@ TEST_F(rasterImportTest, DitherGridTable)
         int columns, rows;
     };
     const row rows[] = {
-        {1250, 0, 10.1, 5.05, true, 80, 40},  {1250, 10, 10.1, 5.05, true, 89, 44},
-        {0, 0, 10, 10, false, 0, 0},          {-5, 0, 10, 10, false, 0, 0},
-        {1250, 100, 10, 10, false, 0, 0},     {1250, 0, 0.1, 10, false, 0, 0},
-        {1250, 0, 10, 0, false, 0, 0},        {1, 0, 1000, 1000, false, 0, 0},
+        {1250, 0, 10.1, 5.05, true, 80, 40}, {1250, 10, 10.1, 5.05, true, 89, 44}, {0, 0, 10, 10, false, 0, 0},
+        {-5, 0, 10, 10, false, 0, 0},        {1250, 100, 10, 10, false, 0, 0},     {1250, 0, 0.1, 10, false, 0, 0},
+        {1250, 0, 10, 0, false, 0, 0},       {1, 0, 1000, 1000, false, 0, 0},
     };
     for (const row &r : rows) {
         double pitch = 0;
@@ -442,7 +435,7 @@ TEST_F(rasterImportTest, DitherRefusalsSayWhyAndLeaveTheProjectAlone)
     const refusal cases[] = {
         {0, 10, 10, "The pen's spot size gives no dot pitch, the image cannot be dithered!"},
         {1000, 0.05, 10, "The resulting size is smaller than one dot, the image cannot be dithered!"},
-        {1, 1000, 1000, "The resulting size needs too many dots, the image cannot be dithered!"},  // 10^10 dots
+        {1, 1000, 1000, "The resulting size needs too many dots, the image cannot be dithered!"}, // 10^10 dots
     };
     rui.settings.flags = IMAGE_MODE_DITHER;
     for (const refusal &c : cases) {
@@ -514,7 +507,7 @@ TEST_F(rasterImportTest, WhiteWithBrightnessGivesNoDots)
 
 TEST_F(rasterImportTest, ScannerBitmapTakesTheDefaultPensSpot)
 {
-    project.pens[0]->spotSize = 500;  // 0.05 mm
+    project.pens[0]->spotSize = 500; // 0.05 mm
     rui.settings.flags = IMAGE_MODE_SCANNER_BITMAP;
     wxImage colour(1000, 500, false);
     for (int i = 0; i < 1000 * 500; ++i) {

@@ -163,16 +163,20 @@ TEST_F(rasterTraceTest, SplinesBecomePointsInMillimetres)
     // The second straight spline adds its last three points.
     ASSERT_EQ(p.size(), 7u + 10u + 4u);
     expectPoints({p.begin(), p.begin() + 7},
-                 {{1, 2, 0, false}, {1, 2, 0, false}, {3, 2, 0, false}, {3, 2, 0, false}, {3, 2, 0, false},
-                  {3.0000, 4, 0, false}, {3.0000, 4, 0, true}},
+                 {{1, 2, 0, false},
+                  {1, 2, 0, false},
+                  {3, 2, 0, false},
+                  {3, 2, 0, false},
+                  {3, 2, 0, false},
+                  {3.0000, 4, 0, false},
+                  {3.0000, 4, 0, true}},
                  "straight", 1e-12);
     EXPECT_NEAR(p[7].x, 0, 1e-12);
     EXPECT_NEAR(p[16].x, 11, 1e-9);
     EXPECT_TRUE(p[16].jump);
     EXPECT_FALSE(p[15].jump);
-    expectPoints({p.begin() + 17, p.end()},
-                 {{0, 0, 0, false}, {0, 5, 0, false}, {10, 5, 0, false}, {10, 0, 0, true}}, "short curve",
-                 1e-6);
+    expectPoints({p.begin() + 17, p.end()}, {{0, 0, 0, false}, {0, 5, 0, false}, {10, 5, 0, false}, {10, 0, 0, true}},
+                 "short curve", 1e-6);
 }
 
 TEST_F(rasterTraceTest, ColoursFindTheirPensAndSwitchElements)

@@ -66,7 +66,8 @@ const char *const SQUARE = "modelbegin\nclumpbegin\n"
 TEST_F(rwxTest, QuadBecomesTwoTriangles)
 {
     ASSERT_EQ(read(SQUARE), RESULT_OK);
-    expectPoints(mesh(), joined({triangle({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), triangle({{1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}),
+    expectPoints(mesh(),
+                 joined({triangle({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), triangle({{1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}),
                  "square");
 }
 
@@ -80,47 +81,57 @@ TEST_F(rwxTest, ScriptsAndTheirMeshes)
     const auto unit = triangle({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     const std::string corners = "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n";
     const scriptCase cases[] = {
-        {"mixed case, vertexext with normals", "ModelBegin\nClumpBegin\nVertexExt 1 2 3 # 0 0 1\n"
-                                                "Vertex 4 5 6 UV 0 1\nVERTEX 7 8 9\nTriangle 1 2 3\nModelEnd\n",
+        {"mixed case, vertexext with normals",
+         "ModelBegin\nClumpBegin\nVertexExt 1 2 3 # 0 0 1\n"
+         "Vertex 4 5 6 UV 0 1\nVERTEX 7 8 9\nTriangle 1 2 3\nModelEnd\n",
          unit},
-        {"faces out of range are skipped", "modelbegin\n" + corners + "triangle 0 1 2\ntriangle 1 2 4\n"
-                                           "triangle 1 2 3\nquad 1 2 3 -1\ntriangle 1.5 2 3\n",
+        {"faces out of range are skipped",
+         "modelbegin\n" + corners +
+             "triangle 0 1 2\ntriangle 1 2 4\n"
+             "triangle 1 2 3\nquad 1 2 3 -1\ntriangle 1.5 2 3\n",
          unit},
-        {"comments and unknown lines", "modelbegin\n# a comment\nsurface 0.5 0.5 0\ncolor 1 0 0\n" + corners +
-                                           "texture brick\ntriangle 1 2 3\n",
+        {"comments and unknown lines",
+         "modelbegin\n# a comment\nsurface 0.5 0.5 0\ncolor 1 0 0\n" + corners + "texture brick\ntriangle 1 2 3\n",
          unit},
         {"translate is not scaled", "modelbegin\ntranslate 5 0 0\n" + corners + "triangle 1 2 3\n",
          triangle({{6, 2, 3}, {9, 5, 6}, {12, 8, 9}})},
-        {"translate then vertex without indentation", "modelbegin\ntranslate 0 0 1\nvertex 0 0 0\nvertex 1 0 0\n"
-                                                      "vertex 0 1 0\ntriangle 1 2 3\n",
+        {"translate then vertex without indentation",
+         "modelbegin\ntranslate 0 0 1\nvertex 0 0 0\nvertex 1 0 0\n"
+         "vertex 0 1 0\ntriangle 1 2 3\n",
          triangle({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}})},
-        {"transformbegin starts from the identity", "modelbegin\ntranslate 100 0 0\ntransformbegin\n" + corners +
-                                                        "transformend\ntriangle 1 2 3\n",
-         unit},
-        {"transformend brings the saved matrix back", "modelbegin\ntranslate 0 10 0\ntransformbegin\n"
-                                                      "scale 2 2 2\ntransformend\n" + corners + "triangle 1 2 3\n",
+        {"transformbegin starts from the identity",
+         "modelbegin\ntranslate 100 0 0\ntransformbegin\n" + corners + "transformend\ntriangle 1 2 3\n", unit},
+        {"transformend brings the saved matrix back",
+         "modelbegin\ntranslate 0 10 0\ntransformbegin\n"
+         "scale 2 2 2\ntransformend\n" +
+             corners + "triangle 1 2 3\n",
          triangle({{1, 12, 3}, {4, 15, 6}, {7, 18, 9}})},
-        {"scale and identity", "modelbegin\nscale 2 1 1\nvertex 1 2 3\nidentity\nvertex 4 5 6\nvertex 7 8 9\n"
-                               "triangle 1 2 3\n",
+        {"scale and identity",
+         "modelbegin\nscale 2 1 1\nvertex 1 2 3\nidentity\nvertex 4 5 6\nvertex 7 8 9\n"
+         "triangle 1 2 3\n",
          triangle({{2, 2, 3}, {4, 5, 6}, {7, 8, 9}})},
         // In the geometry library's sense of rotation.
-        {"rotate about z", "modelbegin\nrotate 0 0 1 90\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\n"
-                           "triangle 1 2 3\n",
+        {"rotate about z",
+         "modelbegin\nrotate 0 0 1 90\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\n"
+         "triangle 1 2 3\n",
          triangle({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}})},
-        {"transform fills the matrix", "modelbegin\ntransform 1 0 0 3  0 1 0 4  0 0 1 5  0 0 0 1\n" + corners +
-                                           "triangle 1 2 3\n",
+        {"transform fills the matrix",
+         "modelbegin\ntransform 1 0 0 3  0 1 0 4  0 0 1 5  0 0 0 1\n" + corners + "triangle 1 2 3\n",
          triangle({{4, 6, 8}, {7, 9, 11}, {10, 12, 14}})},
-        {"clumpend forgets the vertices", "modelbegin\nclumpbegin\n" + corners + "clumpend\ntriangle 1 2 3\n"
-                                          "clumpbegin\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n"
-                                          "triangle 1 2 3\nclumpend\n",
+        {"clumpend forgets the vertices",
+         "modelbegin\nclumpbegin\n" + corners +
+             "clumpend\ntriangle 1 2 3\n"
+             "clumpbegin\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n"
+             "triangle 1 2 3\nclumpend\n",
          unit},
-        {"nested clumps and transforms", "modelbegin\nclumpbegin\ntransformbegin\ntranslate 1 0 0\n"
-                                         "clumpbegin\ntransformbegin\ntranslate 0 1 0\nvertex 0 0 0\n"
-                                         "transformend\nvertex 0 0 0\ntransformend\nvertex 0 0 0\n"
-                                         "triangle 1 2 3\nclumpend\nclumpend\nmodelend\n",
+        {"nested clumps and transforms",
+         "modelbegin\nclumpbegin\ntransformbegin\ntranslate 1 0 0\n"
+         "clumpbegin\ntransformbegin\ntranslate 0 1 0\nvertex 0 0 0\n"
+         "transformend\nvertex 0 0 0\ntransformend\nvertex 0 0 0\n"
+         "triangle 1 2 3\nclumpend\nclumpend\nmodelend\n",
          triangle({{0, 1, 0}, {1, 0, 0}, {0, 0, 0}})},
-        {"transformend without transformbegin", "modelbegin\ntranslate 1 0 0\ntransformend\ntransformend\n" +
-                                                    corners + "triangle 1 2 3\n",
+        {"transformend without transformbegin",
+         "modelbegin\ntranslate 1 0 0\ntransformend\ntransformend\n" + corners + "triangle 1 2 3\n",
          triangle({{2, 2, 3}, {5, 5, 6}, {8, 8, 9}})},
         {"modelend ends the reading", "modelbegin\n" + corners + "modelend\ntriangle 1 2 3\n", {}},
         {"identityjoint", "modelbegin\nidentityjoint\n" + corners + "triangle 1 2 3\n", unit},
@@ -134,8 +145,9 @@ TEST_F(rwxTest, ScriptsAndTheirMeshes)
 
 TEST_F(rwxTest, ScaleComesBeforeTheMatrix)
 {
-    ASSERT_EQ(read("modelbegin\ntranslate 5 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 1 2 3\ntriangle 1 2 3\n", scaled(10)),
-              RESULT_OK);
+    ASSERT_EQ(
+        read("modelbegin\ntranslate 5 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 1 2 3\ntriangle 1 2 3\n", scaled(10)),
+        RESULT_OK);
     expectPoints(mesh(), triangle({{15, 20, 30}, {15, 20, 30}, {15, 20, 30}}), "scaled");
 }
 
@@ -144,7 +156,8 @@ TEST_F(rwxTest, NotANumberLeavesOutFacesAndTransforms)
     const std::string corners = "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n";
     // A vertex that is not a number spoils its faces only; a transform
     // with one is not applied.
-    ASSERT_EQ(read("modelbegin\n" + corners + "vertex nan 0 0\ntriangle 1 2 4\ntranslate inf 0 0\n"
+    ASSERT_EQ(read("modelbegin\n" + corners +
+                   "vertex nan 0 0\ntriangle 1 2 4\ntranslate inf 0 0\n"
                    "scale 1 nan 1\nrotate 0 0 1 nan\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 nan\n"
                    "triangle 1 2 3\n"),
               RESULT_OK);

@@ -57,7 +57,7 @@ struct writer {
     const char *name;
     // 0 when written, else the writer's failure (the DXF writer's -1).
     std::function<int(projectData &, const std::string &)> write;
-    int refused;  // what a write-protected target gives
+    int refused; // what a write-protected target gives
 };
 
 std::vector<writer> writers()
@@ -69,8 +69,8 @@ std::vector<writer> writers()
          RESULT_CREATE_FAILED},
         {"HPGL export", [](projectData &p, const std::string &path) { return exportHPGL(path.c_str(), 0.01f, &p); },
          RESULT_CREATE_FAILED},
-        {"DXF writer", [](projectData &, const std::string &path) { return dxfrModel().writeFile(path.c_str()) ? 0 : -1; },
-         -1},
+        {"DXF writer",
+         [](projectData &, const std::string &path) { return dxfrModel().writeFile(path.c_str()) ? 0 : -1; }, -1},
     };
 }
 

@@ -29,7 +29,7 @@ protected:
         incomplete = true;
         return importSTLData(&project, data.data(), bytes.size(), list, settings, &incomplete);
     }
-    bool incomplete = false;  // what the last read said
+    bool incomplete = false; // what the last read said
     entitySliceGroup *group()
     {
         if (list.size() != 1 || !list[0] || list[0]->type != ENTITY_TYPE_SLICE_GROUP)
@@ -102,10 +102,9 @@ TEST_F(stlTest, LoopOfFiveCornersIsAFan)
                        return s;
                    }()),
               RESULT_OK);
-    const std::vector<pointRecord> expected = {
-        {1, 0, 0, false}, {2, 0, 0, false}, {3, 0, 0, false}, {1, 0, 0, true},
-        {1, 0, 0, false}, {3, 0, 0, false}, {4, 0, 0, false}, {1, 0, 0, true},
-        {1, 0, 0, false}, {4, 0, 0, false}, {5, 0, 0, false}, {1, 0, 0, true}};
+    const std::vector<pointRecord> expected = {{1, 0, 0, false}, {2, 0, 0, false}, {3, 0, 0, false}, {1, 0, 0, true},
+                                               {1, 0, 0, false}, {3, 0, 0, false}, {4, 0, 0, false}, {1, 0, 0, true},
+                                               {1, 0, 0, false}, {4, 0, 0, false}, {5, 0, 0, false}, {1, 0, 0, true}};
     expectPoints(pointsOf(group()), expected, "fan");
 }
 
@@ -121,9 +120,9 @@ TEST_F(stlTest, BinaryFormWhateverTheHeaderSays)
 {
     const std::vector<meshTriangle> two = {{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
                                            {{{-1, -2, -3}, {0.5f, 0, 0}, {0, 0, 0.25f}}}};
-    const std::vector<pointRecord> eight = {{10, 30, 20, false},   {40, 60, 50, false}, {70, 90, 80, false},
-                                            {10, 30, 20, true},    {-10, -30, -20, false}, {5, 0, 0, false},
-                                            {0, 2.5, 0, false},    {-10, -30, -20, true}};
+    const std::vector<pointRecord> eight = {{10, 30, 20, false}, {40, 60, 50, false},    {70, 90, 80, false},
+                                            {10, 30, 20, true},  {-10, -30, -20, false}, {5, 0, 0, false},
+                                            {0, 2.5, 0, false},  {-10, -30, -20, true}};
     struct binaryCase {
         const char *what;
         std::string header;
@@ -205,8 +204,9 @@ TEST_F(stlTest, NotANumberLeavesOutTheTriangle)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const meshTriangle good = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
-    ASSERT_EQ(read(binaryStl("x", {{{{nan, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, good, {{{0, 0, 0}, {1, inf, 1}, {2, 2, 2}}}})),
-              RESULT_OK);
+    ASSERT_EQ(
+        read(binaryStl("x", {{{{nan, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, good, {{{0, 0, 0}, {1, inf, 1}, {2, 2, 2}}}})),
+        RESULT_OK);
     expectPoints(pointsOf(group()), ONE_FACET_POINTS, "binary");
     ASSERT_EQ(read("solid\nfacet\nouter loop\nvertex nan 0 0\nvertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n"
                    "facet\nouter loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\nendfacet\n"
@@ -253,7 +253,7 @@ TEST_F(stlTest, DialogValuesSetTheSliceParameters)
         {{10, 1.0, 0.25, true, true}, 1000, 250, SLICE_FROM_TOP | SLICE_REAL_3D},
         {{10, 0.0015, 0.0005, false, true}, 2, 1, SLICE_REAL_3D},
         {{10, 0.001, 0, true, false}, 1, 0, SLICE_FROM_TOP},
-        {{10, 500, 1000, false, false}, 100000, 100000, 0},  // kept within the dialog's ranges
+        {{10, 500, 1000, false, false}, 100000, 100000, 0}, // kept within the dialog's ranges
     };
     for (const paramCase &c : cases) {
         ASSERT_EQ(read(ONE_FACET, c.settings), RESULT_OK);
@@ -262,7 +262,7 @@ TEST_F(stlTest, DialogValuesSetTheSliceParameters)
         EXPECT_EQ(group()->params.sliceFlags & (SLICE_FROM_TOP | SLICE_REAL_3D), c.flags);
     }
     sliceableImportSettings huge;
-    huge.importScale = 1000;  // becomes 250
+    huge.importScale = 1000; // becomes 250
     ASSERT_EQ(read(ONE_FACET, huge), RESULT_OK);
     EXPECT_DOUBLE_EQ(group()->points[0].x, 250);
 }
@@ -331,7 +331,7 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
     struct emptyCase {
         const char *name;
         std::string contents;
-        int result;  // a whole file without triangles, or one that could not be read
+        int result; // a whole file without triangles, or one that could not be read
     };
     const emptyCase cases[] = {
         {"empty.stl", "solid x\nendsolid x\n", RESULT_UNKNOWN_FORMAT},
@@ -350,7 +350,8 @@ TEST_F(stlTest, DriverRefusesFilesWithoutATriangle)
             // A whole file that holds no facet says so, in one box.
             EXPECT_TRUE(hostCalls.errors.empty());
             ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_NE(ui.messages[0].find(":\nFile holds nothing that can be imported, loading failed!"), std::string::npos);
+            EXPECT_NE(ui.messages[0].find(":\nFile holds nothing that can be imported, loading failed!"),
+                      std::string::npos);
             ui.messages.clear();
             continue;
         }

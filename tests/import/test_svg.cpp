@@ -11,8 +11,8 @@
 #include "model/resultCodes.h"
 
 #include <cmath>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,8 @@ protected:
     int import(const std::string &body, const svgImportSettings &settings, const char *fileName = "drawing.svg")
     {
         startList();
-        const std::string text = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>";
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>";
         return importSVGText(&project, text.data(), text.size(), list, settings, fileName);
     }
 
@@ -72,51 +73,118 @@ TEST_F(svgTest, ShapesAndPathCommandsGiveTheirPoints)
     svgImportSettings settings = plain();
     settings.curveResolution = 3.0 / 300.0;
     const std::vector<shapeCase> cases = {
-        {"rect", "<rect x='1' y='2' width='10' height='5'/>",
+        {"rect",
+         "<rect x='1' y='2' width='10' height='5'/>",
          {{1, -2, 0, false}, {11, -2, 0, false}, {11, -7, 0, false}, {1, -7, 0, false}, {1, -2, 0, true}}},
         {"line", "<line x1='0' y1='0' x2='10' y2='3'/>", {{0, 0, 0, false}, {10, -3, 0, true}}},
         {"line without attributes", "<line/>", {{0, 0, 0, false}, {0, 0, 0, true}}},
         {"units are ignored", "<line x1='1px' y1=' 2mm' x2='3%' y2='4'/>", {{1, -2, 0, false}, {3, -4, 0, true}}},
-        {"polyline with a lone last number", "<polyline points='10,20 30,40 50'/>",
+        {"polyline with a lone last number",
+         "<polyline points='10,20 30,40 50'/>",
          {{10, -20, 0, false}, {30, -40, 0, false}, {50, -40, 0, true}}},
-        {"polygon closes", "<polygon points='0,0 10,0 10 10'/>",
+        {"polygon closes",
+         "<polygon points='0,0 10,0 10 10'/>",
          {{0, 0, 0, false}, {10, 0, 0, false}, {10, -10, 0, false}, {0, 0, 0, true}}},
-        {"absolute and relative after Z", "<path d='M0,0 L10,0 L10,10 Z m5,5 l5,0'/>",
-         {{0, 0, 0, false}, {10, 0, 0, false}, {10, -10, 0, false}, {0, 0, 0, true}, {5, -5, 0, false},
+        {"absolute and relative after Z",
+         "<path d='M0,0 L10,0 L10,10 Z m5,5 l5,0'/>",
+         {{0, 0, 0, false},
+          {10, 0, 0, false},
+          {10, -10, 0, false},
+          {0, 0, 0, true},
+          {5, -5, 0, false},
           {10, -5, 0, true}}},
-        {"leading blank, H and V repeat", "<path d=' M1,1 H10 20 V5 h-2 v-1'/>",
-         {{1, -1, 0, false}, {10, -1, 0, false}, {20, -1, 0, false}, {20, -5, 0, false}, {18, -5, 0, false},
+        {"leading blank, H and V repeat",
+         "<path d=' M1,1 H10 20 V5 h-2 v-1'/>",
+         {{1, -1, 0, false},
+          {10, -1, 0, false},
+          {20, -1, 0, false},
+          {20, -5, 0, false},
+          {18, -5, 0, false},
           {18, -4, 0, true}}},
-        {"moveto pairs are lines", "<path d='M0,0 10,0 10,10 m1,1 2,0 0,2'/>",
-         {{0, 0, 0, false}, {10, 0, 0, false}, {10, -10, 0, true}, {11, -11, 0, false}, {13, -11, 0, false},
+        {"moveto pairs are lines",
+         "<path d='M0,0 10,0 10,10 m1,1 2,0 0,2'/>",
+         {{0, 0, 0, false},
+          {10, 0, 0, false},
+          {10, -10, 0, true},
+          {11, -11, 0, false},
+          {13, -11, 0, false},
           {13, -13, 0, true}}},
-        {"compact numbers", "<path d='M1.5.5L10-5l1e1-2E0l+3,+.5'/>",
+        {"compact numbers",
+         "<path d='M1.5.5L10-5l1e1-2E0l+3,+.5'/>",
          {{1.5, -0.5, 0, false}, {10, 5, 0, false}, {20, 7, 0, false}, {23, 6.5, 0, true}}},
-        {"Z then L starts at the closing point", "<path d='M0,0 L10,0 L10,10 Z L5,5'/>",
-         {{0, 0, 0, false}, {10, 0, 0, false}, {10, -10, 0, false}, {0, 0, 0, true}, {0, 0, 0, false},
+        {"Z then L starts at the closing point",
+         "<path d='M0,0 L10,0 L10,10 Z L5,5'/>",
+         {{0, 0, 0, false},
+          {10, 0, 0, false},
+          {10, -10, 0, false},
+          {0, 0, 0, true},
+          {0, 0, 0, false},
           {5, -5, 0, true}}},
-        {"quadratic", "<path d='M0,0 Q10,10 20,0'/>",
-         {{0, 0, 0, false}, {4, -3.2, 0, false}, {8, -4.8, 0, false}, {12, -4.8, 0, false}, {16, -3.2, 0, false},
+        {"quadratic",
+         "<path d='M0,0 Q10,10 20,0'/>",
+         {{0, 0, 0, false},
+          {4, -3.2, 0, false},
+          {8, -4.8, 0, false},
+          {12, -4.8, 0, false},
+          {16, -3.2, 0, false},
           {20, 0, 0, true}}},
-        {"T reflects the quadratic's control point", "<path d='M0,0 Q10,10 20,0 T40,0'/>",
-         {{0, 0, 0, false}, {4, -3.2, 0, false}, {8, -4.8, 0, false}, {12, -4.8, 0, false}, {16, -3.2, 0, false},
-          {20, 0, 0, false}, {24, 3.2, 0, false}, {28, 4.8, 0, false}, {32, 4.8, 0, false}, {36, 3.2, 0, false},
+        {"T reflects the quadratic's control point",
+         "<path d='M0,0 Q10,10 20,0 T40,0'/>",
+         {{0, 0, 0, false},
+          {4, -3.2, 0, false},
+          {8, -4.8, 0, false},
+          {12, -4.8, 0, false},
+          {16, -3.2, 0, false},
+          {20, 0, 0, false},
+          {24, 3.2, 0, false},
+          {28, 4.8, 0, false},
+          {32, 4.8, 0, false},
+          {36, 3.2, 0, false},
           {40, 0, 0, true}}},
-        {"relative cubic", "<path d='m0,0 c0,10 10,10 10,0'/>",
-         {{0, 0, 0, false}, {1.04, -4.8, 0, false}, {3.52, -7.2, 0, false}, {6.48, -7.2, 0, false},
-          {8.96, -4.8, 0, false}, {10, 0, 0, true}}},
-        {"S reflects the cubic's second control point", "<path d='M0,0 C0,10 10,10 10,0 S20,-10 20,0'/>",
-         {{0, 0, 0, false}, {1.04, -4.8, 0, false}, {3.52, -7.2, 0, false}, {6.48, -7.2, 0, false},
-          {8.96, -4.8, 0, false}, {10, 0, 0, false}, {11.04, 4.8, 0, false}, {13.52, 7.2, 0, false},
-          {16.48, 7.2, 0, false}, {18.96, 4.8, 0, false}, {20, 0, 0, true}}},
-        {"S after a moveto starts at the current point", "<path d='M0,0 S10,10 10,0'/>",
-         {{0, 0, 0, false}, {1.04, -0.96, 0, false}, {3.52, -2.88, 0, false}, {6.48, -4.32, 0, false},
-          {8.96, -3.84, 0, false}, {10, 0, 0, true}}},
-        {"T after a cubic starts at the current point", "<path d='M0,0 C0,10 10,10 10,0 T20,0'/>",
-         {{0, 0, 0, false}, {1.04, -4.8, 0, false}, {3.52, -7.2, 0, false}, {6.48, -7.2, 0, false},
-          {8.96, -4.8, 0, false}, {10, 0, 0, false}, {10.4, 0, 0, false}, {11.6, 0, 0, false}, {13.6, 0, 0, false},
-          {16.4, 0, 0, false}, {20, 0, 0, true}}},
-        {"data ending inside a segment keeps what was drawn", "<path d='M0,0 L10,0 L5'/>",
+        {"relative cubic",
+         "<path d='m0,0 c0,10 10,10 10,0'/>",
+         {{0, 0, 0, false},
+          {1.04, -4.8, 0, false},
+          {3.52, -7.2, 0, false},
+          {6.48, -7.2, 0, false},
+          {8.96, -4.8, 0, false},
+          {10, 0, 0, true}}},
+        {"S reflects the cubic's second control point",
+         "<path d='M0,0 C0,10 10,10 10,0 S20,-10 20,0'/>",
+         {{0, 0, 0, false},
+          {1.04, -4.8, 0, false},
+          {3.52, -7.2, 0, false},
+          {6.48, -7.2, 0, false},
+          {8.96, -4.8, 0, false},
+          {10, 0, 0, false},
+          {11.04, 4.8, 0, false},
+          {13.52, 7.2, 0, false},
+          {16.48, 7.2, 0, false},
+          {18.96, 4.8, 0, false},
+          {20, 0, 0, true}}},
+        {"S after a moveto starts at the current point",
+         "<path d='M0,0 S10,10 10,0'/>",
+         {{0, 0, 0, false},
+          {1.04, -0.96, 0, false},
+          {3.52, -2.88, 0, false},
+          {6.48, -4.32, 0, false},
+          {8.96, -3.84, 0, false},
+          {10, 0, 0, true}}},
+        {"T after a cubic starts at the current point",
+         "<path d='M0,0 C0,10 10,10 10,0 T20,0'/>",
+         {{0, 0, 0, false},
+          {1.04, -4.8, 0, false},
+          {3.52, -7.2, 0, false},
+          {6.48, -7.2, 0, false},
+          {8.96, -4.8, 0, false},
+          {10, 0, 0, false},
+          {10.4, 0, 0, false},
+          {11.6, 0, 0, false},
+          {13.6, 0, 0, false},
+          {16.4, 0, 0, false},
+          {20, 0, 0, true}}},
+        {"data ending inside a segment keeps what was drawn",
+         "<path d='M0,0 L10,0 L5'/>",
          {{0, 0, 0, false}, {10, 0, 0, true}}},
     };
     for (const shapeCase &c : cases) {
@@ -142,7 +210,7 @@ TEST_F(svgTest, CurvesAreFlattenedByTheResolution)
     EXPECT_EQ(allPoints().size(), 100u);
     fine.maxSegments = 1000;
     ASSERT_EQ(import("<path d='M0,0 C0,6 0,6 0,0'/>", fine), RESULT_OK);
-    EXPECT_EQ(allPoints().size(), 19u);  // 12 units * 0.2 mm * 3.33 per mm * 2.4 = 19.2
+    EXPECT_EQ(allPoints().size(), 19u); // 12 units * 0.2 mm * 3.33 per mm * 2.4 = 19.2
 }
 
 TEST_F(svgTest, CirclesEllipsesAndRoundedCorners)
@@ -230,8 +298,7 @@ TEST_F(svgTest, TransformsCombineInSvgOrder)
         expectPoints(allPoints(), c.expected, c.body, 1e-9);
     }
     // The import scale comes last; every point has z = 0.
-    ASSERT_EQ(import("<g transform='translate(10,0)'><path d='M0,0 Q5,5 10,0'/></g>", svgImportSettings()),
-              RESULT_OK);
+    ASSERT_EQ(import("<g transform='translate(10,0)'><path d='M0,0 Q5,5 10,0'/></g>", svgImportSettings()), RESULT_OK);
     const auto points = allPoints();
     ASSERT_FALSE(points.empty());
     EXPECT_DOUBLE_EQ(points.front().x, 2);
@@ -274,16 +341,36 @@ TEST(svgColours, EveryFormReadsAsItsColour)
         uint32_t word;
     };
     const colourCase cases[] = {
-        {"#f00", 0x0000FF},          {"#FF0000", 0x0000FF},         {"#00ff00", 0x00FF00},
-        {"#0000FF", 0xFF0000},       {"#123", 0x332211},            {"red", 0x0000FF},
-        {"RED", 0x0000FF},           {" red ", 0x0000FF},           {"rgb(255,0,0)", 0x0000FF},
-        {"rgb( 0 , 128 , 255 )", 0xFF8000}, {"rgb(100%, 0%, 50%)", 0x8000FF}, {"RGB(300,-5,10)", 0x0A00FF},
-        {"teal", 0x808000},          {"tomato", 0x4763FF},          {"yellowgreen", 0x32CD9A},
-        {"sandybrown", 0x60A4F4},    {"aliceblue", 0xD0D0D0},       {"white", 0xD0D0D0},
-        {"ivory", 0xD0D0D0},         {"#ffffff", 0xD0D0D0},         {"lightgray", 0xD0D0D0},
-        {"gainsboro", 0xD0D0D0},     {"#d0d0d0", 0xD0D0D0},         {"#d1d1d0", 0xD0D1D1},
-        {"currentColor", 0},         {"url(#gradient)", 0},         {"#12", 0},
-        {"#12345g", 0},              {"rgb(1,2)", 0},               {"", 0},
+        {"#f00", 0x0000FF},
+        {"#FF0000", 0x0000FF},
+        {"#00ff00", 0x00FF00},
+        {"#0000FF", 0xFF0000},
+        {"#123", 0x332211},
+        {"red", 0x0000FF},
+        {"RED", 0x0000FF},
+        {" red ", 0x0000FF},
+        {"rgb(255,0,0)", 0x0000FF},
+        {"rgb( 0 , 128 , 255 )", 0xFF8000},
+        {"rgb(100%, 0%, 50%)", 0x8000FF},
+        {"RGB(300,-5,10)", 0x0A00FF},
+        {"teal", 0x808000},
+        {"tomato", 0x4763FF},
+        {"yellowgreen", 0x32CD9A},
+        {"sandybrown", 0x60A4F4},
+        {"aliceblue", 0xD0D0D0},
+        {"white", 0xD0D0D0},
+        {"ivory", 0xD0D0D0},
+        {"#ffffff", 0xD0D0D0},
+        {"lightgray", 0xD0D0D0},
+        {"gainsboro", 0xD0D0D0},
+        {"#d0d0d0", 0xD0D0D0},
+        {"#d1d1d0", 0xD0D1D1},
+        {"currentColor", 0},
+        {"url(#gradient)", 0},
+        {"#12", 0},
+        {"#12345g", 0},
+        {"rgb(1,2)", 0},
+        {"", 0},
         {"reddish", 0},
     };
     for (const colourCase &c : cases)
@@ -293,15 +380,15 @@ TEST(svgColours, EveryFormReadsAsItsColour)
 TEST_F(svgTest, ColoursChooseTheirElements)
 {
     const size_t pensBefore = project.pens.size();
-    const std::string body = "<line id='a' stroke='#ff0000' fill='#0000ff' x2='1'/>"   // red: the first element
-                             "<line id='b' stroke='none' fill='#0000ff' x2='2'/>"        // blue: a second one
-                             "<line id='c' x2='3'/>"                                     // still blue
-                             "<line id='d' style='fill:none;stroke:#00ff00' x2='4'/>"    // green
-                             "<line id='e' stroke='red' x2='5'/>"                        // red again
-                             "<line id='f' style='fill: rgb(0, 0, 255)' x2='6'/>"        // blue again
+    const std::string body = "<line id='a' stroke='#ff0000' fill='#0000ff' x2='1'/>" // red: the first element
+                             "<line id='b' stroke='none' fill='#0000ff' x2='2'/>" // blue: a second one
+                             "<line id='c' x2='3'/>" // still blue
+                             "<line id='d' style='fill:none;stroke:#00ff00' x2='4'/>" // green
+                             "<line id='e' stroke='red' x2='5'/>" // red again
+                             "<line id='f' style='fill: rgb(0, 0, 255)' x2='6'/>" // blue again
                              // the first element (painted by its class, whose style sheet is not read)
                              "<line id='g' class='outline' style='fill:none' x2='7'/>"
-                             "<line id='h' style='stroke: teal' x2='8'/>";               // teal
+                             "<line id='h' style='stroke: teal' x2='8'/>"; // teal
     svgImportSettings settings = plain();
     settings.separateByColour = true;
     ASSERT_EQ(import(body, settings), RESULT_OK);
@@ -438,9 +525,9 @@ TEST_F(svgTest, ElementsCompletedAlongsideTheWalkMatchTheirOwnUpdate)
         const double markLength = element->markLength;
         const double jumpLength = element->jumpLength;
         element->updateGeometry(true);
-        EXPECT_EQ(std::memcmp(transformed.data(), element->transformedPoints,
-                              sizeof(geometryPoint) * element->pointCount),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(transformed.data(), element->transformedPoints, sizeof(geometryPoint) * element->pointCount),
+            0);
         EXPECT_EQ(std::memcmp(&topLeft, &element->topLeft, sizeof topLeft), 0);
         EXPECT_EQ(std::memcmp(&bottomRight, &element->bottomRight, sizeof bottomRight), 0);
         EXPECT_EQ(markLength, element->markLength);
@@ -471,15 +558,13 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
     std::string deepOpen = "<svg>";
     for (int i = 0; i < 200000; ++i)
         deepOpen += "<a>";
-    const std::string laughs =
-        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY lol 'lol'>"
-        "<!ENTITY lol1 '&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;'>"
-        "<!ENTITY lol2 '&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;'>"
-        "<!ENTITY lol3 '&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;'>"
-        "<!ENTITY lol9 '&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;'>]>"
-        "<svg><path id='&lol9;' d='M0,0 L1,1'/></svg>";
-    std::string quadratic = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a '" + std::string(100000, 'a') +
-                            "'>]><svg>";
+    const std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY lol 'lol'>"
+                               "<!ENTITY lol1 '&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;'>"
+                               "<!ENTITY lol2 '&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;'>"
+                               "<!ENTITY lol3 '&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;'>"
+                               "<!ENTITY lol9 '&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;'>]>"
+                               "<svg><path id='&lol9;' d='M0,0 L1,1'/></svg>";
+    std::string quadratic = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a '" + std::string(100000, 'a') + "'>]><svg>";
     for (int i = 0; i < 2000; ++i)
         quadratic += "<g id='&a;'/>";
     quadratic += "</svg>";
@@ -525,7 +610,7 @@ TEST_F(svgTest, LongAttributesAndLargeDocumentsAreReadThrough)
     text.append(size, 'a');
     text += "' d='M0,0 L1,1'/></svg>";
     std::string recognised = "<svg>";
-    recognised.append(size, '<');  // not XML after the root's tag
+    recognised.append(size, '<'); // not XML after the root's tag
 
     const std::clock_t start = std::clock();
     EXPECT_EQ(isSVGData(text.data(), text.size()), RESULT_OK);
@@ -592,11 +677,12 @@ TEST_F(svgTest, DeclaredEntitiesOfDrawingProgramsStillRead)
 
 TEST_F(svgTest, HugeNumbersDrawNothingUnbounded)
 {
-    ASSERT_EQ(import("<line x1='1e400' y1='5' x2='1e308' y2='1e308' transform='scale(1e10)'/>"
-                     "<path d='M1e308,0 L-1e308,0 1e999999999999,1 L2,2 C1e308,1e308 -1e308,1 3,3 Q9e307,0 4,4'/>"
-                     "<polyline points='1e308 1e308 5 5'/><circle r='1e308'/><rect width='1e308' height='1' rx='1e307'/>",
-                     plain()),
-              RESULT_OK);
+    ASSERT_EQ(
+        import("<line x1='1e400' y1='5' x2='1e308' y2='1e308' transform='scale(1e10)'/>"
+               "<path d='M1e308,0 L-1e308,0 1e999999999999,1 L2,2 C1e308,1e308 -1e308,1 3,3 Q9e307,0 4,4'/>"
+               "<polyline points='1e308 1e308 5 5'/><circle r='1e308'/><rect width='1e308' height='1' rx='1e307'/>",
+               plain()),
+        RESULT_OK);
     for (const pointRecord &p : allPoints()) {
         EXPECT_TRUE(std::isfinite(p.x));
         EXPECT_TRUE(std::isfinite(p.y));
@@ -682,30 +768,32 @@ TEST_F(svgTest, WhatIsNotDrawnIsNotImported)
     struct visibilityCase {
         const char *name;
         const char *body;
-        std::vector<double> drawnEnds;  // x of the last point of every imported line
+        std::vector<double> drawnEnds; // x of the last point of every imported line
     };
     const visibilityCase cases[] = {
         {"display attribute", "<line stroke='red' display='none' x2='1'/><line stroke='red' x2='2'/>", {2}},
         {"hidden layer", "<g style='display:none' id='layer1'><line stroke='red' x2='1'/></g><line x2='2'/>", {2}},
-        {"display in a style among others", "<line style='stroke:#000; display : none ;' x2='1'/><line x2='2'/>",
-         {2}},
+        {"display in a style among others", "<line style='stroke:#000; display : none ;' x2='1'/><line x2='2'/>", {2}},
         {"visibility hidden", "<line stroke='red' visibility='hidden' x2='1'/><line stroke='red' x2='2'/>", {2}},
-        {"visibility of a group", "<g visibility='hidden'><line stroke='red' x2='1'/>"
-                                  "<line stroke='red' visibility='visible' x2='2'/></g>",
+        {"visibility of a group",
+         "<g visibility='hidden'><line stroke='red' x2='1'/>"
+         "<line stroke='red' visibility='visible' x2='2'/></g>",
          {2}},
         {"visibility in a style", "<line stroke='red' style='visibility:collapse' x2='1'/><line x2='2'/>", {2}},
-        {"no fill, no stroke", "<rect fill='none' width='1' height='1'/><line fill='none' stroke='none' x2='2'/>"
-                               "<line x2='3'/>",
+        {"no fill, no stroke",
+         "<rect fill='none' width='1' height='1'/><line fill='none' stroke='none' x2='2'/>"
+         "<line x2='3'/>",
          {3}},
         {"no paint in a style", "<line style='fill:none' x2='1'/><line style='fill:none;stroke:blue' x2='2'/>", {2}},
         {"no fill from the group", "<g fill='none'><line x2='1'/><line stroke='blue' x2='2'/></g>", {2}},
-        {"a style wins over the attribute", "<line stroke='red' style='stroke:none' fill='none' x2='1'/>"
-                                            "<line stroke='none' style='stroke:red' fill='none' x2='2'/>",
+        {"a style wins over the attribute",
+         "<line stroke='red' style='stroke:none' fill='none' x2='1'/>"
+         "<line stroke='none' style='stroke:red' fill='none' x2='2'/>",
          {2}},
-        {"a class may paint it", "<line class='c' fill='none' x2='1'/><g class='c'><line fill='none' x2='2'/></g>",
+        {"a class may paint it",
+         "<line class='c' fill='none' x2='1'/><g class='c'><line fill='none' x2='2'/></g>",
          {1, 2}},
-        {"hidden arcs end nothing", "<path display='none' stroke='red' d='M0,0 A5,5 0 0 1 10,0'/><line x2='2'/>",
-         {2}},
+        {"hidden arcs end nothing", "<path display='none' stroke='red' d='M0,0 A5,5 0 0 1 10,0'/><line x2='2'/>", {2}},
     };
     for (const visibilityCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,10 @@ namespace {
 
 class toolTest : public importTest {};
 
-size_t countOf(const std::string &text, char c) { return static_cast<size_t>(std::count(text.begin(), text.end(), c)); }
+size_t countOf(const std::string &text, char c)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
 
 } // namespace
 
@@ -81,10 +84,10 @@ TEST_F(toolTest, CsvColumnsWithCustomParametersRoundTrip)
     ASSERT_EQ(exportCSV(path.c_str(), 0, ';', &project), RESULT_OK);
     const std::string text = readFileText(path);
     const std::string header = text.substr(0, text.find("\r\n"));
-    EXPECT_EQ(countOf(header, ';'), 16u);  // 17 columns
+    EXPECT_EQ(countOf(header, ';'), 16u); // 17 columns
     EXPECT_NE(header.find("\"OffSpeed [um/s]\";\"OnSpeed [um/s]\";\"ToolOffDelay [usec]\""), std::string::npos);
     EXPECT_NE(header.find("\"reserved\";\"reserved\";\"PolyDelay [usec]\";\"Cust 1\""), std::string::npos);
-    EXPECT_NE(text.find("\r\n;;;;;;;;;;;\r\n"), std::string::npos);  // eleven separators
+    EXPECT_NE(text.find("\r\n;;;;;;;;;;;\r\n"), std::string::npos); // eleven separators
     EXPECT_NE(text.find(";-7;300000;0;0;250000;11;22;33;44;55\r\n"), std::string::npos) << text;
     // Every row has fourteen separators after the coordinates.
     size_t start = text.find("\r\n", text.find("\r\n") + 2) + 2;

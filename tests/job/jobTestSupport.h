@@ -9,7 +9,6 @@
 #include "devices/devicesTestSupport.h"
 #include "model/scriptedPlugins.h"
 
-#include "output/deviceSetup.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityInput.h"
@@ -17,6 +16,7 @@
 #include "model/resultCodes.h"
 #include "output/dataProcessing.h"
 #include "output/deviceBlocks.h"
+#include "output/deviceSetup.h"
 #include "output/jobCommands.h"
 
 #include <cinttypes>
@@ -73,7 +73,8 @@ inline entityGroup *addGroup(entityGroup *parent, projectData &project)
 }
 
 // Additional geometry attached to a primary element or a group.
-inline entityAdditional *addAttachment(entityBase *owner, projectData &project, const std::vector<geometryPoint> &points)
+inline entityAdditional *addAttachment(entityBase *owner, projectData &project,
+                                       const std::vector<geometryPoint> &points)
 {
     auto *primary = static_cast<entityPrimary *>(owner);
     if (!primary->attachments)
@@ -123,7 +124,7 @@ inline std::string summarize(const std::string &block)
     if (block.rfind("port", 0) == 0) {
         const size_t value = block.find("value=0x");
         return value != std::string::npos && std::strtoul(block.c_str() + value + 8, nullptr, 16) != 0 ? "pilot on"
-                                                                                                          : "pilot off";
+                                                                                                       : "pilot off";
     }
     if (block.rfind("motion", 0) == 0)
         return "motion";

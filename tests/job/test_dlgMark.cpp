@@ -8,22 +8,22 @@
 #include "devices/devicesTestSupport.h"
 #include "job/bitmapTestSupport.h"
 
-#include "output/deviceSetup.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/vadoProject.h"
+#include "output/deviceSetup.h"
+#include "output/jobCommands.h"
 #include "output/scannerBitmapOutput.h"
 #include "output/ui/DlgMark.h"
 #include "output/ui/deviceWaitRepaint.h"
-#include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -75,7 +75,10 @@ void send(wxWindow *control, wxEventType type)
     control->GetEventHandler()->ProcessEvent(event);
 }
 
-void click(wxWindow *button) { send(button, wxEVT_BUTTON); }
+void click(wxWindow *button)
+{
+    send(button, wxEVT_BUTTON);
+}
 
 geometryPoint at(double x, double y)
 {
@@ -159,7 +162,7 @@ protected:
     projectData project;
     penData *pen = nullptr;
     entityGroup selection{nullptr, nullptr};
-    markSettingsRecord markSettings;  // the run's, as the document keeps them
+    markSettingsRecord markSettings; // the run's, as the document keeps them
     DlgMark *dialog = nullptr;
 };
 
@@ -197,7 +200,7 @@ TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
     click(cancelButton());
     flushPendingDeletes();
     EXPECT_EQ(dialog, nullptr);
-    EXPECT_NE(deviceDriver, nullptr);  // later dialogs use it as it is
+    EXPECT_NE(deviceDriver, nullptr); // later dialogs use it as it is
     EXPECT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
 }
 
@@ -236,7 +239,7 @@ TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return !linesWith(card, "busy").empty(); }));
     click(cancelButton());
-    EXPECT_NE(dialog, nullptr);  // still open
+    EXPECT_NE(dialog, nullptr); // still open
     ASSERT_TRUE(pumpUntil([&] { return idle(); }));
     EXPECT_EQ(dialog->session()->passesDone.load(), 0u);
     EXPECT_EQ(linesWith(card, "job stopped").size(), 1u);
@@ -244,7 +247,7 @@ TEST_F(dlgMarkTest, cancelWhileMarkingStopsAndASecondCancelCloses)
     dialog->Close();
     flushPendingDeletes();
     EXPECT_EQ(dialog, nullptr);
-    EXPECT_TRUE(markSettings.markRepeatedly);  // kept for the next dialog
+    EXPECT_TRUE(markSettings.markRepeatedly); // kept for the next dialog
 }
 
 // A device whose block call never returns, or whose stop never returns as
@@ -271,8 +274,7 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
 
         const auto start = std::chrono::steady_clock::now();
         click(dialog->stopButton);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 5.0) << c.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"}) << c.name;
         EXPECT_TRUE(dialog->session()->unanswered()) << c.name;
@@ -281,7 +283,7 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
         flushPendingDeletes();
         EXPECT_EQ(dialog, nullptr) << c.name;
         EXPECT_GE(unansweredDeviceCalls(), 1u) << c.name;
-        EXPECT_TRUE(messages.texts().empty()) << c.name;  // told once
+        EXPECT_TRUE(messages.texts().empty()) << c.name; // told once
 
         // The device answers again: what waited on it ends and goes.
         hang(0, 0);
@@ -306,7 +308,7 @@ TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
     const struct {
         const char *name;
         unsigned calls;
-        bool initFails;  // and the card's own error text is asked for
+        bool initFails; // and the card's own error text is asked for
     } cases[] = {{"create", 4, false}, {"init", 8, false}, {"error text", 64, true}};
     for (const auto &c : cases) {
         if (c.initFails)
@@ -314,8 +316,7 @@ TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
         hang(c.calls);
         const auto start = std::chrono::steady_clock::now();
         openDialog();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 5.0) << c.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Simulated scanner card:\nThe device does not answer!"})
             << c.name;
@@ -413,7 +414,7 @@ TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
     closeDeviceDriver();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
     EXPECT_EQ(deviceDriver, nullptr);
-    EXPECT_EQ(liveInstances(card), 1);  // still open under the held call
+    EXPECT_EQ(liveInstances(card), 1); // still open under the held call
     EXPECT_GE(unansweredDeviceCalls(), 1u);
 
     hang(0, 0);
@@ -438,11 +439,11 @@ TEST_F(dlgMarkTest, anEmptySelectionDisablesItsBoxAndTheProjectIsMarked)
 TEST_F(dlgMarkTest, pilotPreviewThenMark)
 {
     project.pilotPort = PORT_DIGITAL2_8;
-    project.pilotBit = 0;  // bit 0 counts as configured
+    project.pilotBit = 0; // bit 0 counts as configured
     configureCard();
     openDialog();
     EXPECT_TRUE(dialog->pilotChoice->IsEnabled());
-    EXPECT_FALSE(dialog->pilotButton->IsEnabled());  // pilot mode Off
+    EXPECT_FALSE(dialog->pilotButton->IsEnabled()); // pilot mode Off
     EXPECT_FALSE(dialog->outlineButtons[0]->IsEnabled());
     dialog->pilotChoice->SetSelection(PILOT_MODE_MANUAL);
     send(dialog->pilotChoice, wxEVT_CHOICE);
@@ -470,7 +471,7 @@ TEST_F(dlgMarkTest, pilotPreviewThenMark)
 TEST_F(dlgMarkTest, theModalDialogClosesThroughItsCancelButton)
 {
     configureCard();
-    wxTimer guard;  // never hang: end the dialog if Cancel did not
+    wxTimer guard; // never hang: end the dialog if Cancel did not
     bool forced = false;
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
         for (wxWindow *window : wxTopLevelWindows)

@@ -128,7 +128,8 @@ TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
          withBitmap(split(SPLIT_MODE_RADIAL, SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_RADIAL_HORIZONTAL, 120000))},
         {"move along Y with a scanner bitmap", withBitmap(move(MOVE_MODE_Y, 0x2A20))},
         {"move radial with keystone and a scanner bitmap",
-         withBitmap(move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | 0x2000, 150000))},
+         withBitmap(
+             move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | 0x2000, 150000))},
     };
     rows.insert(rows.end(), laserRows.begin(), laserRows.end());
     ASSERT_TRUE(openDevices({}, true));
@@ -143,9 +144,9 @@ TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
         ASSERT_EQ(runJob(), RESULT_OK);
         std::vector<std::vector<stroke>> chunks = markedChunks();
         std::vector<stroke> marked;
-        putBack(root->children.back(), chunks, [&](entityBase *motion) -> const motionParams & {
-            return plugins.pushed.at(motion);
-        }, marked);
+        putBack(
+            root->children.back(), chunks,
+            [&](entityBase *motion) -> const motionParams & { return plugins.pushed.at(motion); }, marked);
         expectSameGeometry(onCanvas, marked);
         {
             SCOPED_TRACE("the 3D view");

@@ -34,17 +34,16 @@ TEST_F(estimateTest, oneElementItsLengthsDelaysAndLeadIn)
 
 TEST_F(estimateTest, leadInsStartWhereThePreviousElementEndedWithCopyOffsets)
 {
-    addElement(root, project, {pt(3, 4), pt(10, 4)});  // lead-in 5 mm from the origin
-    addElement(root, project, {pt(10, 4), pt(20, 4)});  // no lead-in: it starts where the first ended
+    addElement(root, project, {pt(3, 4), pt(10, 4)}); // lead-in 5 mm from the origin
+    addElement(root, project, {pt(10, 4), pt(20, 4)}); // no lead-in: it starts where the first ended
     const double one = 10 * 1000.0 / 500000 + 110e-6;
     EXPECT_NEAR(estimateOf(project), 5 * 1000.0 / 2000000 + 7 * 1000.0 / 500000 + 110e-6 + one, 1e-12);
 
     root->removeAll(true);
     entityPrimary *e = addElement(root, project, {pt(0, 0), pt(10, 0)});
     e->copiesY = 2;
-    e->copyDistanceY = 50000;  // the second copy starts at (0, 5), 125^0.5 mm from (10, 0)
-    EXPECT_NEAR(estimateOf(project), 2 * (10 * 1000.0 / 500000 + 110e-6) + std::sqrt(125.0) * 1000.0 / 2000000,
-                1e-12);
+    e->copyDistanceY = 50000; // the second copy starts at (0, 5), 125^0.5 mm from (10, 0)
+    EXPECT_NEAR(estimateOf(project), 2 * (10 * 1000.0 / 500000 + 110e-6) + std::sqrt(125.0) * 1000.0 / 2000000, 1e-12);
 }
 
 TEST_F(estimateTest, zeroSpeedsAddNoInfiniteTime)
@@ -74,7 +73,7 @@ TEST_F(estimateTest, movesCountTheirSlowestAxis)
     entityPrimary *move = addElement(root, project, {pt(0, 0)});
     move->descriptor = descriptorWith(DESCRIPTOR_FLAG_NO_GEOMETRY, DESCRIPTOR_IF_DEVICE_DATA);
     scripted.data[move] = {0, BIN_OUTPUT_MOTION1, motionBlockOf(-6000, 2000, 1000, 0)};
-    EXPECT_DOUBLE_EQ(estimateOf(project), 3.0);  // |-6000| / 2000; the axis without speed adds nothing
+    EXPECT_DOUBLE_EQ(estimateOf(project), 3.0); // |-6000| / 2000; the axis without speed adds nothing
     EXPECT_EQ(scripted.releases, 1);
 
     std::vector<uint8_t> uncounted = motionBlockOf(6000, 2000);
@@ -101,7 +100,7 @@ TEST(estimateMessage, roundsToSixDecimalsWithAPointWhateverTheLocale)
 {
     const char *previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string kept = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the result must not depend on it
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may be missing; the result must not depend on it
     EXPECT_EQ(estimateMessage(0.02011), "Estimated total process time: 0.020110 sec");
     EXPECT_EQ(estimateMessage(1234.5), "Estimated total process time: 1234.500000 sec");
     EXPECT_EQ(estimateMessage(0.0000014999), "Estimated total process time: 0.000001 sec");
@@ -122,7 +121,7 @@ TEST_F(estimateTest, inputsStepOncePerCallEvenWhenReferencedTwice)
     entityPrimary *silent = addElement(root, project, {pt(2, 0)});
     auto *inputA = new entityInput(&project, a);
     auto *inputB = new entityInput(&project, b);
-    auto *inputSilent = new entityInput(&project, silent);  // its plug-in has no trigger
+    auto *inputSilent = new entityInput(&project, silent); // its plug-in has no trigger
     a->input = inputA;
     b->input = inputB;
     silent->input = inputSilent;
@@ -149,7 +148,7 @@ TEST_F(estimateTest, aSteppedSerialNumberRedrawsTheNumberItFeeds)
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        loadElementPlugins(new projectData());  // the lists live for the whole run
+        loadElementPlugins(new projectData()); // the lists live for the whole run
     }
     setPluginServices(&elementPluginHost());
     vadoExternalIOLib *number = primaryPluginLibs ? primaryPluginLibs->findByPath("priplugins/libnumber.so") : nullptr;
@@ -159,14 +158,16 @@ TEST_F(estimateTest, aSteppedSerialNumberRedrawsTheNumberItFeeds)
     ASSERT_NE(element, nullptr);
     ASSERT_NE(serial->createElement(element, &project, false), nullptr);
     root->updateGeometries(&project, element, true, nullptr);
-    const std::vector<geometryPoint> before(element->transformedPoints, element->transformedPoints + element->pointCount);
+    const std::vector<geometryPoint> before(element->transformedPoints,
+                                            element->transformedPoints + element->pointCount);
     project.projectSaved = true;
 
     EXPECT_EQ(stepDataInputs(&project, +1), 1);
-    const std::vector<geometryPoint> after(element->transformedPoints, element->transformedPoints + element->pointCount);
+    const std::vector<geometryPoint> after(element->transformedPoints,
+                                           element->transformedPoints + element->pointCount);
     EXPECT_TRUE(before.size() != after.size() ||
                 std::memcmp(before.data(), after.data(), before.size() * sizeof(geometryPoint)) != 0);
-    EXPECT_FALSE(project.projectSaved);  // the input's new value is saved with the project
+    EXPECT_FALSE(project.projectSaved); // the input's new value is saved with the project
 
     EXPECT_EQ(stepDataInputs(&project, -1), 1);
     ASSERT_EQ(element->pointCount, before.size());

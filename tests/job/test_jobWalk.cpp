@@ -35,9 +35,7 @@ TEST_F(jobTest, walkTable)
          },
          {"extras", "mark s1 pen50000 0,0 1000,0", "mark s0 2000,0", "mark s1 3000,0", "mark s0 4000,0", "exec"}},
         {"a dot: jump to the point, mark to itself",
-         [](entityGroup *root, projectData &project, penData *, penData *) {
-             addElement(root, project, {pt(5, -5)});
-         },
+         [](entityGroup *root, projectData &project, penData *, penData *) { addElement(root, project, {pt(5, -5)}); },
          {"extras", "mark s1 pen50000 5000,-5000", "mark s0 5000,-5000", "exec"}},
         {"jumps only: every point a dot of its own",
          [](entityGroup *root, projectData &project, penData *, penData *) {
@@ -72,8 +70,8 @@ TEST_F(jobTest, walkTable)
              e->copiesX = 2;
              e->copiesY = 2;
              e->copiesZ = 0;
-             e->copyDistanceX = 100000;  // 10 mm
-             e->copyDistanceY = 50000;   // 5 mm
+             e->copyDistanceX = 100000; // 10 mm
+             e->copyDistanceY = 50000; // 5 mm
          },
          {"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "mark s1 0,5000", "mark s0 0,5000", "mark s1 10000,0",
           "mark s0 10000,0", "mark s1 10000,5000", "mark s0 10000,5000", "exec"}},
@@ -89,7 +87,7 @@ TEST_F(jobTest, walkTable)
              entityGroup *g = addGroup(root, project);
              addElement(g, project, {pt(1, 1)});
              g->flags = ENTITY_FLAG_OUTPUT_BY_GROUP;
-             addAttachment(g, project, {pt(2, 2)});  // still goes: the group's own geometry
+             addAttachment(g, project, {pt(2, 2)}); // still goes: the group's own geometry
              entityPrimary *control = addElement(root, project, {pt(9, 9)});
              control->descriptor = descriptorWith(DESCRIPTOR_FLAG_NO_GEOMETRY, 0);
              addElement(root, project, {pt(3, 3)});
@@ -126,7 +124,7 @@ TEST_F(jobTest, walkTable)
              e->copyDistanceY = 100000;
              entityAdditional *hatch = addAttachment(e, project, {pt(1, 0)});
              hatch->copiesX = 2;
-             hatch->copyDistanceX = 20000;  // 2 mm
+             hatch->copyDistanceX = 20000; // 2 mm
          },
          {"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "mark s1 1000,0", "mark s0 1000,0", "mark s1 3000,0",
           "mark s0 3000,0", "mark s1 0,10000", "mark s0 0,10000", "mark s1 1000,10000", "mark s0 1000,10000",
@@ -161,8 +159,8 @@ TEST_F(jobTest, aThreeDimensionalCardGetsZ)
     ASSERT_TRUE(driver->cardIs3D());
     addElement(root, project, {pt(0, 0, false, 1.5), pt(1, 0, false, -2)});
     EXPECT_EQ(runJob(), RESULT_OK);
-    EXPECT_EQ(cardBlocks(), (std::vector<std::string>{"extras", "mark3d s1 pen50000 0,0,1500", "mark3d s0 1000,0,-2000",
-                                                      "exec"}));
+    EXPECT_EQ(cardBlocks(),
+              (std::vector<std::string>{"extras", "mark3d s1 pen50000 0,0,1500", "mark3d s0 1000,0,-2000", "exec"}));
 }
 
 TEST_F(jobTest, aRunLongerThanOneBlockGoesOnInTheNextBlock)
@@ -204,7 +202,7 @@ TEST_F(jobTest, projectsBeyondTheWalksLimitsAreRefusedNotCutShort)
     ASSERT_TRUE(openDevices());
     entityPrimary *e = addElement(root, project, {pt(0, 0)});
     e->copiesX = 1001;
-    e->copiesY = 1000;  // 1,001,000 copies
+    e->copiesY = 1000; // 1,001,000 copies
     EXPECT_EQ(runJob(), RESULT_INVALID_DATA);
     EXPECT_TRUE(driver->isStopped());
     e->copiesX = dataProcessing::MAX_COPIES_PER_AXIS + 1;
@@ -231,7 +229,7 @@ TEST_F(jobTest, aStopStaysUntilTheUserStartsAgain)
     EXPECT_EQ(driver->process(root, &project, nullptr, true, -1), dataProcessing::JOB_STOPPED);
     EXPECT_TRUE(cardBlocks().empty());
     EXPECT_TRUE(driver->isStopped());
-    EXPECT_EQ(runJob(), RESULT_OK);  // beginJob: the user started a job
+    EXPECT_EQ(runJob(), RESULT_OK); // beginJob: the user started a job
     EXPECT_EQ(cardBlocks().size(), 4u);
 }
 
@@ -259,7 +257,7 @@ TEST_F(jobTest, theCardsBlockTranscriptCanBeSwitchedOff)
     addElement(root, project, {pt(0, 0), pt(1, 0)});
     EXPECT_EQ(runJob(), RESULT_OK);
     EXPECT_TRUE(cardBlocks().empty());
-    EXPECT_EQ(linesWith(card, "run job blocks=3").size(), 1u);  // the device's own events stay
+    EXPECT_EQ(linesWith(card, "run job blocks=3").size(), 1u); // the device's own events stay
     EXPECT_EQ(driver->blocksSent.load(), 4u);
 }
 
@@ -272,7 +270,7 @@ TEST_F(jobTest, aRefusedBlockStopsTheJobAndIsShown)
     ASSERT_NE(refuse, nullptr);
     refuse(2, IO_ERR_TRANSMIT, nullptr);
     EXPECT_EQ(runJob(), dataProcessing::JOB_STOPPED);
-    EXPECT_EQ(cardBlocks().size(), 2u);  // nothing after the refused block, no execute
+    EXPECT_EQ(cardBlocks().size(), 2u); // nothing after the refused block, no execute
     hostQueue.serve();
     EXPECT_EQ(messages.take().size(), 1u);
 }
@@ -307,9 +305,9 @@ TEST_F(deviceDataTest, cardDataGoesAfterTheQueuedJobRanUnlessItIsAStream)
     addDelivering(DESCRIPTOR_IF_CARD_STREAM, {0, BIN_OUTPUT_CARD, deviceBlock(7, 8, 24)});
     addElement(root, project, {pt(1, 0)});
     EXPECT_EQ(runJob(), RESULT_OK);
-    EXPECT_EQ(cardBlocks(), (std::vector<std::string>{"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "exec",
-                                                      "other 7/8", "other 7/8", "other 7/8", "mark s1 1000,0",
-                                                      "mark s0 1000,0", "exec"}));
+    EXPECT_EQ(cardBlocks(),
+              (std::vector<std::string>{"extras", "mark s1 pen50000 0,0", "mark s0 0,0", "exec", "other 7/8",
+                                        "other 7/8", "other 7/8", "mark s1 1000,0", "mark s0 1000,0", "exec"}));
     EXPECT_EQ(linesWith(card, "run job").size(), 2u);
     EXPECT_EQ(scripted.gets, 3);
     EXPECT_EQ(scripted.releases, 3);
@@ -355,19 +353,34 @@ TEST_F(deviceDataTest, dataThatCannotGoWhereItShouldFailsTheJobAndIsReleased)
         uint32_t interfaceBits;
         scriptedPlugins::delivery delivery;
         int result;
-        int shown;  // the code shown, 0: a device message
+        int shown; // the code shown, 0: a device message
     };
     const std::vector<failure> failures = {
-        {"a stream block for a motion controller", DESCRIPTOR_IF_CARD_STREAM,
-         {0, BIN_OUTPUT_MOTION1, motionBlockOf(1, 1)}, RESULT_INVALID_DATA, RESULT_INVALID_DATA},
-        {"a block that is not a device block", DESCRIPTOR_IF_DEVICE_DATA, {0, BIN_OUTPUT_CARD, deviceBlock(2, 1, 8)},
-         RESULT_INVALID_DATA, RESULT_INVALID_DATA},
-        {"an unknown receiver", DESCRIPTOR_IF_DEVICE_DATA, {0, 0x2000000, deviceBlock(7, 8, 8)}, RESULT_INVALID_DATA,
+        {"a stream block for a motion controller",
+         DESCRIPTOR_IF_CARD_STREAM,
+         {0, BIN_OUTPUT_MOTION1, motionBlockOf(1, 1)},
+         RESULT_INVALID_DATA,
          RESULT_INVALID_DATA},
-        {"the plug-in ran out of memory", DESCRIPTOR_IF_DEVICE_DATA, {RESULT_NO_MEMORY, BIN_OUTPUT_CARD, {}},
-         RESULT_NO_MEMORY, RESULT_NO_MEMORY},
-        {"a move for a controller that is not open", DESCRIPTOR_IF_DEVICE_DATA,
-         {0, BIN_OUTPUT_MOTION2, motionBlockOf(1, 1)}, dataProcessing::JOB_STOPPED, 0},
+        {"a block that is not a device block",
+         DESCRIPTOR_IF_DEVICE_DATA,
+         {0, BIN_OUTPUT_CARD, deviceBlock(2, 1, 8)},
+         RESULT_INVALID_DATA,
+         RESULT_INVALID_DATA},
+        {"an unknown receiver",
+         DESCRIPTOR_IF_DEVICE_DATA,
+         {0, 0x2000000, deviceBlock(7, 8, 8)},
+         RESULT_INVALID_DATA,
+         RESULT_INVALID_DATA},
+        {"the plug-in ran out of memory",
+         DESCRIPTOR_IF_DEVICE_DATA,
+         {RESULT_NO_MEMORY, BIN_OUTPUT_CARD, {}},
+         RESULT_NO_MEMORY,
+         RESULT_NO_MEMORY},
+        {"a move for a controller that is not open",
+         DESCRIPTOR_IF_DEVICE_DATA,
+         {0, BIN_OUTPUT_MOTION2, motionBlockOf(1, 1)},
+         dataProcessing::JOB_STOPPED,
+         0},
     };
     ASSERT_TRUE(openDevices());
     for (const failure &f : failures) {
@@ -426,7 +439,7 @@ TEST_F(jobTest, aScannerBitmapGoesAsPenParametersAndImage)
     bitmap->type = ENTITY_TYPE_SCANNER_BITMAP;
     setPoints(bitmap, {pt(1, 2), pt(4, 0)});
     root->addChild(bitmap, nullptr, false, false);
-    bitmap->copiesX = 2;  // a copy lies where the canvas shows it
+    bitmap->copiesX = 2; // a copy lies where the canvas shows it
     bitmap->copyDistanceX = 100000;
 
     // Without a reader the job fails rather than leaving the image out.

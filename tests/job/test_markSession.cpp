@@ -74,8 +74,8 @@ TEST_F(markSessionTest, markOnceStepsTheInputsOnTheGuiThreadFirst)
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(session->passesDone.load(), 1u);
     EXPECT_EQ(session->lastResult.load(), RESULT_OK);
-    EXPECT_EQ(cardBlocks(), (std::vector<std::string>{"extras", "mark s1 pen50000 1000,1000", "mark s0 2000,2000",
-                                                      "exec"}));
+    EXPECT_EQ(cardBlocks(),
+              (std::vector<std::string>{"extras", "mark s1 pen50000 1000,1000", "mark s0 2000,2000", "exec"}));
     hostQueue.serve();
     EXPECT_GE(observer.changes.load(), 2);
 }
@@ -107,7 +107,7 @@ TEST_F(markSessionTest, aStopBetweenPassesIsNotLostAndStepsNothing)
     session->requestStop();
     ASSERT_TRUE(serveUntil([&] { return !session->marking.load(); }));
     EXPECT_EQ(session->passesDone.load(), 1u);
-    EXPECT_EQ(steps(), 1);  // the abandoned pass stepped nothing
+    EXPECT_EQ(steps(), 1); // the abandoned pass stepped nothing
     EXPECT_TRUE(driver->isStopped());
     EXPECT_EQ(linesWith(card, "run job").size(), 1u);
 }
@@ -137,12 +137,12 @@ TEST_F(markSessionTest, markPressedWhileMarkingStopsAndAgainStartsAFreshJob)
     session->markRepeatedly.store(true);
     session->markPressed();
     ASSERT_TRUE(serveUntil([&] { return session->passesDone.load() >= 1; }));
-    session->markPressed();  // the button toggles: stop
+    session->markPressed(); // the button toggles: stop
     ASSERT_TRUE(serveUntil([&] { return !session->marking.load(); }));
     const int stepsBefore = steps();
     const unsigned passesBefore = session->passesDone.load();
     session->markRepeatedly.store(false);
-    session->markPressed();  // a new job: the stop no longer stands
+    session->markPressed(); // a new job: the stop no longer stands
     ASSERT_TRUE(serveUntil([&] { return !session->marking.load(); }));
     EXPECT_EQ(session->passesDone.load(), passesBefore + 1);
     EXPECT_EQ(steps(), stepsBefore + 1);
@@ -153,7 +153,7 @@ TEST_F(markSessionTest, theSelectionIsMarkedOnlyWhenAskedAndNotEmpty)
     ASSERT_TRUE(openDevices());
     entityGroup selection(nullptr, nullptr);
     startSession(&selection);
-    session->markSelected.store(true);  // checked, but nothing selected: the whole project
+    session->markSelected.store(true); // checked, but nothing selected: the whole project
     session->markPressed();
     ASSERT_TRUE(serveUntil([&] { return !session->marking.load(); }));
     EXPECT_EQ(cardBlocks().size(), 4u);
@@ -163,8 +163,8 @@ TEST_F(markSessionTest, theSelectionIsMarkedOnlyWhenAskedAndNotEmpty)
     clearTranscript(card);
     session->markPressed();
     ASSERT_TRUE(serveUntil([&] { return !session->marking.load(); }));
-    EXPECT_EQ(cardBlocks(), (std::vector<std::string>{"extras", "mark s1 pen50000 5000,5000", "mark s0 5000,5000",
-                                                      "exec"}));
+    EXPECT_EQ(cardBlocks(),
+              (std::vector<std::string>{"extras", "mark s1 pen50000 5000,5000", "mark s0 5000,5000", "exec"}));
     session.reset();
     selection.clearList();
 }
@@ -177,7 +177,7 @@ TEST_F(markSessionTest, manualPilotHandsOverToTheMarkJobAndDoesNotComeBack)
     session->outlineMode.store(OUTLINE_TOTAL);
     ASSERT_TRUE(session->startPilot());
     ASSERT_TRUE(serveUntil([&] { return session->pilotRounds.load() >= 2; }));
-    EXPECT_FALSE(session->startPilot());  // one preview at a time
+    EXPECT_FALSE(session->startPilot()); // one preview at a time
     session->markPressed();
     ASSERT_TRUE(serveUntil([&] { return !session->pilotRunning.load() && !session->marking.load(); }));
     EXPECT_EQ(session->passesDone.load(), 1u);
@@ -209,7 +209,7 @@ TEST_F(markSessionTest, autoPilotComesBackAfterTheMarkJobUntilStopped)
     session->markPressed();
     ASSERT_TRUE(serveUntil([&] { return session->passesDone.load() == 1; }));
     const unsigned rounds = session->pilotRounds.load();
-    ASSERT_TRUE(serveUntil([&] { return session->pilotRounds.load() > rounds; }));  // the preview is back
+    ASSERT_TRUE(serveUntil([&] { return session->pilotRounds.load() > rounds; })); // the preview is back
     EXPECT_TRUE(session->pilotRunning.load());
     session->requestStop();
     ASSERT_TRUE(serveUntil([&] { return !session->pilotRunning.load() && !session->marking.load(); }));
@@ -223,8 +223,8 @@ TEST_F(markSessionTest, aStopDuringTheHandOverEndsBoth)
     session->pilotMode.store(PILOT_MODE_AUTO);
     ASSERT_TRUE(session->startPilot());
     ASSERT_TRUE(serveUntil([&] { return session->pilotRounds.load() >= 1; }));
-    session->markPressed();   // hand over after the round...
-    session->requestStop();   // ...but the user stops first
+    session->markPressed(); // hand over after the round...
+    session->requestStop(); // ...but the user stops first
     ASSERT_TRUE(serveUntil([&] { return !session->pilotRunning.load() && !session->marking.load(); }));
     EXPECT_EQ(session->passesDone.load(), 0u);
     EXPECT_EQ(steps(), 0);
@@ -263,7 +263,7 @@ TEST_F(markSessionTest, closingWhileTheThreadsRunJoinsThemWithoutTheGuiThread)
     session.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     const int before = steps();
-    hostQueue.serve();  // late calls find the session gone
+    hostQueue.serve(); // late calls find the session gone
     EXPECT_EQ(steps(), before);
 }
 

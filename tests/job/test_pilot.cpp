@@ -76,30 +76,34 @@ TEST_F(pilotTest, outlinesForEachMode)
     EXPECT_EQ(build(root, OUTLINE_TOTAL), rectangle(-5, 0, 12, 14));
     // Individual: up to three points as they are, ending with a jump; more
     // points give the element's rectangle.
-    EXPECT_EQ(build(root, OUTLINE_ELEMENTS), (std::vector<xy>{{1, 1, false}, {3, 2, true}} +
-                                              rectangle(10, 10, 12, 14) + std::vector<xy>{{-5, 0, true}}));
+    EXPECT_EQ(build(root, OUTLINE_ELEMENTS), (std::vector<xy>{{1, 1, false}, {3, 2, true}} + rectangle(10, 10, 12, 14) +
+                                              std::vector<xy>{{-5, 0, true}}));
     // Real shapes: the points themselves, each element ending with a jump.
-    EXPECT_EQ(build(root, OUTLINE_SHAPES),
-              (std::vector<xy>{{1, 1, false}, {3, 2, true}, {10, 10, false}, {12, 10, false}, {12, 14, false},
-                               {10, 14, true}, {-5, 0, true}}));
+    EXPECT_EQ(build(root, OUTLINE_SHAPES), (std::vector<xy>{{1, 1, false},
+                                                            {3, 2, true},
+                                                            {10, 10, false},
+                                                            {12, 10, false},
+                                                            {12, 14, false},
+                                                            {10, 14, true},
+                                                            {-5, 0, true}}));
 }
 
 TEST_F(pilotTest, theOutlineCoversWhatTheJobMarksAndNothingElse)
 {
     addElement(root, project, {pt(50, 50), pt(60, 60)})->flags = ENTITY_FLAG_NOT_PROCESSED;
-    addGroup(root, project);  // empty: adds nothing
+    addGroup(root, project); // empty: adds nothing
     entityGroup *g = addGroup(root, project);
     entityPrimary *member = addElement(g, project, {pt(0, 0), pt(1, 0)});
     member->copiesX = 2;
-    member->copyDistanceX = 100000;  // and a copy 10 mm to the right
+    member->copyDistanceX = 100000; // and a copy 10 mm to the right
     addAttachment(member, project, {pt(0, 1)});
     auto *image = new entityBase(&project, root);
     image->type = ENTITY_TYPE_IMAGE;
     setPoints(image, {pt(-40, 40), pt(40, -40)});
     root->addChild(image, nullptr, false, false);
-    EXPECT_EQ(build(root, OUTLINE_SHAPES),
-              (std::vector<xy>{{0, 0, false}, {1, 0, true}, {0, 1, true}, {10, 0, false}, {11, 0, true},
-                               {10, 1, true}}));
+    EXPECT_EQ(
+        build(root, OUTLINE_SHAPES),
+        (std::vector<xy>{{0, 0, false}, {1, 0, true}, {0, 1, true}, {10, 0, false}, {11, 0, true}, {10, 1, true}}));
     EXPECT_EQ(build(root, OUTLINE_TOTAL), rectangle(0, 0, 11, 1));
 }
 
@@ -143,9 +147,9 @@ TEST_F(pilotTest, thePilotRoadLightsEachRunAndNotTheMovesBetween)
     std::unique_ptr<entityPrimary> shape = std::make_unique<entityPrimary>(&project, nullptr);
     setPoints(shape.get(), {pt(0, 0), pt(10, 0, true, 5), pt(20, 20, true)});
     EXPECT_EQ(runJob(shape.get(), 1), RESULT_OK);
-    EXPECT_EQ(cardBlocks(), (std::vector<std::string>{"move s0 pace250000 0,0", "pilot on", "move s0 0,0 10000,0",
-                                                      "pilot off", "move s0 20000,20000", "pilot on", "pilot off",
-                                                      "exec"}));
+    EXPECT_EQ(cardBlocks(),
+              (std::vector<std::string>{"move s0 pace250000 0,0", "pilot on", "move s0 0,0 10000,0", "pilot off",
+                                        "move s0 20000,20000", "pilot on", "pilot off", "exec"}));
     // Pace: the pilot pen's mark speed and mark delay, the element pen's
     // in-polygon delay; no laser, no z.
     const auto first = linesWith(card, "block vector");
@@ -184,7 +188,7 @@ TEST_F(pilotTest, aStoppedRoundSwitchesThePilotOff)
 TEST_F(pilotTest, aPilotOutputTheCardDoesNotHaveFailsTheRound)
 {
     ASSERT_TRUE(openDevices());
-    project.pilotPort = 0x40;  // no such port
+    project.pilotPort = 0x40; // no such port
     std::unique_ptr<entityPrimary> shape = std::make_unique<entityPrimary>(&project, nullptr);
     setPoints(shape.get(), {pt(0, 0), pt(1, 0)});
     EXPECT_EQ(runJob(shape.get(), 1), dataProcessing::PILOT_SWITCH_FAILED);

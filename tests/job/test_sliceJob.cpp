@@ -42,13 +42,10 @@ TEST_F(sliceJobTest, everyLayerIsMarkedWithItsRowPenAndTheMeshIsNot)
     EXPECT_EQ(runJob(), RESULT_OK);
     // Each layer is one closed square, the corners of the mesh at z 0 and
     // nothing else of the mesh's 48 points.
-    const std::vector<std::string> expected = {"extras",
-                                               "mark s1 pen50000 0,0 0,10000 10000,10000 10000,0",
-                                               "mark s0 0,0",
-                                               "extras",
-                                               "mark s1 pen70000 0,0 0,10000 10000,10000 10000,0",
-                                               "mark s0 0,0",
-                                               "exec"};
+    const std::vector<std::string> expected = {
+        "extras", "mark s1 pen50000 0,0 0,10000 10000,10000 10000,0", "mark s0 0,0",
+        "extras", "mark s1 pen70000 0,0 0,10000 10000,10000 10000,0", "mark s0 0,0",
+        "exec"};
     EXPECT_EQ(cardBlocks(), expected);
 }
 } // namespace

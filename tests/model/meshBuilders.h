@@ -67,8 +67,8 @@ inline std::vector<geometryPoint> sphereMesh(double radius, int stacks, int slic
         const double phi = pi * i / stacks;
         for (int j = 0; j < slices; ++j) {
             const double theta = 2 * pi * j / slices;
-            grid.push_back({cx + radius * std::sin(phi) * std::cos(theta), cy + radius * std::sin(phi) * std::sin(theta),
-                            cz + radius * std::cos(phi)});
+            grid.push_back({cx + radius * std::sin(phi) * std::cos(theta),
+                            cy + radius * std::sin(phi) * std::sin(theta), cz + radius * std::cos(phi)});
         }
     }
     auto at = [&](int i, int j) -> const meshVertex & { return grid[static_cast<size_t>(i * slices + (j % slices))]; };

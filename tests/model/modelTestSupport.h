@@ -9,10 +9,10 @@
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
-#include "support/headlessHost.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
+#include "support/headlessHost.h"
 
 #include "model/scannerBitmapSupport.h"
 
@@ -135,4 +135,7 @@ inline entityPrimary *makePrimary(projectData *project, entityBase *parent, cons
     return element;
 }
 
-inline wxTreeItemId itemOf(uintptr_t id) { return wxTreeItemId(reinterpret_cast<void *>(id)); }
+inline wxTreeItemId itemOf(uintptr_t id)
+{
+    return wxTreeItemId(reinterpret_cast<void *>(id));
+}

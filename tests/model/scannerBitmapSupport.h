@@ -31,4 +31,3 @@ inline entityScannerBitmap *makeGreyBitmap(projectData &project, entityGroup *pa
     return bitmap;
 }
 #endif
-

@@ -22,17 +22,17 @@ public:
     struct delivery {
         int result = 0;
         uint32_t receiver = BIN_OUTPUT_CARD;
-        std::vector<uint8_t> block;  // empty: no block
+        std::vector<uint8_t> block; // empty: no block
         bool stream = false;
     };
     std::map<const entityBase *, delivery> data;
     std::set<const entityBase *> inputs;
-    std::map<const entityBase *, int> steps;     // sum of steps per input
+    std::map<const entityBase *, int> steps; // sum of steps per input
     std::map<const entityBase *, int> stepCalls;
     int gets = 0;
     int releases = 0;
     std::vector<uint32_t> releasedWith;
-    std::vector<void *> live;  // delivered, not yet released
+    std::vector<void *> live; // delivered, not yet released
 
     bool exportsBinData(const entityBase *element) override { return data.count(element) != 0; }
     int getBinValue(entityBase *element, uint32_t *output, void **block) override

@@ -59,7 +59,7 @@ double largestX(const entityBase *element)
 
 constexpr unsigned char J = VADO_PT_JUMP, C = VADO_PT_CONTOUR_END;
 
-}  // namespace
+} // namespace
 
 class elementOperationsTest : public modelTest {
 protected:
@@ -96,18 +96,26 @@ TEST_F(elementOperationsTest, GroupingKeepsSelectionOrderAndTheRealOwner)
 {
     struct groupCase {
         const char *what;
-        std::vector<std::string> pick;           // names, in selection order
+        std::vector<std::string> pick; // names, in selection order
         bool grouped;
-        std::vector<std::string> rootAfter;      // root's list afterwards
-        std::vector<std::string> innerAfter;     // the list of group "G" afterwards
-        std::vector<std::string> newGroupHolds;  // the new group's list
+        std::vector<std::string> rootAfter; // root's list afterwards
+        std::vector<std::string> innerAfter; // the list of group "G" afterwards
+        std::vector<std::string> newGroupHolds; // the new group's list
     };
     const std::vector<groupCase> cases = {
         {"three top-level elements, C A B", {"C", "A", "B"}, true, {"G", "new"}, {"g1", "g2"}, {"C", "A", "B"}},
         {"a member of a group stays in that group", {"g1"}, true, {"A", "B", "C", "G"}, {"g2", "new"}, {"g1"}},
-        {"a group and its member: the group goes whole", {"g1", "G", "A"}, true, {"B", "C", "new"}, {"g1", "g2"},
+        {"a group and its member: the group goes whole",
+         {"g1", "G", "A"},
+         true,
+         {"B", "C", "new"},
+         {"g1", "g2"},
          {"G", "A"}},
-        {"members of two groups go into the first one's", {"g2", "C", "A"}, true, {"B", "G"}, {"g1", "new"},
+        {"members of two groups go into the first one's",
+         {"g2", "C", "A"},
+         true,
+         {"B", "G"},
+         {"g1", "new"},
          {"g2", "C", "A"}},
         {"attachments only", {"extra"}, false, {"A", "B", "C", "G"}, {"g1", "g2"}, {}},
     };
@@ -363,7 +371,7 @@ TEST_F(elementOperationsTest, ManyElementsAreGroupedUngroupedDeletedAndMergedInO
     EXPECT_EQ(namesOf(made), namesOfPicked(picked));
     ASSERT_EQ(root()->getChildCount(), count / 2 + 1);
     EXPECT_EQ(root()->children.back(), made);
-    EXPECT_EQ(made->pointCount, static_cast<uint32_t>(count));  // two points each
+    EXPECT_EQ(made->pointCount, static_cast<uint32_t>(count)); // two points each
     ASSERT_TRUE(ungroupElement(&project, made));
     std::vector<std::string> expected;
     for (int i = 0; i < count; i += 2)
@@ -409,7 +417,7 @@ TEST_F(elementOperationsTest, MergingCollectsWorldGeometryWithCopiesAndAttachmen
 {
     entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
     a->copiesX = 3;
-    a->copyDistanceX = 100000;  // 10 mm
+    a->copyDistanceX = 100000; // 10 mm
     entityPrimary *b = line(root(), "B", 0, 5, 1, 5);
     attach(b, "extra", {{7, 7, 0, 0}, {8, 8, 0, J}});
     b->pen = nullptr;
@@ -417,19 +425,19 @@ TEST_F(elementOperationsTest, MergingCollectsWorldGeometryWithCopiesAndAttachmen
     a->layer = 2;
     entityPrimary *merged = mergeElements(&project, {a, b}, "Merged");
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(merged->layer, 2);  // the first contributor's
+    EXPECT_EQ(merged->layer, 2); // the first contributor's
     EXPECT_EQ(merged->pen, project.pens.empty() ? nullptr : project.pens[0]);
     EXPECT_EQ(namesOf(root()), std::vector<std::string>{"Merged 3"});
     EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{0, 0, 0, 0},
-                                                                      {1, 0, 0, J},
-                                                                      {10, 0, 0, 0},
-                                                                      {11, 0, 0, J},
-                                                                      {20, 0, 0, 0},
-                                                                      {21, 0, 0, J},
-                                                                      {0, 5, 0, 0},
-                                                                      {1, 5, 0, J},
-                                                                      {7, 7, 0, 0},
-                                                                      {8, 8, 0, J}}));
+                                                                     {1, 0, 0, J},
+                                                                     {10, 0, 0, 0},
+                                                                     {11, 0, 0, J},
+                                                                     {20, 0, 0, 0},
+                                                                     {21, 0, 0, J},
+                                                                     {0, 5, 0, 0},
+                                                                     {1, 5, 0, J},
+                                                                     {7, 7, 0, 0},
+                                                                     {8, 8, 0, J}}));
 }
 
 TEST_F(elementOperationsTest, MergingKeepsWhatContributedNothing)
@@ -455,24 +463,24 @@ TEST_F(elementOperationsTest, MergingPutsCopiesAtNegativeDistancesWhereTheyAreDr
 {
     entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
     a->copiesX = 2;
-    a->copyDistanceX = -100000;  // -10 mm
+    a->copyDistanceX = -100000; // -10 mm
     entityAdditional *extra = attach(a, "extra", {{0, 3, 0, 0}, {1, 3, 0, J}});
     extra->copiesY = 2;
-    extra->copyDistanceY = -50000;  // -5 mm
+    extra->copyDistanceY = -50000; // -5 mm
     entityPrimary *merged = mergeElements(&project, {a}, "Merged");
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{0, 0, 0, 0},
-                                                                      {1, 0, 0, J},
-                                                                      {0, 3, 0, 0},
-                                                                      {1, 3, 0, J},
-                                                                      {0, -2, 0, 0},
-                                                                      {1, -2, 0, J},
-                                                                      {-10, 0, 0, 0},
-                                                                      {-9, 0, 0, J},
-                                                                      {-10, 3, 0, 0},
-                                                                      {-9, 3, 0, J},
-                                                                      {-10, -2, 0, 0},
-                                                                      {-9, -2, 0, J}}));
+                                                                     {1, 0, 0, J},
+                                                                     {0, 3, 0, 0},
+                                                                     {1, 3, 0, J},
+                                                                     {0, -2, 0, 0},
+                                                                     {1, -2, 0, J},
+                                                                     {-10, 0, 0, 0},
+                                                                     {-9, 0, 0, J},
+                                                                     {-10, 3, 0, 0},
+                                                                     {-9, 3, 0, J},
+                                                                     {-10, -2, 0, 0},
+                                                                     {-9, -2, 0, J}}));
 }
 
 // A tree nested deeper than any pass follows (a damaged file can hold
@@ -505,7 +513,7 @@ TEST_F(elementOperationsTest, MergingReadsTransformedPointsThatAreUpToDate)
 {
     entityPrimary *a = line(root(), "A", 0, 0, 1, 0);
     vado_matrix_translate(a->matrix, 5, 0, 0);
-    a->geometryValid = 0;  // moved, not yet recomputed
+    a->geometryValid = 0; // moved, not yet recomputed
     entityPrimary *merged = mergeElements(&project, {a}, "Merged");
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(worldPoints(merged), (std::vector<std::vector<double>>{{5, 0, 0, 0}, {6, 0, 0, J}}));
@@ -574,7 +582,7 @@ TEST_F(elementOperationsTest, SplittingCutsAtContourEndsOrStrokeEndsAndKeepsTheR
     struct splitCase {
         const char *what;
         std::vector<testPoint> points;
-        std::vector<int> pieceSizes;  // empty: nothing to cut
+        std::vector<int> pieceSizes; // empty: nothing to cut
     };
     const std::vector<splitCase> cases = {
         {"three contour sets; stroke ends inside do not cut",
@@ -632,8 +640,7 @@ TEST_F(elementOperationsTest, SplittingCutsAtContourEndsOrStrokeEndsAndKeepsTheR
 TEST_F(elementOperationsTest, OptimisingReordersStrokesFromTheTopLeftCorner)
 {
     // The far stroke first in the array; the near one starts at the corner.
-    entityPrimary *e = makePrimary(&project, root(), "E",
-                                   {{50, 0, 0, 0}, {60, 0, 0, J}, {0, 10, 0, 0}, {5, 10, 0, J}});
+    entityPrimary *e = makePrimary(&project, root(), "E", {{50, 0, 0, 0}, {60, 0, 0, J}, {0, 10, 0, 0}, {5, 10, 0, J}});
     root()->addChild(e, nullptr, false, false);
     ASSERT_EQ(optimiseElementStrokes(e, false), RESULT_OK);
     EXPECT_EQ(sourcePoints(e),
@@ -647,8 +654,8 @@ TEST_F(elementOperationsTest, OptimisingReordersStrokesFromTheTopLeftCorner)
 
 TEST_F(elementOperationsTest, NaiveNearestStartFollowsTheScoreAndTies)
 {
-    const geometryPoint pts[] = {{4, 0, 0, 0, {}}, {5, 0, 0, J, {}}, {-4, 0, 0, 0, {}}, {-5, 0, 0, J, {}},
-                                 {0, 4, 0, J, {}}};
+    const geometryPoint pts[] = {
+        {4, 0, 0, 0, {}}, {5, 0, 0, J, {}}, {-4, 0, 0, 0, {}}, {-5, 0, 0, J, {}}, {0, 4, 0, J, {}}};
     geometryPoint current{}, reference{};
     reference.x = -10;
     double score = 0;
@@ -667,8 +674,8 @@ TEST_F(elementOperationsTest, NaiveNearestStartFollowsTheScoreAndTies)
 TEST_F(elementOperationsTest, ReducingWalksGroupsAndShortensAttachmentsByLength)
 {
     entityGroup *g = group(root(), "G");
-    entityPrimary *inner = makePrimary(&project, g, "inner",
-                                       {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, 0}, {20, 0.0001, 0, J}});
+    entityPrimary *inner =
+        makePrimary(&project, g, "inner", {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, 0}, {20, 0.0001, 0, J}});
     g->addChild(inner, nullptr, false, false);
     entityAdditional *extra = attach(inner, "extra", {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, J}});
     // Only the angle step: the inner element loses its flat corner, the
@@ -687,9 +694,9 @@ TEST_F(elementOperationsTest, PointInsertionAndLineDeletionFollowTheSelectedRows
 {
     struct pointCase {
         const char *what;
-        int command;  // 0 insert before, 1 insert after, 2 delete lines
+        int command; // 0 insert before, 1 insert after, 2 delete lines
         std::vector<bool> rows;
-        std::vector<std::vector<double>> after;  // x and flags
+        std::vector<std::vector<double>> after; // x and flags
     };
     const std::vector<pointCase> cases = {
         {"before the first row inserts nothing", 0, {true, false, false, false}, {{0, 0}, {10, 0}, {20, 0}, {30, J}}},
@@ -730,7 +737,7 @@ TEST_F(elementOperationsTest, ATypedWorldPointGoesBackThroughTheMatrix)
     EXPECT_EQ(sourcePoints(e)[1], (std::vector<double>{-4, -5, 3, J}));
     EXPECT_FALSE(setPointFromWorld(e, 2, xyz));
     EXPECT_FALSE(setPointFromWorld(e, -1, xyz));
-    vado_matrix_scale(e->matrix, 0, 1, 1);  // singular
+    vado_matrix_scale(e->matrix, 0, 1, 1); // singular
     EXPECT_FALSE(setPointFromWorld(e, 0, xyz));
     EXPECT_EQ(sourcePoints(e)[0], (std::vector<double>{0, 0, 0, 0}));
 }

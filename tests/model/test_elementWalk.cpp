@@ -20,10 +20,10 @@ namespace {
 // attachment of a primary element, "refused" for the refuse policy.
 struct recorder : elementVisitor {
     std::vector<std::string> seen;
-    std::set<std::string> withoutAttachments;  // element asks to leave its attachments out
-    std::string endAt;                         // element whose visit ends the walk
+    std::set<std::string> withoutAttachments; // element asks to leave its attachments out
+    std::string endAt; // element whose visit ends the walk
     uint64_t elements = 0;
-    bool quiet = false;                        // count only
+    bool quiet = false; // count only
 
     static std::string label(const entityBase *e, const walkOffset &at)
     {
@@ -65,8 +65,7 @@ public:
     entityGroup *root() { return project.rootGroup; }
     projectData *record() { return &project; }
 
-    template <typename T>
-    T *adopt(entityGroup *parent, T *e, const char *name)
+    template <typename T> T *adopt(entityGroup *parent, T *e, const char *name)
     {
         parent->addChild(e, nullptr, false, false);
         e->name = name;
@@ -95,8 +94,7 @@ public:
     {
         return adopt(attachmentsOfOwner(owner), new entityPostproc(&project, owner), name);
     }
-    static void copies(entityBase *e, uint32_t x, uint32_t y, uint32_t z, double dx = 0, double dy = 0,
-                       double dz = 0)
+    static void copies(entityBase *e, uint32_t x, uint32_t y, uint32_t z, double dx = 0, double dy = 0, double dz = 0)
     {
         e->copiesX = x;
         e->copiesY = y;
@@ -172,14 +170,14 @@ TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
              copies(r, 1, 2, 1, 0, 5);
              r->addChild(g, nullptr, false, false);
          },
-         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
-          "B 0,5,0", "+G", "B 10,5,0", "=0"},
-         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
-          "B 0,5,0", "+G", "B 10,5,0", "=0"},
-         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
-          "B 0,5,0", "+G", "B 10,5,0", "=0"},
-         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G",
-          "B 0,5,0", "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,5,0",
+          "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,5,0",
+          "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,5,0",
+          "+G", "B 10,5,0", "=0"},
+         {"+root", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,0,0", "+G", "B 10,0,0", "+R", "+G", "B 0,5,0",
+          "+G", "B 10,5,0", "=0"},
          // Exports: each element once; the reference group is passed over.
          {"+G", "B 0,0,0", "=0"}},
         {"attachments of a primary element: at each of their own copies, drawn and output",
@@ -216,7 +214,7 @@ TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
              h->flags = ENTITY_FLAG_OUTPUT_BY_GROUP;
              t.primary(h, "C");
              t.additional(h, "Y");
-             t.primary(t.root(), "N")->flags = ENTITY_FLAG_NOT_PROCESSED;  // the visitors decide
+             t.primary(t.root(), "N")->flags = ENTITY_FLAG_NOT_PROCESSED; // the visitors decide
          },
          {"+root", "Y 0,0,0", "N 0,0,0", "=0"},
          {"+root", "P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"},
@@ -303,7 +301,7 @@ TEST_F(elementWalkTest, copyLimitsAreClampedForDrawingAndRefusedForOutput)
 {
     struct limitCase {
         uint32_t x, y, z;
-        uint64_t clamped;  // visits when clamping
+        uint64_t clamped; // visits when clamping
         bool refused;
     };
     const limitCase cases[] = {

@@ -138,7 +138,7 @@ TEST_F(entityTest, SetInputNamesAnInputAfterItsKindOnlyForPrimaryElements)
     auto *input = new entityInput(&project, &owner);
     owner.setInput(input, &counter, true, true);
     EXPECT_EQ(owner.getInput(), input);
-    EXPECT_EQ(input->name, "Counter");  // the kind's name as it is
+    EXPECT_EQ(input->name, "Counter"); // the kind's name as it is
     EXPECT_EQ(input->descriptor, &counter);
     EXPECT_EQ(hostCalls.count("add"), 1);
     EXPECT_EQ(hostCalls.tree[0].position, -1);
@@ -223,7 +223,7 @@ TEST_F(cloneTest, APrimaryElementIsCopiedWithEverythingItOwns)
     ASSERT_NE(copy->attachments, nullptr);
     ASSERT_EQ(copy->attachments->getChildCount(), 2);
     entityBase *firstCopy = copy->attachments->getChild(true);
-    EXPECT_EQ(firstCopy->name, "first");  // attachments keep their names
+    EXPECT_EQ(firstCopy->name, "first"); // attachments keep their names
     EXPECT_EQ(firstCopy->parent, copy);
     ASSERT_NE(copy->getInput(), nullptr);
     EXPECT_NE(copy->getInput(), input);

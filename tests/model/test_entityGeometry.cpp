@@ -18,7 +18,7 @@ TEST_F(geometryTest, TransformedCoordinatesAreRoundedToATenthOfAMicrometreHalfAw
     };
     const rounding cases[] = {
         {1.23456, 1.2346}, {-1.23456, -1.2346}, {0.00004, 0.0}, {-0.00004, 0.0},
-        {1.03125, 1.0313}, {-0.03125, -0.0313}, {7.0, 7.0},    {0.12344999, 0.1234},
+        {1.03125, 1.0313}, {-0.03125, -0.0313}, {7.0, 7.0},     {0.12344999, 0.1234},
     };
     for (const auto &c : cases) {
         auto *e = makePrimary(&project, project.rootGroup, "p", {{c.in, -c.in, c.in, 0}});
@@ -50,7 +50,7 @@ TEST_F(geometryTest, StorableGeometryFollowsTheFileFields)
         bool fits;
     } cases[] = {
         {214748.3647, true}, {-214748.3648, true}, {214748.3648, false}, {600000.0, false},
-        {nan, false},        {HUGE_VAL, false},    {-HUGE_VAL, false},    {0.0, true},
+        {nan, false},        {HUGE_VAL, false},    {-HUGE_VAL, false},   {0.0, true},
     };
     for (const storable &c : cases) {
         auto *outer = new entityGroup(&project, project.rootGroup);
@@ -69,7 +69,7 @@ TEST_F(geometryTest, StorableGeometryFollowsTheFileFields)
     }
     auto *e = makePrimary(&project, project.rootGroup, "scaled", {{1, 2, 3, 0}});
     EXPECT_TRUE(geometryStorable(e, nullptr));
-    e->matrix[0] = 3000.0;  // x 1,000,000 is beyond 32 bits
+    e->matrix[0] = 3000.0; // x 1,000,000 is beyond 32 bits
     double offending = 0;
     EXPECT_FALSE(geometryStorable(e, &offending));
     EXPECT_EQ(offending, 3000.0);
@@ -107,7 +107,11 @@ TEST_F(geometryTest, MarkingStatisticsFollowTheJumpFlags)
         {"three marked points", {{0, 0, 0, 0}, {3, 4, 0, 0}, {3, 8, 0, VADO_PT_JUMP}}, 9, 0, 0, 300, 2500},
         {"two strokes",
          {{0, 0, 0, 0}, {10, 0, 0, VADO_PT_JUMP}, {10, 10, 0, 0}, {0, 10, 0, VADO_PT_JUMP}},
-         20, 10, 450, 600, 0},
+         20,
+         10,
+         450,
+         600,
+         0},
         {"open end counts as marked", {{0, 0, 0, 0}, {0, 0, 5, 0}, {0, 0, 10, 0}}, 10, 0, 0, 0, 2500},
         {"three-dimensional distance", {{0, 0, 0, 0}, {1, 2, 2, VADO_PT_JUMP}}, 3, 0, 0, 300, 0},
         {"jump into a stroke", {{0, 0, 0, VADO_PT_JUMP}, {6, 8, 0, 0}, {6, 9, 0, 0}}, 1, 10, 450, 0, 0},
@@ -236,7 +240,7 @@ TEST_F(geometryTest, AnElementWithoutPointsIsLeftAsItIs)
 
 TEST_F(geometryTest, AnElementWithoutAPenCountsLengthsButNoDelays)
 {
-    projectData emptyProject;  // no pens at all
+    projectData emptyProject; // no pens at all
     for (projectData *owner : {static_cast<projectData *>(nullptr), &emptyProject}) {
         auto *e = new entityPrimary(owner, nullptr);
         EXPECT_EQ(e->pen, nullptr);

@@ -197,60 +197,61 @@ TEST_F(groupTest, RemovingManyChildrenAtOnceEndsAsRemovingThemOneByOne)
     for (const removal &c : cases)
         for (bool destroy : {false, true})
             for (way how : {walking, atPositions, atPositionsKeepingNodes}) {
-            SCOPED_TRACE(std::string(c.what) + (destroy ? ", destroyed" : ", detached") + ", way " +
-                         std::to_string(int(how)));
-            entityGroup *pair[2];
-            std::vector<entityBase *> made[2];
-            for (int g = 0; g < 2; ++g) {
-                pair[g] = new entityGroup(&project, project.rootGroup);
-                for (int i = 0; i < 5; ++i) {
-                    const double x = i * 10.0, y = i * i * 3.0;
-                    const std::string name = "e" + std::to_string(i);
-                    auto *e = add(name.c_str(), {{x, y, 0, 0}, {x + 1 + i, y - 2, i * 1.0, VADO_PT_JUMP}}, pair[g]);
-                    vado_matrix_translate(e->matrix, i, 0, 0);
-                    made[g].push_back(e);
+                SCOPED_TRACE(std::string(c.what) + (destroy ? ", destroyed" : ", detached") + ", way " +
+                             std::to_string(int(how)));
+                entityGroup *pair[2];
+                std::vector<entityBase *> made[2];
+                for (int g = 0; g < 2; ++g) {
+                    pair[g] = new entityGroup(&project, project.rootGroup);
+                    for (int i = 0; i < 5; ++i) {
+                        const double x = i * 10.0, y = i * i * 3.0;
+                        const std::string name = "e" + std::to_string(i);
+                        auto *e = add(name.c_str(), {{x, y, 0, 0}, {x + 1 + i, y - 2, i * 1.0, VADO_PT_JUMP}}, pair[g]);
+                        vado_matrix_translate(e->matrix, i, 0, 0);
+                        made[g].push_back(e);
+                    }
+                }
+                std::vector<entityBase *> batch;
+                for (int i : c.removed)
+                    batch.push_back(made[1][size_t(i)]);
+                // The reference: detachChild or removeChild per element, each
+                // element once, in the same order.
+                std::vector<bool> gone(5, false);
+                for (int i : c.removed) {
+                    if (gone[size_t(i)])
+                        continue;
+                    gone[size_t(i)] = true;
+                    if (destroy)
+                        pair[0]->removeChild(made[0][size_t(i)], true);
+                    else
+                        pair[0]->detachChild(made[0][size_t(i)], false);
+                }
+                childPositions positions(pair[1]->children);
+                entityGroup::childList kept;
+                pair[1]->removeChildren(batch, destroy, false, how == walking ? nullptr : &positions,
+                                        how == atPositionsKeepingNodes ? &kept : nullptr);
+                if (how != walking) {
+                    for (int i = 0; i < 5; ++i)
+                        EXPECT_EQ(positions.holds(made[1][size_t(i)]), !gone[size_t(i)]) << i;
+                }
+                // Kept nodes hold each detached element once, in the order given.
+                std::vector<entityBase *> keptExpected;
+                if (how == atPositionsKeepingNodes && !destroy)
+                    for (int i : c.removed)
+                        if (std::find(keptExpected.begin(), keptExpected.end(), made[1][size_t(i)]) ==
+                            keptExpected.end())
+                            keptExpected.push_back(made[1][size_t(i)]);
+                EXPECT_EQ(std::vector<entityBase *>(kept.begin(), kept.end()), keptExpected);
+
+                expectSameGroup(pair[1], pair[0]);
+                for (int g = 0; g < 2; ++g) {
+                    if (!destroy)
+                        for (int i = 0; i < 5; ++i)
+                            if (std::find(c.removed.begin(), c.removed.end(), i) != c.removed.end())
+                                delete made[g][size_t(i)];
+                    delete pair[g];
                 }
             }
-            std::vector<entityBase *> batch;
-            for (int i : c.removed)
-                batch.push_back(made[1][size_t(i)]);
-            // The reference: detachChild or removeChild per element, each
-            // element once, in the same order.
-            std::vector<bool> gone(5, false);
-            for (int i : c.removed) {
-                if (gone[size_t(i)])
-                    continue;
-                gone[size_t(i)] = true;
-                if (destroy)
-                    pair[0]->removeChild(made[0][size_t(i)], true);
-                else
-                    pair[0]->detachChild(made[0][size_t(i)], false);
-            }
-            childPositions positions(pair[1]->children);
-            entityGroup::childList kept;
-            pair[1]->removeChildren(batch, destroy, false, how == walking ? nullptr : &positions,
-                                    how == atPositionsKeepingNodes ? &kept : nullptr);
-            if (how != walking) {
-                for (int i = 0; i < 5; ++i)
-                    EXPECT_EQ(positions.holds(made[1][size_t(i)]), !gone[size_t(i)]) << i;
-            }
-            // Kept nodes hold each detached element once, in the order given.
-            std::vector<entityBase *> keptExpected;
-            if (how == atPositionsKeepingNodes && !destroy)
-                for (int i : c.removed)
-                    if (std::find(keptExpected.begin(), keptExpected.end(), made[1][size_t(i)]) == keptExpected.end())
-                        keptExpected.push_back(made[1][size_t(i)]);
-            EXPECT_EQ(std::vector<entityBase *>(kept.begin(), kept.end()), keptExpected);
-
-            expectSameGroup(pair[1], pair[0]);
-            for (int g = 0; g < 2; ++g) {
-                if (!destroy)
-                    for (int i = 0; i < 5; ++i)
-                        if (std::find(c.removed.begin(), c.removed.end(), i) != c.removed.end())
-                            delete made[g][size_t(i)];
-                delete pair[g];
-            }
-        }
 }
 
 // Appending many children at once ends exactly as addChild one by one:
@@ -261,8 +262,8 @@ TEST_F(groupTest, AppendingManyChildrenAtOnceEndsAsAddingThemOneByOne)
 {
     struct appending {
         const char *what;
-        int alreadyHeld;         // children the groups hold before
-        std::vector<bool> noBounds;  // bit 2 of each appended child
+        int alreadyHeld; // children the groups hold before
+        std::vector<bool> noBounds; // bit 2 of each appended child
     };
     const appending cases[] = {
         {"into an empty group, all without bounds", 0, {true, true}},
@@ -331,9 +332,9 @@ TEST_F(groupTest, ReplacingAGroupByItsChildrenEndsAsInsertingThemAndRemovingIt)
 {
     struct replacement {
         const char *what;
-        std::vector<std::string> before, after;  // children beside the group
-        int members;                             // children of the group
-        bool listedTwice;                        // the group stands twice in the list
+        std::vector<std::string> before, after; // children beside the group
+        int members; // children of the group
+        bool listedTwice; // the group stands twice in the list
     };
     const replacement cases[] = {
         {"between others", {"a"}, {"z"}, 3, false},
@@ -439,7 +440,7 @@ TEST_F(groupTest, TheBoxCountsOnlyChildrenWithGeometryOfTheirOwn)
 
     auto *a = add("a", {{0, 0, 0, 0}, {10, 5, 1, VADO_PT_JUMP}});
     auto *pilot = add("b", {{-4, -2, 0, 0}, {2, 2, 0, VADO_PT_JUMP}});
-    pilot->pen = project.pens[1];  // spot size 1000
+    pilot->pen = project.pens[1]; // spot size 1000
     penData wideSpot{};
     wideSpot.spotSize = 99999;
     auto *excluded = makePrimary(&project, group, "excluded", {{100, 100, 0, 0}, {-100, -100, 0, 0}});
@@ -648,7 +649,7 @@ TEST_F(groupTest, RemovingWithDestroyDeletesTheChildAndEverythingItOwns)
 TEST_F(groupTest, APlugInInstanceIsDeletedOnlyWhenItWasCreated)
 {
     auto *refused = add("refused", {{0, 0, 0, 0}});
-    refused->plugin = fakeLibrary(1);  // the library refused the instance
+    refused->plugin = fakeLibrary(1); // the library refused the instance
     auto *made = add("made", {{0, 0, 0, 0}});
     made->plugin = fakeLibrary(1);
     made->pluginInstanceCreated = 1;
@@ -742,7 +743,7 @@ TEST_F(groupTest, RemoveAllDestroysEveryChildOnceAndResetsTheGroup)
 {
     auto *a = add("a", {{1, 1, 0, 0}});
     add("b", {{2, 2, 0, 0}});
-    group->children.push_back(a);  // the same element listed twice
+    group->children.push_back(a); // the same element listed twice
     group->removeAll(true);
     EXPECT_EQ(group->getChildCount(), 0);
     EXPECT_DOUBLE_EQ(group->topLeft.x, 1e9);
@@ -787,10 +788,12 @@ TEST_F(reorderTest, ListPositionsAreFirstAndLastBits)
         int expected;
     };
     const position cases[] = {
-        {1, LIST_POSITION_FIRST}, {2, 0}, {4, LIST_POSITION_LAST},
-        {5, LIST_POSITION_FIRST | LIST_POSITION_LAST},  // the only element of its list
-        {6, LIST_POSITION_FIRST | LIST_POSITION_LAST},  // the only attachment
-        {7, 3},                                         // a data-input member
+        {1, LIST_POSITION_FIRST},
+        {2, 0},
+        {4, LIST_POSITION_LAST},
+        {5, LIST_POSITION_FIRST | LIST_POSITION_LAST}, // the only element of its list
+        {6, LIST_POSITION_FIRST | LIST_POSITION_LAST}, // the only attachment
+        {7, 3}, // a data-input member
         {99, LIST_POSITION_NOT_FOUND},
     };
     for (const auto &c : cases)

@@ -49,7 +49,10 @@ public:
     std::vector<std::pair<entityBase *, int>> triggered;
 };
 
-int axisOf(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
+int axisOf(uint8_t selector)
+{
+    return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+}
 
 // The move of one role in a block (0 when the block is for the other
 // controller).
@@ -95,10 +98,10 @@ protected:
     // A frame 20 x 10 mm from (5, 5) and a diagonal inside it.
     void addDrawing(entityGroup *group)
     {
-        group->addChild(makePrimary(&project, group, "frame",
-                                    {{5, 5, 0, 0}, {25, 5, 0, 0}, {25, 15, 0, 0}, {5, 15, 0, 0},
-                                     {5, 5, 0, VADO_PT_JUMP}}),
-                        nullptr, false, false);
+        group->addChild(
+            makePrimary(&project, group, "frame",
+                        {{5, 5, 0, 0}, {25, 5, 0, 0}, {25, 15, 0, 0}, {5, 15, 0, 0}, {5, 5, 0, VADO_PT_JUMP}}),
+            nullptr, false, false);
         group->addChild(makePrimary(&project, group, "diagonal", {{6, 6, 0, 0}, {24, 14, 0, VADO_PT_JUMP}}), nullptr,
                         false, false);
     }
@@ -162,26 +165,85 @@ const std::vector<moveCase> &moveCases()
         // Distances 0 take the size of the contents (20 x 10 mm).
         {"Y from the top, defaults", 2, 0x2A20, 0, 0, 3, 3, 3, 0, 1, "RMRMR", {{0, -10000, 0}, {0, -10000, 0}}},
         {"Y from the bottom, 12.5 mm", 2, 0x0020, 0, 12500, 3, 2, 3, 0, 1, "RMR", {{0, 12500, 0}}},
-        {"X left to right", 1, 0x0020, 0, 0, 4, 3, 3, 0, 1, "RMRMRMR",
-         {{20000, 0, 0}, {20000, 0, 0}, {20000, 0, 0}}},
+        {"X left to right", 1, 0x0020, 0, 0, 4, 3, 3, 0, 1, "RMRMRMR", {{20000, 0, 0}, {20000, 0, 0}, {20000, 0, 0}}},
         {"X right to left, 7.5 mm", 1, 0x0040, 7500, 0, 2, 3, 3, 0, 1, "RMR", {{-7500, 0, 0}}},
         {"X zig-zag from the right goes left", 1, 0x0100, 0, 0, 2, 3, 3, 0, 1, "RMR", {{-20000, 0, 0}}},
         {"one X step: no motion", 1, 0x0020, 0, 0, 1, 3, 3, 0, 1, "R", {}},
         {"step count 0: nothing", 2, 0x0020, 0, 0, 3, 0, 3, 0, 1, "", {}},
         // One controller: X and Y travel in one block, the row's return
         // included.
-        {"grid 3 x 2 left to right, bottom to top", 3, 0x0020, 0, 0, 3, 2, 3, 0, 1, "RMRMRMRMRMR",
+        {"grid 3 x 2 left to right, bottom to top",
+         3,
+         0x0020,
+         0,
+         0,
+         3,
+         2,
+         3,
+         0,
+         1,
+         "RMRMRMRMRMR",
          {{20000, 0, 0}, {20000, 0, 0}, {-40000, 10000, 0}, {20000, 0, 0}, {20000, 0, 0}}},
-        {"grid 3 x 2 zig-zag from the left", 3, 0x0080, 0, 0, 3, 2, 3, 0, 1, "RMRMRMRMRMR",
+        {"grid 3 x 2 zig-zag from the left",
+         3,
+         0x0080,
+         0,
+         0,
+         3,
+         2,
+         3,
+         0,
+         1,
+         "RMRMRMRMRMR",
          {{20000, 0, 0}, {20000, 0, 0}, {0, 10000, 0}, {-20000, 0, 0}, {-20000, 0, 0}}},
-        {"grid 2 x 2 right to left, top to bottom", 3, 0x0240, 0, 0, 2, 2, 3, 0, 1, "RMRMRMR",
+        {"grid 2 x 2 right to left, top to bottom",
+         3,
+         0x0240,
+         0,
+         0,
+         2,
+         2,
+         3,
+         0,
+         1,
+         "RMRMRMR",
          {{-20000, 0, 0}, {20000, -10000, 0}, {-20000, 0, 0}}},
         // Two controllers: a step with no X move has no X motion element.
-        {"grid on two controllers, zig-zag", 3, 0x0080, 0, 0, 2, 2, 3, 0, 4, "RMRMRMR",
+        {"grid on two controllers, zig-zag",
+         3,
+         0x0080,
+         0,
+         0,
+         2,
+         2,
+         3,
+         0,
+         4,
+         "RMRMRMR",
          {{20000, 0, 0}, {0, 10000, 0}, {-20000, 0, 0}}},
-        {"grid on two controllers, rows restart", 3, 0x0020, 0, 0, 2, 2, 3, 0, 4, "RMRMMRMR",
+        {"grid on two controllers, rows restart",
+         3,
+         0x0020,
+         0,
+         0,
+         2,
+         2,
+         3,
+         0,
+         4,
+         "RMRMMRMR",
          {{20000, 0, 0}, {-20000, 10000, 0}, {20000, 0, 0}}},
-        {"grid with one column on one controller", 3, 0x0020, 0, 0, 1, 3, 3, 0, 1, "RMRMR",
+        {"grid with one column on one controller",
+         3,
+         0x0020,
+         0,
+         0,
+         1,
+         3,
+         3,
+         0,
+         1,
+         "RMRMR",
          {{0, 10000, 0}, {0, 10000, 0}}},
         // 15 degrees per step exactly: the absolute targets never lose the
         // millidegree that truncating the arc would.
@@ -338,9 +400,9 @@ TEST_F(moveTest, NestedGroupsKeepTheirReferenceCopiesAtTheirOffsets)
     group->addChild(outer, nullptr, false, false);
     auto *inner = new entityGroup(&project, outer);
     outer->addChild(inner, nullptr, false, false);
-    inner->addChild(makePrimary(&project, inner, "square",
-                                {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, VADO_PT_JUMP}}),
-                    nullptr, false, false);
+    inner->addChild(
+        makePrimary(&project, inner, "square", {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, VADO_PT_JUMP}}),
+        nullptr, false, false);
     outer->copiesX = 2;
     outer->copyDistanceX = 300000;
     inner->copiesY = 2;
@@ -484,7 +546,8 @@ TEST_F(moveTest, KeystoneMovesTheChosenEdgeOnly)
         entityMoveGroup *group = newGroup();
         addDrawing(group);
         group->params.mode = MOVE_MODE_RADIAL;
-        group->params.options = MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | MOVE_OPTION_KEYSTONE_TOP_LEFT;
+        group->params.options =
+            MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | MOVE_OPTION_KEYSTONE_TOP_LEFT;
         group->params.keystone = keystone;
         group->recalculate(true);
         entityGroup *first = nullptr;
@@ -541,9 +604,9 @@ TEST_F(moveKeystoneTest, ElementsAreCorrectedWhereTheirMatrixPlacesThem)
     // its matrix, as after a move on the canvas: the correction works on
     // where it lies, so the corners are those of the frame drawn in place.
     entityMoveGroup *group = radialGroup();
-    entityPrimary *frame = makePrimary(&project, group, "frame",
-                                       {{0, 0, 0, 0}, {20, 0, 0, 0}, {20, 10, 0, 0}, {0, 10, 0, 0},
-                                        {0, 0, 0, VADO_PT_JUMP}});
+    entityPrimary *frame =
+        makePrimary(&project, group, "frame",
+                    {{0, 0, 0, 0}, {20, 0, 0, 0}, {20, 10, 0, 0}, {0, 10, 0, 0}, {0, 0, 0, VADO_PT_JUMP}});
     vado_matrix_translate(frame->matrix, 5, 5, 0);
     frame->updateGeometry(true);
     group->addChild(frame, nullptr, false, false);
@@ -563,8 +626,8 @@ TEST_F(moveKeystoneTest, ElementsAreCorrectedWhereTheirMatrixPlacesThem)
 TEST_F(moveKeystoneTest, ScannerBitmapsAreResampledNotMirrored)
 {
     entityMoveGroup *group = radialGroup();
-    project.pens[0]->spotSize = 1000;  // 10 pixels per mm
-    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 200, 100, 90, 5, 15);  // 5..25 x 5..15 mm
+    project.pens[0]->spotSize = 1000; // 10 pixels per mm
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 200, 100, 90, 5, 15); // 5..25 x 5..15 mm
     bitmap->updateGeometry(true);
     group->addChild(bitmap, nullptr, false, false);
     entityGroup *first = firstRepetition(group);
@@ -731,7 +794,7 @@ TEST_F(moveTest, SpeedLimitComesFromTheAxesInUse)
     project.motionConfig1.maxAxisSpeeds[0] = 250;
     project.motionConfig1.maxAxisSpeeds[1] = 100;
     EXPECT_DOUBLE_EQ(moveMotionSpeedLimit(&project, p), 250.0);
-    p.mode = MOVE_MODE_Y;  // axis B reports no limit (its dimension bit is clear)
+    p.mode = MOVE_MODE_Y; // axis B reports no limit (its dimension bit is clear)
     EXPECT_DOUBLE_EQ(moveMotionSpeedLimit(&project, p), 1000.0);
     project.motionConfig1.dimensions = 3;
     p.mode = MOVE_MODE_GRID;

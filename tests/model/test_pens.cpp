@@ -10,11 +10,23 @@
 
 namespace {
 
-wxString penName(const penData *pen) { return utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE); }
+wxString penName(const penData *pen)
+{
+    return utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE);
+}
 
-int red(uint32_t c) { return c & 0xFF; }
-int green(uint32_t c) { return (c >> 8) & 0xFF; }
-int blue(uint32_t c) { return (c >> 16) & 0xFF; }
+int red(uint32_t c)
+{
+    return c & 0xFF;
+}
+int green(uint32_t c)
+{
+    return (c >> 8) & 0xFF;
+}
+int blue(uint32_t c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 class penTest : public modelTest {};
 
@@ -62,7 +74,7 @@ TEST_F(penTest, FindPenMatchesTheRecordFirstThenTheLaserValues)
     copy.offColour = 0;
     copy.markDelay = 7;
     copy.laserExtra2 = 9;
-    copy.penFlags = 0;  // default and pilot bits are ignored
+    copy.penFlags = 0; // default and pilot bits are ignored
     EXPECT_EQ(findPen(&copy, &project), 1);
     EXPECT_EQ(findPen(project.pens[1], &project), 1);
 
@@ -87,7 +99,7 @@ TEST_F(penTest, FindPenByColourComparesTheOnColour)
 {
     EXPECT_EQ(findPenByColour(229, 0, 0, &project), 0);
     EXPECT_EQ(findPenByColour(229, 0, 229, &project), 1);
-    EXPECT_EQ(findPenByColour(255, 208, 208, &project), -1);  // an off-colour
+    EXPECT_EQ(findPenByColour(255, 208, 208, &project), -1); // an off-colour
 }
 
 TEST_F(penTest, CopyPenParamsTakesLaserValuesButNeverTheDefaultOrPilotRole)
@@ -164,8 +176,8 @@ TEST_F(penTest, AddPenCopiesTheDefaultPenUnderANewName)
 TEST_F(penTest, TheFirstSixPensHaveFixedColours)
 {
     const uint32_t expected[6] = {
-        penColour(229, 0, 0), penColour(229, 0, 229), penColour(0, 0, 229),
-        penColour(0, 229, 229), penColour(0, 176, 0), penColour(229, 176, 0),
+        penColour(229, 0, 0),   penColour(229, 0, 229), penColour(0, 0, 229),
+        penColour(0, 229, 229), penColour(0, 176, 0),   penColour(229, 176, 0),
     };
     projectData fresh;
     fresh.backgroundColour = penColour(255, 255, 255);
@@ -202,7 +214,7 @@ TEST_F(penTest, RandomPenColoursAvoidTheMiddleBrightness)
     for (size_t n = 6; n < project.pens.size(); ++n) {
         const uint32_t c = project.pens[n]->onColour;
         EXPECT_EQ(c & 0xFF000000u, 0u);
-        EXPECT_LE(blue(c), 127);  // blue comes from the top bits of a 15-bit value
+        EXPECT_LE(blue(c), 127); // blue comes from the top bits of a 15-bit value
         const int sum = red(c) + green(c) + blue(c);
         inBand += sum > 450 && sum < 700;
         const uint32_t off = project.pens[n]->offColour;

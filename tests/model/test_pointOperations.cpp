@@ -85,11 +85,11 @@ std::vector<geometryPoint> randomStrokes(std::mt19937 &rng, int strokes, double 
         }
     }
     if (!pts.empty() && std::uniform_int_distribution<int>(0, 1)(rng))
-        pts.back().flags = 0;  // the array's end closes the last stroke too
+        pts.back().flags = 0; // the array's end closes the last stroke too
     return pts;
 }
 
-}  // namespace
+} // namespace
 
 TEST(OptimiseStrokeOrder, MatchesTheFullScanOnRandomInputs)
 {
@@ -116,14 +116,15 @@ TEST(OptimiseStrokeOrder, StartsNearTheTopLeftCorner)
     ASSERT_TRUE(optimiseStrokeOrder(pts.data(), 4, false, out));
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0].x, 0);
-    EXPECT_EQ(out[2].x, 10);  // strokes keep their direction
+    EXPECT_EQ(out[2].x, 10); // strokes keep their direction
     EXPECT_EQ(out[3].x, 9);
 }
 
 TEST(OptimiseStrokeOrder, KeepsStrokesWhoseStartCarriesTheWorkingMark)
 {
     // Bit 1 on input is not taken as "already used": nothing is lost.
-    std::vector<geometryPoint> pts = {pt(0, 0, 0, VADO_PT_JUMP), pt(5, 5, 0, VADO_PT_UNUSED), pt(6, 5, 0, VADO_PT_JUMP)};
+    std::vector<geometryPoint> pts = {pt(0, 0, 0, VADO_PT_JUMP), pt(5, 5, 0, VADO_PT_UNUSED),
+                                      pt(6, 5, 0, VADO_PT_JUMP)};
     std::vector<geometryPoint> out;
     ASSERT_TRUE(optimiseStrokeOrder(pts.data(), 3, false, out));
     EXPECT_EQ(out.size(), 3u);
@@ -148,14 +149,17 @@ TEST(DeleteSelectedPoints, MovesEndBitsAndDropsLoneDots)
         const char *name;
         std::vector<unsigned char> flags;
         std::vector<bool> remove;
-        std::vector<double> keptX;  // x of the survivors (x = original index)
+        std::vector<double> keptX; // x of the survivors (x = original index)
         std::vector<unsigned char> keptFlags;
     };
     const std::vector<Case> cases = {
         {"inner point", {0, 0, J}, {false, true, false}, {0, 2}, {0, J}},
         {"stroke end hands jump back", {0, 0, J, 0, J}, {false, false, true, false, false}, {0, 1, 3, 4}, {0, J, 0, J}},
-        {"contour end travels through removed points", {0, 0, 0, J | C, 0, J}, {false, false, true, true, false, false},
-         {0, 1, 4, 5}, {0, J | C, 0, J}},
+        {"contour end travels through removed points",
+         {0, 0, 0, J | C, 0, J},
+         {false, false, true, true, false, false},
+         {0, 1, 4, 5},
+         {0, J | C, 0, J}},
         {"adjacent lines leave no lone dot", {0, 0, J, 0, J}, {true, true, false, false, false}, {3, 4}, {0, J}},
         {"a real dot stays", {J, 0, J}, {false, true, false}, {0}, {J}},
         {"everything", {0, J}, {true, true}, {}, {}},
@@ -180,8 +184,8 @@ TEST(Extrude, CopyCountUsesACeilingAndACap)
         double distance, length;
         long expected;
     } cases[] = {
-        {1, 10, 10}, {1, 10.5, 11}, {0.1, 1, 10}, {0.1, 0.3, 3}, {1, 0, 0}, {1, -3, 0},
-        {0, 10, -1}, {-1, 10, -1}, {1e-4, 1e9, -1}, {1, 1e300, -1}, {1, 0.5, 1},
+        {1, 10, 10}, {1, 10.5, 11}, {0.1, 1, 10},    {0.1, 0.3, 3},  {1, 0, 0},   {1, -3, 0},
+        {0, 10, -1}, {-1, 10, -1},  {1e-4, 1e9, -1}, {1, 1e300, -1}, {1, 0.5, 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(extrudeCopyCount(c.distance, c.length, EXTRUDE_MAX_COPIES), c.expected)

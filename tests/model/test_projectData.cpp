@@ -6,7 +6,10 @@
 
 namespace {
 
-wxString penName(const penData *pen) { return utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE); }
+wxString penName(const penData *pen)
+{
+    return utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE);
+}
 
 class projectDefaultsTest : public modelTest {};
 

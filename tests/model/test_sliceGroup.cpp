@@ -5,8 +5,8 @@
 
 #include "model/modelTestSupport.h"
 
-#include "model/entityAdditional.h"
 #include "model/elementOperations.h"
+#include "model/entityAdditional.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
 #include "model/resultCodes.h"
@@ -33,10 +33,10 @@ public:
     std::unique_ptr<progressCallback> beginProgress(const wxString &title, const wxString &message, int maximum,
                                                     bool hideAtEnd) override
     {
-        progress.push_back({wxString::Format("%s / %s (%d%s)", title, message, maximum, hideAtEnd ? ", hides" : "")
-                                .ToStdString(),
-                            {},
-                            false});
+        progress.push_back(
+            {wxString::Format("%s / %s (%d%s)", title, message, maximum, hideAtEnd ? ", hides" : "").ToStdString(),
+             {},
+             false});
         struct recorder : progressCallback {
             std::vector<progressRecord> &all;
             size_t index;
@@ -144,8 +144,9 @@ protected:
     entityBase *pluginElement(entityBase *parent, const char *name, int library, std::vector<uint8_t> bytes,
                               uint32_t type = ENTITY_TYPE_PRIMARY)
     {
-        entityBase *element = type == ENTITY_TYPE_ADDITIONAL ? static_cast<entityBase *>(new entityAdditional(&project, parent))
-                                                             : new entityPrimary(&project, parent);
+        entityBase *element = type == ENTITY_TYPE_ADDITIONAL
+                                  ? static_cast<entityBase *>(new entityAdditional(&project, parent))
+                                  : new entityPrimary(&project, parent);
         element->name = name;
         element->plugin = fakeLibrary(library);
         element->pluginInstanceCreated = 1;
@@ -169,7 +170,10 @@ protected:
     }
 };
 
-bool hidden(const entityBase *element) { return element->flags & ENTITY_FLAG_NO_BOUNDS; }
+bool hidden(const entityBase *element)
+{
+    return element->flags & ENTITY_FLAG_NO_BOUNDS;
+}
 
 TEST_F(sliceGroupTest, SlicingMakesNumberedLayersAndShowsTheCurrentOne)
 {
@@ -223,7 +227,7 @@ TEST_F(sliceGroupTest, RefusedResliceKeepsLayersAndCopiesAndSaysWhy)
     // A refused re-slice of a huge mesh is refused before any layer is made.
     group->params.sliceDistance = 1000;
     group->params.sliceOffset = 0;
-    group->scale(1, 1, 200000);  // 2 m high: 2 million layers at 1 mm
+    group->scale(1, 1, 200000); // 2 m high: 2 million layers at 1 mm
     host.warnings.clear();
     group->recalculate(true);
     EXPECT_EQ(host.warnings.size(), 1u);
@@ -254,7 +258,7 @@ TEST_F(sliceGroupTest, PenRowsFollowTheTable)
         const char *what;
         uint32_t rowEnables;
         int layers;
-        std::vector<int> contour;  // expected pen per layer
+        std::vector<int> contour; // expected pen per layer
         uint32_t enablesAfter;
     } cases[] = {
         {"rows 2 and 4", 0x0A, 4, {2, 4, 2, 4}, 0x0A},
@@ -297,7 +301,7 @@ TEST_F(sliceGroupTest, ShowAllThinsByTheIntervalAndKeepsOtherBits)
     EXPECT_TRUE(layers[4]->flags & ENTITY_FLAG_NOT_PROCESSED);
     // An interval of 0 (only a file can hold it) shows every layer.
     group->params.reduceInterval = 0;
-    group->params.firstContourPen = 999;  // a pen deleted since: the first pen
+    group->params.firstContourPen = 999; // a pen deleted since: the first pen
     group->params.rowEnables = ROW_FIRST | 1;
     group->recalculate(false);
     for (entityBase *layer : layers)
@@ -370,8 +374,8 @@ TEST_F(sliceGroupTest, DirectCopiesSitAfterTheirLayerAndDoNotShiftTheNumbering)
     entityBase *second = pluginElement(group, "b", 1, {});
     second->sliceCopyId = 2;
     group->insertIntoSlice(3, second, false);
-    const std::vector<std::string> expected = {"Slice 1", "Slice 2", "Slice 3", "a",       "b", "Slice 4",
-                                               "a",       "Slice 5", "a",       "Slice 6"};
+    const std::vector<std::string> expected = {"Slice 1", "Slice 2", "Slice 3", "a", "b",
+                                               "Slice 4", "a",       "Slice 5", "a", "Slice 6"};
     EXPECT_EQ(order(group), expected);
     group->currentSlice = 4;
     group->recalculate(false);

@@ -8,15 +8,15 @@
 
 #include "model/elementGeometry.h"
 #include "model/elementOperations.h"
-#include "model/entityScannerBitmap.h"
 #include "model/entityMoveGroup.h"
+#include "model/entityScannerBitmap.h"
 #include "model/entitySplitGroup.h"
 #include "model/penData.h"
 
 #include <wx/image.h>
 
-#include <cstring>
 #include "model/resultCodes.h"
+#include <cstring>
 
 #include <cmath>
 #include <map>
@@ -70,13 +70,14 @@ protected:
     // A rectangle 70 x 50 mm from the origin and two diagonals.
     void addDrawing(entitySplitGroup *group)
     {
-        group->addChild(makePrimary(&project, group, "frame",
-                                    {{0, 0, 0, 0}, {70, 0, 0, 0}, {70, 50, 0, 0}, {0, 50, 0, 0},
-                                     {0, 0, 0, VADO_PT_JUMP}}),
-                        nullptr, false, false);
-        group->addChild(makePrimary(&project, group, "cross",
-                                    {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}, {10, 40, 0, 0}, {60, 5, 0, VADO_PT_JUMP}}),
-                        nullptr, false, false);
+        group->addChild(
+            makePrimary(&project, group, "frame",
+                        {{0, 0, 0, 0}, {70, 0, 0, 0}, {70, 50, 0, 0}, {0, 50, 0, 0}, {0, 0, 0, VADO_PT_JUMP}}),
+            nullptr, false, false);
+        group->addChild(
+            makePrimary(&project, group, "cross",
+                        {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}, {10, 40, 0, 0}, {60, 5, 0, VADO_PT_JUMP}}),
+            nullptr, false, false);
     }
 };
 
@@ -95,7 +96,10 @@ void addSegments(const entityBase *element, double dx, double dy, std::vector<se
     }
 }
 
-double pointToSegment(double px, double py, const segment &s) { return distanceToSegment(px, py, s.x0, s.y0, s.x1, s.y1); }
+double pointToSegment(double px, double py, const segment &s)
+{
+    return distanceToSegment(px, py, s.x0, s.y0, s.x1, s.y1);
+}
 
 double totalLength(const std::vector<segment> &segments)
 {
@@ -105,7 +109,10 @@ double totalLength(const std::vector<segment> &segments)
     return sum;
 }
 
-int axisOf(uint8_t selector) { return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2; }
+int axisOf(uint8_t selector)
+{
+    return (selector == 0 || selector == 3) ? 0 : (selector == 1 || selector == 4) ? 1 : 2;
+}
 
 int32_t roleMove(const motionParams &block, uint8_t selector)
 {
@@ -237,7 +244,7 @@ TEST_F(splitTest, ReferenceCopiesAcrossACutAreClippedEachOnItsOwn)
     entitySplitGroup *group = newGroup();
     entityPrimary *bar = makePrimary(&project, group, "bar", {{0, 10, 0, 0}, {10, 10, 0, VADO_PT_JUMP}});
     bar->copiesX = 2;
-    bar->copyDistanceX = 300000;  // 30 mm
+    bar->copyDistanceX = 300000; // 30 mm
     group->addChild(bar, nullptr, false, false);
     group->params.mode = SPLIT_MODE_X;
     group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
@@ -350,9 +357,9 @@ TEST_F(splitTest, EmptyMiddleBoxCarriesItsStepIntoOneMotion)
     entitySplitGroup *group = newGroup();
     group->addChild(makePrimary(&project, group, "top", {{0, 45, 0, 0}, {5, 50, 0, VADO_PT_JUMP}}), nullptr, false,
                     false);
-    group->addChild(makePrimary(&project, group, "bottom", {{0, 0, 0, 0}, {5, 5, 0, VADO_PT_JUMP}}), nullptr,
-                    false, false);
-    group->params.distanceY = 20000;  // boxes 50..30, 30..10, 10..-10 from the top
+    group->addChild(makePrimary(&project, group, "bottom", {{0, 0, 0, 0}, {5, 5, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    group->params.distanceY = 20000; // boxes 50..30, 30..10, 10..-10 from the top
     group->recalculate(true);
     ASSERT_EQ(group->pieceCount(), 2);
     ASSERT_EQ(group->motionCount(), 1);
@@ -371,7 +378,7 @@ TEST_F(splitTest, RotationStepsStayExactOverManyPieces)
     group->addChild(makePrimary(&project, group, "tall", {{0, 0, 0, 0}, {1, 300, 0, VADO_PT_JUMP}}), nullptr, false,
                     false);
     group->params.mode = SPLIT_MODE_RADIAL;
-    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;  // vertical ring, bottom to top
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT; // vertical ring, bottom to top
     group->recalculate(true);
     ASSERT_EQ(group->lastResult(), RESULT_OK);
     ASSERT_EQ(group->pieceCount(), 20);
@@ -388,7 +395,8 @@ TEST_F(splitTest, MotionBlocksFollowTheSelectorTable)
         uint8_t selector;
         uint32_t output, mask;
         int axis;
-    } rows[] = {{0, 1, 0x09, 0}, {1, 1, 0x12, 1}, {2, 1, 0x24, 2}, {3, 2, 0x09, 0}, {4, 2, 0x12, 1}, {5, 2, 0x24, 2}, {9, 2, 0x24, 2}};
+    } rows[] = {{0, 1, 0x09, 0}, {1, 1, 0x12, 1}, {2, 1, 0x24, 2}, {3, 2, 0x09, 0},
+                {4, 2, 0x12, 1}, {5, 2, 0x24, 2}, {9, 2, 0x24, 2}};
     for (const row &r : rows) {
         motionParams block{};
         setMotionAxis(block, r.selector, roundThousandths(-12.5), 20000);
@@ -432,24 +440,58 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
         int expected;
     } rows[] = {
         {"Y distance 0", [](entitySplitGroup *g) { g->params.distanceY = 0; }, RESULT_INVALID_DATA},
-        {"X distance 0 in a grid", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 0; }, RESULT_INVALID_DATA},
+        {"X distance 0 in a grid",
+         [](entitySplitGroup *g) {
+             g->params.mode = 3;
+             g->params.distanceX = 0;
+         },
+         RESULT_INVALID_DATA},
         {"1 um over 50 mm", [](entitySplitGroup *g) { g->params.distanceY = 1; }, RESULT_INVALID_DATA},
-        {"grid of 10^4 x 10^4", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 7; g->params.distanceY = 5; }, RESULT_INVALID_DATA},
-        {"diameter 0", [](entitySplitGroup *g) { g->params.mode = 4; g->params.diameter = 0; }, RESULT_INVALID_DATA},
-        {"angle 0", [](entitySplitGroup *g) { g->params.mode = 4; g->params.angle = 0; }, RESULT_INVALID_DATA},
+        {"grid of 10^4 x 10^4",
+         [](entitySplitGroup *g) {
+             g->params.mode = 3;
+             g->params.distanceX = 7;
+             g->params.distanceY = 5;
+         },
+         RESULT_INVALID_DATA},
+        {"diameter 0",
+         [](entitySplitGroup *g) {
+             g->params.mode = 4;
+             g->params.diameter = 0;
+         },
+         RESULT_INVALID_DATA},
+        {"angle 0",
+         [](entitySplitGroup *g) {
+             g->params.mode = 4;
+             g->params.angle = 0;
+         },
+         RESULT_INVALID_DATA},
         {"X and Y on one axis", [](entitySplitGroup *g) { g->params.axisY = g->params.axisX; }, RESULT_INVALID_DATA},
-        {"selectors 5 and 7 name one axis", [](entitySplitGroup *g) { g->params.axisX = 5; g->params.axisY = 7; }, RESULT_INVALID_DATA},
-        {"4e9 reference copies", [](entitySplitGroup *g) { g->children.front()->copiesX = 4000000000u; }, RESULT_INVALID_DATA},
+        {"selectors 5 and 7 name one axis",
+         [](entitySplitGroup *g) {
+             g->params.axisX = 5;
+             g->params.axisY = 7;
+         },
+         RESULT_INVALID_DATA},
+        {"4e9 reference copies", [](entitySplitGroup *g) { g->children.front()->copiesX = 4000000000u; },
+         RESULT_INVALID_DATA},
         // 700 x 500 fields: within each axis's limit, beyond the fields' own.
-        {"grid of 350,000 fields", [](entitySplitGroup *g) { g->params.mode = 3; g->params.distanceX = 100; g->params.distanceY = 100; }, RESULT_INVALID_DATA},
+        {"grid of 350,000 fields",
+         [](entitySplitGroup *g) {
+             g->params.mode = 3;
+             g->params.distanceX = 100;
+             g->params.distanceY = 100;
+         },
+         RESULT_INVALID_DATA},
         // 7000 strips, each met by ten elements: 70,000 cut copies.
         {"contents cut into 70,000 copies",
          [](entitySplitGroup *g) {
              g->params.mode = 1;
              g->params.distanceX = 10;
              for (int i = 0; i < 8; ++i)
-                 g->addChild(makePrimary(g->project, g, "across", {{0, 5.0 + 5 * i, 0, 0}, {70, 5.0 + 5 * i, 0, VADO_PT_JUMP}}),
-                             nullptr, false, false);
+                 g->addChild(
+                     makePrimary(g->project, g, "across", {{0, 5.0 + 5 * i, 0, 0}, {70, 5.0 + 5 * i, 0, VADO_PT_JUMP}}),
+                     nullptr, false, false);
          },
          RESULT_INVALID_DATA},
         {"mode 0", [](entitySplitGroup *g) { g->params.mode = 0; }, RESULT_OK},
@@ -550,8 +592,10 @@ TEST_F(splitTest, GapsBetweenContourSetsGiveTheCuts)
     entitySplitGroup *group = newGroup();
     // Two contour sets 10 mm apart along Y, each smaller than 24 mm.
     group->addChild(makePrimary(&project, group, "two sets",
-                                {{0, 0, 0, 0}, {10, 15, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END},
-                                 {0, 25, 0, 0}, {10, 40, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END}}),
+                                {{0, 0, 0, 0},
+                                 {10, 15, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END},
+                                 {0, 25, 0, 0},
+                                 {10, 40, 0, VADO_PT_JUMP | VADO_PT_CONTOUR_END}}),
                     nullptr, false, false);
     group->params.options |= SPLIT_OPTION_GAPS;
     group->recalculate(true);
@@ -608,7 +652,7 @@ TEST_F(splitTest, ContentsTooLargeForTheRingAreAnError)
     for (const row &r : rows) {
         hostCalls.errorMessages.clear();
         entitySplitGroup *group = newGroup();
-        addDrawing(group);  // 70 x 50 mm on a ring of 10 mm: 31.4 mm around
+        addDrawing(group); // 70 x 50 mm on a ring of 10 mm: 31.4 mm around
         group->params.mode = SPLIT_MODE_RADIAL;
         group->params.options = r.options;
         group->params.diameter = 10000;
@@ -690,7 +734,7 @@ TEST_F(splitTest, CopiesOfAdditionalGeometryBeyondTheContentsArePiecesToo)
     group->recalculate(true);
     ASSERT_EQ(group->lastResult(), RESULT_OK);
     EXPECT_NEAR(group->contentRight, 200, 1e-6);
-    EXPECT_EQ(group->pieceCount(), 9);  // 200 mm in pieces of 24 mm
+    EXPECT_EQ(group->pieceCount(), 9); // 200 mm in pieces of 24 mm
     EXPECT_TRUE(extra->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
     // Every piece put back by the motions before it: the pieces hold the
     // stroke and all three copies, nothing more.
@@ -777,11 +821,11 @@ TEST_F(splitTest, NewGroupsStartWithTheDefaults)
 TEST_F(splitTest, ScannerBitmapsAndTheirCopiesGoIntoThePieces)
 {
     entitySplitGroup *group = newGroup();
-    project.pens[0]->spotSize = 1000;  // 10 pixels per mm
-    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 100, 30, 120, 0, 20);  // 0..10 x 17..20 mm
+    project.pens[0]->spotSize = 1000; // 10 pixels per mm
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, group, 100, 30, 120, 0, 20); // 0..10 x 17..20 mm
     bitmap->brightness = 50;
     bitmap->copiesX = 2;
-    bitmap->copyDistanceX = 300000;  // a copy at 30..40 mm
+    bitmap->copyDistanceX = 300000; // a copy at 30..40 mm
     group->addChild(bitmap, nullptr, false, false);
     bitmap->updateGeometry(true);
     ASSERT_TRUE(bitmap->displayImage);

@@ -42,10 +42,16 @@ Bytes concat(Bytes a, const Bytes &b)
     return a;
 }
 
-Bytes raw(const char *s, size_t n) { return Bytes(s, s + n); }
+Bytes raw(const char *s, size_t n)
+{
+    return Bytes(s, s + n);
+}
 
 // A wxString that holds exactly these wchar_t values (lone surrogates too).
-wxString wide(std::initializer_list<wchar_t> chars) { return wxString(std::wstring(chars)); }
+wxString wide(std::initializer_list<wchar_t> chars)
+{
+    return wxString(std::wstring(chars));
+}
 
 // Sets LC_CTYPE for one test and puts the previous one back.
 class CtypeLocale {
@@ -90,14 +96,12 @@ TEST_P(Utf16Write, WritesPrefixAndLeavesTheRest)
 INSTANTIATE_TEST_SUITE_P(
     TextFields, Utf16Write,
     ::testing::Values(
-        Utf16WriteCase{"PenName", "Pen 1", 128,
-                       {0x00, 0x50, 0x00, 0x65, 0x00, 0x6E, 0x00, 0x20, 0x00, 0x31, 0x00, 0x00}, true},
+        Utf16WriteCase{
+            "PenName", "Pen 1", 128, {0x00, 0x50, 0x00, 0x65, 0x00, 0x6E, 0x00, 0x20, 0x00, 0x31, 0x00, 0x00}, true},
         Utf16WriteCase{"EmptyZeroesWholeField", "", 150, Bytes(150, 0), true},
-        Utf16WriteCase{"SixtyThreeFillToLastByte", wxString('a', 63), 128,
-                       concat(beRepeat('a', 63), be({0})), true},
+        Utf16WriteCase{"SixtyThreeFillToLastByte", wxString('a', 63), 128, concat(beRepeat('a', 63), be({0})), true},
         // Too long: cut rather than left unchanged, so a name never saves empty.
-        Utf16WriteCase{"SixtyFourCutToSixtyThree", wxString('a', 64), 128,
-                       concat(beRepeat('a', 63), be({0})), false},
+        Utf16WriteCase{"SixtyFourCutToSixtyThree", wxString('a', 64), 128, concat(beRepeat('a', 63), be({0})), false},
         Utf16WriteCase{"DevicePathFits", wxString('p', 74), 150, concat(beRepeat('p', 74), be({0})), true},
         Utf16WriteCase{"DevicePathCut", wxString('p', 75), 150, concat(beRepeat('p', 74), be({0})), false},
         Utf16WriteCase{"Umlauts", wxString::FromUTF8("Grüße"), 16, be({'G', 'r', 0xFC, 0xDF, 'e', 0}), true},
@@ -136,26 +140,26 @@ TEST_P(Utf16Read, DecodesUpToTerminator)
 
 INSTANTIATE_TEST_SUITE_P(
     TextFields, Utf16Read,
-    ::testing::Values(
-        Utf16ReadCase{"AllZero", Bytes(150, 0), ""},
-        // Stale text after a leading terminator must stay hidden.
-        Utf16ReadCase{"FirstUnitZero", concat(be({0}), beRepeat('x', 74)), ""},
-        Utf16ReadCase{"NoTerminatorGivesAll", beRepeat('x', 75), wxString('x', 75)},
-        Utf16ReadCase{"StaleBytesAfterTerminator", concat(be({'P', 'e', 'n', ' ', '1', 0}), beRepeat('Z', 58)), "Pen 1"},
-        // Garbage after the terminator that is not valid UTF-16 cannot empty the name.
-        Utf16ReadCase{"MalformedAfterTerminator", concat(be({'N', 'a', 'm', 'e', 0}), be({0xDC00, 0xD800, 0xDFFF})),
-                      "Name"},
-        Utf16ReadCase{"OddSize", raw("\0a\0b\0", 5), ""},
-        Utf16ReadCase{"Empty", Bytes{}, ""},
-        Utf16ReadCase{"Umlauts", be({'G', 'r', 0xFC, 0xDF, 'e', 0}), wxString::FromUTF8("Grüße")},
-        Utf16ReadCase{"Cjk", be({0x65E5, 0x672C, 0x8A9E, 0}), wxString::FromUTF8("日本語")},
-        Utf16ReadCase{"SurrogatePair", be({0xD83D, 0xDE00, 'x', 0}), wxString::FromUTF8("😀x")},
-        Utf16ReadCase{"LoneHighBeforeTerminator", be({'a', 0xD83D, 0, 'b'}), wxString::FromUTF8("a\uFFFD")},
-        Utf16ReadCase{"LoneHighBeforeLetter", be({0xD83D, 'a', 0}), wxString::FromUTF8("\uFFFDa")},
-        Utf16ReadCase{"LoneLow", be({0xDE00, 'a', 0}), wxString::FromUTF8("\uFFFDa")},
-        Utf16ReadCase{"ReversedPair", be({0xDE00, 0xD83D, 0}), wxString::FromUTF8("\uFFFD\uFFFD")},
-        // The low half would lie past the field: never read beyond it.
-        Utf16ReadCase{"HighAtFieldEnd", be({'a', 0xD83D}), wxString::FromUTF8("a\uFFFD")}),
+    ::testing::Values(Utf16ReadCase{"AllZero", Bytes(150, 0), ""},
+                      // Stale text after a leading terminator must stay hidden.
+                      Utf16ReadCase{"FirstUnitZero", concat(be({0}), beRepeat('x', 74)), ""},
+                      Utf16ReadCase{"NoTerminatorGivesAll", beRepeat('x', 75), wxString('x', 75)},
+                      Utf16ReadCase{"StaleBytesAfterTerminator",
+                                    concat(be({'P', 'e', 'n', ' ', '1', 0}), beRepeat('Z', 58)), "Pen 1"},
+                      // Garbage after the terminator that is not valid UTF-16 cannot empty the name.
+                      Utf16ReadCase{"MalformedAfterTerminator",
+                                    concat(be({'N', 'a', 'm', 'e', 0}), be({0xDC00, 0xD800, 0xDFFF})), "Name"},
+                      Utf16ReadCase{"OddSize", raw("\0a\0b\0", 5), ""}, Utf16ReadCase{"Empty", Bytes{}, ""},
+                      Utf16ReadCase{"Umlauts", be({'G', 'r', 0xFC, 0xDF, 'e', 0}), wxString::FromUTF8("Grüße")},
+                      Utf16ReadCase{"Cjk", be({0x65E5, 0x672C, 0x8A9E, 0}), wxString::FromUTF8("日本語")},
+                      Utf16ReadCase{"SurrogatePair", be({0xD83D, 0xDE00, 'x', 0}), wxString::FromUTF8("😀x")},
+                      Utf16ReadCase{"LoneHighBeforeTerminator", be({'a', 0xD83D, 0, 'b'}),
+                                    wxString::FromUTF8("a\uFFFD")},
+                      Utf16ReadCase{"LoneHighBeforeLetter", be({0xD83D, 'a', 0}), wxString::FromUTF8("\uFFFDa")},
+                      Utf16ReadCase{"LoneLow", be({0xDE00, 'a', 0}), wxString::FromUTF8("\uFFFDa")},
+                      Utf16ReadCase{"ReversedPair", be({0xDE00, 0xD83D, 0}), wxString::FromUTF8("\uFFFD\uFFFD")},
+                      // The low half would lie past the field: never read beyond it.
+                      Utf16ReadCase{"HighAtFieldEnd", be({'a', 0xD83D}), wxString::FromUTF8("a\uFFFD")}),
     [](const ::testing::TestParamInfo<Utf16ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(TextFields, Utf16RoundTripsOfTextsThatFit)
@@ -190,7 +194,9 @@ TEST(TextFields, Utf16ReadOfRandomFieldsIsStable)
         for (size_t i = 0; i < field.size(); i += 2) {
             // Mostly surrogates and zeros, the interesting units.
             const int kind = pick(rng);
-            field[i] = kind < 3 ? static_cast<uint8_t>(0xD8 + pick(rng)) : kind == 3 ? 0 : static_cast<uint8_t>(byte(rng));
+            field[i] = kind < 3    ? static_cast<uint8_t>(0xD8 + pick(rng))
+                       : kind == 3 ? 0
+                                   : static_cast<uint8_t>(byte(rng));
             field[i + 1] = static_cast<uint8_t>(byte(rng));
         }
         const wxString text = utf16beToString(field.data(), field.size());
@@ -226,8 +232,7 @@ TEST_P(Utf8Write, WholeCharactersAndZero)
 INSTANTIATE_TEST_SUITE_P(
     TextFields, Utf8Write,
     ::testing::Values(
-        Utf8WriteCase{"Empty", "", 4, {0}, true},
-        Utf8WriteCase{"FitsExactly", "abc", 4, {'a', 'b', 'c', 0}, true},
+        Utf8WriteCase{"Empty", "", 4, {0}, true}, Utf8WriteCase{"FitsExactly", "abc", 4, {'a', 'b', 'c', 0}, true},
         Utf8WriteCase{"Cut", "abcd", 4, {'a', 'b', 'c', 0}, false},
         Utf8WriteCase{"TwoByteNotSplit", wxString::FromUTF8("aä"), 3, {'a', 0}, false},
         Utf8WriteCase{"TwoByteFits", wxString::FromUTF8("aä"), 4, {'a', 0xC3, 0xA4, 0}, true},
@@ -237,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8WriteCase{"FourByteFits", wxString::FromUTF8("x😀"), 6, {'x', 0xF0, 0x9F, 0x98, 0x80, 0}, true},
         Utf8WriteCase{"LoneSurrogateReplaced", wide({L'a', 0xDC00}), 8, {'a', 0xEF, 0xBF, 0xBD, 0}, false},
         Utf8WriteCase{"EmbeddedZeroEndsText", wide({L'a', 0, L'b'}), 8, {'a', 0}, false},
-        Utf8WriteCase{"OnlyRoomForZero", "a", 1, {0}, false},
-        Utf8WriteCase{"NoRoomAtAll", "a", 0, {}, false}),
+        Utf8WriteCase{"OnlyRoomForZero", "a", 1, {0}, false}, Utf8WriteCase{"NoRoomAtAll", "a", 0, {}, false}),
     [](const ::testing::TestParamInfo<Utf8WriteCase> &info) { return std::string(info.param.name); });
 
 struct Utf8ReadCase {
@@ -260,10 +264,12 @@ TEST_P(Utf8Read, DecodesUpToZero)
 INSTANTIATE_TEST_SUITE_P(
     TextFields, Utf8Read,
     ::testing::Values(
-        Utf8ReadCase{"StopsAtZero", RAW("abc\0stale"), "abc"},
-        Utf8ReadCase{"NoZeroGivesAll", RAW("abcd"), "abcd"},
+        Utf8ReadCase{"StopsAtZero", RAW("abc\0stale"), "abc"}, Utf8ReadCase{"NoZeroGivesAll", RAW("abcd"), "abcd"},
         Utf8ReadCase{"Empty", Bytes{}, ""},
-        Utf8ReadCase{"Umlauts", RAW("Gr\xC3\xBC\xC3\x9F" "e"), wxString::FromUTF8("Grüße")},
+        Utf8ReadCase{"Umlauts",
+                     RAW("Gr\xC3\xBC\xC3\x9F"
+                         "e"),
+                     wxString::FromUTF8("Grüße")},
         Utf8ReadCase{"Cjk", RAW("\xE6\x97\xA5\xE6\x9C\xAC"), wxString::FromUTF8("日本")},
         Utf8ReadCase{"Emoji", RAW("\xF0\x9F\x98\x80!"), wxString::FromUTF8("😀!")},
         Utf8ReadCase{"CutAtBufferEnd", RAW("a\xC3"), wxString::FromUTF8("a\uFFFD")},
@@ -273,7 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8ReadCase{"OverlongThreeByte", RAW("\xE0\x80\xAF"), wxString::FromUTF8("\uFFFD\uFFFD\uFFFD")},
         Utf8ReadCase{"EncodedSurrogate", RAW("\xED\xA0\x80"), wxString::FromUTF8("\uFFFD\uFFFD\uFFFD")},
         Utf8ReadCase{"BeyondUnicode", RAW("\xF4\x90\x80\x80"), wxString::FromUTF8("\uFFFD\uFFFD\uFFFD\uFFFD")},
-        Utf8ReadCase{"InvalidLeads", RAW("\xF5\xFF" "a"), wxString::FromUTF8("\uFFFD\uFFFDa")},
+        Utf8ReadCase{"InvalidLeads",
+                     RAW("\xF5\xFF"
+                         "a"),
+                     wxString::FromUTF8("\uFFFD\uFFFDa")},
         // A broken sequence costs one U+FFFD; the byte that broke it is read again.
         Utf8ReadCase{"ResumeAfterBreak", RAW("\xE2\x28\xA1"), wxString::FromUTF8("\uFFFD(\uFFFD")},
         Utf8ReadCase{"LargestCodePoint", RAW("\xF4\x8F\xBF\xBF"), wxString(std::wstring(1, wchar_t(0x10FFFF)))}),
@@ -394,7 +403,8 @@ TEST(TextFields, FileNameNeverSqueezesToLowBytes)
 {
     const wxString path = wxString::FromUTF8("addplugins/Grüße€.so");
     const std::string name = stringToFileName(path);
-    EXPECT_NE(name, std::string("addplugins/Gr\xFC\xDF" "e\xAC.so"));
+    EXPECT_NE(name, std::string("addplugins/Gr\xFC\xDF"
+                                "e\xAC.so"));
     if (!name.empty()) {
         EXPECT_EQ(wxString(name.c_str(), wxConvFile), path);
     }

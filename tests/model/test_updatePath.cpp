@@ -133,8 +133,7 @@ TEST_F(updatePathTest, CompletingRecomputesOnlyWhatIsStaleAndTakesTheBoxesFromTh
     EXPECT_DOUBLE_EQ(a1->transformedPoints[0].y, 5);
     EXPECT_DOUBLE_EQ(c->transformedPoints[0].y, -3);
     for (entityBase *e : {static_cast<entityBase *>(groupA), static_cast<entityBase *>(inner),
-                          static_cast<entityBase *>(a1), static_cast<entityBase *>(a2),
-                          static_cast<entityBase *>(c)})
+                          static_cast<entityBase *>(a1), static_cast<entityBase *>(a2), static_cast<entityBase *>(c)})
         EXPECT_EQ(e->geometryValid, 1) << e->name;
     // The boxes of the nested group and of its parent follow the moved
     // members: a1 reaches up to 6, c down to -3 and right to 51.

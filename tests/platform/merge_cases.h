@@ -39,8 +39,8 @@ private:
 };
 
 struct MergeCaseShape {
-    int strokes;   // how many strokes at most
-    int places;    // shared places their ends fall on
+    int strokes; // how many strokes at most
+    int places; // shared places their ends fall on
     double spread; // most places lie within half this distance of the origin (per axis)
     // Instead: the places lie on the borders of consecutive cells along x,
     // from the lowest point on, so that ends meet across every border there.
@@ -62,7 +62,8 @@ inline std::vector<geometryPoint> mergeCase(uint64_t seed, const MergeCaseShape 
     const double cell = 64e-4, low = -shape.spread;
     const double firstCell = std::floor((low - 1e-4) * (1 / cell) + 0.5);
     // Nudges around the tolerance; the exact tolerance joins, a hair more does not.
-    const double nudges[] = {0, 0, 0, 5e-5, -5e-5, 1e-4, -1e-4, 1.0000001e-4, -1.0000001e-4, 1.5e-4, 3e-4, -2.5e-4, 1e-9};
+    const double nudges[] = {0,      0,    0,       5e-5, -5e-5, 1e-4, -1e-4, 1.0000001e-4, -1.0000001e-4,
+                             1.5e-4, 3e-4, -2.5e-4, 1e-9};
     const int nudgeCount = int(sizeof nudges / sizeof nudges[0]);
 
     std::vector<geometryPoint> places(size_t(shape.places));

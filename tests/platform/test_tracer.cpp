@@ -18,8 +18,8 @@ namespace {
 struct shapeCase {
     const char *name;
     std::function<void(picture &)> draw;
-    size_t contours;        // black lists expected
-    double x0, y0, x1, y1;  // the drawn shape's bounds (pixel edges)
+    size_t contours; // black lists expected
+    double x0, y0, x1, y1; // the drawn shape's bounds (pixel edges)
 };
 
 } // namespace
@@ -288,10 +288,8 @@ TEST(tracerCentreline, StrokesGiveOneLineDownTheirMiddle)
         double ax, ay, bx, by, width;
     };
     const strokeCase cases[] = {
-        {"1 px horizontal", 10, 40.5, 90, 40.5, 1},
-        {"5 px horizontal", 10, 40.5, 90, 40.5, 5},
-        {"5 px vertical", 50.5, 10, 50.5, 70, 5},
-        {"3 px diagonal", 15, 15, 75, 65, 3},
+        {"1 px horizontal", 10, 40.5, 90, 40.5, 1}, {"5 px horizontal", 10, 40.5, 90, 40.5, 5},
+        {"5 px vertical", 50.5, 10, 50.5, 70, 5},   {"3 px diagonal", 15, 15, 75, 65, 3},
         {"1 px diagonal", 15, 15, 75, 65, 1},
     };
     for (const strokeCase &c : cases) {
@@ -398,9 +396,9 @@ TEST(tracerEdges, SingleColourAndTinyImages)
 
 TEST(tracerEdges, HostileSizesAndOptionsAreRefused)
 {
-    const int sizes[][3] = {{0, 1, 3},     {1, 0, 3},     {-1, 5, 3},    {5, -1, 3},
+    const int sizes[][3] = {{0, 1, 3},     {1, 0, 3},     {-1, 5, 3},        {5, -1, 3},
                             {65537, 1, 3}, {1, 65537, 3}, {65536, 65536, 3}, {16384, 8193, 3},
-                            {4, 4, 1},     {4, 4, 4},     {4, 4, 0},     {INT32_MAX, INT32_MAX, 3}};
+                            {4, 4, 1},     {4, 4, 4},     {4, 4, 0},         {INT32_MAX, INT32_MAX, 3}};
     for (const auto &s : sizes)
         EXPECT_EQ(tracer_bitmap_new(s[0], s[1], s[2]), nullptr) << s[0] << " x " << s[1] << " x " << s[2];
     tracer_bitmap *big = tracer_bitmap_new(16384, 8192, 3); // exactly the pixel limit
@@ -418,14 +416,10 @@ TEST(tracerEdges, HostileSizesAndOptionsAreRefused)
     EXPECT_EQ(tracer_trace(nullptr, &good), nullptr);
     EXPECT_EQ(tracer_trace(bm, nullptr), nullptr);
     const std::vector<std::function<void(tracer_options &)>> bad = {
-        [](tracer_options &o) { o.colour_count = 0; },
-        [](tracer_options &o) { o.colour_count = 257; },
-        [](tracer_options &o) { o.error_threshold = 0; },
-        [](tracer_options &o) { o.line_threshold = -1; },
-        [](tracer_options &o) { o.line_threshold = NAN; },
-        [](tracer_options &o) { o.error_threshold = INFINITY; },
-        [](tracer_options &o) { o.filter_iterations = -1; },
-        [](tracer_options &o) { o.tangent_surround = 0; },
+        [](tracer_options &o) { o.colour_count = 0; },       [](tracer_options &o) { o.colour_count = 257; },
+        [](tracer_options &o) { o.error_threshold = 0; },    [](tracer_options &o) { o.line_threshold = -1; },
+        [](tracer_options &o) { o.line_threshold = NAN; },   [](tracer_options &o) { o.error_threshold = INFINITY; },
+        [](tracer_options &o) { o.filter_iterations = -1; }, [](tracer_options &o) { o.tangent_surround = 0; },
         [](tracer_options &o) { o.centreline = 2; },
     };
     for (const auto &spoil : bad) {

@@ -138,8 +138,7 @@ inline std::vector<const tracer_spline_list *> listsOf(const tracer_spline_lists
 {
     std::vector<const tracer_spline_list *> out;
     for (unsigned i = 0; i < all.length; ++i)
-        if (all.data[i].colour.r == colour.r && all.data[i].colour.g == colour.g &&
-            all.data[i].colour.b == colour.b)
+        if (all.data[i].colour.r == colour.r && all.data[i].colour.g == colour.g && all.data[i].colour.b == colour.b)
             out.push_back(&all.data[i]);
     return out;
 }

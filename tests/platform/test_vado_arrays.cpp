@@ -184,8 +184,8 @@ TEST(VadoArrays, AppendShiftsAndCopiesFlags)
     ASSERT_NE(out, nullptr);
     a.arr_ = out;
     a.count_ += 2;
-    const std::vector<P> want = {{0, 0, 0, 0}, {1, 0, 0, J}, {11, 22, 33, VADO_PT_HATCH_START},
-                                 {14, 25, 36, VADO_PT_HATCH_END | J}};
+    const std::vector<P> want = {
+        {0, 0, 0, 0}, {1, 0, 0, J}, {11, 22, 33, VADO_PT_HATCH_START}, {14, 25, 36, VADO_PT_HATCH_END | J}};
     EXPECT_EQ(a.list(), want);
 }
 
@@ -228,11 +228,11 @@ TEST(VadoArrays, AppendFailuresLeaveTheArrayAlone)
         const geometryPoint *src;
     };
     const Case cases[] = {
-        {-1, 1, src},             // negative count
-        {1, -1, src},             // negative source count
-        {1, 1, nullptr},          // no source
-        {1000000, 1, src},        // count beyond the array
-        {1, INT_MAX, src},        // the sum overflows an int
+        {-1, 1, src}, // negative count
+        {1, -1, src}, // negative source count
+        {1, 1, nullptr}, // no source
+        {1000000, 1, src}, // count beyond the array
+        {1, INT_MAX, src}, // the sum overflows an int
     };
     for (const Case &c : cases) {
         EXPECT_EQ(vado_geom_append(a.arr_, c.count, c.src, c.srcCount, 0, 0, 0), nullptr)
@@ -393,16 +393,16 @@ TEST(VadoDots, HostileSettingsStayBounded)
         int points;
     };
     const Case cases[] = {
-        {dotSettings(0, 0, 0, 310, 0, 0), 4},               // edges below 3 -> triangle
+        {dotSettings(0, 0, 0, 310, 0, 0), 4}, // edges below 3 -> triangle
         {dotSettings(0, 0, -7, 310, 0, 0), 4},
-        {dotSettings(0, 0, 1000000000, 310, 0, 0), 361},    // edges capped at 360
-        {dotSettings(0, 0, 5, 0, 0, 0), 1},                 // no radius: plain dot
+        {dotSettings(0, 0, 1000000000, 310, 0, 0), 361}, // edges capped at 360
+        {dotSettings(0, 0, 5, 0, 0, 0), 1}, // no radius: plain dot
         {dotSettings(0, 0, 5, -310, 0, 0), 1},
-        {dotSettings(1, 0, 5, 310, 10, 0), 6},              // spiral without slope: polygon
+        {dotSettings(1, 0, 5, 310, 10, 0), 6}, // spiral without slope: polygon
         {dotSettings(1, 0, 5, 310, 10, -125), 6},
-        {dotSettings(1, 0, 5, 310, 310, 125), 6},           // equal radii: polygon
-        {dotSettings(1, 0, 32, 100000, 0, 1), 65537},       // 100000 turns: capped
-        {dotSettings(7, 0, 5, 310, 10, 125), 6},            // unknown style: polygon
+        {dotSettings(1, 0, 5, 310, 310, 125), 6}, // equal radii: polygon
+        {dotSettings(1, 0, 32, 100000, 0, 1), 65537}, // 100000 turns: capped
+        {dotSettings(7, 0, 5, 310, 10, 125), 6}, // unknown style: polygon
     };
     for (const Case &k : cases) {
         Points a;

@@ -138,9 +138,8 @@ TEST(VadoMatrix, TheThreeDViewShowsUpAsUp)
 TEST(VadoMatrix, GetRotationReturnsTheAnglesRotated)
 {
     const double cases[][3] = {
-        {30, 0, 0}, {0, 30, 0}, {0, 0, 30}, {-45, 0, 0}, {0, -60, 0}, {0, 0, -120},
-        {10, 20, 30}, {-10, -20, -30}, {170, 80, -170}, {-179, -89, 179}, {0, 0, 180},
-        {90, 45, -90}, {0, 0, 0},
+        {30, 0, 0},      {0, 30, 0},      {0, 0, 30},       {-45, 0, 0}, {0, -60, 0},   {0, 0, -120}, {10, 20, 30},
+        {-10, -20, -30}, {170, 80, -170}, {-179, -89, 179}, {0, 0, 180}, {90, 45, -90}, {0, 0, 0},
     };
     for (const auto &a : cases) {
         Mat m;
@@ -370,18 +369,14 @@ TEST(VadoVector, PointNearSegmentInTheMaskedAxes)
         bool near;
     };
     const Case cases[] = {
-        {pt(5, 1, 0), 1.0, 3, true},       // on the boundary counts
-        {pt(5, 1, 0), 0.99, 3, false},
-        {pt(11, 0, 0), 0.5, 3, false},     // past the end: distance to the end point
-        {pt(11, 0, 0), 1.0, 3, true},
-        {pt(-3, 4, 0), 5.0, 3, true},      // 5 from the start point
-        {pt(-3, 4.01, 0), 5.0, 3, false},
-        {pt(5, 100, 0), 0.1, 1, true},     // y is not counted with mask x
-        {pt(5, 0, 0.5), 0.4, 7, false},    // z counts with the full mask
-        {pt(5, 0, 0.5), 0.4, 3, true},     // but not in the top view
-        {pt(5, 3, 4), 5.0, 7, true},       // Euclidean: sqrt(9 + 16)
-        {pt(5, 3, 4), 4.99, 7, false},
-        {pt(5, 0, 0), 1.0, 0, false},      // no axes: nothing is near
+        {pt(5, 1, 0), 1.0, 3, true}, // on the boundary counts
+        {pt(5, 1, 0), 0.99, 3, false},    {pt(11, 0, 0), 0.5, 3, false}, // past the end: distance to the end point
+        {pt(11, 0, 0), 1.0, 3, true},     {pt(-3, 4, 0), 5.0, 3, true}, // 5 from the start point
+        {pt(-3, 4.01, 0), 5.0, 3, false}, {pt(5, 100, 0), 0.1, 1, true}, // y is not counted with mask x
+        {pt(5, 0, 0.5), 0.4, 7, false}, // z counts with the full mask
+        {pt(5, 0, 0.5), 0.4, 3, true}, // but not in the top view
+        {pt(5, 3, 4), 5.0, 7, true}, // Euclidean: sqrt(9 + 16)
+        {pt(5, 3, 4), 4.99, 7, false},    {pt(5, 0, 0), 1.0, 0, false}, // no axes: nothing is near
         {pt(5, 0, 0), -1.0, 3, false},
     };
     for (const Case &c : cases)

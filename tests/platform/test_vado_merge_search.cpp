@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "merge_cases.h"
-#include "vado_test_util.h"
 #include "vado_internal.h"
+#include "vado_test_util.h"
 
 #include <cstring>
 

@@ -19,25 +19,35 @@ TEST(VadoReduce, DropsShortStepsButKeepsStrokeEndsAndFlags)
 {
     Points a{
         // a stroke with short steps
-        {0, 0, 0, 0}, {0.1, 0, 0, 0}, {0.2, 0, 0, 0}, {1.0, 0, 0, 0}, {1.05, 0, 0, 0}, {2.0, 0, 0, J},
+        {0, 0, 0, 0},
+        {0.1, 0, 0, 0},
+        {0.2, 0, 0, 0},
+        {1.0, 0, 0, 0},
+        {1.05, 0, 0, 0},
+        {2.0, 0, 0, J},
         // a stroke shorter than the length: both ends stay
-        {5, 0, 0, 0}, {5.1, 0, 0, J},
+        {5, 0, 0, 0},
+        {5.1, 0, 0, J},
         // a dot
         {9, 9, 0, J},
         // a contour-set end inside a run ends a stroke and stays; so does a hatch mark
-        {0, 5, 0, 0}, {0.1, 5, 0, CE}, {0.2, 5, 0, 0}, {0.3, 5, 0, HS}, {0.4, 5, 0, 0}, {3, 5, 0, J},
+        {0, 5, 0, 0},
+        {0.1, 5, 0, CE},
+        {0.2, 5, 0, 0},
+        {0.3, 5, 0, HS},
+        {0.4, 5, 0, 0},
+        {3, 5, 0, J},
         // the array's last stroke ends without a jump
-        {7, 7, 0, 0}, {7.01, 7, 0, 0}, {7.02, 7, 0, 0},
+        {7, 7, 0, 0},
+        {7.01, 7, 0, 0},
+        {7.02, 7, 0, 0},
     };
     geometryPoint *before = a.arr_;
     a.arr_ = vado_geom_reduce(a.arr_, &a.count_, 0.5);
     EXPECT_EQ(a.arr_, before); // in place
     const std::vector<P> want = {
-        {0, 0, 0, 0}, {1.0, 0, 0, 0}, {2.0, 0, 0, J},
-        {5, 0, 0, 0}, {5.1, 0, 0, J},
-        {9, 9, 0, J},
-        {0, 5, 0, 0}, {0.1, 5, 0, CE}, {0.2, 5, 0, 0}, {0.3, 5, 0, HS}, {3, 5, 0, J},
-        {7, 7, 0, 0}, {7.02, 7, 0, 0},
+        {0, 0, 0, 0},    {1.0, 0, 0, 0}, {2.0, 0, 0, J},  {5, 0, 0, 0}, {5.1, 0, 0, J}, {9, 9, 0, J},    {0, 5, 0, 0},
+        {0.1, 5, 0, CE}, {0.2, 5, 0, 0}, {0.3, 5, 0, HS}, {3, 5, 0, J}, {7, 7, 0, 0},   {7.02, 7, 0, 0},
     };
     EXPECT_EQ(a.list(), want);
 }
@@ -68,15 +78,14 @@ TEST(VadoReduce, NonPositiveLengthOrBadCountChangesNothing)
 TEST(VadoReduceByAngle, DropsStraightAndDuplicatePointsOnly)
 {
     Points a{
-        {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0.001, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 0}, {3, 1, 0, 0}, {3, 2, 0, J},
-        {10, 0, 0, 0}, {11, 0, 0, J}, // two points: nothing to drop
+        {0, 0, 0, 0},  {1, 0, 0, 0},   {2, 0.001, 0, 0}, {3, 0, 0, 0},  {3, 0, 0, 0},
+        {3, 1, 0, 0},  {3, 2, 0, J},   {10, 0, 0, 0},    {11, 0, 0, J}, // two points: nothing to drop
         {20, 0, 0, 0}, {21, 0, 0, HE}, {22, 0, 0, J}, // a hatch mark stays even on a straight line
     };
     a.arr_ = vado_geom_reduce_by_angle(a.arr_, &a.count_, 1.0);
     const std::vector<P> want = {
-        {0, 0, 0, 0}, {3, 0, 0, 0}, {3, 2, 0, J},
-        {10, 0, 0, 0}, {11, 0, 0, J},
-        {20, 0, 0, 0}, {21, 0, 0, HE}, {22, 0, 0, J},
+        {0, 0, 0, 0},  {3, 0, 0, 0},  {3, 2, 0, J},   {10, 0, 0, 0},
+        {11, 0, 0, J}, {20, 0, 0, 0}, {21, 0, 0, HE}, {22, 0, 0, J},
     };
     EXPECT_EQ(a.list(), want);
 }
@@ -127,8 +136,7 @@ TEST(VadoMerge, ReversesAndReordersShuffledSegments)
     Points in{
         {2, 0, 0, 0}, {1, 0, 0, J}, // reversed, first in the array
         {3, 1, 0, 0}, {3, 0, 0, J}, // reversed
-        {0, 0, 0, 0}, {1, 0, 0, J},
-        {2, 0, 0, 0}, {3, 0, 0, J},
+        {0, 0, 0, 0}, {1, 0, 0, J}, {2, 0, 0, 0}, {3, 0, 0, J},
     };
     Merged m;
     merge(in, m);
@@ -140,7 +148,8 @@ TEST(VadoMerge, ReversesAndReordersShuffledSegments)
 
 TEST(VadoMerge, ClosesALoopOfSegments)
 {
-    Points in{{1, 1, 0, 0}, {0, 1, 0, J}, {0, 0, 0, 0}, {1, 0, 0, J}, {1, 0, 0, 0}, {1, 1, 0, J}, {0, 0, 0, 0}, {0, 1, 0, J}};
+    Points in{{1, 1, 0, 0}, {0, 1, 0, J}, {0, 0, 0, 0}, {1, 0, 0, J},
+              {1, 0, 0, 0}, {1, 1, 0, J}, {0, 0, 0, 0}, {0, 1, 0, J}};
     Merged m;
     merge(in, m);
     ASSERT_NE(m.arr, nullptr);
@@ -161,7 +170,8 @@ TEST(VadoMerge, JoinsWithinTheToleranceOnly)
         double gap;
         bool joins;
     };
-    for (const Case &c : {Case{0.0, true}, Case{5e-5, true}, Case{-9e-5, true}, Case{1.5e-4, false}, Case{1e-3, false}}) {
+    for (const Case &c :
+         {Case{0.0, true}, Case{5e-5, true}, Case{-9e-5, true}, Case{1.5e-4, false}, Case{1e-3, false}}) {
         Points in{{0, 0, 0, 0}, {1, 0, 0, J}, {1 + c.gap, c.gap, -c.gap, 0}, {2, 0, 0, J}};
         Merged m;
         merge(in, m);
@@ -187,17 +197,16 @@ TEST(VadoMerge, NeverJoinsAcrossAContourSetEnd)
 TEST(VadoMerge, JoinsInsideEachContourSetAndKeepsTheSetEnds)
 {
     Points in{
-        {0, 0, 0, 0}, {1, 0, 0, J},      // set 1
+        {0, 0, 0, 0}, {1, 0, 0, J}, // set 1
         {1, 0, 0, 0}, {2, 0, 0, J | CE}, // set 1 ends here
-        {1, 0, 0, 0}, {0, 0, 0, J},      // set 2, touching set 1's ends
+        {1, 0, 0, 0}, {0, 0, 0, J}, // set 2, touching set 1's ends
         {2, 0, 0, 0}, {1, 0, 0, J | CE},
     };
     Merged m;
     merge(in, m);
     ASSERT_NE(m.arr, nullptr);
     const std::vector<P> want = {
-        {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, J | CE},
-        {2, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, J | CE},
+        {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, J | CE}, {2, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, J | CE},
     };
     EXPECT_EQ(m.list(), want);
 }
@@ -206,21 +215,18 @@ TEST(VadoMerge, LeavesDotsAndKeepsTheOrderOfUnjoinedStrokes)
 {
     Points in{
         {10, 10, 0, 0}, {11, 10, 0, J}, // X
-        {0, 0, 0, 0}, {1, 0, 0, J},     // A
-        {1, 0, 0, J},                   // a dot right on the joint
+        {0, 0, 0, 0},   {1, 0, 0, J}, // A
+        {1, 0, 0, J}, // a dot right on the joint
         {20, 20, 0, 0}, {21, 20, 0, J}, // Y
-        {1, 0, 0, 0}, {2, 0, 0, J},     // B joins A
-        {2, 0, 0, J},                   // another dot on B's end
+        {1, 0, 0, 0},   {2, 0, 0, J}, // B joins A
+        {2, 0, 0, J}, // another dot on B's end
     };
     Merged m;
     merge(in, m);
     ASSERT_NE(m.arr, nullptr);
     const std::vector<P> want = {
-        {10, 10, 0, 0}, {11, 10, 0, J},
-        {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, J},
-        {1, 0, 0, J},
-        {20, 20, 0, 0}, {21, 20, 0, J},
-        {2, 0, 0, J},
+        {10, 10, 0, 0}, {11, 10, 0, J}, {0, 0, 0, 0},   {1, 0, 0, 0}, {2, 0, 0, J},
+        {1, 0, 0, J},   {20, 20, 0, 0}, {21, 20, 0, J}, {2, 0, 0, J},
     };
     EXPECT_EQ(m.list(), want);
 }
@@ -309,9 +315,17 @@ TEST(VadoInnerPart, ClipsAgainstHandComputedCases)
     };
     const Case cases[] = {
         {"crossing", {{-5, 5, 0, 0}, {15, 5, 0, J}}, 0, 0, 0, {{0, 5, 0, 0}, {10, 5, 0, J}}},
-        {"inside, shifted", {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 0, J}}, 1, 1, 3,
+        {"inside, shifted",
+         {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 0, J}},
+         1,
+         1,
+         3,
          {{2, 2, 3, 0}, {3, 2, 3, 0}, {3, 3, 3, J}}},
-        {"out and back in", {{2, 2, 0, 0}, {12, 2, 0, 0}, {12, 4, 0, 0}, {2, 4, 0, J}}, 0, 0, 0,
+        {"out and back in",
+         {{2, 2, 0, 0}, {12, 2, 0, 0}, {12, 4, 0, 0}, {2, 4, 0, J}},
+         0,
+         0,
+         0,
          {{2, 2, 0, 0}, {10, 2, 0, J}, {10, 4, 0, 0}, {2, 4, 0, J}}},
         {"diagonal, z follows", {{-10, -10, 0, 0}, {10, 10, 20, J}}, 0, 0, 0, {{0, 0, 10, 0}, {10, 10, 20, J}}},
         {"through both sides", {{-10, -10, 0, 0}, {20, 20, 30, J}}, 0, 0, 0, {{0, 0, 10, 0}, {10, 10, 20, J}}},

@@ -1,1 +1,4 @@
-int tova_testlib_answer(void) { return 42; }
+int tova_testlib_answer(void)
+{
+    return 42;
+}

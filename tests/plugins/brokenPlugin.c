@@ -52,8 +52,14 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 #endif
 }
 
-int vado_create_instance(entityBase *element) { return element ? 0 : 0x1003; }
-void vado_delete_instance(entityBase *element) { (void)element; }
+int vado_create_instance(entityBase *element)
+{
+    return element ? 0 : 0x1003;
+}
+void vado_delete_instance(entityBase *element)
+{
+    (void)element;
+}
 
 #ifndef BROKEN_NO_SELECT
 void vado_select(entityBase *element, uint32_t capabilities, int reason)

@@ -13,9 +13,9 @@
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/hostServices.h"
-#include "support/headlessHost.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#include "support/headlessHost.h"
 
 #include <wx/string.h>
 #include <wx/treebase.h>

@@ -69,8 +69,8 @@ protected:
 
     headlessHost recorder;
     std::unique_ptr<projectData> project = std::make_unique<projectData>();
-    vadoExternalIOLib *rectangle = nullptr, *ellipse = nullptr, *polyline = nullptr, *number = nullptr,
-                      *axis = nullptr, *hatch = nullptr, *pathOrder = nullptr, *serial = nullptr;
+    vadoExternalIOLib *rectangle = nullptr, *ellipse = nullptr, *polyline = nullptr, *number = nullptr, *axis = nullptr,
+                      *hatch = nullptr, *pathOrder = nullptr, *serial = nullptr;
 };
 
 uint32_t bigEndian(const uint8_t *at)
@@ -96,12 +96,12 @@ TEST_F(pluginElements, bindsByTheExactStoredPath)
     };
     const bindCase cases[] = {
         {"priplugins/librectangle.so", RESULT_OK},
-        {"priplugins\\librectangle.dll", RESULT_OK},        // a path stored by another platform
-        {"priplugins/LIBRECTANGLE.so", RESULT_NOT_FOUND},   // letter case counts
+        {"priplugins\\librectangle.dll", RESULT_OK}, // a path stored by another platform
+        {"priplugins/LIBRECTANGLE.so", RESULT_NOT_FOUND}, // letter case counts
         {"priplugins\\librectangle.DLL", RESULT_OK},
         {"priplugins/librectangle.so.dll", RESULT_NOT_FOUND},
         {"./priplugins/librectangle.so", RESULT_NOT_FOUND},
-        {"addplugins/libhatch.so", RESULT_NOT_FOUND},       // not a primary library
+        {"addplugins/libhatch.so", RESULT_NOT_FOUND}, // not a primary library
         {"", RESULT_NOT_FOUND},
     };
     for (const bindCase &c : cases) {
@@ -139,7 +139,7 @@ TEST_F(pluginElements, aRefusedInstanceNeverHearsFromTheHostAgain)
     auto element = std::make_unique<entityPrimary>(project.get(), project->rootGroup);
     pluginHook(rectangle, "qv_plugin_fail_next_create", RESULT_NO_MEMORY);
     EXPECT_EQ(element->bindPlugin("priplugins/librectangle.so"), RESULT_NO_MEMORY);
-    EXPECT_EQ(element->plugin, rectangle);  // the library stays named
+    EXPECT_EQ(element->plugin, rectangle); // the library stays named
     EXPECT_EQ(element->descriptor, nullptr);
     EXPECT_FALSE(element->pluginInstanceCreated);
 
@@ -215,7 +215,7 @@ TEST_F(pluginElements, createsAndAttachesEveryKind)
     clearTranscript(hatch);
     entityGroup *group = new entityGroup(project.get(), project->rootGroup);
     project->rootGroup->addChild(group, nullptr, false, false);
-    EXPECT_EQ(serial->createElement(group, project.get(), false), nullptr);  // inputs need a primary element
+    EXPECT_EQ(serial->createElement(group, project.get(), false), nullptr); // inputs need a primary element
     EXPECT_EQ(hatch->createElement(counter, project.get(), false), nullptr);
     EXPECT_TRUE(transcript(serial).empty());
     EXPECT_TRUE(transcript(hatch).empty());
@@ -232,7 +232,7 @@ TEST_F(pluginElements, aRefusedCreationLeavesNothingBehind)
     EXPECT_TRUE(recorder.tree.empty());
     EXPECT_TRUE(recorder.errors.empty());
     const std::vector<std::string> calls = transcript(ellipse);
-    ASSERT_EQ(calls.size(), 1u);  // the create, and no delete for what was not created
+    ASSERT_EQ(calls.size(), 1u); // the create, and no delete for what was not created
     EXPECT_EQ(calls[0].rfind("create_instance(", 0), 0u);
 }
 
@@ -244,10 +244,9 @@ TEST_F(pluginElements, capabilityWordAndReasonsReachThePlugin)
 
     // Data is handed over after a select with reason 0.
     EXPECT_EQ(plugins().setLoadedData(element.get(), data.data(), static_cast<uint32_t>(data.size())), RESULT_OK);
-    EXPECT_EQ(transcript(rectangle),
-              (std::vector<std::string>{call("select", element.get(), ",3,0"),
-                                        call("set_parameters", element.get(),
-                                             "," + std::to_string(data.size()) + ",1")}));
+    EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("select", element.get(), ",3,0"),
+                                                               call("set_parameters", element.get(),
+                                                                    "," + std::to_string(data.size()) + ",1")}));
 
     // A flat card takes the 3D bit away; selection is reason 1.
     project->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
@@ -263,7 +262,7 @@ TEST_F(pluginElements, theRefreshCallbackUpdatesAndMarksTheProjectChanged)
     entityBase *counter = serial->createElement(digits, project.get(), false);
     ASSERT_NE(counter, nullptr);
     project->rootGroup->updateGeometries(project.get(), digits, false, nullptr);
-    EXPECT_EQ(digits->pointCount, 18u);  // "0001": three zeros of five points, a one of three
+    EXPECT_EQ(digits->pointCount, 18u); // "0001": three zeros of five points, a one of three
 
     plugins().triggerInput(counter, +1);
     plugins().triggerInput(counter, +1);
@@ -274,7 +273,7 @@ TEST_F(pluginElements, theRefreshCallbackUpdatesAndMarksTheProjectChanged)
     // The input reports its change: the number is written anew from its text.
     notifyFromPlugin(serial, counter);
     EXPECT_FALSE(project->projectSaved);
-    EXPECT_EQ(digits->pointCount, 15u + 6u);  // "0003": 0, 0, 0 and a 3 in two strokes (4 + 2 points)
+    EXPECT_EQ(digits->pointCount, 15u + 6u); // "0003": 0, 0, 0 and a 3 in two strokes (4 + 2 points)
     EXPECT_EQ(strokeCount(digits), 5);
     EXPECT_TRUE(digits->geometryValid);
     const std::vector<std::string> numberCalls = transcript(number);
@@ -390,8 +389,8 @@ TEST_F(pluginElements, motionSpeedsRespectTheControllersMaxima)
 {
     deviceConfigInfo controller{};
     controller.deviceKind = DEVICE_KIND_MOTION_CONTROLLER;
-    controller.dimensions = 0x1;       // axis 0 has a maximum
-    controller.maxAxisSpeeds[0] = 10;  // mm/s
+    controller.dimensions = 0x1; // axis 0 has a maximum
+    controller.maxAxisSpeeds[0] = 10; // mm/s
     plugins().notifyDeviceConfig(project.get(), controller, 2);
 
     auto motion = bound("priplugins/libaxisdrive.so");
@@ -407,8 +406,8 @@ TEST_F(pluginElements, motionSpeedsRespectTheControllersMaxima)
     ASSERT_EQ(plugins().getBinValue(motion.get(), &output, &block), RESULT_OK);
     EXPECT_EQ(output, uint32_t(BIN_OUTPUT_MOTION1));
     const auto *bytes = static_cast<const uint8_t *>(block);
-    EXPECT_EQ(bigEndian(bytes + 72), 10000u);  // limited
-    EXPECT_EQ(bigEndian(bytes + 76), 20000u);  // no maximum reported
+    EXPECT_EQ(bigEndian(bytes + 72), 10000u); // limited
+    EXPECT_EQ(bigEndian(bytes + 76), 20000u); // no maximum reported
     plugins().releaseBinData(motion.get(), output);
 
     controller.dimensions = 0;
@@ -438,11 +437,11 @@ TEST_F(pluginElements, everyPluginRestoresWhatItSaved)
     plugins().triggerInput(&counter, +1);
     // The hatch's and the path order's forms, written by hand: tag, version,
     // then spacing and angle as big-endian doubles, or the reverse switch.
-    const uint8_t hatchData[] = {'H', 'T', 'C', 'H', 0, 0, 0, 1, 0x40, 0x04, 0, 0, 0, 0, 0, 0,
-                                 0x40, 0x3E, 0, 0, 0, 0, 0, 0};  // 2.5 mm, 30 degrees
+    const uint8_t hatchData[] = {'H', 'T', 'C', 'H', 0,    0,    0, 1, 0x40, 0x04, 0, 0,
+                                 0,   0,   0,   0,   0x40, 0x3E, 0, 0, 0,    0,    0, 0}; // 2.5 mm, 30 degrees
     ASSERT_EQ(plugins().setLoadedData(&lines, hatchData, sizeof hatchData), RESULT_OK);
     EXPECT_EQ(saveData(&lines), std::vector<uint8_t>(hatchData, hatchData + sizeof hatchData));
-    const uint8_t orderData[] = {'P', 'O', 'R', 'D', 0, 0, 0, 1, 0, 0, 0, 0};  // no reversing
+    const uint8_t orderData[] = {'P', 'O', 'R', 'D', 0, 0, 0, 1, 0, 0, 0, 0}; // no reversing
     ASSERT_EQ(plugins().setLoadedData(&order, orderData, sizeof orderData), RESULT_OK);
     EXPECT_EQ(saveData(&order), std::vector<uint8_t>(orderData, orderData + sizeof orderData));
 
@@ -466,8 +465,7 @@ TEST_F(pluginElements, everyPluginRestoresWhatItSaved)
             fresh = std::make_unique<entityInput>(project.get(), digits.get());
         ASSERT_EQ(fresh->bindPlugin(c.second), RESULT_OK);
         EXPECT_NE(saveData(fresh.get()), saved) << c.second << ": the start state must differ";
-        EXPECT_EQ(plugins().setLoadedData(fresh.get(), saved.data(), static_cast<uint32_t>(saved.size())),
-                  RESULT_OK)
+        EXPECT_EQ(plugins().setLoadedData(fresh.get(), saved.data(), static_cast<uint32_t>(saved.size())), RESULT_OK)
             << c.second;
         EXPECT_EQ(saveData(fresh.get()), saved) << c.second;
         if (c.first->type == ENTITY_TYPE_PRIMARY) {
@@ -475,13 +473,12 @@ TEST_F(pluginElements, everyPluginRestoresWhatItSaved)
             EXPECT_EQ(std::memcmp(fresh->points, c.first->points, sizeof(geometryPoint) * fresh->pointCount), 0);
         }
     }
-
 }
 
 TEST_F(pluginElements, hostileSaveDataChangesNothing)
 {
-    auto shape = bound("priplugins/librectangle.so");        // vado_set_parameters: result not examined
-    auto oval = bound("priplugins/libellipse.so");           // vado_set_loaded_data: 0x1003
+    auto shape = bound("priplugins/librectangle.so"); // vado_set_parameters: result not examined
+    auto oval = bound("priplugins/libellipse.so"); // vado_set_loaded_data: 0x1003
     auto line = bound("priplugins/libpolyline.so");
     auto digits = bound("priplugins/libnumber.so");
     entityInput counter(project.get(), digits.get());
@@ -493,15 +490,15 @@ TEST_F(pluginElements, hostileSaveDataChangesNothing)
         const std::vector<uint8_t> good = saveData(element);
         const bool reportsResult = element->plugin->vado_set_loaded_data != nullptr;
         std::vector<std::vector<uint8_t>> hostile;
-        hostile.push_back(std::vector<uint8_t>(good.begin(), good.end() - 1));  // cut short
+        hostile.push_back(std::vector<uint8_t>(good.begin(), good.end() - 1)); // cut short
         hostile.push_back(good);
-        hostile.back().push_back(0);  // trailing byte
+        hostile.back().push_back(0); // trailing byte
         hostile.push_back(good);
-        hostile.back()[0] ^= 0x20;  // another tag
+        hostile.back()[0] ^= 0x20; // another tag
         hostile.push_back(good);
-        hostile.back()[7] = 2;  // unknown version
+        hostile.back()[7] = 2; // unknown version
         hostile.push_back(good);
-        std::memset(&hostile.back()[8], 0xFF, 8);  // a NaN, or an absurd count
+        std::memset(&hostile.back()[8], 0xFF, 8); // a NaN, or an absurd count
         hostile.push_back({});
         for (const std::vector<uint8_t> &data : hostile) {
             const int result = plugins().setLoadedData(element, data.empty() ? nullptr : data.data(),
@@ -531,8 +528,8 @@ TEST_F(pluginElements, aCopyGetsItsOwnInstanceWithTheSourcesData)
     const std::string length = std::to_string(saveData(shape).size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
               (std::vector<std::string>{call("select", shape, ",3,0"), call("get_save_data", shape),
-                                        call("create_instance", copy.get()),
-                                        call("set_refresh_callback", copy.get()), call("select", copy.get(), ",3,0"),
+                                        call("create_instance", copy.get()), call("set_refresh_callback", copy.get()),
+                                        call("select", copy.get(), ",3,0"),
                                         call("set_parameters", copy.get(), "," + length + ",1")}));
 }
 
@@ -580,9 +577,9 @@ TEST_F(pluginElements, mouseEventsBecomeTheirMask)
         uint32_t mask;
     };
     const maskCase cases[] = {
-        {wxEVT_LEFT_DOWN, false, PLUGIN_VIEW_TOP, 0x02},  {wxEVT_LEFT_UP, false, PLUGIN_VIEW_TOP, 0x04},
-        {wxEVT_RIGHT_DOWN, false, PLUGIN_VIEW_TOP, 0x10}, {wxEVT_RIGHT_UP, false, PLUGIN_VIEW_TOP, 0x20},
-        {wxEVT_MOTION, false, PLUGIN_VIEW_TOP, 0x01},     {wxEVT_MOTION, true, PLUGIN_VIEW_TOP, 0x08},
+        {wxEVT_LEFT_DOWN, false, PLUGIN_VIEW_TOP, 0x02},    {wxEVT_LEFT_UP, false, PLUGIN_VIEW_TOP, 0x04},
+        {wxEVT_RIGHT_DOWN, false, PLUGIN_VIEW_TOP, 0x10},   {wxEVT_RIGHT_UP, false, PLUGIN_VIEW_TOP, 0x20},
+        {wxEVT_MOTION, false, PLUGIN_VIEW_TOP, 0x01},       {wxEVT_MOTION, true, PLUGIN_VIEW_TOP, 0x08},
         {wxEVT_LEFT_DOWN, false, PLUGIN_VIEW_FRONT, 0x102}, {wxEVT_LEFT_DOWN, false, PLUGIN_VIEW_RIGHT, 0x202},
     };
     for (const maskCase &c : cases) {
@@ -609,7 +606,7 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
 {
     entityBase *shape = rectangle->createElement(nullptr, project.get(), false);
     ASSERT_NE(shape, nullptr);
-    rectangle->forwardMouseMask(shape, MOUSE_MASK_LEFT_DOWN, 5, 7, 0);  // 20 x 10 at (5, 7)
+    rectangle->forwardMouseMask(shape, MOUSE_MASK_LEFT_DOWN, 5, 7, 0); // 20 x 10 at (5, 7)
     ASSERT_EQ(shape->pairCount, 1u);
     ASSERT_NE(shape->pairs, nullptr);
     EXPECT_EQ(shape->pairs[0].kind, 4);
@@ -618,16 +615,15 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
     EXPECT_DOUBLE_EQ(shape->pairs[0].y0, 17);
 
     struct dragCase {
-        double x, y;           // where the canvas left the handle
-        double width, height;  // what the rectangle makes of it
+        double x, y; // where the canvas left the handle
+        double width, height; // what the rectangle makes of it
     };
     const double nan = std::nan("");
     const dragCase cases[] = {
-        {35, 27, 30, 20},
-        {5.5, 7.25, 0.5, 0.25},
-        {4, -100, 0.01, 0.01},     // past the lower-left corner: the smallest rectangle
-        {50000, 9, 10000, 2},      // beyond the largest width
-        {nan, 12, 10000, 5},       // a broken coordinate keeps its side
+        {35, 27, 30, 20},      {5.5, 7.25, 0.5, 0.25},
+        {4, -100, 0.01, 0.01}, // past the lower-left corner: the smallest rectangle
+        {50000, 9, 10000, 2}, // beyond the largest width
+        {nan, 12, 10000, 5}, // a broken coordinate keeps its side
     };
     for (const dragCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
@@ -649,8 +645,8 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
         if (!std::isnan(c.x)) {
             EXPECT_DOUBLE_EQ(shape->pairs[0].x0, c.x);
         }
-        EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("do_interaction", shape, ",0"),
-                                                                   call("select", shape, ",3,1")}));
+        EXPECT_EQ(transcript(rectangle),
+                  (std::vector<std::string>{call("do_interaction", shape, ",0"), call("select", shape, ",3,1")}));
 
         clearTranscript(rectangle);
         project->projectSaved = true;
@@ -661,8 +657,8 @@ TEST_F(pluginElements, theRectanglesCornerHandleResizesIt)
         EXPECT_NEAR(shape->transformedPoints[2].y, 7 + c.height, 1e-6);
         EXPECT_FALSE(project->projectSaved);
         // The panel shows the new size.
-        EXPECT_EQ(transcript(rectangle), (std::vector<std::string>{call("finish_interaction", shape, ",0"),
-                                                                   call("select", shape, ",3,1")}));
+        EXPECT_EQ(transcript(rectangle),
+                  (std::vector<std::string>{call("finish_interaction", shape, ",0"), call("select", shape, ",3,1")}));
     }
 
     // Other handles and elements the plug-in does not know change nothing.
@@ -694,7 +690,7 @@ TEST_F(pluginElements, theRectanglesHandleComesBackWithItsData)
     rectangle->forwardMouseMask(shape, MOUSE_MASK_LEFT_DOWN, -2, 3, 0);
     shape->pairs[0].x0 = shape->pairs[0].x1 = 8;
     shape->pairs[0].y0 = shape->pairs[0].y1 = 4;
-    plugins().finishInteraction(shape, 0);  // 10 x 1
+    plugins().finishInteraction(shape, 0); // 10 x 1
 
     auto fresh = bound("priplugins/librectangle.so");
     const std::vector<uint8_t> saved = saveData(shape);
@@ -734,7 +730,7 @@ TEST_F(pluginElements, ellipsesAndPolylinesAreDrawnWithTheMouse)
     entityBase *line = polyline->createElement(nullptr, project.get(), false);
     polyline->forwardMouseMask(line, MOUSE_MASK_LEFT_DOWN, 0, 0, 0);
     polyline->forwardMouseMask(line, MOUSE_MASK_MOVE, 5, 5, 0);
-    EXPECT_EQ(line->pointCount, 2u);  // the line follows the pointer
+    EXPECT_EQ(line->pointCount, 2u); // the line follows the pointer
     polyline->forwardMouseMask(line, MOUSE_MASK_LEFT_DOWN, 10, 0, 0);
     polyline->forwardMouseMask(line, MOUSE_MASK_LEFT_DOWN, 10, 10, 0);
     EXPECT_EQ(polyline->forwardMouseMask(line, MOUSE_MASK_RIGHT_DOWN, 3, 3, 0), uint32_t(MOUSE_RESULT_FINISHED));
@@ -779,7 +775,7 @@ TEST_F(pluginElements, hatchFillsClosedOutlinesEvenOdd)
             pts.push_back(p);
         }
     }
-    for (double x : {20.0, 30.0}) {  // open: never filled
+    for (double x : {20.0, 30.0}) { // open: never filled
         geometryPoint p{};
         p.x = x;
         p.y = 5;
@@ -791,8 +787,8 @@ TEST_F(pluginElements, hatchFillsClosedOutlinesEvenOdd)
 
     entityBase *lines = hatch->createElement(outline, project.get(), false);
     ASSERT_NE(lines, nullptr);
-    const uint8_t settings[] = {'H', 'T', 'C', 'H', 0, 0, 0, 1, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,  // 1 mm
-                                0, 0, 0, 0, 0, 0, 0, 0};                                       // 0 degrees
+    const uint8_t settings[] = {'H', 'T', 'C', 'H', 0, 0, 0, 1, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, // 1 mm
+                                0,   0,   0,   0,   0, 0, 0, 0}; // 0 degrees
     ASSERT_EQ(plugins().setLoadedData(lines, settings, sizeof settings), RESULT_OK);
     project->rootGroup->updateGeometries(project.get(), outline, false, nullptr);
 
@@ -817,8 +813,8 @@ TEST_F(pluginElements, hatchFillsClosedOutlinesEvenOdd)
     EXPECT_GT(lines->transformedPoints[2].x, lines->transformedPoints[3].x);
 
     // At 90 degrees the lines stand upright.
-    const uint8_t upright[] = {'H', 'T', 'C', 'H', 0, 0, 0, 1, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,
-                               0x40, 0x56, 0x80, 0, 0, 0, 0, 0};  // 90 degrees
+    const uint8_t upright[] = {'H', 'T', 'C', 'H', 0,    0,    0,    1, 0x3F, 0xF0, 0, 0,
+                               0,   0,   0,   0,   0x40, 0x56, 0x80, 0, 0,    0,    0, 0}; // 90 degrees
     ASSERT_EQ(plugins().setLoadedData(lines, upright, sizeof upright), RESULT_OK);
     project->rootGroup->updateGeometries(project.get(), outline, false, nullptr);
     ASSERT_GT(lines->pointCount, 0u);
@@ -843,7 +839,7 @@ TEST_F(pluginElements, pathOrderShortensTheJumpsAndKeepsEveryPoint)
     project->rootGroup->updateGeometries(project.get(), parent, false, nullptr);
 
     ASSERT_EQ(parent->pointCount, 6u);
-    const double expected[6] = {0, 1, 2, 5, 10, 11};  // the backward stroke is turned round
+    const double expected[6] = {0, 1, 2, 5, 10, 11}; // the backward stroke is turned round
     for (int i = 0; i < 6; ++i) {
         EXPECT_DOUBLE_EQ(parent->transformedPoints[i].x, expected[i]) << i;
         EXPECT_EQ(parent->transformedPoints[i].flags & VADO_PT_JUMP, (i % 2) ? VADO_PT_JUMP : 0) << i;
@@ -857,8 +853,8 @@ TEST_F(pluginElements, theSerialNumberCountsInSteps)
     auto digits = bound("priplugins/libnumber.so");
     entityInput counter(project.get(), digits.get());
     ASSERT_EQ(counter.bindPlugin("inputplugins/libserial.so"), RESULT_OK);
-    const std::pair<int, const char *> steps[] = {{0, "0001"}, {+1, "0002"}, {+1, "0003"},
-                                                   {-1, "0002"}, {0, "0001"},  {-1, "0000"}, {-1, "-0001"}};
+    const std::pair<int, const char *> steps[] = {{0, "0001"}, {+1, "0002"}, {+1, "0003"}, {-1, "0002"},
+                                                  {0, "0001"}, {-1, "0000"}, {-1, "-0001"}};
     for (const auto &step : steps) {
         plugins().triggerInput(&counter, step.first);
         wxString text;

@@ -70,7 +70,7 @@ TEST_F(hostCalls, answerAboutAnElementAndItsGroup)
         child = new entityPrimary(project.get(), group);
         group->addChild(child, nullptr, false, false);
     }
-    wxWindow *const page = reinterpret_cast<wxWindow *>(0x1234);  // never dereferenced
+    wxWindow *const page = reinterpret_cast<wxWindow *>(0x1234); // never dereferenced
     children[1]->page = page;
 
     EXPECT_EQ(host.element_id(children[1]), children[1]->serial);
@@ -139,7 +139,7 @@ TEST_F(hostCalls, pointsAreCopiedWithinTheirCounts)
     EXPECT_EQ(host.element_set_transformed_points(element, reversed, 4), 0);
     EXPECT_DOUBLE_EQ(element->transformedPoints[0].x, 3);
     EXPECT_EQ(element->transformedPoints[3].flags, VADO_PT_JUMP);
-    EXPECT_DOUBLE_EQ(element->points[0].x, 0);  // the source points stay
+    EXPECT_DOUBLE_EQ(element->points[0].x, 0); // the source points stay
 
     // Own points: a count without points or beyond the limit changes nothing.
     EXPECT_EQ(host.element_set_points(element, nullptr, 2), RESULT_INVALID_DATA);
@@ -203,15 +203,15 @@ TEST_F(hostCalls, aLibraryTakesTheHostCallsFirstOrIsRefused)
     EXPECT_EQ(*calls, pluginHostCalls());
     EXPECT_EQ(*afterLoad, 0);
 
-    EXPECT_EQ(recorder.warnings, (std::vector<std::string>{
-                                     hostCallsDir + "/librefusecalls.so:\nIncompatible program component found, "
-                                                    "installation seems to be corrupt!"}));
+    EXPECT_EQ(recorder.warnings,
+              (std::vector<std::string>{hostCallsDir + "/librefusecalls.so:\nIncompatible program component found, "
+                                                       "installation seems to be corrupt!"}));
     auto *refusedCalls = static_cast<const vadoHostCalls **>(tova_dlib_get_symbol(refused, "broken_host_calls"));
     auto *refusedCapabilities = static_cast<int *>(tova_dlib_get_symbol(refused, "broken_capabilities"));
     ASSERT_NE(refusedCalls, nullptr);
     ASSERT_NE(refusedCapabilities, nullptr);
     EXPECT_EQ(*refusedCalls, pluginHostCalls());
-    EXPECT_EQ(*refusedCapabilities, -1);  // its descriptor was never asked for
+    EXPECT_EQ(*refusedCapabilities, -1); // its descriptor was never asked for
     tova_dlib_release(refused);
 }
 

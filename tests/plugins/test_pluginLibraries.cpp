@@ -126,7 +126,7 @@ TEST_F(pluginLibraries, ordersAndNumbersAsLibrariesArrive)
 
     list.directory = orderDir;
     list.addLib("a.so", PLUGIN_KIND_PRIMARY);
-    list.addLib("m.so", PLUGIN_KIND_PRIMARY);  // no geometry of its own
+    list.addLib("m.so", PLUGIN_KIND_PRIMARY); // no geometry of its own
     list.addLib("b.so", PLUGIN_KIND_PRIMARY);
     EXPECT_EQ(paths(list), (std::vector<std::string>{orderDir + "/b.so", orderDir + "/a.so", orderDir + "/m.so"}));
     EXPECT_EQ(list.findByPath(wxString(orderDir + "/a.so"))->toolId, 4998);
@@ -148,7 +148,7 @@ TEST_F(pluginLibraries, ordersAndNumbersAsLibrariesArrive)
         EXPECT_EQ(empty.getLib(true), nullptr);
     }
     EXPECT_EQ(cursorWalk, list.libs);
-    EXPECT_EQ(list.getLib(false), nullptr);  // still at the end
+    EXPECT_EQ(list.getLib(false), nullptr); // still at the end
 }
 
 // The one scan both kinds of plug-in use: plain, visible files ending in
@@ -158,8 +158,8 @@ TEST(pluginFolderScan, takesLibraryFilesInNameOrder)
     char pattern[] = "/tmp/qv-plugin-scan-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::vector<std::string> files = {"zeta.so", "Alpha.SO", "beta.So", "mid.so", "libx.so.1",
-                                            "readme.txt", "plugin.dll", ".hidden.so", ".so", "so"};
+    const std::vector<std::string> files = {"zeta.so",    "Alpha.SO",   "beta.So",    "mid.so", "libx.so.1",
+                                            "readme.txt", "plugin.dll", ".hidden.so", ".so",    "so"};
     for (const std::string &file : files)
         std::fclose(std::fopen((folder + "/" + file).c_str(), "w"));
     ASSERT_EQ(mkdir((folder + "/folder.so").c_str(), 0700), 0);
@@ -192,10 +192,10 @@ TEST_F(pluginLibraries, foldersComeFromTheProgramNotTheWorkingDirectory)
     }
     vadoExternalIOLibs primary("priplugins", PLUGIN_KIND_PRIMARY, &project);
     const std::vector<std::string> listed = paths(primary);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
-              (std::set<std::string>{"priplugins/librectangle.so", "priplugins/libellipse.so",
-                                     "priplugins/libpolyline.so", "priplugins/libnumber.so",
-                                     "priplugins/libaxisdrive.so"}));
+    EXPECT_EQ(
+        std::set<std::string>(listed.begin(), listed.end()),
+        (std::set<std::string>{"priplugins/librectangle.so", "priplugins/libellipse.so", "priplugins/libpolyline.so",
+                               "priplugins/libnumber.so", "priplugins/libaxisdrive.so"}));
     EXPECT_TRUE(recorder.warnings.empty());
 }
 
@@ -252,9 +252,9 @@ TEST_F(pluginLibraries, capabilityWordFollowsTheScannerCard)
         uint32_t capabilities;
     };
     const cardCase cases[] = {
-        {DEVICE_KIND_NONE, 0, 3},           // no usable card: 3D stays available
-        {DEVICE_KIND_SCANNER_CARD, 2, 1},   // a flat card
-        {DEVICE_KIND_SCANNER_CARD, 3, 3},   // a 3D card
+        {DEVICE_KIND_NONE, 0, 3}, // no usable card: 3D stays available
+        {DEVICE_KIND_SCANNER_CARD, 2, 1}, // a flat card
+        {DEVICE_KIND_SCANNER_CARD, 3, 3}, // a 3D card
         {DEVICE_KIND_MOTION_CONTROLLER, 0, 1},
     };
     for (const cardCase &c : cases) {
@@ -263,7 +263,7 @@ TEST_F(pluginLibraries, capabilityWordFollowsTheScannerCard)
         EXPECT_EQ(getHostCapabilities(&project), c.capabilities) << c.kind << " " << int(c.dimensions);
         EXPECT_EQ(is3DAvailable(&project), c.capabilities == 3);
         vadoExternalIOLibs list(editionsDir, PLUGIN_KIND_PRIMARY, &project);
-        ASSERT_EQ(list.libs.size(), 2u);  // the laser edition takes the laser-only library too
+        ASSERT_EQ(list.libs.size(), 2u); // the laser edition takes the laser-only library too
         EXPECT_EQ(lastCapabilities(list.libs[0]), static_cast<int>(c.capabilities));
     }
     EXPECT_EQ(getHostCapabilities(nullptr), 3u);
@@ -275,7 +275,7 @@ TEST_F(pluginLibraries, storedPathsMapToThisPlatform)
         {"priplugins\\libaxisdrive.dll", "priplugins/libaxisdrive.so"},
         {"priplugins/libaxisdrive.so", "priplugins/libaxisdrive.so"},
         {"priplugins\\libx.DLL", "priplugins/libx.so"},
-        {"priplugins\\a.dll.bak", "priplugins/a.dll.bak"},    // only at the end
+        {"priplugins\\a.dll.bak", "priplugins/a.dll.bak"}, // only at the end
         {"priplugins\\libdll", "priplugins/libdll"},
         {"lib.dll\\b.dll", "lib.dll/b.so"},
         {"", ""},

@@ -227,7 +227,10 @@ void typeInto(wxSpinCtrlDouble *field, const char *text)
     set(field->GetHandle(), text);
 }
 
-double widthOf(const entityBase *element) { return element->points[1].x - element->points[0].x; }
+double widthOf(const entityBase *element)
+{
+    return element->points[1].x - element->points[0].x;
+}
 
 } // namespace
 

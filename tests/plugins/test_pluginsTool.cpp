@@ -17,7 +17,7 @@ TEST(toolEditionPlugins, laserOnlyLibrariesAreLeftOutSilently)
     vadoExternalIOLibs list(std::string(QV_TEST_PLUGIN_DIR) + "/editions", PLUGIN_KIND_PRIMARY, &project);
     ASSERT_EQ(list.libs.size(), 1u);
     EXPECT_TRUE(list.libs[0]->path.EndsWith("/libplain.so"));
-    EXPECT_EQ(list.libs[0]->toolId, 4998);  // the rejected library took no id
+    EXPECT_EQ(list.libs[0]->toolId, 4998); // the rejected library took no id
     EXPECT_EQ(nextPluginToolId, 4998);
     EXPECT_TRUE(recorder.warnings.empty());
     auto *capabilities = static_cast<int *>(tova_dlib_get_symbol(list.libs[0]->handle, "broken_capabilities"));

@@ -77,7 +77,7 @@ private:
 // ---- element records -------------------------------------------------------
 
 struct filePoint {
-    int32_t x, y, z;  // 0.0001 mm
+    int32_t x, y, z; // 0.0001 mm
     uint8_t flags;
 };
 
@@ -213,9 +213,8 @@ inline std::vector<uint8_t> storedZip(const std::string &entryName, const std::v
 }
 
 // The image block of an LTIM chunk; archiveName empty stores the pixels raw.
-inline void imageBlock(builder &b, uint32_t width, uint32_t height, uint32_t mode, int8_t brightness,
-                       int8_t contrast, int8_t gamma, const std::vector<uint8_t> &pixels,
-                       const std::string &archiveName)
+inline void imageBlock(builder &b, uint32_t width, uint32_t height, uint32_t mode, int8_t brightness, int8_t contrast,
+                       int8_t gamma, const std::vector<uint8_t> &pixels, const std::string &archiveName)
 {
     const std::vector<uint8_t> archive = archiveName.empty() ? std::vector<uint8_t>() : storedZip(archiveName, pixels);
     b.subHeader(width * height * 3 + 32);
@@ -236,10 +235,10 @@ inline void imageBlock(builder &b, uint32_t width, uint32_t height, uint32_t mod
 // ---- the project record and pens -------------------------------------------
 
 struct pen {
-    int32_t values[8];  // power .. spotSize
+    int32_t values[8]; // power .. spotSize
     uint32_t onColour, offColour, flags;
     std::u16string name;
-    int32_t tail[13];   // jumpDelay .. waveform
+    int32_t tail[13]; // jumpDelay .. waveform
 };
 
 inline void penChunk(builder &b, const pen &p)
@@ -261,13 +260,13 @@ inline void penChunk(builder &b, const pen &p)
 
 // The values of the golden project record, in file order.
 struct projectValues {
-    int32_t workingArea[4] = {120000, 80000, -60000, 40000};  // width, height, left, top
+    int32_t workingArea[4] = {120000, 80000, -60000, 40000}; // width, height, left, top
     int32_t grid[2] = {1000, 1500};
     uint32_t background = 0x00302010, border = 0x00F0A0A0, projectFlags = 0xF;
     int32_t window[4] = {10, 20, 800, 700};
     uint16_t dotStyle = 1;
     uint32_t dotFlags = 3;
-    int32_t dot[4] = {7, 400, 20, 100};  // edges, outer, inner, slope
+    int32_t dot[4] = {7, 400, 20, 100}; // edges, outer, inner, slope
     std::u16string card = u"flowplugins/libcard.so", motion1 = u"flowplugins/libaxis.so", motion2;
     uint32_t pilotPort = 2;
     int32_t pilotBit = 5;
@@ -334,9 +333,17 @@ struct goldenContent {
     std::vector<uint8_t> cardBlock{1, 2, 3, 4, 5};
     std::vector<uint8_t> motion1Block{9, 8, 7};
     pen pens[2] = {
-        {{75000, 50000, 50000000, 2500000, 450, 300, 2500, 1200}, 0x0000E5, 0xD0D0FF, 1, u"Standard Pen",
+        {{75000, 50000, 50000000, 2500000, 450, 300, 2500, 1200},
+         0x0000E5,
+         0xD0D0FF,
+         1,
+         u"Standard Pen",
          {500, 2500, 11, 12, 13, 40, 50000, 15, 100000, 50, 1000, 50000, 3}},
-        {{60000, 75000, 60000000, 2000000, 400, 200, 2000, 1000}, 0xE500E5, 0xFFD0FF, 4 | 2, u"Stift \u00c4\u00df",
+        {{60000, 75000, 60000000, 2000000, 400, 200, 2000, 1000},
+         0xE500E5,
+         0xFFD0FF,
+         4 | 2,
+         u"Stift \u00c4\u00df",
          {400, 200, -1, -2, -3, 0, 0, 15, 100000, 50, 1000, 50000, 0}},
     };
 
@@ -401,7 +408,7 @@ struct goldenContent {
         picture.pointCount = 2;
 
         group.name = u"Gruppe";
-        group.pointCount = 3;  // its descendants' points
+        group.pointCount = 3; // its descendants' points
         circle.name = u"Kreis";
         circle.pen = 0;
         circle.pointCount = 2;
@@ -459,7 +466,7 @@ inline std::vector<uint8_t> goldenFile(const goldenContent &g = goldenContent())
     element(b, "ENTA", g.frame, g.frameData, &g.framePoints);
     b.end();
 
-    b.end();  // FORM
+    b.end(); // FORM
     return b.bytes;
 }
 

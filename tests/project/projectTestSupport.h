@@ -190,8 +190,7 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 
 // Loads bytes from memory into the project; the dropped count goes to
 // *dropped when given.
-int loadBytes(const std::vector<uint8_t> &bytes, projectData *project, bool merge = false,
-              unsigned *dropped = nullptr);
+int loadBytes(const std::vector<uint8_t> &bytes, projectData *project, bool merge = false, unsigned *dropped = nullptr);
 
 // Expects two project files to be equal chunk by chunk; the image archives
 // of LTIM chunks are compared by their decompressed pixels.

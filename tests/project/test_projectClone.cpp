@@ -135,7 +135,7 @@ TEST_F(cloneFileTest, ImageCopyHasItsOwnPictureAndIcon)
     EXPECT_EQ(image->name, "") << "only primary elements and groups are called copies";
     ASSERT_NE(image->descriptor, nullptr);
     ASSERT_NE(image->descriptor->treeIcon, nullptr);
-    EXPECT_EQ(image->descriptor->treeIcon->GetWidth(), 15);  // alive after its source went
+    EXPECT_EQ(image->descriptor->treeIcon->GetWidth(), 15); // alive after its source went
 }
 
 TEST_F(cloneFileTest, ReferenceGroupCopyRefersToTheSameElements)

@@ -139,8 +139,7 @@ TEST_F(projectFileTest, OpeningFailuresAndForms)
 TEST_F(projectFileTest, RecordVersionDecidesTheLimits)
 {
     golden::projectValues values;
-    ASSERT_EQ(loadBytes(fileWith([&](builder &b) { golden::projectChunk(b, values, 1); }), &project),
-              PROJECT_LOAD_OK);
+    ASSERT_EQ(loadBytes(fileWith([&](builder &b) { golden::projectChunk(b, values, 1); }), &project), PROJECT_LOAD_OK);
     EXPECT_EQ(project.version, 1u);
     EXPECT_EQ(project.frequencyMin, 1);
     EXPECT_EQ(project.frequencyMax, 1000000);
@@ -152,8 +151,7 @@ TEST_F(projectFileTest, RecordVersionDecidesTheLimits)
     EXPECT_EQ(project.markSpeedMax, 100000);
     EXPECT_EQ(project.gridY, 1500);
 
-    ASSERT_EQ(loadBytes(fileWith([&](builder &b) { golden::projectChunk(b, values, 2); }), &project),
-              PROJECT_LOAD_OK);
+    ASSERT_EQ(loadBytes(fileWith([&](builder &b) { golden::projectChunk(b, values, 2); }), &project), PROJECT_LOAD_OK);
     EXPECT_EQ(project.frequencyMin, 10);
     EXPECT_EQ(project.markSpeedMax, 15000);
 }
@@ -183,7 +181,7 @@ TEST_F(projectFileTest, LongAndShortProjectChunks)
         b.u32(2);
         b.u32(0);
         b.i32(5555);
-        b.i32(66);  // cut in the middle of the next field
+        b.i32(66); // cut in the middle of the next field
         b.bytes.pop_back();
         b.end();
     });
@@ -200,8 +198,8 @@ TEST_F(projectFileTest, PensReplaceOrMerge)
 
     const golden::goldenContent g;
     const std::vector<uint8_t> twoPens = fileWith([&](builder &b) {
-        golden::penChunk(b, g.pens[0]);  // default pen
-        golden::penChunk(b, g.pens[1]);  // pilot pen
+        golden::penChunk(b, g.pens[0]); // default pen
+        golden::penChunk(b, g.pens[1]); // pilot pen
     });
     // Merged into three pens: five, the new ones neither default nor pilot.
     wxString name;
@@ -285,7 +283,10 @@ TEST_F(projectFileTest, LargeUnknownChunksAreSkippedInFilesToo)
 }
 
 std::vector<bool> hookCalls;
-void recordHook(projectData *, bool changed) { hookCalls.push_back(changed); }
+void recordHook(projectData *, bool changed)
+{
+    hookCalls.push_back(changed);
+}
 
 TEST_F(projectFileTest, DeviceSetupHookLearnsWhetherThePathsChanged)
 {
@@ -331,7 +332,7 @@ TEST_F(projectFileTest, ValuesRoundHalfAwayFromZero)
     e->matrix[0] = 2.4999e-6;
     e->matrix[1] = 2.5001e-6;
     e->matrix[2] = -2.5001e-6;
-    e->pen = nullptr;  // no pen: stored as 0xFFFF
+    e->pen = nullptr; // no pen: stored as 0xFFFF
     const std::vector<uint8_t> file = saveAndRead();
     const uint8_t *entp = findChunk(file, "ENTP");
     ASSERT_NE(entp, nullptr);
@@ -401,8 +402,8 @@ TEST_F(projectFileTest, StoredLibraryPathsMapOnlyTheirEnding)
     unsigned dropped = 0;
     ASSERT_EQ(loadBytes(file, &project, false, &dropped), PROJECT_LOAD_OK);
     EXPECT_EQ(dropped, 0u);
-    EXPECT_EQ(pluginCalls.boundPaths, (std::vector<std::string>{"priplugins/libline.so", "priplugins/lib.so.so",
-                                                                "priplugins/my.solver.so"}));
+    EXPECT_EQ(pluginCalls.boundPaths,
+              (std::vector<std::string>{"priplugins/libline.so", "priplugins/lib.so.so", "priplugins/my.solver.so"}));
     // Written back in this system's own form.
     const std::vector<uint8_t> saved = saveAndRead();
     const uint8_t *entp = findChunk(saved, "ENTP");
@@ -461,8 +462,8 @@ TEST_F(projectFileTest, RefusedInstanceLeavesTheElementOut)
 {
     pluginCalls.libraries[0]->createResult = 0x1007;
     unsigned dropped = 0;
-    ASSERT_EQ(loadBytes(fileWith([](builder &b) { primaryChunk(b, named(u"x", u"priplugins/libline.so")); }),
-                        &project, false, &dropped),
+    ASSERT_EQ(loadBytes(fileWith([](builder &b) { primaryChunk(b, named(u"x", u"priplugins/libline.so")); }), &project,
+                        false, &dropped),
               PROJECT_LOAD_OK);
     EXPECT_EQ(dropped, 1u);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
@@ -536,7 +537,8 @@ TEST_F(projectFileTest, ValuesThatDoNotFitAreRefused)
         {"matrix entry not a number", [](entityPrimary *e) { e->matrix[5] = std::nan(""); }},
         {"coordinate", [](entityPrimary *e) { e->points[1].x = 214748.4; }},
         {"infinite coordinate", [](entityPrimary *e) { e->points[0].z = -std::numeric_limits<double>::infinity(); }},
-        {"library path", [this](entityPrimary *e) {
+        {"library path",
+         [this](entityPrimary *e) {
              pluginCalls.add("priplugins/" + wxString('x', 150) + ".so", ENTITY_TYPE_PRIMARY);
              pluginCalls.bind(e, "priplugins/" + wxString('x', 150) + ".so", {});
          }},
@@ -636,7 +638,7 @@ TEST_F(userDefaultsTest, DefaultsFileLivesInTheUserConfigurationFolder)
 TEST_F(userDefaultsTest, UserPensAndSettingsReplaceTheBuiltInOnes)
 {
     projectData mine;
-    setProjectDefaults(&mine);  // no file yet: built-in values
+    setProjectDefaults(&mine); // no file yet: built-in values
     ASSERT_EQ(mine.pens.size(), 2u);
     mine.gridX = 777;
     wxString name;

@@ -15,7 +15,10 @@ namespace {
 using golden::goldenContent;
 
 std::vector<bool> hookCalls;
-void recordHook(projectData *, bool changed) { hookCalls.push_back(changed); }
+void recordHook(projectData *, bool changed)
+{
+    hookCalls.push_back(changed);
+}
 
 wxString utf16(const std::u16string &text)
 {
@@ -114,9 +117,8 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
     EXPECT_EQ(project.pilotFactorY, 999900);
     EXPECT_EQ(project.pilotOffsetX, -20);
     EXPECT_EQ(project.pilotOffsetY, 30);
-    const int32_t limits[8] = {project.frequencyMin, project.frequencyMax, project.spareMin, project.spareMax,
-                               project.jumpSpeedMin, project.jumpSpeedMax, project.markSpeedMin,
-                               project.markSpeedMax};
+    const int32_t limits[8] = {project.frequencyMin, project.frequencyMax, project.spareMin,     project.spareMax,
+                               project.jumpSpeedMin, project.jumpSpeedMax, project.markSpeedMin, project.markSpeedMax};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(limits[i], g.project.limits[i]) << "limit " << i;
 
@@ -132,7 +134,7 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
     for (int i = 0; i < 2; ++i) {
         const penData &p = *project.pens[i];
         const golden::pen &e = g.pens[i];
-        const int32_t head[8] = {p.power, p.frequency, p.jumpSpeed, p.markSpeed,
+        const int32_t head[8] = {p.power,         p.frequency,    p.jumpSpeed,      p.markSpeed,
                                  p.laserOffDelay, p.laserOnDelay, p.inPolygonDelay, p.spotSize};
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(head[k], e.values[k]) << "pen " << i << " value " << k;
@@ -142,9 +144,9 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
         EXPECT_EQ(p.reserved, 0u);
         EXPECT_EQ(utf16beToString(p.penName, PEN_NAME_TEXT_SIZE), utf16(e.name));
         EXPECT_EQ(p.penVersion, 1u);
-        const int32_t tail[13] = {p.jumpDelay, p.markDelay, p.laserExtra1, p.laserExtra2, p.laserExtra3,
-                                  p.wobbleAmplitude, p.wobbleFrequency, p.pulseLength, p.firstPulse,
-                                  p.halfPeriod, p.standbyPulseWidth, p.standbyFrequency, p.waveform};
+        const int32_t tail[13] = {p.jumpDelay,         p.markDelay,        p.laserExtra1, p.laserExtra2, p.laserExtra3,
+                                  p.wobbleAmplitude,   p.wobbleFrequency,  p.pulseLength, p.firstPulse,  p.halfPeriod,
+                                  p.standbyPulseWidth, p.standbyFrequency, p.waveform};
         for (int k = 0; k < 13; ++k)
             EXPECT_EQ(tail[k], e.tail[k]) << "pen " << i << " tail " << k;
     }
@@ -256,8 +258,8 @@ TEST_F(goldenTest, LoadsEveryFieldAndSavesTheSameBytes)
     EXPECT_EQ(folder.list(), std::vector<std::string>{"golden.zizer"}) << "no temporary file left behind";
 
     // The saved archive is a real ZIP of one deflated entry named "i".
-    const size_t ltim = std::search(saved.begin(), saved.end(), std::begin("LTIM"), std::end("LTIM") - 1) -
-                        saved.begin();
+    const size_t ltim =
+        std::search(saved.begin(), saved.end(), std::begin("LTIM"), std::end("LTIM") - 1) - saved.begin();
     ASSERT_LT(ltim, saved.size());
     const size_t imageBlock = ltim + 8 + 16 + 668 + 16 + 32;
     const size_t header = imageBlock + 16;
@@ -278,8 +280,8 @@ TEST_F(goldenTest, SettingsOnlyWritesNoElements)
     const std::vector<uint8_t> saved = readFile(folder.file("defaults"));
     // Up to the first element chunk the golden file and the settings agree.
     const std::vector<uint8_t> file = golden::goldenFile();
-    const size_t entities = std::search(file.begin(), file.end(), std::begin("ENTY"), std::end("ENTY") - 1) -
-                            file.begin();
+    const size_t entities =
+        std::search(file.begin(), file.end(), std::begin("ENTY"), std::end("ENTY") - 1) - file.begin();
     ASSERT_EQ(saved.size(), entities);
     EXPECT_TRUE(std::equal(saved.begin() + 8, saved.end(), file.begin() + 8));
     EXPECT_EQ(loadU32(saved.data() + 4), saved.size() - 8);

@@ -74,7 +74,7 @@ struct hostileCase {
     std::function<std::vector<uint8_t>()> file;
     int result;
     unsigned dropped;
-    int rootChildren;  // elements that must survive at the top level
+    int rootChildren; // elements that must survive at the top level
 };
 
 const std::vector<filePoint> twoPoints{{0, 0, 0, 0}, {10000, 0, 0, 1}};
@@ -203,14 +203,11 @@ std::vector<hostileCase> hostileCases()
     cases.push_back({"picture larger than its data",
                      [] { return fileWith([](builder &b) { imageChunk(b, 100, 100, 24, 0, pixels(300)); }); },
                      PROJECT_LOAD_OK, 1, 0});
-    cases.push_back({"zero-sized picture",
-                     [] { return fileWith([](builder &b) { imageChunk(b, 0, 5, 24, 0, {}); }); },
+    cases.push_back({"zero-sized picture", [] { return fileWith([](builder &b) { imageChunk(b, 0, 5, 24, 0, {}); }); },
                      PROJECT_LOAD_OK, 1, 0});
     for (uint32_t bits : {8u, 16u, 32u, 0u}) {
         cases.push_back({"bits per pixel other than 24",
-                         [bits] {
-                             return fileWith([bits](builder &b) { imageChunk(b, 2, 2, bits, 0, pixels(64)); });
-                         },
+                         [bits] { return fileWith([bits](builder &b) { imageChunk(b, 2, 2, bits, 0, pixels(64)); }); },
                          PROJECT_LOAD_OK, 1, 0});
     }
     cases.push_back({"broken ZIP",
@@ -224,10 +221,9 @@ std::vector<hostileCase> hostileCases()
     cases.push_back({"ZIP entry with a wrong checksum",
                      [] {
                          std::vector<uint8_t> zip = golden::storedZip("i", pixels(12));
-                         zip[30 + 1 + 5] ^= 0xFF;  // a content byte
-                         return fileWith([zip](builder &b) {
-                             imageChunk(b, 2, 2, 24, static_cast<int32_t>(zip.size()), zip);
-                         });
+                         zip[30 + 1 + 5] ^= 0xFF; // a content byte
+                         return fileWith(
+                             [zip](builder &b) { imageChunk(b, 2, 2, 24, static_cast<int32_t>(zip.size()), zip); });
                      },
                      PROJECT_LOAD_OK, 1, 0});
     cases.push_back({"archive promising more pixels than it can hold",

@@ -66,7 +66,7 @@ TEST_F(imageTest, DisplayImageIsBoundedOnEitherSide)
 {
     struct stretch {
         double x, y;
-        int width, height;  // expected display size
+        int width, height; // expected display size
     } cases[] = {
         {100000, 1, entityImage::MAX_DISPLAY_SIDE, 1},
         {1, 100000, 1, entityImage::MAX_DISPLAY_SIDE},

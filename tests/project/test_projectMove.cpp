@@ -36,8 +36,8 @@ protected:
         group->addChild(makePrimary(target, group, "frame",
                                     {{0, 0, 0, 0}, {30, 0, 0, 0}, {30, 20, 0, 0}, {0, 20, 0, VADO_PT_JUMP}}),
                         nullptr, false, false);
-        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {27, 18, 0, VADO_PT_JUMP}}), nullptr,
-                        false, false);
+        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {27, 18, 0, VADO_PT_JUMP}}), nullptr, false,
+                        false);
         group->recalculate(true);
         return group;
     }
@@ -104,9 +104,27 @@ std::vector<uint8_t> moveChunk(const std::vector<uint32_t> &words)
 std::vector<uint32_t> payload(uint32_t mode, int32_t distanceX, int32_t distanceY, uint32_t stepsX, uint32_t stepsY,
                               uint32_t stepsRadial, uint32_t axes = 0x00010200)
 {
-    return {0x00010000, 0x00440000, 0,      0,          mode, 0x0020, 120000, 15000, uint32_t(distanceX),
-            uint32_t(distanceY),     20000,      100000, 0, axes, 0,    0,      0,      0,     stepsX,
-            stepsY,                  stepsRadial};
+    return {0x00010000,
+            0x00440000,
+            0,
+            0,
+            mode,
+            0x0020,
+            120000,
+            15000,
+            uint32_t(distanceX),
+            uint32_t(distanceY),
+            20000,
+            100000,
+            0,
+            axes,
+            0,
+            0,
+            0,
+            0,
+            stepsX,
+            stepsY,
+            stepsRadial};
 }
 
 TEST_F(moveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameRepetitions)
@@ -191,12 +209,12 @@ TEST_F(moveFileTest, DamagedMoveChunks)
     struct damage {
         const char *name;
         std::vector<uint8_t> with;
-        bool kept;           // the group and its contents are loaded
-        const char *layout;  // the generated children after the load
-        int error;           // reported by the rebuild, or 0
+        bool kept; // the group and its contents are loaded
+        const char *layout; // the generated children after the load
+        int error; // reported by the rebuild, or 0
     };
     std::vector<uint32_t> shortChunk = payload(1, 0, 0, 4, 3, 3);
-    shortChunk.resize(4 + 6);  // mode, options and the distances only
+    shortChunk.resize(4 + 6); // mode, options and the distances only
     std::vector<uint32_t> headerOnly = {0x00010000, 0x00440000, 0, 0};
     std::vector<uint32_t> longer = payload(1, 0, 0, 2, 3, 3);
     longer.push_back(0xDEADBEEF);

@@ -39,8 +39,8 @@ private:
 
     wxString name()
     {
-        static const wchar_t *const parts[] = {L"Linie", L"\u00c4rger", L"\u00fc\u00df", L"\u2713",
-                                               L"\u65e5\u672c", L"x", L"\U0001D11E", L" "};
+        static const wchar_t *const parts[] = {L"Linie",        L"\u00c4rger", L"\u00fc\u00df", L"\u2713",
+                                               L"\u65e5\u672c", L"x",          L"\U0001D11E",   L" "};
         wxString text;
         const int n = pick(1, 4);
         for (int i = 0; i < n; ++i)

@@ -56,7 +56,7 @@ protected:
     {
         entityScannerBitmap *bitmap = makeBitmap(2, 2, 2, 2);
         bitmap->bitmapMode = 1;
-        bitmap->name = "Scanner Bitmap";  // as read
+        bitmap->name = "Scanner Bitmap"; // as read
         vado_matrix_translate(bitmap->matrix, x, 0, 0);
         bitmap->prepareWhenRead();
         EXPECT_EQ(bitmap->updateGeometry(true), RESULT_OK);
@@ -76,7 +76,7 @@ TEST_F(scannerBitmapTest, TheCardsLaserKindChoosesTheStartMode)
 {
     project.cardConfig.laserKind = 1;
     EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 1u);
-    project.cardConfig.laserKind = 0x101;  // the whole word counts
+    project.cardConfig.laserKind = 0x101; // the whole word counts
     EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 3u);
     project.cardConfig.laserKind = 0;
     EXPECT_EQ(entityScannerBitmap(&project, nullptr).bitmapMode, 3u);
@@ -154,7 +154,7 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     EXPECT_EQ(bitmap->updateGeometry(true), RESULT_OK);
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_NO_MEMORY);
     EXPECT_EQ(bitmap->displayImage, nullptr);
-    project.pens[0]->spotSize = 10;  // 4000 x 10
+    project.pens[0]->spotSize = 10; // 4000 x 10
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
     ASSERT_NE(bitmap->displayImage, nullptr);
     EXPECT_EQ(bitmap->displayImage->GetWidth(), 4000);
@@ -237,7 +237,7 @@ TEST_F(scannerBitmapTest, ProjectReadBoundsWhatABitmapCosts)
 // saved as it was read.
 TEST_F(scannerBitmapTest, OpeningPreparesNoImageUntilItIsNeeded)
 {
-    project.pens[1]->spotSize = 1000;  // 0.1 mm: 10 pixels per mm
+    project.pens[1]->spotSize = 1000; // 0.1 mm: 10 pixels per mm
     for (int i = 0; i < 8; ++i)
         addHostileBitmap(project.rootGroup, i);
     // 4 x 2 mm: 40 x 20 dithered pixels.
@@ -410,8 +410,7 @@ TEST_F(scannerBitmapTest, AShortChunkIsLeftOutAndTheRestLoads)
     ASSERT_EQ(vadoProject().save(folder.file("bitmap.zizer"), &project, false), RESULT_OK);
     std::vector<uint8_t> bytes = readFile(folder.file("bitmap.zizer"));
     // Cut the pixel data short: the chunk's length shrinks with the file.
-    const size_t at = std::search(bytes.begin(), bytes.end(), std::begin("SCBM"), std::end("SCBM") - 1) -
-                      bytes.begin();
+    const size_t at = std::search(bytes.begin(), bytes.end(), std::begin("SCBM"), std::end("SCBM") - 1) - bytes.begin();
     ASSERT_LT(at, bytes.size());
     const uint32_t length = (uint32_t(bytes[at + 4]) << 24) | (uint32_t(bytes[at + 5]) << 16) |
                             (uint32_t(bytes[at + 6]) << 8) | bytes[at + 7];
@@ -451,7 +450,7 @@ TEST_F(scannerBitmapTest, KeystoneFactorsAndWidening)
     bitmap->bitmapMode = 3;
     place(bitmap.get());
     ASSERT_TRUE(bitmap->displayImage);
-    const double box[6] = {40, 60, 0, 50, 55, 0};  // the element's own extents
+    const double box[6] = {40, 60, 0, 50, 55, 0}; // the element's own extents
     const std::vector<uint8_t> before = pixels(bitmap->sourceImage);
     EXPECT_EQ(bitmap->keystoneBitmap(&project, box, true, false, 1.00004), RESULT_OK);
     EXPECT_EQ(pixels(bitmap->sourceImage), before) << "rounds to 1.0000";

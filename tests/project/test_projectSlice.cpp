@@ -166,7 +166,7 @@ TEST_F(sliceFileTest, LayersCopiesAndParametersSurviveSaveLoadSave)
 TEST_F(sliceFileTest, MeshWithoutLayersIsKeptAndAnEmptyGroupIsNotWritten)
 {
     entitySliceGroup *group = addGroup(&project, boxMesh(0, 0, 0, 10, 10, 3), false);
-    group->params.sliceOffset = 50000;  // beyond the mesh: refused
+    group->params.sliceOffset = 50000; // beyond the mesh: refused
     group->recalculate(true);
     EXPECT_EQ(group->children.size(), 0u);
     EXPECT_EQ(hostCalls.warnings.size(), 1u);
@@ -202,15 +202,15 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
     struct damage {
         const char *what;
         std::vector<uint8_t> chunk;
-        uint32_t expectedDistance;  // 0: the group is refused
+        uint32_t expectedDistance; // 0: the group is refused
         size_t layersAfterReslice;
     } cases[] = {
         {"short chunk keeps the defaults", slic({1, 7000}, 40), 1000, 6},
         {"empty chunk", slic({}, 0), 1000, 6},
         // Flags, distance -1, display all, interval 0, pens 999, offset, rows, 7777777 layers.
         {"hostile values",
-         slic({3, 0xFFFFFFFF, 2, 0, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7,
-               0x03E703E7, 0xFFFFFFFF, 0xFFFFFFFF, 7777777},
+         slic({3, 0xFFFFFFFF, 2, 0, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7, 0x03E703E7,
+               0xFFFFFFFF, 0xFFFFFFFF, 7777777},
               80),
          0, 0},
         {"longer chunk", slic({0, 2000}, 200), 2000, 3},
@@ -225,8 +225,7 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
         projectData loaded;
         setProjectDefaults(&loaded);
         unsigned dropped = 0;
-        ASSERT_EQ(loadBytes(replaceChunk(file, "SLIC", c.chunk), &loaded, false, &dropped), PROJECT_LOAD_OK)
-            << c.what;
+        ASSERT_EQ(loadBytes(replaceChunk(file, "SLIC", c.chunk), &loaded, false, &dropped), PROJECT_LOAD_OK) << c.what;
         entitySliceGroup *back = loadedGroup(&loaded);
         if (c.expectedDistance == 0) {
             // Slicing with these would cost without bound: the group is

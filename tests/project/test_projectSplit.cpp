@@ -30,8 +30,8 @@ protected:
         group->addChild(makePrimary(target, group, "frame",
                                     {{0, 0, 0, 0}, {70, 0, 0, 0}, {70, 50, 0, 0}, {0, 50, 0, VADO_PT_JUMP}}),
                         nullptr, false, false);
-        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}}), nullptr,
-                        false, false);
+        group->addChild(makePrimary(target, group, "cross", {{3, 2, 0, 0}, {67, 47, 0, VADO_PT_JUMP}}), nullptr, false,
+                        false);
         group->recalculate(true);
         return group;
     }
@@ -172,7 +172,7 @@ TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
     EXPECT_EQ(loadU32(p + 4), 24u);
     EXPECT_EQ(loadU32(p + 8), 4u);
     EXPECT_EQ(loadU32(p + 12), 4u);
-    EXPECT_EQ(static_cast<int32_t>(loadU32(p + 16)), 20000);  // 20.0000001 from the padded left edge
+    EXPECT_EQ(static_cast<int32_t>(loadU32(p + 16)), 20000); // 20.0000001 from the padded left edge
     EXPECT_EQ(static_cast<int32_t>(loadU32(p + 28)), 0);
 }
 
@@ -187,17 +187,18 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
         const char *name;
         const char *id;
         std::vector<uint8_t> with;
-        int error;     // reported by the rebuild after loading, or 0
-        int pieces;    // -1: do not check
-        bool dragged;  // the dragged line survived
+        int error; // reported by the rebuild after loading, or 0
+        int pieces; // -1: do not check
+        bool dragged; // the dragged line survived
     };
     std::vector<uint32_t> shortSplt = {0x00010000, 0x003C0000, 0, 0, 1 /* mode */, 0x20};
-    std::vector<uint32_t> zeroDistance = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 0,
-                                          20000, 0, 100000, 0, 0x01010200, 0, 0, 0, 0};
-    std::vector<uint32_t> sameAxes = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 24000,
-                                      20000, 0, 100000, 0, 0x03030200, 0, 0, 0, 0};
-    std::vector<uint32_t> tinyDistance = {0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 1,
-                                          20000, 0, 100000, 0, 0x00010200, 0, 0, 0, 0};
+    std::vector<uint32_t> zeroDistance = {
+        0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 0, 20000, 0, 100000, 0, 0x01010200, 0, 0, 0, 0};
+    std::vector<uint32_t> sameAxes = {0x00010000, 0x003C0000, 0,     0,     2, 0x2A20, 120000,
+                                      15000,      24000,      24000, 20000, 0, 100000, 0,
+                                      0x03030200, 0,          0,     0,     0};
+    std::vector<uint32_t> tinyDistance = {
+        0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 1, 20000, 0, 100000, 0, 0x00010200, 0, 0, 0, 0};
     const damage rows[] = {
         {"SPLT cut after the options keeps the other values", "SPLT", chunk("SPLT", shortSplt), 0, 3, false},
         {"SPLT with a Y distance of 0", "SPLT", chunk("SPLT", zeroDistance), RESULT_INVALID_DATA, 0, false},

@@ -24,8 +24,8 @@ int main(int argc, char **argv)
 {
     const char *counted = std::getenv("HEAP_PROBE_STARTS");
     const int starts = (counted ? std::atoi(counted) : 0) + 1;
-    std::printf("start %d secure=%lu GLIBC_TUNABLES=%s %s=%s\n", starts, getauxval(AT_SECURE),
-                shown("GLIBC_TUNABLES"), HEAP_RESTART_MARKER, shown(HEAP_RESTART_MARKER));
+    std::printf("start %d secure=%lu GLIBC_TUNABLES=%s %s=%s\n", starts, getauxval(AT_SECURE), shown("GLIBC_TUNABLES"),
+                HEAP_RESTART_MARKER, shown(HEAP_RESTART_MARKER));
     std::fflush(stdout);
     if (starts > 5) {
         std::printf("restart loop\n");

@@ -20,8 +20,8 @@
 namespace {
 
 struct probeRun {
-    std::vector<std::string> starts;  // one "start" line per start
-    std::string run;                  // the "run" line, empty when it never ran
+    std::vector<std::string> starts; // one "start" line per start
+    std::string run; // the "run" line, empty when it never ran
     int status = -1;
 };
 
@@ -69,11 +69,11 @@ TEST(HeapRestart, decidesOnceAndNeverInSecureModeOrAForeignImage)
     } cases[] = {
         {nullptr, nullptr, false, true, true},
         {"glibc.malloc.arena_max=2", nullptr, false, true, true},
-        {"glibc.malloc.hugetlb=0", nullptr, false, true, false},  // the user's own choice
-        {nullptr, "-", false, true, false},                        // the restarted start
+        {"glibc.malloc.hugetlb=0", nullptr, false, true, false}, // the user's own choice
+        {nullptr, "-", false, true, false}, // the restarted start
         {nullptr, "=glibc.malloc.arena_max=2", false, true, false},
-        {nullptr, nullptr, true, true, false},                     // set-id or capabilities
-        {nullptr, nullptr, false, false, false},                   // loader, valgrind
+        {nullptr, nullptr, true, true, false}, // set-id or capabilities
+        {nullptr, nullptr, false, false, false}, // loader, valgrind
     };
     for (const decision &c : cases)
         EXPECT_EQ(heapRestartWanted(c.tunables, c.marker, c.secure, c.ownImage), c.restart)
@@ -86,7 +86,7 @@ TEST(HeapRestart, decidesOnceAndNeverInSecureModeOrAForeignImage)
 TEST(HeapRestart, restartsOnceAndChildrenGetTheUsersEnvironment)
 {
     struct start {
-        const char *environment;  // for env -i
+        const char *environment; // for env -i
         std::vector<std::string> starts;
         const char *run;
     } cases[] = {
@@ -146,8 +146,7 @@ TEST(HeapRestart, secureModeNeverRestarts)
         removeFolder(folder);
         GTEST_SKIP() << "the file system takes no capabilities";
     }
-    const probeRun r =
-        runProbe("env -i setpriv --reuid=65534 --regid=65534 --clear-groups " + copy + " one two");
+    const probeRun r = runProbe("env -i setpriv --reuid=65534 --regid=65534 --clear-groups " + copy + " one two");
     removeFolder(folder);
     EXPECT_EQ(r.starts, std::vector<std::string>{"start 1 secure=1 GLIBC_TUNABLES=(unset) QV_HEAP_RESTART=(unset)"});
     EXPECT_EQ(r.run, "run GLIBC_TUNABLES=(unset) QV_HEAP_RESTART=(unset) args=2");

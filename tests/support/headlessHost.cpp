@@ -21,7 +21,10 @@ void headlessHost::updateEntity(entityBase *element, bool)
     tree.push_back({"update", element->name.utf8_string(), 0});
 }
 
-void headlessHost::selectEntityItem(const wxTreeItemId &) { tree.push_back({"select", "", 0}); }
+void headlessHost::selectEntityItem(const wxTreeItemId &)
+{
+    tree.push_back({"select", "", 0});
+}
 
 void headlessHost::showError(int code, const wxString &name)
 {
@@ -29,9 +32,15 @@ void headlessHost::showError(int code, const wxString &name)
     errorNames.push_back(name.utf8_string());
 }
 
-void headlessHost::showErrorMessage(const wxString &message) { errorMessages.push_back(message.utf8_string()); }
+void headlessHost::showErrorMessage(const wxString &message)
+{
+    errorMessages.push_back(message.utf8_string());
+}
 
-void headlessHost::showWarning(const wxString &message) { warnings.push_back(message.utf8_string()); }
+void headlessHost::showWarning(const wxString &message)
+{
+    warnings.push_back(message.utf8_string());
+}
 
 wxString headlessHost::translate(const wxString &text)
 {
@@ -39,9 +48,15 @@ wxString headlessHost::translate(const wxString &text)
     return found == translations.end() ? text : wxString::FromUTF8(found->second);
 }
 
-void headlessHost::fillCoordinateGrid(bool) { ++gridFills; }
+void headlessHost::fillCoordinateGrid(bool)
+{
+    ++gridFills;
+}
 
-void headlessHost::refreshCanvas() { ++refreshes; }
+void headlessHost::refreshCanvas()
+{
+    ++refreshes;
+}
 
 void headlessHost::pulseProgress(wxProgressDialog *, const wxString &message)
 {

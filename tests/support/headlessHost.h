@@ -41,17 +41,17 @@ private:
 class headlessHost : public scriptedHost<hostServices> {
 public:
     struct treeCall {
-        std::string what;  // "add", "remove", "update", "select"
-        std::string name;  // the element's name at the time of the call
+        std::string what; // "add", "remove", "update", "select"
+        std::string name; // the element's name at the time of the call
         int position = 0;
     };
     std::vector<treeCall> tree;
     // showError: the codes and, at the same index, the names.
     std::vector<int> errors;
     std::vector<std::string> errorNames;
-    std::vector<std::string> errorMessages;  // boxes titled "Error" with a text of their own
+    std::vector<std::string> errorMessages; // boxes titled "Error" with a text of their own
     std::vector<std::string> warnings;
-    std::vector<std::pair<int, std::string>> insertedPens;  // index, name
+    std::vector<std::pair<int, std::string>> insertedPens; // index, name
     std::vector<std::string> pulses;
     int gridFills = 0;
     int refreshes = 0;

@@ -34,7 +34,7 @@ protected:
         pen->toolOffDelay = offDelay;
         pen->toolOnDelay = -offDelay / 2;
         pen->inPolygonDelay = 777;
-        pen->toolSize = 99999;  // not in the file
+        pen->toolSize = 99999; // not in the file
         for (size_t i = 0; i < custom.size(); ++i)
             pen->customParams[i] = custom[i];
         return pen;
@@ -59,7 +59,7 @@ protected:
     // The values a CSV file carries of a pen.
     static std::vector<int32_t> carried(const penData &pen)
     {
-        std::vector<int32_t> values = {pen.power,        pen.frequency,   pen.jumpSpeed, pen.markSpeed,
+        std::vector<int32_t> values = {pen.power,        pen.frequency,   pen.jumpSpeed,     pen.markSpeed,
                                        pen.toolOffDelay, pen.toolOnDelay, pen.inPolygonDelay};
         values.insert(values.end(), pen.customParams, pen.customParams + PEN_CUSTOM_PARAM_COUNT);
         return values;
@@ -88,7 +88,7 @@ TEST_F(toolCsv, SeveralToolPensAndTheirPointsSurviveARoundTrip)
         setProjectDefaults(&project);
         penData *a = addToolPen(12345, 1000000, 450000, {1, -2, 3, -2000000000, 2000000000});
         penData *b = addToolPen(100000, 500, -100000000, {0, 0, 99, 0, 0});
-        penData *c = addToolPen(0, 100000000, 0, {0, 0, 98, 0, 0});  // differs from b in more than Cust 3
+        penData *c = addToolPen(0, 100000000, 0, {0, 0, 98, 0, 0}); // differs from b in more than Cust 3
         const std::vector<pointRecord> line = {{1, 2, 0, false}, {3.5, -4.25, row.format ? 7.0 : 0.0, true}};
         const std::vector<pointRecord> path = {{0, 0, 0, false}, {10, 0, 0, true}, {10, 5, 0, false}, {0, 5, 0, true}};
         const std::vector<pointRecord> dot = {{-20.0006, 30, 0, true}};
@@ -106,8 +106,7 @@ TEST_F(toolCsv, SeveralToolPensAndTheirPointsSurviveARoundTrip)
         while (start < text.size()) {
             const size_t end = text.find("\r\n", start);
             const std::string rowText = text.substr(start, end - start);
-            EXPECT_EQ(size_t(std::count(rowText.begin(), rowText.end(), row.separator)), 16u + row.format)
-                << rowText;
+            EXPECT_EQ(size_t(std::count(rowText.begin(), rowText.end(), row.separator)), 16u + row.format) << rowText;
             start = end + 2;
         }
 
@@ -134,7 +133,7 @@ TEST_F(toolCsv, SeveralToolPensAndTheirPointsSurviveARoundTrip)
         ASSERT_NE(elementOfPen(list, project, 4), nullptr);
         const std::vector<pointRecord> dotBack = pointsOf(elementOfPen(list, project, 4));
         ASSERT_FALSE(dotBack.empty());
-        EXPECT_NEAR(dotBack[0].x, -20.001, 1e-9);  // the file holds whole micrometres
+        EXPECT_NEAR(dotBack[0].x, -20.001, 1e-9); // the file holds whole micrometres
         EXPECT_NEAR(dotBack[0].y, 30, 1e-9);
     }
 }
@@ -143,8 +142,8 @@ TEST_F(toolCsv, ARowEndingEarlyKeepsTheCustomParametersOfTheRowBefore)
 {
     const size_t before = project.pens.size();
     ASSERT_EQ(importText("0;0;1;75;50000;1;2;3;4;0;0;5;11;22;33;44;55\n"
-                         "5000;0;1;80;50000;1;2;3;4;0;0;5\n"          // ends after PolyDelay
-                         "9000;0;1;80;50000;1;2;3;4;x;y;5;11;22;33\n"  // text in the reserved columns
+                         "5000;0;1;80;50000;1;2;3;4;0;0;5\n" // ends after PolyDelay
+                         "9000;0;1;80;50000;1;2;3;4;x;y;5;11;22;33\n" // text in the reserved columns
                          "9500;0;1;80;50000;1;2;3;4;0;0;5;11;22;-33;44;55\n"),
               RESULT_OK);
     ASSERT_EQ(project.pens.size(), before + 3);
@@ -172,7 +171,8 @@ TEST_F(toolCsv, HostileRowsNeitherCrashNorLeaveValuesOutOfTheirWords)
         longRow,
         "1;2;255;75;50000;1;2;3;4;0;0;5;1;2;3;4;5;6;7;8;9\n",
         "-;-;-\n",
-        "\xEF\xBB\xBF" "3;4;1;75\r\n\r\n\n",
+        "\xEF\xBB\xBF"
+        "3;4;1;75\r\n\r\n\n",
     };
     for (const std::string &row : rows) {
         project.rootGroup->removeAll(true);

@@ -117,7 +117,7 @@ TEST_F(toolDefaultsTest, FindPenComparesTheToolValuesAndCustomParameters)
     copy.onColour = 1;
     copy.offColour = 2;
     copy.penFlags &= ~PEN_FLAG_DEFAULT;
-    copy.penFlags |= 0x4;  // bit 2 takes no part either
+    copy.penFlags |= 0x4; // bit 2 takes no part either
     EXPECT_EQ(findPen(&copy, &project), 0) << "the earlier of two equal pens";
     EXPECT_EQ(findPen(pen1, &project), 1) << "a pen of the list is found at its own index";
 

@@ -164,7 +164,7 @@ TEST_F(toolFileTest, SaveLoadSaveKeepsEveryByte)
 
 TEST_F(toolFileTest, FileOrderAndRecordLayoutAsWritten)
 {
-    project.workingAreaWidth = 200000;  // the project settings change the size only
+    project.workingAreaWidth = 200000; // the project settings change the size only
     const std::string path = folder.file("p.dare");
     ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
     const std::vector<uint8_t> file = readFile(path);
@@ -206,8 +206,7 @@ TEST_F(toolFileTest, AnnotationCarriesTheProductTitle)
     vadoProject::setProductTitle(wxString(L"Fr\u00e4se 2"));
     ASSERT_EQ(vadoProject().save(path, &project, true), RESULT_OK);
     vadoProject::setProductTitle(wxString());
-    EXPECT_EQ(chunkPayload(readFile(path), "ANNO"),
-              (std::vector<uint8_t>{'F', 'r', 0xC3, 0xA4, 's', 'e', ' ', '2'}));
+    EXPECT_EQ(chunkPayload(readFile(path), "ANNO"), (std::vector<uint8_t>{'F', 'r', 0xC3, 0xA4, 's', 'e', ' ', '2'}));
     ASSERT_EQ(vadoProject().save(path, &project, true), RESULT_OK);
     EXPECT_EQ(chunkPayload(readFile(path), "ANNO").size(), 8u) << "\"Vardelo \" again";
 }
@@ -373,8 +372,8 @@ TEST_F(toolFileTest, ChunksOfTheLaserEditionAndUnknownChunksAreSkipped)
 
 TEST_F(toolFileTest, SettingsOnlyLeavesTheElementsOut)
 {
-    project.rootGroup->addChild(makePrimary(&project, project.rootGroup, "a", {{0, 0, 0, 0}, {1, 0, 0, 1}}),
-                                nullptr, false, false);
+    project.rootGroup->addChild(makePrimary(&project, project.rootGroup, "a", {{0, 0, 0, 0}, {1, 0, 0, 1}}), nullptr,
+                                false, false);
     const std::string path = folder.file("settings.dare");
     ASSERT_EQ(vadoProject().save(path, &project, true), RESULT_OK);
     EXPECT_EQ(topLevelIds(readFile(path)), (std::vector<std::string>{"ANNO", "VERS", "PROJ", "TPEN", "TPEN"}));

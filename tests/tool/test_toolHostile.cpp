@@ -25,9 +25,9 @@ struct hostileCase {
     const char *what;
     std::function<std::vector<uint8_t>()> file;
     int result;
-    size_t pens;        // pens after the load (the defaults are 2)
-    int rootChildren;   // elements that must survive at the top level
-    const char *lastName = nullptr;  // the name of the last of them
+    size_t pens; // pens after the load (the defaults are 2)
+    int rootChildren; // elements that must survive at the top level
+    const char *lastName = nullptr; // the name of the last of them
 };
 
 std::vector<hostileCase> hostileCases()
@@ -336,15 +336,15 @@ TEST_F(toolHostileTest, UnterminatedTextFieldsAreCutWithinTheirAreas)
         file[penNameAt + i + 1] = 'P';
     }
     // The always-zero bytes of name 0 (offset 128 of the field in PROJ).
-    const size_t proj = 12 + (8 + 8) + (8 + 4) + 8;  // form header, ANNO "Vardelo ", VERS, PROJ header
+    const size_t proj = 12 + (8 + 8) + (8 + 4) + 8; // form header, ANNO "Vardelo ", VERS, PROJ header
     for (size_t i = 0; i < 4; ++i)
         file[proj + 84 + 128 + i] = 0xEE;
 
     ASSERT_EQ(loadBytes(file, &project), PROJECT_LOAD_OK);
     EXPECT_EQ(customName(project, 0), std::string(31, 'N'));
     EXPECT_EQ(customUnit(project, 0), std::string(7, 'U'));
-    EXPECT_EQ(utf16beToString(project.customParamNames[1], CUSTOM_NAME_TEXT_SIZE),
-              wxString(std::string(30, 'A'))) << "no half of a pair is left alone";
+    EXPECT_EQ(utf16beToString(project.customParamNames[1], CUSTOM_NAME_TEXT_SIZE), wxString(std::string(30, 'A')))
+        << "no half of a pair is left alone";
     EXPECT_EQ(project.customParamNames[0][128], 0);
     ASSERT_EQ(project.pens.size(), 1u);
     EXPECT_EQ(penName(project.pens[0]), std::string(63, 'P'));
@@ -362,7 +362,7 @@ TEST_F(toolHostileTest, UnterminatedTextFieldsAreCutWithinTheirAreas)
 TEST_F(toolHostileTest, ElementNamesAreReadWithinTheirField)
 {
     record r;
-    r.name = std::u16string(128, u'E');  // the whole 256-byte field, no zero unit
+    r.name = std::u16string(128, u'E'); // the whole 256-byte field, no zero unit
     r.pointCount = 1;
     const std::vector<filePoint> point{{0, 0, 0, 1}};
     const std::vector<uint8_t> file = fileWith([&](builder &b) {
@@ -380,7 +380,7 @@ TEST_F(toolHostileTest, ElementNamesAreReadWithinTheirField)
 TEST_F(toolHostileTest, PenVersionOtherThanOneCarriesNoCustomParameters)
 {
     toolPen pen{{75000, 50000, 1000000, 1000000, 1, 2, 3, 4}, 0xE5, 0xD0D0FF, 1, u"Alt", {1, 2, 3, 4, 5}};
-    pen.version = 0x01000000;  // a version 1 in the other byte order
+    pen.version = 0x01000000; // a version 1 in the other byte order
     ASSERT_EQ(loadBytes(fileWith([&](builder &b) { penChunk(b, pen); }), &project), PROJECT_LOAD_OK);
     ASSERT_EQ(project.pens.size(), 1u);
     for (int i = 0; i < 5; ++i)

@@ -211,9 +211,9 @@ TEST_F(toolSimulator, copiesMultiplyByXAndYButNotZ)
     e->copiesX = 2;
     e->copiesY = 3;
     e->copiesZ = 4;
-    e->copyDistanceX = 1000000;  // the offsets do not change the estimate
+    e->copyDistanceX = 1000000; // the offsets do not change the estimate
     EXPECT_NEAR(estimate(), 6 * (10 * ON_MM + OFF_DELAY), 1e-12);
-    e->copiesX = 0;  // no copy at all
+    e->copiesX = 0; // no copy at all
     EXPECT_EQ(estimate(), 0.0);
 }
 
@@ -239,8 +239,8 @@ TEST_F(toolSimulator, aPrimaryElementsAttachmentsCountAtEachCopyOfTheirOwnAsDraw
     entityPrimary *e = addElement(root, project, {pt(0, 0), pt(10, 0)});
     e->copiesX = 2;
     entityAdditional *extra = addAttachment(e, project, {pt(0, 0), pt(2, 0)});
-    extra->copiesX = 5;  // drawn five times for each copy of its owner
-    auto *other = new entityBase(&project, e);  // post-processing: no time
+    extra->copiesX = 5; // drawn five times for each copy of its owner
+    auto *other = new entityBase(&project, e); // post-processing: no time
     other->type = ENTITY_TYPE_POSTPROC;
     setPoints(other, {pt(0, 0), pt(100, 0)});
     e->attachments->addChild(other, nullptr, false, false);
@@ -252,7 +252,7 @@ TEST_F(toolSimulator, elementsWithoutAPenOfTheListUseTheDefaultPen)
     penData &slow = *project.pens[1];
     slow = *project.pens[0];
     slow.penFlags = PEN_FLAG_DEFAULT;
-    slow.markSpeed = 500000;  // 1 mm takes 2 ms
+    slow.markSpeed = 500000; // 1 mm takes 2 ms
     project.pens[0]->penFlags = 0;
     entityPrimary *e = addElement(root, project, {pt(0, 0), pt(10, 0)});
     e->pen = nullptr;
@@ -270,7 +270,7 @@ TEST_F(toolSimulator, speedsOfZeroAddNoTimeInsteadOfDividing)
     const double seconds = estimate();
     EXPECT_TRUE(std::isfinite(seconds));
     EXPECT_NEAR(seconds, ON_DELAY + OFF_DELAY + OFF_DELAY, 1e-12);
-    pen.markSpeed = -5;  // a negative speed from a file adds nothing either
+    pen.markSpeed = -5; // a negative speed from a file adds nothing either
     pen.jumpSpeed = INT32_MIN;
     EXPECT_NEAR(estimate(), ON_DELAY + OFF_DELAY + OFF_DELAY, 1e-12);
 }
@@ -335,7 +335,7 @@ TEST_F(toolSimulator, projectsBeyondTheWalksLimitsAreRefused)
     e->copiesY = 4000000000u;
     estimate(RESULT_INVALID_DATA);
     e->copiesX = 5000;
-    e->copiesY = 5000;  // 25 million copies
+    e->copiesY = 5000; // 25 million copies
     estimate(RESULT_INVALID_DATA);
     e->copiesX = e->copiesY = 1;
 
@@ -367,7 +367,7 @@ TEST_F(toolSimulator, stepsReachEveryInputOnceAndSimulateStepsByOne)
     entityPrimary *silent = addElement(root, project, {pt(0, 0)});
     auto *inputA = new entityInput(&project, a);
     auto *inputB = new entityInput(&project, b);
-    auto *inputSilent = new entityInput(&project, silent);  // its plug-in takes no steps
+    auto *inputSilent = new entityInput(&project, silent); // its plug-in takes no steps
     a->input = inputA;
     b->input = inputB;
     silent->input = inputSilent;
@@ -384,7 +384,7 @@ TEST_F(toolSimulator, stepsReachEveryInputOnceAndSimulateStepsByOne)
         sum += row.step;
         EXPECT_EQ(scripted.steps[inputA], row.sumA);
         EXPECT_EQ(scripted.steps[inputB], sum);
-        EXPECT_FALSE(project.projectSaved);  // the inputs' values are saved with the project
+        EXPECT_FALSE(project.projectSaved); // the inputs' values are saved with the project
     }
     EXPECT_EQ(scripted.stepCalls[inputA], 4);
 
@@ -412,7 +412,7 @@ protected:
         static bool loaded = false;
         if (!loaded) {
             loaded = true;
-            loadElementPlugins(new projectData());  // the lists live for the whole run
+            loadElementPlugins(new projectData()); // the lists live for the whole run
         }
         setPluginServices(&elementPluginHost());
     }
@@ -431,7 +431,7 @@ TEST_F(toolSimulatorPlugins, aMotionElementOfOurMotionPlugInAddsItsMove)
     motionParams params{};
     params.axisMask = MOTION_MASK_AXIS_B;
     params.output = 1;
-    params.position[1] = -12500;  // 12.5 mm at 5 mm/s
+    params.position[1] = -12500; // 12.5 mm at 5 mm/s
     params.speed[1] = 5000;
     ASSERT_EQ(plugins().setMotionParameters(move, params), RESULT_OK);
     addElement(root, project, {pt(0, 0), pt(10, 0)});

@@ -4,21 +4,21 @@
 // nothing). Every modal dialog is answered by the toolkit's test hooks.
 #include "canvas/commandsTestSupport.h"
 
-#include "widgets/tovaFloatCtrl.h"
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
-#include "widgets/vadoPenComboBox.h"
 #include "model/textFields.h"
+#include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/slider.h>
-#include <wx/stattext.h>
 #include <wx/notebook.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstring>
@@ -54,7 +54,10 @@ void click(DlgProjectSettings *dialog, int id)
     dialog->OnCommand(event);
 }
 
-std::string nameOf(const uint8_t *field, size_t size) { return utf16beToString(field, size).ToStdString(wxConvUTF8); }
+std::string nameOf(const uint8_t *field, size_t size)
+{
+    return utf16beToString(field, size).ToStdString(wxConvUTF8);
+}
 
 } // namespace
 
@@ -96,7 +99,7 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
 {
     const std::string name31(31, 'n'), name40(40, 'x');
     testProject()->projectSaved = true;
-    testProject()->customDot.dotFlags = 0x10;  // bits the dialog has no control for stay
+    testProject()->customDot.dotFlags = 0x10; // bits the dialog has no control for stay
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&](DlgProjectSettings *d) {
                       EXPECT_EQ(d->GetTitle(), "Project Settings");
                       ASSERT_EQ(d->notebook->GetPageCount(), 3u);
@@ -129,10 +132,10 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
                   }));
     const projectData &p = *testProject();
     EXPECT_EQ(p.workingAreaLeft, 2000000);
-    EXPECT_EQ(p.workingAreaTop, 12346);       // rounded half away from zero
+    EXPECT_EQ(p.workingAreaTop, 12346); // rounded half away from zero
     EXPECT_EQ(p.workingAreaWidth, 250000);
-    EXPECT_EQ(p.workingAreaHeight, 250000);   // both extents follow the square
-    EXPECT_EQ(p.gridX, 10);                   // clamped to 0.01 mm
+    EXPECT_EQ(p.workingAreaHeight, 250000); // both extents follow the square
+    EXPECT_EQ(p.gridX, 10); // clamped to 0.01 mm
     EXPECT_EQ(p.gridY, 1000000);
     EXPECT_TRUE(p.projectFlags & PROJECT_FLAG_SNAP_TO_GRID);
     EXPECT_EQ(p.customDot.dotStyle, 1);
@@ -142,13 +145,13 @@ TEST_F(ToolWindow, ProjectSettingsStoreWhatOkTakes)
     EXPECT_EQ(p.customDot.dotSlope, 250);
     EXPECT_EQ(p.customDot.dotFlags, 0x13u);
     EXPECT_EQ(nameOf(p.customParamNames[0], CUSTOM_NAME_TEXT_SIZE), name31);
-    EXPECT_EQ(nameOf(p.customParamNames[1], CUSTOM_NAME_TEXT_SIZE), "Custom Parameter");  // too long: kept
+    EXPECT_EQ(nameOf(p.customParamNames[1], CUSTOM_NAME_TEXT_SIZE), "Custom Parameter"); // too long: kept
     EXPECT_EQ(nameOf(p.customParamNames[2], CUSTOM_NAME_TEXT_SIZE), "Druck \xC3\xA4");
     EXPECT_EQ(nameOf(p.customParamNames[3], CUSTOM_NAME_TEXT_SIZE), "");
     for (size_t i = 0; i < CUSTOM_NAME_TEXT_SIZE; ++i)
         EXPECT_EQ(p.customParamNames[3][i], 0) << i;
     EXPECT_EQ(nameOf(p.customParamUnits[0], CUSTOM_UNIT_TEXT_SIZE), "1234567");
-    EXPECT_EQ(nameOf(p.customParamUnits[1], CUSTOM_UNIT_TEXT_SIZE), "");  // too long: kept
+    EXPECT_EQ(nameOf(p.customParamUnits[1], CUSTOM_UNIT_TEXT_SIZE), ""); // too long: kept
     EXPECT_EQ(nameOf(p.customParamUnits[2], CUSTOM_UNIT_TEXT_SIZE), "bar");
     EXPECT_FALSE(testProject()->projectSaved);
 }
@@ -253,7 +256,7 @@ TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
         dialog.OnCommand(enter);
         EXPECT_DOUBLE_EQ(row.field->ParseValue(), row.shown) << row.typed;
     }
-    EXPECT_EQ(testProject()->workingAreaWidth, 100000);  // nothing stored before OK
+    EXPECT_EQ(testProject()->workingAreaWidth, 100000); // nothing stored before OK
 }
 
 TEST(ToolTexts, EveryNewTextHasAGermanLine)
@@ -271,19 +274,57 @@ TEST(ToolTexts, EveryNewTextHasAGermanLine)
                 keys.insert(line.substr(0, split));
         }
     }
-    const char *texts[] = {"Project Settings", "Working Area", "Custom Dot", "Pen Parameters",
-                           "Working Area Upper Left", "Working Area Size", "Visual Grid Size", "Snap To Grid",
-                           "Background Colour", "Working Area Border", "Custom Dot Style", "Polygon", "Spiral",
-                           "Edges/Segments", "Outer Radius", "Inner Radius", "Slope", "Draw CCW",
-                           "Inside To Outside", "Custom Pen Parameter Name", "Unit",
-                           "Working area size too small!", "Choose the background colour",
-                           "Choose the working area border colour", "Error", "Simulating process", "...",
-                           "Estimated total process time: %f sec", "Information", "Pen Settings", "General",
-                           "Miscellaneous", "Custom", "Power", "Freqency", "On Speed", "Off Speed", "To All Pens",
-                           "Pen Name", "Tool Size", "Draw Off-Movements", "Use As Default Pen", "Pen On-Colour",
-                           "Pen Off-Colour", "Tool On Delay", "Tool Off Delay", "In-Polygon Delay",
-                           "Append new pen", "Choose the pens on drawing colour",
-                           "Choose the pens off drawing colour", "Question",
+    const char *texts[] = {"Project Settings",
+                           "Working Area",
+                           "Custom Dot",
+                           "Pen Parameters",
+                           "Working Area Upper Left",
+                           "Working Area Size",
+                           "Visual Grid Size",
+                           "Snap To Grid",
+                           "Background Colour",
+                           "Working Area Border",
+                           "Custom Dot Style",
+                           "Polygon",
+                           "Spiral",
+                           "Edges/Segments",
+                           "Outer Radius",
+                           "Inner Radius",
+                           "Slope",
+                           "Draw CCW",
+                           "Inside To Outside",
+                           "Custom Pen Parameter Name",
+                           "Unit",
+                           "Working area size too small!",
+                           "Choose the background colour",
+                           "Choose the working area border colour",
+                           "Error",
+                           "Simulating process",
+                           "...",
+                           "Estimated total process time: %f sec",
+                           "Information",
+                           "Pen Settings",
+                           "General",
+                           "Miscellaneous",
+                           "Custom",
+                           "Power",
+                           "Freqency",
+                           "On Speed",
+                           "Off Speed",
+                           "To All Pens",
+                           "Pen Name",
+                           "Tool Size",
+                           "Draw Off-Movements",
+                           "Use As Default Pen",
+                           "Pen On-Colour",
+                           "Pen Off-Colour",
+                           "Tool On Delay",
+                           "Tool Off Delay",
+                           "In-Polygon Delay",
+                           "Append new pen",
+                           "Choose the pens on drawing colour",
+                           "Choose the pens off drawing colour",
+                           "Question",
                            "Do you really want to set this value to all pens?\\nThis operation can't be reverted!"};
     for (const char *text : texts)
         EXPECT_EQ(keys.count(text), 1u) << text;
@@ -328,7 +369,7 @@ TEST_F(ToolWindow, PenSettingsToggleAndTheCloseBoxClearThePointer)
     EXPECT_EQ(d->notebook->GetPageText(0), "General");
     EXPECT_EQ(d->notebook->GetPageText(1), "Miscellaneous");
     EXPECT_EQ(d->notebook->GetPageText(2), "Custom");
-    openPenSettings();  // the command toggles
+    openPenSettings(); // the command toggles
     flushPendingDeletes();
     EXPECT_EQ(penSettingsDialog, nullptr);
 
@@ -345,7 +386,7 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
     ASSERT_NE(d, nullptr);
     penData &pen = *testProject()->pens[0];
     EXPECT_EQ(d->power->ParseValue(), 75.0);
-    EXPECT_EQ(d->penList->GetCount(), testProject()->pens.size() + 1);  // and "Append new pen..."
+    EXPECT_EQ(d->penList->GetCount(), testProject()->pens.size() + 1); // and "Append new pen..."
 
     struct typedRow {
         tovaFloatCtrl *field;
@@ -354,12 +395,12 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
         int32_t expected;
     };
     const typedRow rows[] = {
-        {d->power, "12.3456", &pen.power, 12345},      // truncated, not rounded
-        {d->power, "150", &pen.power, 150000},         // up to 1000 %
-        {d->power, "0,3", &pen.power, 300},            // no binary noise takes a unit off
+        {d->power, "12.3456", &pen.power, 12345}, // truncated, not rounded
+        {d->power, "150", &pen.power, 150000}, // up to 1000 %
+        {d->power, "0,3", &pen.power, 300}, // no binary noise takes a unit off
         {d->power, "5000", &pen.power, 1000000},
         {d->onSpeed, "2.0005", &pen.markSpeed, 2000},
-        {d->onSpeed, "0", &pen.markSpeed, 1000},       // at least 1 mm/s
+        {d->onSpeed, "0", &pen.markSpeed, 1000}, // at least 1 mm/s
         {d->offSpeed, "123456", &pen.jumpSpeed, 100000000},
         {d->toolSize, "0.00015", &pen.toolSize, 1},
         {d->polygonDelay, "-5", &pen.inPolygonDelay, 0},
@@ -413,7 +454,7 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
 {
     DlgPenSettings *d = openPenSettings();
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->defaultPen->IsEnabled());  // the default pen cannot be unset
+    EXPECT_FALSE(d->defaultPen->IsEnabled()); // the default pen cannot be unset
     d->penList->SetSelection(1);
     command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
     EXPECT_EQ(d->penIndex, 1);

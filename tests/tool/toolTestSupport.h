@@ -43,13 +43,13 @@ inline std::vector<uint8_t> utf16Field(const std::u16string &text, size_t size)
 
 // The values of a PROJ chunk in file order.
 struct projectValues {
-    int32_t area[4] = {120000, 120000, -60000, 40000};  // size, second extent, left, top
+    int32_t area[4] = {120000, 120000, -60000, 40000}; // size, second extent, left, top
     int32_t grid[2] = {1000, 1500};
     uint32_t background = 0x00302010, border = 0x00F0A0A0, flags = 1;
     int32_t window[4] = {10, 20, 800, 700};
     uint16_t dotStyle = 1;
     uint32_t dotFlags = 3;
-    int32_t dot[4] = {7, 400, 20, 100};  // edges, outer, inner, slope
+    int32_t dot[4] = {7, 400, 20, 100}; // edges, outer, inner, slope
     // The first 128 bytes of each name field and the first 32 of each unit
     // field as the file holds them (the last four bytes are always 0).
     std::array<std::vector<uint8_t>, 5> names, units;
@@ -100,7 +100,7 @@ inline void projectChunk(builder &b, const projectValues &v, uint32_t version = 
 
 // One tool pen in file order.
 struct toolPen {
-    int32_t values[8];  // power, frequency, off speed, on speed, off delay, on delay, in-polygon delay, size
+    int32_t values[8]; // power, frequency, off speed, on speed, off delay, on delay, in-polygon delay, size
     uint32_t onColour, offColour, flags;
     std::u16string name;
     int32_t custom[5];
@@ -145,9 +145,17 @@ struct goldenContent {
     projectValues project;
     toolPen pens[2] = {
         {{75000, 50000, 50000000, 2500000, 450000, -300000, 250000, 5000},
-         0x0000E5, 0xD0D0FF, 1, u"Standard Pen", {1, -2, 300, -2000000000, 2000000000}},
+         0x0000E5,
+         0xD0D0FF,
+         1,
+         u"Standard Pen",
+         {1, -2, 300, -2000000000, 2000000000}},
         {{150000, 75000, 60000000, 2000000, -5000, -100000000, 0, 1},
-         0xE500E5, 0xFFD0FF, 2, u"Fr\u00e4ser \u00df", {0, 0, 0, 0, 7}},
+         0xE500E5,
+         0xFFD0FF,
+         2,
+         u"Fr\u00e4ser \u00df",
+         {0, 0, 0, 0, 7}},
     };
 
     record line;
@@ -175,7 +183,7 @@ struct goldenContent {
         line.pointCount = 3;
 
         group.name = u"Gruppe";
-        group.pointCount = 3;  // its descendants' points
+        group.pointCount = 3; // its descendants' points
         circle.name = u"Kreis";
         circle.pointCount = 2;
         inner.name = u"Innen";
@@ -212,7 +220,7 @@ inline std::vector<uint8_t> goldenFile(const goldenContent &g = goldenContent())
     b.end();
     b.end();
 
-    b.end();  // FORM
+    b.end(); // FORM
     return b.bytes;
 }
 
