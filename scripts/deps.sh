@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need,
 # when any of them is missing. Safe to run again.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config ccache libwxgtk3.2-dev libpotrace-dev libexpat1-dev lld
+pkgs=(cmake ninja-build g++ pkg-config ccache clang-format libwxgtk3.2-dev libpotrace-dev libexpat1-dev lld
       zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales wx3.2-i18n libgtk-3-common
       libdxflib-dev) # libdxflib-dev: test-only, an independent reader of our DXF output
 # wx3.2-i18n and libgtk-3-common carry the toolkit's German catalogues: the

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (AddressSanitizer
-# and UndefinedBehaviorSanitizer, warnings as errors) and runs every test:
-# the headless ones directly, the window tests under Xvfb.
+# Installs what is missing, checks the style of every source file, builds
+# the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
+# warnings as errors) and runs every test: the headless ones directly, the
+# window tests under Xvfb.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
+# The style first: a file that drifted from .clang-format fails the run.
+"$top/scripts/check-style.sh"
 build="$top/build-test"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
