@@ -374,7 +374,6 @@ extern bool pointDragMode;
 extern wxWindow *shownParameterPage;
 // The parameter page shared by all scanner bitmaps (laser edition).
 extern wxWindow *scannerBitmapPage;
-// Interactive element creation by an element plug-in.
 // The first 2D paint fits all views to the working area once per run.
 extern bool initialFitPending;
 
