@@ -5,6 +5,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/elementPainter.h"
 #include "canvas/elementPass.h"
+#include "document/projectDocument.h"
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/entityGroup.h"
@@ -24,8 +25,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-bool initial3DFitPending = true;
 
 namespace {
 
@@ -351,8 +350,8 @@ void DrawCanvas3D::Draw(wxDC &dc)
     }
     DrawSelectionBox(dc);
 
-    if (initial3DFitPending && GetClientSize().GetWidth() > 50) {
-        initial3DFitPending = false;
+    if (document->firstFit().initial3DFitPending && GetClientSize().GetWidth() > 50) {
+        document->firstFit().initial3DFitPending = false;
         if (canvasSwitcher)
             canvasSwitcher->ZoomToWorkingArea();
         else

@@ -104,8 +104,3 @@ private:
     // given) by its view coordinates.
     wxPoint Project(entityBase *extent, double x, double y, double z) const;
 };
-
-// The first drawing of a 3D canvas more than 50 pixels wide fits the views
-// to the working area, once per run (all 3D canvases share it; tests reset
-// it).
-extern bool initial3DFitPending;

@@ -90,7 +90,6 @@ void appendFixed(wxString &text, double value)
 bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
-bool initialFitPending = true;
 wxWindow *geometryPage = nullptr;
 wxGrid *coordinatesGrid = nullptr;
 wxCheckBox *layerVisibleBoxes[10] = {};
@@ -594,8 +593,8 @@ void DrawCanvasBase::Draw(wxDC &dc)
     DrawSelection(painter);
     painter.flush();
 
-    if (initialFitPending && GetClientSize().GetWidth() > 50) {
-        initialFitPending = false;
+    if (document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
+        document->firstFit().initialFitPending = false;
         if (canvasSwitcher)
             canvasSwitcher->ZoomToWorkingArea();
         else

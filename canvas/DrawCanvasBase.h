@@ -374,8 +374,6 @@ extern bool pointDragMode;
 extern wxWindow *shownParameterPage;
 // The parameter page shared by all scanner bitmaps (laser edition).
 extern wxWindow *scannerBitmapPage;
-// The first 2D paint fits all views to the working area once per run.
-extern bool initialFitPending;
 
 // The main canvas (DrawCanvas) creates these windows and stores them here;
 // null until then (defined in DrawCanvasBase.cpp like the others, so that

@@ -94,6 +94,14 @@ struct interactiveCreationState {
     bool creationEndedByRightPress = false;
 };
 
+// Whether the document's views still fit themselves to the working area:
+// the first 2D drawing more than 50 pixels wide fits all views, and so does
+// the first such 3D drawing, once each.
+struct firstFitState {
+    bool initialFitPending = true;
+    bool initial3DFitPending = true;
+};
+
 class projectDocument {
 public:
     // The document of the record (which the caller keeps alive; the program
@@ -130,6 +138,8 @@ public:
     markSettingsRecord &markSettings() { return mark; }
     // The interactive creation under way in the document's views.
     interactiveCreationState &creation() { return creationState; }
+    // The first fit of the document's views.
+    firstFitState &firstFit() { return fitState; }
 
     // The ten layer names (not stored in the project file).
     wxString layerName(int layer) const;
@@ -219,6 +229,7 @@ private:
     rasterImportSettings imageImport;
     markSettingsRecord mark;
     interactiveCreationState creationState;
+    firstFitState fitState;
     wxString directory;
     wxString name;
     wxString lastOpenDirectory;

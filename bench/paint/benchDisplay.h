@@ -35,7 +35,6 @@ inline bool startBenchDisplay(const char *name, char *argv0)
     }
     wxTheApp->CallOnInit();
     wxLog::EnableLogging(false);
-    initialFitPending = false;
     return true;
 }
 

@@ -231,6 +231,7 @@ int main(int argc, char **argv)
         }
         project->rootGroup->updateBoundingBox(nullptr);
         auto *document = new projectDocument(project);
+        document->firstFit().initialFitPending = false;
         auto *canvas = new DrawCanvasBase(frame, *document, VIEW_TOP);
         canvas->SetSize(0, 0, SIZE, SIZE);
         canvas->SetParentHeight(SIZE);

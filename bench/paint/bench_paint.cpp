@@ -147,6 +147,9 @@ template <typename Run> void forEachProject(Run run)
             projectData *project = makeProject(shape, layout);
             {
                 projectDocument document(project);
+                // The bench sets the views' scale itself.
+                document.firstFit().initialFitPending = false;
+                document.firstFit().initial3DFitPending = false;
                 run(document, meander, layout);
             }
             delete project;
@@ -254,8 +257,8 @@ double frameMs(DrawCanvasBase *canvas, wxMemoryDC &dc, int frames)
 // top view; the segment counts say how much.
 void run3DTable(wxFrame *frame, int frames)
 {
-    // The fit is made below, from the extent of a first drawing.
-    initial3DFitPending = false;
+    // The fit is made below, from the extent of a first drawing (the
+    // projects' documents make none of their own).
     std::printf("\nlayout         geometry   zoom    top view ms  3D above ms  ratio  3D tilted ms  ratio  3D walk ms  "
                 "segments top  segments tilted\n");
     forEachProject([&](projectDocument &document, bool meander, int layout) {
@@ -360,6 +363,7 @@ int main(int argc, char **argv)
             entityBase *target = nullptr;
             projectData *project = makeProject(shape, layout, &target);
             auto *document = new projectDocument(project);
+            document->firstFit().initialFitPending = false;
             auto *canvas = new DrawCanvasBase(frame, *document, VIEW_TOP);
             canvas->SetSize(0, 0, SIZE, SIZE);
             canvas->SetParentHeight(SIZE);

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         paintTest::SetUp();
-        initial3DFitPending = false;
+        document->firstFit().initial3DFitPending = false;
         savedSwitcher = canvasSwitcher;
         canvasSwitcher = nullptr;
         // The fixture's canvas becomes the 3D one, so that paint() draws it.
@@ -444,14 +444,14 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        initialFitPending = false;
-        initial3DFitPending = true;
         savedSwitcher = canvasSwitcher;
         DrawCanvasSwitcher::set3DCanvasFactory(DrawCanvas3D::Create);
         frame = new wxFrame(nullptr, wxID_ANY, "switcher 3D", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
         setProjectDefaults(project);
         switcher = new DrawCanvasSwitcher(frame, project);
+        // The 2D views keep their scale; the 3D view fits at its first drawing.
+        switcher->Document().firstFit().initialFitPending = false;
         canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 801, 600);
         wxSizeEvent event(wxSize(801, 600));
@@ -466,7 +466,6 @@ protected:
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
         delete project;
-        initial3DFitPending = true;
     }
 
     // The user clicks the view icon with that code on the canvas.
@@ -511,7 +510,7 @@ TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)
     // Its first drawing fits it to the working area; the second draws the
     // fitted view.
     paint(view);
-    EXPECT_FALSE(initial3DFitPending);
+    EXPECT_FALSE(switcher->Document().firstFit().initial3DFitPending);
     paint(view);
     expectFitted(view->WorkingAreaExtent(), view);
 

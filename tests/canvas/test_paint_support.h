@@ -103,7 +103,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        initialFitPending = false;
         pointDragMode = false;
         frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(W + 100, H + 100));
         project = new projectData();
@@ -131,8 +130,11 @@ protected:
             delete canvas;
         canvas = nullptr;
         // The canvas shows the fixture's project through a document of it.
-        if (!document || document->project() != project)
+        if (!document || document->project() != project) {
             document = std::make_unique<projectDocument>(project);
+            // The tests set the view themselves: no fit at the first paint.
+            document->firstFit().initialFitPending = false;
+        }
         canvas = new DrawCanvasBase(frame, *document, view);
         canvas->SetSize(0, 0, W, H);
         canvas->SetParentHeight(H);

@@ -45,7 +45,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        initialFitPending = false;
         savedSwitcher = canvasSwitcher;
         savedStatusBar = mainStatusBar;
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
@@ -55,6 +54,7 @@ protected:
         setProjectDefaults(project);
         // Canvases made beside the switcher share its document.
         document = std::make_unique<projectDocument>(project);
+        document->firstFit().initialFitPending = false;
         switcher = new DrawCanvasSwitcher(frame, *document, &guiServices());
         canvasSwitcher = switcher;
         resize(801, 600);

@@ -48,13 +48,13 @@ class toolCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        initialFitPending = false;
         saved = canvasSwitcher;
         frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(700, 600));
         project = new projectData();
         setProjectDefaults(project);
         // Canvases made beside the switcher share its document.
         document = std::make_unique<projectDocument>(project);
+        document->firstFit().initialFitPending = false;
         switcher = new DrawCanvasSwitcher(frame, *document, nullptr);
         canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 600, 500);
