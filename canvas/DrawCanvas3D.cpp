@@ -554,7 +554,8 @@ void DrawCanvas3D::DrawPass(canvasPainter &painter, elementPassKind kind, entity
                             double dz, double r)
 {
     canvasCameraView camera(*this);
-    drawElementPass(camera, painter, project, selectionGroup, dragging, kind, element, walkOffset{dx, dy, dz}, r);
+    drawElementPass(camera, painter, project, selectionGroup, pointDragMode, dragging, kind, element,
+                    walkOffset{dx, dy, dz}, r);
 }
 
 #endif // !QV_EDITION_TOOL

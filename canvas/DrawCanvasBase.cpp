@@ -87,7 +87,6 @@ void appendFixed(wxString &text, double value)
 
 } // namespace
 
-bool pointDragMode = false;
 wxWindow *shownParameterPage = nullptr;
 wxWindow *scannerBitmapPage = nullptr;
 wxWindow *geometryPage = nullptr;
@@ -125,9 +124,9 @@ wxEND_EVENT_TABLE()
     DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), dragging(false),
       dragElement(nullptr), dragIndex(0), editMode(0), pairIndex(-1), cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0),
-      project(projectDoc.project()), document(&projectDoc),
-      selectionGroup(projectDoc.selection()), pointerMm{0, 0, 0}, pointerPx{0, 0}, parentHeight(0), zoom(4.0),
-      offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
+      project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
+      pointDragMode(projectDoc.creation().pointDragMode), pointerMm{0, 0, 0}, pointerPx{0, 0}, parentHeight(0),
+      zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     selectionGroup.setProject(project);

@@ -342,6 +342,7 @@ protected:
     projectData *project;
     projectDocument *document;
     entityGroup &selectionGroup; // the document's selection
+    bool &pointDragMode; // the document's point drag tool
     double pointerMm[3]; // pointer in model mm at the last mouse event
     int pointerPx[2]; // window x, parentHeight - window y
     tova_mutex selectionLock = nullptr; // taken around changes and walks of selectionGroup
@@ -368,8 +369,6 @@ private:
 // Globals of the canvas. Defined in DrawCanvasBase.cpp unless said
 // otherwise.
 
-// The "Point drag mode" tool is on.
-extern bool pointDragMode;
 // The element parameter page last put at position 0 of the notebook.
 extern wxWindow *shownParameterPage;
 // The parameter page shared by all scanner bitmaps (laser edition).

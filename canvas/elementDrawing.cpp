@@ -302,7 +302,8 @@ void DrawCanvasBase::DrawPass(canvasPainter &painter, elementPassKind kind, enti
                               double dz, double r)
 {
     canvasPlaneView plane(*this);
-    drawElementPass(plane, painter, project, selectionGroup, dragging, kind, element, walkOffset{dx, dy, dz}, r);
+    drawElementPass(plane, painter, project, selectionGroup, pointDragMode, dragging, kind, element,
+                    walkOffset{dx, dy, dz}, r);
 }
 
 void DrawCanvasBase::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)

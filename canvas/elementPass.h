@@ -49,8 +49,6 @@
 #include <algorithm>
 #include <cstdint>
 
-// The "Point drag mode" tool is on (defined with the canvas).
-extern bool pointDragMode;
 // Whether an element on that layer is drawn (canvas/DrawCanvasBase.h).
 bool isLayerVisible(int layer);
 
@@ -85,8 +83,11 @@ public:
     // shown by their box).
     // selection: the document's selected elements; the drawing reads
     // membership and brings the selection's box up to date.
-    elementPasses(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool dragging)
-        : view(view), painter(painter), project(project), selectionGroup(selection), dragging(dragging)
+    // pointDragMode: the document's point drag tool is on.
+    elementPasses(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool pointDragMode,
+                  bool dragging)
+        : view(view), painter(painter), project(project), selectionGroup(selection), pointDragMode(pointDragMode),
+          dragging(dragging)
     {}
 
     // The three passes in drawing order from the element (the root group).
@@ -336,6 +337,7 @@ private:
     canvasPainter &painter;
     projectData *project;
     entityGroup &selectionGroup;
+    bool pointDragMode;
     bool dragging;
 
     // The off-movement pass: the off colour of the element drawn last, the
@@ -353,10 +355,11 @@ enum class elementPassKind : int { all, images, offMovements, geometry, elementG
 // One drawing of that pass from the element at the copy offset through the
 // view; r: the spot radius for elementGeometry.
 template <typename View>
-void drawElementPass(View &view, canvasPainter &painter, projectData *project, entityGroup &selection, bool dragging,
-                     elementPassKind kind, entityBase *element, const walkOffset &at, double r)
+void drawElementPass(View &view, canvasPainter &painter, projectData *project, entityGroup &selection,
+                     bool pointDragMode, bool dragging, elementPassKind kind, entityBase *element, const walkOffset &at,
+                     double r)
 {
-    elementPasses<View> pass(view, painter, project, selection, dragging);
+    elementPasses<View> pass(view, painter, project, selection, pointDragMode, dragging);
     switch (kind) {
     case elementPassKind::all:
         pass.all(element);

@@ -92,6 +92,9 @@ struct interactiveCreationState {
     // Set when a right press ended an interactive creation: its release
     // belongs to that press, not to the context menu.
     bool creationEndedByRightPress = false;
+    // The "Point drag mode" tool is on: a press on a point of a selected
+    // element drags that point in every view of the document.
+    bool pointDragMode = false;
 };
 
 // Whether the document's views still fit themselves to the working area:

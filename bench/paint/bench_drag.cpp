@@ -107,6 +107,7 @@ struct modeResult {
 // where it is on the whole), release.
 modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, int steps, entityBase *single)
 {
+    bool &pointDragMode = canvas->Document()->creation().pointDragMode;
     modeResult r;
     if (c.pointDrag && !single) {
         r.skipped = true; // point drag mode works on one selected element

@@ -265,7 +265,7 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
     selectOnly(r);
     clickPointDragTool(true);
-    ASSERT_TRUE(pointDragMode);
+    ASSERT_TRUE(windowCreation().pointDragMode);
     const viewPx corner = pixelOf(canvas, 20, 0, 0);
     hover(canvas, corner);
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -282,7 +282,7 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     entityBase *second = group->children.back();
     selectOnly(group);
     clickPointDragTool(true);
-    ASSERT_TRUE(pointDragMode);
+    ASSERT_TRUE(windowCreation().pointDragMode);
 
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, {point.h - 2, point.v + 1});
@@ -299,7 +299,7 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     expectPoint(first->transformedPoints[1], 10, 10, 0);
     // The release brought the member's box up to date.
     expectBox(second, {{10, 1, 0}, {22, 10, 0}});
-    EXPECT_TRUE(pointDragMode);
+    EXPECT_TRUE(windowCreation().pointDragMode);
 
     // Where both members have a point, the first member's is found.
     hover(canvas, pixelOf(canvas, 10, 10, 0));
@@ -317,7 +317,7 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
 
     // The tool clicked off ends the mode.
     clickPointDragTool(false);
-    EXPECT_FALSE(pointDragMode);
+    EXPECT_FALSE(windowCreation().pointDragMode);
 }
 
 // The element dragged on one handle, one table over both editions (each

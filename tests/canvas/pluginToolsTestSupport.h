@@ -26,7 +26,7 @@ protected:
         windowCreation().interactivePlugin = nullptr;
         windowCreation().creationPending = false;
         windowCreation().interactiveElement = nullptr;
-        pointDragMode = false;
+        windowCreation().pointDragMode = false;
         // A known scale: 4 pixels per millimetre, model 0 at pixel 200.
         {
             canvasViewState shown = canvas->GetViewState();

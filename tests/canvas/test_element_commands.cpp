@@ -558,7 +558,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     vado_matrix_translate(a->matrix, 5, 0, 0);
     a->updateGeometry(true);
     select({a});
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     mouseOn(canvas, wxEVT_MOTION, a->transformedPoints[0].x, a->transformedPoints[0].y);
     ASSERT_EQ(canvas->DragElement(), a);
     ASSERT_EQ(canvas->DragIndex(), 0);
@@ -582,7 +582,7 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     EXPECT_EQ(a->points[0].x, 1995);
     EXPECT_EQ(a->points[0].y, 2.345678912);
     EXPECT_FALSE(testProject()->projectSaved);
-    pointDragMode = false;
+    windowCreation().pointDragMode = false;
 }
 
 TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)

@@ -46,7 +46,7 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     EXPECT_TRUE(testProject()->projectSaved);
 
     EXPECT_EQ(DlgPointCoordinate::CoordinateLimit(), 4000);
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     mouseOn(canvas, wxEVT_MOTION, a->transformedPoints[1].x, a->transformedPoints[1].y);
     ASSERT_EQ(canvas->DragElement(), a);
     ASSERT_EQ(canvas->DragIndex(), 1);
@@ -57,7 +57,7 @@ TEST_F(ToolElementCommands, ExtrudeDoesNothingAndThePointDialogReachesTheToolAre
     wxTEST_DIALOG(canvas->OnMenuCommand(edit), pointAnswer("9000"));
     EXPECT_EQ(a->points[1].x, 4000);
     EXPECT_FALSE(testProject()->projectSaved);
-    pointDragMode = false;
+    windowCreation().pointDragMode = false;
 }
 
 TEST_F(ToolElementCommands, OptimiseIgnoresZ)

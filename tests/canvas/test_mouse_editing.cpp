@@ -491,7 +491,7 @@ TEST_F(mouseEditingTest, PointDragModeFindsAPointOfAnAttachment)
     fill(extra, {{30, 5, 0}, {40, 5, 0}});
     owner->attachments->addChild(extra, nullptr, false, false);
     selectOnly(owner);
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
 
     const viewPx point = pixelOf(canvas, 40, 5, 0);
     hover(canvas, point);
@@ -578,7 +578,7 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     const geometryPoint before2 = e->transformedPoints[2];
     selectOnly(e);
     clickPointDragTool(true);
-    ASSERT_TRUE(pointDragMode);
+    ASSERT_TRUE(windowCreation().pointDragMode);
     testProject()->projectSaved = true;
 
     const viewPx point = pixelOf(canvas, 10, 10, 0);
@@ -609,7 +609,7 @@ TEST_F(mouseEditingTest, ASingularMatrixRefusesThePointDrag)
     vado_matrix_scale(e->matrix, 1, 0, 1);
     e->updateGeometry(true);
     selectOnly(e);
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, point);
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -647,7 +647,7 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
         DrawCanvasBase *view = showView(c.view);
         ASSERT_NE(view, nullptr);
         selectOnly(e);
-        pointDragMode = true;
+        windowCreation().pointDragMode = true;
         const viewPx point = pixelOf(view, x, y, z);
         hover(view, point);
         ASSERT_EQ(view->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -658,7 +658,7 @@ TEST_F(mouseEditingTest, PointDragInTheSideViews)
         x = c.x;
         y = c.y;
         z = c.z;
-        pointDragMode = false;
+        windowCreation().pointDragMode = false;
     }
 }
 

@@ -103,7 +103,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        pointDragMode = false;
         frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(W + 100, H + 100));
         project = new projectData();
         setProjectDefaults(project);
@@ -114,7 +113,6 @@ protected:
     void TearDown() override
     {
         document->selection().clearList();
-        pointDragMode = false;
         for (wxCheckBox *&box : layerVisibleBoxes)
             box = nullptr;
         frame->Destroy();

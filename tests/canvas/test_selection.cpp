@@ -128,10 +128,10 @@ TEST_F(selectionTest, PointDragModeEndsWithAnySelectionChange)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     click(canvas, 10, 0, 0);
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, true);
     canvas->SelectElement(a, false); // already selected: still ends it
-    EXPECT_FALSE(pointDragMode);
+    EXPECT_FALSE(windowCreation().pointDragMode);
     EXPECT_FALSE(mainToolBar->GetToolState(ID_TOOL_POINT_DRAG));
 }
 
@@ -189,11 +189,11 @@ TEST_F(selectionTest, ContextMenuEntriesFollowTheSelection)
     // Point drag mode: Duplicate off, Edit Coordinates on.
     canvas->ClearSelection();
     canvas->SelectElement(a, false);
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     rightClick(canvas);
     EXPECT_FALSE(popups().enabled[2]);
     EXPECT_TRUE(popups().enabled[8]);
-    pointDragMode = false;
+    windowCreation().pointDragMode = false;
 }
 
 TEST_F(selectionTest, FromTheGridOnlyThePointEntries)
@@ -236,11 +236,11 @@ TEST_F(selectionTest, PointEntriesFollowTheGridRows)
         EXPECT_EQ(enabled, c.enabled) << c.rows.size();
     }
     // In point drag mode no point entry is enabled.
-    pointDragMode = true;
+    windowCreation().pointDragMode = true;
     std::unique_ptr<wxMenu> menu(canvas->BuildContextMenu(true));
     EXPECT_FALSE(menu->IsEnabled(CANVAS_CMD_DELETE_POINTS));
     EXPECT_FALSE(menu->IsEnabled(CANVAS_CMD_INSERT_POINT_AFTER));
-    pointDragMode = false;
+    windowCreation().pointDragMode = false;
 }
 
 TEST_F(selectionTest, NoMenuWhileAPluginCreatesItsElement)

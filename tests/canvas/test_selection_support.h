@@ -67,7 +67,7 @@ protected:
         windowCommandsTest::SetUp();
         popups() = popupScript();
         windowTestHost().popupAnswer = scriptedPopup;
-        pointDragMode = false;
+        windowCreation().pointDragMode = false;
         windowCreation().interactivePlugin = nullptr;
         placeView(canvas);
     }
@@ -80,8 +80,8 @@ protected:
             recorder = nullptr;
         }
         windowTestHost().popupAnswer = nullptr;
-        pointDragMode = false;
         if (mainWindow) {
+            windowCreation().pointDragMode = false;
             windowCreation().interactivePlugin = nullptr;
             windowSelection().clearList();
         }
