@@ -24,7 +24,7 @@ EntityPanel *elementTree = nullptr;
 
 // The element an item stands for and, until the tree shows it, the item's
 // text (the item itself is given an empty one), linked into the tree's list
-// of items waiting for their texts.
+// of items waiting for their texts. Once shown, the text is the tree's.
 class entityItemData : public wxTreeItemData {
 public:
     entityItemData(entityBase *element, EntityPanel *waitingIn, const wxString &text) : element(element), text(text)
@@ -43,7 +43,7 @@ public:
     entityItemData &operator=(const entityItemData &) = delete;
 
     bool waiting() const { return tree != nullptr; }
-    // The text is no longer waiting; it stays for reading.
+    // The text is no longer waiting (the caller takes it).
     void leaveList()
     {
         if (!tree)
@@ -139,8 +139,10 @@ wxString EntityPanel::GetItemText(const wxTreeItemId &item) const
 void EntityPanel::SetItemText(const wxTreeItemId &item, const wxString &text)
 {
     if (item.IsOk())
-        if (auto *data = dynamic_cast<entityItemData *>(wxTreeCtrl::GetItemData(item)))
+        if (auto *data = dynamic_cast<entityItemData *>(wxTreeCtrl::GetItemData(item))) {
             data->leaveList();
+            data->text.clear();
+        }
     wxTreeCtrl::SetItemText(item, text);
 }
 
@@ -149,7 +151,9 @@ void EntityPanel::ShowItemText(entityItemData *data)
     if (!data || !data->waiting())
         return;
     data->leaveList();
-    wxTreeCtrl::SetItemText(data->GetId(), data->text);
+    wxString text;
+    text.swap(data->text);
+    wxTreeCtrl::SetItemText(data->GetId(), text);
 }
 
 bool EntityPanel::ShowTextsInView(const wxTreeItemId &parent, int top, int bottom)

@@ -400,6 +400,9 @@ TEST_F(largeTreeTest, ItemsChangedBeforeTheyWereShownKeepWhatWasDone)
             EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
         }
     }
+    // The window closes (at the end of the test) while texts still wait.
+    addLargeGroup(400);
+    EXPECT_GT(elementTree->ItemTextsPending(), 0u);
 }
 
 } // namespace
