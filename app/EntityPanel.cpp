@@ -17,9 +17,54 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <memory>
 
 EntityPanel *elementTree = nullptr;
+
+// The element an item stands for and, until the tree shows it, the item's
+// text (the item itself is given an empty one), linked into the tree's list
+// of items waiting for their texts. Once shown, the text is the tree's.
+class entityItemData : public wxTreeItemData {
+public:
+    entityItemData(entityBase *element, EntityPanel *waitingIn, const wxString &text) : element(element), text(text)
+    {
+        if (waitingIn && !text.empty()) {
+            tree = waitingIn;
+            next = tree->firstPending;
+            if (next)
+                next->previous = this;
+            tree->firstPending = this;
+            ++tree->textsPending;
+        }
+    }
+    ~entityItemData() override { leaveList(); }
+    entityItemData(const entityItemData &) = delete;
+    entityItemData &operator=(const entityItemData &) = delete;
+
+    bool waiting() const { return tree != nullptr; }
+    // The text is no longer waiting (the caller takes it).
+    void leaveList()
+    {
+        if (!tree)
+            return;
+        if (previous)
+            previous->next = next;
+        else
+            tree->firstPending = next;
+        if (next)
+            next->previous = previous;
+        --tree->textsPending;
+        tree = nullptr;
+        previous = next = nullptr;
+    }
+
+    entityBase *element;
+    wxString text;
+    EntityPanel *tree = nullptr; // set while waiting
+    entityItemData *previous = nullptr;
+    entityItemData *next = nullptr;
+};
 
 namespace {
 constexpr int ICON_SIZE = 15;
@@ -28,13 +73,6 @@ bool showsInTree(const entityBase *element)
 {
     return element && element->descriptor && !(element->flags & ENTITY_FLAG_HIDDEN_IN_TREE);
 }
-
-// The element an item stands for.
-class entityItemData : public wxTreeItemData {
-public:
-    explicit entityItemData(entityBase *element) : element(element) {}
-    entityBase *element;
-};
 
 bool isPrimaryOrGroup(const entityBase *element)
 {
@@ -76,6 +114,102 @@ wxEND_EVENT_TABLE()
 {
     AssignImageList(new wxImageList(ICON_SIZE, ICON_SIZE, true, 1));
     rootItem = AddRoot(wxString());
+    // Bound, not in the event table: they run before the tree's own.
+    Bind(wxEVT_PAINT, &EntityPanel::OnPaintShowTexts, this);
+    Bind(wxEVT_IDLE, &EntityPanel::OnIdleShowTexts, this);
+}
+
+EntityPanel::~EntityPanel()
+{
+    // The items' data outlive this part of the tree: they must not reach
+    // back into it when the tree control deletes them.
+    while (firstPending)
+        firstPending->leaveList();
+}
+
+wxString EntityPanel::GetItemText(const wxTreeItemId &item) const
+{
+    if (item.IsOk())
+        if (auto *data = dynamic_cast<entityItemData *>(wxTreeCtrl::GetItemData(item)))
+            if (data->waiting())
+                return data->text;
+    return wxTreeCtrl::GetItemText(item);
+}
+
+void EntityPanel::SetItemText(const wxTreeItemId &item, const wxString &text)
+{
+    if (item.IsOk())
+        if (auto *data = dynamic_cast<entityItemData *>(wxTreeCtrl::GetItemData(item))) {
+            data->leaveList();
+            data->text.clear();
+        }
+    wxTreeCtrl::SetItemText(item, text);
+}
+
+void EntityPanel::ShowItemText(entityItemData *data)
+{
+    if (!data || !data->waiting())
+        return;
+    data->leaveList();
+    wxString text;
+    text.swap(data->text);
+    wxTreeCtrl::SetItemText(data->GetId(), text);
+}
+
+bool EntityPanel::ShowTextsInView(const wxTreeItemId &parent, int top, int bottom)
+{
+    wxTreeItemIdValue cookie;
+    wxTreeItemId child = GetFirstChild(parent, cookie);
+    while (child.IsOk()) {
+        const wxTreeItemId next = GetNextChild(parent, cookie);
+        wxRect row;
+        if (!GetBoundingRect(child, row))
+            return true;
+        if (row.y > bottom)
+            return false;
+        if (row.GetBottom() >= top)
+            ShowItemText(static_cast<entityItemData *>(wxTreeCtrl::GetItemData(child)));
+        // The rows below an expanded item lie above its next sibling's.
+        if (IsExpanded(child) && ItemHasChildren(child)) {
+            wxRect after;
+            const bool allAbove = next.IsOk() && GetBoundingRect(next, after) && after.y <= top;
+            if (!allAbove && !ShowTextsInView(child, top, bottom))
+                return false;
+        }
+        child = next;
+    }
+    return true;
+}
+
+void EntityPanel::OnPaintShowTexts(wxPaintEvent &event)
+{
+    if (textsPending > 0 && rootItem.IsOk())
+        ShowTextsInView(rootItem, 0, GetClientSize().y);
+    event.Skip();
+}
+
+void EntityPanel::OnIdleShowTexts(wxIdleEvent &event)
+{
+    event.Skip();
+    if (textsPending == 0)
+        return;
+    // A slice at a time, so that the program answers the user meanwhile.
+    using clock = std::chrono::steady_clock;
+    const clock::time_point until = clock::now() + std::chrono::milliseconds(5);
+    for (int n = 1; firstPending; ++n) {
+        ShowItemText(firstPending);
+        if (n % 64 == 0 && clock::now() >= until)
+            break;
+    }
+    if (textsPending > 0) {
+        event.RequestMore();
+        return;
+    }
+    // Laid out once more with every text measured: the scrolled width now
+    // takes in the longest text, as it would have at once.
+    Freeze();
+    SetIndent(GetIndent());
+    Thaw();
 }
 
 void EntityPanel::Clear()
@@ -133,13 +267,15 @@ void EntityPanel::AddItems(int position, entityBase *element)
 
     const int image = AppendIcon(element);
     wxTreeItemId item;
+    // The text waits until the item comes into view or the program is idle.
+    auto *data = new entityItemData(element, this, element->name);
+    const wxString text = data->waiting() ? wxString() : element->name;
     if (element->type == ENTITY_TYPE_INPUT)
-        item = PrependItem(parentItem, element->name, image, -1, new entityItemData(element));
+        item = PrependItem(parentItem, text, image, -1, data);
     else if (position < 1 || static_cast<size_t>(position) >= GetChildrenCount(parentItem, false))
-        item = AppendItem(parentItem, element->name, image, -1, new entityItemData(element));
+        item = AppendItem(parentItem, text, image, -1, data);
     else
-        item = InsertItem(parentItem, static_cast<size_t>(position), element->name, image, -1,
-                          new entityItemData(element));
+        item = InsertItem(parentItem, static_cast<size_t>(position), text, image, -1, data);
     element->treeItem = item;
 
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {

@@ -12,6 +12,15 @@
 // the Edit menu's element commands; the popup menu reorders an element
 // within its list and hands delete, group, ungroup and duplicate to the main
 // canvas.
+//
+// wx's generic tree measures the text of every item below expanded groups
+// when it lays them out, through pango, which for the tens of thousands of
+// items of a large import costs more than the import itself. New items are
+// therefore inserted without their text, which costs nothing to measure;
+// GetItemText answers with the element's text all the same. The items in
+// view get their texts before each paint, the others a few at a time while
+// the program is idle, after which the tree is laid out once more, so that
+// it ends exactly as if every text had been there from the start.
 
 #include <wx/treectrl.h>
 
@@ -19,10 +28,13 @@
 #include <vector>
 
 class entityBase;
+class entityItemData;
 class projectData;
 class wxContextMenuEvent;
 class wxImageList;
+class wxIdleEvent;
 class wxMenu;
+class wxPaintEvent;
 
 // Ids of the tree's popup menu (its own id space; translated into canvas
 // commands before they reach the canvas).
@@ -40,6 +52,7 @@ enum : int {
 class EntityPanel : public wxTreeCtrl {
 public:
     EntityPanel(wxWindow *parent, projectData *project);
+    ~EntityPanel() override;
 
     // Deletes every item, adds a new empty root item and forgets the images.
     void Clear();
@@ -72,6 +85,11 @@ public:
 
     // The element of an item (its item data), null for none.
     entityBase *ElementOfItem(const wxTreeItemId &item) const;
+    // The item's text, also while the tree has not shown it yet.
+    wxString GetItemText(const wxTreeItemId &item) const override;
+    void SetItemText(const wxTreeItemId &item, const wxString &text) override;
+    // How many items still wait for their texts (shown once idle).
+    size_t ItemTextsPending() const { return textsPending; }
     // The selected items in tree order (depth first, top to bottom).
     std::vector<wxTreeItemId> SelectedItemsInOrder() const;
     // The Edit menu's element commands for the tree's selection.
@@ -105,6 +123,15 @@ public:
     int selectionPauses; // live selectionHandlingPause objects
 
 private:
+    friend class entityItemData;
+
+    // Gives the item its waiting text (nothing when it has none waiting).
+    void ShowItemText(entityItemData *data);
+    // Gives the items in view their texts; false once below the view.
+    bool ShowTextsInView(const wxTreeItemId &parent, int top, int bottom);
+    void OnPaintShowTexts(wxPaintEvent &event);
+    void OnIdleShowTexts(wxIdleEvent &event);
+
     // AddEntity without clearing the selection, for the element and
     // everything below it.
     void AddItems(int position, entityBase *element);
@@ -113,6 +140,11 @@ private:
     void CollectSelected(const wxTreeItemId &parent, std::vector<wxTreeItemId> &out) const;
     // Moves the element within its list and rebuilds the tree.
     void Reorder(entityBase *element, int id);
+
+    // Items waiting for their texts, a list through their item data (each
+    // leaves it when shown or deleted).
+    entityItemData *firstPending = nullptr;
+    size_t textsPending = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -18,6 +18,11 @@
 // canvas are each repainted once more on their own, which tells whose the
 // first paint's time is.
 //
+// The tree gives the items outside the view their texts while the program
+// is idle, after the road: the time until every text is shown (the idle
+// slices run back to back, the user's events in between left out) is
+// printed after the road as "rest of the texts", not part of it.
+//
 // Each run starts from an empty project; the figures of every run and the
 // median are printed, with the ratio of the road to the reader.
 //
@@ -238,18 +243,23 @@ int main(int argc, char **argv)
         // are drawn again, each on its own, outside the road.
         const double treeRepaint = repaintCpuSeconds(elementTree);
         const double canvasRepaint = repaintCpuSeconds(canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr);
+        const auto idleStart = clockType::now();
+        while (elementTree && elementTree->ItemTextsPending() > 0)
+            wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+        const double restOfTexts = secondsBetween(idleStart, clockType::now());
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);
         std::printf("%s: reader %.3f s (0x%04X); road %.3f s (0x%04X): import %.3f s (tree items %.3f s, cpu %.3f s; "
                     "their layout %.3f s, cpu %.3f s; calls %d), first paint %.3f s (cpu %.3f s), "
                     "other events and paints %.3f s, after OK %.3f s; %d tree items; road / reader %.2f; "
-                    "a repaint afterwards: tree cpu %.3f s, canvas cpu %.3f s\n",
+                    "a repaint afterwards: tree cpu %.3f s, canvas cpu %.3f s; then idle: rest of the texts %.3f s\n",
                     argv[first], readerSeconds, readerResult, road, result, secondsBetween(start, imported),
                     host.items.seconds, host.items.cpuSeconds, host.layout.seconds, host.layout.cpuSeconds, host.calls,
                     secondsBetween(imported, treePainted), treePaintCpu, secondsBetween(treePainted, painted), afterOk,
                     elementTree ? countTreeItems(*elementTree, elementTree->rootItem) : 0,
-                    readerSeconds > 0 ? road / readerSeconds : 0.0, treeRepaint, canvasRepaint);
+                    readerSeconds > 0 ? road / readerSeconds : 0.0, treeRepaint, canvasRepaint, restOfTexts);
         std::fflush(stdout);
         readerTimes.push_back(readerSeconds);
         roadTimes.push_back(road);

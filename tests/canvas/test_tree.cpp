@@ -7,6 +7,7 @@
 
 #include "model/entityReferenceGroup.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -261,6 +262,147 @@ TEST_F(treeTest, ClearingTheTreeLeavesNoStaleItemsInTheElements)
     // Destroying them afterwards touches no deleted item.
     testProject()->rootGroup->removeAll(true);
     EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A group of many members, added to the tree at once as an import adds its
+// group; the last member's name is far longer than the others.
+class largeTreeTest : public treeTest {
+protected:
+    // The frame on the screen with its tree drawn once, as the user has it
+    // before an import.
+    void SetUp() override
+    {
+        treeTest::SetUp();
+        elementTree->Bind(wxEVT_PAINT, [this](wxPaintEvent &event) {
+            ++treePaints;
+            event.Skip();
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (treePaints == 0 && std::chrono::steady_clock::now() < until) {
+            elementTree->Refresh();
+            wxYield();
+        }
+        ASSERT_GT(treePaints, 0) << "the tree was never drawn";
+    }
+
+    entityGroup *addLargeGroup(int members)
+    {
+        static entityDescriptor lineKind(0);
+        *lineKind.name = "Line";
+        auto *group = new entityGroup(testProject(), testProject()->rootGroup);
+        group->name = "many";
+        for (int n = 0; n < members; ++n) {
+            auto *member = new entityPrimary(testProject(), group);
+            member->name = n + 1 < members ? wxString::Format("member %d", n) : wxString('W', 150);
+            member->descriptor = &lineKind;
+            group->addChild(member, nullptr, false, false);
+        }
+        testProject()->rootGroup->addChild(group, group->descriptor, true, false);
+        return group;
+    }
+
+    // Where the tree shows the item's text, in the tree's client
+    // coordinates.
+    static wxRect textRect(const entityBase *element)
+    {
+        wxRect rect;
+        EXPECT_TRUE(elementTree->GetBoundingRect(element->treeItem, rect, true));
+        return rect;
+    }
+
+    static std::vector<std::string> memberNames(const entityGroup *group)
+    {
+        std::vector<std::string> names;
+        for (const entityBase *member : group->children)
+            names.push_back(member->name.ToStdString());
+        return names;
+    }
+
+    int treePaints = 0;
+
+    // The program idle until the tree has every text shown.
+    static void idleUntilTextsShown()
+    {
+        for (int n = 0; n < 100000 && elementTree->ItemTextsPending() > 0; ++n)
+            wxTheApp->ProcessIdle();
+        EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+    }
+};
+
+TEST_F(largeTreeTest, EveryItemShowsItsTextAndTheTreeEndsLaidOutForTheLongest)
+{
+    entityGroup *group = addLargeGroup(1500);
+    ASSERT_TRUE(elementTree->IsExpanded(group->treeItem));
+    const int paints = treePaints;
+    elementTree->Update();
+    ASSERT_GT(treePaints, paints);
+
+    // What the tree answers, in view or not, is every member's name.
+    EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
+    // The rows in view were painted with their texts measured; those below
+    // wait for the program to be idle.
+    const entityBase *first = group->children.front();
+    ASSERT_LT(textRect(first).y, elementTree->GetClientSize().y);
+    EXPECT_GE(textRect(first).width, elementTree->GetTextExtent(first->name).x);
+    EXPECT_GT(elementTree->ItemTextsPending(), 0u);
+
+    // Once idle, every item is as wide as its text, and the tree scrolls
+    // far enough to the right to show the longest one, at the very bottom.
+    idleUntilTextsShown();
+    for (const entityBase *member : group->children) {
+        SCOPED_TRACE(member->name.ToStdString());
+        ASSERT_GE(textRect(member).width, elementTree->GetTextExtent(member->name).x);
+    }
+    const entityBase *longest = group->children.back();
+    const wxPoint right = elementTree->CalcUnscrolledPosition(textRect(longest).GetTopRight());
+    EXPECT_GT(right.x, elementTree->GetClientSize().x);
+    EXPECT_GE(elementTree->GetVirtualSize().x, right.x);
+    EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
+}
+
+TEST_F(largeTreeTest, ItemsChangedBeforeTheyWereShownKeepWhatWasDone)
+{
+    enum change { RENAMED, REMOVED, CLEARED };
+    for (change what : {RENAMED, REMOVED, CLEARED}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        windowSelection().clearList();
+        testProject()->rootGroup->removeAll(true);
+        elementTree->Clear();
+        entityGroup *group = addLargeGroup(400);
+        entityBase *last = group->children.back();
+        ASSERT_GT(elementTree->ItemTextsPending(), 0u);
+        switch (what) {
+        case RENAMED:
+            last->name = "renamed";
+            elementTree->UpdateEntity(last, false);
+            EXPECT_EQ(elementTree->GetItemText(last->treeItem), "renamed");
+            break;
+        case REMOVED:
+            group->removeTreeItem(); // as the element code takes it out
+            EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+            break;
+        case CLEARED:
+            elementTree->Clear();
+            EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+            break;
+        }
+        idleUntilTextsShown();
+        elementTree->Update();
+        if (what == RENAMED) {
+            EXPECT_EQ(elementTree->GetItemText(last->treeItem), "renamed");
+            EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
+            EXPECT_GE(textRect(last).width, elementTree->GetTextExtent("renamed").x);
+        } else {
+            EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
+        }
+    }
+    // The window closes (at the end of the test) while texts still wait.
+    addLargeGroup(400);
+    EXPECT_GT(elementTree->ItemTextsPending(), 0u);
 }
 
 } // namespace
