@@ -116,6 +116,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The main window's tree.
-extern EntityPanel *elementTree;
