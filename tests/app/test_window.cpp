@@ -332,6 +332,36 @@ TEST_F(MainWindow, StatusTextKeepsItsDefault)
     EXPECT_EQ(windowStatusBar()->GetStatusText(1), "");
 }
 
+// The host reaches the widgets of the window it serves, and nothing once
+// that window is gone; a new window starts with a status field of its own.
+TEST_F(MainWindow, TheHostServesTheWindowWhileItLives)
+{
+    MainWin *win = openMainWindow();
+    EXPECT_EQ(windowTestHost().window(), win);
+    EXPECT_EQ(host().dialogParent(), win);
+    host().setStatusText("Circle", false);
+    host().setPositionText("Pos: 1 x 2 mm");
+    EXPECT_EQ(win->StatusBar()->GetStatusText(1), "Circle");
+    EXPECT_EQ(win->StatusBar()->GetStatusText(2), "Pos: 1 x 2 mm");
+    host().enableTool(wxID_SAVE, false);
+    EXPECT_FALSE(win->ToolBar()->GetToolEnabled(wxID_SAVE));
+    EXPECT_EQ(host().parameterPageWidth(), win->MainSplitter()->GetSashPosition() - 7);
+
+    win->Destroy();
+    flushPendingDeletes();
+    EXPECT_EQ(windowTestHost().window(), nullptr);
+    EXPECT_EQ(host().dialogParent(), nullptr);
+    EXPECT_EQ(host().parameterPageWidth(), 0);
+    host().setStatusText("Nobody", false);
+    host().enableTool(wxID_SAVE, true);
+    host().clearTree();
+
+    MainWin *next = openMainWindow();
+    host().setStatusText("", true);
+    EXPECT_EQ(next->StatusBar()->GetStatusText(1), "");
+    EXPECT_TRUE(next->ToolBar()->GetToolEnabled(wxID_SAVE));
+}
+
 TEST_F(MainWindow, SplittersNotebookAndPageLayout)
 {
     MainWin *win = openMainWindow();
