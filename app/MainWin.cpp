@@ -74,12 +74,6 @@ wxWindow *emptyParameterPage = nullptr;
 
 namespace {
 
-// The first paint of the process lays out the parameter pages once.
-bool pagesLaidOut = false;
-
-// Until the frame has been wide enough to show both panes at their start
-// widths, every resize tries again.
-bool startWidthsPending = true;
 constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
 constexpr int leastCanvasWidth = 200;
@@ -208,7 +202,6 @@ void MainWin::Build()
 
     CreateTools();
     CreateSplitters();
-    startWidthsPending = true;
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.

@@ -252,6 +252,11 @@ private:
     wxDialog *penSettingsDialog = nullptr;
     wxColourDialog *colourDialog = nullptr;
     wxWindow *sharedPages[4] = {};
+    // The window's first paint lays out the parameter pages once.
+    bool pagesLaidOut = false;
+    // Until the frame has been wide enough to show both panes at their
+    // start widths, every resize tries again.
+    bool startWidthsPending = true;
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
     // after a separator.
