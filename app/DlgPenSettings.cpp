@@ -61,11 +61,11 @@ wxString colonLabel(const wxString &text)
 
 } // namespace
 
-DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *penProject, int pen)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectData *penProject, int pen)
+    : wxDialog(&window, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       project(penProject),
       frequencyScale({1, 2}, false), markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
-      jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}
+      jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}, owner(window)
 {
     const penLimits limits = usablePenLimits(*project);
     frequencyLimits = limits.frequency;
@@ -272,8 +272,8 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
     notebook->AddPage(laser, "Laser");
     top->Add(CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
-    if (parent) {
-        const wxRect frame = parent->GetScreenRect();
+    {
+        const wxRect frame = window.GetScreenRect();
         Move(frame.x + frame.width - GetSize().x, frame.y + 70);
     }
     if (pen >= 0 && static_cast<size_t>(pen) < project->pens.size()) {
@@ -462,7 +462,7 @@ void DlgPenSettings::OnSpinCtrl(wxSpinEvent &event)
 
 void DlgPenSettings::OnScroll(wxScrollEvent &event)
 {
-    if (!penSettingsDialog || !Pen())
+    if (!Open() || !Pen())
         return;
     penData *pen = Pen();
     const int id = event.GetId();
@@ -484,8 +484,7 @@ void DlgPenSettings::Finish(bool checked)
 {
     if (checked && speedsChanged)
         invalidateSelection();
-    if (penSettingsDialog == this)
-        penSettingsDialog = nullptr;
+    owner.ForgetPenSettingsDialog(this);
     Destroy();
 }
 
@@ -496,7 +495,7 @@ void DlgPenSettings::OnClose(wxCloseEvent &)
 
 void DlgPenSettings::OnCommand(wxCommandEvent &event)
 {
-    if (!penSettingsDialog || !Pen())
+    if (!Open() || !Pen())
         return;
     const int id = event.GetId();
     if (id == wxID_OK) {
@@ -634,17 +633,22 @@ void DlgPenSettings::SetBitmapDefaults()
     ShowPen(currentPen);
 }
 
-void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen)
+bool DlgPenSettings::Open() const
 {
-    if (penSettingsDialog) {
-        penSettingsDialog->Destroy();
-        penSettingsDialog = nullptr;
+    return owner.PenSettingsDialog() != nullptr;
+}
+
+void togglePenSettingsDialog(MainWin &window, projectData *project, int pen)
+{
+    if (window.PenSettingsDialog()) {
+        window.ClosePenSettingsDialog();
         return;
     }
     if (!project)
         return;
-    penSettingsDialog = new DlgPenSettings(parent, translate("Pen Settings"), project, pen);
-    penSettingsDialog->Show();
+    auto *dialog = new DlgPenSettings(window, translate("Pen Settings"), project, pen);
+    window.AdoptPenSettingsDialog(dialog);
+    dialog->Show();
 }
 
 #endif // !QV_EDITION_TOOL

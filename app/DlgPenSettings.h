@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class MainWin;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -30,7 +31,8 @@ class wxWindow;
 
 class DlgPenSettings : public wxDialog {
 public:
-    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project, int pen);
+    // The pen settings dialog of the window, over it.
+    DlgPenSettings(MainWin &owner, const wxString &title, projectData *project, int pen);
 
     void ShowPen(int index);
     void UpdateEnables();
@@ -115,10 +117,15 @@ private:
     void SetBitmapDefaults();
     bool RowEnabled(enableRule rule) const;
     void Finish(bool checked);
+    // Whether the window still has this dialog (or any) open: a dialog
+    // that has finished ignores the events still under way.
+    bool Open() const;
+
+    MainWin &owner;
 };
 
 // The main window's "Pen settings" item and the property panel's pen
 // "Edit" button: closes the open dialog, else opens one on the pen.
-void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen);
+void togglePenSettingsDialog(MainWin &window, projectData *project, int pen);
 
 #endif // !QV_EDITION_TOOL

@@ -84,8 +84,9 @@ int listPosition(const std::vector<ExternalIOLib *> &list, const wxString &path)
 
 } // namespace
 
-DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *settingsProject)
-    : wxDialog(parent, wxID_ANY, title), project(settingsProject)
+DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *settingsProject,
+                                       wxColourDialog *colours)
+    : wxDialog(parent, wxID_ANY, title), project(settingsProject), sharedColours(colours)
 {
     wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
     wxNotebook *notebook = new wxNotebook(this, wxID_ANY);
@@ -467,7 +468,7 @@ void DlgProjectSettings::ConfigureChosen(int device)
         uint8_t *paths[3] = {project->scannerCardPath, project->motionController1Path, project->motionController2Path};
         std::memset(paths[device], 0, DEVICE_PATH_FIELD_SIZE);
         stringToUtf16be(list[static_cast<size_t>(position)]->libraryPath, paths[device], DEVICE_PATH_FIELD_SIZE);
-        configureDevice(this, list[static_cast<size_t>(position)], callbackIds[device], block, project);
+        configureDevice(this, list[static_cast<size_t>(position)], callbackIds[device], block, project, sharedColours);
     } else if (device > 0) {
         // "None": the controller is no device any more.
         (device == 1 ? project->motionConfig1 : project->motionConfig2).deviceKind = DEVICE_KIND_NONE;
@@ -599,12 +600,12 @@ void DlgProjectSettings::Finish(int code)
     }
 }
 
-void showProjectSettings(wxWindow *parent, projectDocument &document)
+void showProjectSettings(wxWindow *parent, projectDocument &document, wxColourDialog *sharedColours)
 {
     projectData *project = document.project();
     if (!project)
         return;
-    DlgProjectSettings dialog(parent, translate("Project Settings"), project);
+    DlgProjectSettings dialog(parent, translate("Project Settings"), project, sharedColours);
     dialog.ShowModal();
 }
 

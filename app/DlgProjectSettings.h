@@ -15,6 +15,7 @@
 
 class ExternalIOLib;
 class projectData;
+class wxColourDialog;
 class projectDocument;
 class tovaFloatCtrl;
 class wxButton;
@@ -27,7 +28,9 @@ class wxStaticText;
 
 class DlgProjectSettings : public wxDialog {
 public:
-    DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *project);
+    // sharedColours: the window's colour dialog, shared so that custom
+    // colours last the run; null: one of the dialog's own.
+    DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *project, wxColourDialog *sharedColours);
 
     void UpdateControlStates();
     void OnCommand(wxCommandEvent &event);
@@ -77,9 +80,10 @@ private:
     bool ApplyOk();
     void ConfigureChosen(int device);
     void Finish(int code);
+    wxColourDialog *sharedColours;
 };
 
 // The main window's "Project settings" command: runs the dialog modally.
-void showProjectSettings(wxWindow *parent, projectDocument &document);
+void showProjectSettings(wxWindow *parent, projectDocument &document, wxColourDialog *sharedColours);
 
 #endif // !QV_EDITION_TOOL

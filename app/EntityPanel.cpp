@@ -20,8 +20,6 @@
 #include <chrono>
 #include <memory>
 
-EntityPanel *elementTree = nullptr;
-
 // The element an item stands for and, until the tree shows it, the item's
 // text (the item itself is given an empty one), linked into the tree's list
 // of items waiting for their texts. Once shown, the text is the tree's.
@@ -437,19 +435,20 @@ void EntityPanel::UpdateEditMenu()
     }
     bool canGroup = false, canUngroup = false, canDuplicate = false;
     GetGroupEnables(canGroup, canUngroup, canDuplicate);
-    if (!mainWindow)
-        return;
-    mainWindow->EnableMenuItem(ID_MENU_GROUP, canGroup);
-    mainWindow->EnableMenuItem(ID_MENU_UNGROUP, canUngroup);
-    mainWindow->EnableMenuItem(ID_MENU_GROUP_TO_SPLIT, activeGroupOk);
-    mainWindow->EnableMenuItem(ID_MENU_GROUP_TO_MOVE, activeGroupOk);
-    mainWindow->EnableMenuItem(ID_MENU_DUPLICATE, canDuplicate);
-    mainWindow->EnableMenuItem(ID_MENU_MERGE, canGroup);
-    mainWindow->EnableMenuItem(ID_MENU_SPLIT, singlePrimary);
-    mainWindow->EnableMenuItem(ID_MENU_OPTIMISE, singlePrimary);
-    mainWindow->EnableMenuItem(ID_MENU_REDUCE, reduceOk);
+    // The menu bar is the main window's, reached through the host it
+    // serves.
+    hostServices &shell = host();
+    shell.enableMenuItem(ID_MENU_GROUP, canGroup);
+    shell.enableMenuItem(ID_MENU_UNGROUP, canUngroup);
+    shell.enableMenuItem(ID_MENU_GROUP_TO_SPLIT, activeGroupOk);
+    shell.enableMenuItem(ID_MENU_GROUP_TO_MOVE, activeGroupOk);
+    shell.enableMenuItem(ID_MENU_DUPLICATE, canDuplicate);
+    shell.enableMenuItem(ID_MENU_MERGE, canGroup);
+    shell.enableMenuItem(ID_MENU_SPLIT, singlePrimary);
+    shell.enableMenuItem(ID_MENU_OPTIMISE, singlePrimary);
+    shell.enableMenuItem(ID_MENU_REDUCE, reduceOk);
 #if !QV_EDITION_TOOL
-    mainWindow->EnableMenuItem(ID_MENU_EXTRUDE, canGroup && project && is3DAvailable(project));
+    shell.enableMenuItem(ID_MENU_EXTRUDE, canGroup && project && is3DAvailable(project));
 #endif
 }
 

@@ -148,6 +148,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The main window's tree.
-extern EntityPanel *elementTree;

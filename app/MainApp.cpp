@@ -29,8 +29,6 @@
 #include <memory>
 #include <new>
 
-wxColourDialog *sharedColourDialog = nullptr;
-
 #if !QV_EDITION_TOOL
 const char *const safetyWarningTitle = "Security Warning";
 const char *const safetyWarningText =
@@ -60,24 +58,27 @@ static void installToolkitTranslations()
         translations->AddStdCatalog();
 }
 
+MainApp::~MainApp()
+{
+    if (&host() == &programHost)
+        setHostServices(nullptr);
+}
+
 bool MainApp::OnInit()
 {
     // The base parses the command line (OnInitCmdLine, OnCmdLineParsed) and
     // reports a rejected one itself.
     if (!wxApp::OnInit())
         return false;
-    if (!runStartUp(cmdLineProject, guiServices()))
+    if (!runStartUp(cmdLineProject, programHost))
         return false;
-    SetTopWindow(mainWindow);
+    SetTopWindow(programHost.window());
     return true;
 }
 
 int MainApp::OnExit()
 {
-    delete translationTable;
-    translationTable = nullptr;
-    delete sharedColourDialog;
-    sharedColourDialog = nullptr;
+    programHost.replaceTranslations(nullptr);
     return wxApp::OnExit();
 }
 
@@ -99,7 +100,7 @@ bool MainApp::OnCmdLineParsed(wxCmdLineParser &parser)
     return true;
 }
 
-bool runStartUp(const wxString &projectFile, hostServices &programHost)
+bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 {
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
@@ -107,25 +108,20 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
     installScannerBitmapOutput();
 #endif
     installToolkitTranslations();
-    readOemFile();
-#if QV_EDITION_TOOL
-    // Every project file written from now on names the product that wrote
-    // it: the OEM title, or "Vardelo " without one.
-    vadoProject::setProductTitle(oemProductName);
-#endif
-    openSplashScreen(splashImagePath());
+    const oemTexts branding = readOemFile();
+    openSplashScreen(branding.splashImagePath());
 
-    if (!sharedColourDialog)
-        sharedColourDialog = new wxColourDialog(nullptr);
     wxSocketBase::Initialize();
 
-    if (!translationTable) {
-        translationTable = new (std::nothrow) tovaResourceBundle(programFile("translations/corvane"));
-        if (!translationTable) {
+    if (!programHost.translations()) {
+        std::unique_ptr<tovaResourceBundle> table(new (std::nothrow)
+                                                      tovaResourceBundle(programFile("translations/corvane")));
+        if (!table) {
             closeSplashScreen();
             return false;
         }
-        translationTable->load(programFile("translations/common"));
+        table->load(programFile("translations/common"));
+        programHost.replaceTranslations(std::move(table));
     }
     setHostServices(&programHost);
 
@@ -136,6 +132,11 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
         closeSplashScreen();
         return false;
     }
+#if QV_EDITION_TOOL
+    // Every project file written from now on names the product that wrote
+    // it: the OEM title, or "Vardelo " without one.
+    record->productTitle = branding.oemProductName;
+#endif
 
 #if !QV_EDITION_TOOL
     // The user's default configuration is part of every later
@@ -151,7 +152,10 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
         return false;
     }
     loadElementPlugins(document->project());
-    mainWindow = new MainWin(std::move(document));
+    MainWin *window = new MainWin(std::move(document), programHost, branding);
+    // One colour dialog for the settings dialogs, so that the custom
+    // colours last the run.
+    window->AdoptColourDialog(new wxColourDialog(nullptr));
 
     // The shared description is named when first made, so only after the
     // translations are in.
@@ -161,14 +165,14 @@ bool runStartUp(const wxString &projectFile, hostServices &programHost)
             imported->treeIcon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER, wxSize(15, 15)));
     }
 
-    mainWindow->Show();
-    mainWindow->ResetProjectOnCanvas();
+    window->Show();
+    window->ResetProjectOnCanvas();
     if (!projectFile.empty())
-        mainWindow->LoadProjectOnCanvas(projectFile);
+        window->LoadProjectOnCanvas(projectFile);
 
     closeSplashScreen();
 #if !QV_EDITION_TOOL
-    wxMessageBox(translate(safetyWarningText), translate(safetyWarningTitle), wxOK | wxICON_EXCLAMATION, mainWindow);
+    wxMessageBox(translate(safetyWarningText), translate(safetyWarningTitle), wxOK | wxICON_EXCLAMATION, window);
 #endif
     return true;
 }

@@ -46,6 +46,7 @@
 #endif
 
 #include <wx/artprov.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -68,23 +69,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-MainWin *mainWindow = nullptr;
-wxStatusBar *mainStatusBar = nullptr;
-wxToolBar *mainToolBar = nullptr;
-wxSplitterWindow *mainSplitter = nullptr;
-wxSplitterWindow *canvasSplitter = nullptr;
 wxNotebook *parameterNotebook = nullptr;
 wxWindow *emptyParameterPage = nullptr;
-wxDialog *penSettingsDialog = nullptr;
 
 namespace {
 
-// The first paint of the process lays out the parameter pages once.
-bool pagesLaidOut = false;
-
-// Until the frame has been wide enough to show both panes at their start
-// widths, every resize tries again.
-bool startWidthsPending = true;
 constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
 constexpr int leastCanvasWidth = 200;
@@ -175,18 +164,20 @@ wxEND_EVENT_TABLE()
     }
 }
 
-MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc)
+MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc, guiHostServices &host, const oemTexts &brandingTexts)
     : wxFrame(nullptr, wxID_ANY, wxString(), wxPoint(20, 10), wxSize(1000, 600), wxDEFAULT_FRAME_STYLE),
-      menuBar(nullptr), canvasArea(nullptr), document(std::move(projectDoc))
+      menuBar(nullptr), canvasArea(nullptr), document(std::move(projectDoc)), shellHost(host), branding(brandingTexts)
 {
+    // The host reaches each widget as soon as it is made.
+    shellHost.serve(this);
     Build();
 }
 
 void MainWin::Build()
 {
-    SetTitle(productName());
+    SetTitle(branding.productName());
 
-    const wxString iconPath = programFile(windowIconPath());
+    const wxString iconPath = programFile(branding.windowIconPath());
     wxImage iconImage;
     if (wxFileExists(iconPath) && iconImage.LoadFile(iconPath, wxBITMAP_TYPE_PNG)) {
         wxIcon icon;
@@ -195,6 +186,7 @@ void MainWin::Build()
     }
 
     mainStatusBar = CreateStatusBar(3, wxST_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0);
+    statusField.attach(mainStatusBar);
 
     CreateMenus();
 
@@ -210,7 +202,6 @@ void MainWin::Build()
 
     CreateTools();
     CreateSplitters();
-    startWidthsPending = true;
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
@@ -386,8 +377,9 @@ MainWin::~MainWin()
 
     // Only reached when the host returns (tests): the windows go with the
     // frame, so nothing may point to them any more.
-    if (mainWindow == this)
-        mainWindow = nullptr;
+    if (shellHost.window() == this)
+        shellHost.serve(nullptr);
+    statusField.attach(nullptr);
     mainStatusBar = nullptr;
     mainToolBar = nullptr;
     mainSplitter = nullptr;
@@ -397,6 +389,8 @@ MainWin::~MainWin()
     elementTree = nullptr;
     canvasSwitcher = nullptr;
     penSettingsDialog = nullptr;
+    delete colourDialog;
+    colourDialog = nullptr;
     // The canvases observe the document, which goes with this window's
     // members: they go first.
     DestroyChildren();
@@ -472,27 +466,27 @@ void MainWin::OnMenu(wxCommandEvent &event)
         Close(false);
         break;
     case wxID_ABOUT:
-        showAboutBox();
+        showAboutBox(branding);
         break;
     case ID_MENU_CREDITS:
         showCredits();
         break;
 #if QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, *document);
+        showProjectSettings(this, *document, colourDialog);
         AfterProjectSettings();
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
 #if QV_EDITION_TOOL
-        togglePenSettings(this, document->project());
+        togglePenSettings(*this, document->project());
 #else
-        togglePenSettingsDialog(this, document->project(), defaultPenIndex(document->project()));
+        togglePenSettingsDialog(*this, document->project(), defaultPenIndex(document->project()));
 #endif
         break;
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
-        showProjectSettings(this, *document);
+        showProjectSettings(this, *document, colourDialog);
         AfterProjectSettings();
         break;
 #endif
@@ -553,7 +547,7 @@ void MainWin::ImportFile()
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
     // its own failures.
-    importFile(importFileName, path, document->project(), document->imageImportSettings());
+    importFile(this, importFileName, path, document->project(), document->imageImportSettings());
 }
 
 void MainWin::ExportFile(int id)
@@ -626,14 +620,28 @@ wxString MainWin::JoinPath(const wxString &directory, const wxString &fileName)
 
 wxString MainWin::ProjectTitle(const wxString &fileName) const
 {
-    if (oemProductName.empty())
-        return productName() + fileName;
-    return oemProductName + " " + fileName;
+    if (branding.oemProductName.empty())
+        return branding.productName() + fileName;
+    return branding.oemProductName + " " + fileName;
 }
 
 DrawCanvas *MainWin::MainCanvas() const
 {
     return canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr;
+}
+
+void MainWin::ForgetPenSettingsDialog(const wxDialog *dialog)
+{
+    if (penSettingsDialog == dialog)
+        penSettingsDialog = nullptr;
+}
+
+void MainWin::AdoptColourDialog(wxColourDialog *dialog)
+{
+    if (dialog == colourDialog)
+        return;
+    delete colourDialog;
+    colourDialog = dialog;
 }
 
 void MainWin::ClosePenSettingsDialog()
@@ -648,7 +656,7 @@ bool MainWin::NewProject()
 {
     guiDocumentUi ui(this);
     const bool replaced = document->newProject(ui, [this] {
-        SetTitle(productName());
+        SetTitle(branding.productName());
 #if !QV_EDITION_TOOL
         closeDeviceDriver();
 #endif
@@ -722,7 +730,7 @@ void MainWin::OnToolbar(wxCommandEvent &event)
     const int id = event.GetId();
     if (mainToolBar) {
         if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
-            setStatusText(tool->GetLabel(), false);
+            ShowStatusText(tool->GetLabel(), false);
     }
     if (!HandToolToCanvas(event) || !mainToolBar)
         return;
@@ -739,7 +747,7 @@ void MainWin::OnToolbar(wxCommandEvent &event)
         if (DrawCanvas *canvas = MainCanvas()) {
             canvas->CancelElementCreation();
             if (wxToolBarToolBase *tool = mainToolBar->FindById(id))
-                setStatusText(tool->GetLabel(), false);
+                ShowStatusText(tool->GetLabel(), false);
         }
 }
 
@@ -900,16 +908,4 @@ bool MainWin::LoadProjectOnCanvas(const wxString &path)
     document->setFilePath(path);
     ShowLoadedProject();
     return true;
-}
-
-void setStatusText(const wxString &text, bool temporary)
-{
-    static wxString defaultText;
-    wxString shown = text;
-    if (!temporary)
-        defaultText = text;
-    else if (text.empty())
-        shown = defaultText;
-    if (mainStatusBar)
-        mainStatusBar->SetStatusText(shown, 1);
 }

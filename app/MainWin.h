@@ -3,10 +3,13 @@
 // The program's one top-level window: title and icon, a three-field status
 // bar, the menu bar, the toolbar with one tool per element plug-in, and two
 // nested splitters holding the parameter notebook, the canvas and the
-// element tree. Start-up creates it once and keeps it in mainWindow.
+// element tree. Start-up creates it once; the window owns its widgets and
+// gives itself to the program's host, through which the libraries reach it.
 
+#include "app/oemTexts.h"
 #include "canvas/canvasShellPort.h"
 #include "model/hostServices.h"
+#include "widgets/statusTextField.h"
 
 #include <wx/frame.h>
 
@@ -16,6 +19,8 @@
 class DrawCanvas;
 class projectDocument;
 class EntityPanel;
+class guiHostServices;
+class wxColourDialog;
 class wxDialog;
 class wxMenuBar;
 class wxNotebook;
@@ -54,8 +59,9 @@ int canvasCommandForMenu(int menuId);
 class MainWin : public wxFrame {
 public:
     // The window of the run's document, which start-up creates and hands
-    // over; it lives as long as the window.
-    explicit MainWin(std::unique_ptr<projectDocument> document);
+    // over; it lives as long as the window. The window serves as the host's
+    // main window while it lives; it shows the OEM texts given.
+    MainWin(std::unique_ptr<projectDocument> document, guiHostServices &host, const oemTexts &branding = oemTexts());
     // Closes the devices and ends the process with exit code 0 (through the
     // host, which tests replace).
     ~MainWin() override;
@@ -141,8 +147,69 @@ public:
     bool SaveDefaultConfiguration();
     bool LoadDefaultConfiguration();
 #endif
+    // The modeless pen settings dialog while it is open; null otherwise.
+    wxDialog *PenSettingsDialog() const
+    {
+        return penSettingsDialog;
+    }
+    // The dialog becomes the open pen settings dialog.
+    void AdoptPenSettingsDialog(wxDialog *dialog)
+    {
+        penSettingsDialog = dialog;
+    }
+    // A pen settings dialog that finishes lets go of itself: when it is the
+    // open one, none is open any more.
+    void ForgetPenSettingsDialog(const wxDialog *dialog);
     // Destroys the modeless pen settings dialog when it is open.
-    static void ClosePenSettingsDialog();
+    void ClosePenSettingsDialog();
+
+    // The colour dialog the settings dialogs share, so that the custom
+    // colours last the run; null when there is none (a window made without
+    // start-up): they use one of their own then. The window owns it.
+    wxColourDialog *ColourDialog() const
+    {
+        return colourDialog;
+    }
+    void AdoptColourDialog(wxColourDialog *dialog);
+
+    // Status field 1: temporary false makes the text the field's default;
+    // temporary true shows the text, or the default again when the text is
+    // empty. Field 2 shows the pointer position.
+    statusTextField &StatusField()
+    {
+        return statusField;
+    }
+    void ShowStatusText(const wxString &text, bool temporary)
+    {
+        statusField.show(text, temporary);
+    }
+
+    // The widgets of the window, null before they are made.
+    wxStatusBar *StatusBar() const
+    {
+        return mainStatusBar;
+    }
+    wxToolBar *ToolBar() const
+    {
+        return mainToolBar;
+    }
+    wxSplitterWindow *MainSplitter() const
+    {
+        return mainSplitter;
+    }
+    wxSplitterWindow *CanvasSplitter() const
+    {
+        return canvasSplitter;
+    }
+    EntityPanel *ElementTree() const
+    {
+        return elementTree;
+    }
+    // The OEM texts the window shows.
+    const oemTexts &Branding() const
+    {
+        return branding;
+    }
 
     // The title with a project file name: the OEM product name, a blank
     // and the name, or "Quorvex " ("Vardelo ") and the name without an OEM
@@ -174,7 +241,22 @@ private:
     void ShowLoadedProject();
 
     std::unique_ptr<projectDocument> document;
+    guiHostServices &shellHost;
+    const oemTexts branding;
+    wxStatusBar *mainStatusBar = nullptr;
+    statusTextField statusField;
+    wxToolBar *mainToolBar = nullptr;
+    wxSplitterWindow *mainSplitter = nullptr;
+    wxSplitterWindow *canvasSplitter = nullptr;
+    EntityPanel *elementTree = nullptr;
+    wxDialog *penSettingsDialog = nullptr;
+    wxColourDialog *colourDialog = nullptr;
     wxWindow *sharedPages[4] = {};
+    // The window's first paint lays out the parameter pages once.
+    bool pagesLaidOut = false;
+    // Until the frame has been wide enough to show both panes at their
+    // start widths, every resize tries again.
+    bool startWidthsPending = true;
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
     // after a separator.
@@ -184,18 +266,5 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Writes status field 1: temporary false makes the text the field's
-// default; temporary true shows the text, or the default again when the text
-// is empty.
-void setStatusText(const wxString &text, bool temporary);
-
-extern MainWin *mainWindow;
-extern wxStatusBar *mainStatusBar;
-extern wxToolBar *mainToolBar;
-extern wxSplitterWindow *mainSplitter;
-extern wxSplitterWindow *canvasSplitter;
 extern wxNotebook *parameterNotebook;
 extern wxWindow *emptyParameterPage;
-// The modeless pen settings dialog while it is open; null otherwise. Its
-// close handler destroys it and clears this pointer.
-extern wxDialog *penSettingsDialog;

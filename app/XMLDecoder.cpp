@@ -72,9 +72,10 @@ DlgConfigflowBase::DlgConfigflowBase(wxWindow *parent, const wxString &title)
 
 wxBEGIN_EVENT_TABLE(XMLDecoder, DlgConfigflowBase) EVT_BUTTON(wxID_ANY, XMLDecoder::OnButton) wxEND_EVENT_TABLE()
 
-    XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance, projectData *projectRecord)
+    XMLDecoder::XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *pluginInstance, projectData *projectRecord,
+                           wxColourDialog *colours)
     : DlgConfigflowBase(parent, wxString()), parentWindow(parent), lib(library), instance(pluginInstance),
-      project(projectRecord)
+      project(projectRecord), sharedColours(colours)
 {
     Hide();
 }
@@ -540,12 +541,12 @@ void XMLDecoder::ChooseFor(uiElementDefinition *element)
     case CONFIG_TYPE_COLOUR: {
         wxButton *button = static_cast<wxButton *>(element->control);
         const wxString title = translate("Choose the background colour");
-        if (sharedColourDialog) {
-            sharedColourDialog->GetColourData().SetColour(button->GetBackgroundColour());
-            sharedColourDialog->SetTitle(title);
-            sharedColourDialog->Centre(wxBOTH);
-            if (sharedColourDialog->ShowModal() == wxID_OK)
-                button->SetBackgroundColour(sharedColourDialog->GetColourData().GetColour());
+        if (sharedColours) {
+            sharedColours->GetColourData().SetColour(button->GetBackgroundColour());
+            sharedColours->SetTitle(title);
+            sharedColours->Centre(wxBOTH);
+            if (sharedColours->ShowModal() == wxID_OK)
+                button->SetBackgroundColour(sharedColours->GetColourData().GetColour());
         } else {
             wxColourData data;
             data.SetColour(button->GetBackgroundColour());

@@ -20,6 +20,7 @@ class ExternalIOLib;
 class projectData;
 class wxBoxSizer;
 class wxFlexGridSizer;
+class wxColourDialog;
 class wxNotebook;
 class wxPanel;
 
@@ -48,7 +49,9 @@ class XMLDecoder : public DlgConfigflowBase {
 public:
     // A hidden child of parent; library and instance may be null (nothing
     // is then written or read). OK marks the project (may be null) changed.
-    XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *instance, projectData *project);
+    // Colour fields choose with sharedColours (null: a dialog of their own).
+    XMLDecoder(wxWindow *parent, ExternalIOLib *library, void *instance, projectData *project,
+               wxColourDialog *sharedColours);
     ~XMLDecoder() override;
 
     // Keeps the description of the text (may be null); a text that cannot
@@ -79,6 +82,7 @@ public:
     ExternalIOLib *lib;
     void *instance;
     projectData *project;
+    wxColourDialog *sharedColours;
     configDescription dialogue;
     wxDialog *dialog = nullptr;
     std::vector<std::unique_ptr<uiElementDefinition>> elements;

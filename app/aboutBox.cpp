@@ -22,20 +22,20 @@ const char *const versionText = "1.0";
 
 } // namespace
 
-wxAboutDialogInfo makeAboutInfo()
+wxAboutDialogInfo makeAboutInfo(const oemTexts &branding)
 {
     wxAboutDialogInfo info;
-    info.SetName(productName());
+    info.SetName(branding.productName());
     info.SetVersion(versionText);
-    if (!oemRightsNotice.empty()) {
-        info.SetCopyright(oemRightsNotice + "\r\n" + builtinRights);
+    if (!branding.oemRightsNotice.empty()) {
+        info.SetCopyright(branding.oemRightsNotice + "\r\n" + builtinRights);
     } else {
         info.SetCopyright(builtinRights);
         info.SetDescription(builtinDescription);
     }
-    const wxString web = oemWebAddress.empty() ? wxString(builtinWebAddress) : oemWebAddress;
+    const wxString web = branding.oemWebAddress.empty() ? wxString(builtinWebAddress) : branding.oemWebAddress;
     info.SetWebSite(web, web);
-    const wxString imagePath = programFile(splashImagePath());
+    const wxString imagePath = programFile(branding.splashImagePath());
     wxImage image;
     if (wxFileExists(imagePath) && image.LoadFile(imagePath, wxBITMAP_TYPE_PNG)) {
         wxIcon icon;
@@ -46,9 +46,9 @@ wxAboutDialogInfo makeAboutInfo()
 }
 
 // The generic box is modal on every platform; the native one of GTK is not.
-void showAboutBox()
+void showAboutBox(const oemTexts &branding)
 {
-    wxGenericAboutBox(makeAboutInfo());
+    wxGenericAboutBox(makeAboutInfo(branding));
 }
 
 wxString creditsText()

@@ -4,10 +4,12 @@
 
 #include <wx/aboutdlg.h>
 
+struct oemTexts;
+
 // The about information: the OEM texts with the built-in fall-backs.
-wxAboutDialogInfo makeAboutInfo();
+wxAboutDialogInfo makeAboutInfo(const oemTexts &branding);
 // The modal about box; returns when the user closes it.
-void showAboutBox();
+void showAboutBox(const oemTexts &branding);
 // The text of the credits box.
 wxString creditsText();
 // The modal credits box.

@@ -18,7 +18,8 @@ bool deviceConfigurationAvailable()
     return true;
 }
 
-bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfigBlock *block, projectData *project)
+bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfigBlock *block, projectData *project,
+                     wxColourDialog *sharedColours)
 {
     if (!library || !library->tova_create_instance2 || !library->tova_delete_instance)
         return false;
@@ -47,7 +48,7 @@ bool configureDevice(wxWindow *parent, ExternalIOLib *library, int, storedConfig
     }
     // The decoder is a hidden child of the settings dialog; it goes with
     // this run, as the instance it talks to does.
-    auto *decoder = new XMLDecoder(parent, library, instance, project);
+    auto *decoder = new XMLDecoder(parent, library, instance, project, sharedColours);
     decoder->Parse(description);
     const wxString title = library->displayName + " " + translate("Definition");
     bool ok = false;

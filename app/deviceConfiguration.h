@@ -8,6 +8,7 @@
 
 class ExternalIOLib;
 class projectData;
+class wxColourDialog;
 class wxWindow;
 struct storedConfigBlock;
 
@@ -19,8 +20,9 @@ bool deviceConfigurationAvailable();
 // instance of the plug-in receives the stored block, the dialog shows its
 // description, and after OK the block the plug-in returns replaces the
 // stored one (kept when no copy can be made, which is reported). The
-// instance is deleted at the end. False when no dialog was shown.
+// instance is deleted at the end. False when no dialog was shown. Colour
+// fields choose with sharedColours (null: a dialog of their own).
 bool configureDevice(wxWindow *parent, ExternalIOLib *library, int callbackId, storedConfigBlock *block,
-                     projectData *project);
+                     projectData *project, wxColourDialog *sharedColours);
 
 #endif // !QV_EDITION_TOOL

@@ -24,6 +24,7 @@ bool guiDocumentUi::chooseFile(const wxString &message, const wxString &director
 
 void guiDocumentUi::showError(const wxString &message, const wxString &caption)
 {
-    wxMessageDialog box(mainWindow, message, caption, wxOK | wxICON_ERROR | wxCENTRE);
+    wxMessageDialog box(parent ? wxGetTopLevelParent(parent) : nullptr, message, caption,
+                        wxOK | wxICON_ERROR | wxCENTRE);
     box.ShowModal();
 }

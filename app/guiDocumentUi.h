@@ -9,8 +9,8 @@ class wxWindow;
 
 class guiDocumentUi : public documentUi {
 public:
-    // Questions and file dialogs with this parent; error boxes with the
-    // main window as parent.
+    // Questions and file dialogs with this parent; error boxes with its
+    // top-level window (the main window) as parent.
     explicit guiDocumentUi(wxWindow *parent) : parent(parent) {}
     int ask(const wxString &message, const wxString &caption, long style) override;
     bool chooseFile(const wxString &message, const wxString &directory, const wxString &fileName,

@@ -33,34 +33,38 @@
 
 #include <utility>
 
-guiHostServices &guiServices()
+guiHostServices::guiHostServices() = default;
+guiHostServices::~guiHostServices() = default;
+
+std::unique_ptr<tovaResourceBundle>
+guiHostServices::replaceTranslations(std::unique_ptr<tovaResourceBundle> translations)
 {
-    static guiHostServices services;
-    return services;
+    std::swap(table, translations);
+    return translations;
 }
 
 void guiHostServices::addEntity(int position, entityBase *element)
 {
-    if (elementTree)
-        elementTree->AddEntity(position, element);
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->AddEntity(position, element);
 }
 
 void guiHostServices::removeEntity(entityBase *element)
 {
-    if (elementTree)
-        elementTree->RemoveEntity(element);
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->RemoveEntity(element);
 }
 
 void guiHostServices::updateEntity(entityBase *element, bool newIcon)
 {
-    if (elementTree)
-        elementTree->UpdateEntity(element, newIcon);
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->UpdateEntity(element, newIcon);
 }
 
 void guiHostServices::selectEntityItem(const wxTreeItemId &item)
 {
-    if (elementTree)
-        elementTree->SelectEntityItem(item);
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->SelectEntityItem(item);
 }
 
 void guiHostServices::showError(int code, const wxString &name)
@@ -70,19 +74,19 @@ void guiHostServices::showError(int code, const wxString &name)
 
 wxString guiHostServices::translate(const wxString &text)
 {
-    return ::translate(text);
+    return table ? table->translate(text) : text;
 }
 
 void guiHostServices::fillCoordinateGrid(bool force)
 {
-    if (mainWindow)
-        mainWindow->FillCanvasCoordinateGrid(force);
+    if (served)
+        served->FillCanvasCoordinateGrid(force);
 }
 
 void guiHostServices::refreshCanvas()
 {
-    if (mainWindow)
-        mainWindow->RefreshCanvas();
+    if (served)
+        served->RefreshCanvas();
 }
 
 void guiHostServices::pulseProgress(wxProgressDialog *progress, const wxString &message)
@@ -96,9 +100,10 @@ namespace {
 // A progress dialog that lives as long as the callback.
 class progressDialogCallback : public progressCallback {
 public:
-    progressDialogCallback(const wxString &title, const wxString &message, int maximum, bool hideAtEnd)
+    progressDialogCallback(const wxString &title, const wxString &message, int maximum, bool hideAtEnd,
+                           wxWindow *parent)
         : maximum(maximum > 0 ? maximum : 1),
-          dialog(title, message, this->maximum, mainWindow,
+          dialog(title, message, this->maximum, parent,
                  wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | (hideAtEnd ? wxPD_AUTO_HIDE : 0))
     {}
     void update(int done) override
@@ -126,7 +131,7 @@ private:
 std::unique_ptr<progressCallback> guiHostServices::beginProgress(const wxString &title, const wxString &message,
                                                                  int maximum, bool hideAtEnd)
 {
-    return std::make_unique<progressDialogCallback>(title, message, maximum, hideAtEnd);
+    return std::make_unique<progressDialogCallback>(title, message, maximum, hideAtEnd, served);
 }
 
 void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
@@ -136,12 +141,12 @@ void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint
 
 void guiHostServices::showWarning(const wxString &message)
 {
-    wxMessageBox(message, ::translate("Warning"), wxOK | wxICON_EXCLAMATION, mainWindow);
+    wxMessageBox(message, ::translate("Warning"), wxOK | wxICON_EXCLAMATION, served);
 }
 
 void guiHostServices::showErrorMessage(const wxString &message)
 {
-    wxMessageBox(message, ::translate("Error"), wxOK | wxICON_ERROR, mainWindow);
+    wxMessageBox(message, ::translate("Error"), wxOK | wxICON_ERROR, served);
 }
 
 wxBookCtrlBase *guiHostServices::parameterNotebook()
@@ -172,7 +177,7 @@ void guiHostServices::callOnGuiThread(std::function<void()> call)
 
 wxWindow *guiHostServices::sharedPage(sharedPageKind kind)
 {
-    return mainWindow && ::parameterNotebook ? mainWindow->SharedPage(kind) : nullptr;
+    return served && ::parameterNotebook ? served->SharedPage(kind) : nullptr;
 }
 
 bool guiHostServices::askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum)
@@ -215,54 +220,56 @@ void guiHostServices::whileWaitingForDevice()
 
 void guiHostServices::setStatusText(const wxString &text, bool temporary)
 {
-    ::setStatusText(text, temporary);
+    if (served)
+        served->StatusField().show(text, temporary);
 }
 
 void guiHostServices::setPositionText(const wxString &text)
 {
-    if (mainStatusBar && mainStatusBar->GetFieldsCount() > 2)
-        mainStatusBar->SetStatusText(text, 2);
+    if (served)
+        served->StatusField().showPosition(text);
 }
 
 void guiHostServices::enableTool(int id, bool enable)
 {
-    if (mainToolBar)
-        mainToolBar->EnableTool(id, enable);
+    if (wxToolBar *toolbar = served ? served->ToolBar() : nullptr)
+        toolbar->EnableTool(id, enable);
 }
 
 void guiHostServices::toggleTool(int id, bool on)
 {
-    if (mainToolBar)
-        mainToolBar->ToggleTool(id, on);
+    if (wxToolBar *toolbar = served ? served->ToolBar() : nullptr)
+        toolbar->ToggleTool(id, on);
 }
 
 bool guiHostServices::toolState(int id)
 {
-    return mainToolBar && mainToolBar->GetToolState(id);
+    wxToolBar *toolbar = served ? served->ToolBar() : nullptr;
+    return toolbar && toolbar->GetToolState(id);
 }
 
 void guiHostServices::enableMenuItem(int id, bool enable)
 {
-    if (mainWindow)
-        mainWindow->EnableMenuItem(id, enable);
+    if (served)
+        served->EnableMenuItem(id, enable);
 }
 
 void guiHostServices::clearTree()
 {
-    if (elementTree)
-        elementTree->Clear();
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->Clear();
 }
 
 void guiHostServices::unselectAllInTree()
 {
-    if (elementTree)
-        elementTree->UnselectAll();
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->UnselectAll();
 }
 
 void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
 {
-    if (elementTree)
-        elementTree->UnselectEntityItem(item);
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->UnselectEntityItem(item);
 }
 
 wxWindow *guiHostServices::emptyParameterPage()
@@ -272,27 +279,29 @@ wxWindow *guiHostServices::emptyParameterPage()
 
 int guiHostServices::parameterPageWidth()
 {
-    return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0;
+    wxSplitterWindow *splitter = served ? served->MainSplitter() : nullptr;
+    return splitter ? splitter->GetSashPosition() - 7 : 0;
 }
 
 void guiHostServices::closePenSettingsDialog()
 {
-    MainWin::ClosePenSettingsDialog();
+    if (served)
+        served->ClosePenSettingsDialog();
 }
 
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
 #if QV_EDITION_TOOL
     (void)penIndex;
-    if (mainWindow)
-        togglePenSettings(mainWindow, mainWindow->Document().project());
+    if (served)
+        togglePenSettings(*served, served->Document().project());
 #else
-    if (mainWindow)
-        ::togglePenSettingsDialog(mainWindow, mainWindow->Document().project(), penIndex);
+    if (served)
+        ::togglePenSettingsDialog(*served, served->Document().project(), penIndex);
 #endif
 }
 
 wxWindow *guiHostServices::dialogParent()
 {
-    return mainWindow;
+    return served;
 }

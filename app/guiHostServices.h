@@ -2,18 +2,39 @@
 
 // The program's host: the element tree, the translation table, message
 // boxes, the parameter notebook and its shared pages, the live pen boxes,
-// popup menus, the device setup and the GUI thread. Start-up installs one
-// instance with setHostServices before anything of the project is created.
+// popup menus, the device setup and the GUI thread. The application object
+// owns one instance, which start-up installs with setHostServices before
+// anything of the project is created. It serves the main window it is
+// given (the window gives itself when it is made and takes itself back
+// when it goes); without one its window services do nothing.
 
 #include "model/hostServices.h"
 
+#include <memory>
+
+class MainWin;
+class tovaResourceBundle;
+
 class guiHostServices : public hostServices {
 public:
+    guiHostServices();
+    ~guiHostServices() override;
+
+    // The main window served; null before it is made and after it is gone.
+    MainWin *window() const { return served; }
+    void serve(MainWin *window) { served = window; }
+
+    // The translation table of the run; null until start-up has loaded it
+    // (texts stay untranslated). Installing one gives back the previous.
+    tovaResourceBundle *translations() const { return table.get(); }
+    std::unique_ptr<tovaResourceBundle> replaceTranslations(std::unique_ptr<tovaResourceBundle> translations);
+
     void addEntity(int position, entityBase *element) override;
     void removeEntity(entityBase *element) override;
     void updateEntity(entityBase *element, bool newIcon) override;
     void selectEntityItem(const wxTreeItemId &item) override;
     void showError(int code, const wxString &name) override;
+    // The table's translation, or the text itself without a table.
     wxString translate(const wxString &text) override;
     void fillCoordinateGrid(bool force) override;
     void refreshCanvas() override;
@@ -26,7 +47,7 @@ public:
     wxBookCtrlBase *parameterNotebook() override;
 
     // The status bar, toolbar, menu bar, element tree, parameter notebook
-    // and pen settings dialog of the main window.
+    // and pen settings dialog of the main window served.
     void setStatusText(const wxString &text, bool temporary) override;
     void setPositionText(const wxString &text) override;
     void enableTool(int id, bool enable) override;
@@ -59,7 +80,8 @@ public:
 #if !QV_EDITION_TOOL
     void whileWaitingForDevice() override;
 #endif
-};
 
-// The program's instance.
-guiHostServices &guiServices();
+private:
+    MainWin *served = nullptr;
+    std::unique_ptr<tovaResourceBundle> table;
+};

@@ -5,12 +5,6 @@
 
 #include <vector>
 
-wxString oemProductName;
-wxString oemWebAddress;
-wxString oemSplashImage;
-wxString oemWindowIcon;
-wxString oemRightsNotice;
-
 namespace {
 // The file holds a few short lines; anything beyond this is not an OEM file.
 constexpr size_t OEM_FILE_MAX_BYTES = 64 * 1024;
@@ -25,12 +19,14 @@ wxString oemFileName()
 #endif
 }
 
-void readOemFile()
+oemTexts readOemFile()
 {
-    readOemFile(programFile(oemFileName()));
+    oemTexts texts;
+    texts.read(programFile(oemFileName()));
+    return texts;
 }
 
-bool readOemFile(const wxString &path)
+bool oemTexts::read(const wxString &path)
 {
     std::vector<wxString> lines;
     if (!readTextFileLines(path, lines, OEM_FILE_MAX_BYTES))
@@ -41,7 +37,7 @@ bool readOemFile(const wxString &path)
     return true;
 }
 
-wxString productName()
+wxString oemTexts::productName() const
 {
     if (!oemProductName.empty())
         return oemProductName;
@@ -52,12 +48,12 @@ wxString productName()
 #endif
 }
 
-wxString splashImagePath()
+wxString oemTexts::splashImagePath() const
 {
     return oemSplashImage.empty() ? wxString("icons/splash.png") : oemSplashImage;
 }
 
-wxString windowIconPath()
+wxString oemTexts::windowIconPath() const
 {
     if (!oemWindowIcon.empty())
         return oemWindowIcon;

@@ -6,7 +6,9 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importDriver.h"
 
-shellImportUi::shellImportUi(rasterImportSettings &imageSettings) : guiImportUi(mainWindow, imageSettings) {}
+shellImportUi::shellImportUi(MainWin *owner, rasterImportSettings &imageSettings)
+    : guiImportUi(owner, imageSettings), window(owner)
+{}
 
 void shellImportUi::clearCanvasSelection()
 {
@@ -18,13 +20,13 @@ void shellImportUi::clearCanvasSelection()
 
 void shellImportUi::clearTreeSelection()
 {
-    if (elementTree)
-        elementTree->UnselectAll();
+    if (EntityPanel *tree = window ? window->ElementTree() : nullptr)
+        tree->UnselectAll();
 }
 
-int importFile(const wxString &fileName, const wxString &path, projectData *project,
+int importFile(MainWin *window, const wxString &fileName, const wxString &path, projectData *project,
                rasterImportSettings &imageSettings)
 {
-    shellImportUi ui(imageSettings);
+    shellImportUi ui(window, imageSettings);
     return importFileWith(fileName, path, project, ui);
 }

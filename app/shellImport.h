@@ -7,23 +7,29 @@
 
 #include <wx/string.h>
 
+class MainWin;
 class projectData;
 struct rasterImportSettings;
 
 class shellImportUi : public guiImportUi {
 public:
-    // imageSettings: the document's raster import settings.
-    explicit shellImportUi(rasterImportSettings &imageSettings);
+    // The dialogs over the window, whose tree it clears (null: dialogs
+    // without a parent, no tree); imageSettings: the document's raster
+    // import settings.
+    shellImportUi(MainWin *window, rasterImportSettings &imageSettings);
     // DrawCanvasBase::SelectElement with no element on the canvas in front.
     void clearCanvasSelection() override;
     // Unselects everything in the element tree.
     void clearTreeSelection() override;
+
+private:
+    MainWin *window;
 };
 
 // Project > Import: imports the file at path (fileName: the name without
-// directory) into the project with the program's dialogs and windows, and
+// directory) into the project with the window's dialogs and widgets, and
 // reports failures itself. The raster import starts from and keeps
 // imageSettings (the document's). Returns the result code, which the menu command
 // need not look at.
-int importFile(const wxString &fileName, const wxString &path, projectData *project,
+int importFile(MainWin *window, const wxString &fileName, const wxString &path, projectData *project,
                rasterImportSettings &imageSettings);

@@ -67,9 +67,9 @@ void refreshViews()
 
 } // namespace
 
-DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *projectRecord)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      project(projectRecord), penIndex(0), speedChanged(false)
+DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectData *projectRecord)
+    : wxDialog(&window, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      project(projectRecord), penIndex(0), speedChanged(false), owner(window)
 {
     Build();
     Bind(wxEVT_BUTTON, &DlgPenSettings::OnCommand, this);
@@ -87,8 +87,7 @@ DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectD
 
 DlgPenSettings::~DlgPenSettings()
 {
-    if (penSettingsDialog == this)
-        penSettingsDialog = nullptr;
+    owner.ForgetPenSettingsDialog(this);
 }
 
 void DlgPenSettings::ForwardFocusLoss(wxWindow *control, wxEventType kind)
@@ -319,7 +318,7 @@ void DlgPenSettings::OnScroll(wxScrollEvent &event)
 bool DlgPenSettings::ChooseColour(wxButton *button, const wxString &title, uint32_t *chosen)
 {
     wxColourDialog local(this);
-    wxColourDialog *dialog = sharedColourDialog ? sharedColourDialog : &local;
+    wxColourDialog *dialog = owner.ColourDialog() ? owner.ColourDialog() : &local;
     dialog->GetColourData().SetColour(button->GetBackgroundColour());
     dialog->SetTitle(title);
     dialog->Centre();
@@ -382,8 +381,7 @@ void DlgPenSettings::CloseDialog(bool recompute)
     if (recompute && speedChanged && canvasSwitcher)
         if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
             canvas->InvalidateSelection();
-    if (penSettingsDialog == this)
-        penSettingsDialog = nullptr;
+    owner.ForgetPenSettingsDialog(this);
     Destroy();
 }
 
@@ -504,14 +502,14 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     EnableOffColour();
 }
 
-void togglePenSettings(wxWindow *parent, projectData *project)
+void togglePenSettings(MainWin &window, projectData *project)
 {
-    if (penSettingsDialog) {
-        MainWin::ClosePenSettingsDialog();
+    if (window.PenSettingsDialog()) {
+        window.ClosePenSettingsDialog();
         return;
     }
-    auto *dialog = new DlgPenSettings(parent, translate("Pen Settings"), project);
-    penSettingsDialog = dialog;
+    auto *dialog = new DlgPenSettings(window, translate("Pen Settings"), project);
+    window.AdoptPenSettingsDialog(dialog);
     dialog->Show();
 }
 

@@ -5,8 +5,8 @@
 // and off speeds, name, tool size, drawing flags and colours),
 // "Miscellaneous" (the tool delays) and "Custom" (the five custom pen
 // parameters, labelled with the project's names and units). There is no
-// Cancel: OK or the close box end it, and the main window's pointer to it
-// (penSettingsDialog) is cleared then.
+// Cancel: OK or the close box end it, and the main window lets go of it
+// then.
 //
 // Typed values are clamped to the field's range, multiplied by the pen
 // unit's factor and truncated toward zero. The product is first taken to
@@ -17,6 +17,7 @@
 
 #include <wx/dialog.h>
 
+class MainWin;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -64,7 +65,8 @@ public:
         ID_ALL_CUSTOM_FIRST = 2280 // five, one per custom parameter
     };
 
-    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project);
+    // The pen settings dialog of the window, over it.
+    DlgPenSettings(MainWin &owner, const wxString &title, projectData *project);
     ~DlgPenSettings() override;
 
     // Shows the pen; the index just past the last pen appends a new pen
@@ -115,10 +117,12 @@ private:
     bool ChooseColour(wxButton *button, const wxString &title, uint32_t *chosen);
     void ToAllPens(int id);
     void CloseDialog(bool recompute);
+
+    MainWin &owner;
 };
 
 // Project > Pen settings: opens the modeless dialog titled "Pen Settings",
 // or closes it when it is open.
-void togglePenSettings(wxWindow *parent, projectData *project);
+void togglePenSettings(MainWin &window, projectData *project);
 
 #endif // QV_EDITION_TOOL

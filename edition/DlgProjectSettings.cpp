@@ -68,9 +68,10 @@ wxStaticText *label(wxWindow *parent, const char *text)
 
 } // namespace
 
-DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *projectRecord)
+DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *projectRecord,
+                                       wxColourDialog *colours)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      project(projectRecord)
+      project(projectRecord), sharedColours(colours)
 {
     notebook = new wxNotebook(this, wxID_ANY);
     wxPanel *area = new wxPanel(notebook);
@@ -231,7 +232,7 @@ void DlgProjectSettings::EnableCustomDotControls()
 void DlgProjectSettings::ChooseColour(wxButton *button, const wxString &title)
 {
     wxColourDialog local(this);
-    wxColourDialog *dialog = sharedColourDialog ? sharedColourDialog : &local;
+    wxColourDialog *dialog = sharedColours ? sharedColours : &local;
     dialog->GetColourData().SetColour(button->GetBackgroundColour());
     dialog->SetTitle(title);
     dialog->Centre();
@@ -328,10 +329,10 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
     }
 }
 
-void showProjectSettings(wxWindow *parent, projectDocument &document)
+void showProjectSettings(wxWindow *parent, projectDocument &document, wxColourDialog *sharedColours)
 {
     {
-        DlgProjectSettings dialog(parent, translate("Project Settings"), document.project());
+        DlgProjectSettings dialog(parent, translate("Project Settings"), document.project(), sharedColours);
         dialog.ShowModal();
     }
     entityGroup &selection = document.selection();

@@ -51,7 +51,9 @@ public:
         ID_PARAM_UNIT_FIRST = 2110
     };
 
-    DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *project);
+    // sharedColours: the window's colour dialog, shared so that custom
+    // colours last the run; null: one of the dialog's own.
+    DlgProjectSettings(wxWindow *parent, const wxString &title, projectData *project, wxColourDialog *sharedColours);
 
     // Inner radius, slope and "Inside To Outside" (with their labels and
     // units) are enabled exactly while the style list shows "Spiral".
@@ -99,11 +101,12 @@ private:
 
     // The labels and units that go with the spiral-only fields.
     std::vector<wxWindow *> spiralOnly;
+    wxColourDialog *sharedColours;
 };
 
 // Project > Project settings: the dialog, modal, titled "Project Settings";
 // then the plug-in of the single selected element hears of it (the working
 // area may have moved) and the views are refreshed.
-void showProjectSettings(wxWindow *parent, projectDocument &document);
+void showProjectSettings(wxWindow *parent, projectDocument &document, wxColourDialog *sharedColours);
 
 #endif // QV_EDITION_TOOL

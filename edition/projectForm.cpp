@@ -55,8 +55,6 @@ constexpr int32_t TOOL_SIZE_MIN = 1, TOOL_SIZE_MAX = 10000000; // 0.0001 .. 1000
 constexpr int32_t DELAY_LIMIT = 100000000; // +-100000 ms
 constexpr int32_t CUSTOM_LIMIT = 2000000000;
 
-wxString productTitle;
-
 void clampTo(int32_t &value, int32_t low, int32_t high)
 {
     value = std::clamp(value, low, high);
@@ -127,11 +125,6 @@ void checkPenRanges(penData &pen)
 
 } // namespace
 
-void vadoProject::setProductTitle(const wxString &title)
-{
-    productTitle = title;
-}
-
 namespace projectForm {
 
 const char *formType()
@@ -139,11 +132,11 @@ const char *formType()
     return "DARE";
 }
 
-std::string annotation()
+std::string annotation(const projectData &project)
 {
-    if (productTitle.empty())
+    if (project.productTitle.empty())
         return "Vardelo ";
-    const wxScopedCharBuffer utf8 = productTitle.utf8_str();
+    const wxScopedCharBuffer utf8 = project.productTitle.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 

@@ -240,6 +240,13 @@ public:
     std::unique_ptr<sliceParams> sliceDefaults;
     std::unique_ptr<splitParams> splitDefaults;
     std::unique_ptr<moveParams> moveDefaults;
+#if QV_EDITION_TOOL
+    // The title that the annotation chunk of the files written from this
+    // record carries: the first line of the OEM file when that is not
+    // empty. Empty (the start): "Vardelo ". Never stored; New and Open keep
+    // it.
+    wxString productTitle;
+#endif
 #if !QV_EDITION_TOOL
     deviceConfigInfo cardConfig{};
     deviceConfigInfo motionConfig1{};

@@ -40,7 +40,7 @@ const char *formType()
     return "QUOR";
 }
 
-std::string annotation()
+std::string annotation(const projectData &)
 {
     return "Quorvex";
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class projectData;
 struct penData;
 struct projectRecord;
 
@@ -21,8 +22,9 @@ namespace projectForm {
 
 // The form type that follows "FORM" and its length.
 const char *formType();
-// The text of the annotation chunk, UTF-8, without a terminator.
-std::string annotation();
+// The text of the annotation chunk of a file written from the project,
+// UTF-8, without a terminator.
+std::string annotation(const projectData &project);
 // The message (untranslated) for a file of another form type.
 const char *wrongFormMessage();
 

@@ -244,7 +244,7 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
     out.putU32(0);
     out.putId(projectForm::formType());
 
-    const std::string title = projectForm::annotation();
+    const std::string title = projectForm::annotation(*project);
     uint64_t field = out.beginChunk("ANNO");
     out.write(title.data(), title.size());
     out.endChunk(field);

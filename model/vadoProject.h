@@ -90,11 +90,7 @@ public:
     // Every child of the root group in list order, by its own save.
     static void writeEntities(projectData *project, chunkWriter *out);
 
-#if QV_EDITION_TOOL
-    // The title that the annotation chunk carries: the first line of the
-    // OEM file when that is not empty. Empty (the start): "Vardelo ".
-    static void setProductTitle(const wxString &title);
-#else
+#if !QV_EDITION_TOOL
     // Reads the user default-configuration file into the project with
     // merge off, ignoring the result; the reader that setProjectDefaults
     // calls.

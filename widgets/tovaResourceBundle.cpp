@@ -1,5 +1,6 @@
 #include "widgets/tovaResourceBundle.h"
 
+#include "model/hostServices.h"
 #include "widgets/textFileLines.h"
 
 #include <wx/dir.h>
@@ -13,8 +14,6 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-tovaResourceBundle *translationTable = nullptr;
 
 namespace {
 
@@ -235,5 +234,5 @@ size_t tovaResourceBundle::tableSize()
 
 wxString translate(const wxString &text)
 {
-    return translationTable ? translationTable->translate(text) : text;
+    return host().translate(text);
 }

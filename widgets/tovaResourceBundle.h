@@ -55,9 +55,7 @@ public:
     static size_t tableSize();
 };
 
-// The program's one table, created at start-up.
-extern tovaResourceBundle *translationTable;
-
-// translationTable->translate(text), or the text itself while there is no
-// table (before start-up has created it, and in headless tests).
+// The translation of the text by the installed host (host().translate):
+// the program's host owns the run's table, which start-up loads; before
+// that, and without a host, the text itself.
 wxString translate(const wxString &text);

@@ -112,11 +112,12 @@ public:
     void addEntity(int position, entityBase *element) override
     {
         ++calls;
+        EntityPanel *elementTree = window() ? window()->ElementTree() : nullptr;
         if (elementTree)
             elementTree->Freeze();
         timed(items, [&] { guiHostServices::addEntity(position, element); });
         if (elementTree)
-            timed(layout, [] { elementTree->Thaw(); });
+            timed(layout, [elementTree] { elementTree->Thaw(); });
     }
     void reset()
     {
@@ -192,7 +193,8 @@ int main(int argc, char **argv)
     hook.Register();
 
     // The main window as start-up makes it, with the tree's icon of imports.
-    mainWindow = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()));
+    MainWin *mainWindow = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()), host);
+    EntityPanel *elementTree = mainWindow->ElementTree();
     if (entityDescriptor *imported = importedDescriptor())
         if (!imported->treeIcon)
             imported->treeIcon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER, wxSize(15, 15)));
@@ -225,8 +227,8 @@ int main(int argc, char **argv)
         hook.answers = 0;
         host.reset();
         const auto start = clockType::now();
-        const int result =
-            importFile(name, path, mainWindow->Document().project(), mainWindow->Document().imageImportSettings());
+        const int result = importFile(mainWindow, name, path, mainWindow->Document().project(),
+                                      mainWindow->Document().imageImportSettings());
         const auto imported = clockType::now();
         // The tree's first paint (GTK 3 draws the window's other invalid
         // parts, the canvas among them, in the same pass), then everything

@@ -7,6 +7,7 @@
 
 #include "guiTestSupport.h"
 
+#include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
@@ -21,6 +22,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 
 inline exitRecord &recordedExit()
 {
@@ -79,15 +82,65 @@ inline void forgetDeviceChoices(projectData *project)
 }
 #endif
 
+// The main window the test opened (by start-up or newMainWindow()): the one
+// the test host serves; null while none is open.
+inline MainWin *testWindow()
+{
+    return windowTestHost().window();
+}
+// Its widgets; null while no window is open.
+inline EntityPanel *windowTree()
+{
+    return testWindow() ? testWindow()->ElementTree() : nullptr;
+}
+inline wxStatusBar *windowStatusBar()
+{
+    return testWindow() ? testWindow()->StatusBar() : nullptr;
+}
+inline wxToolBar *windowToolBar()
+{
+    return testWindow() ? testWindow()->ToolBar() : nullptr;
+}
+inline wxDialog *windowPenDialog()
+{
+    return testWindow() ? testWindow()->PenSettingsDialog() : nullptr;
+}
+
+// The translation table of the test host (what start-up loads for the
+// program); installs the given one for as long as the object lives.
+class installedTranslations {
+public:
+    explicit installedTranslations(std::unique_ptr<tovaResourceBundle> table)
+        : saved(windowTestHost().replaceTranslations(std::move(table)))
+    {}
+    ~installedTranslations() { windowTestHost().replaceTranslations(std::move(saved)); }
+    installedTranslations(const installedTranslations &) = delete;
+    installedTranslations &operator=(const installedTranslations &) = delete;
+
+private:
+    std::unique_ptr<tovaResourceBundle> saved;
+};
+
+// A table with the files of the named translation bases for the locale,
+// loaded in that order.
+inline std::unique_ptr<tovaResourceBundle> loadedTranslations(const wxString &locale,
+                                                              std::initializer_list<const char *> bases)
+{
+    auto table = std::make_unique<tovaResourceBundle>("no/such/base");
+    for (const char *base : bases)
+        table->loadForLocale(base, locale);
+    return table;
+}
+
 // The selection of the main window's document.
 inline entityGroup &windowSelection()
 {
-    return mainWindow->Document().selection();
+    return testWindow()->Document().selection();
 }
 // The main window's interactive creation.
 inline interactiveCreationState &windowCreation()
 {
-    return mainWindow->Document().creation();
+    return testWindow()->Document().creation();
 }
 
 // The record the tests hand to the main windows they open: one for the test
@@ -102,22 +155,19 @@ inline projectData *fixtureProject()
 // (start-up makes its own), else the fixture's.
 inline projectData *testProject()
 {
-    return mainWindow ? mainWindow->Document().project() : fixtureProject();
+    return testWindow() ? testWindow()->Document().project() : fixtureProject();
 }
 
-// A main window over the fixture's project, as start-up builds it.
-inline MainWin *newMainWindow()
+// A main window over the fixture's project, as start-up builds it, serving
+// the test host (and so the test's window from now on), showing the OEM
+// texts given.
+inline MainWin *newMainWindow(const oemTexts &branding = oemTexts())
 {
-    return new MainWin(std::make_unique<projectDocument>(fixtureProject()));
+    return new MainWin(std::make_unique<projectDocument>(fixtureProject()), windowTestHost(), branding);
 }
 
-inline void clearOemTexts()
-{
-    oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = "";
-}
-
-// Each test starts from a saved, empty project, English texts and no OEM
-// branding.
+// Each test starts from a saved, empty project and English texts; its
+// windows show no OEM branding unless it gives them some.
 class guiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,23 +175,22 @@ protected:
         testProject()->projectSaved = true;
         testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
-        clearOemTexts();
         recordedExit() = exitRecord();
     }
     void TearDown() override
     {
-        if (mainWindow) {
+        if (MainWin *window = testWindow()) {
             testProject()->projectSaved = true;
-            mainWindow->Destroy();
+            window->Destroy();
             flushPendingDeletes();
         }
         tovaResourceBundle::clearTable();
     }
-    // A main window as start-up builds it, shown.
-    MainWin *openMainWindow()
+    // A main window as start-up builds it, shown, with the OEM texts given.
+    MainWin *openMainWindow(const oemTexts &branding = oemTexts())
     {
-        mainWindow = newMainWindow();
-        mainWindow->Show();
-        return mainWindow;
+        MainWin *window = newMainWindow(branding);
+        window->Show();
+        return window;
     }
 };

@@ -23,22 +23,13 @@
 #include <string>
 #include <vector>
 
-class ToolCommands : public windowCommandsTest {
-protected:
-    void TearDown() override
-    {
-        vadoProject::setProductTitle(wxString());
-        windowCommandsTest::TearDown();
-    }
-};
+// The product title that files carry is the record's, which goes with its
+// window: nothing to put back after a test.
+class ToolCommands : public windowCommandsTest {};
 
 TEST_F(ToolCommands, LoadMessagesAreTranslated)
 {
-    tovaResourceBundle *saved = translationTable;
-    tovaResourceBundle table("no/such/base");
-    table.loadForLocale("translations/corvane", "de_DE");
-    table.loadForLocale("translations/common", "de_DE");
-    translationTable = &table;
+    installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
 
     writeBytes(dir.file("laser.dare"), std::string("FORM\0\0\0\4QUOR", 12));
     messageRecord error;
@@ -46,7 +37,6 @@ TEST_F(ToolCommands, LoadMessagesAreTranslated)
                   recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.caption, "Fehler");
     EXPECT_EQ(error.message, dir.wx("laser.dare") + wxString::FromUTF8(":\nKeine gültige DARE-Projektdatei!"));
-    translationTable = saved;
 }
 
 TEST_F(ToolCommands, PanelHasNoZControls)

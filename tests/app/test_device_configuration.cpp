@@ -128,7 +128,8 @@ protected:
     }
     DlgProjectSettings *openSettings()
     {
-        settings = std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", testProject());
+        settings = std::make_unique<DlgProjectSettings>(testWindow(), "Project Settings", testProject(),
+                                                        testWindow()->ColourDialog());
         return settings.get();
     }
     std::unique_ptr<DlgProjectSettings> settings;
@@ -251,7 +252,7 @@ TEST_F(DeviceConfiguration, ReadValueShowsWhatTheDeviceReadsAndClosesTheDriverFi
     // The settings dialog sets the devices up (closing any driver); then
     // the driver holds the card open again.
     DlgProjectSettings *dialog = openSettings();
-    deviceDriver = new dataProcessing(testProject(), mainWindow);
+    deviceDriver = new dataProcessing(testProject(), testWindow());
     ASSERT_TRUE(deviceDriver->open(nullptr));
     ASSERT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
     clearTranscript(card);
@@ -300,12 +301,12 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     ExternalIOLib *refusing = libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so");
     ASSERT_NE(refusing, nullptr);
     clearTranscript(refusing);
-    XMLDecoder *decoder =
-        new XMLDecoder(mainWindow, refusing, refusing->tova_create_instance2(IO_INSTANCE_CONFIG), testProject());
+    XMLDecoder *decoder = new XMLDecoder(testWindow(), refusing, refusing->tova_create_instance2(IO_INSTANCE_CONFIG),
+                                         testProject(), testWindow()->ColourDialog());
     decoder->Parse(refusing->tova_get_config_data(decoder->instance));
     messageRecord box;
     {
-        DlgConfigflowExternalIOLib config(decoder, mainWindow, "Refusing");
+        DlgConfigflowExternalIOLib config(decoder, testWindow(), "Refusing");
         wxTEST_DIALOG(click(config.FindWindowById(elementNamed(&config, "correctionY")->readButtonId)),
                       recordedMessageBox(wxID_OK, &box));
     }
@@ -364,7 +365,7 @@ protected:
     {
         guiTest::SetUp();
         openMainWindow();
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, testProject());
+        decoder = new XMLDecoder(testWindow(), nullptr, nullptr, testProject(), testWindow()->ColourDialog());
     }
     void TearDown() override
     {
@@ -375,7 +376,7 @@ protected:
     DlgConfigflowExternalIOLib *build(const std::string &xml)
     {
         decoder->Parse(xml.c_str());
-        dialog = std::make_unique<DlgConfigflowExternalIOLib>(decoder, mainWindow, "Test");
+        dialog = std::make_unique<DlgConfigflowExternalIOLib>(decoder, testWindow(), "Test");
         return dialog.get();
     }
     XMLDecoder *decoder = nullptr;
@@ -489,7 +490,7 @@ TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
                                                "<tova-config><dialogue><general text=\"&b;\"/></dialogue>"
                                                "</tova-config>")}) {
         delete decoder;
-        decoder = new XMLDecoder(mainWindow, nullptr, nullptr, testProject());
+        decoder = new XMLDecoder(testWindow(), nullptr, nullptr, testProject(), testWindow()->ColourDialog());
         DlgConfigflowExternalIOLib *d = build(xml);
         EXPECT_EQ(d->decoder->notebook->GetPageCount(), 0u);
         EXPECT_GE(d->GetSize().x, 260);

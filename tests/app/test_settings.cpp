@@ -116,9 +116,8 @@ protected:
     }
     void TearDown() override
     {
-        if (penSettingsDialog) {
-            penSettingsDialog->Destroy();
-            penSettingsDialog = nullptr;
+        if (windowPenDialog()) {
+            testWindow()->ClosePenSettingsDialog();
         }
         flushPendingDeletes();
         guiTest::TearDown();
@@ -126,8 +125,8 @@ protected:
     DlgPenSettings *openPenDialog()
     {
         wxCommandEvent event(wxEVT_MENU, ID_MENU_PEN_SETTINGS);
-        mainWindow->ProcessWindowEvent(event);
-        return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
+        testWindow()->ProcessWindowEvent(event);
+        return dynamic_cast<DlgPenSettings *>(windowPenDialog());
     }
     penData &pen(int index) { return *testProject()->pens[static_cast<size_t>(index)]; }
     // The dialog on the default pen, made a normal (not pilot) pen.
@@ -159,7 +158,7 @@ TEST_F(PenSettings, MenuCommandOpensOnTheDefaultPenAndTogglesClosed)
     EXPECT_EQ(dialog->penBox->GetCount(), testProject()->pens.size() + 1);
     EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
     EXPECT_EQ(openPenDialog(), nullptr);
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 TEST_F(PenSettings, FieldsWriteThePenAtOnce)
@@ -240,7 +239,7 @@ TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.message,
               "The mark delay must be longer than the difference between the Laser Off delay and the Laser On delay!");
-    EXPECT_EQ(penSettingsDialog, dialog); // stays open
+    EXPECT_EQ(windowPenDialog(), dialog); // stays open
 
     // Switching pens is refused while the check fails.
     dialog->penBox->SetSelection(0);
@@ -252,7 +251,7 @@ TEST_F(PenSettings, DelayEntryRulesAndTheCheckBeforeOk)
     p.penFlags |= PEN_FLAG_PILOT;
     p.laserOnDelay = p.laserOffDelay = 200;
     send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 TEST_F(PenSettings, SpeedsAreClampedToTheLimitsAndUnusableLimitsDoNotZeroThem)
@@ -392,7 +391,7 @@ TEST_F(PenSettings, CloseBoxClosesWithoutCheck)
     pen(dialog->currentPen).penFlags &= ~PEN_FLAG_PILOT;
     pen(dialog->currentPen).laserOnDelay = pen(dialog->currentPen).laserOffDelay = 5;
     dialog->Close();
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 // The project settings dialog, built as the main window builds it but
@@ -422,7 +421,8 @@ protected:
     }
     std::unique_ptr<DlgProjectSettings> open()
     {
-        return std::make_unique<DlgProjectSettings>(mainWindow, "Project Settings", testProject());
+        return std::make_unique<DlgProjectSettings>(testWindow(), "Project Settings", testProject(),
+                                                    testWindow()->ColourDialog());
     }
     static int positionOf(wxChoice *choice, const wxString &path, const std::vector<ExternalIOLib *> &list)
     {
@@ -453,7 +453,7 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
     ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
     testProject()->projectSaved = true;
-    wxTEST_DIALOG(mainWindow->ProcessWindowEvent(event), cancelSettings());
+    wxTEST_DIALOG(testWindow()->ProcessWindowEvent(event), cancelSettings());
     EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
     EXPECT_TRUE(testProject()->projectSaved);
     // Whatever the answer, the top view alone follows the dialog.

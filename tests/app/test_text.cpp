@@ -4,6 +4,7 @@
 #include "appTestSupport.h"
 
 #include "app/MainApp.h"
+#include "app/guiHostServices.h"
 #include "app/oemTexts.h"
 #include "model/resultCodes.h"
 #include "widgets/resultMessages.h"
@@ -16,32 +17,37 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
-void setOemTexts(const wxString &value)
+oemTexts allTexts(const wxString &value)
 {
-    oemProductName = oemWebAddress = oemSplashImage = oemWindowIcon = oemRightsNotice = value;
+    oemTexts texts;
+    texts.oemProductName = texts.oemWebAddress = texts.oemSplashImage = texts.oemWindowIcon = texts.oemRightsNotice =
+        value;
+    return texts;
 }
 
-std::vector<wxString> oemTexts()
+std::vector<wxString> textsOf(const oemTexts &texts)
 {
-    return {oemProductName, oemWebAddress, oemSplashImage, oemWindowIcon, oemRightsNotice};
+    return {texts.oemProductName, texts.oemWebAddress, texts.oemSplashImage, texts.oemWindowIcon,
+            texts.oemRightsNotice};
 }
 
 } // namespace
 
 TEST(OemFile, MissingFileKeepsTextsAndBuiltInValuesApply)
 {
-    setOemTexts("kept");
-    EXPECT_FALSE(readOemFile("/nonexistent/quor.oem"));
-    EXPECT_EQ(oemTexts(), std::vector<wxString>(5, "kept"));
+    oemTexts texts = allTexts("kept");
+    EXPECT_FALSE(texts.read("/nonexistent/quor.oem"));
+    EXPECT_EQ(textsOf(texts), std::vector<wxString>(5, "kept"));
 
-    setOemTexts("");
-    EXPECT_EQ(productName(), "Quorvex ");
-    EXPECT_EQ(splashImagePath(), "icons/splash.png");
-    EXPECT_EQ(windowIconPath(), "icons/quorvx_icon.png");
+    const oemTexts none = allTexts("");
+    EXPECT_EQ(none.productName(), "Quorvex ");
+    EXPECT_EQ(none.splashImagePath(), "icons/splash.png");
+    EXPECT_EQ(none.windowIconPath(), "icons/quorvx_icon.png");
     EXPECT_EQ(oemFileName(), "quor.oem");
 }
 
@@ -75,9 +81,9 @@ TEST(OemFile, EncodingsLineEndsAndLineCounts)
     for (const testCase &c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(dir.file("quor.oem"), c.bytes);
-        setOemTexts("stale");
-        EXPECT_TRUE(readOemFile(dir.wx("quor.oem")));
-        EXPECT_EQ(oemTexts(), c.expected);
+        oemTexts texts = allTexts("stale");
+        EXPECT_TRUE(texts.read(dir.wx("quor.oem")));
+        EXPECT_EQ(textsOf(texts), c.expected);
     }
 }
 
@@ -85,10 +91,9 @@ TEST(OemFile, OversizedFileIsNotRead)
 {
     scratchDir dir("oem-big");
     writeBytes(dir.file("quor.oem"), "Name\n" + std::string(200 * 1024, 'x'));
-    setOemTexts("kept");
-    EXPECT_FALSE(readOemFile(dir.wx("quor.oem")));
-    EXPECT_EQ(oemProductName, "kept");
-    setOemTexts("");
+    oemTexts texts = allTexts("kept");
+    EXPECT_FALSE(texts.read(dir.wx("quor.oem")));
+    EXPECT_EQ(texts.oemProductName, "kept");
 }
 
 TEST(TextLines, SplitsOnEveryLineEnd)
@@ -268,12 +273,17 @@ TEST(ResultCodes, MessagesByCode)
 
 TEST(ResultCodes, MessagesAreTranslated)
 {
+    // The program's host owns the table; the messages reach it through the
+    // installed host.
     tovaResourceBundle::clearTable();
-    tovaResourceBundle table("no/such/base");
-    table.parseLine("Not enough memory for operation! = Kein Speicher!", 1);
-    translationTable = &table;
+    auto table = std::make_unique<tovaResourceBundle>("no/such/base");
+    table->parseLine("Not enough memory for operation! = Kein Speicher!", 1);
+    guiHostServices shell;
+    shell.replaceTranslations(std::move(table));
+    setHostServices(&shell);
     EXPECT_EQ(resultMessage(RESULT_NO_MEMORY, "ignored"), "Kein Speicher!");
-    translationTable = nullptr;
+    setHostServices(nullptr);
+    EXPECT_EQ(resultMessage(RESULT_NO_MEMORY, "ignored"), "Not enough memory for operation!");
     tovaResourceBundle::clearTable();
 }
 

@@ -113,8 +113,8 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     EXPECT_EQ(wxStripMenuCodes(wxGetStockLabel(wxID_NO)), "Nein");
     EXPECT_EQ(wxStripMenuCodes(wxGetStockLabel(wxID_SAVE)), "Speichern");
 
-    ASSERT_NE(mainWindow, nullptr);
-    wxMenuBar *bar = mainWindow->GetMenuBar();
+    ASSERT_NE(testWindow(), nullptr);
+    wxMenuBar *bar = testWindow()->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetMenuLabelText(0), "Projekt");
     wxMenuItem *open = bar->FindItem(wxID_OPEN);
@@ -123,7 +123,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
 
     // The stock buttons of our dialogs, as the toolkit draws them.
     {
-        DlgExtrudeParams dialog(mainWindow, "Extrusion Parameters", mainWindow->Document().extrudeSettings());
+        DlgExtrudeParams dialog(testWindow(), "Extrusion Parameters", testWindow()->Document().extrudeSettings());
         auto *cancel = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_CANCEL));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(shownText(cancel->GetHandle()), "Abbrechen");
@@ -147,7 +147,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
         if (lib && lib->path.EndsWith("/librectangle.so"))
             rectangle = lib;
     ASSERT_NE(rectangle, nullptr);
-    EXPECT_EQ(mainToolBar->GetToolShortHelp(rectangle->toolId), "Zeichnet ein Rechteck");
+    EXPECT_EQ(windowToolBar()->GetToolShortHelp(rectangle->toolId), "Zeichnet ein Rechteck");
     entityBase *element = rectangle->createElement(nullptr, testProject(), false);
     ASSERT_NE(element, nullptr);
     ASSERT_NE(rectangle->panel, nullptr);

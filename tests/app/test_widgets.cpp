@@ -193,7 +193,7 @@ class ElementTree : public guiTest {};
 TEST_F(ElementTree, MirrorsGroupsAndRemembersExpansion)
 {
     openMainWindow();
-    ASSERT_NE(elementTree, nullptr);
+    ASSERT_NE(windowTree(), nullptr);
     entityGroup *root = testProject()->rootGroup;
     entityDescriptor kind(0);
     *kind.name = "Shape";
@@ -216,25 +216,25 @@ TEST_F(ElementTree, MirrorsGroupsAndRemembersExpansion)
     root->addChild(group, group->descriptor, true, false);
 
     ASSERT_TRUE(group->treeItem.IsOk());
-    EXPECT_EQ(elementTree->GetItemParent(group->treeItem), elementTree->rootItem);
-    EXPECT_EQ(elementTree->GetChildrenCount(group->treeItem, false), 2u);
-    EXPECT_EQ(elementTree->GetItemText(a->treeItem), "A");
-    EXPECT_EQ(elementTree->GetItemParent(b->treeItem), group->treeItem);
+    EXPECT_EQ(windowTree()->GetItemParent(group->treeItem), windowTree()->rootItem);
+    EXPECT_EQ(windowTree()->GetChildrenCount(group->treeItem, false), 2u);
+    EXPECT_EQ(windowTree()->GetItemText(a->treeItem), "A");
+    EXPECT_EQ(windowTree()->GetItemParent(b->treeItem), group->treeItem);
     EXPECT_FALSE(hidden->treeItem.IsOk());
-    EXPECT_TRUE(elementTree->IsExpanded(group->treeItem));
+    EXPECT_TRUE(windowTree()->IsExpanded(group->treeItem));
 
     a->name = "Renamed";
-    elementTree->UpdateEntity(a, false);
-    EXPECT_EQ(elementTree->GetItemText(a->treeItem), "Renamed");
+    windowTree()->UpdateEntity(a, false);
+    EXPECT_EQ(windowTree()->GetItemText(a->treeItem), "Renamed");
 
     // A collapsed group comes back collapsed.
-    elementTree->Collapse(group->treeItem);
-    elementTree->RemoveEntity(group);
+    windowTree()->Collapse(group->treeItem);
+    windowTree()->RemoveEntity(group);
     EXPECT_EQ(group->treeExpanded, 0);
     group->forgetTreeItems();
-    elementTree->AddEntity(-1, group);
-    EXPECT_FALSE(elementTree->IsExpanded(group->treeItem));
+    windowTree()->AddEntity(-1, group);
+    EXPECT_FALSE(windowTree()->IsExpanded(group->treeItem));
 
     root->removeAll(true);
-    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem, false), 0u);
+    EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->rootItem, false), 0u);
 }

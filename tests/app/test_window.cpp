@@ -54,7 +54,7 @@ bool windowShownAtWarning = false;
 void noteStartUpStateAtWarning()
 {
     splashGoneAtWarning = currentSplashScreen() == nullptr;
-    windowShownAtWarning = mainWindow && mainWindow->IsShown();
+    windowShownAtWarning = testWindow() && testWindow()->IsShown();
 }
 
 bool splashGoneAtBox = false;
@@ -89,11 +89,11 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
     EXPECT_TRUE(splashGoneAtWarning);
     EXPECT_TRUE(windowShownAtWarning);
 
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(testWindow(), nullptr);
     // The staged "quor.oem" brands the window.
-    EXPECT_EQ(mainWindow->GetTitle(), "Quorvex Laser Marking");
-    EXPECT_NE(translationTable, nullptr);
-    EXPECT_NE(sharedColourDialog, nullptr);
+    EXPECT_EQ(testWindow()->GetTitle(), "Quorvex Laser Marking");
+    EXPECT_NE(windowTestHost().translations(), nullptr);
+    EXPECT_NE(testWindow()->ColourDialog(), nullptr);
     ASSERT_NE(importedDescriptor(), nullptr);
     EXPECT_EQ(*importedDescriptor()->name, "Imported");
     ASSERT_NE(importedDescriptor()->treeIcon, nullptr);
@@ -131,8 +131,8 @@ TEST_F(MainWindow, TitleIconAndStatusBar)
     MainWin *win = openMainWindow();
     EXPECT_EQ(win->GetTitle(), "Quorvex ");
     EXPECT_EQ(win->GetIcons().GetIconCount(), 1u); // "icons/quorvx_icon.png" is staged
-    ASSERT_EQ(win->GetStatusBar(), mainStatusBar);
-    EXPECT_EQ(mainStatusBar->GetFieldsCount(), 3);
+    ASSERT_EQ(win->GetStatusBar(), windowStatusBar());
+    EXPECT_EQ(windowStatusBar()->GetFieldsCount(), 3);
     EXPECT_EQ(win->GetSize(), wxSize(1000, 600));
 }
 
@@ -218,11 +218,7 @@ TEST_F(MainWindow, MenusIdsLabelsAndStatesAtStart)
 
 TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
 {
-    tovaResourceBundle *saved = translationTable;
-    tovaResourceBundle table("no/such/base");
-    table.loadForLocale("translations/corvane", "de_DE");
-    table.loadForLocale("translations/common", "de_DE");
-    translationTable = &table;
+    installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
     MainWin *win = openMainWindow();
     wxMenuBar *bar = win->GetMenuBar();
     EXPECT_EQ(bar->GetMenuLabel(0), "&Projekt");
@@ -233,14 +229,13 @@ TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
     // The pens of the defaults carry translated names.
     EXPECT_EQ(wxString::FromUTF8("Standardstift"), translate("Standard Pen"));
-    translationTable = saved;
 }
 
 TEST_F(MainWindow, ToolbarToolsInOrder)
 {
     MainWin *win = openMainWindow();
     wxToolBar *bar = win->GetToolBar();
-    ASSERT_EQ(bar, mainToolBar);
+    ASSERT_EQ(bar, windowToolBar());
 
     // The expected ids; 0 stands for a separator.
     std::vector<int> expected = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, 0, 1, 2, 3, 4, 5};
@@ -307,7 +302,7 @@ TEST_F(MainWindow, ToolClickSetsTheStatusText)
     wxCommandEvent click(wxEVT_MENU, ID_TOOL_POINT_DRAG);
     click.SetInt(1);
     win->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Point drag mode");
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "Point drag mode");
     // A drawing tool that is switched on keeps its label in the status bar
     // while it waits for the canvas press; switching it off clears it again.
     for (wxToolBarToolBase *tool : win->pluginTools) {
@@ -316,47 +311,77 @@ TEST_F(MainWindow, ToolClickSetsTheStatusText)
         wxCommandEvent pluginClick(wxEVT_MENU, tool->GetId());
         pluginClick.SetInt(1);
         win->GetEventHandler()->ProcessEvent(pluginClick);
-        EXPECT_EQ(mainStatusBar->GetStatusText(1), tool->GetLabel());
+        EXPECT_EQ(windowStatusBar()->GetStatusText(1), tool->GetLabel());
         pluginClick.SetInt(0);
         win->GetEventHandler()->ProcessEvent(pluginClick);
-        EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
+        EXPECT_EQ(windowStatusBar()->GetStatusText(1), "");
     }
 }
 
 TEST_F(MainWindow, StatusTextKeepsItsDefault)
 {
     openMainWindow();
-    setStatusText("Circle", false);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Circle");
-    setStatusText("Drag to resize", true);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Drag to resize");
-    setStatusText("", true);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Circle");
-    setStatusText("", false);
-    setStatusText("", true);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
+    testWindow()->ShowStatusText("Circle", false);
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "Circle");
+    testWindow()->ShowStatusText("Drag to resize", true);
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "Drag to resize");
+    testWindow()->ShowStatusText("", true);
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "Circle");
+    testWindow()->ShowStatusText("", false);
+    testWindow()->ShowStatusText("", true);
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "");
+}
+
+// The host reaches the widgets of the window it serves, and nothing once
+// that window is gone; a new window starts with a status field of its own.
+TEST_F(MainWindow, TheHostServesTheWindowWhileItLives)
+{
+    MainWin *win = openMainWindow();
+    EXPECT_EQ(windowTestHost().window(), win);
+    EXPECT_EQ(host().dialogParent(), win);
+    host().setStatusText("Circle", false);
+    host().setPositionText("Pos: 1 x 2 mm");
+    EXPECT_EQ(win->StatusBar()->GetStatusText(1), "Circle");
+    EXPECT_EQ(win->StatusBar()->GetStatusText(2), "Pos: 1 x 2 mm");
+    host().enableTool(wxID_SAVE, false);
+    EXPECT_FALSE(win->ToolBar()->GetToolEnabled(wxID_SAVE));
+    EXPECT_EQ(host().parameterPageWidth(), win->MainSplitter()->GetSashPosition() - 7);
+
+    win->Destroy();
+    flushPendingDeletes();
+    EXPECT_EQ(windowTestHost().window(), nullptr);
+    EXPECT_EQ(host().dialogParent(), nullptr);
+    EXPECT_EQ(host().parameterPageWidth(), 0);
+    host().setStatusText("Nobody", false);
+    host().enableTool(wxID_SAVE, true);
+    host().clearTree();
+
+    MainWin *next = openMainWindow();
+    host().setStatusText("", true);
+    EXPECT_EQ(next->StatusBar()->GetStatusText(1), "");
+    EXPECT_TRUE(next->ToolBar()->GetToolEnabled(wxID_SAVE));
 }
 
 TEST_F(MainWindow, SplittersNotebookAndPageLayout)
 {
     MainWin *win = openMainWindow();
-    ASSERT_NE(mainSplitter, nullptr);
-    EXPECT_EQ(mainSplitter->GetWindow1(), parameterNotebook);
-    EXPECT_EQ(mainSplitter->GetWindow2(), canvasSplitter);
-    EXPECT_EQ(canvasSplitter->GetWindow2(), elementTree);
-    EXPECT_EQ(mainSplitter->GetSashGravity(), 0.0);
-    EXPECT_EQ(canvasSplitter->GetSashGravity(), 1.0);
+    ASSERT_NE(testWindow()->MainSplitter(), nullptr);
+    EXPECT_EQ(testWindow()->MainSplitter()->GetWindow1(), parameterNotebook);
+    EXPECT_EQ(testWindow()->MainSplitter()->GetWindow2(), testWindow()->CanvasSplitter());
+    EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow2(), windowTree());
+    EXPECT_EQ(testWindow()->MainSplitter()->GetSashGravity(), 0.0);
+    EXPECT_EQ(testWindow()->CanvasSplitter()->GetSashGravity(), 1.0);
     // The "None" page, then the main canvas's property pages.
     ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
     EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "None");
-    EXPECT_EQ(canvasSplitter->GetWindow1(), canvasSwitcher);
+    EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow1(), canvasSwitcher);
 
-    mainSplitter->SetSashPosition(300);
-    wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, canvasSplitter);
+    testWindow()->MainSplitter()->SetSashPosition(300);
+    wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, testWindow()->CanvasSplitter());
     win->OnSplitterSashPosChanged(moved);
-    EXPECT_EQ(emptyParameterPage->GetSize(),
-              wxSize(mainSplitter->GetSashPosition() - 7, mainSplitter->GetClientSize().GetHeight() - 20));
+    EXPECT_EQ(emptyParameterPage->GetSize(), wxSize(testWindow()->MainSplitter()->GetSashPosition() - 7,
+                                                    testWindow()->MainSplitter()->GetClientSize().GetHeight() - 20));
 }
 
 TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)
@@ -399,9 +424,9 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
 {
     // Saved: no question, and the destructor ends the process.
     openMainWindow();
-    mainWindow->Close(); // any dialog fails the test
+    testWindow()->Close(); // any dialog fails the test
     flushPendingDeletes();
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 1);
     EXPECT_EQ(recordedExit().code, 0);
 
@@ -410,13 +435,13 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
     testProject()->projectEmpty = false;
     markProjectChanged(testProject());
     messageRecord question;
-    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_NO, &question));
+    wxTEST_DIALOG(testWindow()->Close(), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.shown, 1);
     EXPECT_EQ(question.caption, "Question");
     EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
     EXPECT_TRUE(question.style & wxYES_NO);
     flushPendingDeletes();
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 2);
 }
 
@@ -446,8 +471,7 @@ TEST_F(MainWindow, HelpCommands)
 
 TEST(AboutBox, OemTextsAndFallBacks)
 {
-    clearOemTexts();
-    wxAboutDialogInfo plain = makeAboutInfo();
+    wxAboutDialogInfo plain = makeAboutInfo(oemTexts());
     EXPECT_EQ(plain.GetName(), "Quorvex ");
     EXPECT_FALSE(plain.GetDescription().empty());
     EXPECT_FALSE(plain.GetCopyright().empty());
@@ -455,18 +479,18 @@ TEST(AboutBox, OemTextsAndFallBacks)
     EXPECT_EQ(plain.GetWebSiteURL(), plain.GetWebSiteDescription());
     EXPECT_TRUE(plain.GetIcon().IsOk()); // the staged "icons/splash.png"
 
-    oemProductName = "Acme Marker";
-    oemWebAddress = "https://acme.test";
-    oemSplashImage = "icons/missing.png";
-    oemRightsNotice = "Sold by Acme";
-    wxAboutDialogInfo branded = makeAboutInfo();
+    oemTexts acme;
+    acme.oemProductName = "Acme Marker";
+    acme.oemWebAddress = "https://acme.test";
+    acme.oemSplashImage = "icons/missing.png";
+    acme.oemRightsNotice = "Sold by Acme";
+    wxAboutDialogInfo branded = makeAboutInfo(acme);
     EXPECT_EQ(branded.GetName(), "Acme Marker");
     EXPECT_EQ(branded.GetWebSiteURL(), "https://acme.test");
     EXPECT_TRUE(branded.GetCopyright().StartsWith("Sold by Acme\r\n"));
     EXPECT_EQ(branded.GetCopyright(), "Sold by Acme\r\n" + plain.GetCopyright());
     EXPECT_TRUE(branded.GetDescription().empty());
     EXPECT_FALSE(branded.GetIcon().IsOk());
-    clearOemTexts();
 }
 
 class ErrorBox : public guiTest {};
@@ -489,12 +513,8 @@ TEST_F(ErrorBox, ShowsOneTranslatedBoxPerCode)
     EXPECT_TRUE(box.style & wxICON_ERROR);
     EXPECT_TRUE(box.style & wxOK);
 
-    tovaResourceBundle *saved = translationTable;
-    tovaResourceBundle table("no/such/base");
-    table.loadForLocale("translations/common", "de_DE");
-    translationTable = &table;
+    installedTranslations german(loadedTranslations("de_DE", {"translations/common"}));
     wxTEST_DIALOG(showError(RESULT_NO_MEMORY, "ignored"), recordedMessageBox(wxID_OK, &box));
-    translationTable = saved;
     tovaResourceBundle::clearTable();
     EXPECT_EQ(box.caption, "Fehler");
     EXPECT_EQ(box.message, wxString::FromUTF8("Nicht genügend Speicher für den Vorgang!"));
@@ -513,11 +533,12 @@ TEST_F(ErrorBox, ShowsOneTranslatedBoxPerCode)
 
 TEST(GuiThread, CallsFromOtherThreadsRunOnTheGuiThread)
 {
+    guiHostServices programHost;
     bool ran = false;
     bool onGui = false;
     std::thread worker([&] {
-        EXPECT_FALSE(guiServices().onGuiThread());
-        guiServices().callOnGuiThread([&] {
+        EXPECT_FALSE(programHost.onGuiThread());
+        programHost.callOnGuiThread([&] {
             ran = true;
             onGui = wxIsMainThread();
         });
@@ -529,7 +550,7 @@ TEST(GuiThread, CallsFromOtherThreadsRunOnTheGuiThread)
     EXPECT_TRUE(onGui);
 
     bool direct = false;
-    guiServices().callOnGuiThread([&] { direct = true; });
+    programHost.callOnGuiThread([&] { direct = true; });
     EXPECT_TRUE(direct);
 }
 

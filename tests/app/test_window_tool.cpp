@@ -51,21 +51,21 @@ TEST_F(ToolEdition, StartsWithoutSafetyWarning)
 {
     // Any dialog (a warning) would fail the test through the last-resort hook.
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
-    ASSERT_NE(mainWindow, nullptr);
-    EXPECT_TRUE(mainWindow->IsShown());
+    ASSERT_NE(testWindow(), nullptr);
+    EXPECT_TRUE(testWindow()->IsShown());
     EXPECT_EQ(oemFileName(), "vrd.oem");
-    EXPECT_EQ(mainWindow->GetTitle(), "Vardelo Tool Jobs");
-    EXPECT_EQ(oemSplashImage, "icons/vardelo_splash.png");
-    EXPECT_EQ(makeAboutInfo().GetName(), "Vardelo Tool Jobs");
-    EXPECT_EQ(makeAboutInfo().GetWebSiteURL(), "https://vardelo.example.org");
-    EXPECT_TRUE(mainWindow->Document().empty());
+    EXPECT_EQ(testWindow()->GetTitle(), "Vardelo Tool Jobs");
+    EXPECT_EQ(testWindow()->Branding().oemSplashImage, "icons/vardelo_splash.png");
+    EXPECT_EQ(makeAboutInfo(testWindow()->Branding()).GetName(), "Vardelo Tool Jobs");
+    EXPECT_EQ(makeAboutInfo(testWindow()->Branding()).GetWebSiteURL(), "https://vardelo.example.org");
+    EXPECT_TRUE(testWindow()->Document().empty());
 }
 
 TEST_F(ToolEdition, MenusLackTheLaserCommands)
 {
     MainWin *win = openMainWindow();
     EXPECT_EQ(win->GetTitle(), "Vardelo ");
-    EXPECT_EQ(windowIconPath(), "icons/vado_icon.png");
+    EXPECT_EQ(win->Branding().windowIconPath(), "icons/vado_icon.png");
     EXPECT_EQ(win->GetIcons().GetIconCount(), 1u);
     wxMenuBar *bar = win->GetMenuBar();
     for (int id : std::initializer_list<int>{ID_MENU_EXPORT_CLI, ID_MENU_SAVE_DEFAULTS, ID_MENU_LOAD_DEFAULTS,
@@ -74,7 +74,7 @@ TEST_F(ToolEdition, MenusLackTheLaserCommands)
     // The tree enables Extrude in the laser edition only; here it is ignored.
     win->EnableMenuItem(ID_MENU_EXTRUDE, true);
     EXPECT_EQ(canvasCommandForMenu(ID_MENU_EXTRUDE), 0);
-    EXPECT_EQ(makeAboutInfo().GetName(), "Vardelo ");
+    EXPECT_EQ(makeAboutInfo(win->Branding()).GetName(), "Vardelo ");
     // No 3D or layer formats among the files to import.
     const wxString imports = MainWin::ImportWildcard();
     EXPECT_TRUE(imports.StartsWith("All files|*|Comma Separated Values CSV|*.csv;*.CSV|DXF|*.dxf;*.DXF|HPGL|"));
@@ -160,7 +160,7 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
 {
     MainWin *win = openMainWindow();
     wxToolBar *bar = win->GetToolBar();
-    ASSERT_EQ(bar, mainToolBar);
+    ASSERT_EQ(bar, windowToolBar());
     const int expected[] = {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, 0, 1, 2, 3, 4, 5};
     ASSERT_GE(bar->GetToolsCount(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -189,20 +189,20 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
 TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
 {
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
-    ASSERT_NE(mainWindow, nullptr);
-    mainWindow->SetSize(120, 100);
+    ASSERT_NE(testWindow(), nullptr);
+    testWindow()->SetSize(120, 100);
     for (int i = 0; i < 10; ++i)
         wxYield();
-    mainWindow->SetSize(1200, 800);
+    testWindow()->SetSize(1200, 800);
     for (int i = 0; i < 10; ++i)
         wxYield();
-    EXPECT_GE(elementTree->GetSize().GetWidth(), 190);
-    EXPECT_GE(mainSplitter->GetSashPosition(), parameterNotebook->GetBestSize().GetWidth());
-    EXPECT_GE(mainSplitter->GetSashPosition(), 314);
+    EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
+    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook->GetBestSize().GetWidth());
+    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), 314);
     // Once applied, the user's widths are left alone.
-    mainSplitter->SetSashPosition(400);
-    mainWindow->SetSize(1100, 800);
+    testWindow()->MainSplitter()->SetSashPosition(400);
+    testWindow()->SetSize(1100, 800);
     for (int i = 0; i < 10; ++i)
         wxYield();
-    EXPECT_EQ(mainSplitter->GetSashPosition(), 400);
+    EXPECT_EQ(testWindow()->MainSplitter()->GetSashPosition(), 400);
 }

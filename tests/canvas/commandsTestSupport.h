@@ -116,11 +116,22 @@ protected:
         testProject()->projectSaved = true;
         testProject()->projectEmpty = true;
         tovaResourceBundle::clearTable();
-        clearOemTexts();
         recordedExit() = exitRecord();
-        mainWindow = newMainWindow();
-        mainWindow->Show();
-        mainWindow->ResetProjectOnCanvas();
+        openWindow(oemTexts());
+    }
+
+    // The window of the test, as start-up shows it, with the OEM texts
+    // given; one that is open goes first.
+    void openWindow(const oemTexts &branding)
+    {
+        if (testWindow()) {
+            testProject()->projectSaved = true;
+            testWindow()->Destroy();
+            flushPendingDeletes();
+        }
+        newMainWindow(branding);
+        testWindow()->Show();
+        testWindow()->ResetProjectOnCanvas();
         ASSERT_NE(canvasSwitcher, nullptr);
         canvas = canvasSwitcher->GetMainCanvas();
         ASSERT_NE(canvas, nullptr);
@@ -128,9 +139,9 @@ protected:
 
     void TearDown() override
     {
-        if (mainWindow) {
+        if (testWindow()) {
             testProject()->projectSaved = true;
-            mainWindow->Destroy();
+            testWindow()->Destroy();
             flushPendingDeletes();
         }
 #if !QV_EDITION_TOOL
@@ -169,7 +180,7 @@ protected:
     void runMenu(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
-        mainWindow->OnMenu(command);
+        testWindow()->OnMenu(command);
     }
 
     // A primary element of two points in the root group with a tree item;

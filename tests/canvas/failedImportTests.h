@@ -51,9 +51,8 @@ class FailedImport : public windowCommandsTest {
 protected:
     void TearDown() override
     {
-        if (penSettingsDialog) {
-            penSettingsDialog->Destroy();
-            penSettingsDialog = nullptr;
+        if (windowPenDialog()) {
+            testWindow()->ClosePenSettingsDialog();
         }
         windowCommandsTest::TearDown();
     }
@@ -84,8 +83,8 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
     write("arc.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path stroke='red' d='M0,0 L5,5'/>"
                      "<path stroke='blue' d='M0,0 A5,5 0 0 1 10,0'/></svg>");
     runMenu(ID_MENU_PEN_SETTINGS);
-    ASSERT_NE(penSettingsDialog, nullptr);
-    vadoPenComboBox *box = findPenBox(penSettingsDialog);
+    ASSERT_NE(windowPenDialog(), nullptr);
+    vadoPenComboBox *box = findPenBox(windowPenDialog());
     ASSERT_NE(box, nullptr);
     const std::vector<wxString> before = entriesOf(box);
     ASSERT_EQ(before.size(), testProject()->pens.size() + 1);
@@ -126,8 +125,8 @@ TEST_F(FailedImport, PensOfASuccessfulImportJoinThePenDialog)
     write("two.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path stroke='red' d='M0,0 L5,5'/>"
                      "<path stroke='blue' d='M0,0 L5,0'/></svg>");
     runMenu(ID_MENU_PEN_SETTINGS);
-    ASSERT_NE(penSettingsDialog, nullptr);
-    vadoPenComboBox *box = findPenBox(penSettingsDialog);
+    ASSERT_NE(windowPenDialog(), nullptr);
+    vadoPenComboBox *box = findPenBox(windowPenDialog());
     ASSERT_NE(box, nullptr);
     const size_t pens = testProject()->pens.size();
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("two.svg")),

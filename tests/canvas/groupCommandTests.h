@@ -58,7 +58,7 @@ inline void PrintTo(const activeGroupRow &row, std::ostream *out)
 
 class GroupToActive : public windowCommandsTest, public ::testing::WithParamInterface<activeGroupRow> {
 protected:
-    bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
+    bool menuEnabled(int id) { return testWindow()->GetMenuBar()->IsEnabled(id); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GroupToActive, ::testing::ValuesIn(activeGroupRows), rowName());

@@ -393,16 +393,16 @@ protected:
 
     static wxString statusText()
     {
-        return mainStatusBar->GetStatusText(1);
+        return windowStatusBar()->GetStatusText(1);
     }
 
     // The toolbar's "Point drag mode" tool clicked on or off.
     void clickPointDragTool(bool on)
     {
-        mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, on);
+        windowToolBar()->ToggleTool(ID_TOOL_POINT_DRAG, on);
         wxCommandEvent click(wxEVT_MENU, ID_TOOL_POINT_DRAG);
         click.SetInt(on ? 1 : 0);
-        mainWindow->GetEventHandler()->ProcessEvent(click);
+        testWindow()->GetEventHandler()->ProcessEvent(click);
     }
 };
 

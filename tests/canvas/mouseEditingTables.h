@@ -92,7 +92,7 @@ TEST_P(handlesInEachView, EveryHandleOfASingleElement)
         SCOPED_TRACE(placeName(place));
         // Start from something else, so that every hover has to set it.
         hoverElsewhere(view, box, expected, place);
-        setStatusText("", false);
+        testWindow()->ShowStatusText("", false);
         hover(view, placeOf(box, place));
         EXPECT_EQ(view->EditMode(), expected[place]);
         EXPECT_EQ(view->CursorKind(), cursorOfMode(expected[place], place));

@@ -38,12 +38,12 @@ protected:
 
     void TearDown() override
     {
-        if (mainWindow) {
+        if (testWindow()) {
             windowCreation().interactivePlugin = nullptr;
             windowCreation().creationPending = false;
             windowCreation().interactiveElement = nullptr;
         }
-        if (mainWindow)
+        if (testWindow())
             windowSelection().clearList();
         windowCommandsTest::TearDown();
     }
@@ -98,14 +98,14 @@ protected:
     {
         wxCommandEvent click(wxEVT_MENU, lib->toolId);
         click.SetInt(checked ? 1 : 0);
-        mainWindow->GetEventHandler()->ProcessEvent(click);
+        testWindow()->GetEventHandler()->ProcessEvent(click);
     }
 
     // A mouse event at a model point of the top view, through the canvas's
     // mouse dispatch.
     void mouse(wxEventType type, double x, double y, bool leftHeld = false) { mouseOn(canvas, type, x, y, leftHeld); }
 
-    bool toggled(vadoExternalIOLib *lib) const { return mainToolBar->GetToolState(lib->toolId); }
+    bool toggled(vadoExternalIOLib *lib) const { return windowToolBar()->GetToolState(lib->toolId); }
     bool idle() const
     {
         return !windowCreation().interactivePlugin && !windowCreation().creationPending &&

@@ -131,23 +131,18 @@ void expectBuiltInDefaults(const projectData *project)
 
 class EditionCommands : public windowCommandsTest, public ::testing::WithParamInterface<editionRow> {
 protected:
-    void TearDown() override
+    // The tool edition's title follows the OEM product: a window that
+    // shows the edition's OEM texts in place of the test's plain one.
+    void openBrandedWindow()
     {
-#if QV_EDITION_TOOL
-        vadoProject::setProductTitle(wxString());
-#endif
-        windowCommandsTest::TearDown();
+        oemTexts branding;
+        branding.oemProductName = edition().oemProduct;
+        openWindow(branding);
     }
 
-    const editionRow &edition() const
-    {
-        return GetParam();
-    }
+    const editionRow &edition() const { return GetParam(); }
     // A project file's name: the base and the edition's extension.
-    std::string named(const std::string &base) const
-    {
-        return base + "." + edition().extension;
-    }
+    std::string named(const std::string &base) const { return base + "." + edition().extension; }
     std::string upperExtension() const
     {
         std::string upper = edition().extension;
@@ -163,12 +158,14 @@ protected:
     // program's own name without OEM texts.
     wxString titled(const std::string &file) const
     {
+        const wxString &oemProductName = testWindow()->Branding().oemProductName;
         const wxString product = oemProductName.empty() ? wxString(edition().product) : oemProductName;
         return product + " " + wxString::FromUTF8(file);
     }
     // Without a project file the program's own name keeps its space.
     wxString untitled() const
     {
+        const wxString &oemProductName = testWindow()->Branding().oemProductName;
         return oemProductName.empty() ? wxString(edition().product) + " " : oemProductName;
     }
 };
@@ -178,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Edition, EditionCommands, ::testing::ValuesIn(thisEditi
 TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
 {
     addLine("line", 0, 0, 10, 10);
-    mainWindow->SetSize(640, 480);
+    testWindow()->SetSize(640, 480);
     struct testCase {
         std::string typed;
         std::string written;
@@ -199,9 +196,9 @@ TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
         EXPECT_EQ(dialog.wildcard, wildcard());
         EXPECT_TRUE(dialog.style & wxFD_SAVE);
         EXPECT_TRUE(wxFileName::FileExists(dir.wx(c.written)));
-        EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(c.written));
-        EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
-        EXPECT_EQ(mainWindow->GetTitle(), titled(c.written));
+        EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(c.written));
+        EXPECT_EQ(testWindow()->Document().fileDirectory(), folder());
+        EXPECT_EQ(testWindow()->GetTitle(), titled(c.written));
         EXPECT_TRUE(testProject()->projectSaved);
 
         const std::string file = readFile(dir.file(c.written));
@@ -222,8 +219,8 @@ TEST_P(EditionCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInIt)
     std::sort(written.begin(), written.end());
     EXPECT_EQ(filesIn(dir), written);
     // The window's geometry went into the record before saving.
-    EXPECT_EQ(testProject()->windowWidth, mainWindow->GetSize().GetWidth());
-    EXPECT_EQ(testProject()->windowHeight, mainWindow->GetSize().GetHeight());
+    EXPECT_EQ(testProject()->windowWidth, testWindow()->GetSize().GetWidth());
+    EXPECT_EQ(testProject()->windowHeight, testWindow()->GetSize().GetHeight());
 
     // Save now writes to the chosen file without asking.
     markProjectChanged(testProject());
@@ -241,12 +238,12 @@ TEST_P(EditionCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     EXPECT_EQ(dialog.wildcard, wildcard());
     EXPECT_TRUE(dialog.style & wxFD_SAVE);
     EXPECT_FALSE(testProject()->projectSaved);
-    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
     EXPECT_TRUE(filesIn(dir).empty());
 
     wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("job")));
     EXPECT_TRUE(testProject()->projectSaved);
-    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("job")));
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("job")));
 
     // With a name, Save asks nothing (any box would fail the test).
     addLine("more", 1, 1, 2, 2);
@@ -274,7 +271,7 @@ TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_TRUE(question.style & wxYES_NO);
     EXPECT_EQ(readFile(dir.file(named("part"))), "old contents");
     EXPECT_FALSE(testProject()->projectSaved);
-    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
 
     // Yes replaces it.
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("part")),
@@ -282,7 +279,7 @@ TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
     EXPECT_EQ(readFile(dir.file(named("part"))).substr(0, 4), "FORM");
     EXPECT_EQ(readFile(dir.file(named("part"))).substr(8, 4), edition().form);
     EXPECT_TRUE(testProject()->projectSaved);
-    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("part")));
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("part")));
 
     // A new name is not asked about (any further box fails the test).
     markProjectChanged(testProject());
@@ -292,19 +289,19 @@ TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)
 
 TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
 {
-    entityPrimary *line = addLine("line", 0, 0, 10, 10);
-    addLine("other", 5, 5, 20, 0);
     // The tool edition's title follows the OEM product.
     if (edition().tool)
-        oemProductName = edition().oemProduct;
-    mainWindow->Document().setFile(folder(), named("old"));
-    mainWindow->SetTitle(titled(named("old")));
+        openBrandedWindow();
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    addLine("other", 5, 5, 20, 0);
+    testWindow()->Document().setFile(folder(), named("old"));
+    testWindow()->SetTitle(titled(named("old")));
     testProject()->gridX = 5000;
     testProject()->workingAreaWidth = 300000;
     testProject()->workingAreaLeft = 0;
     canvas->Panel().layerNameFields[3]->ChangeValue("Engraving");
-    penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
-    penSettingsDialog->Show();
+    testWindow()->AdoptPenSettingsDialog(new wxDialog(testWindow(), wxID_ANY, "Pens"));
+    windowPenDialog()->Show();
     windowCreation().creationPending = true;
     windowCreation().interactiveElement = line;
 
@@ -317,25 +314,25 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
     EXPECT_TRUE(question.style & wxICON_QUESTION);
     // No keeps everything.
     EXPECT_EQ(elementCount(), 2);
-    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("old")));
     EXPECT_EQ(testProject()->gridX, 5000);
     EXPECT_EQ(testProject()->workingAreaWidth, 300000);
-    EXPECT_NE(penSettingsDialog, nullptr);
+    EXPECT_NE(windowPenDialog(), nullptr);
     EXPECT_FALSE(testProject()->projectSaved);
 
     wxTEST_DIALOG(runMenu(wxID_NEW), recordedMessageBox(wxID_YES, &question));
     flushPendingDeletes();
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_EQ(elementTree->GetCount(), 0u);
+    EXPECT_EQ(windowTree()->GetCount(), 0u);
     EXPECT_TRUE(testProject()->projectEmpty);
-    EXPECT_TRUE(mainWindow->Document().fileName().empty());
-    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder()); // proposed by the next Save As
-    EXPECT_EQ(mainWindow->GetTitle(), untitled());
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
+    EXPECT_EQ(testWindow()->Document().fileDirectory(), folder()); // proposed by the next Save As
+    EXPECT_EQ(testWindow()->GetTitle(), untitled());
     expectBuiltInDefaults(testProject());
     EXPECT_EQ(canvas->GetLayerName(3), "Layer 2");
     EXPECT_EQ(canvas->Panel().layerChoice->GetString(3), "Layer 2");
     // Nothing refers to the elements that went, or to the old pens.
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
     EXPECT_FALSE(windowCreation().creationPending);
     EXPECT_EQ(windowCreation().interactivePlugin, nullptr);
     EXPECT_EQ(windowCreation().interactiveElement, nullptr);
@@ -352,7 +349,7 @@ TEST_P(EditionCommands, NewAsksAboutUnsavedWorkThenStartsFromTheDefaults)
 TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
 {
     if (edition().tool)
-        oemProductName = edition().oemProduct;
+        openBrandedWindow();
     addLine("first", 0, 0, 10, 10);
     addLine("second", -5, 2.5, 7.25, -3);
     testProject()->gridX = 3000;
@@ -361,25 +358,25 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
 #if QV_EDITION_TOOL
     testProject()->pens[0]->toolSize = 15000;
 #endif
-    mainWindow->SetSize(700, 500);
+    testWindow()->SetSize(700, 500);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
     ASSERT_TRUE(testProject()->projectSaved);
-    EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
-    const wxSize storedSize = mainWindow->GetSize();
+    EXPECT_EQ(testWindow()->GetTitle(), titled(named("trip")));
+    const wxSize storedSize = testWindow()->GetSize();
     const wxRect stored(testProject()->windowX, testProject()->windowY, testProject()->windowWidth,
                         testProject()->windowHeight);
 
     // A saved project is replaced without a question.
-    mainWindow->SetSize(900, 650);
+    testWindow()->SetSize(900, 650);
     runMenu(wxID_NEW);
     ASSERT_EQ(elementCount(), 0);
-    EXPECT_EQ(mainWindow->GetTitle(), untitled());
+    EXPECT_EQ(testWindow()->GetTitle(), untitled());
 
-    penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
+    testWindow()->AdoptPenSettingsDialog(new wxDialog(testWindow(), wxID_ANY, "Pens"));
     fileDialogRecord dialog;
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedFileDialog(&dialog, dir.wx(named("trip"))));
     flushPendingDeletes();
-    EXPECT_EQ(penSettingsDialog, nullptr); // Open closes the pen dialog
+    EXPECT_EQ(windowPenDialog(), nullptr); // Open closes the pen dialog
     EXPECT_EQ(dialog.message, "Load new project");
     EXPECT_EQ(dialog.wildcard, wildcard());
     EXPECT_TRUE(dialog.style & wxFD_OPEN);
@@ -389,7 +386,7 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
     EXPECT_EQ(first->name, "first");
     ASSERT_EQ(first->pointCount, 2u);
     EXPECT_DOUBLE_EQ(first->transformedPoints[1].x, 10.0);
-    EXPECT_EQ(elementTree->GetCount(), 2u);
+    EXPECT_EQ(windowTree()->GetCount(), 2u);
     EXPECT_EQ(testProject()->gridX, 3000);
     EXPECT_EQ(testProject()->workingAreaWidth, 250000);
     EXPECT_EQ(testProject()->workingAreaLeft, -125000);
@@ -398,12 +395,12 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
 #endif
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_FALSE(testProject()->projectEmpty);
-    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("trip")));
-    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
-    EXPECT_EQ(mainWindow->GetTitle(), titled(named("trip")));
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("trip")));
+    EXPECT_EQ(testWindow()->Document().fileDirectory(), folder());
+    EXPECT_EQ(testWindow()->GetTitle(), titled(named("trip")));
     // The window takes the stored geometry.
-    EXPECT_EQ(mainWindow->GetSize(), storedSize);
-    EXPECT_EQ(mainWindow->GetRect(), MainWin::ClampToDisplay(stored));
+    EXPECT_EQ(testWindow()->GetSize(), storedSize);
+    EXPECT_EQ(testWindow()->GetRect(), MainWin::ClampToDisplay(stored));
     EXPECT_EQ(canvas->Panel().layerChoice->GetCount(), 10u);
 
     // Save goes back to the opened file, without a dialog.
@@ -441,8 +438,8 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
         {otherEditions, edition().otherFormText},
         {named("missing"), "Could not open file!"},
     };
-    mainWindow->Document().setFile(folder(), named("old"));
-    mainWindow->SetTitle(titled(named("old")));
+    testWindow()->Document().setFile(folder(), named("old"));
+    testWindow()->SetTitle(titled(named("old")));
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
     testProject()->workingAreaWidth = 300000;
     testProject()->gridX = 7000;
@@ -474,15 +471,15 @@ TEST_P(EditionCommands, AFailedOpenKeepsTheProjectTheUserHad)
 
             ASSERT_EQ(elementCount(), 1);
             EXPECT_EQ(testProject()->rootGroup->children.front(), line);
-            EXPECT_EQ(elementTree->GetCount(), 1u);
+            EXPECT_EQ(windowTree()->GetCount(), 1u);
             EXPECT_FALSE(testProject()->projectEmpty);
             EXPECT_EQ(testProject()->projectSaved, !unsaved);
             EXPECT_EQ(testProject()->workingAreaWidth, 300000);
             EXPECT_EQ(testProject()->gridX, 7000);
             EXPECT_EQ(canvas->GetLayerName(1), "Cut");
             EXPECT_EQ(canvas->Panel().layerChoice->GetString(1), "Cut");
-            EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("old")));
-            EXPECT_EQ(mainWindow->GetTitle(), titled(named("old")));
+            EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("old")));
+            EXPECT_EQ(testWindow()->GetTitle(), titled(named("old")));
             EXPECT_EQ(canvas->Document()->openFileName(), wxString::FromUTF8(c.file));
         }
     }
@@ -510,27 +507,27 @@ TEST_P(EditionCommands, ClosingNeverLosesUnsavedWork)
 
     // Yes, then the Save As dialog is cancelled: the window stays.
     messageRecord question;
-    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question),
+    wxTEST_DIALOG(testWindow()->Close(), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     flushPendingDeletes();
     EXPECT_EQ(question.shown, 1);
     EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 0);
 
     // A save that fails (a coordinate no project file can hold) keeps the
     // window and writes nothing.
     entityPrimary *farAway = addLine("far away", 1e9, 0, 1e9 + 1, 0);
     messageRecord error;
-    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question),
+    wxTEST_DIALOG(testWindow()->Close(), recordedMessageBox(wxID_YES, &question),
                   wxExpectModal<wxFileDialog>(dir.wx("lost")), recordedMessageBox(wxID_OK, &error));
     flushPendingDeletes();
     EXPECT_EQ(question.shown, 2);
     EXPECT_EQ(error.caption, "Error");
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 0);
     EXPECT_TRUE(filesIn(dir).empty());
-    EXPECT_TRUE(mainWindow->Document().fileName().empty());
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
 
     // Exit asks the same; Yes with a name that can be written saves and ends
     // the process with code 0.
@@ -540,7 +537,7 @@ TEST_P(EditionCommands, ClosingNeverLosesUnsavedWork)
                   wxExpectModal<wxFileDialog>(dir.wx("last")));
     flushPendingDeletes();
     EXPECT_EQ(question.shown, 3);
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 1);
     EXPECT_EQ(recordedExit().code, 0);
     readBack file(dir.wx(named("last")));
@@ -557,9 +554,9 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
     ASSERT_TRUE(testProject()->projectSaved);
-    mainWindow->Destroy();
+    testWindow()->Destroy();
     flushPendingDeletes();
-    ASSERT_EQ(mainWindow, nullptr);
+    ASSERT_EQ(testWindow(), nullptr);
 
     messageRecord warning;
     if (edition().safetyWarning) {
@@ -568,18 +565,18 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     } else {
         EXPECT_TRUE(runStartUp(dir.wx(named("cmdline")), windowTestHost())); // any box would fail the test
     }
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(testWindow(), nullptr);
     EXPECT_EQ(warning.shown, edition().safetyWarning ? 1 : 0);
 #if !QV_EDITION_TOOL
     EXPECT_EQ(warning.caption, safetyWarningTitle);
 #endif
-    EXPECT_EQ(oemProductName, edition().oemProduct);
+    EXPECT_EQ(testWindow()->Branding().oemProductName, edition().oemProduct);
     EXPECT_EQ(elementCount(), 1);
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_FALSE(testProject()->projectEmpty);
-    EXPECT_EQ(mainWindow->Document().fileName(), wxString::FromUTF8(named("cmdline")));
-    EXPECT_EQ(mainWindow->Document().fileDirectory(), folder());
-    EXPECT_EQ(mainWindow->GetTitle(), titled(named("cmdline")));
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("cmdline")));
+    EXPECT_EQ(testWindow()->Document().fileDirectory(), folder());
+    EXPECT_EQ(testWindow()->GetTitle(), titled(named("cmdline")));
 
     if (edition().tool) {
         // Files written from now on carry the OEM title in their annotation.
@@ -589,7 +586,7 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     }
 
     // A file that cannot be read is reported and the program starts empty.
-    mainWindow->Destroy();
+    testWindow()->Destroy();
     flushPendingDeletes();
     messageRecord error;
     if (edition().safetyWarning) {
@@ -599,14 +596,13 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
         wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())),
                       recordedMessageBox(wxID_OK, &error));
     }
-    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(testWindow(), nullptr);
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.message, dir.wx(named("nothing")) + ":\nCould not open file!");
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(testProject()->projectEmpty);
-    EXPECT_TRUE(mainWindow->Document().fileName().empty());
-    EXPECT_EQ(mainWindow->GetTitle(), untitled());
-    clearOemTexts();
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
+    EXPECT_EQ(testWindow()->GetTitle(), untitled());
 }
 
 } // namespace

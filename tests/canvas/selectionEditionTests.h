@@ -27,10 +27,10 @@ TEST_F(selectionTest, APlainClickSelectsTheElementAndItsTreeItem)
     EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
     EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
-    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
+    EXPECT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG));
 #if QV_EDITION_TOOL
-    EXPECT_EQ(mainWindow->GetMenuBar()->FindItem(ID_MENU_EXTRUDE), nullptr);
+    EXPECT_EQ(testWindow()->GetMenuBar()->FindItem(ID_MENU_EXTRUDE), nullptr);
 #endif
 
     // A plain click on the other element replaces the selection.
@@ -52,8 +52,8 @@ TEST_F(selectionTest, APlainClickSelectsTheElementAndItsTreeItem)
 #endif
          })
         EXPECT_FALSE(menuEnabled(id)) << id;
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG));
 }
 
 struct contextMenuRow {

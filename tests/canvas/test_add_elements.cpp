@@ -50,7 +50,7 @@ TEST_F(addElementsTest, ArmingChangesNothingAndUncheckingDisarms)
 
     clickTool(ellipse, false);
     EXPECT_TRUE(idle());
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "");
+    EXPECT_EQ(windowStatusBar()->GetStatusText(1), "");
     EXPECT_TRUE(testProject()->projectSaved);
 
     // Disarmed, a press selects again instead of creating.
@@ -77,7 +77,7 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
         clickTool(ellipse, true);
         ASSERT_TRUE(toggled(ellipse));
         wxCommandEvent click(wxEVT_MENU, zoom.id);
-        mainWindow->GetEventHandler()->ProcessEvent(click);
+        testWindow()->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(toggled(ellipse), zoom.keepsTheTool);
         EXPECT_EQ(windowCreation().interactivePlugin == ellipse, zoom.keepsTheTool);
         EXPECT_EQ(windowCreation().creationPending, zoom.keepsTheTool);
@@ -94,7 +94,7 @@ TEST_F(addElementsTest, ZoomToolsThatUncheckTheDrawingToolDisarmIt)
             EXPECT_EQ(elementCount(), 0);
         }
         clickTool(ellipse, false);
-        mainToolBar->ToggleTool(ellipse->toolId, false);
+        windowToolBar()->ToggleTool(ellipse->toolId, false);
         EXPECT_TRUE(idle());
         EXPECT_TRUE(testProject()->projectSaved);
     }
@@ -409,13 +409,13 @@ TEST_F(addElementsTest, DataInputDisablesItsTool)
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(target, true);
     canvas->UpdateElementPanel();
-    ASSERT_TRUE(mainToolBar->GetToolEnabled(serial->toolId));
+    ASSERT_TRUE(windowToolBar()->GetToolEnabled(serial->toolId));
 
     testProject()->projectSaved = true;
     clickTool(serial, false);
     ASSERT_NE(target->input, nullptr);
     EXPECT_EQ(target->input->type, ENTITY_TYPE_INPUT);
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(serial->toolId));
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(serial->toolId));
     EXPECT_FALSE(testProject()->projectSaved);
 }
 

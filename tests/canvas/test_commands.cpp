@@ -25,15 +25,15 @@ class ProjectCommands : public windowCommandsTest {};
 
 TEST_F(ProjectCommands, NewOnAProjectWithoutElementsDoesNothing)
 {
-    mainWindow->Document().setFile(mainWindow->Document().fileDirectory(), "kept.zizer");
-    mainWindow->SetTitle("Quorvex kept.zizer");
+    testWindow()->Document().setFile(testWindow()->Document().fileDirectory(), "kept.zizer");
+    testWindow()->SetTitle("Quorvex kept.zizer");
     testProject()->gridX = 5000;
     testProject()->projectSaved = false; // a changed setting, but no elements
 
     runMenu(wxID_NEW); // any box would fail the test
 
-    EXPECT_EQ(mainWindow->Document().fileName(), "kept.zizer");
-    EXPECT_EQ(mainWindow->GetTitle(), "Quorvex kept.zizer");
+    EXPECT_EQ(testWindow()->Document().fileName(), "kept.zizer");
+    EXPECT_EQ(testWindow()->GetTitle(), "Quorvex kept.zizer");
     EXPECT_EQ(testProject()->gridX, 5000);
 }
 
@@ -58,12 +58,12 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheUnsavedFlag)
 
     // Closing: Yes saves, the save fails again, and the window stays.
     messageRecord question;
-    wxTEST_DIALOG(mainWindow->Close(), recordedMessageBox(wxID_YES, &question), recordedMessageBox(wxID_OK, &error));
+    wxTEST_DIALOG(testWindow()->Close(), recordedMessageBox(wxID_YES, &question), recordedMessageBox(wxID_OK, &error));
     flushPendingDeletes();
     EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
     EXPECT_EQ(error.shown, 2);
-    ASSERT_NE(mainWindow, nullptr);
-    EXPECT_TRUE(mainWindow->IsShown());
+    ASSERT_NE(testWindow(), nullptr);
+    EXPECT_TRUE(testWindow()->IsShown());
     EXPECT_EQ(recordedExit().calls, 0);
     EXPECT_EQ(readFile(dir.file("job.zizer")), saved);
 }
@@ -116,13 +116,13 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
     ASSERT_EQ(elementCount(), 1);
     EXPECT_EQ(testProject()->rootGroup->getChild(true)->name, "first");
     EXPECT_FALSE(testProject()->projectSaved);
-    EXPECT_EQ(mainWindow->Document().fileName(), "cut.zizer");
+    EXPECT_EQ(testWindow()->Document().fileName(), "cut.zizer");
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
 {
     addLine("line", 0, 0, 10, 10);
-    penSettingsDialog = new wxDialog(mainWindow, wxID_ANY, "Pens");
+    testWindow()->AdoptPenSettingsDialog(new wxDialog(testWindow(), wxID_ANY, "Pens"));
 
     messageRecord question;
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_NO, &question));
@@ -133,7 +133,7 @@ TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(canvas->Document()->openFileName().empty());
     // The pen dialog closes whatever the answer.
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 
     // Yes, then a cancelled dialog: still nothing changed.
     wxTEST_DIALOG(runMenu(wxID_OPEN), recordedMessageBox(wxID_YES, &question),

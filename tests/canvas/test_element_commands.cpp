@@ -107,8 +107,8 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
-        mainWindow->Document().reduceSettings() = {0.01, 0.01, 3};
-        mainWindow->Document().extrudeSettings() = {1.0, 10.0, 3, 2};
+        testWindow()->Document().reduceSettings() = {0.01, 0.01, 3};
+        testWindow()->Document().extrudeSettings() = {1.0, 10.0, 3, 2};
     }
     void TearDown() override
     {
@@ -146,7 +146,7 @@ protected:
     // The number the root group gives the next element it names.
     std::string nextNumber() { return std::to_string(testProject()->rootGroup->nameCounter + 1); }
 
-    bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
+    bool menuEnabled(int id) { return testWindow()->GetMenuBar()->IsEnabled(id); }
 
     // A context-menu entry chosen on the main canvas.
     void contextCommand(int id, bool fromGrid = false)
@@ -198,8 +198,8 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     EXPECT_EQ(namesOf(group), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(selected(), std::vector<entityBase *>{group});
     ASSERT_TRUE(group->treeItem.IsOk());
-    EXPECT_EQ(elementTree->GetChildrenCount(group->treeItem, false), 2u);
-    EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
+    EXPECT_EQ(windowTree()->GetChildrenCount(group->treeItem, false), 2u);
+    EXPECT_EQ(windowTree()->ElementOfItem(a->treeItem), a);
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
 
@@ -216,8 +216,8 @@ TEST_F(ElementCommands, EditMenuGroupsUngroupsAndDuplicates)
     EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"C", "A", "B", "Copy of " + groupName}));
     EXPECT_TRUE(selected().empty());
     // The tree lists the four top-level elements and no group any more.
-    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->GetRootItem(), false), 4u);
-    EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
+    EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->GetRootItem(), false), 4u);
+    EXPECT_EQ(windowTree()->ElementOfItem(a->treeItem), a);
 
     // A primary element's copy lies 10 mm further in x and y.
     select({c});
@@ -246,9 +246,9 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     auto treeOrder = [&](const wxTreeItemId &parent) {
         std::vector<entityBase *> order;
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = elementTree->GetFirstChild(parent, cookie); item.IsOk();
-             item = elementTree->GetNextChild(parent, cookie))
-            order.push_back(elementTree->ElementOfItem(item));
+        for (wxTreeItemId item = windowTree()->GetFirstChild(parent, cookie); item.IsOk();
+             item = windowTree()->GetNextChild(parent, cookie))
+            order.push_back(windowTree()->ElementOfItem(item));
         return order;
     };
 
@@ -257,7 +257,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     ASSERT_EQ(group->getChildCount(), count / 2);
     ASSERT_TRUE(group->treeItem.IsOk());
     EXPECT_EQ(treeOrder(group->treeItem), std::vector<entityBase *>(picked.begin(), picked.end()));
-    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->GetRootItem(), false), size_t(count / 2 + 1));
+    EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->GetRootItem(), false), size_t(count / 2 + 1));
 
     select({group});
     runMenu(ID_MENU_UNGROUP);
@@ -265,7 +265,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
     for (int i = 0; i < count; i += 2)
         expected.push_back(all[size_t(i)]);
     expected.insert(expected.end(), picked.begin(), picked.end());
-    EXPECT_EQ(treeOrder(elementTree->GetRootItem()),
+    EXPECT_EQ(treeOrder(windowTree()->GetRootItem()),
               std::vector<entityBase *>(testProject()->rootGroup->children.begin(),
                                         testProject()->rootGroup->children.end()));
     EXPECT_EQ(
@@ -277,7 +277,7 @@ TEST_F(ElementCommands, ManyElementsGroupUngroupAndDeleteWithTheTreeInStep)
         canvas->SelectElement(element, true);
     contextCommand(CANVAS_CMD_DELETE_ELEMENTS);
     expected.resize(size_t(count / 2));
-    EXPECT_EQ(treeOrder(elementTree->GetRootItem()), expected);
+    EXPECT_EQ(treeOrder(windowTree()->GetRootItem()), expected);
     EXPECT_EQ(
         std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
         expected);
@@ -361,7 +361,7 @@ TEST_F(ElementCommands, DeletingFromTheContextMenuNeverTouchesAFreedElement)
     for (const deleteCase &c : cases) {
         SCOPED_TRACE(c.what);
         canvas->SelectElement(nullptr, false);
-        mainWindow->ResetProjectOnCanvas();
+        testWindow()->ResetProjectOnCanvas();
         entityPrimary *a = addLine("A", 0, 0, 10, 10);
         entityPrimary *a2 = addLine("A2", 0, 5, 10, 15);
         select({a, a2});
@@ -402,7 +402,7 @@ TEST_F(ElementCommands, MergeAndSplitThroughTheEditMenu)
     EXPECT_EQ(merged->layer, 3);
     EXPECT_EQ(merged->pointCount, 6u);
     ASSERT_TRUE(merged->treeItem.IsOk());
-    EXPECT_EQ(elementTree->ElementOfItem(merged->treeItem), merged);
+    EXPECT_EQ(windowTree()->ElementOfItem(merged->treeItem), merged);
 
     select({merged});
     EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
@@ -449,7 +449,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
                       press(dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(a->pointCount, 3u);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.01);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().minLineLength, 0.01);
 
     testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_REDUCE), answeredDialog<DlgReduceParams>([](DlgReduceParams *dialog) {
@@ -457,8 +457,8 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
                       dialog->angleBox->SetValue(false);
                       press(dialog, wxID_OK);
                   }));
-    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
     EXPECT_EQ(b->pointCount, 2u);
     EXPECT_FALSE(testProject()->projectSaved);
@@ -591,11 +591,11 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
     addLine("B", 20, 0, 30, 10);
     select({a});
     wxCommandEvent duplicate(wxEVT_MENU, 1008);
-    elementTree->OnMenu(duplicate);
+    windowTree()->OnMenu(duplicate);
     EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"A", "B", "Copy of A"}));
     select({a});
     wxCommandEvent remove(wxEVT_MENU, 1005);
-    elementTree->OnMenu(remove);
+    windowTree()->OnMenu(remove);
     EXPECT_EQ(namesOf(testProject()->rootGroup), (std::vector<std::string>{"B", "Copy of A"}));
 }
 
@@ -604,7 +604,7 @@ TEST_F(ElementCommands, TheTreeMenuSendsItsCommandsToTheCanvas)
 
 TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgReduceParams first(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
+    DlgReduceParams first(testWindow(), "Reduce", testWindow()->Document().reduceSettings());
     EXPECT_EQ(shown(first.lineLengthField), "0.0100");
     EXPECT_EQ(shown(first.angleField), "0.0100");
     EXPECT_TRUE(first.lineBox->GetValue());
@@ -619,18 +619,18 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
     EXPECT_FALSE(first.angleField->IsEnabled());
     press(&first, wxID_CANCEL);
     EXPECT_EQ(first.GetReturnCode(), wxID_CANCEL);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 3u);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 0.01);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().flags, 3u);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().minAngle, 0.01);
 
     first.lineLengthField->ChangeValue("0.5");
     first.angleField->ChangeValue("10");
     press(&first, wxID_OK);
     EXPECT_EQ(first.GetReturnCode(), wxID_OK);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().minLineLength, 0.5);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().minAngle, 10);
-    EXPECT_EQ(mainWindow->Document().reduceSettings().flags, 1u);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().minLineLength, 0.5);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().minAngle, 10);
+    EXPECT_EQ(testWindow()->Document().reduceSettings().flags, 1u);
 
-    DlgReduceParams second(mainWindow, "Reduce", mainWindow->Document().reduceSettings());
+    DlgReduceParams second(testWindow(), "Reduce", testWindow()->Document().reduceSettings());
     EXPECT_EQ(shown(second.lineLengthField), "0.5000");
     EXPECT_EQ(shown(second.angleField), "10.0000");
     EXPECT_FALSE(second.angleBox->GetValue());
@@ -640,7 +640,7 @@ TEST_F(ElementCommands, ReduceDialogShowsTidiesAndStoresOnlyOnOk)
 
 TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
 {
-    DlgExtrudeParams dialog(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
+    DlgExtrudeParams dialog(testWindow(), "Extrude", testWindow()->Document().extrudeSettings());
     EXPECT_TRUE(dialog.zButton->GetValue());
     EXPECT_TRUE(dialog.negativeButton->GetValue());
     EXPECT_EQ(shown(dialog.distanceField), "1.0000");
@@ -650,18 +650,18 @@ TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
     leave(dialog.lengthField, "0.0001");
     EXPECT_EQ(shown(dialog.lengthField), "0.0002");
     press(&dialog, wxID_CANCEL);
-    EXPECT_EQ(mainWindow->Document().extrudeSettings().distance, 1.0);
+    EXPECT_EQ(testWindow()->Document().extrudeSettings().distance, 1.0);
 
     dialog.yButton->SetValue(true);
     dialog.positiveButton->SetValue(true);
     dialog.lengthField->ChangeValue("2000");
     press(&dialog, wxID_OK);
     EXPECT_EQ(shown(dialog.lengthField), "1000.0000");
-    EXPECT_EQ(mainWindow->Document().extrudeSettings().length, 1000);
-    EXPECT_EQ(mainWindow->Document().extrudeSettings().axis, 2);
-    EXPECT_EQ(mainWindow->Document().extrudeSettings().direction, 1);
+    EXPECT_EQ(testWindow()->Document().extrudeSettings().length, 1000);
+    EXPECT_EQ(testWindow()->Document().extrudeSettings().axis, 2);
+    EXPECT_EQ(testWindow()->Document().extrudeSettings().direction, 1);
 
-    DlgExtrudeParams again(mainWindow, "Extrude", mainWindow->Document().extrudeSettings());
+    DlgExtrudeParams again(testWindow(), "Extrude", testWindow()->Document().extrudeSettings());
     EXPECT_TRUE(again.yButton->GetValue());
     EXPECT_TRUE(again.positiveButton->GetValue());
 }
@@ -669,7 +669,7 @@ TEST_F(ElementCommands, ExtrudeDialogShowsTidiesAndStoresOnlyOnOk)
 TEST_F(ElementCommands, PointDialogClampsTypedFieldsToTheEditionsReach)
 {
     double xyz[3] = {12.5, -3.25, 1.00005};
-    DlgPointCoordinate dialog(mainWindow, "Coordinates", xyz, false);
+    DlgPointCoordinate dialog(testWindow(), "Coordinates", xyz, false);
     EXPECT_EQ(shown(dialog.xField), "12.5000");
     EXPECT_FALSE(dialog.zField->IsEnabled());
     enterIn(&dialog, dialog.xField, "2500");

@@ -79,7 +79,7 @@ TEST_F(ToolElementCommands, OptimiseIgnoresZ)
     a->updateGeometry(true);
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(a, true);
-    mainWindow->OnMenu(*std::make_unique<wxCommandEvent>(wxEVT_MENU, ID_MENU_OPTIMISE));
+    testWindow()->OnMenu(*std::make_unique<wxCommandEvent>(wxEVT_MENU, ID_MENU_OPTIMISE));
     ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
     entityBase *optimised = testProject()->rootGroup->children.front();
     ASSERT_EQ(optimised->pointCount, 4u);

@@ -133,8 +133,8 @@ TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
     EXPECT_EQ(elementCount(), 1);
     EXPECT_FALSE(testProject()->projectEmpty);
     EXPECT_FALSE(testProject()->projectSaved);
-    EXPECT_EQ(mainWindow->importFileName, "square.plt");
-    EXPECT_EQ(mainWindow->importDir, folder());
+    EXPECT_EQ(testWindow()->importFileName, "square.plt");
+    EXPECT_EQ(testWindow()->importDir, folder());
 }
 
 // An import of nested groups: the tree shows every element under its
@@ -144,8 +144,8 @@ TEST_F(ExchangeCommands, ImportAddsTheFilesElementsAndMarksTheProjectChanged)
 TEST_F(ExchangeCommands, NestedGroupsOfAnImportAppearInTheTreeAndAreDrawnUpToDate)
 {
     entityPrimary *before = addLine("before", 0, 0, 10, 0);
-    elementTree->SelectEntityItem(before->treeItem);
-    ASSERT_TRUE(elementTree->IsSelected(before->treeItem));
+    windowTree()->SelectEntityItem(before->treeItem);
+    ASSERT_TRUE(windowTree()->IsSelected(before->treeItem));
     writeText(dir.file("nested.svg"),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
               "<g><path d=\"M0 0 L10 10\"/><g><path d=\"M20 20 L30 30\"/><path d=\"M40 40 L50 50\"/>"
@@ -166,32 +166,32 @@ TEST_F(ExchangeCommands, NestedGroupsOfAnImportAppearInTheTreeAndAreDrawnUpToDat
     int groups = 0, strokes = 0;
     std::function<void(entityBase *)> check = [&](entityBase *element) {
         ASSERT_TRUE(element->treeItem.IsOk()) << element->name;
-        EXPECT_EQ(elementTree->GetItemText(element->treeItem), element->name);
-        EXPECT_FALSE(elementTree->IsSelected(element->treeItem)) << element->name;
+        EXPECT_EQ(windowTree()->GetItemText(element->treeItem), element->name);
+        EXPECT_FALSE(windowTree()->IsSelected(element->treeItem)) << element->name;
         EXPECT_EQ(element->geometryValid, 1) << element->name;
         if (!isGroupElement(element)) {
             ++strokes;
             return;
         }
         ++groups;
-        EXPECT_TRUE(elementTree->IsExpanded(element->treeItem)) << element->name;
+        EXPECT_TRUE(windowTree()->IsExpanded(element->treeItem)) << element->name;
         wxTreeItemIdValue cookie;
-        wxTreeItemId item = elementTree->GetFirstChild(element->treeItem, cookie);
+        wxTreeItemId item = windowTree()->GetFirstChild(element->treeItem, cookie);
         for (entityBase *child : static_cast<entityGroup *>(element)->children) {
             ASSERT_TRUE(item.IsOk()) << child->name;
             EXPECT_EQ(item, child->treeItem) << child->name;
             check(child);
-            item = elementTree->GetNextChild(element->treeItem, cookie);
+            item = windowTree()->GetNextChild(element->treeItem, cookie);
         }
         EXPECT_FALSE(item.IsOk());
     };
     entityBase *imported = testProject()->rootGroup->children.back();
     ASSERT_NE(imported, before);
-    EXPECT_EQ(elementTree->GetItemParent(imported->treeItem), elementTree->rootItem);
+    EXPECT_EQ(windowTree()->GetItemParent(imported->treeItem), windowTree()->rootItem);
     check(imported);
     EXPECT_GE(groups, 4);
     EXPECT_GT(strokes, 0);
-    EXPECT_FALSE(elementTree->IsSelected(before->treeItem));
+    EXPECT_FALSE(windowTree()->IsSelected(before->treeItem));
 }
 
 TEST_F(ExchangeCommands, CancelledImportChangesNothing)
@@ -199,7 +199,7 @@ TEST_F(ExchangeCommands, CancelledImportChangesNothing)
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
     EXPECT_EQ(elementCount(), 0);
     EXPECT_TRUE(testProject()->projectSaved);
-    EXPECT_TRUE(mainWindow->importFileName.empty());
+    EXPECT_TRUE(testWindow()->importFileName.empty());
 }
 
 TEST_F(ExchangeCommands, ExportsWriteTheProjectsStrokes)
@@ -217,14 +217,14 @@ TEST_F(ExchangeCommands, ExportsWriteTheProjectsStrokes)
     const std::string csv = readFile(dir.file("out.csv"));
     EXPECT_NE(csv.find("10"), std::string::npos) << csv;
     EXPECT_NE(csv.find("20"), std::string::npos) << csv;
-    EXPECT_EQ(mainWindow->exportFileName, "out.csv");
+    EXPECT_EQ(testWindow()->exportFileName, "out.csv");
 }
 
 TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    mainWindow->Document().imageImportSettings() = rasterImportSettings();
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
     testProject()->pens[0]->spotSize = 500; // 0.05 mm
     wxImage picture(200, 100);
     std::memset(picture.GetData(), 90, 200 * 100 * 3);
@@ -248,7 +248,7 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
     EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page));
-    mainWindow->Document().imageImportSettings() = rasterImportSettings();
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
 }
 
 // The raster dialog of Project > Import starts from the document's settings
@@ -257,7 +257,7 @@ TEST_F(ExchangeCommands, TheRasterDialogStartsFromAndKeepsTheDocumentsSettings)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    rasterImportSettings &settings = mainWindow->Document().imageImportSettings();
+    rasterImportSettings &settings = testWindow()->Document().imageImportSettings();
     settings = rasterImportSettings();
     settings.brightness = 40;
     wxImage picture(20, 10);
@@ -283,6 +283,8 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
 {
     writeText(dir.file("cube.stl"), cubeStl());
     progressWatch watch;
+    // It serves the test's window in place of the test host.
+    watch.serve(testWindow());
     setHostServices(&watch);
 
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
@@ -296,7 +298,7 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     runToolkitEvents();
 
     toolkitWarnings warnings;
-    elementTree->SelectEntityItem(mesh->treeItem);
+    windowTree()->SelectEntityItem(mesh->treeItem);
     auto *page = dynamic_cast<entitySliceGroupNotebookPage *>(mesh->page);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(parameterNotebook->GetPage(0), page);
@@ -336,7 +338,7 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
     writeText(dir.file("cube.stl"), cubeStl());
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("cube.stl")),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
-    mainWindow->Document().imageImportSettings() = rasterImportSettings();
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
     wxImage picture(20, 10);
     std::memset(picture.GetData(), 90, 20 * 10 * 3);
     ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
@@ -349,12 +351,12 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
     for (int round = 0; round < 2; ++round)
         for (entityBase *element : testProject()->rootGroup->children) {
             canvas->SelectElement(nullptr, false);
-            elementTree->SelectEntityItem(element->treeItem);
+            windowTree()->SelectEntityItem(element->treeItem);
             EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page)) << element->type;
         }
     runToolkitEvents();
     EXPECT_EQ(warnings.messages, std::vector<std::string>());
-    mainWindow->Document().imageImportSettings() = rasterImportSettings();
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
 }
 
 // The hatches of a CLI import show the hatch icon in the element tree.
@@ -374,11 +376,11 @@ TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
     ASSERT_EQ(polyline->attachments->getChildCount(), 1);
     entityBase *hatch = polyline->attachments->getChild(true);
     ASSERT_TRUE(hatch->treeItem.IsOk());
-    EXPECT_EQ(elementTree->GetItemText(hatch->treeItem).BeforeFirst(' '), "Hatch");
+    EXPECT_EQ(windowTree()->GetItemText(hatch->treeItem).BeforeFirst(' '), "Hatch");
 
-    const int image = elementTree->GetItemImage(hatch->treeItem);
+    const int image = windowTree()->GetItemImage(hatch->treeItem);
     ASSERT_GE(image, 0);
-    const wxImage shown = elementTree->GetImageList()->GetBitmap(image).ConvertToImage();
+    const wxImage shown = windowTree()->GetImageList()->GetBitmap(image).ConvertToImage();
     const wxImage hatchIcon = builtinBitmap(IMAGE_TREE_HATCH).ConvertToImage();
     ASSERT_EQ(shown.GetSize(), wxSize(15, 15));
     ASSERT_EQ(hatchIcon.GetSize(), wxSize(15, 15));
@@ -388,7 +390,7 @@ TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
                       wxColour(hatchIcon.GetRed(x, y), hatchIcon.GetGreen(x, y), hatchIcon.GetBlue(x, y)))
                 << x << "," << y;
     // The polyline itself shows its own kind's icon, not the hatch's.
-    EXPECT_NE(elementTree->GetItemImage(polyline->treeItem), image);
+    EXPECT_NE(windowTree()->GetItemImage(polyline->treeItem), image);
 }
 
 TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
@@ -398,7 +400,7 @@ TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
     entityPrimary *line = addLine("line", 0, 0, 10, 0);
     auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
     testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
-    auto offered = [this]() { return mainWindow->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
+    auto offered = [this]() { return testWindow()->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
 
     canvas->SelectElement(slices, true);
     EXPECT_TRUE(offered());
@@ -425,11 +427,11 @@ TEST_F(ExchangeCommands, ZoomSelectedBringsAnImportedMeshIntoViewBesideTheViewIc
     entityBase *mesh = testProject()->rootGroup->children.front();
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(mesh, true);
-    ASSERT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    ASSERT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
     ASSERT_TRUE(canvas->IsIconStripShown());
 
     wxCommandEvent zoom(wxEVT_MENU, ID_TOOL_ZOOM_SELECTION);
-    mainWindow->GetEventHandler()->ProcessEvent(zoom);
+    testWindow()->GetEventHandler()->ProcessEvent(zoom);
     int w = 0, h = 0;
     canvas->GetClientSize(&w, &h);
     mesh->computeBounds();
@@ -448,7 +450,7 @@ TEST_F(ExchangeCommands, ZoomSelectedKeepsAnElementClearOfTheViewIcons)
     canvas->SelectElement(line, true);
     ASSERT_TRUE(canvas->IsIconStripShown());
     wxCommandEvent zoom(wxEVT_MENU, ID_TOOL_ZOOM_SELECTION);
-    mainWindow->GetEventHandler()->ProcessEvent(zoom);
+    testWindow()->GetEventHandler()->ProcessEvent(zoom);
     int w = 0, h = 0;
     canvas->GetClientSize(&w, &h);
     EXPECT_GE(canvas->MmToPixelX(0), 34);

@@ -71,25 +71,20 @@ TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
     EXPECT_EQ(canvas->Panel().layerPage->GetSize().GetWidth() > 0, true);
 
     // In German the labels change, the three titles do not.
-    mainWindow->Destroy();
+    testWindow()->Destroy();
     flushPendingDeletes();
     // Nothing points into the pages that went with the window.
     EXPECT_EQ(geometryPage, nullptr);
     EXPECT_EQ(coordinatesGrid, nullptr);
     EXPECT_EQ(layerVisibleBoxes[0], nullptr);
     EXPECT_EQ(layerVisibleBoxes[9], nullptr);
-    tovaResourceBundle *saved = translationTable;
-    tovaResourceBundle table("no/such/base");
-    table.loadForLocale("translations/corvane", "de_DE");
-    table.loadForLocale("translations/common", "de_DE");
-    translationTable = &table;
-    mainWindow = newMainWindow();
+    installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    newMainWindow();
     ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
     EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
     EXPECT_EQ(parameterNotebook->GetPageText(1), "Geometry");
     EXPECT_EQ(parameterNotebook->GetPageText(2), "Element");
     EXPECT_EQ(parameterNotebook->GetPageText(3), "Layer");
-    translationTable = saved;
 }
 
 TEST_F(PropertyPanel, GeometryPageLayout)
@@ -245,10 +240,10 @@ TEST_F(PropertyPanel, ResetProjectDestroysTheElementsAndTheirTreeItems)
     addLine("a", 0, 0, 1, 1);
     addLine("b", 0, 0, 2, 2);
     canvas->SelectElement(testProject()->rootGroup->getChild(true), false);
-    ASSERT_EQ(elementTree->GetCount(), 2u);
+    ASSERT_EQ(windowTree()->GetCount(), 2u);
     canvas->ResetProject(testProject());
     EXPECT_EQ(elementCount(), 0);
-    EXPECT_EQ(elementTree->GetCount(), 0u);
+    EXPECT_EQ(windowTree()->GetCount(), 0u);
     EXPECT_EQ(windowSelection().getChildCount(), 0);
     EXPECT_TRUE(testProject()->projectEmpty);
 }

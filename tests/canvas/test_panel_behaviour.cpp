@@ -108,9 +108,9 @@ TEST_F(PanelBehaviour, NothingSelectedDisablesAllAndShowsResetValues)
     EXPECT_TRUE(p().nameText->GetValue().empty());
     EXPECT_TRUE(p().processGeometryBox->GetValue());
     EXPECT_EQ(p().vectorsText->GetValue(), "0");
-    ASSERT_NE(mainToolBar, nullptr);
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG));
+    ASSERT_NE(windowToolBar(), nullptr);
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG));
 }
 
 TEST_F(PanelBehaviour, EnableMapFollowsTheView)
@@ -143,8 +143,8 @@ TEST_F(PanelBehaviour, EnableMapFollowsTheView)
                 continue;
             EXPECT_TRUE(control->IsEnabled()) << control->GetLabel();
         }
-        EXPECT_TRUE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-        EXPECT_EQ(mainToolBar->GetToolEnabled(ID_TOOL_POINT_DRAG), r.view != VIEW_3D);
+        EXPECT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+        EXPECT_EQ(windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG), r.view != VIEW_3D);
     }
     canvasSwitcher->SetViewMode(VIEW_TOP);
 }
@@ -575,12 +575,12 @@ TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere
         select({a});
         ASSERT_EQ(p().topLeftFields[0]->GetLineText(0), "5.0000");
         if (fromTree) {
-            elementTree->UnselectAll();
-            elementTree->SelectEntityItem(a->treeItem);
-            elementTree->RunMenuCommand(TREE_CMD_DELETE);
+            windowTree()->UnselectAll();
+            windowTree()->SelectEntityItem(a->treeItem);
+            windowTree()->RunMenuCommand(TREE_CMD_DELETE);
         } else {
             wxCommandEvent merge(wxEVT_MENU, ID_MENU_MERGE);
-            mainWindow->OnMenu(merge);
+            testWindow()->OnMenu(merge);
         }
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_EQ(p().topLeftFields[axis]->GetLineText(0), "0.0000");
@@ -619,7 +619,7 @@ TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
     const std::vector<wxWindow *> on = {p().typeLabel, p().typeText, p().nameLabel, p().nameText};
     for (wxWindow *control : p().geometryAndElementControls())
         EXPECT_EQ(control->IsEnabled(), std::find(on.begin(), on.end(), control) != on.end()) << control->GetLabel();
-    EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+    EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
     select({});
 }
 

@@ -68,7 +68,7 @@ TEST_F(selectionTest, CtrlAndShiftClicksAddAndRemoveWithTreeAndMenusFollowing)
         EXPECT_FALSE(treeSelected(b));
         EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
         EXPECT_FALSE(menuEnabled(ID_MENU_GROUP));
-        EXPECT_FALSE(mainToolBar->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+        EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(selectionTest, CtrlClickOnEmptyCanvasClears)
     click(canvas, 10, 0, 0);
     click(canvas, 10, 15, 0, true);
     EXPECT_TRUE(selected().empty());
-    EXPECT_TRUE(elementTree->SelectedItemsInOrder().empty());
+    EXPECT_TRUE(windowTree()->SelectedItemsInOrder().empty());
 }
 
 TEST_F(selectionTest, AClickOnAMemberSelectsItsTopLevelGroup)
@@ -129,10 +129,10 @@ TEST_F(selectionTest, PointDragModeEndsWithAnySelectionChange)
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     click(canvas, 10, 0, 0);
     windowCreation().pointDragMode = true;
-    mainToolBar->ToggleTool(ID_TOOL_POINT_DRAG, true);
+    windowToolBar()->ToggleTool(ID_TOOL_POINT_DRAG, true);
     canvas->SelectElement(a, false); // already selected: still ends it
     EXPECT_FALSE(windowCreation().pointDragMode);
-    EXPECT_FALSE(mainToolBar->GetToolState(ID_TOOL_POINT_DRAG));
+    EXPECT_FALSE(windowToolBar()->GetToolState(ID_TOOL_POINT_DRAG));
 }
 
 // Side views find single points and dots by their own axes.

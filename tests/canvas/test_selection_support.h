@@ -80,7 +80,7 @@ protected:
             recorder = nullptr;
         }
         windowTestHost().popupAnswer = nullptr;
-        if (mainWindow) {
+        if (testWindow()) {
             windowCreation().pointDragMode = false;
             windowCreation().interactivePlugin = nullptr;
             windowSelection().clearList();
@@ -166,20 +166,20 @@ protected:
         return std::vector<entityBase *>(windowSelection().children.begin(), windowSelection().children.end());
     }
 
-    static bool menuEnabled(int id) { return mainWindow->GetMenuBar()->IsEnabled(id); }
+    static bool menuEnabled(int id) { return testWindow()->GetMenuBar()->IsEnabled(id); }
 
     static bool treeSelected(const entityBase *element)
     {
-        return element->treeItem.IsOk() && elementTree->IsSelected(element->treeItem);
+        return element->treeItem.IsOk() && windowTree()->IsSelected(element->treeItem);
     }
 
     static std::vector<std::string> treeNames(const wxTreeItemId &parent)
     {
         std::vector<std::string> names;
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = elementTree->GetFirstChild(parent, cookie); item.IsOk();
-             item = elementTree->GetNextChild(parent, cookie))
-            names.push_back(elementTree->GetItemText(item).ToStdString());
+        for (wxTreeItemId item = windowTree()->GetFirstChild(parent, cookie); item.IsOk();
+             item = windowTree()->GetNextChild(parent, cookie))
+            names.push_back(windowTree()->GetItemText(item).ToStdString());
         return names;
     }
 

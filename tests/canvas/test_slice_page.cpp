@@ -212,7 +212,7 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
 {
     int start = 5, end = 99;
     {
-        DlgRange dialog(mainWindow, "Add element to slices", &start, &end, 1, 12);
+        DlgRange dialog(testWindow(), "Add element to slices", &start, &end, 1, 12);
         EXPECT_EQ(dialog.startCtrl->GetValue(), 5);
         EXPECT_EQ(dialog.endCtrl->GetValue(), 12);
         EXPECT_NE(dialog.lastButtonId, wxID_OK) << "unconfirmed until a button closes it";
@@ -229,7 +229,7 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
         EXPECT_EQ(end, 9);
     }
     {
-        DlgRange dialog(mainWindow, "Add element to slices", &start, &end, 1, 12);
+        DlgRange dialog(testWindow(), "Add element to slices", &start, &end, 1, 12);
         dialog.startCtrl->SetValue(2);
         wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
         dialog.OnButton(cancel);
@@ -348,7 +348,7 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
     EXPECT_EQ(windowSelection().getChildCount(), 0);
     // Their tree items are gone with them: the layer items hold none.
     for (uint32_t slice : {4u, 5u, 6u})
-        EXPECT_FALSE(elementTree->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;
+        EXPECT_FALSE(windowTree()->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;
 }
 
 } // namespace

@@ -33,6 +33,15 @@ public:
     int refreshes = 0;
 };
 
+// The program's host with a status bar of the test's own in place of the
+// main window's: the canvases write their texts into it.
+class statusBarHost : public guiHostServices {
+public:
+    statusTextField field;
+    void setStatusText(const wxString &text, bool temporary) override { field.show(text, temporary); }
+    void setPositionText(const wxString &text) override { field.showPosition(text); }
+};
+
 countingCanvas *made3D = nullptr;
 DrawCanvasBase *make3D(wxWindow *parent, projectDocument &document)
 {
@@ -46,7 +55,6 @@ protected:
     {
         wxInitAllImageHandlers();
         savedSwitcher = canvasSwitcher;
-        savedStatusBar = mainStatusBar;
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         made3D = nullptr;
         frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
@@ -55,7 +63,7 @@ protected:
         // Canvases made beside the switcher share its document.
         document = std::make_unique<projectDocument>(project);
         document->firstFit().initialFitPending = false;
-        switcher = new DrawCanvasSwitcher(frame, *document, &guiServices());
+        switcher = new DrawCanvasSwitcher(frame, *document, &shell);
         canvasSwitcher = switcher;
         resize(801, 600);
     }
@@ -65,7 +73,6 @@ protected:
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         document->selection().clearList();
         canvasSwitcher = savedSwitcher;
-        mainStatusBar = savedStatusBar;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
@@ -97,7 +104,7 @@ protected:
     std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
     DrawCanvasSwitcher *savedSwitcher = nullptr;
-    wxStatusBar *savedStatusBar = nullptr;
+    statusBarHost shell;
 };
 
 TEST_F(switcherTest, StartsWithTheMainCanvasAlone)
@@ -297,7 +304,8 @@ protected:
     {
         switcherTest::SetUp();
         statusFrame = new wxFrame(nullptr, wxID_ANY, "status");
-        mainStatusBar = statusFrame->CreateStatusBar(3);
+        statusBar = statusFrame->CreateStatusBar(3);
+        shell.field.attach(statusBar);
         canvas = new countingCanvas(frame, *document, VIEW_TOP);
         canvas->SetSize(0, 0, 400, 300);
         canvas->SetParentHeight(600);
@@ -311,14 +319,15 @@ protected:
     }
     void TearDown() override
     {
-        setStatusText(wxString(), false);
-        mainStatusBar = nullptr;
+        shell.field.show(wxString(), false);
+        shell.field.attach(nullptr);
         statusFrame->Destroy();
         switcherTest::TearDown();
     }
-    wxString positionText() const { return mainStatusBar->GetStatusText(2); }
+    wxString positionText() const { return statusBar->GetStatusText(2); }
 
     wxFrame *statusFrame = nullptr;
+    wxStatusBar *statusBar = nullptr;
     countingCanvas *canvas = nullptr;
 };
 
@@ -364,7 +373,7 @@ TEST_F(dispatchTest, ViewIconsTakeHoverAndClick)
     mouse(canvas, wxEVT_MOTION, 10, 40);
     EXPECT_EQ(canvas->HoveredViewIcon(), VIEW_FRONT);
     EXPECT_EQ(canvas->mouseCalls, 1);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Switch to front view");
+    EXPECT_EQ(statusBar->GetStatusText(1), "Switch to front view");
     // A press goes to the editing; the release switches the view.
     mouse(canvas, wxEVT_LEFT_DOWN, 10, 40);
     EXPECT_EQ(canvas->mouseCalls, 2);
@@ -397,11 +406,11 @@ TEST_F(dispatchTest, MovesThatChangeNothingRepaintNothing)
     mouse(canvas, wxEVT_MOTION, 202, 200);
     EXPECT_EQ(canvas->refreshes, 2);
     // Leaving the icon put the stored status text back.
-    setStatusText("Stored", false);
+    shell.field.show("Stored", false);
     mouse(canvas, wxEVT_MOTION, 10, 70);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Switch to view from right");
+    EXPECT_EQ(statusBar->GetStatusText(1), "Switch to view from right");
     mouse(canvas, wxEVT_MOTION, 200, 200);
-    EXPECT_EQ(mainStatusBar->GetStatusText(1), "Stored");
+    EXPECT_EQ(statusBar->GetStatusText(1), "Stored");
 }
 
 TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)

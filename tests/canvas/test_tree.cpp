@@ -54,11 +54,11 @@ TEST_F(treeTest, ItemsCarryTheirElementsAndShowInputFirst)
     a->attachments->addChild(hidden, nullptr, false, false);
 
     // Rebuilt from the model, as after a reorder.
-    elementTree->Clear();
-    elementTree->AddEntity(-1, a);
+    windowTree()->Clear();
+    windowTree()->AddEntity(-1, a);
     EXPECT_EQ(treeNames(a->treeItem), std::vector<std::string>({"input", "extra 1", "extra 2"}));
-    EXPECT_EQ(elementTree->ElementOfItem(a->treeItem), a);
-    EXPECT_EQ(elementTree->ElementOfItem(input->treeItem), input);
+    EXPECT_EQ(windowTree()->ElementOfItem(a->treeItem), a);
+    EXPECT_EQ(windowTree()->ElementOfItem(input->treeItem), input);
     EXPECT_FALSE(hidden->treeItem.IsOk());
 }
 
@@ -67,8 +67,8 @@ TEST_F(treeTest, SelectingInTheTreeSelectsOnTheCanvasInTreeOrder)
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
     entityPrimary *c = addLine("c", 0, 60, 20, 60);
-    elementTree->SelectEntityItem(c->treeItem);
-    elementTree->SelectEntityItem(a->treeItem);
+    windowTree()->SelectEntityItem(c->treeItem);
+    windowTree()->SelectEntityItem(a->treeItem);
     EXPECT_EQ(selected(), std::vector<entityBase *>({a, c}));
     EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
     EXPECT_TRUE(menuEnabled(ID_MENU_GROUP));
@@ -91,19 +91,19 @@ TEST_F(treeTest, EditMenuFollowsTheTreeSelection)
         {ID_MENU_SPLIT, true, false, false},        {ID_MENU_OPTIMISE, true, false, false},
         {ID_MENU_REDUCE, true, true, false},        {ID_MENU_EXTRUDE, true, true, false},
     };
-    elementTree->SelectEntityItem(a->treeItem);
+    windowTree()->SelectEntityItem(a->treeItem);
     for (const expectation &e : table)
         EXPECT_EQ(menuEnabled(e.id), e.onePrimary) << "one primary " << e.id;
 
     entityGroup *group = addGroup("g", {b});
-    elementTree->UnselectAll();
-    elementTree->SelectEntityItem(group->treeItem);
+    windowTree()->UnselectAll();
+    windowTree()->SelectEntityItem(group->treeItem);
     for (const expectation &e : table)
         EXPECT_EQ(menuEnabled(e.id), e.oneGroup) << "one group " << e.id;
 
-    elementTree->UnselectAll();
+    windowTree()->UnselectAll();
     wxTreeEvent none;
-    elementTree->OnSelChanged(none);
+    windowTree()->OnSelChanged(none);
     for (const expectation &e : table)
         EXPECT_EQ(menuEnabled(e.id), e.none) << "nothing " << e.id;
 }
@@ -117,19 +117,19 @@ TEST_F(treeTest, UnGroupIsOffForAReferenceGroup)
     references->name = "refs";
     references->addChild(a, nullptr, false, false);
     testProject()->rootGroup->addChild(references, references->descriptor, true, false);
-    elementTree->SelectEntityItem(references->treeItem);
+    windowTree()->SelectEntityItem(references->treeItem);
     EXPECT_FALSE(menuEnabled(ID_MENU_UNGROUP));
     EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
-    std::unique_ptr<wxMenu> menu(elementTree->BuildContextMenu());
+    std::unique_ptr<wxMenu> menu(windowTree()->BuildContextMenu());
     ASSERT_NE(menu->FindItem(TREE_CMD_UNGROUP), nullptr);
     EXPECT_FALSE(menu->IsEnabled(TREE_CMD_UNGROUP));
 
     // A plain group still offers it.
     entityGroup *group = addGroup("g", {addLine("b", 0, 30, 20, 30)});
-    elementTree->UnselectAll();
-    elementTree->SelectEntityItem(group->treeItem);
+    windowTree()->UnselectAll();
+    windowTree()->SelectEntityItem(group->treeItem);
     EXPECT_TRUE(menuEnabled(ID_MENU_UNGROUP));
-    menu.reset(elementTree->BuildContextMenu());
+    menu.reset(windowTree()->BuildContextMenu());
     EXPECT_TRUE(menu->IsEnabled(TREE_CMD_UNGROUP));
     // The references go before what they refer to.
     canvas->SelectElement(nullptr, false);
@@ -141,13 +141,13 @@ TEST_F(treeTest, RemovingAnItemDoesNotSwallowTheNextSelection)
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
     canvas->SelectElement(a, true);
-    elementTree->RemoveEntity(b);
+    windowTree()->RemoveEntity(b);
     EXPECT_EQ(selected(), std::vector<entityBase *>({a}));
-    EXPECT_EQ(elementTree->selectionPauses, 0);
+    EXPECT_EQ(windowTree()->selectionPauses, 0);
 
     // The next change made by the user reaches the canvas.
-    elementTree->AddEntity(-1, b);
-    elementTree->SelectEntityItem(b->treeItem);
+    windowTree()->AddEntity(-1, b);
+    windowTree()->SelectEntityItem(b->treeItem);
     EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
 }
 
@@ -156,7 +156,7 @@ TEST_F(treeTest, PopupMenuEnablesTheMovesByListPosition)
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
     auto enabledOf = [](const std::vector<int> &ids) {
-        std::unique_ptr<wxMenu> menu(elementTree->BuildContextMenu());
+        std::unique_ptr<wxMenu> menu(windowTree()->BuildContextMenu());
         std::vector<bool> out;
         for (int id : ids)
             out.push_back(menu->IsEnabled(id));
@@ -165,23 +165,23 @@ TEST_F(treeTest, PopupMenuEnablesTheMovesByListPosition)
     const std::vector<int> moves = {TREE_CMD_MOVE_TO_TOP, TREE_CMD_MOVE_UP, TREE_CMD_MOVE_DOWN,
                                     TREE_CMD_MOVE_TO_BOTTOM};
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, true, true})); // nothing selected
-    elementTree->SelectEntityItem(a->treeItem);
+    windowTree()->SelectEntityItem(a->treeItem);
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, true, true}));
-    elementTree->UnselectAll();
-    elementTree->SelectEntityItem(b->treeItem);
+    windowTree()->UnselectAll();
+    windowTree()->SelectEntityItem(b->treeItem);
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({true, true, false, false}));
-    elementTree->SelectEntityItem(a->treeItem);
+    windowTree()->SelectEntityItem(a->treeItem);
     EXPECT_EQ(enabledOf(moves), std::vector<bool>({false, false, false, false})); // two selected
     EXPECT_EQ(enabledOf({TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DELETE, TREE_CMD_DUPLICATE}),
               std::vector<bool>({true, false, true, false}));
 
     // The menu is shown through the popup seam, its entry carried out.
     popups().answer = TREE_CMD_MOVE_TO_BOTTOM;
-    elementTree->UnselectAll();
-    elementTree->SelectEntityItem(a->treeItem);
-    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, elementTree->GetId());
-    elementTree->OnContextMenu(event);
-    EXPECT_EQ(popups().window, elementTree);
+    windowTree()->UnselectAll();
+    windowTree()->SelectEntityItem(a->treeItem);
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, windowTree()->GetId());
+    windowTree()->OnContextMenu(event);
+    EXPECT_EQ(popups().window, windowTree());
     EXPECT_EQ(rootNames(), std::vector<std::string>({"b", "a"}));
 }
 
@@ -201,12 +201,12 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
         SCOPED_TRACE(m.moved);
         windowSelection().clearList();
         testProject()->rootGroup->removeAll(true);
-        elementTree->Clear();
+        windowTree()->Clear();
         addLine("a", 0, 0, 20, 0);
         addLine("b", 0, 30, 20, 30);
         addLine("c", 0, 60, 20, 60);
         entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
-        elementTree->Expand(group->treeItem);
+        windowTree()->Expand(group->treeItem);
         testProject()->projectSaved = true;
 
         entityBase *moved = nullptr;
@@ -214,16 +214,16 @@ TEST_F(treeTest, ReorderingMovesTheElementAndKeepsItemStates)
             if (child->name == m.moved)
                 moved = child;
         ASSERT_NE(moved, nullptr);
-        elementTree->SelectEntityItem(moved->treeItem);
-        elementTree->RunMenuCommand(m.id);
+        windowTree()->SelectEntityItem(moved->treeItem);
+        windowTree()->RunMenuCommand(m.id);
 
         EXPECT_EQ(rootNames(), m.order);
-        EXPECT_EQ(treeNames(elementTree->rootItem), m.order);
+        EXPECT_EQ(treeNames(windowTree()->rootItem), m.order);
         EXPECT_TRUE(treeSelected(moved));
         EXPECT_EQ(selected(), std::vector<entityBase *>({moved}));
-        EXPECT_TRUE(elementTree->IsExpanded(group->treeItem));
+        EXPECT_TRUE(windowTree()->IsExpanded(group->treeItem));
         EXPECT_EQ(treeNames(group->treeItem), std::vector<std::string>({"member"}));
-        EXPECT_EQ(elementTree->ElementOfItem(group->treeItem), group);
+        EXPECT_EQ(windowTree()->ElementOfItem(group->treeItem), group);
         if (m.order != std::vector<std::string>({"a", "b", "c", "g"})) {
             EXPECT_FALSE(testProject()->projectSaved);
         }
@@ -234,16 +234,16 @@ TEST_F(treeTest, CommandsGoToTheMainCanvas)
 {
     recordingMainCanvas *main = recordMainCanvas();
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
-    elementTree->SelectEntityItem(a->treeItem);
+    windowTree()->SelectEntityItem(a->treeItem);
     for (int id : {TREE_CMD_GROUP, TREE_CMD_UNGROUP, TREE_CMD_DUPLICATE})
-        elementTree->RunMenuCommand(id);
-    elementTree->RunMenuCommand(TREE_CMD_DELETE);
+        windowTree()->RunMenuCommand(id);
+    windowTree()->RunMenuCommand(TREE_CMD_DELETE);
     EXPECT_EQ(main->commands, std::vector<int>({CANVAS_CMD_GROUP, CANVAS_CMD_UNGROUP, CANVAS_CMD_DUPLICATE,
                                                 CANVAS_CMD_DELETE_ELEMENTS}));
-    EXPECT_TRUE(elementTree->SelectedItemsInOrder().empty());
+    EXPECT_TRUE(windowTree()->SelectedItemsInOrder().empty());
 
     // With nothing selected the entries do nothing.
-    elementTree->RunMenuCommand(TREE_CMD_GROUP);
+    windowTree()->RunMenuCommand(TREE_CMD_GROUP);
     EXPECT_EQ(main->commands.size(), 4u);
 }
 
@@ -255,13 +255,13 @@ TEST_F(treeTest, ClearingTheTreeLeavesNoStaleItemsInTheElements)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityGroup *group = addGroup("g", {addLine("member", 0, 90, 20, 90)});
-    elementTree->Clear();
+    windowTree()->Clear();
     EXPECT_FALSE(a->treeItem.IsOk());
     EXPECT_FALSE(group->treeItem.IsOk());
     EXPECT_FALSE(group->children.front()->treeItem.IsOk());
     // Destroying them afterwards touches no deleted item.
     testProject()->rootGroup->removeAll(true);
-    EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
+    EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->rootItem), 0u);
 }
 
 } // namespace
@@ -277,13 +277,13 @@ protected:
     void SetUp() override
     {
         treeTest::SetUp();
-        elementTree->Bind(wxEVT_PAINT, [this](wxPaintEvent &event) {
+        windowTree()->Bind(wxEVT_PAINT, [this](wxPaintEvent &event) {
             ++treePaints;
             event.Skip();
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (treePaints == 0 && std::chrono::steady_clock::now() < until) {
-            elementTree->Refresh();
+            windowTree()->Refresh();
             wxYield();
         }
         ASSERT_GT(treePaints, 0) << "the tree was never drawn";
@@ -310,7 +310,7 @@ protected:
     static wxRect textRect(const entityBase *element)
     {
         wxRect rect;
-        EXPECT_TRUE(elementTree->GetBoundingRect(element->treeItem, rect, true));
+        EXPECT_TRUE(windowTree()->GetBoundingRect(element->treeItem, rect, true));
         return rect;
     }
 
@@ -327,18 +327,18 @@ protected:
     // The program idle until the tree has every text shown.
     static void idleUntilTextsShown()
     {
-        for (int n = 0; n < 100000 && elementTree->ItemTextsPending() > 0; ++n)
+        for (int n = 0; n < 100000 && windowTree()->ItemTextsPending() > 0; ++n)
             wxTheApp->ProcessIdle();
-        EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+        EXPECT_EQ(windowTree()->ItemTextsPending(), 0u);
     }
 };
 
 TEST_F(largeTreeTest, EveryItemShowsItsTextAndTheTreeEndsLaidOutForTheLongest)
 {
     entityGroup *group = addLargeGroup(1500);
-    ASSERT_TRUE(elementTree->IsExpanded(group->treeItem));
+    ASSERT_TRUE(windowTree()->IsExpanded(group->treeItem));
     const int paints = treePaints;
-    elementTree->Update();
+    windowTree()->Update();
     ASSERT_GT(treePaints, paints);
 
     // What the tree answers, in view or not, is every member's name.
@@ -346,21 +346,21 @@ TEST_F(largeTreeTest, EveryItemShowsItsTextAndTheTreeEndsLaidOutForTheLongest)
     // The rows in view were painted with their texts measured; those below
     // wait for the program to be idle.
     const entityBase *first = group->children.front();
-    ASSERT_LT(textRect(first).y, elementTree->GetClientSize().y);
-    EXPECT_GE(textRect(first).width, elementTree->GetTextExtent(first->name).x);
-    EXPECT_GT(elementTree->ItemTextsPending(), 0u);
+    ASSERT_LT(textRect(first).y, windowTree()->GetClientSize().y);
+    EXPECT_GE(textRect(first).width, windowTree()->GetTextExtent(first->name).x);
+    EXPECT_GT(windowTree()->ItemTextsPending(), 0u);
 
     // Once idle, every item is as wide as its text, and the tree scrolls
     // far enough to the right to show the longest one, at the very bottom.
     idleUntilTextsShown();
     for (const entityBase *member : group->children) {
         SCOPED_TRACE(member->name.ToStdString());
-        ASSERT_GE(textRect(member).width, elementTree->GetTextExtent(member->name).x);
+        ASSERT_GE(textRect(member).width, windowTree()->GetTextExtent(member->name).x);
     }
     const entityBase *longest = group->children.back();
-    const wxPoint right = elementTree->CalcUnscrolledPosition(textRect(longest).GetTopRight());
-    EXPECT_GT(right.x, elementTree->GetClientSize().x);
-    EXPECT_GE(elementTree->GetVirtualSize().x, right.x);
+    const wxPoint right = windowTree()->CalcUnscrolledPosition(textRect(longest).GetTopRight());
+    EXPECT_GT(right.x, windowTree()->GetClientSize().x);
+    EXPECT_GE(windowTree()->GetVirtualSize().x, right.x);
     EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
 }
 
@@ -371,38 +371,38 @@ TEST_F(largeTreeTest, ItemsChangedBeforeTheyWereShownKeepWhatWasDone)
         SCOPED_TRACE(static_cast<int>(what));
         windowSelection().clearList();
         testProject()->rootGroup->removeAll(true);
-        elementTree->Clear();
+        windowTree()->Clear();
         entityGroup *group = addLargeGroup(400);
         entityBase *last = group->children.back();
-        ASSERT_GT(elementTree->ItemTextsPending(), 0u);
+        ASSERT_GT(windowTree()->ItemTextsPending(), 0u);
         switch (what) {
         case RENAMED:
             last->name = "renamed";
-            elementTree->UpdateEntity(last, false);
-            EXPECT_EQ(elementTree->GetItemText(last->treeItem), "renamed");
+            windowTree()->UpdateEntity(last, false);
+            EXPECT_EQ(windowTree()->GetItemText(last->treeItem), "renamed");
             break;
         case REMOVED:
             group->removeTreeItem(); // as the element code takes it out
-            EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+            EXPECT_EQ(windowTree()->ItemTextsPending(), 0u);
             break;
         case CLEARED:
-            elementTree->Clear();
-            EXPECT_EQ(elementTree->ItemTextsPending(), 0u);
+            windowTree()->Clear();
+            EXPECT_EQ(windowTree()->ItemTextsPending(), 0u);
             break;
         }
         idleUntilTextsShown();
-        elementTree->Update();
+        windowTree()->Update();
         if (what == RENAMED) {
-            EXPECT_EQ(elementTree->GetItemText(last->treeItem), "renamed");
+            EXPECT_EQ(windowTree()->GetItemText(last->treeItem), "renamed");
             EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
-            EXPECT_GE(textRect(last).width, elementTree->GetTextExtent("renamed").x);
+            EXPECT_GE(textRect(last).width, windowTree()->GetTextExtent("renamed").x);
         } else {
-            EXPECT_EQ(elementTree->GetChildrenCount(elementTree->rootItem), 0u);
+            EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->rootItem), 0u);
         }
     }
     // The window closes (at the end of the test) while texts still wait.
     addLargeGroup(400);
-    EXPECT_GT(elementTree->ItemTextsPending(), 0u);
+    EXPECT_GT(windowTree()->ItemTextsPending(), 0u);
 }
 
 } // namespace

@@ -204,7 +204,7 @@ TEST(importDialogs, ImportFileAsksTheReadersDialog)
     std::fclose(out);
     int result = -1;
     rasterImportSettings imageSettings; // the document's
-    wxTEST_DIALOG(result = importFile("plot.plt", wxString::FromUTF8(path), &project, imageSettings),
+    wxTEST_DIALOG(result = importFile(nullptr, "plot.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);
@@ -232,7 +232,7 @@ TEST(importDialogs, AnEmptyFileImportsNothingAndIsReported)
     int result = -1;
     messageRecord box;
     rasterImportSettings imageSettings; // the document's
-    wxTEST_DIALOG(result = importFile("empty.plt", wxString::FromUTF8(path), &project, imageSettings),
+    wxTEST_DIALOG(result = importFile(nullptr, "empty.plt", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(result, RESULT_UNKNOWN_FORMAT);
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
@@ -379,7 +379,7 @@ TEST(importDialogs, SvgImportFileAsksItForSvgFiles)
     std::fclose(out);
     int result = -1;
     rasterImportSettings imageSettings; // the document's
-    wxTEST_DIALOG(result = importFile("shapes.svg", wxString::FromUTF8(path), &project, imageSettings),
+    wxTEST_DIALOG(result = importFile(nullptr, "shapes.svg", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSVG>(wxID_OK));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);

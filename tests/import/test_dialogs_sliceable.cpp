@@ -136,7 +136,7 @@ TEST(sliceableDialog, StlImportAsksAndSlices)
     std::fclose(out);
     int result = -1;
     rasterImportSettings imageSettings; // the document's
-    wxTEST_DIALOG(result = importFile("ramp.stl", wxString::FromUTF8(path), &project, imageSettings),
+    wxTEST_DIALOG(result = importFile(nullptr, "ramp.stl", wxString::FromUTF8(path), &project, imageSettings),
                   wxExpectDismissableModal<DlgImportSliceable>(wxID_OK));
     EXPECT_EQ(result, RESULT_OK);
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);

@@ -203,9 +203,9 @@ TEST_F(toolFileTest, FileOrderAndRecordLayoutAsWritten)
 TEST_F(toolFileTest, AnnotationCarriesTheProductTitle)
 {
     const std::string path = folder.file("p.dare");
-    vadoProject::setProductTitle(wxString(L"Fr\u00e4se 2"));
+    project.productTitle = wxString(L"Fr\u00e4se 2");
     ASSERT_EQ(vadoProject().save(path, &project, true), RESULT_OK);
-    vadoProject::setProductTitle(wxString());
+    project.productTitle.clear();
     EXPECT_EQ(chunkPayload(readFile(path), "ANNO"), (std::vector<uint8_t>{'F', 'r', 0xC3, 0xA4, 's', 'e', ' ', '2'}));
     ASSERT_EQ(vadoProject().save(path, &project, true), RESULT_OK);
     EXPECT_EQ(chunkPayload(readFile(path), "ANNO").size(), 8u) << "\"Vardelo \" again";

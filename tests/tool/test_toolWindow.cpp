@@ -68,7 +68,7 @@ TEST_F(ToolWindow, SimulateShowsTheHandComputedTime)
     // The standard pen: on speed 2500 mm/s, tool off delay 450 ms. 100 mm
     // from the origin take 0.04 s, then the tool off delay.
     addLine("line", 0, 0, 100, 0);
-    ASSERT_TRUE(mainWindow->GetMenuBar()->IsEnabled(ID_MENU_SIMULATE));
+    ASSERT_TRUE(testWindow()->GetMenuBar()->IsEnabled(ID_MENU_SIMULATE));
     messageRecord box;
     wxTEST_DIALOG(runMenu(ID_MENU_SIMULATE), recordedMessageBox(wxID_OK, &box));
     EXPECT_EQ(box.shown, 1);
@@ -88,10 +88,10 @@ TEST_F(ToolWindow, TheStepCommandsAreHandledAndShowNothing)
 {
     addLine("line", 0, 0, 10, 0);
     for (int id : {ID_MENU_INCREMENT, ID_MENU_DECREMENT, ID_MENU_RESET}) {
-        EXPECT_TRUE(mainWindow->GetMenuBar()->IsEnabled(id)) << id;
+        EXPECT_TRUE(testWindow()->GetMenuBar()->IsEnabled(id)) << id;
         wxCommandEvent command(wxEVT_MENU, id);
         // No box: the fallback hook would fail the test for any dialog.
-        EXPECT_TRUE(mainWindow->ProcessWindowEvent(command)) << id;
+        EXPECT_TRUE(testWindow()->ProcessWindowEvent(command)) << id;
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
     // the stored size back; OK with it stores nothing and keeps the dialog.
     for (const char *typed : {"0", "-5", "0.0000"}) {
         SCOPED_TRACE(typed);
-        DlgProjectSettings dialog(mainWindow, "Project Settings", testProject());
+        DlgProjectSettings dialog(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
         dialog.areaSize->ChangeValue(typed);
         messageRecord box;
         wxTEST_DIALOG(
@@ -225,7 +225,7 @@ TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
 
 TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
 {
-    DlgProjectSettings dialog(mainWindow, "Project Settings", testProject());
+    DlgProjectSettings dialog(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
     EXPECT_EQ(dialog.dotStyle->GetSelection(), 0);
     EXPECT_FALSE(dialog.dotInner->IsEnabled());
     EXPECT_FALSE(dialog.dotSlope->IsEnabled());
@@ -337,8 +337,8 @@ namespace {
 DlgPenSettings *openPenSettings()
 {
     wxCommandEvent command(wxEVT_MENU, ID_MENU_PEN_SETTINGS);
-    mainWindow->OnMenu(command);
-    return dynamic_cast<DlgPenSettings *>(penSettingsDialog);
+    testWindow()->OnMenu(command);
+    return dynamic_cast<DlgPenSettings *>(windowPenDialog());
 }
 
 // Types the text into the field and leaves it through the dialog's handler.
@@ -359,7 +359,7 @@ void command(DlgPenSettings *d, wxEventType kind, int id)
 
 TEST_F(ToolWindow, PenSettingsToggleAndTheCloseBoxClearThePointer)
 {
-    ASSERT_TRUE(mainWindow->GetMenuBar()->IsEnabled(ID_MENU_PEN_SETTINGS));
+    ASSERT_TRUE(testWindow()->GetMenuBar()->IsEnabled(ID_MENU_PEN_SETTINGS));
     DlgPenSettings *d = openPenSettings();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->IsShown());
@@ -371,13 +371,13 @@ TEST_F(ToolWindow, PenSettingsToggleAndTheCloseBoxClearThePointer)
     EXPECT_EQ(d->notebook->GetPageText(2), "Custom");
     openPenSettings(); // the command toggles
     flushPendingDeletes();
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 
     d = openPenSettings();
     ASSERT_NE(d, nullptr);
     d->Close();
     flushPendingDeletes();
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
@@ -447,7 +447,7 @@ TEST_F(ToolWindow, PenSettingsWriteTruncatedValuesIntoThePenShown)
 
     command(d, wxEVT_BUTTON, wxID_OK);
     flushPendingDeletes();
-    EXPECT_EQ(penSettingsDialog, nullptr);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
