@@ -41,16 +41,16 @@ uint32_t fromColour(const wxColour &colour)
     return penColour(colour.Red(), colour.Green(), colour.Blue());
 }
 
-void redrawViews()
+void redrawViews(DrawCanvasSwitcher *views)
 {
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh();
+    if (views)
+        views->Refresh();
 }
 
-void invalidateSelection()
+void invalidateSelection(DrawCanvasSwitcher *views)
 {
-    if (canvasSwitcher)
-        if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+    if (views)
+        if (DrawCanvas *canvas = views->GetMainCanvas())
             canvas->InvalidateSelection();
 }
 
@@ -61,9 +61,10 @@ wxString colonLabel(const wxString &text)
 
 } // namespace
 
-DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *penProject, int pen)
+DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *penProject, int pen,
+                               DrawCanvasSwitcher *canvases)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      project(penProject),
+      project(penProject), views(canvases),
       frequencyScale({1, 2}, false), markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
       jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}
 {
@@ -483,7 +484,7 @@ void DlgPenSettings::OnScroll(wxScrollEvent &event)
 void DlgPenSettings::Finish(bool checked)
 {
     if (checked && speedsChanged)
-        invalidateSelection();
+        invalidateSelection(views);
     if (penSettingsDialog == this)
         penSettingsDialog = nullptr;
     Destroy();
@@ -528,9 +529,9 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     } else if (numberRow *row = FindNumberRow(id)) {
         CommitNumber(*row);
         if (row->member == &penData::spotSize) {
-            invalidateSelection();
+            invalidateSelection(views);
             speedsChanged = false;
-            redrawViews();
+            redrawViews(views);
         }
     } else if (spinRow *spin = FindSpinRow(id)) {
         pen->*spin->member = spin->spin->GetValue();
@@ -539,7 +540,7 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
             pen->penFlags |= PEN_FLAG_OFF_MOVES;
         else
             pen->penFlags &= ~PEN_FLAG_OFF_MOVES;
-        redrawViews();
+        redrawViews(views);
     } else if (id == defaultBox->GetId() || id == pilotBox->GetId()) {
         const uint32_t flag = id == defaultBox->GetId() ? PEN_FLAG_DEFAULT : PEN_FLAG_PILOT;
         for (penData *other : project->pens)
@@ -588,7 +589,7 @@ bool DlgPenSettings::HandleToAll(int id)
             pen->penFlags &= ~PEN_FLAG_OFF_MOVES;
     }
     if (member == &penData::spotSize)
-        redrawViews();
+        redrawViews(views);
     return true;
 }
 
@@ -611,7 +612,7 @@ void DlgPenSettings::ChooseColour(bool onColour)
     } else {
         Pen()->offColour = fromColour(chosen);
     }
-    redrawViews();
+    redrawViews(views);
 }
 
 void DlgPenSettings::CalculateDelays()
@@ -634,7 +635,7 @@ void DlgPenSettings::SetBitmapDefaults()
     ShowPen(currentPen);
 }
 
-void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen)
+void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen, DrawCanvasSwitcher *views)
 {
     if (penSettingsDialog) {
         penSettingsDialog->Destroy();
@@ -643,7 +644,7 @@ void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen)
     }
     if (!project)
         return;
-    penSettingsDialog = new DlgPenSettings(parent, translate("Pen Settings"), project, pen);
+    penSettingsDialog = new DlgPenSettings(parent, translate("Pen Settings"), project, pen, views);
     penSettingsDialog->Show();
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class DrawCanvasSwitcher;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -30,7 +31,8 @@ class wxWindow;
 
 class DlgPenSettings : public wxDialog {
 public:
-    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project, int pen);
+    // views: the canvases that show the pens (null: none).
+    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project, int pen, DrawCanvasSwitcher *views);
 
     void ShowPen(int index);
     void UpdateEnables();
@@ -82,6 +84,7 @@ public:
     bool laserKind[4] = {false, false, false, false}; // index 1 to 3
 
     projectData *project;
+    DrawCanvasSwitcher *views;
     vadoPenComboBox *penBox;
     wxTextCtrl *nameField;
     wxStaticText *powerCaption, *powerUnit;
@@ -119,6 +122,6 @@ private:
 
 // The main window's "Pen settings" item and the property panel's pen
 // "Edit" button: closes the open dialog, else opens one on the pen.
-void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen);
+void togglePenSettingsDialog(wxWindow *parent, projectData *project, int pen, DrawCanvasSwitcher *views);
 
 #endif // !QV_EDITION_TOOL

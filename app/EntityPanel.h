@@ -18,6 +18,7 @@
 #include <list>
 #include <vector>
 
+class DrawCanvasSwitcher;
 class entityBase;
 class projectData;
 class wxContextMenuEvent;
@@ -39,7 +40,9 @@ enum : int {
 
 class EntityPanel : public wxTreeCtrl {
 public:
-    EntityPanel(wxWindow *parent, projectData *project);
+    // canvases: the views whose selection follows the tree's and whose
+    // main canvas carries out the tree's element commands (null: none).
+    EntityPanel(wxWindow *parent, projectData *project, DrawCanvasSwitcher *canvases);
 
     // Deletes every item, adds a new empty root item and forgets the images.
     void Clear();
@@ -105,6 +108,10 @@ public:
     int selectionPauses; // live selectionHandlingPause objects
 
 private:
+    DrawCanvasSwitcher *canvases;
+
+    // The canvas command on the main canvas.
+    void SendToMainCanvas(int canvasCommand);
     // AddEntity without clearing the selection, for the element and
     // everything below it.
     void AddItems(int position, entityBase *element);

@@ -73,8 +73,6 @@ wxStatusBar *mainStatusBar = nullptr;
 wxToolBar *mainToolBar = nullptr;
 wxSplitterWindow *mainSplitter = nullptr;
 wxSplitterWindow *canvasSplitter = nullptr;
-wxNotebook *parameterNotebook = nullptr;
-wxWindow *emptyParameterPage = nullptr;
 wxDialog *penSettingsDialog = nullptr;
 
 namespace {
@@ -371,7 +369,7 @@ void MainWin::CreateSplitters()
     parameterNotebook->AddPage(empty, translate("None"), false, -1);
 
     canvasArea = CreateCanvasSwitcher(canvasSplitter);
-    elementTree = new EntityPanel(canvasSplitter, document->project());
+    elementTree = new EntityPanel(canvasSplitter, document->project(), canvasSwitcher);
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
@@ -416,7 +414,7 @@ wxWindow *MainWin::SharedPage(sharedPageKind kind)
         break;
 #if !QV_EDITION_TOOL
     case sharedPageKind::sliceGroup:
-        page = makeSliceGroupPage();
+        page = makeSliceGroupPage(canvasSwitcher);
         break;
     case sharedPageKind::scannerBitmap:
         page = makeScannerBitmapPage();
@@ -485,9 +483,9 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #endif
     case ID_MENU_PEN_SETTINGS:
 #if QV_EDITION_TOOL
-        togglePenSettings(this, document->project());
+        togglePenSettings(this, document->project(), canvasSwitcher);
 #else
-        togglePenSettingsDialog(this, document->project(), defaultPenIndex(document->project()));
+        togglePenSettingsDialog(this, document->project(), defaultPenIndex(document->project()), canvasSwitcher);
 #endif
         break;
 #if !QV_EDITION_TOOL
@@ -553,7 +551,7 @@ void MainWin::ImportFile()
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
     // its own failures.
-    importFile(importFileName, path, document->project(), document->imageImportSettings());
+    importFile(importFileName, path, document->project(), document->imageImportSettings(), canvasSwitcher);
 }
 
 void MainWin::ExportFile(int id)
@@ -837,7 +835,7 @@ void MainWin::ApplyWindowGeometry()
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
-    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host());
+    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host(), parameterNotebook, emptyParameterPage);
     return canvasSwitcher;
 }
 
@@ -866,7 +864,8 @@ void MainWin::RefreshCanvas()
 
 void MainWin::LayoutCanvasCoordinateGrid()
 {
-    DrawCanvasBase::LayoutCoordinateGrid();
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->LayoutCoordinateGrid();
 }
 
 void MainWin::ForwardElementCommand(int canvasCommand)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DrawCanvas;
+class DrawCanvasSwitcher;
 class projectDocument;
 class EntityPanel;
 class wxDialog;
@@ -113,6 +114,11 @@ public:
     bool LoadProjectOnCanvas(const wxString &path);
     // The main canvas of the switcher; null before it exists.
     DrawCanvas *MainCanvas() const;
+    // The canvas switcher, the parameter notebook and its "None" page;
+    // null before they exist and once the window goes.
+    DrawCanvasSwitcher *CanvasSwitcher() const { return canvasSwitcher; }
+    wxNotebook *ParameterNotebook() const { return parameterNotebook; }
+    wxWindow *EmptyParameterPage() const { return emptyParameterPage; }
     projectDocument &Document() const { return *document; }
 
     // Project commands. Each returns whether it did its work.
@@ -174,6 +180,9 @@ private:
     void ShowLoadedProject();
 
     std::unique_ptr<projectDocument> document;
+    DrawCanvasSwitcher *canvasSwitcher = nullptr;
+    wxNotebook *parameterNotebook = nullptr;
+    wxWindow *emptyParameterPage = nullptr;
     wxWindow *sharedPages[4] = {};
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
@@ -194,8 +203,6 @@ extern wxStatusBar *mainStatusBar;
 extern wxToolBar *mainToolBar;
 extern wxSplitterWindow *mainSplitter;
 extern wxSplitterWindow *canvasSplitter;
-extern wxNotebook *parameterNotebook;
-extern wxWindow *emptyParameterPage;
 // The modeless pen settings dialog while it is open; null otherwise. Its
 // close handler destroys it and clears this pointer.
 extern wxDialog *penSettingsDialog;

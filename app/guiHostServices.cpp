@@ -146,7 +146,7 @@ void guiHostServices::showErrorMessage(const wxString &message)
 
 wxBookCtrlBase *guiHostServices::parameterNotebook()
 {
-    return ::parameterNotebook;
+    return mainWindow ? mainWindow->ParameterNotebook() : nullptr;
 }
 
 bool guiHostServices::onGuiThread()
@@ -172,7 +172,7 @@ void guiHostServices::callOnGuiThread(std::function<void()> call)
 
 wxWindow *guiHostServices::sharedPage(sharedPageKind kind)
 {
-    return mainWindow && ::parameterNotebook ? mainWindow->SharedPage(kind) : nullptr;
+    return mainWindow && mainWindow->ParameterNotebook() ? mainWindow->SharedPage(kind) : nullptr;
 }
 
 bool guiHostServices::askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum)
@@ -265,11 +265,6 @@ void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
         elementTree->UnselectEntityItem(item);
 }
 
-wxWindow *guiHostServices::emptyParameterPage()
-{
-    return ::emptyParameterPage;
-}
-
 int guiHostServices::parameterPageWidth()
 {
     return mainSplitter ? mainSplitter->GetSashPosition() - 7 : 0;
@@ -285,10 +280,10 @@ void guiHostServices::togglePenSettingsDialog(int penIndex)
 #if QV_EDITION_TOOL
     (void)penIndex;
     if (mainWindow)
-        togglePenSettings(mainWindow, mainWindow->Document().project());
+        togglePenSettings(mainWindow, mainWindow->Document().project(), mainWindow->CanvasSwitcher());
 #else
     if (mainWindow)
-        ::togglePenSettingsDialog(mainWindow, mainWindow->Document().project(), penIndex);
+        ::togglePenSettingsDialog(mainWindow, mainWindow->Document().project(), penIndex, mainWindow->CanvasSwitcher());
 #endif
 }
 

@@ -6,13 +6,15 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importDriver.h"
 
-shellImportUi::shellImportUi(rasterImportSettings &imageSettings) : guiImportUi(mainWindow, imageSettings) {}
+shellImportUi::shellImportUi(rasterImportSettings &imageSettings, DrawCanvasSwitcher *views)
+    : guiImportUi(mainWindow, imageSettings), canvases(views)
+{}
 
 void shellImportUi::clearCanvasSelection()
 {
-    if (!canvasSwitcher)
+    if (!canvases)
         return;
-    if (DrawCanvasBase *canvas = canvasSwitcher->GetCurrentCanvas())
+    if (DrawCanvasBase *canvas = canvases->GetCurrentCanvas())
         canvas->SelectElement(nullptr, false);
 }
 
@@ -23,8 +25,8 @@ void shellImportUi::clearTreeSelection()
 }
 
 int importFile(const wxString &fileName, const wxString &path, projectData *project,
-               rasterImportSettings &imageSettings)
+               rasterImportSettings &imageSettings, DrawCanvasSwitcher *canvases)
 {
-    shellImportUi ui(imageSettings);
+    shellImportUi ui(imageSettings, canvases);
     return importFileWith(fileName, path, project, ui);
 }

@@ -67,9 +67,10 @@ void refreshViews()
 
 } // namespace
 
-DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *projectRecord)
+DlgPenSettings::DlgPenSettings(wxWindow *parent, const wxString &title, projectData *projectRecord,
+                               DrawCanvasSwitcher *canvases)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      project(projectRecord), penIndex(0), speedChanged(false)
+      project(projectRecord), views(canvases), penIndex(0), speedChanged(false)
 {
     Build();
     Bind(wxEVT_BUTTON, &DlgPenSettings::OnCommand, this);
@@ -379,8 +380,8 @@ void DlgPenSettings::ToAllPens(int id)
 
 void DlgPenSettings::CloseDialog(bool recompute)
 {
-    if (recompute && speedChanged && canvasSwitcher)
-        if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+    if (recompute && speedChanged && views)
+        if (DrawCanvas *canvas = views->GetMainCanvas())
             canvas->InvalidateSelection();
     if (penSettingsDialog == this)
         penSettingsDialog = nullptr;
@@ -455,8 +456,8 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
         break;
     case ID_TOOL_SIZE:
         pen->toolSize = truncated(toolSize->GetValue(TOOL_SIZE_MIN, TOOL_SIZE_MAX), 10000);
-        if (canvasSwitcher)
-            if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+        if (views)
+            if (DrawCanvas *canvas = views->GetMainCanvas())
                 canvas->InvalidateSelection();
         speedChanged = false;
         refreshViews();
@@ -504,13 +505,13 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     EnableOffColour();
 }
 
-void togglePenSettings(wxWindow *parent, projectData *project)
+void togglePenSettings(wxWindow *parent, projectData *project, DrawCanvasSwitcher *views)
 {
     if (penSettingsDialog) {
         MainWin::ClosePenSettingsDialog();
         return;
     }
-    auto *dialog = new DlgPenSettings(parent, translate("Pen Settings"), project);
+    auto *dialog = new DlgPenSettings(parent, translate("Pen Settings"), project, views);
     penSettingsDialog = dialog;
     dialog->Show();
 }

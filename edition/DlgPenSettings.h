@@ -17,6 +17,7 @@
 
 #include <wx/dialog.h>
 
+class DrawCanvasSwitcher;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -64,7 +65,8 @@ public:
         ID_ALL_CUSTOM_FIRST = 2280 // five, one per custom parameter
     };
 
-    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project);
+    // views: the canvases that show the pens (null: none).
+    DlgPenSettings(wxWindow *parent, const wxString &title, projectData *project, DrawCanvasSwitcher *views);
     ~DlgPenSettings() override;
 
     // Shows the pen; the index just past the last pen appends a new pen
@@ -80,6 +82,7 @@ public:
     penData *CurrentPen() const;
 
     projectData *project;
+    DrawCanvasSwitcher *views;
     int penIndex;
     bool speedChanged;
     vadoPenComboBox *penList;
@@ -119,6 +122,6 @@ private:
 
 // Project > Pen settings: opens the modeless dialog titled "Pen Settings",
 // or closes it when it is open.
-void togglePenSettings(wxWindow *parent, projectData *project);
+void togglePenSettings(wxWindow *parent, projectData *project, DrawCanvasSwitcher *views);
 
 #endif // QV_EDITION_TOOL

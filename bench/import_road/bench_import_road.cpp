@@ -220,8 +220,8 @@ int main(int argc, char **argv)
         hook.answers = 0;
         host.reset();
         const auto start = clockType::now();
-        const int result =
-            importFile(name, path, mainWindow->Document().project(), mainWindow->Document().imageImportSettings());
+        const int result = importFile(name, path, mainWindow->Document().project(),
+                                      mainWindow->Document().imageImportSettings(), mainWindow->CanvasSwitcher());
         const auto imported = clockType::now();
         // The tree's first paint (GTK 3 draws the window's other invalid
         // parts, the canvas among them, in the same pass), then everything
@@ -237,7 +237,7 @@ int main(int argc, char **argv)
         // To tell whose the first paint's time is, the tree and the canvas
         // are drawn again, each on its own, outside the road.
         const double treeRepaint = repaintCpuSeconds(elementTree);
-        const double canvasRepaint = repaintCpuSeconds(canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr);
+        const double canvasRepaint = repaintCpuSeconds(mainWindow->MainCanvas());
         const clockType::time_point ok = hook.answers > 0 ? hook.answered : start;
         const double road = secondsBetween(start, painted);
         const double afterOk = secondsBetween(ok, painted);

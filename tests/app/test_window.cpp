@@ -230,7 +230,7 @@ TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
     EXPECT_EQ(bar->FindItem(ID_MENU_MARK)->GetItemLabel(), "Markieren\tF2");
     EXPECT_EQ(bar->FindItem(ID_MENU_EXPORT_CSV)->GetItemLabel(), "CSV"); // not translated
     EXPECT_EQ(win->GetToolBar()->GetToolShortHelp(wxID_NEW), "Neues Projekt");
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Keine");
     // The pens of the defaults carry translated names.
     EXPECT_EQ(wxString::FromUTF8("Standardstift"), translate("Standard Pen"));
     translationTable = saved;
@@ -341,21 +341,21 @@ TEST_F(MainWindow, SplittersNotebookAndPageLayout)
 {
     MainWin *win = openMainWindow();
     ASSERT_NE(mainSplitter, nullptr);
-    EXPECT_EQ(mainSplitter->GetWindow1(), parameterNotebook);
+    EXPECT_EQ(mainSplitter->GetWindow1(), parameterNotebook());
     EXPECT_EQ(mainSplitter->GetWindow2(), canvasSplitter);
     EXPECT_EQ(canvasSplitter->GetWindow2(), elementTree);
     EXPECT_EQ(mainSplitter->GetSashGravity(), 0.0);
     EXPECT_EQ(canvasSplitter->GetSashGravity(), 1.0);
     // The "None" page, then the main canvas's property pages.
-    ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
-    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "None");
-    EXPECT_EQ(canvasSplitter->GetWindow1(), canvasSwitcher);
+    ASSERT_EQ(parameterNotebook()->GetPageCount(), 4u);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "None");
+    EXPECT_EQ(canvasSplitter->GetWindow1(), canvasSwitcher());
 
     mainSplitter->SetSashPosition(300);
     wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, canvasSplitter);
     win->OnSplitterSashPosChanged(moved);
-    EXPECT_EQ(emptyParameterPage->GetSize(),
+    EXPECT_EQ(emptyParameterPage()->GetSize(),
               wxSize(mainSplitter->GetSashPosition() - 7, mainSplitter->GetClientSize().GetHeight() - 20));
 }
 

@@ -121,8 +121,8 @@ protected:
         mainWindow = newMainWindow();
         mainWindow->Show();
         mainWindow->ResetProjectOnCanvas();
-        ASSERT_NE(canvasSwitcher, nullptr);
-        canvas = canvasSwitcher->GetMainCanvas();
+        ASSERT_NE(canvasSwitcher(), nullptr);
+        canvas = canvasSwitcher()->GetMainCanvas();
         ASSERT_NE(canvas, nullptr);
     }
 

@@ -132,11 +132,11 @@ protected:
 
     void TearDown() override
     {
-        if (coordinatesGrid)
-            coordinatesGrid->ClearSelection();
+        if (coordinatesGrid())
+            coordinatesGrid()->ClearSelection();
 #if !QV_EDITION_TOOL
-        if (canvasSwitcher)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+        if (canvasSwitcher())
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
 #endif
         selectionTest::TearDown();
     }
@@ -156,10 +156,10 @@ protected:
     static DrawCanvasBase *showView(int mode)
     {
         if (mode == VIEW_TOP)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
         else
-            canvasSwitcher->SetViewMode(mode);
-        DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
+            canvasSwitcher()->SetViewMode(mode);
+        DrawCanvasBase *view = canvasSwitcher()->GetCurrentCanvas();
         EXPECT_NE(view, nullptr);
         if (view) {
             EXPECT_EQ(view->ViewKind(), mode);
@@ -371,7 +371,7 @@ protected:
 
     static DrawCanvas *mainCanvas()
     {
-        return canvasSwitcher->GetMainCanvas();
+        return canvasSwitcher()->GetMainCanvas();
     }
 
     static void expectBox(const entityBase *e, const mmBox &want, double tolerance = 1e-3)

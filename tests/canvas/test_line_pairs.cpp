@@ -105,8 +105,8 @@ protected:
     // A side view shown at the same scale as the top view.
     DrawCanvasBase *showView(int view)
     {
-        canvasSwitcher->SetViewMode(view);
-        DrawCanvasBase *shown = canvasSwitcher->GetCurrentCanvas();
+        canvasSwitcher()->SetViewMode(view);
+        DrawCanvasBase *shown = canvasSwitcher()->GetCurrentCanvas();
         EXPECT_NE(shown, nullptr);
         if (!shown)
             return canvas;
@@ -262,7 +262,7 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         mouseOn(target, wxEVT_LEFT_UP, c.h + 3, c.v + 6);
         EXPECT_EQ(element->moved, std::vector<int>{0});
         if (c.view != VIEW_TOP)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
     }
 }
 
