@@ -207,10 +207,8 @@ public:
     int DragIndex() const { return dragIndex; }
     int HoveredViewIcon() const { return hoveredViewIcon; }
     // Half size of point markers and pick tolerance in pixels, set by every
-    // paint from the pen of the element drawn; the tests still set it to a
-    // known value.
+    // paint from the pen of the element drawn (0 before the first paint).
     int DotTolerance() const { return dotTolerance; }
-    int dotTolerance = 0;
 
 protected:
     // What a paint sets (the element passes, the selection's markers).
@@ -376,6 +374,7 @@ private:
     DrawCanvasSwitcher *switcher; // the parent when it is a switcher
     std::unique_ptr<canvasPanelParts> ownParts; // a canvas on its own without parts given
     canvasPanelParts *panelParts;
+    int dotTolerance = 0;
     double lastPointerMm[3] = {0, 0, 0}; // the one before
     int lastPointerPx[2] = {0, 0};
     // The button held now went down for an interactive creation (or on a

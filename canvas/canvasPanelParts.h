@@ -33,8 +33,7 @@ public:
 
     // The property panel's pages once the main canvas has built them: the
     // geometry page with the grid, and the layer page with the ten boxes.
-    void setPropertyPanel(wxWindow *geometry, wxGrid *grid, wxWindow *layers,
-                          wxCheckBox *const (&boxes)[LAYER_COUNT]);
+    void setPropertyPanel(wxWindow *geometry, wxGrid *grid, wxWindow *layers, wxCheckBox *const (&boxes)[LAYER_COUNT]);
 
     // Whether an element on that layer is drawn: layers 0 to 9 follow their
     // visibility box (visible while the boxes do not exist), any other value

@@ -141,14 +141,14 @@ protected:
         selectionTest::TearDown();
     }
 
-    // A known scale (4 pixels per mm, model 0 at pixel 200), no handle (the
-    // pointer far from everything) and a point tolerance of 3 pixels.
+    // A known scale (4 pixels per mm, model 0 at pixel 200) and no handle
+    // (the pointer far from everything). The point tolerance comes from
+    // the first paint after the elements were made (paintView).
     static void prepare(DrawCanvasBase *view)
     {
         placeView(view);
         hover(view, {-1000, -1000});
         EXPECT_EQ(view->EditMode(), EDIT_MODE_NONE);
-        view->dotTolerance = 3;
     }
 
 #if !QV_EDITION_TOOL

@@ -189,7 +189,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         {{1, 2},
          20,
          10,
-         {2, -3},
+         {2, -PAINTED_DOT_TOLERANCE}, // at the edge of the point tolerance
          8,
          12,
          3,
@@ -223,6 +223,9 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         testProject()->projectSaved = true;
         for (int row : c.rows)
             coordinatesGrid()->SelectRow(row, true);
+        // The point tolerance is the one the paint gives at this scale.
+        paintView(canvas);
+        ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
 
         if (c.moved != 3) {
             // A point that is not selected in the grid offers no point
@@ -266,6 +269,9 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     selectOnly(r);
     clickPointDragTool(true);
     ASSERT_TRUE(windowCreation().pointDragMode);
+    // The point tolerance is the one the paint gives at this scale.
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
     const viewPx corner = pixelOf(canvas, 20, 0, 0);
     hover(canvas, corner);
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -283,6 +289,8 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     selectOnly(group);
     clickPointDragTool(true);
     ASSERT_TRUE(windowCreation().pointDragMode);
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
 
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, {point.h - 2, point.v + 1});

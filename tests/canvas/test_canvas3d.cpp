@@ -152,7 +152,7 @@ TEST_F(canvas3DTest, ASmallSpotIsRaisedToHalfAPixel)
     const recordingPainter p = elements();
     ASSERT_EQ(p.of('L', RED).size(), 1u);
     EXPECT_EQ(p.of('L', RED)[0].width, 1);
-    EXPECT_EQ(view->dotTolerance, 4);
+    EXPECT_EQ(view->DotTolerance(), 4);
 }
 
 TEST_F(canvas3DTest, NestedCopiesMultiply)

@@ -48,11 +48,7 @@ geometryPair pointPair(double x, double y, double z, unsigned char flags)
 
 class linePairsTest : public addElementsTest {
 protected:
-    void SetUp() override
-    {
-        addElementsTest::SetUp();
-        canvas->dotTolerance = 3;
-    }
+    void SetUp() override { addElementsTest::SetUp(); }
 
     // A line from (0, 0) to (40, 40) in the root group, selected alone.
     pairElement *addPairElement(const char *name)
@@ -117,7 +113,6 @@ protected:
             state.offsetX = state.offsetY = state.offsetZ = 200;
             shown->SetViewState(state);
         }
-        shown->dotTolerance = 3;
         return shown;
     }
 };
@@ -184,6 +179,9 @@ TEST_F(linePairsTest, HoveringAPointPair)
     vado_matrix_translate(element->matrix, 10, 5, 0);
     element->updateGeometry(true);
     selectOnly(element);
+    // The point tolerance is the one the paint gives at this scale.
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
     struct pointCase {
         unsigned char flags;
         double x, y; // pointer

@@ -122,7 +122,7 @@ TEST_F(elementPassTest, StrokesDotsAndSpotSizes)
     EXPECT_EQ(r.of('D')[0].b, 490);
     EXPECT_TRUE(r.of('D')[0].filled);
     // The pick tolerance follows the spot: trunc(2 x 1 + 3).
-    EXPECT_EQ(canvas->dotTolerance, 5);
+    EXPECT_EQ(canvas->DotTolerance(), 5);
 }
 
 TEST_F(elementPassTest, HiddenLayersAreSkippedButJumpsPassOverThem)
