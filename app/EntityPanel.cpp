@@ -324,7 +324,8 @@ void EntityPanel::OnSelChanged(wxTreeEvent &)
     if (selectionPauses > 0)
         return;
     const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
-    if (items.empty() || !canvases)
+    // While the window goes, its canvases may already be gone.
+    if (items.empty() || !canvases || IsBeingDeleted())
         return;
     DrawCanvasBase *canvas = canvases->GetCurrentCanvas();
     if (!canvas)
