@@ -41,16 +41,16 @@ uint32_t fromColour(const wxColour &colour)
     return penColour(colour.Red(), colour.Green(), colour.Blue());
 }
 
-void redrawViews()
+void redrawViews(DrawCanvasSwitcher *views)
 {
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh();
+    if (views)
+        views->Refresh();
 }
 
-void invalidateSelection()
+void invalidateSelection(DrawCanvasSwitcher *views)
 {
-    if (canvasSwitcher)
-        if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+    if (views)
+        if (DrawCanvas *canvas = views->GetMainCanvas())
             canvas->InvalidateSelection();
 }
 
@@ -63,7 +63,7 @@ wxString colonLabel(const wxString &text)
 
 DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectData *penProject, int pen)
     : wxDialog(&window, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      project(penProject),
+      project(penProject), views(window.CanvasSwitcher()),
       frequencyScale({1, 2}, false), markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
       jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}, owner(window)
 {
@@ -483,7 +483,7 @@ void DlgPenSettings::OnScroll(wxScrollEvent &event)
 void DlgPenSettings::Finish(bool checked)
 {
     if (checked && speedsChanged)
-        invalidateSelection();
+        invalidateSelection(views);
     owner.ForgetPenSettingsDialog(this);
     Destroy();
 }
@@ -527,9 +527,9 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     } else if (numberRow *row = FindNumberRow(id)) {
         CommitNumber(*row);
         if (row->member == &penData::spotSize) {
-            invalidateSelection();
+            invalidateSelection(views);
             speedsChanged = false;
-            redrawViews();
+            redrawViews(views);
         }
     } else if (spinRow *spin = FindSpinRow(id)) {
         pen->*spin->member = spin->spin->GetValue();
@@ -538,7 +538,7 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
             pen->penFlags |= PEN_FLAG_OFF_MOVES;
         else
             pen->penFlags &= ~PEN_FLAG_OFF_MOVES;
-        redrawViews();
+        redrawViews(views);
     } else if (id == defaultBox->GetId() || id == pilotBox->GetId()) {
         const uint32_t flag = id == defaultBox->GetId() ? PEN_FLAG_DEFAULT : PEN_FLAG_PILOT;
         for (penData *other : project->pens)
@@ -587,7 +587,7 @@ bool DlgPenSettings::HandleToAll(int id)
             pen->penFlags &= ~PEN_FLAG_OFF_MOVES;
     }
     if (member == &penData::spotSize)
-        redrawViews();
+        redrawViews(views);
     return true;
 }
 
@@ -610,7 +610,7 @@ void DlgPenSettings::ChooseColour(bool onColour)
     } else {
         Pen()->offColour = fromColour(chosen);
     }
-    redrawViews();
+    redrawViews(views);
 }
 
 void DlgPenSettings::CalculateDelays()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class MainWin;
+class DrawCanvasSwitcher;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -84,6 +85,7 @@ public:
     bool laserKind[4] = {false, false, false, false}; // index 1 to 3
 
     projectData *project;
+    DrawCanvasSwitcher *views;
     vadoPenComboBox *penBox;
     wxTextCtrl *nameField;
     wxStaticText *powerCaption, *powerUnit;

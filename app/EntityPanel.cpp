@@ -87,14 +87,6 @@ bool blocksActiveGroup(const entityBase *element)
            (element->parent && element->parent->type == ENTITY_TYPE_SLICE_GROUP);
 }
 
-void sendToMainCanvas(int canvasCommand)
-{
-    DrawCanvas *canvas = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr;
-    if (!canvas)
-        return;
-    wxCommandEvent command(wxEVT_NULL, canvasCommand);
-    canvas->OnMenuCommand(command);
-}
 } // namespace
 
 // clang-format off
@@ -105,10 +97,10 @@ wxBEGIN_EVENT_TABLE(EntityPanel, wxTreeCtrl)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject)
+    EntityPanel::EntityPanel(wxWindow *parent, projectData *treeProject, DrawCanvasSwitcher *canvasViews)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT),
-      iconCount(0), project(treeProject), selectionPauses(0)
+      iconCount(0), project(treeProject), selectionPauses(0), canvases(canvasViews)
 {
     AssignImageList(new wxImageList(ICON_SIZE, ICON_SIZE, true, 1));
     rootItem = AddRoot(wxString());
@@ -452,15 +444,25 @@ void EntityPanel::UpdateEditMenu()
 #endif
 }
 
+void EntityPanel::SendToMainCanvas(int canvasCommand)
+{
+    DrawCanvas *canvas = canvases ? canvases->GetMainCanvas() : nullptr;
+    if (!canvas)
+        return;
+    wxCommandEvent command(wxEVT_NULL, canvasCommand);
+    canvas->OnMenuCommand(command);
+}
+
 void EntityPanel::OnSelChanged(wxTreeEvent &)
 {
     UpdateEditMenu();
     if (selectionPauses > 0)
         return;
     const std::vector<wxTreeItemId> items = SelectedItemsInOrder();
-    if (items.empty() || !canvasSwitcher)
+    // While the window goes, its canvases may already be gone.
+    if (items.empty() || !canvases || IsBeingDeleted())
         return;
-    DrawCanvasBase *canvas = canvasSwitcher->GetCurrentCanvas();
+    DrawCanvasBase *canvas = canvases->GetCurrentCanvas();
     if (!canvas)
         return;
     // The canvas's own selection calls come back here through
@@ -578,20 +580,20 @@ void EntityPanel::RunMenuCommand(int id)
             Reorder(element, id);
         break;
     case TREE_CMD_DELETE:
-        sendToMainCanvas(CANVAS_CMD_DELETE_ELEMENTS);
+        SendToMainCanvas(CANVAS_CMD_DELETE_ELEMENTS);
         UnselectAll();
         UpdateEditMenu();
         break;
     case TREE_CMD_GROUP:
-        sendToMainCanvas(CANVAS_CMD_GROUP);
+        SendToMainCanvas(CANVAS_CMD_GROUP);
         break;
     // These act on the whole canvas selection, which follows the tree's:
     // once is what the user asked for, however many items are selected.
     case TREE_CMD_UNGROUP:
-        sendToMainCanvas(CANVAS_CMD_UNGROUP);
+        SendToMainCanvas(CANVAS_CMD_UNGROUP);
         break;
     case TREE_CMD_DUPLICATE:
-        sendToMainCanvas(CANVAS_CMD_DUPLICATE);
+        SendToMainCanvas(CANVAS_CMD_DUPLICATE);
         break;
     default:
         break;

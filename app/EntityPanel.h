@@ -27,6 +27,7 @@
 #include <list>
 #include <vector>
 
+class DrawCanvasSwitcher;
 class entityBase;
 class entityItemData;
 class projectData;
@@ -51,7 +52,9 @@ enum : int {
 
 class EntityPanel : public wxTreeCtrl {
 public:
-    EntityPanel(wxWindow *parent, projectData *project);
+    // canvases: the views whose selection follows the tree's and whose
+    // main canvas carries out the tree's element commands (null: none).
+    EntityPanel(wxWindow *parent, projectData *project, DrawCanvasSwitcher *canvases);
     ~EntityPanel() override;
 
     // Deletes every item, adds a new empty root item and forgets the images.
@@ -132,6 +135,10 @@ private:
     void OnPaintShowTexts(wxPaintEvent &event);
     void OnIdleShowTexts(wxIdleEvent &event);
 
+    DrawCanvasSwitcher *canvases;
+
+    // The canvas command on the main canvas.
+    void SendToMainCanvas(int canvasCommand);
     // AddEntity without clearing the selection, for the element and
     // everything below it.
     void AddItems(int position, entityBase *element);

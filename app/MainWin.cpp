@@ -69,9 +69,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-wxNotebook *parameterNotebook = nullptr;
-wxWindow *emptyParameterPage = nullptr;
-
 namespace {
 
 constexpr int startNotebookWidth = 314;
@@ -362,7 +359,7 @@ void MainWin::CreateSplitters()
     parameterNotebook->AddPage(empty, translate("None"), false, -1);
 
     canvasArea = CreateCanvasSwitcher(canvasSplitter);
-    elementTree = new EntityPanel(canvasSplitter, document->project());
+    elementTree = new EntityPanel(canvasSplitter, document->project(), canvasSwitcher);
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
@@ -410,7 +407,7 @@ wxWindow *MainWin::SharedPage(sharedPageKind kind)
         break;
 #if !QV_EDITION_TOOL
     case sharedPageKind::sliceGroup:
-        page = makeSliceGroupPage();
+        page = makeSliceGroupPage(canvasSwitcher);
         break;
     case sharedPageKind::scannerBitmap:
         page = makeScannerBitmapPage();
@@ -845,7 +842,7 @@ void MainWin::ApplyWindowGeometry()
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
-    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host());
+    canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host(), parameterNotebook, emptyParameterPage);
     return canvasSwitcher;
 }
 
@@ -874,7 +871,8 @@ void MainWin::RefreshCanvas()
 
 void MainWin::LayoutCanvasCoordinateGrid()
 {
-    DrawCanvasBase::LayoutCoordinateGrid();
+    if (DrawCanvas *canvas = MainCanvas())
+        canvas->LayoutCoordinateGrid();
 }
 
 void MainWin::ForwardElementCommand(int canvasCommand)

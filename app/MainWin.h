@@ -17,6 +17,7 @@
 #include <vector>
 
 class DrawCanvas;
+class DrawCanvasSwitcher;
 class projectDocument;
 class EntityPanel;
 class guiHostServices;
@@ -119,6 +120,11 @@ public:
     bool LoadProjectOnCanvas(const wxString &path);
     // The main canvas of the switcher; null before it exists.
     DrawCanvas *MainCanvas() const;
+    // The canvas switcher, the parameter notebook and its "None" page;
+    // null before they exist and once the window goes.
+    DrawCanvasSwitcher *CanvasSwitcher() const { return canvasSwitcher; }
+    wxNotebook *ParameterNotebook() const { return parameterNotebook; }
+    wxWindow *EmptyParameterPage() const { return emptyParameterPage; }
     projectDocument &Document() const { return *document; }
 
     // Project commands. Each returns whether it did its work.
@@ -251,6 +257,9 @@ private:
     EntityPanel *elementTree = nullptr;
     wxDialog *penSettingsDialog = nullptr;
     wxColourDialog *colourDialog = nullptr;
+    DrawCanvasSwitcher *canvasSwitcher = nullptr;
+    wxNotebook *parameterNotebook = nullptr;
+    wxWindow *emptyParameterPage = nullptr;
     wxWindow *sharedPages[4] = {};
     // The window's first paint lays out the parameter pages once.
     bool pagesLaidOut = false;
@@ -265,6 +274,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-extern wxNotebook *parameterNotebook;
-extern wxWindow *emptyParameterPage;

@@ -151,7 +151,7 @@ void guiHostServices::showErrorMessage(const wxString &message)
 
 wxBookCtrlBase *guiHostServices::parameterNotebook()
 {
-    return ::parameterNotebook;
+    return served ? served->ParameterNotebook() : nullptr;
 }
 
 bool guiHostServices::onGuiThread()
@@ -177,7 +177,7 @@ void guiHostServices::callOnGuiThread(std::function<void()> call)
 
 wxWindow *guiHostServices::sharedPage(sharedPageKind kind)
 {
-    return served && ::parameterNotebook ? served->SharedPage(kind) : nullptr;
+    return served && served->ParameterNotebook() ? served->SharedPage(kind) : nullptr;
 }
 
 bool guiHostServices::askSliceRange(const wxString &title, int *start, int *end, int minimum, int maximum)
@@ -270,11 +270,6 @@ void guiHostServices::unselectTreeItem(const wxTreeItemId &item)
 {
     if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
         tree->UnselectEntityItem(item);
-}
-
-wxWindow *guiHostServices::emptyParameterPage()
-{
-    return ::emptyParameterPage;
 }
 
 int guiHostServices::parameterPageWidth()

@@ -57,7 +57,6 @@ public:
     void clearTree() override;
     void unselectAllInTree() override;
     void unselectTreeItem(const wxTreeItemId &item) override;
-    wxWindow *emptyParameterPage() override;
     int parameterPageWidth() override;
     void closePenSettingsDialog() override;
     void togglePenSettingsDialog(int penIndex) override;

@@ -7,14 +7,14 @@
 #include "exchange/importDriver.h"
 
 shellImportUi::shellImportUi(MainWin *owner, rasterImportSettings &imageSettings)
-    : guiImportUi(owner, imageSettings), window(owner)
+    : guiImportUi(owner, imageSettings), canvases(owner ? owner->CanvasSwitcher() : nullptr), window(owner)
 {}
 
 void shellImportUi::clearCanvasSelection()
 {
-    if (!canvasSwitcher)
+    if (!canvases)
         return;
-    if (DrawCanvasBase *canvas = canvasSwitcher->GetCurrentCanvas())
+    if (DrawCanvasBase *canvas = canvases->GetCurrentCanvas())
         canvas->SelectElement(nullptr, false);
 }
 

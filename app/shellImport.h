@@ -8,17 +8,21 @@
 #include <wx/string.h>
 
 class MainWin;
+class DrawCanvasSwitcher;
 class projectData;
 struct rasterImportSettings;
 
 class shellImportUi : public guiImportUi {
 public:
-    // The dialogs over the window, whose tree it clears (null: dialogs
-    // without a parent, no tree); imageSettings: the document's raster
+    // The dialogs over the window, whose tree and canvas selection it clears
+    // (null: dialogs without a parent, no tree, no canvases); imageSettings: the document's raster
     // import settings.
     shellImportUi(MainWin *window, rasterImportSettings &imageSettings);
     // DrawCanvasBase::SelectElement with no element on the canvas in front.
     void clearCanvasSelection() override;
+
+private:
+    DrawCanvasSwitcher *canvases;
     // Unselects everything in the element tree.
     void clearTreeSelection() override;
 

@@ -39,15 +39,16 @@ wxEND_EVENT_TABLE()
     : DrawCanvasBase(parent, projectDoc, viewKind), threeD(false)
 {
     // The panel lives in the main window's parameter notebook; a canvas
-    // made without a main window has none.
-    if (wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook()) {
-        panel.build(parameterNotebook, project, this);
+    // made without a main window has none, and a window has one panel.
+    canvasPanelParts &parts = PanelParts();
+    if (wxBookCtrlBase *parameterNotebook = parts.parameterNotebook; parameterNotebook && !parts.geometryPage) {
+        panel.build(parameterNotebook, project, this, parts);
         UpdateElementPanel();
         // These three titles are the same in every language.
-        parameterNotebook->AddPage(geometryPage, "Geometry", false, -1);
+        parameterNotebook->AddPage(panel.geometryPage, "Geometry", false, -1);
         parameterNotebook->AddPage(panel.elementPage, "Element", false, -1);
         parameterNotebook->AddPage(panel.layerPage, "Layer", false, -1);
-        geometryPage->Layout();
+        panel.geometryPage->Layout();
         panel.elementPage->Layout();
         panel.layerPage->Layout();
     }
@@ -122,7 +123,7 @@ void DrawCanvas::projectReplaced(projectDocument &document)
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             panel.layerNameFields[layer]->ChangeValue(document.layerName(layer));
         panel.allLayersBox->SetValue(true);
-        for (wxCheckBox *box : layerVisibleBoxes)
+        for (wxCheckBox *box : PanelParts().layerVisibleBoxes)
             if (box)
                 box->SetValue(true);
     }
@@ -191,8 +192,8 @@ void DrawCanvas::UpdateLayerChoice()
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             panel.layerChoice->Append(GetLayerName(layer));
     }
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (Switcher())
+        Switcher()->Refresh(true, nullptr);
     else
         Refresh(true, nullptr);
 }
@@ -271,27 +272,27 @@ bool DrawCanvas::AddElement(wxCommandEvent &event)
 {
     switch (event.GetId()) {
     case ID_TOOL_ZOOM_IN:
-        if (canvasSwitcher)
-            canvasSwitcher->Zoom(1.15f);
+        if (Switcher())
+            Switcher()->Zoom(1.15f);
         return true;
     case ID_TOOL_ZOOM_OUT:
-        if (canvasSwitcher)
-            canvasSwitcher->Zoom(0.87f);
+        if (Switcher())
+            Switcher()->Zoom(0.87f);
         return true;
     case ID_TOOL_ZOOM_AREA:
-        if (canvasSwitcher)
-            canvasSwitcher->ZoomToWorkingArea();
+        if (Switcher())
+            Switcher()->ZoomToWorkingArea();
         break;
     case ID_TOOL_ZOOM_SELECTION:
-        if (!canvasSwitcher || canvasSwitcher->ZoomToSelection())
+        if (!Switcher() || Switcher()->ZoomToSelection())
             return true;
         break;
     case ID_TOOL_POINT_DRAG:
         pointDragMode = Shell().toolState(ID_TOOL_POINT_DRAG);
-        if (coordinatesGrid)
-            coordinatesGrid->ClearSelection();
-        if (canvasSwitcher)
-            canvasSwitcher->Refresh(true, nullptr);
+        if (CoordinatesGrid())
+            CoordinatesGrid()->ClearSelection();
+        if (Switcher())
+            Switcher()->Refresh(true, nullptr);
         break;
     default:
         break;
@@ -354,8 +355,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
             SelectElement(element, true);
             Shell().setStatusText(wxString(), false);
             Document()->creation().interactivePlugin = nullptr;
-            if (coordinatesGrid)
-                coordinatesGrid->ClearSelection();
+            if (CoordinatesGrid())
+                CoordinatesGrid()->ClearSelection();
             UpdateElementPanel();
             project->projectEmpty = false;
             markProjectChanged(project);
@@ -404,8 +405,8 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
         if (root)
             root->updateGeometriesAndRefresh(project, element, false, nullptr);
         SelectElement(element, true);
-        if (canvasSwitcher)
-            canvasSwitcher->Refresh(true, nullptr);
+        if (Switcher())
+            Switcher()->Refresh(true, nullptr);
         break;
     case PLUGIN_KIND_POSTPROC:
         if (root)

@@ -66,8 +66,9 @@ wxString chosenFilePath(const wxFileDialog &dialog);
 class DrawCanvas : public DrawCanvasBase, public documentObserver {
 public:
     // The base with the same arguments, then the property panel's three
-    // pages appended to parameterNotebook (when it exists) and, in the
-    // laser edition, the IO plug-in collections.
+    // pages appended to the parameter notebook of the panel parts (when
+    // there is one and no canvas of the window built the panel yet) and, in
+    // the laser edition, the IO plug-in collections.
     DrawCanvas(wxWindow *parent, projectDocument &document, int viewKind);
     ~DrawCanvas() override;
 

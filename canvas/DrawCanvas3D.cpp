@@ -131,8 +131,8 @@ struct pointProjector {
 
 } // namespace
 
-DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectDocument &projectDoc, int viewKind)
-    : DrawCanvasBase(parent, projectDoc, viewKind), viewMatrix(vado_matrix_create()), rotationCentre{},
+DrawCanvas3D::DrawCanvas3D(wxWindow *parent, projectDocument &projectDoc, int viewKind, canvasPanelParts *parts)
+    : DrawCanvasBase(parent, projectDoc, viewKind, parts), viewMatrix(vado_matrix_create()), rotationCentre{},
       markerBitmap(nullptr), workingAreaExtent(nullptr)
 {
     if (!viewMatrix)
@@ -231,8 +231,8 @@ void DrawCanvas3D::Zoom(float factor)
     view3DState state = GetView3DState();
     view3DZoom(state, factor);
     SetView3DState(state);
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (Switcher())
+        Switcher()->Refresh(true, nullptr);
     else
         Refresh(true, nullptr);
 }
@@ -248,8 +248,8 @@ void DrawCanvas3D::ZoomToWorkingArea()
     if (!view3DFit(state, area, size.GetWidth(), size.GetHeight()))
         return;
     SetView3DState(state);
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (Switcher())
+        Switcher()->Refresh(true, nullptr);
     Refresh(true, nullptr);
 }
 
@@ -266,8 +266,8 @@ bool DrawCanvas3D::ZoomToSelection()
     if (!view3DFit(state, all, size.GetWidth(), size.GetHeight()))
         return true;
     SetView3DState(state);
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (Switcher())
+        Switcher()->Refresh(true, nullptr);
     Refresh(true, nullptr);
     return false;
 }
@@ -352,8 +352,8 @@ void DrawCanvas3D::Draw(wxDC &dc)
 
     if (document->firstFit().initial3DFitPending && GetClientSize().GetWidth() > 50) {
         document->firstFit().initial3DFitPending = false;
-        if (canvasSwitcher)
-            canvasSwitcher->ZoomToWorkingArea();
+        if (Switcher())
+            Switcher()->ZoomToWorkingArea();
         else
             ZoomToWorkingArea();
     }
@@ -427,8 +427,9 @@ public:
 
     pointProjector at(const walkOffset &copy) const { return pointProjector(state, copy.x, copy.y, copy.z); }
     double zoom() const { return state.zoom; }
-    int dotTolerance() const { return canvas.dotTolerance; }
-    void setDotTolerance(int tolerance) { canvas.dotTolerance = tolerance; }
+    int dotTolerance() const { return canvas.DotTolerance(); }
+    void setDotTolerance(int tolerance) { canvas.SetDotTolerance(tolerance); }
+    bool layerVisible(int layer) const { return canvas.IsLayerVisible(layer); }
 
     // Only the frame of an image shows here, so the view bitmap that the 2D
     // views keep at their zoom is left alone: rebuilding it for the 3D view
@@ -466,7 +467,7 @@ public:
     // above it, s being the dot tolerance taken as millimetres.
     void pointMarkers(canvasPainter &painter, entityBase *element, const walkOffset &copy)
     {
-        const double s = canvas.dotTolerance;
+        const double s = canvas.DotTolerance();
         for (uint32_t i = 0; i < element->pointCount; ++i) {
             const geometryPoint &p = element->transformedPoints[i];
             canvas.DrawRectangle3D(element, painter, p.x + copy.x - s, p.y + copy.y + s, p.z + copy.z + s, 2 * s,
@@ -515,7 +516,7 @@ public:
     }
     void enteredGroup(entityBase *group)
     {
-        if (group->type != ENTITY_TYPE_SLICE_GROUP && !again && isLayerVisible(group->layer))
+        if (group->type != ENTITY_TYPE_SLICE_GROUP && !again && canvas.IsLayerVisible(group->layer))
             resetExtent(group);
         endRuns();
         open.push_back({group, extentOf(group)});
@@ -524,7 +525,7 @@ public:
     {
         const view3DExtent members = open.back().members;
         open.pop_back();
-        if (isLayerVisible(group->layer))
+        if (canvas.IsLayerVisible(group->layer))
             storeExtent(group, members);
         memberDrawn(group);
         lastLeft = group;

@@ -30,8 +30,8 @@ class DrawCanvas3D : public DrawCanvasBase {
 public:
     // The base canvas (the switcher passes view kind 8), the initial view
     // about the centre of the project's working area, the marker bitmap and
-    // the holder of the working area's extent.
-    DrawCanvas3D(wxWindow *parent, projectDocument &document, int view);
+    // the holder of the working area's extent. parts: as for the base.
+    DrawCanvas3D(wxWindow *parent, projectDocument &document, int view, canvasPanelParts *parts = nullptr);
     ~DrawCanvas3D() override;
 
     // The switcher's factory: a 3D canvas of view kind 8.

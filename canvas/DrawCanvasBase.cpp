@@ -2,6 +2,7 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/canvasPanelParts.h"
 #include "canvas/canvasShellPort.h"
 #include "canvas/customNotebookPage.h"
 #include "canvas/elementPainter.h"
@@ -73,9 +74,15 @@ uint32_t rgbOf(const wxColour &colour)
 
 constexpr uint32_t BLUE = 0xFF0000; // 0x00BBGGRR
 
-bool splitLayoutShown()
+bool splitLayoutShown(const DrawCanvasSwitcher *switcher)
 {
-    return canvasSwitcher && canvasSwitcher->IsSplitLayout();
+    return switcher && switcher->IsSplitLayout();
+}
+
+// The switcher's view mode, 1 for a canvas on its own.
+int viewModeOf(const DrawCanvasSwitcher *switcher)
+{
+    return switcher ? switcher->GetViewMode() : VIEW_TOP;
 }
 
 void appendFixed(wxString &text, double value)
@@ -86,20 +93,6 @@ void appendFixed(wxString &text, double value)
 }
 
 } // namespace
-
-wxWindow *shownParameterPage = nullptr;
-wxWindow *scannerBitmapPage = nullptr;
-wxWindow *geometryPage = nullptr;
-wxGrid *coordinatesGrid = nullptr;
-wxCheckBox *layerVisibleBoxes[10] = {};
-
-bool isLayerVisible(int layer)
-{
-    if (layer < 0 || layer > 9)
-        return true;
-    const wxCheckBox *box = layerVisibleBoxes[layer];
-    return !box || box->GetValue();
-}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(DrawCanvasBase, wxPanel)
@@ -121,13 +114,20 @@ wxBEGIN_EVENT_TABLE(DrawCanvasBase, wxPanel)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind)
+    DrawCanvasBase::DrawCanvasBase(wxWindow *parent, projectDocument &projectDoc, int viewKind, canvasPanelParts *parts)
     : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), dragging(false),
       dragElement(nullptr), dragIndex(0), editMode(0), pairIndex(-1), cursorKind(wxCURSOR_ARROW), hoveredViewIcon(0),
       project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
       pointDragMode(projectDoc.creation().pointDragMode), pointerMm{0, 0, 0}, pointerPx{0, 0}, parentHeight(0),
-      zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind)
+      zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind),
+      switcher(dynamic_cast<DrawCanvasSwitcher *>(parent)), panelParts(parts)
 {
+    if (!panelParts && switcher)
+        panelParts = &switcher->PanelParts();
+    if (!panelParts) {
+        ownParts = std::make_unique<canvasPanelParts>();
+        panelParts = ownParts.get();
+    }
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     selectionGroup.setProject(project);
 #if !QV_EDITION_TOOL
@@ -139,17 +139,22 @@ wxEND_EVENT_TABLE()
 
 hostServices &DrawCanvasBase::Shell() const
 {
-    // A canvas outside a switcher reports to the program's switcher, if any.
-    if (auto *switcher = dynamic_cast<DrawCanvasSwitcher *>(GetParent()))
-        return switcher->Shell();
-    if (canvasSwitcher)
-        return canvasSwitcher->Shell();
-    return silentHost();
+    return switcher ? switcher->Shell() : silentHost();
 }
 
 projectDocument *DrawCanvasBase::Document() const
 {
     return document;
+}
+
+bool DrawCanvasBase::IsLayerVisible(int layer) const
+{
+    return panelParts->isLayerVisible(layer);
+}
+
+wxGrid *DrawCanvasBase::CoordinatesGrid() const
+{
+    return panelParts->coordinatesGrid;
 }
 
 DrawCanvasBase::~DrawCanvasBase()
@@ -215,7 +220,7 @@ void DrawCanvasBase::ZoomToWorkingArea()
         const canvasArea area{project->workingAreaWidth * 0.001, project->workingAreaHeight * 0.001,
                               project->workingAreaLeft * 0.001, project->workingAreaTop * 0.001};
         canvasViewState state = GetViewState();
-        if (canvasFitWorkingArea(state, area, w, h, splitLayoutShown()))
+        if (canvasFitWorkingArea(state, area, w, h, splitLayoutShown(switcher)))
             SetViewState(state);
     }
     Refresh(true, nullptr);
@@ -273,7 +278,7 @@ bool DrawCanvasBase::ZoomToSelection()
     if (selectionGroup.getChildCount() == 0)
         return true;
     int w = 0, h = 0;
-    DrawCanvasBase *current = canvasSwitcher ? canvasSwitcher->GetCurrentCanvas() : nullptr;
+    DrawCanvasBase *current = switcher ? switcher->GetCurrentCanvas() : nullptr;
     if (current)
         current->GetViewSize(w, h);
     else
@@ -290,7 +295,7 @@ bool DrawCanvasBase::ZoomToSelection()
     // The view icons keep the left of the window; the selection is fitted
     // beside them.
     const int strip = IsIconStripShown() ? ICON_STRIP_WIDTH : 0;
-    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(), strip))
+    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(switcher), strip))
         return true;
     SetViewState(state);
     Refresh(true, nullptr);
@@ -313,8 +318,8 @@ void DrawCanvasBase::OnSize(wxSizeEvent &)
         lastParentW = w;
         lastParentH = h;
         LayoutCoordinateGrid();
-        if (canvasSwitcher)
-            canvasSwitcher->Refresh(true, nullptr);
+        if (switcher)
+            switcher->Refresh(true, nullptr);
         else
             Refresh(true, nullptr);
     } else {
@@ -594,8 +599,8 @@ void DrawCanvasBase::Draw(wxDC &dc)
 
     if (document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
         document->firstFit().initialFitPending = false;
-        if (canvasSwitcher)
-            canvasSwitcher->ZoomToWorkingArea();
+        if (switcher)
+            switcher->ZoomToWorkingArea();
         else
             ZoomToWorkingArea();
     }
@@ -660,6 +665,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     painter.setPen(BLUE, 1);
     painter.setTransparentBrush();
 
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     if (single && coordinatesGrid && coordinatesGrid->IsSelection() && single->type != ENTITY_TYPE_SCANNER_BITMAP &&
         single->transformedPoints) {
         const int m = canvasTruncate(2 * r + 3);
@@ -688,7 +694,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     if (selectionGroup.pointCount > 1) {
         const bool singleNonImage =
             single && single->type != ENTITY_TYPE_IMAGE && single->type != ENTITY_TYPE_SCANNER_BITMAP;
-        if (singleNonImage || currentViewMode() == VIEW_TOP) {
+        if (singleNonImage || viewModeOf(switcher) == VIEW_TOP) {
             if (singleNonImage)
                 handle(wxRED_BRUSH->GetColour(), left - 9, top - 9);
             handle(wxMEDIUM_GREY_BRUSH->GetColour(), right, bottom);
@@ -716,7 +722,7 @@ bool DrawCanvasBase::IsIconStripShown() const
 #else
     if (!project || !is3DAvailable(project))
         return false;
-    return view == VIEW_TOP || currentViewMode() != VIEW_SPLIT;
+    return view == VIEW_TOP || viewModeOf(switcher) != VIEW_SPLIT;
 #endif
 }
 
@@ -726,9 +732,9 @@ bool DrawCanvasBase::IsViewIconShown(int code) const
         return false;
     switch (code) {
     case VIEW_TOP:
-        return currentViewMode() != VIEW_TOP;
+        return viewModeOf(switcher) != VIEW_TOP;
     case VIEW_SPLIT:
-        return currentViewMode() != VIEW_SPLIT;
+        return viewModeOf(switcher) != VIEW_SPLIT;
     case VIEW_RIGHT:
     case VIEW_FRONT:
     case VIEW_3D:
@@ -829,8 +835,8 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
         }
     } else if (event.GetEventType() == wxEVT_LEFT_UP && hoveredViewIcon != 0) {
         const int mode = hoveredViewIcon;
-        if (canvasSwitcher)
-            canvasSwitcher->SetViewMode(mode);
+        if (switcher)
+            switcher->SetViewMode(mode);
         return;
     }
 #endif
@@ -867,7 +873,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         creation.interactiveSerial = element->serial;
         SelectElement(element, true);
         creation.creationPending = false;
-        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+        if (DrawCanvas *main = switcher ? switcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
     }
     if (!creation.interactiveElement)
@@ -912,10 +918,10 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         if (root && root->contains(element))
             root->removeChild(element, true);
         Shell().toggleTool(lib->toolId, false);
-        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr)
+        if (DrawCanvas *main = switcher ? switcher->GetMainCanvas() : nullptr)
             main->UpdateElementPanel();
-        if (canvasSwitcher)
-            canvasSwitcher->Refresh(true, nullptr);
+        if (switcher)
+            switcher->Refresh(true, nullptr);
         else
             Refresh(true, nullptr);
         return true;
@@ -929,7 +935,7 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         creation.interactivePlugin = nullptr;
         creation.creationPending = false;
         Shell().toggleTool(lib->toolId, false);
-        if (DrawCanvas *main = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr) {
+        if (DrawCanvas *main = switcher ? switcher->GetMainCanvas() : nullptr) {
             main->UpdateElementPanel();
             // The finished element's page shows its final values, not
             // those of the press that created it.
@@ -938,8 +944,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         project->projectEmpty = false;
         markProjectChanged(project);
     }
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (switcher)
+        switcher->Refresh(true, nullptr);
     else
         Refresh(true, nullptr);
     return true;
@@ -1009,6 +1015,7 @@ entityBase *DrawCanvasBase::GetSelectedSliceGroup()
 
 void DrawCanvasBase::LayoutCoordinateGrid()
 {
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     if (!coordinatesGrid || !coordinatesGrid->GetParent())
         return;
     int parentW = 0, parentH = 0;
@@ -1073,14 +1080,15 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
                                                        t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);
         Shell().enableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
     }
-    if (coordinatesGrid)
+    if (wxGrid *coordinatesGrid = CoordinatesGrid())
         coordinatesGrid->ClearSelection();
 
     // The element's parameter page in front, or the "None" page. The pages
     // shared by all split, move and slice groups and by all scanner bitmaps
     // (which are handed the element) come with those element kinds.
-    wxBookCtrlBase *parameterNotebook = Shell().parameterNotebook();
-    wxWindow *emptyParameterPage = Shell().emptyParameterPage();
+    wxBookCtrlBase *parameterNotebook = panelParts->parameterNotebook;
+    wxWindow *emptyParameterPage = panelParts->emptyParameterPage;
+    wxWindow *&shownParameterPage = panelParts->shownParameterPage;
     if (parameterNotebook) {
         const bool onePage = element && selectionGroup.getChildCount() == 1 && element->page;
         if (onePage) {
@@ -1117,9 +1125,9 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
 
     if (element && selectInTree)
         Shell().selectEntityItem(element->treeItem);
-    if (canvasSwitcher) {
-        canvasSwitcher->UpdateMainPanel();
-        canvasSwitcher->Refresh(true, nullptr);
+    if (switcher) {
+        switcher->UpdateMainPanel();
+        switcher->Refresh(true, nullptr);
     } else {
         Refresh(true, nullptr);
     }
@@ -1161,7 +1169,8 @@ entityBase *DrawCanvasBase::FindElementAt(double x, double y, double z, double t
     if (!project)
         return nullptr;
     const double p[3] = {x, y, z};
-    return findElementIn(project->rootGroup, p, tolerance, hitAxisMaskForView(view), includeBitmaps, isLayerVisible);
+    return findElementIn(project->rootGroup, p, tolerance, hitAxisMaskForView(view), includeBitmaps,
+                         [this](int layer) { return IsLayerVisible(layer); });
 }
 
 void DrawCanvasBase::SelectAtPointer(bool additive)
@@ -1201,8 +1210,9 @@ void DrawCanvasBase::SelectAtPointer(bool additive)
 // ---------------------------------------------------------------------------
 // Context menu
 
-int DrawCanvasBase::CountSelectedGridRows()
+int DrawCanvasBase::CountSelectedGridRows() const
 {
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     if (!coordinatesGrid || !coordinatesGrid->IsSelection())
         return 0;
     int count = 0;
@@ -1229,6 +1239,7 @@ wxMenu *DrawCanvasBase::BuildContextMenu(bool fromGrid)
             single && (single->type == ENTITY_TYPE_PRIMARY || isGroupElement(single)) && !pointDragMode);
         add(CANVAS_CMD_DELETE_ELEMENTS, "Delete Element(s)", count > 0);
     }
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     const bool gridSelection = coordinatesGrid && coordinatesGrid->IsSelection();
     const int rows = gridSelection ? CountSelectedGridRows() : 0;
     const int lastRow = coordinatesGrid ? coordinatesGrid->GetNumberRows() - 1 : -1;
@@ -1248,7 +1259,7 @@ bool DrawCanvasBase::RunCanvasCommand(int id)
 {
     if (id < CANVAS_CMD_DELETE_POINTS || id > CANVAS_CMD_EXTRUDE)
         return false;
-    DrawCanvas *target = canvasSwitcher ? canvasSwitcher->GetMainCanvas() : dynamic_cast<DrawCanvas *>(this);
+    DrawCanvas *target = switcher ? switcher->GetMainCanvas() : dynamic_cast<DrawCanvas *>(this);
     if (!target)
         return false;
     // Point edits from a side view act on the point that view found under

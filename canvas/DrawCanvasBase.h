@@ -24,9 +24,12 @@
 #include <wx/panel.h>
 
 #include <cstdint>
+#include <memory>
 
 struct geometryPoint;
+class DrawCanvasSwitcher;
 class canvasPainter;
+class canvasPanelParts;
 class hostServices;
 class entityBase;
 class entityGroup;
@@ -52,8 +55,11 @@ class DrawCanvasBase : public wxPanel {
 public:
     // A canvas of the given view kind as a child of parent, showing the
     // document's project and selection (the document outlives the canvas).
-    // Gives selectionGroup the project and creates selectionLock.
-    DrawCanvasBase(wxWindow *parent, projectDocument &document, int view);
+    // A canvas whose parent is a canvas switcher belongs to it and shares
+    // its panel parts; another one reads the parts given (which outlive it)
+    // or keeps empty ones of its own. Gives selectionGroup the project and
+    // creates selectionLock.
+    DrawCanvasBase(wxWindow *parent, projectDocument &document, int view, canvasPanelParts *parts = nullptr);
     // Deletes the view icons, unlinks (never deletes) every member of
     // selectionGroup and releases selectionLock.
     ~DrawCanvasBase() override;
@@ -63,6 +69,11 @@ public:
     // shows (never null).
     hostServices &Shell() const;
     projectDocument *Document() const;
+    // The switcher that holds the canvas; null for a canvas on its own.
+    DrawCanvasSwitcher *Switcher() const { return switcher; }
+    // The parameter notebook and the property panel's parts that the
+    // canvas reads (never null).
+    canvasPanelParts &PanelParts() const { return *panelParts; }
     // The document's selection, shared by every canvas of the document.
     entityGroup &Selection() const { return selectionGroup; }
 
@@ -124,7 +135,7 @@ public:
     // The first member of selectionGroup that is a slice group, or null.
     entityBase *GetSelectedSliceGroup();
     // Sizes the coordinates grid to the height of the panel that holds it.
-    static void LayoutCoordinateGrid();
+    void LayoutCoordinateGrid();
 
     // Selection (shared selectionGroup, guarded by this canvas's lock).
     // Empties selectionGroup under the lock; nothing else is updated.
@@ -153,7 +164,7 @@ public:
     // grid's selection and point drag mode.
     wxMenu *BuildContextMenu(bool fromGrid);
     // Rows of the coordinates grid whose first cell is selected.
-    static int CountSelectedGridRows();
+    int CountSelectedGridRows() const;
 
     // Moves transformed point index of the element and sets its source
     // point through the inverse matrix; false (nothing changed) when the
@@ -195,13 +206,18 @@ public:
     entityBase *DragElement() const { return dragElement; }
     int DragIndex() const { return dragIndex; }
     int HoveredViewIcon() const { return hoveredViewIcon; }
-
     // Half size of point markers and pick tolerance in pixels, set by every
-    // paint from the pen of the element drawn; the tests still set it to a
-    // known value.
-    int dotTolerance = 0;
+    // paint from the pen of the element drawn (0 before the first paint).
+    int DotTolerance() const { return dotTolerance; }
 
 protected:
+    // What a paint sets (the element passes, the selection's markers).
+    void SetDotTolerance(int tolerance) { dotTolerance = tolerance; }
+    // Whether an element on that layer is drawn (the layer boxes).
+    bool IsLayerVisible(int layer) const;
+    // The coordinates grid of the window; null while there is none.
+    wxGrid *CoordinatesGrid() const;
+
     // Interactive creation with the armed primary plug-in tool: the left
     // press creates the element, then every event goes to the plug-in until
     // it finishes or abandons the element. True when the event was taken.
@@ -355,6 +371,10 @@ private:
     // What the element passes of the 2D views read of the canvas.
     friend class canvasPlaneView;
 
+    DrawCanvasSwitcher *switcher; // the parent when it is a switcher
+    std::unique_ptr<canvasPanelParts> ownParts; // a canvas on its own without parts given
+    canvasPanelParts *panelParts;
+    int dotTolerance = 0;
     double lastPointerMm[3] = {0, 0, 0}; // the one before
     int lastPointerPx[2] = {0, 0};
     // The button held now went down for an interactive creation (or on a
@@ -365,24 +385,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// Globals of the canvas. Defined in DrawCanvasBase.cpp unless said
-// otherwise.
-
-// The element parameter page last put at position 0 of the notebook.
-extern wxWindow *shownParameterPage;
-// The parameter page shared by all scanner bitmaps (laser edition).
-extern wxWindow *scannerBitmapPage;
-
-// The main canvas (DrawCanvas) creates these windows and stores them here;
-// null until then (defined in DrawCanvasBase.cpp like the others, so that
-// every canvas links on its own). The drawing reads layer visibility and
-// the grid rows.
-extern wxWindow *geometryPage;
-extern wxGrid *coordinatesGrid;
-extern wxCheckBox *layerVisibleBoxes[10];
-
-// Whether an element on that layer is drawn: layers 0 to 9 follow their
-// visibility box (visible while the boxes do not exist), any other value
-// counts as visible.
-bool isLayerVisible(int layer);

@@ -367,12 +367,12 @@ void DrawCanvas::DeleteSelectedElements()
 std::vector<bool> DrawCanvas::SelectedGridRows() const
 {
     std::vector<bool> rows;
-    if (!coordinatesGrid || !coordinatesGrid->IsSelection())
+    if (!CoordinatesGrid() || !CoordinatesGrid()->IsSelection())
         return rows;
-    const int count = coordinatesGrid->GetNumberRows();
+    const int count = CoordinatesGrid()->GetNumberRows();
     rows.resize(static_cast<size_t>(std::max(count, 0)));
     for (int row = 0; row < count; ++row)
-        rows[static_cast<size_t>(row)] = coordinatesGrid->IsInSelection(row, 0);
+        rows[static_cast<size_t>(row)] = CoordinatesGrid()->IsInSelection(row, 0);
     return rows;
 }
 
@@ -403,8 +403,8 @@ void DrawCanvas::RunPointCommand(int id, entityBase *element)
         refreshElementGeometry(project, element);
         markProjectChanged(project);
     }
-    if ((id == CANVAS_CMD_INSERT_POINT_BEFORE || id == CANVAS_CMD_INSERT_POINT_AFTER) && coordinatesGrid)
-        coordinatesGrid->ClearSelection();
+    if ((id == CANVAS_CMD_INSERT_POINT_BEFORE || id == CANVAS_CMD_INSERT_POINT_AFTER) && CoordinatesGrid())
+        CoordinatesGrid()->ClearSelection();
     FillCoordinateGrid(true);
     RefreshAllViews();
 }
@@ -419,8 +419,8 @@ void DrawCanvas::EditCoordinates()
         element->updateGeometry(true);
     if (!PointEditable(element, index))
         return;
-    if (coordinatesGrid && index < coordinatesGrid->GetNumberRows())
-        coordinatesGrid->MakeCellVisible(index, 0);
+    if (CoordinatesGrid() && index < CoordinatesGrid()->GetNumberRows())
+        CoordinatesGrid()->MakeCellVisible(index, 0);
     const geometryPoint &shown = element->transformedPoints[index];
     double xyz[3] = {shown.x, shown.y, shown.z};
     wxWindow *parent = Shell().dialogParent() ? Shell().dialogParent() : this;

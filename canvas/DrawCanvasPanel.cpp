@@ -116,7 +116,8 @@ void shownRotation(const double *matrix, double shown[3])
 bool DrawCanvas::PanelAlive() const
 {
     // The pages go with the notebook, which may go before this canvas.
-    return panel.built() && geometryPage != nullptr && !IsBeingDeleted();
+    return panel.built() && PanelParts().geometryPage == panel.geometryPage && panel.geometryPage != nullptr &&
+           !IsBeingDeleted();
 }
 
 const char *DrawCanvas::TypeName(uint32_t type)
@@ -192,7 +193,7 @@ void DrawCanvas::UpdateElementPanel()
 #endif
     const bool manyPoints = selectionGroup.pointCount > 1;
     // Before the switcher exists the main canvas is the top view.
-    const int V = canvasSwitcher ? canvasSwitcher->GetViewMode() : VIEW_TOP;
+    const int V = Switcher() ? Switcher()->GetViewMode() : VIEW_TOP;
     const bool z3 = threeD || meshShown;
 
     const bool base = single && withGeometry && editable;
@@ -292,7 +293,7 @@ void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool edita
     const bool takesAttachments = subject && single && editable &&
                                   (subject->type == ENTITY_TYPE_PRIMARY || subject->type == ENTITY_TYPE_GROUP ||
                                    subject->type == ENTITY_TYPE_SLICE_GROUP);
-    const bool switcherOffSideViews = canvasSwitcher && V != VIEW_TOP && V != VIEW_3D;
+    const bool switcherOffSideViews = Switcher() && V != VIEW_TOP && V != VIEW_3D;
     auto forEach = [](vadoExternalIOLibs *list, auto action) {
         if (list)
             for (vadoExternalIOLib *lib : list->libs)
@@ -317,7 +318,7 @@ void DrawCanvas::UpdateToolbarTools(entityBase *subject, bool single, bool edita
                             !primary->input && !(subjectFlags & DESCRIPTOR_FLAG_NO_INPUT);
     forEach(inputPluginLibs, [&](vadoExternalIOLib *lib) { shell.enableTool(lib->toolId, takesInput); });
     shell.enableTool(ID_TOOL_ZOOM_SELECTION, subject != nullptr);
-    shell.enableTool(ID_TOOL_POINT_DRAG, (!canvasSwitcher || V != VIEW_3D) && subject &&
+    shell.enableTool(ID_TOOL_POINT_DRAG, (!Switcher() || V != VIEW_3D) && subject &&
                                              subject->type != ENTITY_TYPE_IMAGE &&
                                              subject->type != ENTITY_TYPE_SCANNER_BITMAP);
     forEach(primaryPluginLibs, [&](vadoExternalIOLib *lib) {
@@ -481,8 +482,8 @@ void DrawCanvas::InvalidateSelection()
 
 void DrawCanvas::RefreshAllViews()
 {
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (Switcher())
+        Switcher()->Refresh(true, nullptr);
     else
         Refresh(true, nullptr);
 }
@@ -791,7 +792,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     // of the project. Nothing else of the panel changes the element.
     if (id == p.allLayersBox->GetId())
         return true;
-    for (wxCheckBox *box : layerVisibleBoxes)
+    for (wxCheckBox *box : PanelParts().layerVisibleBoxes)
         if (box && box->GetId() == id)
             return true;
     return false;
@@ -805,8 +806,8 @@ void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
     propertyPanel &p = panel;
     if (id == p.allLayersBox->GetId())
         for (int layer = 1; layer < LAYER_COUNT; ++layer)
-            if (layerVisibleBoxes[layer])
-                layerVisibleBoxes[layer]->SetValue(p.allLayersBox->GetValue());
+            if (PanelParts().layerVisibleBoxes[layer])
+                PanelParts().layerVisibleBoxes[layer]->SetValue(p.allLayersBox->GetValue());
 
     entityBase *element = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
     if (ApplyGeometryField(id) || !element) {

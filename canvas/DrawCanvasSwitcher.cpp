@@ -10,8 +10,6 @@
 #include "canvas/DrawCanvas3D.h"
 #endif
 
-DrawCanvasSwitcher *canvasSwitcher = nullptr;
-
 namespace {
 
 #if QV_EDITION_TOOL
@@ -23,21 +21,18 @@ DrawCanvasSwitcher::canvas3DFactory make3DCanvas = DrawCanvas3D::Create;
 
 } // namespace
 
-int currentViewMode()
-{
-    return canvasSwitcher ? canvasSwitcher->GetViewMode() : VIEW_TOP;
-}
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(DrawCanvasSwitcher, wxPanel)
     EVT_SIZE(DrawCanvasSwitcher::OnSize)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, hostServices *shellPort)
+    DrawCanvasSwitcher::DrawCanvasSwitcher(wxWindow *parent, projectDocument &projectDoc, hostServices *shellPort,
+                                           wxBookCtrlBase *parameterNotebook, wxWindow *emptyParameterPage)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       project(projectDoc.project()), shownCanvas(nullptr), rightCanvas(nullptr), frontCanvas(nullptr),
-      canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort)
+      canvas3D(nullptr), mainCanvas(nullptr), viewMode(VIEW_TOP), document(&projectDoc), shell(shellPort),
+      panelParts(parameterNotebook, emptyParameterPage)
 {
     mainCanvas = new DrawCanvas(this, *document, VIEW_TOP);
     SetBackgroundColour(*wxBLACK);
@@ -65,8 +60,6 @@ DrawCanvasSwitcher::~DrawCanvasSwitcher()
     // The canvases go before the document they observe.
     DestroyChildren();
     mainCanvas = nullptr;
-    if (canvasSwitcher == this)
-        canvasSwitcher = nullptr;
 }
 
 void DrawCanvasSwitcher::set3DCanvasFactory(canvas3DFactory factory)

@@ -3,9 +3,11 @@
 // The panel in the main window that holds the drawing canvases and decides
 // which of them the user sees: the main top-view canvas alone, the view
 // from the right, the front view, the 3D view, or all four in a 2 x 2
-// split. The rest of the program reaches the canvases only through the
-// global canvasSwitcher: element commands and the property panel go to
-// GetMainCanvas, view requests to GetCurrentCanvas, every redraw to Refresh.
+// split. The main window makes it and hands it to whoever needs the
+// canvases: element commands and the property panel go to GetMainCanvas,
+// view requests to GetCurrentCanvas, every redraw to Refresh. Its canvases
+// know it as their parent and share its panel parts (the parameter
+// notebook and the property panel's grid and layer boxes).
 //
 // The side views and the 3D view exist only while 3D is available for the
 // project; they are created when first needed and then only hidden. The
@@ -16,6 +18,7 @@
 // 2D views in the split layout with an empty bottom-right quadrant.
 
 #include "canvas/DrawCanvasBase.h"
+#include "canvas/canvasPanelParts.h"
 
 #include <wx/panel.h>
 
@@ -25,6 +28,7 @@ class DrawCanvas;
 class hostServices;
 class projectData;
 class projectDocument;
+class wxBookCtrlBase;
 class wxSizeEvent;
 
 class DrawCanvasSwitcher : public wxPanel {
@@ -32,7 +36,11 @@ public:
     // Creates the panel (black background) and the main canvas (view 1);
     // view mode 1. The canvases show the document's project and reach the
     // shell through the host (null: a silent one); both outlive the panel.
-    DrawCanvasSwitcher(wxWindow *parent, projectDocument &document, hostServices *shell);
+    // The main canvas puts the property panel into the parameter notebook
+    // when there is one; element pages are shown in it, emptyPage (its
+    // "None" page) while none is.
+    DrawCanvasSwitcher(wxWindow *parent, projectDocument &document, hostServices *shell,
+                       wxBookCtrlBase *parameterNotebook = nullptr, wxWindow *emptyParameterPage = nullptr);
     // The same for a project record: the panel keeps a document of its own
     // over the record.
     DrawCanvasSwitcher(wxWindow *parent, projectData *project, hostServices *shell = nullptr);
@@ -80,6 +88,9 @@ public:
     // The document the canvases show and the shell they report to.
     projectDocument &Document() const { return *document; }
     hostServices &Shell() const;
+    // What the canvases share of the parameter notebook and the property
+    // panel.
+    canvasPanelParts &PanelParts() { return panelParts; }
 
     projectData *project;
     DrawCanvasBase *shownCanvas; // null in the split layout
@@ -93,6 +104,7 @@ private:
     std::unique_ptr<projectDocument> ownDocument;
     projectDocument *document;
     hostServices *shell;
+    canvasPanelParts panelParts;
 
     // Positions and sizes of the split layout.
     void LayoutSplit();
@@ -102,9 +114,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The program's one switcher (set by the main window); null before.
-extern DrawCanvasSwitcher *canvasSwitcher;
-
-// The switcher's view mode, 1 while there is no switcher.
-int currentViewMode();

@@ -112,6 +112,7 @@ bool DrawCanvasBase::IsDotUnderPointer(const geometryPoint *p) const
 
 bool DrawCanvasBase::IsSelectedDotUnderPointer(entityBase *e) const
 {
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     if (!e || !e->transformedPoints || !coordinatesGrid || !coordinatesGrid->IsSelection() ||
         e->type == ENTITY_TYPE_SCANNER_BITMAP)
         return false;

@@ -23,16 +23,16 @@ namespace {
 
 void refreshViews(DrawCanvasBase *canvas)
 {
-    if (canvasSwitcher)
-        canvasSwitcher->Refresh(true, nullptr);
+    if (DrawCanvasSwitcher *switcher = canvas->Switcher())
+        switcher->Refresh(true, nullptr);
     else
         canvas->Refresh(true, nullptr);
 }
 
 DrawCanvas *mainCanvasOf(DrawCanvasBase *canvas)
 {
-    if (canvasSwitcher)
-        return canvasSwitcher->GetMainCanvas();
+    if (DrawCanvasSwitcher *switcher = canvas->Switcher())
+        return switcher->GetMainCanvas();
     return dynamic_cast<DrawCanvas *>(canvas);
 }
 
@@ -125,7 +125,7 @@ bool DrawCanvasBase::MoveDot(entityBase *element, double dx, double dy, double d
         return false;
     // The grid shows the new coordinates, but only for the element it shows
     // and a row it has.
-    if (coordinatesGrid) {
+    if (wxGrid *coordinatesGrid = CoordinatesGrid()) {
         auto *table = dynamic_cast<coordinateGridTable *>(coordinatesGrid->GetTable());
         if (table && table->shownElement() == element && index < coordinatesGrid->GetNumberRows())
             coordinatesGrid->RefreshBlock(index, 0, index, coordinatesGrid->GetNumberCols() - 1);
@@ -135,6 +135,7 @@ bool DrawCanvasBase::MoveDot(entityBase *element, double dx, double dy, double d
 
 void DrawCanvasBase::MoveSelectedDots(entityBase *element)
 {
+    wxGrid *const coordinatesGrid = CoordinatesGrid();
     if (!element || !coordinatesGrid || !coordinatesGrid->IsSelection() || element->type == ENTITY_TYPE_SCANNER_BITMAP)
         return;
     // The grid's rows are the points of the element it shows, no other's.

@@ -147,6 +147,7 @@ public:
     double zoom() const { return state.zoom; }
     int dotTolerance() const { return canvas.dotTolerance; }
     void setDotTolerance(int tolerance) { canvas.dotTolerance = tolerance; }
+    bool layerVisible(int layer) const { return canvas.IsLayerVisible(layer); }
 
     // The top view shows the bitmap with its top-left corner at the first
     // corner, the side views a black line from the first to the second

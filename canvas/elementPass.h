@@ -27,6 +27,7 @@
 //       (whether the element's box grown by margin pixels lies wholly
 //       outside the rectangle).
 //   double zoom() const; int dotTolerance() const; void setDotTolerance(int)
+//   bool layerVisible(int layer) const   (the layer visibility boxes)
 //   void image(canvasPainter &, entityBase *image, const walkOffset &)
 //   void linePairs(canvasPainter &, entityBase *)   (the selected element's)
 //   void largeBox(canvasPainter &, entityBase *, const walkOffset &)
@@ -48,9 +49,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-// Whether an element on that layer is drawn (canvas/DrawCanvasBase.h).
-bool isLayerVisible(int layer);
 
 namespace elementPassLimits {
 // Elements with more points than this are shown by their box (or not at
@@ -122,7 +120,7 @@ public:
             view.endRuns();
             return;
         }
-        if (!isLayerVisible(element->layer) ||
+        if (!view.layerVisible(element->layer) ||
             (element->type != ENTITY_TYPE_IMAGE && element->type != ENTITY_TYPE_SCANNER_BITMAP))
             return;
         view.beginElement(element);
@@ -161,7 +159,7 @@ public:
         }
         updateStaleGeometry(element);
         if ((element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-            element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer) ||
+            element->type == ENTITY_TYPE_SCANNER_BITMAP || !view.layerVisible(element->layer) ||
             !element->transformedPoints || element->pointCount == 0 ||
             (element->pointCount > elementPassLimits::DRAG_DETAIL_LIMIT && dragging))
             return;
@@ -266,7 +264,7 @@ public:
     void elementGeometry(entityBase *element, const walkOffset &at, double r)
     {
         if (!element || (element->flags & ENTITY_FLAG_NO_BOUNDS) || element->type == ENTITY_TYPE_IMAGE ||
-            element->type == ENTITY_TYPE_SCANNER_BITMAP || !isLayerVisible(element->layer))
+            element->type == ENTITY_TYPE_SCANNER_BITMAP || !view.layerVisible(element->layer))
             return;
         const bool large = element->pointCount > elementPassLimits::DRAG_DETAIL_LIMIT && dragging;
         if (large && selectionGroup.contains(element))

@@ -47,8 +47,8 @@ wxEND_EVENT_TABLE()
 
 } // namespace
 
-entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook)
-    : customNotebookPage(notebook), entity(nullptr), sliderGuard(0), spinGuard(0)
+entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, DrawCanvasSwitcher *canvases)
+    : customNotebookPage(notebook), entity(nullptr), sliderGuard(0), spinGuard(0), views(canvases)
 {
     auto label = [this](wxWindow *parent, const wxString &text) { return new wxStaticText(parent, wxID_ANY, text); };
     auto *grid = new wxGridBagSizer(2, 2);
@@ -371,10 +371,10 @@ void entitySliceGroupNotebookPage::OnCommand(wxCommandEvent &event)
         return;
     ApplyChange(event.GetId());
     UpdateControls();
-    if (event.GetId() == showMesh->GetId() && canvasSwitcher) {
-        if (DrawCanvasBase *current = canvasSwitcher->GetCurrentCanvas())
+    if (event.GetId() == showMesh->GetId() && views) {
+        if (DrawCanvasBase *current = views->GetCurrentCanvas())
             current->SelectOnly(entity);
-        if (DrawCanvas *main = canvasSwitcher->GetMainCanvas())
+        if (DrawCanvas *main = views->GetMainCanvas())
             main->UpdateElementPanel();
     }
 }
@@ -404,12 +404,12 @@ void entitySliceGroupNotebookPage::OnScroll(wxScrollEvent &event)
     (void)event;
 }
 
-wxWindow *makeSliceGroupPage()
+wxWindow *makeSliceGroupPage(DrawCanvasSwitcher *views)
 {
     wxBookCtrlBase *notebook = host().parameterNotebook();
     if (!notebook)
         return nullptr;
-    auto *page = new entitySliceGroupNotebookPage(notebook);
+    auto *page = new entitySliceGroupNotebookPage(notebook, views);
     // The page waits outside the notebook until a slice group is selected.
     page->Hide();
     return page;

@@ -17,6 +17,7 @@
 class entitySliceGroup;
 class tovaFloatCtrl;
 class vadoPenComboBox;
+class DrawCanvasSwitcher;
 class wxCheckBox;
 class wxRadioButton;
 class wxScrollEvent;
@@ -30,7 +31,8 @@ public:
     // Rows of the pen table: "First", "1." to "5.", "Last".
     enum { PEN_ROW_FIRST = 0, PEN_ROW_LAST = 6, PEN_ROWS = 7 };
 
-    explicit entitySliceGroupNotebookPage(wxWindow *notebook);
+    // views: the canvases whose selection "Show mesh" renews (null: none).
+    entitySliceGroupNotebookPage(wxWindow *notebook, DrawCanvasSwitcher *views);
 
     void SetEntity(entityBase *element) override;
     // Enables the controls and shows the stored pens of the enabled rows.
@@ -66,6 +68,8 @@ public:
     wxStaticText *reduceLabel;
 
 private:
+    DrawCanvasSwitcher *views;
+
     void showSlicePosition();
     uint32_t rowBit(int row) const;
     uint16_t *contourField(int row);
@@ -74,6 +78,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Makes the page in the host's parameter notebook (none headless); the
-// slice group asks the host, whose main window makes it once.
-wxWindow *makeSliceGroupPage();
+// Makes the page in the host's parameter notebook (none headless) for the
+// canvases of views; the slice group asks the host, whose main window makes
+// it once.
+wxWindow *makeSliceGroupPage(DrawCanvasSwitcher *views);

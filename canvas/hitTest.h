@@ -8,6 +8,8 @@
 // front view 5. Segments, single points and isolated dots are all compared
 // in those axes, so a lone point is hit where each view draws it.
 
+#include <functional>
+
 class entityBase;
 class entityGroup;
 
@@ -26,7 +28,7 @@ int hitAxisMaskForView(int view);
 bool hitTestElement(const entityBase *element, const double p[3], double tolerance, int axisMask);
 
 // Whether a layer's elements can be hit.
-using hitLayerFilter = bool (*)(int layer);
+using hitLayerFilter = std::function<bool(int layer)>;
 
 // The top-level element of root under the point, or null: in list order,
 // the first child on a visible layer that is hit (light-table images are

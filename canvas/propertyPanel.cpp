@@ -80,42 +80,27 @@ void addFieldRow(wxWindow *page, wxGridBagSizer *sizer, int row, const char *tex
 } // namespace
 
 propertyPanel::propertyPanel()
-    : mirrorLabel(nullptr), mirrorButtons(), centerLabel(nullptr), centerButtons(), scaleLabel(nullptr), scaleFields(),
-      topLeftLabel(nullptr), topLeftFields(), topLeftUnit(nullptr), bottomRightLabel(nullptr), bottomRightFields(),
-      bottomRightUnit(nullptr), sizeLabel(nullptr), sizeFields(), sizeUnit(nullptr), rotationLabel(nullptr),
-      rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr), grid(nullptr), gridTable(nullptr),
-      elementPage(nullptr), typeLabel(nullptr), typeText(nullptr), nameLabel(nullptr), nameText(nullptr),
-      layerLabel(nullptr), layerChoice(nullptr), penLabel(nullptr), penChoice(nullptr), editButton(nullptr),
-      processGeometryBox(nullptr), referenceCopiesLabel(nullptr), copyColumnLabels(), countLabel(nullptr), countSpins(),
-      distanceLabel(nullptr), distanceFields(), distanceUnit(nullptr), vectorsLabel(nullptr), vectorsText(nullptr),
-      lineLengthLabel(nullptr), lineLengthField(nullptr), lineLengthUnit(nullptr), processTimeLabel(nullptr),
-      processTimeField(nullptr), processTimeUnit(nullptr), layerPage(nullptr), allLayersBox(nullptr), layerNameFields()
+    : geometryPage(nullptr), mirrorLabel(nullptr), mirrorButtons(), centerLabel(nullptr), centerButtons(),
+      scaleLabel(nullptr), scaleFields(), topLeftLabel(nullptr), topLeftFields(), topLeftUnit(nullptr),
+      bottomRightLabel(nullptr), bottomRightFields(), bottomRightUnit(nullptr), sizeLabel(nullptr), sizeFields(),
+      sizeUnit(nullptr), rotationLabel(nullptr), rotationFields(), rotationUnit(nullptr), coordinatesLabel(nullptr),
+      grid(nullptr), gridTable(nullptr), elementPage(nullptr), typeLabel(nullptr), typeText(nullptr),
+      nameLabel(nullptr), nameText(nullptr), layerLabel(nullptr), layerChoice(nullptr), penLabel(nullptr),
+      penChoice(nullptr), editButton(nullptr), processGeometryBox(nullptr), referenceCopiesLabel(nullptr),
+      copyColumnLabels(), countLabel(nullptr), countSpins(), distanceLabel(nullptr), distanceFields(),
+      distanceUnit(nullptr), vectorsLabel(nullptr), vectorsText(nullptr), lineLengthLabel(nullptr),
+      lineLengthField(nullptr), lineLengthUnit(nullptr), processTimeLabel(nullptr), processTimeField(nullptr),
+      processTimeUnit(nullptr), layerPage(nullptr), allLayersBox(nullptr), layerVisibleBoxes(), layerNameFields()
 {}
 
-void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *canvas)
+void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *canvas, canvasPanelParts &parts)
 {
     buildGeometryPage(parent, canvas);
     buildElementPage(parent, project, canvas);
     buildLayerPage(parent, canvas);
-
-    // The drawing code reads the globals; they must not outlive the pages,
-    // which go with the notebook.
-    wxWindow *geometry = geometryPage;
-    geometry->Bind(wxEVT_DESTROY, [geometry](wxWindowDestroyEvent &event) {
-        if (event.GetEventObject() == geometry && geometryPage == geometry) {
-            geometryPage = nullptr;
-            coordinatesGrid = nullptr;
-        }
-        event.Skip();
-    });
-    wxWindow *layers = layerPage;
-    wxCheckBox *firstBox = layerVisibleBoxes[0];
-    layers->Bind(wxEVT_DESTROY, [layers, firstBox](wxWindowDestroyEvent &event) {
-        if (event.GetEventObject() == layers && layerVisibleBoxes[0] == firstBox)
-            for (wxCheckBox *&box : layerVisibleBoxes)
-                box = nullptr;
-        event.Skip();
-    });
+    // The drawing of every canvas of the window reads the grid and the
+    // boxes.
+    parts.setPropertyPanel(geometryPage, grid, layerPage, layerVisibleBoxes);
 }
 
 void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
@@ -155,7 +140,6 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
 
     coordinatesLabel = addLabel(page, sizer, translate("Coordinates"), 8, 0, 1, 0);
     grid = new wxGrid(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    coordinatesGrid = grid;
     // The rows come from the selected element on demand (the table is
     // owned by the grid).
     gridTable = new coordinateGridTable(AXES, canvas->Selection());

@@ -12,6 +12,8 @@
 // Axis arrays are indexed 0 x, 1 y, 2 z. The tool edition builds no Z
 // controls and no rotations about x and y: those entries stay null.
 
+#include "canvas/canvasPanelParts.h"
+
 #include <vector>
 
 class DrawCanvas;
@@ -28,18 +30,16 @@ class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 
-constexpr int LAYER_COUNT = 10;
-
 class propertyPanel {
 public:
     propertyPanel();
 
     // Builds the three pages as children of parent (the parameter
     // notebook), connects every control's events to the canvas's panel
-    // handlers and stores the geometry page, the coordinates grid and the
-    // layer visibility boxes in their globals. Does not add the pages to
-    // the notebook.
-    void build(wxWindow *parent, projectData *project, DrawCanvas *canvas);
+    // handlers and hands the geometry page, the coordinates grid and the
+    // layer visibility boxes to the parts that the window's canvases share.
+    // Does not add the pages to the notebook.
+    void build(wxWindow *parent, projectData *project, DrawCanvas *canvas, canvasPanelParts &parts);
     // Whether build ran.
     bool built() const { return elementPage != nullptr; }
 
@@ -47,7 +47,8 @@ public:
     // coordinates grid included, without the null entries.
     std::vector<wxWindow *> geometryAndElementControls() const;
 
-    // Geometry page ("Geometry"; the page itself is the global geometryPage).
+    // Geometry page ("Geometry").
+    wxWindow *geometryPage;
     wxStaticText *mirrorLabel;
     wxButton *mirrorButtons[3];
     wxStaticText *centerLabel;
@@ -67,7 +68,7 @@ public:
     tovaFloatCtrl *rotationFields[3]; // about x, y, z
     wxStaticText *rotationUnit;
     wxStaticText *coordinatesLabel;
-    wxGrid *grid; // the global coordinatesGrid of this panel
+    wxGrid *grid; // the coordinates grid
     coordinateGridTable *gridTable; // the grid's rows; owned by the grid
 
     // Element page ("Element").
@@ -98,10 +99,10 @@ public:
     tovaFloatCtrl *processTimeField;
     wxStaticText *processTimeUnit;
 
-    // Layer page ("Layer"); the visibility boxes are the global
-    // layerVisibleBoxes.
+    // Layer page ("Layer").
     wxWindow *layerPage;
     wxCheckBox *allLayersBox;
+    wxCheckBox *layerVisibleBoxes[LAYER_COUNT];
     wxTextCtrl *layerNameFields[LAYER_COUNT];
 
 private:

@@ -69,7 +69,7 @@ void refreshViews()
 
 DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectData *projectRecord)
     : wxDialog(&window, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      project(projectRecord), penIndex(0), speedChanged(false), owner(window)
+      project(projectRecord), views(window.CanvasSwitcher()), penIndex(0), speedChanged(false), owner(window)
 {
     Build();
     Bind(wxEVT_BUTTON, &DlgPenSettings::OnCommand, this);
@@ -378,8 +378,8 @@ void DlgPenSettings::ToAllPens(int id)
 
 void DlgPenSettings::CloseDialog(bool recompute)
 {
-    if (recompute && speedChanged && canvasSwitcher)
-        if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+    if (recompute && speedChanged && views)
+        if (DrawCanvas *canvas = views->GetMainCanvas())
             canvas->InvalidateSelection();
     owner.ForgetPenSettingsDialog(this);
     Destroy();
@@ -453,8 +453,8 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
         break;
     case ID_TOOL_SIZE:
         pen->toolSize = truncated(toolSize->GetValue(TOOL_SIZE_MIN, TOOL_SIZE_MAX), 10000);
-        if (canvasSwitcher)
-            if (DrawCanvas *canvas = canvasSwitcher->GetMainCanvas())
+        if (views)
+            if (DrawCanvas *canvas = views->GetMainCanvas())
                 canvas->InvalidateSelection();
         speedChanged = false;
         refreshViews();

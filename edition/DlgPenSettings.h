@@ -18,6 +18,7 @@
 #include <wx/dialog.h>
 
 class MainWin;
+class DrawCanvasSwitcher;
 class projectData;
 class tovaFloatCtrl;
 class vadoPenComboBox;
@@ -82,6 +83,7 @@ public:
     penData *CurrentPen() const;
 
     projectData *project;
+    DrawCanvasSwitcher *views;
     int penIndex;
     bool speedChanged;
     vadoPenComboBox *penList;

@@ -57,10 +57,6 @@ wxBookCtrlBase *hostServices::parameterNotebook()
 {
     return nullptr;
 }
-wxWindow *hostServices::emptyParameterPage()
-{
-    return nullptr;
-}
 int hostServices::parameterPageWidth()
 {
     return 0;

@@ -116,10 +116,9 @@ public:
     virtual void showErrorMessage(const wxString &message);
 
     // The main window's parameter notebook, the parent of the element
-    // plug-ins' panels; null while there is none (headless). Its "None"
-    // page and the width its pages get; null and 0 while there is none.
+    // plug-ins' panels; null while there is none (headless). The width its
+    // pages get; 0 while there is none.
     virtual wxBookCtrlBase *parameterNotebook();
-    virtual wxWindow *emptyParameterPage();
     virtual int parameterPageWidth();
 
     // The pen settings dialog: closes it when it is open.

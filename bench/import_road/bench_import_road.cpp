@@ -244,7 +244,7 @@ int main(int argc, char **argv)
         // To tell whose the first paint's time is, the tree and the canvas
         // are drawn again, each on its own, outside the road.
         const double treeRepaint = repaintCpuSeconds(elementTree);
-        const double canvasRepaint = repaintCpuSeconds(canvasSwitcher ? canvasSwitcher->GetMainCanvas() : nullptr);
+        const double canvasRepaint = repaintCpuSeconds(mainWindow->MainCanvas());
         const auto idleStart = clockType::now();
         while (elementTree && elementTree->ItemTextsPending() > 0)
             wxTheApp->ProcessIdle();

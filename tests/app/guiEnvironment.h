@@ -12,6 +12,7 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/oemTexts.h"
+#include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
 #include "model/projectData.h"
 #include "support/guiTestHost.h"
@@ -156,6 +157,36 @@ inline projectData *fixtureProject()
 inline projectData *testProject()
 {
     return testWindow() ? testWindow()->Document().project() : fixtureProject();
+}
+
+// The parts of the test's main window that the tests look at: its canvas
+// switcher, its parameter notebook with the "None" page, and the property
+// panel's parts that the canvases share; null without a main window (or
+// before the main canvas built the panel).
+inline DrawCanvasSwitcher *canvasSwitcher()
+{
+    return testWindow() ? testWindow()->CanvasSwitcher() : nullptr;
+}
+inline wxNotebook *parameterNotebook()
+{
+    return testWindow() ? testWindow()->ParameterNotebook() : nullptr;
+}
+inline wxWindow *emptyParameterPage()
+{
+    return testWindow() ? testWindow()->EmptyParameterPage() : nullptr;
+}
+inline wxWindow *geometryPage()
+{
+    return canvasSwitcher() ? canvasSwitcher()->PanelParts().geometryPage : nullptr;
+}
+inline wxGrid *coordinatesGrid()
+{
+    return canvasSwitcher() ? canvasSwitcher()->PanelParts().coordinatesGrid : nullptr;
+}
+// Layer n's visibility box (null without one).
+inline wxCheckBox *layerVisibleBox(int layer)
+{
+    return canvasSwitcher() ? canvasSwitcher()->PanelParts().layerVisibleBoxes[layer] : nullptr;
 }
 
 // A main window over the fixture's project, as start-up builds it, serving

@@ -448,16 +448,16 @@ TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
             return wxID_CANCEL;
         }
     };
-    ASSERT_NE(canvasSwitcher, nullptr);
-    canvasSwitcher->SetViewMode(VIEW_SPLIT);
-    ASSERT_EQ(canvasSwitcher->GetViewMode(), VIEW_SPLIT);
+    ASSERT_NE(canvasSwitcher(), nullptr);
+    canvasSwitcher()->SetViewMode(VIEW_SPLIT);
+    ASSERT_EQ(canvasSwitcher()->GetViewMode(), VIEW_SPLIT);
     wxCommandEvent event(wxEVT_MENU, wxID_PREFERENCES);
     testProject()->projectSaved = true;
     wxTEST_DIALOG(testWindow()->ProcessWindowEvent(event), cancelSettings());
     EXPECT_EQ(std::memcmp(&before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
     EXPECT_TRUE(testProject()->projectSaved);
     // Whatever the answer, the top view alone follows the dialog.
-    EXPECT_EQ(canvasSwitcher->GetViewMode(), VIEW_TOP);
+    EXPECT_EQ(canvasSwitcher()->GetViewMode(), VIEW_TOP);
 }
 
 TEST_F(ProjectSettings, OkStoresDrawingAreaCustomDotAndLimits)

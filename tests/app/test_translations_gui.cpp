@@ -133,8 +133,8 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     }
 
     // The geometry page's rows.
-    ASSERT_NE(canvasSwitcher, nullptr);
-    DrawCanvas *canvas = canvasSwitcher->GetMainCanvas();
+    ASSERT_NE(canvasSwitcher(), nullptr);
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->Panel().scaleLabel->GetLabel(), "Skalierung");
     EXPECT_EQ(canvas->Panel().topLeftLabel->GetLabel(), "Oben links");

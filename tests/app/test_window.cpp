@@ -226,7 +226,7 @@ TEST_F(MainWindow, TranslatedLabelsComeFromTheShippedGermanFiles)
     EXPECT_EQ(bar->FindItem(ID_MENU_MARK)->GetItemLabel(), "Markieren\tF2");
     EXPECT_EQ(bar->FindItem(ID_MENU_EXPORT_CSV)->GetItemLabel(), "CSV"); // not translated
     EXPECT_EQ(win->GetToolBar()->GetToolShortHelp(wxID_NEW), "Neues Projekt");
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Keine");
     // The pens of the defaults carry translated names.
     EXPECT_EQ(wxString::FromUTF8("Standardstift"), translate("Standard Pen"));
 }
@@ -366,22 +366,22 @@ TEST_F(MainWindow, SplittersNotebookAndPageLayout)
 {
     MainWin *win = openMainWindow();
     ASSERT_NE(testWindow()->MainSplitter(), nullptr);
-    EXPECT_EQ(testWindow()->MainSplitter()->GetWindow1(), parameterNotebook);
+    EXPECT_EQ(testWindow()->MainSplitter()->GetWindow1(), parameterNotebook());
     EXPECT_EQ(testWindow()->MainSplitter()->GetWindow2(), testWindow()->CanvasSplitter());
     EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow2(), windowTree());
     EXPECT_EQ(testWindow()->MainSplitter()->GetSashGravity(), 0.0);
     EXPECT_EQ(testWindow()->CanvasSplitter()->GetSashGravity(), 1.0);
     // The "None" page, then the main canvas's property pages.
-    ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
-    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "None");
-    EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow1(), canvasSwitcher);
+    ASSERT_EQ(parameterNotebook()->GetPageCount(), 4u);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "None");
+    EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow1(), canvasSwitcher());
 
     testWindow()->MainSplitter()->SetSashPosition(300);
     wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, testWindow()->CanvasSplitter());
     win->OnSplitterSashPosChanged(moved);
-    EXPECT_EQ(emptyParameterPage->GetSize(), wxSize(testWindow()->MainSplitter()->GetSashPosition() - 7,
-                                                    testWindow()->MainSplitter()->GetClientSize().GetHeight() - 20));
+    EXPECT_EQ(emptyParameterPage()->GetSize(), wxSize(testWindow()->MainSplitter()->GetSashPosition() - 7,
+                                                      testWindow()->MainSplitter()->GetClientSize().GetHeight() - 20));
 }
 
 TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)

@@ -197,7 +197,7 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
     for (int i = 0; i < 10; ++i)
         wxYield();
     EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
-    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook->GetBestSize().GetWidth());
+    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook()->GetBestSize().GetWidth());
     EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), 314);
     // Once applied, the user's widths are left alone.
     testWindow()->MainSplitter()->SetSashPosition(400);

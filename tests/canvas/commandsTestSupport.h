@@ -14,15 +14,19 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/vadoProject.h"
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -132,8 +136,8 @@ protected:
         newMainWindow(branding);
         testWindow()->Show();
         testWindow()->ResetProjectOnCanvas();
-        ASSERT_NE(canvasSwitcher, nullptr);
-        canvas = canvasSwitcher->GetMainCanvas();
+        ASSERT_NE(canvasSwitcher(), nullptr);
+        canvas = canvasSwitcher()->GetMainCanvas();
         ASSERT_NE(canvas, nullptr);
     }
 
@@ -175,6 +179,27 @@ protected:
         const int px = right ? target->MmToPixelY(h) : target->MmToPixelX(h);
         const int py = target->ViewKind() == VIEW_TOP ? target->MmToPixelY(v) : target->MmToPixelZ(v);
         mouseAtPixel(target, type, px, py, leftHeld);
+    }
+
+    // The point tolerance a paint gives at 4 pixels per millimetre with the
+    // default pen (2 x its spot or tool radius in pixels + 3).
+#if QV_EDITION_TOOL
+    static constexpr int PAINTED_DOT_TOLERANCE = 5;
+#else
+    static constexpr int PAINTED_DOT_TOLERANCE = 4;
+#endif
+
+    // Draws the view off screen as its paint handler does, the first fit
+    // already done so that the view keeps its scale. A paint is what sets
+    // the view's point tolerance, from the pens of the elements it draws.
+    static void paintView(DrawCanvasBase *view)
+    {
+        view->Document()->firstFit().initialFitPending = false;
+        const wxSize size = view->GetClientSize();
+        wxBitmap target(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1));
+        wxMemoryDC dc(target);
+        view->PreparePaintDC(dc);
+        view->Draw(dc);
     }
 
     void runMenu(int id)

@@ -183,10 +183,10 @@ TYPED_TEST_SUITE(GroupPages, groupKinds, kindNames);
 TYPED_TEST(GroupPages, SelectingAGroupShowsItsPageInFront)
 {
     using row = pageRow<TypeParam>;
-    ASSERT_NE(parameterNotebook, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), this->page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), row::title);
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, this->page));
+    ASSERT_NE(parameterNotebook(), nullptr);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), this->page);
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), row::title);
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), this->page));
     EXPECT_EQ(this->page->entity, this->group);
     row::expectFresh(this->page, this->group);
 }

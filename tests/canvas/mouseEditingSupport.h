@@ -132,23 +132,23 @@ protected:
 
     void TearDown() override
     {
-        if (coordinatesGrid)
-            coordinatesGrid->ClearSelection();
+        if (coordinatesGrid())
+            coordinatesGrid()->ClearSelection();
 #if !QV_EDITION_TOOL
-        if (canvasSwitcher)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+        if (canvasSwitcher())
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
 #endif
         selectionTest::TearDown();
     }
 
-    // A known scale (4 pixels per mm, model 0 at pixel 200), no handle (the
-    // pointer far from everything) and a point tolerance of 3 pixels.
+    // A known scale (4 pixels per mm, model 0 at pixel 200) and no handle
+    // (the pointer far from everything). The point tolerance comes from
+    // the first paint after the elements were made (paintView).
     static void prepare(DrawCanvasBase *view)
     {
         placeView(view);
         hover(view, {-1000, -1000});
         EXPECT_EQ(view->EditMode(), EDIT_MODE_NONE);
-        view->dotTolerance = 3;
     }
 
 #if !QV_EDITION_TOOL
@@ -156,10 +156,10 @@ protected:
     static DrawCanvasBase *showView(int mode)
     {
         if (mode == VIEW_TOP)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
         else
-            canvasSwitcher->SetViewMode(mode);
-        DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
+            canvasSwitcher()->SetViewMode(mode);
+        DrawCanvasBase *view = canvasSwitcher()->GetCurrentCanvas();
         EXPECT_NE(view, nullptr);
         if (view) {
             EXPECT_EQ(view->ViewKind(), mode);
@@ -371,7 +371,7 @@ protected:
 
     static DrawCanvas *mainCanvas()
     {
-        return canvasSwitcher->GetMainCanvas();
+        return canvasSwitcher()->GetMainCanvas();
     }
 
     static void expectBox(const entityBase *e, const mmBox &want, double tolerance = 1e-3)

@@ -189,7 +189,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         {{1, 2},
          20,
          10,
-         {2, -3},
+         {2, -PAINTED_DOT_TOLERANCE}, // at the edge of the point tolerance
          8,
          12,
          3,
@@ -216,13 +216,16 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         SCOPED_TRACE(std::string("row ") + std::to_string(c.moved));
         entityPrimary *r = addRectangle("r", 0, 0, 20, 10);
         selectOnly(r);
-        ASSERT_EQ(coordinatesGrid->GetNumberRows(), 5);
+        ASSERT_EQ(coordinatesGrid()->GetNumberRows(), 5);
 #if QV_EDITION_TOOL
-        ASSERT_EQ(coordinatesGrid->GetNumberCols(), 2);
+        ASSERT_EQ(coordinatesGrid()->GetNumberCols(), 2);
 #endif
         testProject()->projectSaved = true;
         for (int row : c.rows)
-            coordinatesGrid->SelectRow(row, true);
+            coordinatesGrid()->SelectRow(row, true);
+        // The point tolerance is the one the paint gives at this scale.
+        paintView(canvas);
+        ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
 
         if (c.moved != 3) {
             // A point that is not selected in the grid offers no point
@@ -240,8 +243,8 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
 
         const viewPx end = pressAndDrag(canvas, grab, c.dh, c.dv, c.steps);
         // The grid shows the moved point at once.
-        EXPECT_EQ(coordinatesGrid->GetCellValue(c.moved, 0), c.cellX);
-        EXPECT_EQ(coordinatesGrid->GetCellValue(c.moved, 1), c.cellY);
+        EXPECT_EQ(coordinatesGrid()->GetCellValue(c.moved, 0), c.cellX);
+        EXPECT_EQ(coordinatesGrid()->GetCellValue(c.moved, 1), c.cellY);
         release(canvas, end);
 
         for (int i = 0; i < 5; ++i)
@@ -252,7 +255,7 @@ TEST_F(mouseEditingTest, GridSelectedPointsAreDraggedAndNoOthers)
         expectBox(&windowSelection(), c.box);
         EXPECT_FALSE(testProject()->projectSaved);
 
-        coordinatesGrid->ClearSelection();
+        coordinatesGrid()->ClearSelection();
         mainCanvas()->SelectElement(nullptr, false);
         testProject()->rootGroup->removeChild(r, true);
     }
@@ -266,6 +269,9 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     selectOnly(r);
     clickPointDragTool(true);
     ASSERT_TRUE(windowCreation().pointDragMode);
+    // The point tolerance is the one the paint gives at this scale.
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
     const viewPx corner = pixelOf(canvas, 20, 0, 0);
     hover(canvas, corner);
     ASSERT_EQ(canvas->EditMode(), EDIT_MODE_DRAG_DOTS);
@@ -283,6 +289,8 @@ TEST_F(mouseEditingTest, PointDragModeDragsAPointOfAnElementOrAGroupMember)
     selectOnly(group);
     clickPointDragTool(true);
     ASSERT_TRUE(windowCreation().pointDragMode);
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
 
     const viewPx point = pixelOf(canvas, 20, 0, 0);
     hover(canvas, {point.h - 2, point.v + 1});

@@ -87,8 +87,8 @@ TEST_P(contextMenuOfEachView, ReachesTheMainCanvasNotTheWindow)
     DrawCanvasBase *view = canvas;
 #if !QV_EDITION_TOOL
     if (row.view != VIEW_TOP) {
-        canvasSwitcher->SetViewMode(row.view);
-        view = canvasSwitcher->GetCurrentCanvas();
+        canvasSwitcher()->SetViewMode(row.view);
+        view = canvasSwitcher()->GetCurrentCanvas();
     }
 #endif
     ASSERT_NE(view, nullptr);

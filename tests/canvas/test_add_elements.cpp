@@ -131,8 +131,8 @@ TEST_F(addElementsTest, SideViewPressCarriesTheViewBits)
     const std::pair<int, const char *> cases[] = {{VIEW_FRONT, ",0x102)"}, {VIEW_RIGHT, ",0x202)"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.second);
-        canvasSwitcher->SetViewMode(c.first);
-        DrawCanvasBase *side = canvasSwitcher->GetCurrentCanvas();
+        canvasSwitcher()->SetViewMode(c.first);
+        DrawCanvasBase *side = canvasSwitcher()->GetCurrentCanvas();
         ASSERT_NE(side, nullptr);
         ASSERT_EQ(side->ViewKind(), c.first);
         record(rectangle, true);
@@ -148,7 +148,7 @@ TEST_F(addElementsTest, SideViewPressCarriesTheViewBits)
         EXPECT_NE(log.find(c.second), std::string::npos) << log;
         EXPECT_TRUE(idle());
     }
-    canvasSwitcher->SetViewMode(VIEW_TOP);
+    canvasSwitcher()->SetViewMode(VIEW_TOP);
 }
 
 TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
@@ -444,7 +444,7 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         ASSERT_EQ(windowCreation().interactiveElement != nullptr, c.presses != 0);
 
         entityBase *half = windowCreation().interactiveElement;
-        canvasSwitcher->SetViewMode(VIEW_FRONT);
+        canvasSwitcher()->SetViewMode(VIEW_FRONT);
         EXPECT_EQ(elementCount(), c.presses ? 1 : 0);
         if (c.presses) {
             EXPECT_EQ(lastElement(), half);
@@ -452,7 +452,7 @@ TEST_F(addElementsTest, SwitchingTheViewDropsTheCreation)
         EXPECT_TRUE(idle());
         EXPECT_FALSE(toggled(lib));
         EXPECT_EQ(testProject()->projectSaved, c.presses == 0);
-        canvasSwitcher->SetViewMode(VIEW_TOP);
+        canvasSwitcher()->SetViewMode(VIEW_TOP);
 
         // Presses select again instead of creating.
         const int before = elementCount();
@@ -476,8 +476,8 @@ TEST_F(addElementsTest, SwitchingTheViewWithoutACreationKeepsEverything)
     ASSERT_EQ(selectedOnly(), made);
     testProject()->projectSaved = true;
 
-    canvasSwitcher->SetViewMode(VIEW_FRONT);
-    canvasSwitcher->SetViewMode(VIEW_TOP);
+    canvasSwitcher()->SetViewMode(VIEW_FRONT);
+    canvasSwitcher()->SetViewMode(VIEW_TOP);
     EXPECT_EQ(elementCount(), 1);
     EXPECT_EQ(lastElement(), made);
     EXPECT_EQ(selectedOnly(), made);

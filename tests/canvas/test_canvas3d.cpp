@@ -36,21 +36,15 @@ protected:
     {
         paintTest::SetUp();
         document->firstFit().initial3DFitPending = false;
-        savedSwitcher = canvasSwitcher;
-        canvasSwitcher = nullptr;
         // The fixture's canvas becomes the 3D one, so that paint() draws it.
         delete canvas;
-        view = new DrawCanvas3D(frame, *document, VIEW_3D);
+        view = new DrawCanvas3D(frame, *document, VIEW_3D, &parts);
         view->SetSize(0, 0, W, H);
         view->SetParentHeight(H);
         canvas = view;
     }
 
-    void TearDown() override
-    {
-        canvasSwitcher = savedSwitcher;
-        paintTest::TearDown();
-    }
+    void TearDown() override { paintTest::TearDown(); }
 
     // No turn, no offsets: model (x, y) lands on pixel (4x, 4y).
     void flatView()
@@ -76,7 +70,6 @@ protected:
     }
 
     DrawCanvas3D *view = nullptr;
-    DrawCanvasSwitcher *savedSwitcher = nullptr;
 };
 
 TEST_F(canvas3DTest, ElementsAreDrawnStrokeByStrokeWithTheirLoneDots)
@@ -159,7 +152,7 @@ TEST_F(canvas3DTest, ASmallSpotIsRaisedToHalfAPixel)
     const recordingPainter p = elements();
     ASSERT_EQ(p.of('L', RED).size(), 1u);
     EXPECT_EQ(p.of('L', RED)[0].width, 1);
-    EXPECT_EQ(view->dotTolerance, 4);
+    EXPECT_EQ(view->DotTolerance(), 4);
 }
 
 TEST_F(canvas3DTest, NestedCopiesMultiply)
@@ -444,7 +437,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        savedSwitcher = canvasSwitcher;
         DrawCanvasSwitcher::set3DCanvasFactory(DrawCanvas3D::Create);
         frame = new wxFrame(nullptr, wxID_ANY, "switcher 3D", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
@@ -452,7 +444,6 @@ protected:
         switcher = new DrawCanvasSwitcher(frame, project);
         // The 2D views keep their scale; the 3D view fits at its first drawing.
         switcher->Document().firstFit().initialFitPending = false;
-        canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 801, 600);
         wxSizeEvent event(wxSize(801, 600));
         switcher->OnSize(event);
@@ -461,7 +452,6 @@ protected:
     void TearDown() override
     {
         switcher->Document().selection().clearList();
-        canvasSwitcher = savedSwitcher;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
@@ -492,7 +482,6 @@ protected:
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
     DrawCanvasSwitcher *switcher = nullptr;
-    DrawCanvasSwitcher *savedSwitcher = nullptr;
 };
 
 TEST_F(switcher3DTest, TheUserSwitchesBetweenTheTopThe3DAndTheSplitView)

@@ -517,37 +517,37 @@ TEST_F(ElementCommands, PointCommandsFollowTheGridSelection)
 {
     entityPrimary *a = addStrokes("A", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, VADO_PT_JUMP}});
     select({a});
-    ASSERT_NE(coordinatesGrid, nullptr);
-    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 4);
+    ASSERT_NE(coordinatesGrid(), nullptr);
+    ASSERT_EQ(coordinatesGrid()->GetNumberRows(), 4);
 
-    coordinatesGrid->SelectRow(1);
-    coordinatesGrid->SelectRow(2, true);
+    coordinatesGrid()->SelectRow(1);
+    coordinatesGrid()->SelectRow(2, true);
     contextCommand(CANVAS_CMD_INSERT_POINT_BEFORE, true);
     EXPECT_EQ(pointsOf(a),
               (std::vector<std::vector<double>>{
                   {0, 0, 0, 0}, {5, 0, 0, 0}, {10, 0, 0, 0}, {15, 0, 0, 0}, {20, 0, 0, 0}, {30, 0, 0, VADO_PT_JUMP}}));
-    EXPECT_EQ(coordinatesGrid->GetNumberRows(), 6);
-    EXPECT_FALSE(coordinatesGrid->IsSelection());
+    EXPECT_EQ(coordinatesGrid()->GetNumberRows(), 6);
+    EXPECT_FALSE(coordinatesGrid()->IsSelection());
 
     // Lines between rows 4 and 5 become a jump; both points stay.
-    coordinatesGrid->SelectRow(4);
-    coordinatesGrid->SelectRow(5, true);
+    coordinatesGrid()->SelectRow(4);
+    coordinatesGrid()->SelectRow(5, true);
     contextCommand(CANVAS_CMD_DELETE_LINES, true);
     EXPECT_EQ(a->pointCount, 6u);
     EXPECT_TRUE(a->points[4].flags & VADO_PT_JUMP);
 
     // Deleting the last point of a stroke moves its end to the point before.
-    coordinatesGrid->ClearSelection();
-    coordinatesGrid->SelectRow(5);
+    coordinatesGrid()->ClearSelection();
+    coordinatesGrid()->SelectRow(5);
     contextCommand(CANVAS_CMD_DELETE_POINTS, true);
     EXPECT_EQ(a->pointCount, 5u);
     EXPECT_TRUE(a->points[a->pointCount - 1].flags & VADO_PT_JUMP);
     // Deleting the points around a line leaves no lone dot behind.
-    coordinatesGrid->ClearSelection();
-    coordinatesGrid->SelectRow(0);
-    coordinatesGrid->SelectRow(1, true);
-    coordinatesGrid->SelectRow(2, true);
-    coordinatesGrid->SelectRow(3, true);
+    coordinatesGrid()->ClearSelection();
+    coordinatesGrid()->SelectRow(0);
+    coordinatesGrid()->SelectRow(1, true);
+    coordinatesGrid()->SelectRow(2, true);
+    coordinatesGrid()->SelectRow(3, true);
     contextCommand(CANVAS_CMD_DELETE_POINTS, true);
     EXPECT_EQ(a->pointCount, 0u);
 }

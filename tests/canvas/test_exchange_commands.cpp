@@ -245,9 +245,9 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     canvas->SelectElement(element, false);
     canvas->UpdateElementPanel();
     ASSERT_NE(element->page, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), element->page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page));
+    EXPECT_EQ(parameterNotebook()->GetPage(0), element->page);
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Scanner Bitmap");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), element->page));
     testWindow()->Document().imageImportSettings() = rasterImportSettings();
 }
 
@@ -301,9 +301,9 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     windowTree()->SelectEntityItem(mesh->treeItem);
     auto *page = dynamic_cast<entitySliceGroupNotebookPage *>(mesh->page);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Sliced 3D Mesh");
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
+    EXPECT_EQ(parameterNotebook()->GetPage(0), page);
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Sliced 3D Mesh");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
 
     // Layer 4 alone, chosen with the slice spin control.
     page->sliceSpin->SetValue(4);
@@ -324,7 +324,7 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     EXPECT_EQ(mesh->params.layerCount, 20u);
     EXPECT_EQ(watch.shown, std::vector<std::string>({"Modify Slice Group / Removing old elements from slice group (10)",
                                                      "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (22)"}));
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
     runToolkitEvents();
     EXPECT_EQ(warnings.messages, std::vector<std::string>());
 }
@@ -352,7 +352,7 @@ TEST_F(ExchangeCommands, PagesShowWithoutToolkitWarnings)
         for (entityBase *element : testProject()->rootGroup->children) {
             canvas->SelectElement(nullptr, false);
             windowTree()->SelectEntityItem(element->treeItem);
-            EXPECT_TRUE(notebookShowsPage(parameterNotebook, element->page)) << element->type;
+            EXPECT_TRUE(notebookShowsPage(parameterNotebook(), element->page)) << element->type;
         }
     runToolkitEvents();
     EXPECT_EQ(warnings.messages, std::vector<std::string>());

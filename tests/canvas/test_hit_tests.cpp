@@ -203,7 +203,7 @@ TEST_F(findTest, HiddenLayersAndLightTableImagesAreNotFound)
     line->layer = 4;
     hideLayer(4);
     EXPECT_EQ(canvas->FindElementAt(5, 0, 0, 1, false), nullptr);
-    layerVisibleBoxes[4]->SetValue(true);
+    parts.layerVisibleBoxes[4]->SetValue(true);
     EXPECT_EQ(canvas->FindElementAt(5, 0, 0, 1, false), line);
 
     project->rootGroup->removeAll(true);

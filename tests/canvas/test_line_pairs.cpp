@@ -48,11 +48,7 @@ geometryPair pointPair(double x, double y, double z, unsigned char flags)
 
 class linePairsTest : public addElementsTest {
 protected:
-    void SetUp() override
-    {
-        addElementsTest::SetUp();
-        canvas->dotTolerance = 3;
-    }
+    void SetUp() override { addElementsTest::SetUp(); }
 
     // A line from (0, 0) to (40, 40) in the root group, selected alone.
     pairElement *addPairElement(const char *name)
@@ -105,8 +101,8 @@ protected:
     // A side view shown at the same scale as the top view.
     DrawCanvasBase *showView(int view)
     {
-        canvasSwitcher->SetViewMode(view);
-        DrawCanvasBase *shown = canvasSwitcher->GetCurrentCanvas();
+        canvasSwitcher()->SetViewMode(view);
+        DrawCanvasBase *shown = canvasSwitcher()->GetCurrentCanvas();
         EXPECT_NE(shown, nullptr);
         if (!shown)
             return canvas;
@@ -117,7 +113,6 @@ protected:
             state.offsetX = state.offsetY = state.offsetZ = 200;
             shown->SetViewState(state);
         }
-        shown->dotTolerance = 3;
         return shown;
     }
 };
@@ -184,6 +179,9 @@ TEST_F(linePairsTest, HoveringAPointPair)
     vado_matrix_translate(element->matrix, 10, 5, 0);
     element->updateGeometry(true);
     selectOnly(element);
+    // The point tolerance is the one the paint gives at this scale.
+    paintView(canvas);
+    ASSERT_EQ(canvas->DotTolerance(), PAINTED_DOT_TOLERANCE);
     struct pointCase {
         unsigned char flags;
         double x, y; // pointer
@@ -262,7 +260,7 @@ TEST_F(linePairsTest, DraggingMovesThePair)
         mouseOn(target, wxEVT_LEFT_UP, c.h + 3, c.v + 6);
         EXPECT_EQ(element->moved, std::vector<int>{0});
         if (c.view != VIEW_TOP)
-            canvasSwitcher->SetViewMode(VIEW_TOP);
+            canvasSwitcher()->SetViewMode(VIEW_TOP);
     }
 }
 

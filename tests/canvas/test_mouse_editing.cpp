@@ -465,7 +465,7 @@ TEST_F(mouseEditingTest, GridRowsOfAnotherElementMoveNothing)
     entityPrimary *a = addRectangle("a", 0, 0, 20, 10);
     entityPrimary *b = addRectangle("b", 40, 0, 60, 10);
     selectOnly(a);
-    coordinatesGrid->SelectRow(2, true);
+    coordinatesGrid()->SelectRow(2, true);
     canvas->SelectOnly(b); // the grid still shows a
     const viewPx point = pixelOf(canvas, 60, 10, 0);
     hover(canvas, point);
@@ -587,8 +587,8 @@ TEST_F(mouseEditingTest, ADraggedPointFollowsTheMatrix)
     ASSERT_EQ(canvas->DragElement(), e);
     ASSERT_EQ(canvas->DragIndex(), 1);
     const viewPx end = pressAndDrag(canvas, point, 12, 8, 2);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "13.000000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(1, 1), "12.000000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(1, 0), "13.000000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(1, 1), "12.000000");
     release(canvas, end);
 
     expectPoint(e->transformedPoints[1], 13, 12, 0);

@@ -122,7 +122,7 @@ TEST_F(elementPassTest, StrokesDotsAndSpotSizes)
     EXPECT_EQ(r.of('D')[0].b, 490);
     EXPECT_TRUE(r.of('D')[0].filled);
     // The pick tolerance follows the spot: trunc(2 x 1 + 3).
-    EXPECT_EQ(canvas->dotTolerance, 5);
+    EXPECT_EQ(canvas->DotTolerance(), 5);
 }
 
 TEST_F(elementPassTest, HiddenLayersAreSkippedButJumpsPassOverThem)
@@ -142,10 +142,10 @@ TEST_F(elementPassTest, HiddenLayersAreSkippedButJumpsPassOverThem)
     EXPECT_TRUE(r.hasLine(PINK, 20, 490, 200, 300));
     EXPECT_EQ(r.of('L', RED).size(), 2u);
     // Layers outside 0..9 count as visible; checking the box shows it.
-    layerVisibleBoxes[3]->SetValue(true);
+    parts.layerVisibleBoxes[3]->SetValue(true);
     EXPECT_EQ(record().of('L', RED).size(), 3u);
-    EXPECT_TRUE(isLayerVisible(42));
-    EXPECT_TRUE(isLayerVisible(-1));
+    EXPECT_TRUE(canvas->PanelParts().isLayerVisible(42));
+    EXPECT_TRUE(canvas->PanelParts().isLayerVisible(-1));
 }
 
 TEST_F(elementPassTest, ReferenceCopies)

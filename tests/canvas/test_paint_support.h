@@ -6,6 +6,7 @@
 // draw instead of drawing it.
 
 #include "canvas/DrawCanvasBase.h"
+#include "canvas/canvasPanelParts.h"
 #include "canvas/elementPainter.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
@@ -113,7 +114,7 @@ protected:
     void TearDown() override
     {
         document->selection().clearList();
-        for (wxCheckBox *&box : layerVisibleBoxes)
+        for (wxCheckBox *&box : parts.layerVisibleBoxes)
             box = nullptr;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
@@ -133,7 +134,7 @@ protected:
             // The tests set the view themselves: no fit at the first paint.
             document->firstFit().initialFitPending = false;
         }
-        canvas = new DrawCanvasBase(frame, *document, view);
+        canvas = new DrawCanvasBase(frame, *document, view, &parts);
         canvas->SetSize(0, 0, W, H);
         canvas->SetParentHeight(H);
         {
@@ -212,7 +213,7 @@ protected:
     {
         auto *box = new wxCheckBox(frame, wxID_ANY, "");
         box->SetValue(false);
-        layerVisibleBoxes[layer] = box;
+        parts.layerVisibleBoxes[layer] = box;
     }
 
     recordingPainter record()
@@ -242,5 +243,7 @@ protected:
     wxFrame *frame = nullptr;
     projectData *project = nullptr;
     std::unique_ptr<projectDocument> document;
+    // The layer boxes the canvas reads (hideLayer); no notebook.
+    canvasPanelParts parts;
     DrawCanvasBase *canvas = nullptr;
 };

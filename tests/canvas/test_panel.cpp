@@ -60,57 +60,52 @@ class PropertyPanel : public windowCommandsTest {};
 
 TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
 {
-    ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
-    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
-    EXPECT_EQ(parameterNotebook->GetPage(1), geometryPage);
-    EXPECT_EQ(parameterNotebook->GetPage(2), canvas->Panel().elementPage);
-    EXPECT_EQ(parameterNotebook->GetPage(3), canvas->Panel().layerPage);
-    EXPECT_EQ(parameterNotebook->GetPageText(1), "Geometry");
-    EXPECT_EQ(parameterNotebook->GetPageText(2), "Element");
-    EXPECT_EQ(parameterNotebook->GetPageText(3), "Layer");
+    ASSERT_EQ(parameterNotebook()->GetPageCount(), 4u);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_EQ(parameterNotebook()->GetPage(1), geometryPage());
+    EXPECT_EQ(parameterNotebook()->GetPage(2), canvas->Panel().elementPage);
+    EXPECT_EQ(parameterNotebook()->GetPage(3), canvas->Panel().layerPage);
+    EXPECT_EQ(parameterNotebook()->GetPageText(1), "Geometry");
+    EXPECT_EQ(parameterNotebook()->GetPageText(2), "Element");
+    EXPECT_EQ(parameterNotebook()->GetPageText(3), "Layer");
     EXPECT_EQ(canvas->Panel().layerPage->GetSize().GetWidth() > 0, true);
 
     // In German the labels change, the three titles do not.
     testWindow()->Destroy();
     flushPendingDeletes();
-    // Nothing points into the pages that went with the window.
-    EXPECT_EQ(geometryPage, nullptr);
-    EXPECT_EQ(coordinatesGrid, nullptr);
-    EXPECT_EQ(layerVisibleBoxes[0], nullptr);
-    EXPECT_EQ(layerVisibleBoxes[9], nullptr);
     installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
     newMainWindow();
-    ASSERT_EQ(parameterNotebook->GetPageCount(), 4u);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Keine");
-    EXPECT_EQ(parameterNotebook->GetPageText(1), "Geometry");
-    EXPECT_EQ(parameterNotebook->GetPageText(2), "Element");
-    EXPECT_EQ(parameterNotebook->GetPageText(3), "Layer");
+    ASSERT_EQ(parameterNotebook()->GetPageCount(), 4u);
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Keine");
+    EXPECT_EQ(parameterNotebook()->GetPageText(1), "Geometry");
+    EXPECT_EQ(parameterNotebook()->GetPageText(2), "Element");
+    EXPECT_EQ(parameterNotebook()->GetPageText(3), "Layer");
 }
 
 TEST_F(PropertyPanel, GeometryPageLayout)
 {
     const propertyPanel &p = canvas->Panel();
-    expectPlacements(geometryPage, {
-                                       {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
-                                       {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
-                                       {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
-                                       {"Center", p.centerLabel, 1, 0, 1, 1},
-                                       {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
-                                       {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
-                                       {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
-                                       {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
-                                       {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
-                                       {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
-                                       {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
-                                       {"Size X", p.sizeFields[0], 5, 1, 1, 1},
-                                       {"Size mm", p.sizeUnit, 5, 4, 1, 1},
-                                       {"Rotation", p.rotationLabel, 7, 0, 1, 1},
-                                       {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
-                                       {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
-                                       {"deg", p.rotationUnit, 7, 4, 1, 1},
-                                       {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
-                                       {"grid", coordinatesGrid, 8, 1, 10, 4},
-                                   });
+    expectPlacements(geometryPage(), {
+                                         {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
+                                         {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
+                                         {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
+                                         {"Center", p.centerLabel, 1, 0, 1, 1},
+                                         {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
+                                         {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
+                                         {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
+                                         {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
+                                         {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
+                                         {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
+                                         {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
+                                         {"Size X", p.sizeFields[0], 5, 1, 1, 1},
+                                         {"Size mm", p.sizeUnit, 5, 4, 1, 1},
+                                         {"Rotation", p.rotationLabel, 7, 0, 1, 1},
+                                         {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
+                                         {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
+                                         {"deg", p.rotationUnit, 7, 4, 1, 1},
+                                         {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
+                                         {"grid", coordinatesGrid(), 8, 1, 10, 4},
+                                     });
     EXPECT_EQ(labelOf(p.mirrorLabel), "Mirror");
     EXPECT_EQ(labelOf(p.centerButtons[2]), "Z");
     EXPECT_EQ(labelOf(p.rotationUnit), "deg");
@@ -118,19 +113,19 @@ TEST_F(PropertyPanel, GeometryPageLayout)
     EXPECT_TRUE(p.scaleFields[0]->HasFlag(wxTE_PROCESS_ENTER));
     EXPECT_EQ(p.scaleFields[0]->GetDigits(), 4);
     // The label of the grid sits at the top of its row.
-    auto *sizer = static_cast<wxGridBagSizer *>(geometryPage->GetSizer());
+    auto *sizer = static_cast<wxGridBagSizer *>(geometryPage()->GetSizer());
     EXPECT_EQ(sizer->FindItem(p.coordinatesLabel)->GetFlag() & wxALIGN_CENTER_VERTICAL, 0);
     EXPECT_TRUE(sizer->IsColGrowable(1) && sizer->IsColGrowable(2) && sizer->IsColGrowable(3));
     EXPECT_TRUE(sizer->IsRowGrowable(8));
 
     // The grid: one empty row, x, y and z, no labels, whole rows selected.
-    ASSERT_NE(coordinatesGrid, nullptr);
-    EXPECT_EQ(coordinatesGrid->GetNumberRows(), 1);
-    EXPECT_EQ(coordinatesGrid->GetNumberCols(), 3);
-    EXPECT_EQ(coordinatesGrid->GetRowLabelSize(), 0);
-    EXPECT_EQ(coordinatesGrid->GetColLabelSize(), 0);
-    EXPECT_EQ(coordinatesGrid->GetSelectionMode(), wxGrid::wxGridSelectRows);
-    EXPECT_TRUE(coordinatesGrid->GetCellValue(0, 0).empty());
+    ASSERT_NE(coordinatesGrid(), nullptr);
+    EXPECT_EQ(coordinatesGrid()->GetNumberRows(), 1);
+    EXPECT_EQ(coordinatesGrid()->GetNumberCols(), 3);
+    EXPECT_EQ(coordinatesGrid()->GetRowLabelSize(), 0);
+    EXPECT_EQ(coordinatesGrid()->GetColLabelSize(), 0);
+    EXPECT_EQ(coordinatesGrid()->GetSelectionMode(), wxGrid::wxGridSelectRows);
+    EXPECT_TRUE(coordinatesGrid()->GetCellValue(0, 0).empty());
 }
 
 TEST_F(PropertyPanel, ElementPageLayout)
@@ -176,7 +171,7 @@ TEST_F(PropertyPanel, NothingSelectedDisablesTheTwoPagesWithResetValues)
     const std::vector<wxWindow *> controls = p.geometryAndElementControls();
     // Every control of both pages is in the list, the grid included.
     size_t onPages = 0;
-    for (wxWindow *page : {geometryPage, p.elementPage})
+    for (wxWindow *page : {geometryPage(), p.elementPage})
         for (wxWindow *child : page->GetChildren())
             if (child->GetParent() == page && child->IsTopLevel() == false)
                 ++onPages;
@@ -202,7 +197,7 @@ TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
     const propertyPanel &p = canvas->Panel();
     std::vector<placement> table = {{"All layers", p.allLayersBox, 0, 0, 1, 2}};
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        table.push_back({"box", layerVisibleBoxes[layer], layer + 1, 0, 1, 1});
+        table.push_back({"box", layerVisibleBox(layer), layer + 1, 0, 1, 1});
         table.push_back({"name", p.layerNameFields[layer], layer + 1, 1, 1, 1});
     }
     expectPlacements(p.layerPage, table);
@@ -216,22 +211,22 @@ TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
         SCOPED_TRACE(layer);
         EXPECT_EQ(p.layerNameFields[layer]->GetValue(), names[layer]);
         EXPECT_EQ(p.layerChoice->GetString(layer), names[layer]);
-        EXPECT_TRUE(layerVisibleBoxes[layer]->GetValue());
-        EXPECT_EQ(layerVisibleBoxes[layer]->IsEnabled(), layer != 0); // layer 0 is always shown
+        EXPECT_TRUE(layerVisibleBox(layer)->GetValue());
+        EXPECT_EQ(layerVisibleBox(layer)->IsEnabled(), layer != 0); // layer 0 is always shown
     }
     EXPECT_TRUE(p.allLayersBox->GetValue());
 
     // A renamed layer is listed under its new name; a reset brings back the
     // default name and shows every layer again.
     p.layerNameFields[4]->ChangeValue("Engrave");
-    layerVisibleBoxes[4]->SetValue(false);
+    layerVisibleBox(4)->SetValue(false);
     p.allLayersBox->SetValue(false);
     canvas->UpdateLayerChoice();
     EXPECT_EQ(p.layerChoice->GetString(4), "Engrave");
     EXPECT_EQ(p.layerChoice->GetCount(), 10u);
     canvas->ResetProject(testProject());
     EXPECT_EQ(p.layerChoice->GetString(4), "Layer 3");
-    EXPECT_TRUE(layerVisibleBoxes[4]->GetValue());
+    EXPECT_TRUE(layerVisibleBox(4)->GetValue());
     EXPECT_TRUE(p.allLayersBox->GetValue());
 }
 

@@ -128,7 +128,7 @@ TEST_F(PanelBehaviour, EnableMapFollowsTheView)
     };
     for (const row &r : table) {
         SCOPED_TRACE(r.view);
-        canvasSwitcher->SetViewMode(r.view);
+        canvasSwitcher()->SetViewMode(r.view);
         select({line});
         wxWindow *axisControls[9] = {p().mirrorButtons[0],  p().mirrorButtons[1],  p().mirrorButtons[2],
                                      p().centerButtons[0],  p().centerButtons[1],  p().centerButtons[2],
@@ -146,7 +146,7 @@ TEST_F(PanelBehaviour, EnableMapFollowsTheView)
         EXPECT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
         EXPECT_EQ(windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG), r.view != VIEW_3D);
     }
-    canvasSwitcher->SetViewMode(VIEW_TOP);
+    canvasSwitcher()->SetViewMode(VIEW_TOP);
 }
 
 TEST_F(PanelBehaviour, TwoElementsShowTheWholeBoxWithTheElementPageDisabled)
@@ -447,9 +447,9 @@ TEST_F(PanelBehaviour, LayerNamesAndAllLayers)
 
     p().allLayersBox->SetValue(false);
     command(p().allLayersBox);
-    EXPECT_TRUE(layerVisibleBoxes[0]->GetValue());
+    EXPECT_TRUE(layerVisibleBox(0)->GetValue());
     for (int layer = 1; layer < 10; ++layer)
-        EXPECT_FALSE(layerVisibleBoxes[layer]->GetValue());
+        EXPECT_FALSE(layerVisibleBox(layer)->GetValue());
 }
 
 TEST_F(PanelBehaviour, GridShowsAMillionPointsVirtually)
@@ -459,15 +459,15 @@ TEST_F(PanelBehaviour, GridShowsAMillionPointsVirtually)
     select({big});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 5.0);
-    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 1000000);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(999999, 0), "999999.000000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(999999, 1), "499999.500000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(999999, 2), "0.000000");
+    ASSERT_EQ(coordinatesGrid()->GetNumberRows(), 1000000);
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(999999, 0), "999999.000000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(999999, 1), "499999.500000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(999999, 2), "0.000000");
     EXPECT_EQ(p().vectorsText->GetValue(), "1000000");
 
     // Once the element is no longer selected its points are not read.
     select({});
-    EXPECT_TRUE(coordinatesGrid->GetCellValue(999999, 0).empty());
+    EXPECT_TRUE(coordinatesGrid()->GetCellValue(999999, 0).empty());
 }
 
 TEST_F(PanelBehaviour, GridLeavesLargeElementsAloneDuringMouseEdits)
@@ -477,7 +477,7 @@ TEST_F(PanelBehaviour, GridLeavesLargeElementsAloneDuringMouseEdits)
         SCOPED_TRACE(n);
         entityPrimary *e = addPoints(n);
         select({e});
-        ASSERT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n));
+        ASSERT_EQ(coordinatesGrid()->GetNumberRows(), static_cast<int>(n));
         e->points = vado_geom_realloc(e->points, n + 7);
         for (uint32_t i = n; i < n + 7; ++i)
             e->points[i] = geometryPoint{};
@@ -488,12 +488,12 @@ TEST_F(PanelBehaviour, GridLeavesLargeElementsAloneDuringMouseEdits)
         mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) + 10, canvas->MmToPixelY(e->topLeft.y) + 5);
         ASSERT_EQ(canvas->EditMode(), EDIT_MODE_MOVE);
         canvas->FillCoordinateGrid(false);
-        EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n < 500 ? n + 7 : n));
+        EXPECT_EQ(coordinatesGrid()->GetNumberRows(), static_cast<int>(n < 500 ? n + 7 : n));
         mouseAtPixel(canvas, wxEVT_MOTION, canvas->MmToPixelX(e->topLeft.x) - 100,
                      canvas->MmToPixelY(e->topLeft.y) + 100);
         ASSERT_EQ(canvas->EditMode(), EDIT_MODE_NONE);
         canvas->FillCoordinateGrid(false);
-        EXPECT_EQ(coordinatesGrid->GetNumberRows(), static_cast<int>(n + 7));
+        EXPECT_EQ(coordinatesGrid()->GetNumberRows(), static_cast<int>(n + 7));
     }
 }
 
@@ -505,15 +505,15 @@ TEST_F(PanelBehaviour, TypedCoordinateMovesThePointWhateverTheMatrix)
     e->updateGeometry(true);
     select({e});
     auto edit = [&](int row, int col, const wxString &text) {
-        coordinatesGrid->SetCellValue(row, col, text);
-        wxGridEvent changed(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, row, col);
+        coordinatesGrid()->SetCellValue(row, col, text);
+        wxGridEvent changed(coordinatesGrid()->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid(), row, col);
         canvas->OnGridCellChange(changed);
     };
     testProject()->projectSaved = true;
     edit(3, 0, "12.5");
     EXPECT_NEAR(e->transformedPoints[3].x, 12.5, 1e-9);
     EXPECT_NEAR(e->transformedPoints[3].y, 2.5, 1e-9);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(3, 0), "12.500000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(3, 0), "12.500000");
     EXPECT_FALSE(testProject()->projectSaved);
 
     const geometrySnapshot before(e);
@@ -523,7 +523,7 @@ TEST_F(PanelBehaviour, TypedCoordinateMovesThePointWhateverTheMatrix)
     EXPECT_TRUE(geometrySnapshot(e) == before);
     EXPECT_TRUE(testProject()->projectSaved);
     // A row that is no point of the element now is not written.
-    wxGridEvent beyond(coordinatesGrid->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid, 5, 0);
+    wxGridEvent beyond(coordinatesGrid()->GetId(), wxEVT_GRID_CELL_CHANGED, coordinatesGrid(), 5, 0);
     canvas->OnGridCellChange(beyond);
     e->pointCount = 3;
     edit(4, 0, "7");
@@ -561,7 +561,7 @@ TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
             << p().topLeftFields[axis]->GetLineText(0);
     }
     EXPECT_EQ(p().rotationFields[2]->GetLineText(0), "0.0000");
-    EXPECT_EQ(coordinatesGrid->GetCellValue(0, 0), "0.000000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(0, 0), "0.000000");
     select({});
 }
 
@@ -685,7 +685,7 @@ TEST_F(PanelBehaviour, InvalidateSelectionFollowsAPenChange)
     canvas->InvalidateSelection();
     EXPECT_NEAR(shownNumber(p().processTimeField), before / 2, 1e-3);
     EXPECT_NE(line->geometryValid, 0);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "10.000000");
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(1, 0), "10.000000");
 }
 
 // Typed copy distances are stored rounded to the nearest 0.1 µm: 0.29 mm

@@ -38,10 +38,10 @@ TEST_F(ToolPanel, RotationAboutZAndTwoGridColumns)
     ASSERT_NE(p.rotationFields[2], nullptr);
     EXPECT_TRUE(p.rotationFields[2]->IsEnabled());
     EXPECT_TRUE(p.mirrorButtons[0]->IsEnabled());
-    EXPECT_TRUE(coordinatesGrid->IsEnabled());
-    EXPECT_EQ(coordinatesGrid->GetNumberCols(), 2);
-    EXPECT_EQ(coordinatesGrid->GetNumberRows(), 2);
-    EXPECT_EQ(coordinatesGrid->GetCellValue(1, 0), "10.000000");
+    EXPECT_TRUE(coordinatesGrid()->IsEnabled());
+    EXPECT_EQ(coordinatesGrid()->GetNumberCols(), 2);
+    EXPECT_EQ(coordinatesGrid()->GetNumberRows(), 2);
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(1, 0), "10.000000");
 
     testProject()->projectSaved = true;
     type(p.rotationFields[2], "30");

@@ -68,10 +68,10 @@ protected:
 
 TEST_F(ScannerPage, SelectingABitmapShowsItsPageInFront)
 {
-    ASSERT_NE(parameterNotebook, nullptr);
-    EXPECT_EQ(parameterNotebook->GetPage(0), page);
-    EXPECT_EQ(parameterNotebook->GetPageText(0), "Scanner Bitmap");
-    EXPECT_TRUE(notebookShowsPage(parameterNotebook, page));
+    ASSERT_NE(parameterNotebook(), nullptr);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), page);
+    EXPECT_EQ(parameterNotebook()->GetPageText(0), "Scanner Bitmap");
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
     EXPECT_EQ(page->entity, bitmap);
     EXPECT_TRUE(page->dithered->GetValue());
     EXPECT_FALSE(page->biDirectional->GetValue());

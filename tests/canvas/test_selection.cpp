@@ -77,17 +77,17 @@ TEST_F(selectionTest, TakingOneOutShowsThePageOfTheOneLeft)
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
     // Pages of the notebook's, destroyed with it; the elements only show them.
-    a->page = new wxPanel(parameterNotebook);
+    a->page = new wxPanel(parameterNotebook());
     a->page->Hide();
     click(canvas, 10, 0, 0);
-    EXPECT_EQ(parameterNotebook->GetPage(0), a->page);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), a->page);
     click(canvas, 10, 30, 0, true);
-    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
     click(canvas, 10, 30, 0, true);
-    EXPECT_EQ(parameterNotebook->GetPage(0), a->page);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), a->page);
     click(canvas, 10, 0, 0, true);
-    EXPECT_EQ(parameterNotebook->GetPage(0), emptyParameterPage);
-    EXPECT_EQ(parameterNotebook->GetPageCount(), 4u);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_EQ(parameterNotebook()->GetPageCount(), 4u);
     a->page = nullptr;
     (void)b;
 }
@@ -145,8 +145,8 @@ TEST_F(selectionTest, SideViewsHitDotsByTheirOwnAxes)
         double x, y, z;
     };
     for (const sideCase &c : {sideCase{VIEW_RIGHT, 0, 4, 5}, sideCase{VIEW_FRONT, 3, 0, 5}}) {
-        canvasSwitcher->SetViewMode(c.mode);
-        DrawCanvasBase *view = canvasSwitcher->GetCurrentCanvas();
+        canvasSwitcher()->SetViewMode(c.mode);
+        DrawCanvasBase *view = canvasSwitcher()->GetCurrentCanvas();
         ASSERT_EQ(view->ViewKind(), c.mode);
         placeView(view);
         click(view, c.x, c.y, c.z);
@@ -155,7 +155,7 @@ TEST_F(selectionTest, SideViewsHitDotsByTheirOwnAxes)
         click(view, c.x, c.y, c.z + 20);
         EXPECT_TRUE(selected().empty()) << c.mode;
     }
-    canvasSwitcher->SetViewMode(VIEW_TOP);
+    canvasSwitcher()->SetViewMode(VIEW_TOP);
 }
 
 // The canvas context menu.
@@ -210,8 +210,8 @@ TEST_F(selectionTest, PointEntriesFollowTheGridRows)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     canvas->SelectElement(a, true);
-    ASSERT_NE(coordinatesGrid, nullptr);
-    ASSERT_EQ(coordinatesGrid->GetNumberRows(), 2);
+    ASSERT_NE(coordinatesGrid(), nullptr);
+    ASSERT_EQ(coordinatesGrid()->GetNumberRows(), 2);
     struct rowCase {
         std::vector<int> rows;
         // delete points, delete lines, insert before, insert after
@@ -224,10 +224,10 @@ TEST_F(selectionTest, PointEntriesFollowTheGridRows)
         {{0, 1}, {true, true, true, true}},
     };
     for (const rowCase &c : table) {
-        coordinatesGrid->ClearSelection();
+        coordinatesGrid()->ClearSelection();
         for (int row : c.rows)
-            coordinatesGrid->SelectRow(row, true);
-        EXPECT_EQ(DrawCanvasBase::CountSelectedGridRows(), static_cast<int>(c.rows.size()));
+            coordinatesGrid()->SelectRow(row, true);
+        EXPECT_EQ(canvas->CountSelectedGridRows(), static_cast<int>(c.rows.size()));
         std::unique_ptr<wxMenu> menu(canvas->BuildContextMenu(true));
         std::vector<bool> enabled;
         for (int id : {CANVAS_CMD_DELETE_POINTS, CANVAS_CMD_DELETE_LINES, CANVAS_CMD_INSERT_POINT_BEFORE,

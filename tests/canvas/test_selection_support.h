@@ -74,8 +74,8 @@ protected:
 
     void TearDown() override
     {
-        if (recorder && canvasSwitcher) {
-            canvasSwitcher->mainCanvas = realMain;
+        if (recorder && canvasSwitcher()) {
+            canvasSwitcher()->mainCanvas = realMain;
             recorder->Destroy();
             recorder = nullptr;
         }
@@ -141,13 +141,11 @@ protected:
     // The main canvas replaced by one that records its commands.
     recordingMainCanvas *recordMainCanvas()
     {
-        wxNotebook *notebook = parameterNotebook;
-        parameterNotebook = nullptr; // no second property panel
-        recorder = new recordingMainCanvas(canvasSwitcher, canvasSwitcher->Document());
-        parameterNotebook = notebook;
+        // A window has one property panel: the recorder builds none.
+        recorder = new recordingMainCanvas(canvasSwitcher(), canvasSwitcher()->Document());
         recorder->Hide();
-        realMain = canvasSwitcher->mainCanvas;
-        canvasSwitcher->mainCanvas = recorder;
+        realMain = canvasSwitcher()->mainCanvas;
+        canvasSwitcher()->mainCanvas = recorder;
         return recorder;
     }
 

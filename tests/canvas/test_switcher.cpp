@@ -9,6 +9,9 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
 
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
 #include <wx/statusbr.h>
 
 namespace {
@@ -54,7 +57,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        savedSwitcher = canvasSwitcher;
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         made3D = nullptr;
         frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
@@ -64,7 +66,6 @@ protected:
         document = std::make_unique<projectDocument>(project);
         document->firstFit().initialFitPending = false;
         switcher = new DrawCanvasSwitcher(frame, *document, &shell);
-        canvasSwitcher = switcher;
         resize(801, 600);
     }
 
@@ -72,7 +73,6 @@ protected:
     {
         DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         document->selection().clearList();
-        canvasSwitcher = savedSwitcher;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
@@ -103,7 +103,6 @@ protected:
     projectData *project = nullptr;
     std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
-    DrawCanvasSwitcher *savedSwitcher = nullptr;
     statusBarHost shell;
 };
 
@@ -118,6 +117,58 @@ TEST_F(switcherTest, StartsWithTheMainCanvasAlone)
     EXPECT_EQ(switcher->GetMainCanvas()->ViewKind(), VIEW_TOP);
     EXPECT_EQ(switcher->GetMainCanvas()->GetSize(), wxSize(801, 600));
     EXPECT_EQ(switcher->GetBackgroundColour(), *wxBLACK);
+}
+
+// A switcher given a parameter notebook: its main canvas puts the property
+// panel there once, and the parts its canvases share forget the windows
+// that go before them; windows that outlive the switcher report to nothing.
+TEST_F(switcherTest, PanelPartsFollowTheWindowsTheyWereGiven)
+{
+    for (bool notebookFirst : {true, false}) {
+        SCOPED_TRACE(notebookFirst ? "notebook first" : "switcher first");
+        auto *notebook = new wxNotebook(frame, wxID_ANY);
+        auto *none = new wxPanel(notebook, wxID_ANY);
+        notebook->AddPage(none, "None");
+        auto *withPanel = new DrawCanvasSwitcher(frame, *document, &shell, notebook, none);
+        canvasPanelParts &parts = withPanel->PanelParts();
+        EXPECT_EQ(parts.parameterNotebook, notebook);
+        EXPECT_EQ(parts.emptyParameterPage, none);
+        ASSERT_EQ(notebook->GetPageCount(), 4u);
+        EXPECT_EQ(notebook->GetPage(1), parts.geometryPage);
+        EXPECT_EQ(parts.coordinatesGrid, withPanel->GetMainCanvas()->Panel().grid);
+        EXPECT_EQ(parts.coordinatesGrid->GetParent(), parts.geometryPage);
+        for (int layer = 0; layer < LAYER_COUNT; ++layer)
+            EXPECT_EQ(parts.layerVisibleBoxes[layer], withPanel->GetMainCanvas()->Panel().layerVisibleBoxes[layer]);
+        // A second main canvas of the window builds no second panel.
+        {
+            DrawCanvas second(withPanel, *document, VIEW_TOP);
+            EXPECT_FALSE(second.Panel().built());
+            EXPECT_EQ(notebook->GetPageCount(), 4u);
+            EXPECT_EQ(&second.PanelParts(), &parts);
+        }
+        // The fixture's switcher has a panel of its own: none.
+        EXPECT_EQ(switcher->PanelParts().coordinatesGrid, nullptr);
+        EXPECT_EQ(switcher->PanelParts().parameterNotebook, nullptr);
+
+        if (notebookFirst) {
+            notebook->Destroy();
+            EXPECT_EQ(parts.parameterNotebook, nullptr);
+            EXPECT_EQ(parts.emptyParameterPage, nullptr);
+            EXPECT_EQ(parts.shownParameterPage, nullptr);
+            EXPECT_EQ(parts.geometryPage, nullptr);
+            EXPECT_EQ(parts.coordinatesGrid, nullptr);
+            for (wxCheckBox *box : parts.layerVisibleBoxes)
+                EXPECT_EQ(box, nullptr);
+            EXPECT_TRUE(parts.isLayerVisible(5));
+            withPanel->Destroy();
+        } else {
+            // The pages stay with the notebook; their going reaches no
+            // switcher (the sanitizer would report it).
+            withPanel->Destroy();
+            EXPECT_EQ(notebook->GetPageCount(), 4u);
+            notebook->Destroy();
+        }
+    }
 }
 
 TEST_F(switcherTest, ASideViewIsMadeAndFittedOnceAndThenKept)
@@ -306,7 +357,7 @@ protected:
         statusFrame = new wxFrame(nullptr, wxID_ANY, "status");
         statusBar = statusFrame->CreateStatusBar(3);
         shell.field.attach(statusBar);
-        canvas = new countingCanvas(frame, *document, VIEW_TOP);
+        canvas = new countingCanvas(switcher, *document, VIEW_TOP);
         canvas->SetSize(0, 0, 400, 300);
         canvas->SetParentHeight(600);
         {
@@ -345,7 +396,7 @@ TEST_F(dispatchTest, PositionTextShowsThePreviousPointerPosition)
     EXPECT_EQ(canvas->mouseCalls, 2);
 
     // The side views: the coordinate across the view is 0.
-    countingCanvas front(frame, *document, VIEW_FRONT);
+    countingCanvas front(switcher, *document, VIEW_FRONT);
     front.SetParentHeight(600);
     {
         canvasViewState shown = front.GetViewState();
@@ -421,7 +472,7 @@ TEST_F(dispatchTest, InSplitViewOnlyTheTopViewShowsIcons)
     EXPECT_FALSE(switcher->GetFrontCanvas()->IsIconStripShown());
     EXPECT_EQ(canvas->ViewIconAt(10, 130), 0); // split icon hidden in split mode
     EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
-    countingCanvas right(frame, *document, VIEW_RIGHT);
+    countingCanvas right(switcher, *document, VIEW_RIGHT);
     mouse(&right, wxEVT_MOTION, 10, 40);
     EXPECT_EQ(right.HoveredViewIcon(), 0);
     EXPECT_EQ(right.mouseCalls, 1);

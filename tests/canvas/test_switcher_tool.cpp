@@ -48,7 +48,6 @@ class toolCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = canvasSwitcher;
         frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(700, 600));
         project = new projectData();
         setProjectDefaults(project);
@@ -56,7 +55,6 @@ protected:
         document = std::make_unique<projectDocument>(project);
         document->firstFit().initialFitPending = false;
         switcher = new DrawCanvasSwitcher(frame, *document, nullptr);
-        canvasSwitcher = switcher;
         switcher->SetSize(0, 0, 600, 500);
         wxSizeEvent event;
         switcher->OnSize(event);
@@ -64,7 +62,6 @@ protected:
     void TearDown() override
     {
         document->selection().clearList();
-        canvasSwitcher = saved;
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
             wxTheApp->ProcessIdle();
@@ -75,7 +72,6 @@ protected:
     projectData *project = nullptr;
     std::unique_ptr<projectDocument> document;
     DrawCanvasSwitcher *switcher = nullptr;
-    DrawCanvasSwitcher *saved = nullptr;
 };
 
 TEST_F(toolCanvasTest, OnlyTheTopViewExists)
@@ -94,7 +90,7 @@ TEST_F(toolCanvasTest, OnlyTheTopViewExists)
 
 TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 {
-    countingCanvas canvas(frame, *document, VIEW_TOP);
+    countingCanvas canvas(switcher, *document, VIEW_TOP);
     EXPECT_FALSE(canvas.IsIconStripShown());
     // Drawing the strip leaves the corner as it was: there are no icons.
     wxBitmap corner(60, 200);
@@ -118,7 +114,7 @@ TEST_F(toolCanvasTest, NoViewIconsAndEveryEventGoesToTheEditing)
 
 TEST_F(toolCanvasTest, NoAxesAndStrokesAsWideAsTheTool)
 {
-    countingCanvas canvas(frame, *document, VIEW_TOP);
+    countingCanvas canvas(switcher, *document, VIEW_TOP);
     canvas.SetSize(0, 0, 600, 500);
     canvas.SetParentHeight(500);
     canvas.ZoomToWorkingArea();
