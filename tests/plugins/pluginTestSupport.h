@@ -33,6 +33,12 @@ inline projectData &pluginProject()
     return *project;
 }
 
+// Our plug-ins keep transcripts when the environment asks for them at their
+// loading. The variable is set while the test program starts, before the
+// toolkit's threads, which read the environment, exist: setenv beside a
+// running getenv may crash.
+inline const bool pluginCallLogRequested = setenv("QV_PLUGIN_CALL_LOG", "1", 1) == 0;
+
 // Loads "priplugins", "addplugins", "postplugins" and "inputplugins" from
 // the staged run folder once per test program, with the transcripts on.
 inline void loadStagedPlugins()
@@ -41,7 +47,7 @@ inline void loadStagedPlugins()
     if (loaded)
         return;
     loaded = true;
-    setenv("QV_PLUGIN_CALL_LOG", "1", 1);
+    ASSERT_TRUE(pluginCallLogRequested);
     loadElementPlugins(&pluginProject());
 }
 
