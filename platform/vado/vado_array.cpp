@@ -3,6 +3,7 @@
 #include "vado_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +22,55 @@ char *elements(BlockHeader *h)
     return reinterpret_cast<char *>(h) + sizeof(BlockHeader);
 }
 
+// The one released block kept for reuse (see releaseBlock), and the sizes
+// of blocks worth keeping: below the lower bound the heap serves a request
+// from memory it already has.
+std::atomic<BlockHeader *> spareBlock{nullptr};
+constexpr size_t kSpareMinBytes = size_t(4) << 20;
+constexpr size_t kSpareMaxBytes = size_t(64) << 20;
+
+size_t blockBytes(const BlockHeader *h)
+{
+    return sizeof(BlockHeader) + size_t(h->capacity) * h->elemSize;
+}
+
+// Keeps h as the spare block when it is worth keeping, freeing the one it
+// replaces; frees it otherwise.
+void keepOrFree(BlockHeader *h)
+{
+    const size_t bytes = blockBytes(h);
+    if (bytes >= kSpareMinBytes && bytes <= kSpareMaxBytes)
+        h = spareBlock.exchange(h);
+    std::free(h);
+}
+
+// The spare block when a request of bytes may have it, else null.
+BlockHeader *takeSpare(size_t bytes)
+{
+    if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes)
+        return nullptr;
+    BlockHeader *h = spareBlock.exchange(nullptr);
+    if (!h)
+        return nullptr;
+    const size_t have = blockBytes(h);
+    if (have >= bytes && have / 2 <= bytes)
+        return h;
+    keepOrFree(h);
+    return nullptr;
+}
+
 BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity)
 {
-    void *mem = std::malloc(sizeof(BlockHeader) + size_t(capacity) * elemSize);
-    if (!mem)
-        return nullptr;
-    auto *h = static_cast<BlockHeader *>(mem);
+    const size_t bytes = sizeof(BlockHeader) + size_t(capacity) * elemSize;
+    BlockHeader *h = takeSpare(bytes);
+    if (h) {
+        // All of the spare block is the new one's capacity.
+        capacity = int64_t((blockBytes(h) - sizeof(BlockHeader)) / elemSize);
+    } else {
+        h = static_cast<BlockHeader *>(std::malloc(bytes));
+        if (!h)
+            return nullptr;
+    }
     h->magic = magic;
     h->elemSize = elemSize;
     h->capacity = capacity;
@@ -140,7 +184,20 @@ void releaseBlock(void *data, uint32_t magic)
     if (!h)
         return;
     h->magic = 0; // a second release of the same block is then refused
-    std::free(h);
+    keepOrFree(h);
+}
+
+void *takeScratch(size_t bytes)
+{
+    const size_t points = (bytes + sizeof(geometryPoint) - 1) / sizeof(geometryPoint);
+    if (points > size_t(maxCount(sizeof(geometryPoint))))
+        return nullptr;
+    return resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), int64_t(points), false, false);
+}
+
+void releaseScratch(void *data)
+{
+    releaseBlock(data, kPointMagic);
 }
 
 } // namespace vado

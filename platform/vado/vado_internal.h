@@ -50,7 +50,21 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
 // later growth zeroes the elements behind it.
 void noteCount(void *data, uint32_t magic, int64_t n);
 
+// Frees a library array. One large block (megabytes, up to 64 MiB) is kept
+// instead and handed to the next large request it fits without wasting more
+// than half of it: such a block comes from a fresh mapping, whose every page
+// faults and is cleared on its first write, and callers that release one
+// large array and make another (a joined copy replacing its source, one
+// operation run again) would otherwise pay that on every call. The programs'
+// heap keeps as much free memory at its top.
 void releaseBlock(void *data, uint32_t magic);
+
+// Unset memory of at least bytes for a library call's own use, from the same
+// blocks as the arrays, so that a large one, given back, is what the call's
+// next large array reuses; null when there is none. releaseScratch gives it
+// back (null is fine).
+void *takeScratch(size_t bytes);
+void releaseScratch(void *data);
 
 // Sets the count of a library array to n, at most its capacity, and gives
 // back the memory behind it: the capacity becomes n (or the smallest one).

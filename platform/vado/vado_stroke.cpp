@@ -106,6 +106,15 @@ constexpr double kMaxJoinCoord = 1e12; // beyond this an end point is never join
 // many (a star of strokes through one point) goes to the hashed search.
 constexpr size_t kMaxPairedCellEnds = 32;
 
+// Memory of the library's own blocks for the length of a scope.
+struct Scratch {
+    void *data;
+    explicit Scratch(size_t bytes) : data(takeScratch(bytes)) {}
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    ~Scratch() { releaseScratch(data); }
+};
+
 struct Stroke {
     int first, last; // point indices, inclusive
     int set; // contour set
@@ -355,44 +364,6 @@ private:
     size_t mask_ = 0;
 };
 
-// The block of the result, taken before the chains are grown when the
-// pairing can use it: its records, which would otherwise need a block of
-// their own as large, are written into the pages that the result then
-// overwrites, so that a large join faults in one fresh block instead of two.
-class ResultBlock {
-public:
-    explicit ResultBlock(int maxPoints) : maxPoints_(maxPoints) {}
-    ResultBlock(const ResultBlock &) = delete;
-    ResultBlock &operator=(const ResultBlock &) = delete;
-    ~ResultBlock() { releaseBlock(data_, kPointMagic); }
-
-    // Memory of at least bytes, unset, that stays usable until take; null
-    // when the result could not hold that many bytes or has no block.
-    void *lend(size_t bytes)
-    {
-        if (bytes > size_t(maxPoints_) * sizeof(geometryPoint))
-            return nullptr;
-        if (!data_)
-            data_ = resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), maxPoints_, false, false);
-        return data_;
-    }
-
-    // The result of count points (at most the most points), unset, which
-    // the caller now owns; null when it cannot be had.
-    geometryPoint *take(int count)
-    {
-        void *block = data_ ? trimBlock(data_, kPointMagic, count)
-                            : resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), count, false, false);
-        if (block)
-            data_ = nullptr;
-        return static_cast<geometryPoint *>(block);
-    }
-
-private:
-    const int maxPoints_;
-    void *data_ = nullptr;
-};
-
 // End points paired once for all, so that growing a chain reads one small
 // entry per step instead of searching a table far larger than the caches.
 // The box around all end points is cut into tiles of 2^k cells per axis,
@@ -408,7 +379,7 @@ private:
 // the chain goes on from its other end.
 class PairedEnds {
 public:
-    PairedEnds(const std::vector<char> &taken, ResultBlock &result) : taken_(taken), result_(result) {}
+    explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
 
     // Pairs the end points of the joinable strokes. False when a cell of one
     // contour set holds more than maxCellEnds end points, or when there are
@@ -547,7 +518,6 @@ private:
     void makeLists();
 
     const std::vector<char> &taken_;
-    ResultBlock &result_; // lends the memory of the records
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
@@ -599,9 +569,12 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         return false;
     // Left unset: the pass below writes every record once, and the point of
     // every end point of a joinable stroke; each bucket then writes the
-    // partners of its own end points. No other entry is ever read.
+    // partners of its own end points. No other entry is ever read. The
+    // records live only while pairing, in a block of the library's, so that
+    // the result, taken once the chains are grown, reuses its pages.
+    Scratch scratch(recordCount * sizeof(Record));
     std::unique_ptr<Record[]> ownRecs;
-    Record *recs = static_cast<Record *>(result_.lend(recordCount * sizeof(Record)));
+    Record *recs = static_cast<Record *>(scratch.data);
     if (!recs) {
         ownRecs.reset(new Record[recordCount]);
         recs = ownRecs.get();
@@ -768,9 +741,8 @@ void PairedEnds::makeLists()
 // place, hashed by cell.
 class JoinFinder {
 public:
-    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds, JoinSearch search,
-               ResultBlock &result)
-        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result), taken_(strokes.size(), 0)
+    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds, JoinSearch search)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
     {}
 
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
@@ -820,7 +792,7 @@ private:
     void buildIndex()
     {
         if (search_ != JoinSearch::Hashed) {
-            auto paired = std::make_unique<PairedEnds>(taken_, result_);
+            auto paired = std::make_unique<PairedEnds>(taken_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
             if (paired->pair(strokes_, arr_, bounds_, limit)) {
                 paired_ = std::move(paired);
@@ -834,7 +806,6 @@ private:
     const geometryPoint *arr_;
     const EndBounds &bounds_;
     const JoinSearch search_;
-    ResultBlock &result_;
     std::vector<char> taken_;
     size_t first_ = 0;
     std::unique_ptr<PairedEnds> paired_;
@@ -972,8 +943,7 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
 
     // 2. Find which end points meet and grow the chains.
     Chains chains;
-    ResultBlock result(n);
-    JoinFinder ends(strokes, arr, bounds, search, result);
+    JoinFinder ends(strokes, arr, bounds, search);
     growChains(strokes, ends, chains);
     if (chains.joins == 0)
         return nullptr;
@@ -983,8 +953,11 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     //    set keeps the set's original end flags.
     const int total = n - chains.joins;
     // Every point of the result is written below, in order, exactly once:
-    // neither cleared nor made resident ahead of the writes.
-    geometryPoint *out = result.take(total);
+    // neither cleared nor made resident ahead of the writes. Taken at its
+    // size only now, it reuses the memory the pairing has just given back
+    // instead of faulting in a fresh block on every call.
+    auto *out = static_cast<geometryPoint *>(
+        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
     if (!out)
         return nullptr;
     int w = 0;
