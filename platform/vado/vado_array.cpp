@@ -44,8 +44,9 @@ void keepOrFree(BlockHeader *h)
     std::free(h);
 }
 
-// The spare block when a request of bytes may have it, else null.
-BlockHeader *takeSpare(size_t bytes)
+// The spare block when a request of bytes may have it, else null. A
+// scratch request, given back soon, may have a spare block of any size.
+BlockHeader *takeSpare(size_t bytes, bool scratch)
 {
     if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes)
         return nullptr;
@@ -53,16 +54,16 @@ BlockHeader *takeSpare(size_t bytes)
     if (!h)
         return nullptr;
     const size_t have = blockBytes(h);
-    if (have >= bytes && have / 2 <= bytes)
+    if (have >= bytes && (scratch || have / 2 <= bytes))
         return h;
     keepOrFree(h);
     return nullptr;
 }
 
-BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity)
+BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity, bool scratch = false)
 {
     const size_t bytes = sizeof(BlockHeader) + size_t(capacity) * elemSize;
-    BlockHeader *h = takeSpare(bytes);
+    BlockHeader *h = takeSpare(bytes, scratch);
     if (h) {
         // All of the spare block is the new one's capacity.
         capacity = int64_t((blockBytes(h) - sizeof(BlockHeader)) / elemSize);
@@ -192,7 +193,8 @@ void *takeScratch(size_t bytes)
     const size_t points = (bytes + sizeof(geometryPoint) - 1) / sizeof(geometryPoint);
     if (points > size_t(maxCount(sizeof(geometryPoint))))
         return nullptr;
-    return resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), int64_t(points), false, false);
+    BlockHeader *h = allocate(kPointMagic, sizeof(geometryPoint), std::max(int64_t(points), kMinCapacity), true);
+    return h ? elements(h) : nullptr;
 }
 
 void releaseScratch(void *data)

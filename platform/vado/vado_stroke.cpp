@@ -105,6 +105,9 @@ constexpr double kMaxJoinCoord = 1e12; // beyond this an end point is never join
 // Pairing end points compares every two in a cell; a cell with more than this
 // many (a star of strokes through one point) goes to the hashed search.
 constexpr size_t kMaxPairedCellEnds = 32;
+// From this many strokes on, the table of end points (8 bytes each) outgrows
+// the cache of one core and the chains are grown along runs walked ahead.
+constexpr size_t kRunsFromStrokes = size_t(1) << 17;
 
 // Memory of the library's own blocks for the length of a scope.
 struct Scratch {
@@ -403,6 +406,38 @@ public:
 
     void prefetch(int id) const { __builtin_prefetch(&ends_[size_t(id)]); }
 
+    // A step of a run: the end point met and the indices of its point and of
+    // its stroke's other end's point.
+    struct RunStep {
+        int32_t met, from, to;
+    };
+
+    // Walks ahead, from both ends of every kRunSpacing-th joinable stroke, as
+    // far as each end point has one partner only, up to the next such stroke:
+    // those runs are what growing a chain from there finds step by step as
+    // long as the strokes met are not taken. Many runs are walked at once, so
+    // that their reads of the table, all over the memory, overlap instead of
+    // waiting one after the other. Runs are kept in memory of the library's
+    // own until releaseRuns.
+    void walkRuns(const std::vector<Stroke> &strokes);
+    void releaseRuns()
+    {
+        runs_.reset();
+        runAt_ = std::vector<Run>();
+    }
+
+    // The run walked from end point tip, or null.
+    const RunStep *runFrom(int tip, int &length) const
+    {
+        const size_t stroke = size_t(tip / 2);
+        if (runAt_.empty() || stroke % kRunSpacing != 0)
+            return nullptr;
+        const Run &r = runAt_[2 * (stroke / kRunSpacing) + size_t(tip & 1)];
+        length = r.length;
+        return r.length > 0 ? static_cast<const RunStep *>(runs_->data) + r.begin : nullptr;
+    }
+    bool hasRuns() const { return !runAt_.empty(); }
+
     // The partner of end point id with the smallest id whose stroke is not
     // taken, or -1.
     int find(int id)
@@ -523,6 +558,14 @@ private:
     int shift_ = 0;
     double flatZ_ = 0; // the z of every end point, where they share one
     std::unique_ptr<End[]> ends_; // per end point id
+    // Runs: per end of every kRunSpacing-th stroke, where its run lies.
+    static constexpr size_t kRunSpacing = 32;
+    static constexpr int32_t kMaxRun = 8 * int32_t(kRunSpacing);
+    struct Run {
+        int32_t begin = 0, length = 0;
+    };
+    std::unique_ptr<Scratch> runs_;
+    std::vector<Run> runAt_;
     std::vector<List> lists_;
     std::vector<int32_t> listEnds_;
     std::vector<Pairing> overflow_;
@@ -716,6 +759,81 @@ bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, 
     return true;
 }
 
+void PairedEnds::walkRuns(const std::vector<Stroke> &strokes)
+{
+    const size_t strokeCount = strokes.size();
+    const size_t starts = 2 * ((strokeCount + kRunSpacing - 1) / kRunSpacing);
+    // Every stroke lies on at most two runs where partners pair up both
+    // ways; where they do not, runs may share strokes, and the walks stop
+    // once the steps fill this much.
+    const size_t capacity = 2 * strokeCount + 2 * size_t(kMaxRun);
+    runs_ = std::make_unique<Scratch>(capacity * sizeof(RunStep));
+    if (!runs_->data) {
+        runs_.reset();
+        return;
+    }
+    RunStep *steps = static_cast<RunStep *>(runs_->data);
+    runAt_.assign(starts, Run{});
+    size_t used = 0;
+    // The walks in flight. A walk's next end point met was fetched on its
+    // last turn; each turn reads it and fetches the one after.
+    constexpr int kWalks = 16;
+    struct Walk {
+        size_t start; // index in runAt_
+        int32_t met;
+        int32_t length;
+        RunStep *buffer;
+    };
+    std::vector<RunStep> buffers(size_t(kWalks) * size_t(kMaxRun));
+    Walk walks[kWalks];
+    for (int k = 0; k < kWalks; ++k)
+        walks[k].buffer = buffers.data() + size_t(k) * size_t(kMaxRun);
+    int active = 0;
+    size_t nextStart = 0;
+    // Starts a walk from the next run start that has a partner.
+    auto begin = [&](Walk &w) {
+        for (; nextStart < starts; ++nextStart) {
+            const size_t stroke = nextStart / 2 * kRunSpacing;
+            if (!strokes[stroke].joinable)
+                continue;
+            const int32_t p = ends_[2 * stroke + (nextStart & 1)].partner;
+            if (p < 0)
+                continue;
+            __builtin_prefetch(&ends_[size_t(p)]);
+            w = Walk{nextStart++, p, 0, w.buffer};
+            return true;
+        }
+        return false;
+    };
+    while (active < kWalks && begin(walks[active]))
+        ++active;
+    while (active > 0) {
+        for (int k = 0; k < active;) {
+            Walk &w = walks[k];
+            const End &e = ends_[size_t(w.met)], &other = ends_[size_t(w.met ^ 1)];
+            w.buffer[w.length++] = RunStep{w.met, e.point, other.point};
+            const int32_t p = other.partner;
+            if (p >= 0 && size_t(w.met / 2) % kRunSpacing != 0 && w.length < kMaxRun) {
+                __builtin_prefetch(&ends_[size_t(p)]);
+                w.met = p;
+                ++k;
+                continue;
+            }
+            // The run ends: at the next run start, where the partners do not
+            // pair up, or at its longest.
+            if (used + size_t(w.length) > capacity)
+                return; // the runs found so far stay
+            std::memcpy(steps + used, w.buffer, sizeof(RunStep) * size_t(w.length));
+            runAt_[w.start] = Run{int32_t(used), w.length};
+            used += size_t(w.length);
+            if (!begin(w)) {
+                std::swap(walks[k], walks[active - 1]);
+                --active;
+            }
+        }
+    }
+}
+
 void PairedEnds::makeLists()
 {
     if (overflow_.empty())
@@ -761,6 +879,19 @@ public:
             paired_->prefetch(id);
     }
 
+    // The run walked ahead from end point tip, or null (see PairedEnds).
+    const PairedEnds::RunStep *runFrom(int tip, int &length) const
+    {
+        return paired_ ? paired_->runFrom(tip, length) : nullptr;
+    }
+    bool hasRuns() const { return paired_ && paired_->hasRuns(); }
+    // Gives back the memory of the runs once the chains are grown.
+    void releaseRuns()
+    {
+        if (paired_)
+            paired_->releaseRuns();
+    }
+
     // Of the end points of joinable strokes not yet taken, in contour set
     // set, the one with the smallest id within the tolerance of end point
     // tip, or -1.
@@ -795,6 +926,10 @@ private:
             auto paired = std::make_unique<PairedEnds>(taken_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
             if (paired->pair(strokes_, arr_, bounds_, limit)) {
+                // Runs pay where the table of end points outgrows the cache
+                // of one core (always walked when asked for the pairing).
+                if (search_ == JoinSearch::Paired || strokes_.size() >= kRunsFromStrokes)
+                    paired->walkRuns(strokes_);
                 paired_ = std::move(paired);
                 return;
             }
@@ -878,7 +1013,27 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
             int scout = 2 * s;
             // The other end of the stroke just taken is where the chain goes on.
             // A stroke met is walked from the end met to its other end.
-            for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
+            // Along a run, the strokes met are known ahead: the chain takes
+            // them up to the first one taken, where it ends, or on to the
+            // run's end, from where it goes on searching. The steps behind
+            // then follow runs too and need no scout.
+            if (ends.hasRuns())
+                scout = -1;
+            for (int tip = 2 * s + 1, met;; tip = met ^ 1) {
+                int length = 0;
+                if (const PairedEnds::RunStep *run = ends.runFrom(tip, length)) {
+                    int k = 0;
+                    for (; k < length && !ends.taken(run[k].met / 2); ++k) {
+                        ends.take(run[k].met / 2);
+                        items[bottom++] = ChainItem{run[k].from, run[k].to};
+                    }
+                    if (k < length)
+                        break;
+                    met = run[length - 1].met;
+                    continue;
+                }
+                if ((met = ends.find(tip, st.set)) < 0)
+                    break;
                 ends.take(met / 2);
                 items[bottom++] = ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)};
                 if (scout >= 0 && (scout = ends.onlyPartner(scout)) >= 0) {
@@ -890,6 +1045,19 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
             constexpr size_t fetchAhead = 8;
             size_t k = 0;
             for (int tail = 2 * s, met;; tail = met ^ 1, ++k) {
+                int length = 0;
+                const PairedEnds::RunStep *run = k < behind.size() ? nullptr : ends.runFrom(tail, length);
+                if (run) {
+                    int r = 0;
+                    for (; r < length && !ends.taken(run[r].met / 2); ++r) {
+                        ends.take(run[r].met / 2);
+                        items[--top] = ChainItem{run[r].to, run[r].from};
+                    }
+                    if (r < length)
+                        break;
+                    met = run[length - 1].met;
+                    continue;
+                }
                 if (k < behind.size()) {
                     if (k + fetchAhead < behind.size())
                         ends.prefetch(behind[k + fetchAhead]);
@@ -945,6 +1113,7 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     Chains chains;
     JoinFinder ends(strokes, arr, bounds, search);
     growChains(strokes, ends, chains);
+    ends.releaseRuns();
     if (chains.joins == 0)
         return nullptr;
 
@@ -964,11 +1133,15 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     // Copies the strokes of one piece of a chain; first tells whether the
     // piece starts the chain.
     auto writePiece = [&](const ChainItem *piece, int count, bool first) {
+        constexpr int kAhead = 24;
         for (int c = 0; c < count; ++c) {
             // A piece lies in the order written: the points a few items on
-            // are fetched while these are copied.
-            if (c + 24 < count)
-                __builtin_prefetch(&arr[piece[c + 24].from]);
+            // are fetched while these are copied, both ends (a short stroke
+            // may straddle two lines).
+            if (c + kAhead < count) {
+                __builtin_prefetch(&arr[piece[c + kAhead].from]);
+                __builtin_prefetch(&arr[piece[c + kAhead].to]);
+            }
             const ChainItem &it = piece[c];
             const bool rev = it.reversed();
             const int len = (rev ? it.from - it.to : it.to - it.from) + 1;
