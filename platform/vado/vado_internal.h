@@ -73,9 +73,10 @@ void releaseScratch(void *data);
 void *trimBlock(void *data, uint32_t magic, int64_t n);
 
 // How merge_lines finds the end points that meet. Automatic pairs them all
-// before joining and searches a hash table only when many end points crowd
-// one place; Paired and Hashed each take one way for every input. All three
-// join the same strokes in the same order.
+// before joining (and, for large drawings, walks runs of strokes ahead along
+// the pairs) and searches a hash table only when many end points crowd one
+// place; Paired (always with runs) and Hashed each take one way for every
+// input. All three join the same strokes in the same order.
 enum class JoinSearch { Automatic, Paired, Hashed };
 
 // vado_geom_merge_lines, by the given way.
