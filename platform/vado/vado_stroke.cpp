@@ -777,7 +777,7 @@ void PairedEnds::walkRuns(const std::vector<Stroke> &strokes)
     size_t used = 0;
     // The walks in flight. A walk's next end point met was fetched on its
     // last turn; each turn reads it and fetches the one after.
-    constexpr int kWalks = 16;
+    constexpr int kWalks = 32;
     struct Walk {
         size_t start; // index in runAt_
         int32_t met;
@@ -1084,10 +1084,9 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     std::vector<int> setEnd; // per set: index of its last point
     EndBounds bounds;
     {
-        size_t ends = 1;
-        for (int i = 0; i < n; ++i)
-            ends += (arr[i].flags & kStrokeEnd) ? 1 : 0;
-        strokes.reserve(ends);
+        // As many strokes as a drawing of segments has, without a pass of its
+        // own over the points to count them (a drawing of dots grows it).
+        strokes.reserve(size_t(n) / 2 + 1);
         int first = 0, set = 0;
         for (int i = 0; i < n; ++i) {
             const unsigned char f = arr[i].flags;
