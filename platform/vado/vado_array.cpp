@@ -130,6 +130,11 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
     if (n > h->capacity) {
         // Geometric growth keeps one-at-a-time growth amortised O(1).
         int64_t want = std::min(std::max(n, h->capacity * 2), limit);
+        // A large array grows in place, onto pages the system hands out; it
+        // recycles those of a block just freed fastest, so a kept one goes
+        // back to it rather than lie idle beside the growth.
+        if (sizeof(BlockHeader) + size_t(want) * elemSize >= kSpareMinBytes)
+            std::free(spareBlock.exchange(nullptr));
         void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
         if (!mem && want > n) {
             want = n;

@@ -56,7 +56,9 @@ void noteCount(void *data, uint32_t magic, int64_t n);
 // faults and is cleared on its first write, and callers that release one
 // large array and make another (a joined copy replacing its source, one
 // operation run again) would otherwise pay that on every call. The programs'
-// heap keeps as much free memory at its top.
+// heap keeps as much free memory at its top. An array growing to megabytes
+// frees the kept block first, so that the system recycles its pages for the
+// growth.
 void releaseBlock(void *data, uint32_t magic);
 
 // Unset memory of at least bytes for a library call's own use, from the same
