@@ -995,6 +995,19 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
     chains.items.reset(new ChainItem[size_t(strokeCount)]);
     ChainItem *items = chains.items.get();
     int bottom = 0, top = strokeCount;
+    // Takes the strokes of a run up to the first one taken, handing each
+    // step to put. False when it met one taken (the chain ends there), else
+    // true with met the last end point met, from whose stroke it goes on.
+    auto takeRun = [&ends](const PairedEnds::RunStep *run, int length, int &met, auto put) {
+        for (int r = 0; r < length; ++r) {
+            if (ends.taken(run[r].met / 2))
+                return false;
+            ends.take(run[r].met / 2);
+            put(run[r]);
+        }
+        met = run[length - 1].met;
+        return true;
+    };
     for (int s = 0; s < strokeCount; ++s) {
         if (ends.taken(s))
             continue;
@@ -1022,14 +1035,10 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
             for (int tip = 2 * s + 1, met;; tip = met ^ 1) {
                 int length = 0;
                 if (const PairedEnds::RunStep *run = ends.runFrom(tip, length)) {
-                    int k = 0;
-                    for (; k < length && !ends.taken(run[k].met / 2); ++k) {
-                        ends.take(run[k].met / 2);
-                        items[bottom++] = ChainItem{run[k].from, run[k].to};
-                    }
-                    if (k < length)
+                    if (!takeRun(run, length, met, [&](const PairedEnds::RunStep &r) {
+                            items[bottom++] = ChainItem{r.from, r.to};
+                        }))
                         break;
-                    met = run[length - 1].met;
                     continue;
                 }
                 if ((met = ends.find(tip, st.set)) < 0)
@@ -1048,14 +1057,10 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
                 int length = 0;
                 const PairedEnds::RunStep *run = k < behind.size() ? nullptr : ends.runFrom(tail, length);
                 if (run) {
-                    int r = 0;
-                    for (; r < length && !ends.taken(run[r].met / 2); ++r) {
-                        ends.take(run[r].met / 2);
-                        items[--top] = ChainItem{run[r].to, run[r].from};
-                    }
-                    if (r < length)
+                    if (!takeRun(run, length, met, [&](const PairedEnds::RunStep &r) {
+                            items[--top] = ChainItem{r.to, r.from};
+                        }))
                         break;
-                    met = run[length - 1].met;
                     continue;
                 }
                 if (k < behind.size()) {
@@ -1124,8 +1129,8 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     // neither cleared nor made resident ahead of the writes. Taken at its
     // size only now, it reuses the memory the pairing has just given back
     // instead of faulting in a fresh block on every call.
-    auto *out = static_cast<geometryPoint *>(
-        resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
+    auto *out =
+        static_cast<geometryPoint *>(resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
     if (!out)
         return nullptr;
     int w = 0;

@@ -154,8 +154,8 @@ TEST(VadoMergeSearch, ChainWindingBackIntoItselfStopsAtTheStrokeTaken)
     EXPECT_TRUE(sameResult(automatic, hashed));
     EXPECT_TRUE(sameResult(paired, hashed));
     ASSERT_NE(paired.arr, nullptr);
-    const std::vector<P> want = {{-1, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0.5, 2, 0, 0},
-                                 {2 * t, 0, 0, VADO_PT_JUMP}};
+    const std::vector<P> want = {{-1, 0, 0, 0}, {0, 0, 0, 0},   {1, 0, 0, 0},
+                                 {1, 1, 0, 0},  {0.5, 2, 0, 0}, {2 * t, 0, 0, VADO_PT_JUMP}};
     EXPECT_EQ(listOf(paired.arr, paired.count), want);
 }
 
