@@ -1089,9 +1089,10 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     std::vector<int> setEnd; // per set: index of its last point
     EndBounds bounds;
     {
-        // As many strokes as a drawing of segments has, without a pass of its
-        // own over the points to count them (a drawing of dots grows it).
-        strokes.reserve(size_t(n) / 2 + 1);
+        size_t ends = 1;
+        for (int i = 0; i < n; ++i)
+            ends += (arr[i].flags & kStrokeEnd) ? 1 : 0;
+        strokes.reserve(ends);
         int first = 0, set = 0;
         for (int i = 0; i < n; ++i) {
             const unsigned char f = arr[i].flags;
