@@ -127,6 +127,9 @@ geometryPoint *vado_geom_append(geometryPoint *arr, int count, const geometryPoi
 geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count, const geometryPoint *p, int useCustomDot,
                                     const vado_dot_settings *settings);
 
+/* Frees arr. The memory of one large array (4 to 64 MiB) stays with the
+ * library for the next large array it fits, so that an operation run again on
+ * a large drawing does not map and clear fresh pages every time. */
 void vado_geom_release(geometryPoint *arr);
 
 void vado_geom_translate(geometryPoint *arr, int count, double dx, double dy, double dz);

@@ -3,6 +3,7 @@
 #include "vado_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +22,56 @@ char *elements(BlockHeader *h)
     return reinterpret_cast<char *>(h) + sizeof(BlockHeader);
 }
 
-BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity)
+// The one released block kept for reuse (see releaseBlock), and the sizes
+// of blocks worth keeping: below the lower bound the heap serves a request
+// from memory it already has.
+std::atomic<BlockHeader *> spareBlock{nullptr};
+constexpr size_t kSpareMinBytes = size_t(4) << 20;
+constexpr size_t kSpareMaxBytes = size_t(64) << 20;
+
+size_t blockBytes(const BlockHeader *h)
 {
-    void *mem = std::malloc(sizeof(BlockHeader) + size_t(capacity) * elemSize);
-    if (!mem)
+    return sizeof(BlockHeader) + size_t(h->capacity) * h->elemSize;
+}
+
+// Keeps h as the spare block when it is worth keeping, freeing the one it
+// replaces; frees it otherwise.
+void keepOrFree(BlockHeader *h)
+{
+    const size_t bytes = blockBytes(h);
+    if (bytes >= kSpareMinBytes && bytes <= kSpareMaxBytes)
+        h = spareBlock.exchange(h);
+    std::free(h);
+}
+
+// The spare block when a request of bytes may have it, else null. A
+// scratch request, given back soon, may have a spare block of any size.
+BlockHeader *takeSpare(size_t bytes, bool scratch)
+{
+    if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes)
         return nullptr;
-    auto *h = static_cast<BlockHeader *>(mem);
+    BlockHeader *h = spareBlock.exchange(nullptr);
+    if (!h)
+        return nullptr;
+    const size_t have = blockBytes(h);
+    if (have >= bytes && (scratch || have / 2 <= bytes))
+        return h;
+    keepOrFree(h);
+    return nullptr;
+}
+
+BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity, bool scratch = false)
+{
+    const size_t bytes = sizeof(BlockHeader) + size_t(capacity) * elemSize;
+    BlockHeader *h = takeSpare(bytes, scratch);
+    if (h) {
+        // All of the spare block is the new one's capacity.
+        capacity = int64_t((blockBytes(h) - sizeof(BlockHeader)) / elemSize);
+    } else {
+        h = static_cast<BlockHeader *>(std::malloc(bytes));
+        if (!h)
+            return nullptr;
+    }
     h->magic = magic;
     h->elemSize = elemSize;
     h->capacity = capacity;
@@ -85,6 +130,11 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
     if (n > h->capacity) {
         // Geometric growth keeps one-at-a-time growth amortised O(1).
         int64_t want = std::min(std::max(n, h->capacity * 2), limit);
+        // A large array grows in place, onto pages the system hands out; it
+        // recycles those of a block just freed fastest, so a kept one goes
+        // back to it rather than lie idle beside the growth.
+        if (sizeof(BlockHeader) + size_t(want) * elemSize >= kSpareMinBytes)
+            std::free(spareBlock.exchange(nullptr));
         void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
         if (!mem && want > n) {
             want = n;
@@ -140,7 +190,21 @@ void releaseBlock(void *data, uint32_t magic)
     if (!h)
         return;
     h->magic = 0; // a second release of the same block is then refused
-    std::free(h);
+    keepOrFree(h);
+}
+
+void *takeScratch(size_t bytes)
+{
+    const size_t points = (bytes + sizeof(geometryPoint) - 1) / sizeof(geometryPoint);
+    if (points > size_t(maxCount(sizeof(geometryPoint))))
+        return nullptr;
+    BlockHeader *h = allocate(kPointMagic, sizeof(geometryPoint), std::max(int64_t(points), kMinCapacity), true);
+    return h ? elements(h) : nullptr;
+}
+
+void releaseScratch(void *data)
+{
+    releaseBlock(data, kPointMagic);
 }
 
 } // namespace vado

@@ -50,7 +50,23 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
 // later growth zeroes the elements behind it.
 void noteCount(void *data, uint32_t magic, int64_t n);
 
+// Frees a library array. One large block (megabytes, up to 64 MiB) is kept
+// instead and handed to the next large request it fits without wasting more
+// than half of it: such a block comes from a fresh mapping, whose every page
+// faults and is cleared on its first write, and callers that release one
+// large array and make another (a joined copy replacing its source, one
+// operation run again) would otherwise pay that on every call. The programs'
+// heap keeps as much free memory at its top. An array growing to megabytes
+// frees the kept block first, so that the system recycles its pages for the
+// growth.
 void releaseBlock(void *data, uint32_t magic);
+
+// Unset memory of at least bytes for a library call's own use, from the same
+// blocks as the arrays, so that a large one, given back, is what the call's
+// next large array reuses; null when there is none. releaseScratch gives it
+// back (null is fine).
+void *takeScratch(size_t bytes);
+void releaseScratch(void *data);
 
 // Sets the count of a library array to n, at most its capacity, and gives
 // back the memory behind it: the capacity becomes n (or the smallest one).
@@ -59,9 +75,10 @@ void releaseBlock(void *data, uint32_t magic);
 void *trimBlock(void *data, uint32_t magic, int64_t n);
 
 // How merge_lines finds the end points that meet. Automatic pairs them all
-// before joining and searches a hash table only when many end points crowd
-// one place; Paired and Hashed each take one way for every input. All three
-// join the same strokes in the same order.
+// before joining (and, for large drawings, walks runs of strokes ahead along
+// the pairs) and searches a hash table only when many end points crowd one
+// place; Paired (always with runs) and Hashed each take one way for every
+// input. All three join the same strokes in the same order.
 enum class JoinSearch { Automatic, Paired, Hashed };
 
 // vado_geom_merge_lines, by the given way.

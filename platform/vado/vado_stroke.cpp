@@ -105,6 +105,18 @@ constexpr double kMaxJoinCoord = 1e12; // beyond this an end point is never join
 // Pairing end points compares every two in a cell; a cell with more than this
 // many (a star of strokes through one point) goes to the hashed search.
 constexpr size_t kMaxPairedCellEnds = 32;
+// From this many strokes on, the table of end points (8 bytes each) outgrows
+// the cache of one core and the chains are grown along runs walked ahead.
+constexpr size_t kRunsFromStrokes = size_t(1) << 17;
+
+// Memory of the library's own blocks for the length of a scope.
+struct Scratch {
+    void *data;
+    explicit Scratch(size_t bytes) : data(takeScratch(bytes)) {}
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    ~Scratch() { releaseScratch(data); }
+};
 
 struct Stroke {
     int first, last; // point indices, inclusive
@@ -355,44 +367,6 @@ private:
     size_t mask_ = 0;
 };
 
-// The block of the result, taken before the chains are grown when the
-// pairing can use it: its records, which would otherwise need a block of
-// their own as large, are written into the pages that the result then
-// overwrites, so that a large join faults in one fresh block instead of two.
-class ResultBlock {
-public:
-    explicit ResultBlock(int maxPoints) : maxPoints_(maxPoints) {}
-    ResultBlock(const ResultBlock &) = delete;
-    ResultBlock &operator=(const ResultBlock &) = delete;
-    ~ResultBlock() { releaseBlock(data_, kPointMagic); }
-
-    // Memory of at least bytes, unset, that stays usable until take; null
-    // when the result could not hold that many bytes or has no block.
-    void *lend(size_t bytes)
-    {
-        if (bytes > size_t(maxPoints_) * sizeof(geometryPoint))
-            return nullptr;
-        if (!data_)
-            data_ = resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), maxPoints_, false, false);
-        return data_;
-    }
-
-    // The result of count points (at most the most points), unset, which
-    // the caller now owns; null when it cannot be had.
-    geometryPoint *take(int count)
-    {
-        void *block = data_ ? trimBlock(data_, kPointMagic, count)
-                            : resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), count, false, false);
-        if (block)
-            data_ = nullptr;
-        return static_cast<geometryPoint *>(block);
-    }
-
-private:
-    const int maxPoints_;
-    void *data_ = nullptr;
-};
-
 // End points paired once for all, so that growing a chain reads one small
 // entry per step instead of searching a table far larger than the caches.
 // The box around all end points is cut into tiles of 2^k cells per axis,
@@ -408,7 +382,7 @@ private:
 // the chain goes on from its other end.
 class PairedEnds {
 public:
-    PairedEnds(const std::vector<char> &taken, ResultBlock &result) : taken_(taken), result_(result) {}
+    explicit PairedEnds(const std::vector<char> &taken) : taken_(taken) {}
 
     // Pairs the end points of the joinable strokes. False when a cell of one
     // contour set holds more than maxCellEnds end points, or when there are
@@ -431,6 +405,38 @@ public:
     }
 
     void prefetch(int id) const { __builtin_prefetch(&ends_[size_t(id)]); }
+
+    // A step of a run: the end point met and the indices of its point and of
+    // its stroke's other end's point.
+    struct RunStep {
+        int32_t met, from, to;
+    };
+
+    // Walks ahead, from both ends of every kRunSpacing-th joinable stroke, as
+    // far as each end point has one partner only, up to the next such stroke:
+    // those runs are what growing a chain from there finds step by step as
+    // long as the strokes met are not taken. Many runs are walked at once, so
+    // that their reads of the table, all over the memory, overlap instead of
+    // waiting one after the other. Runs are kept in memory of the library's
+    // own until releaseRuns.
+    void walkRuns(const std::vector<Stroke> &strokes);
+    void releaseRuns()
+    {
+        runs_.reset();
+        runAt_ = std::vector<Run>();
+    }
+
+    // The run walked from end point tip, or null.
+    const RunStep *runFrom(int tip, int &length) const
+    {
+        const size_t stroke = size_t(tip / 2);
+        if (runAt_.empty() || stroke % kRunSpacing != 0)
+            return nullptr;
+        const Run &r = runAt_[2 * (stroke / kRunSpacing) + size_t(tip & 1)];
+        length = r.length;
+        return r.length > 0 ? static_cast<const RunStep *>(runs_->data) + r.begin : nullptr;
+    }
+    bool hasRuns() const { return !runAt_.empty(); }
 
     // The partner of end point id with the smallest id whose stroke is not
     // taken, or -1.
@@ -547,12 +553,19 @@ private:
     void makeLists();
 
     const std::vector<char> &taken_;
-    ResultBlock &result_; // lends the memory of the records
     int64_t origin_[3] = {0, 0, 0}; // the first cell of the first tile
     int64_t tiles_[3] = {1, 1, 1};
     int shift_ = 0;
     double flatZ_ = 0; // the z of every end point, where they share one
     std::unique_ptr<End[]> ends_; // per end point id
+    // Runs: per end of every kRunSpacing-th stroke, where its run lies.
+    static constexpr size_t kRunSpacing = 32;
+    static constexpr int32_t kMaxRun = 8 * int32_t(kRunSpacing);
+    struct Run {
+        int32_t begin = 0, length = 0;
+    };
+    std::unique_ptr<Scratch> runs_;
+    std::vector<Run> runAt_;
     std::vector<List> lists_;
     std::vector<int32_t> listEnds_;
     std::vector<Pairing> overflow_;
@@ -599,9 +612,12 @@ bool PairedEnds::pair(const std::vector<Stroke> &strokes, const geometryPoint *a
         return false;
     // Left unset: the pass below writes every record once, and the point of
     // every end point of a joinable stroke; each bucket then writes the
-    // partners of its own end points. No other entry is ever read.
+    // partners of its own end points. No other entry is ever read. The
+    // records live only while pairing, in a block of the library's, so that
+    // the result, taken once the chains are grown, reuses its pages.
+    Scratch scratch(recordCount * sizeof(Record));
     std::unique_ptr<Record[]> ownRecs;
-    Record *recs = static_cast<Record *>(result_.lend(recordCount * sizeof(Record)));
+    Record *recs = static_cast<Record *>(scratch.data);
     if (!recs) {
         ownRecs.reset(new Record[recordCount]);
         recs = ownRecs.get();
@@ -743,6 +759,81 @@ bool PairedEnds::pairBucket(const Record *recs, const double *zs, size_t count, 
     return true;
 }
 
+void PairedEnds::walkRuns(const std::vector<Stroke> &strokes)
+{
+    const size_t strokeCount = strokes.size();
+    const size_t starts = 2 * ((strokeCount + kRunSpacing - 1) / kRunSpacing);
+    // Every stroke lies on at most two runs where partners pair up both
+    // ways; where they do not, runs may share strokes, and the walks stop
+    // once the steps fill this much.
+    const size_t capacity = 2 * strokeCount + 2 * size_t(kMaxRun);
+    runs_ = std::make_unique<Scratch>(capacity * sizeof(RunStep));
+    if (!runs_->data) {
+        runs_.reset();
+        return;
+    }
+    RunStep *steps = static_cast<RunStep *>(runs_->data);
+    runAt_.assign(starts, Run{});
+    size_t used = 0;
+    // The walks in flight. A walk's next end point met was fetched on its
+    // last turn; each turn reads it and fetches the one after.
+    constexpr int kWalks = 32;
+    struct Walk {
+        size_t start; // index in runAt_
+        int32_t met;
+        int32_t length;
+        RunStep *buffer;
+    };
+    std::vector<RunStep> buffers(size_t(kWalks) * size_t(kMaxRun));
+    Walk walks[kWalks];
+    for (int k = 0; k < kWalks; ++k)
+        walks[k].buffer = buffers.data() + size_t(k) * size_t(kMaxRun);
+    int active = 0;
+    size_t nextStart = 0;
+    // Starts a walk from the next run start that has a partner.
+    auto begin = [&](Walk &w) {
+        for (; nextStart < starts; ++nextStart) {
+            const size_t stroke = nextStart / 2 * kRunSpacing;
+            if (!strokes[stroke].joinable)
+                continue;
+            const int32_t p = ends_[2 * stroke + (nextStart & 1)].partner;
+            if (p < 0)
+                continue;
+            __builtin_prefetch(&ends_[size_t(p)]);
+            w = Walk{nextStart++, p, 0, w.buffer};
+            return true;
+        }
+        return false;
+    };
+    while (active < kWalks && begin(walks[active]))
+        ++active;
+    while (active > 0) {
+        for (int k = 0; k < active;) {
+            Walk &w = walks[k];
+            const End &e = ends_[size_t(w.met)], &other = ends_[size_t(w.met ^ 1)];
+            w.buffer[w.length++] = RunStep{w.met, e.point, other.point};
+            const int32_t p = other.partner;
+            if (p >= 0 && size_t(w.met / 2) % kRunSpacing != 0 && w.length < kMaxRun) {
+                __builtin_prefetch(&ends_[size_t(p)]);
+                w.met = p;
+                ++k;
+                continue;
+            }
+            // The run ends: at the next run start, where the partners do not
+            // pair up, or at its longest.
+            if (used + size_t(w.length) > capacity)
+                return; // the runs found so far stay
+            std::memcpy(steps + used, w.buffer, sizeof(RunStep) * size_t(w.length));
+            runAt_[w.start] = Run{int32_t(used), w.length};
+            used += size_t(w.length);
+            if (!begin(w)) {
+                std::swap(walks[k], walks[active - 1]);
+                --active;
+            }
+        }
+    }
+}
+
 void PairedEnds::makeLists()
 {
     if (overflow_.empty())
@@ -768,9 +859,8 @@ void PairedEnds::makeLists()
 // place, hashed by cell.
 class JoinFinder {
 public:
-    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds, JoinSearch search,
-               ResultBlock &result)
-        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), result_(result), taken_(strokes.size(), 0)
+    JoinFinder(const std::vector<Stroke> &strokes, const geometryPoint *arr, const EndBounds &bounds, JoinSearch search)
+        : strokes_(strokes), arr_(arr), bounds_(bounds), search_(search), taken_(strokes.size(), 0)
     {}
 
     void take(int stroke) { taken_[size_t(stroke)] = 1; }
@@ -787,6 +877,19 @@ public:
     {
         if (paired_)
             paired_->prefetch(id);
+    }
+
+    // The run walked ahead from end point tip, or null (see PairedEnds).
+    const PairedEnds::RunStep *runFrom(int tip, int &length) const
+    {
+        return paired_ ? paired_->runFrom(tip, length) : nullptr;
+    }
+    bool hasRuns() const { return paired_ && paired_->hasRuns(); }
+    // Gives back the memory of the runs once the chains are grown.
+    void releaseRuns()
+    {
+        if (paired_)
+            paired_->releaseRuns();
     }
 
     // Of the end points of joinable strokes not yet taken, in contour set
@@ -820,9 +923,13 @@ private:
     void buildIndex()
     {
         if (search_ != JoinSearch::Hashed) {
-            auto paired = std::make_unique<PairedEnds>(taken_, result_);
+            auto paired = std::make_unique<PairedEnds>(taken_);
             const size_t limit = search_ == JoinSearch::Paired ? SIZE_MAX : kMaxPairedCellEnds;
             if (paired->pair(strokes_, arr_, bounds_, limit)) {
+                // Runs pay where the table of end points outgrows the cache
+                // of one core (always walked when asked for the pairing).
+                if (search_ == JoinSearch::Paired || strokes_.size() >= kRunsFromStrokes)
+                    paired->walkRuns(strokes_);
                 paired_ = std::move(paired);
                 return;
             }
@@ -834,7 +941,6 @@ private:
     const geometryPoint *arr_;
     const EndBounds &bounds_;
     const JoinSearch search_;
-    ResultBlock &result_;
     std::vector<char> taken_;
     size_t first_ = 0;
     std::unique_ptr<PairedEnds> paired_;
@@ -889,6 +995,19 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
     chains.items.reset(new ChainItem[size_t(strokeCount)]);
     ChainItem *items = chains.items.get();
     int bottom = 0, top = strokeCount;
+    // Takes the strokes of a run up to the first one taken, handing each
+    // step to put. False when it met one taken (the chain ends there), else
+    // true with met the last end point met, from whose stroke it goes on.
+    auto takeRun = [&ends](const PairedEnds::RunStep *run, int length, int &met, auto put) {
+        for (int r = 0; r < length; ++r) {
+            if (ends.taken(run[r].met / 2))
+                return false;
+            ends.take(run[r].met / 2);
+            put(run[r]);
+        }
+        met = run[length - 1].met;
+        return true;
+    };
     for (int s = 0; s < strokeCount; ++s) {
         if (ends.taken(s))
             continue;
@@ -907,7 +1026,23 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
             int scout = 2 * s;
             // The other end of the stroke just taken is where the chain goes on.
             // A stroke met is walked from the end met to its other end.
-            for (int tip = 2 * s + 1, met; (met = ends.find(tip, st.set)) >= 0; tip = met ^ 1) {
+            // Along a run, the strokes met are known ahead: the chain takes
+            // them up to the first one taken, where it ends, or on to the
+            // run's end, from where it goes on searching. The steps behind
+            // then follow runs too and need no scout.
+            if (ends.hasRuns())
+                scout = -1;
+            for (int tip = 2 * s + 1, met;; tip = met ^ 1) {
+                int length = 0;
+                if (const PairedEnds::RunStep *run = ends.runFrom(tip, length)) {
+                    if (!takeRun(run, length, met, [&](const PairedEnds::RunStep &r) {
+                            items[bottom++] = ChainItem{r.from, r.to};
+                        }))
+                        break;
+                    continue;
+                }
+                if ((met = ends.find(tip, st.set)) < 0)
+                    break;
                 ends.take(met / 2);
                 items[bottom++] = ChainItem{ends.pointOf(met), ends.pointOf(met ^ 1)};
                 if (scout >= 0 && (scout = ends.onlyPartner(scout)) >= 0) {
@@ -919,6 +1054,15 @@ void growChains(const std::vector<Stroke> &strokes, JoinFinder &ends, Chains &ch
             constexpr size_t fetchAhead = 8;
             size_t k = 0;
             for (int tail = 2 * s, met;; tail = met ^ 1, ++k) {
+                int length = 0;
+                const PairedEnds::RunStep *run = k < behind.size() ? nullptr : ends.runFrom(tail, length);
+                if (run) {
+                    if (!takeRun(run, length, met, [&](const PairedEnds::RunStep &r) {
+                            items[--top] = ChainItem{r.to, r.from};
+                        }))
+                        break;
+                    continue;
+                }
                 if (k < behind.size()) {
                     if (k + fetchAhead < behind.size())
                         ends.prefetch(behind[k + fetchAhead]);
@@ -972,9 +1116,9 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
 
     // 2. Find which end points meet and grow the chains.
     Chains chains;
-    ResultBlock result(n);
-    JoinFinder ends(strokes, arr, bounds, search, result);
+    JoinFinder ends(strokes, arr, bounds, search);
     growChains(strokes, ends, chains);
+    ends.releaseRuns();
     if (chains.joins == 0)
         return nullptr;
 
@@ -983,19 +1127,26 @@ geometryPoint *mergeStrokes(int *outCount, const geometryPoint *arr, int n, Join
     //    set keeps the set's original end flags.
     const int total = n - chains.joins;
     // Every point of the result is written below, in order, exactly once:
-    // neither cleared nor made resident ahead of the writes.
-    geometryPoint *out = result.take(total);
+    // neither cleared nor made resident ahead of the writes. Taken at its
+    // size only now, it reuses the memory the pairing has just given back
+    // instead of faulting in a fresh block on every call.
+    auto *out =
+        static_cast<geometryPoint *>(resizeBlock(nullptr, kPointMagic, sizeof(geometryPoint), total, false, false));
     if (!out)
         return nullptr;
     int w = 0;
     // Copies the strokes of one piece of a chain; first tells whether the
     // piece starts the chain.
     auto writePiece = [&](const ChainItem *piece, int count, bool first) {
+        constexpr int kAhead = 24;
         for (int c = 0; c < count; ++c) {
             // A piece lies in the order written: the points a few items on
-            // are fetched while these are copied.
-            if (c + 24 < count)
-                __builtin_prefetch(&arr[piece[c + 24].from]);
+            // are fetched while these are copied, both ends (a short stroke
+            // may straddle two lines).
+            if (c + kAhead < count) {
+                __builtin_prefetch(&arr[piece[c + kAhead].from]);
+                __builtin_prefetch(&arr[piece[c + kAhead].to]);
+            }
             const ChainItem &it = piece[c];
             const bool rev = it.reversed();
             const int len = (rev ? it.from - it.to : it.to - it.from) + 1;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace vadotest;
 
@@ -88,6 +92,43 @@ TEST(VadoArrays, AppendingOnePointAtATimeMovesRarely)
     EXPECT_EQ(arr[49999].x, 49999.0);
     EXPECT_EQ(arr[49999].flags, J);
     vado_geom_release(arr);
+}
+
+// Counts the pages of [data, data + bytes) that are in memory.
+size_t residentPages(const void *data, size_t bytes)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~uintptr_t(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~uintptr_t(page - 1);
+    std::vector<unsigned char> in((end - start) / page);
+    if (mincore(reinterpret_cast<void *>(start), end - start, in.data()) != 0)
+        return 0;
+    size_t resident = 0;
+    for (unsigned char c : in)
+        resident += c & 1;
+    return resident;
+}
+
+TEST(VadoArrays, ALargeArrayMadeAfterOneIsReleasedReusesItsPages)
+{
+    // Megabytes from a fresh mapping fault and are cleared page by page on
+    // their first write; an operation run again on a large drawing (its
+    // result released, the next one made) would pay that on every call.
+    const int count = (8 << 20) / int(sizeof(geometryPoint));
+    geometryPoint *first = vado_geom_realloc(nullptr, count);
+    ASSERT_NE(first, nullptr);
+    vado_geom_release(first);
+    geometryPoint *next = vado_geom_realloc_unset(nullptr, count - 1000);
+    ASSERT_NE(next, nullptr);
+    const size_t bytes = size_t(count - 1000) * sizeof(geometryPoint);
+    const size_t pages = bytes / size_t(sysconf(_SC_PAGESIZE)) - 1;
+    EXPECT_GE(residentPages(next, bytes), pages);
+    // Every point is still the caller's to write and read back.
+    next[0] = pt(1, 2, 3, J);
+    next[count - 1001] = pt(4, 5, 6, 0);
+    EXPECT_EQ(next[0].z, 3.0);
+    EXPECT_EQ(next[count - 1001].x, 4.0);
+    vado_geom_release(next);
 }
 
 TEST(VadoArrays, ShrinkThenGrowHandsOutZeroedPoints)

@@ -127,9 +127,41 @@ TEST(VadoMergeSearch, ShuffledSpiralJoinsIntoOnePolylineEitherWay)
     }
 }
 
-// The joined strokes are written into a block first made for as many points
-// as were given: the result keeps only the memory of its own points, and is
-// an array like any other afterwards (growing it clears the new points).
+// Where one end point is within the tolerance of two that are not within it
+// of each other, the chain through them may wind back into a loop of its own
+// strokes: the search ahead along the only partners must stop there as the
+// chain does, not follow the loop for ever.
+TEST(VadoMergeSearch, ChainWindingBackIntoItselfStopsAtTheStrokeTaken)
+{
+    const double t = 0.8e-4; // a to b and b to c within the tolerance, a to c not
+    const geometryPoint a = pt(0, 0), b = pt(t, 0), c = pt(2 * t, 0);
+    auto stroke = [](std::vector<geometryPoint> &in, geometryPoint from, geometryPoint to) {
+        to.flags = VADO_PT_JUMP;
+        in.push_back(from);
+        in.push_back(to);
+    };
+    // Out of order, so that the chain searches the pairing from its first step.
+    std::vector<geometryPoint> in;
+    stroke(in, pt(-1, 0), a); // A
+    stroke(in, pt(1, 0), pt(1, 1)); // C
+    stroke(in, b, pt(1, 0)); // B
+    stroke(in, pt(0.5, 2), c); // E, back onto B's start
+    stroke(in, pt(1, 1), pt(0.5, 2)); // D
+    MergeResult automatic, paired, hashed;
+    automatic.arr = vado_geom_merge_lines(&automatic.count, in.data(), int(in.size()));
+    mergeBy(vado::JoinSearch::Paired, in, paired);
+    mergeBy(vado::JoinSearch::Hashed, in, hashed);
+    EXPECT_TRUE(sameResult(automatic, hashed));
+    EXPECT_TRUE(sameResult(paired, hashed));
+    ASSERT_NE(paired.arr, nullptr);
+    const std::vector<P> want = {{-1, 0, 0, 0}, {0, 0, 0, 0},   {1, 0, 0, 0},
+                                 {1, 1, 0, 0},  {0.5, 2, 0, 0}, {2 * t, 0, 0, VADO_PT_JUMP}};
+    EXPECT_EQ(listOf(paired.arr, paired.count), want);
+}
+
+// The joined strokes are written into a block taken once their number is
+// known: the result keeps only the memory of its own points, and is an array
+// like any other afterwards (growing it clears the new points).
 TEST(VadoMergeSearch, JoinedResultHoldsOnlyItsOwnPoints)
 {
     const int segments = 20000;
