@@ -43,6 +43,19 @@ inline void prefetchElement(const std::vector<entityBase *> &elements, size_t in
         __builtin_prefetch(object + offset);
 }
 
+// Asks for the element's first lines only, up to its owner: all that moving
+// it between groups reads (its kind, flags, plug-in, tree item, box, pen,
+// point count and owner).
+inline void prefetchStructure(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    const char *object = reinterpret_cast<const char *>(elements[index]);
+    for (size_t offset = 0; offset < ENTITY_STRUCTURE_BYTES; offset += 64)
+        __builtin_prefetch(object + offset);
+    __builtin_prefetch(object + ENTITY_STRUCTURE_BYTES - 1);
+}
+
 // Asks for the first lines of the blocks the element owns (its matrix and
 // its point arrays, with their allocation headers): what destroying it or
 // reading its points touches next. The element itself must have arrived.
@@ -250,6 +263,13 @@ public:
     explicit childPositions(entityGroup::childList &list);
     // Asks for what holds and take read for the element, ahead of them.
     void prefetch(const entityBase *element) const { places_.prefetch(element); }
+    // Asks for the list node of the element, whose entry must have arrived.
+    void prefetchNode(const entityBase *element) const
+    {
+        const entityGroup::iterator *at = places_.find(element);
+        if (at && *at != gone_)
+            __builtin_prefetch(&**at);
+    }
     bool holds(const entityBase *element) const
     {
         const entityGroup::iterator *at = places_.find(element);
