@@ -13,6 +13,8 @@
 // within its list and hands delete, group, ungroup and duplicate to the main
 // canvas.
 
+#include "model/childNodePool.h"
+
 #include <wx/treectrl.h>
 
 #include <list>
@@ -66,7 +68,7 @@ public:
     void SaveItemStates(const wxTreeItemId &item);
     // Adds every element of the list (in order), then reselects those that
     // were selected (all of them, also the top-level ones added first).
-    void Rebuild(const std::list<entityBase *> &elements);
+    void Rebuild(const std::list<entityBase *, childNodeAllocator<entityBase *>> &elements);
     // What the tree's selection allows: grouping, ungrouping, duplicating.
     void GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDuplicate);
 

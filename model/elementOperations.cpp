@@ -504,8 +504,7 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
     const bool oneHolder = std::all_of(found.owners.begin(), found.owners.end(),
                                        [holder](const entityGroup *owner) { return owner == holder; });
     childPositions &positions = index.positionsOf(holder);
-    if (oneHolder && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP &&
-        !positions.hasRepeats()) {
+    if (oneHolder && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP && !positions.hasRepeats()) {
         // One plain group gives all of them up: their list nodes move over
         // as they stand, and each element is visited once more, for its tree
         // item, its owner and its share of the box.

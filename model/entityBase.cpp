@@ -119,9 +119,9 @@ entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
       points(nullptr), matrix(vado_matrix_create()), transformedPoints(nullptr), pointCount(0), geometryValid(0),
       pen(nullptr), page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr),
       parent(parentElement), project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1),
-      copyDistanceX(100000), copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0),
-      sliceCopyId(0), pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0),
-      jumpToMarkDelaySum(0), markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), centre{}
+      copyDistanceX(100000), copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0), sliceCopyId(0),
+      pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0), jumpToMarkDelaySum(0),
+      markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), centre{}
 {
     if (!matrix)
         throw std::bad_alloc();

@@ -19,6 +19,16 @@
 
 namespace {
 
+// The project's node pool, held once more for a group made for it; none
+// without a project.
+childNodePool *holdChildNodes(projectData *project)
+{
+    childNodePool *pool = project ? project->childNodes : nullptr;
+    if (pool)
+        pool->retain();
+    return pool;
+}
+
 // The tree icon of groups: three overlapping rectangle outlines in #000099
 // on a transparent background. Made once and kept for the whole run, so
 // every descriptor (and every copy of one) may point to it.
@@ -123,7 +133,8 @@ int64_t nowMillis()
 } // namespace
 
 entityGroup::entityGroup(projectData *project, entityBase *parent)
-    : entityPrimary(project, parent), nameCounter(0), maxSpotSize(0), lastProgressTime(0)
+    : entityPrimary(project, parent), children(childList::allocator_type(holdChildNodes(project))), nameCounter(0),
+      maxSpotSize(0), lastProgressTime(0)
 {
     type = ENTITY_TYPE_GROUP;
     resetBounds();
@@ -138,6 +149,8 @@ entityGroup::~entityGroup()
 {
     removeTreeItem();
     entityGroup::removeAll(true);
+    if (childNodePool *pool = children.get_allocator().pool())
+        pool->release();
 }
 
 wxFileOffset entityGroup::save(projectData *projectRecord, chunkWriter *out, const char *)

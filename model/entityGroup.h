@@ -17,6 +17,8 @@
 
 #include "model/entityPrimary.h"
 
+#include "model/childNodePool.h"
+
 #include "model/pointerSet.h"
 
 #include <cstdint>
@@ -89,7 +91,9 @@ enum : int { LIST_POSITION_FIRST = 1, LIST_POSITION_LAST = 2, LIST_POSITION_NOT_
 
 class entityGroup : public entityPrimary {
 public:
-    using childList = std::list<entityBase *>;
+    // The nodes of a group's list come from its project's pool (see
+    // childNodePool); lists of any groups splice into each other.
+    using childList = std::list<entityBase *, childNodeAllocator<entityBase *>>;
     using iterator = childList::iterator;
 
     // With a parent the group gets an owned descriptor named "Group" with
