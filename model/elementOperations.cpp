@@ -598,11 +598,17 @@ bool ungroupElement(projectData *project, entityBase *element)
     bool holdsItself = false;
     {
         pointerSet seen(group->children.size());
-        for (entityBase *child : group->children)
+        auto ahead = group->children.begin();
+        for (size_t n = 0; n < ELEMENT_PREFETCH_DISTANCE && ahead != group->children.end(); ++n, ++ahead)
+            seen.prefetch(*ahead);
+        for (entityBase *child : group->children) {
+            if (ahead != group->children.end())
+                seen.prefetch(*ahead++);
             if (seen.insert(child)) {
                 holdsItself = holdsItself || child == group;
                 members.push_back(child);
             }
+        }
     }
     auto letGo = [receiving](entityBase *child) {
         child->removeTreeItem();

@@ -147,7 +147,7 @@ public:
     geometryPoint topLeft; // min x, max y, max z
     geometryPoint bottomRight; // max x, min y, min z
     geometryPoint *points; // source geometry (libvado array), element coordinates
-    vado_matrix matrix; // transformation of points
+    vado_matrix matrix; // transformation of points (matrixCells)
     geometryPoint *transformedPoints; // points x matrix, rounded; what output and views read
     uint32_t pointCount; // entries of points and of transformedPoints
     uint8_t geometryValid; // 0: transformed geometry must be recomputed
@@ -188,6 +188,10 @@ public:
     double projectedMinY = 1e9;
     double projectedMaxX = -1e9;
     double projectedMaxY = -1e9;
+
+    // The numbers of matrix, which points here: kept in the element, they
+    // cost no heap block of their own to make and to free.
+    double matrixCells[16];
 
     entityBase(const entityBase &) = delete;
     entityBase &operator=(const entityBase &) = delete;

@@ -917,9 +917,17 @@ int entityGroup::getListPosition(const wxTreeItemId &item)
 childPositions::childPositions(entityGroup::childList &list) : gone_(list.end())
 {
     places_.reserve(list.size());
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // A second cursor, some nodes ahead, asks for the entry of its child, so
+    // that the entries' reads overlap.
+    auto ahead = list.begin();
+    for (size_t n = 0; n < ELEMENT_PREFETCH_DISTANCE && ahead != list.end(); ++n, ++ahead)
+        places_.prefetch(*ahead);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (ahead != list.end())
+            places_.prefetch(*ahead++);
         if (!places_.insert(*it, it))
             repeats_ = true;
+    }
 }
 
 int childPositions::take(const entityBase *element, entityGroup::iterator &at)

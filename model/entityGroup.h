@@ -58,9 +58,9 @@ inline void prefetchStructure(const std::vector<entityBase *> &elements, size_t 
     __builtin_prefetch(object + ENTITY_STRUCTURE_BYTES - 1);
 }
 
-// Asks for the first lines of the blocks the element owns (its matrix and
-// its point arrays, with their allocation headers): what destroying it or
-// reading its points touches next. The element itself must have arrived.
+// Asks for the first lines of the blocks the element owns (its point
+// arrays, with their allocation headers): what destroying it or reading its
+// points touches next. The element itself must have arrived.
 inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_t index)
 {
     if (index >= elements.size() || !elements[index])
@@ -70,7 +70,6 @@ inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_
         if (block)
             __builtin_prefetch(static_cast<const char *>(block) - header);
     };
-    ask(element->matrix, 16);
     ask(element->points, 48);
     ask(element->transformedPoints, 48);
     __builtin_prefetch(element->transformedPoints);

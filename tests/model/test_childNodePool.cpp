@@ -48,8 +48,7 @@ TEST_F(childNodeTest, ChildrenAddedInTurnLieSideBySideInTheProjectsPool)
     for (size_t i = 1; i < nodes.size(); ++i)
         adjacent += nodes[i] > nodes[i - 1] && nodes[i] - nodes[i - 1] <= 64;
     EXPECT_GE(adjacent, nodes.size() - 3); // a new block now and then
-    EXPECT_EQ(std::vector<entityBase *>(project.rootGroup->children.begin(), project.rootGroup->children.end()),
-              made);
+    EXPECT_EQ(std::vector<entityBase *>(project.rootGroup->children.begin(), project.rootGroup->children.end()), made);
 }
 
 TEST_F(childNodeTest, RemovedChildrenGiveTheirNodesBackAndKeptPlacesStayValid)
