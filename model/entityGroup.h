@@ -73,6 +73,10 @@ inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_
     ask(element->points, 48);
     ask(element->transformedPoints, 48);
     __builtin_prefetch(element->transformedPoints);
+    // Freeing the element reads its own allocation header and that of the
+    // block after it (for a primary element), to join free neighbours.
+    ask(element, 16);
+    __builtin_prefetch(reinterpret_cast<const char *>(element) + sizeof(entityPrimary));
 }
 
 // The same for a pass that reads only where an element stands in the tree:
