@@ -599,7 +599,7 @@ bool ungroupElement(projectData *project, entityBase *element)
     {
         pointerSet seen(group->children.size());
         auto ahead = group->children.begin();
-        for (size_t n = 0; n < ELEMENT_PREFETCH_DISTANCE && ahead != group->children.end(); ++n, ++ahead)
+        for (size_t n = 0; n < ENTRY_PREFETCH_DISTANCE && ahead != group->children.end(); ++n, ++ahead)
             seen.prefetch(*ahead);
         for (entityBase *child : group->children) {
             if (ahead != group->children.end())

@@ -920,7 +920,7 @@ childPositions::childPositions(entityGroup::childList &list) : gone_(list.end())
     // A second cursor, some nodes ahead, asks for the entry of its child, so
     // that the entries' reads overlap.
     auto ahead = list.begin();
-    for (size_t n = 0; n < ELEMENT_PREFETCH_DISTANCE && ahead != list.end(); ++n, ++ahead)
+    for (size_t n = 0; n < ENTRY_PREFETCH_DISTANCE && ahead != list.end(); ++n, ++ahead)
         places_.prefetch(*ahead);
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (ahead != list.end())

@@ -33,6 +33,9 @@ class wxProgressDialog;
 // element this many places ahead, so that the reads of several elements
 // overlap instead of each waiting for memory in turn.
 constexpr size_t ELEMENT_PREFETCH_DISTANCE = 8;
+// A pass that follows a list of children, whose nodes lie side by side, and
+// does little per child asks for table entries this many children ahead.
+constexpr size_t ENTRY_PREFETCH_DISTANCE = 32;
 
 // Asks for the element object's memory (all of it, a few cache lines) ahead
 // of its use; does nothing past the end of the list.
