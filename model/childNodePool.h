@@ -75,7 +75,8 @@ private:
 // from the heap without one. All of them free each other's nodes, so lists
 // compare equal and splice, swap and move between any two; a list keeps
 // its own allocator through swaps and assignments, and a copy of a list
-// takes its nodes from the heap.
+// takes its nodes from the heap. Only a group's own list holds the pool, so
+// a list made with a group's allocator must not outlive the group.
 template <typename T> class childNodeAllocator {
 public:
     using value_type = T;

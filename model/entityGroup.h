@@ -18,7 +18,6 @@
 #include "model/entityPrimary.h"
 
 #include "model/childNodePool.h"
-
 #include "model/pointerSet.h"
 
 #include <cstdint>
