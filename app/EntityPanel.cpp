@@ -616,7 +616,7 @@ void EntityPanel::SaveItemStates(const wxTreeItemId &item)
     }
 }
 
-void EntityPanel::Rebuild(const std::list<entityBase *> &elements)
+void EntityPanel::Rebuild(const std::list<entityBase *, childNodeAllocator<entityBase *>> &elements)
 {
     // Every AddEntity clears the tree's selection, so the items are selected
     // again once all of them are back.

@@ -22,6 +22,8 @@
 // the program is idle, after which the tree is laid out once more, so that
 // it ends exactly as if every text had been there from the start.
 
+#include "model/childNodePool.h"
+
 #include <wx/treectrl.h>
 
 #include <list>
@@ -82,7 +84,7 @@ public:
     void SaveItemStates(const wxTreeItemId &item);
     // Adds every element of the list (in order), then reselects those that
     // were selected (all of them, also the top-level ones added first).
-    void Rebuild(const std::list<entityBase *> &elements);
+    void Rebuild(const std::list<entityBase *, childNodeAllocator<entityBase *>> &elements);
     // What the tree's selection allows: grouping, ungrouping, duplicating.
     void GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDuplicate);
 

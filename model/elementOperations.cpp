@@ -92,8 +92,11 @@ struct holderBatch {
     std::vector<entityBase *> elements;
 };
 
+// The first batch is given room for the elements still to come (expected),
+// which mostly all go to it: it is not copied as it grows, and the room it
+// does not use is never touched.
 void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGroup *, size_t> &at, entityGroup *holder,
-                entityBase *element)
+                entityBase *element, size_t expected)
 {
     if (!batches.empty() && batches.back().holder == holder) {
         batches.back().elements.push_back(element);
@@ -103,6 +106,8 @@ void addToBatch(std::vector<holderBatch> &batches, std::unordered_map<entityGrou
     if (found == at.end()) {
         found = at.emplace(holder, batches.size()).first;
         batches.push_back({holder, {}});
+        if (batches.size() == 1)
+            batches.back().elements.reserve(expected);
     }
     batches[found->second].elements.push_back(element);
 }
@@ -488,10 +493,6 @@ entityGroup *groupFound(projectData *project, const groupableMembers &found, con
 // holds a group now, or is of a kind that recalculates more than its groups.
 bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex &index)
 {
-    std::vector<holderBatch> batches;
-    std::unordered_map<entityGroup *, size_t> batchOf;
-    for (size_t i = 0; i < found.members.size(); ++i)
-        addToBatch(batches, batchOf, found.owners[i], found.members[i]);
     bool holdsGroups = !group->children.empty();
     auto prepare = [&](entityBase *element) {
         element->parent = group;
@@ -499,10 +500,11 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
             clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
         holdsGroups = holdsGroups || isGroupElement(element);
     };
-    entityGroup *holder = batches.front().holder;
+    entityGroup *holder = found.owners.front();
+    const bool oneHolder = std::all_of(found.owners.begin(), found.owners.end(),
+                                       [holder](const entityGroup *owner) { return owner == holder; });
     childPositions &positions = index.positionsOf(holder);
-    if (batches.size() == 1 && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP &&
-        !positions.hasRepeats()) {
+    if (oneHolder && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP && !positions.hasRepeats()) {
         // One plain group gives all of them up: their list nodes move over
         // as they stand, and each element is visited once more, for its tree
         // item, its owner and its share of the box.
@@ -513,6 +515,10 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
             prepare(element);
         });
     } else {
+        std::vector<holderBatch> batches;
+        std::unordered_map<entityGroup *, size_t> batchOf;
+        for (size_t i = 0; i < found.members.size(); ++i)
+            addToBatch(batches, batchOf, found.owners[i], found.members[i], found.members.size() - i);
         for (const holderBatch &batch : batches)
             detachFrom(batch.holder, batch.elements);
         for (entityBase *element : found.members) {
@@ -592,11 +598,17 @@ bool ungroupElement(projectData *project, entityBase *element)
     bool holdsItself = false;
     {
         pointerSet seen(group->children.size());
-        for (entityBase *child : group->children)
+        auto ahead = group->children.begin();
+        for (size_t n = 0; n < ENTRY_PREFETCH_DISTANCE && ahead != group->children.end(); ++n, ++ahead)
+            seen.prefetch(*ahead);
+        for (entityBase *child : group->children) {
+            if (ahead != group->children.end())
+                seen.prefetch(*ahead++);
             if (seen.insert(child)) {
                 holdsItself = holdsItself || child == group;
                 members.push_back(child);
             }
+        }
     }
     auto letGo = [receiving](entityBase *child) {
         child->removeTreeItem();
@@ -679,29 +691,34 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
     // The elements of one slice placement go together, so a second selected
     // member of a placement already gone is never looked at again: which
     // placement each belongs to is noted before anything is deleted.
-    std::vector<std::pair<entitySliceGroup *, uint8_t>> placements;
-    placements.reserve(elements.size());
+    // Most selections hold no slice copy: the list starts with the first
+    // element that is one, those before it have none.
+    using placement = std::pair<entitySliceGroup *, uint8_t>;
+    std::vector<placement> placements;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
             __builtin_prefetch(&elements[i + ELEMENT_PREFETCH_DISTANCE]->sliceCopyId);
         entityBase *element = elements[i];
         entitySliceGroup *slices = element->sliceCopyId ? sliceGroupOf(element) : nullptr;
-        placements.emplace_back(slices, slices ? element->sliceCopyId : 0);
+        if (slices && placements.empty())
+            placements.resize(i);
+        if (slices || !placements.empty())
+            placements.emplace_back(slices, slices ? element->sliceCopyId : 0);
     }
-    std::vector<std::pair<entitySliceGroup *, uint8_t>> placementsGone;
+    std::vector<placement> placementsGone;
     for (size_t i = 0; i < elements.size(); ++i) {
         prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
         index.prefetch(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *element = elements[i];
-        if (placements[i].first &&
-            std::find(placementsGone.begin(), placementsGone.end(), placements[i]) != placementsGone.end())
+        const placement place = i < placements.size() ? placements[i] : placement(nullptr, 0);
+        if (place.first && std::find(placementsGone.begin(), placementsGone.end(), place) != placementsGone.end())
             continue;
         if (!isReachable(project, element))
             continue;
-        if (entitySliceGroup *slices = placements[i].first) {
-            deleted += static_cast<int>(slices->copiesWithId(placements[i].second).size());
+        if (entitySliceGroup *slices = place.first) {
+            deleted += static_cast<int>(slices->copiesWithId(place.second).size());
             slices->removeElementFromSlices(element);
-            placementsGone.push_back(placements[i]);
+            placementsGone.push_back(place);
             continue;
         }
         entityBase *owner = element->parent;
@@ -711,7 +728,7 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
             entityGroup *holder = index.owner(element);
             if (!holder)
                 continue;
-            addToBatch(batches, batchOf, holder, element);
+            addToBatch(batches, batchOf, holder, element, elements.size() - i);
             if (isActiveGroupElement(holder) &&
                 std::find(touchedActive.begin(), touchedActive.end(), holder) == touchedActive.end())
                 touchedActive.push_back(holder);
@@ -776,6 +793,7 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
     const std::vector<entityBase *> elements = withoutDescendants(selection);
     if (!project || elements.empty())
         return RESULT_OK;
+    plan.contributors.reserve(elements.size());
     for (entityBase *element : elements)
         if ((plan.receiving = plan.index.owner(element)) != nullptr)
             break;

@@ -115,17 +115,15 @@ bool storesPoints(const entityBase *element)
 } // namespace
 
 entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
-    : centre{}, topLeft{}, bottomRight{}, points(nullptr), matrix(vado_matrix_create()), transformedPoints(nullptr),
-      pointCount(0), geometryValid(0), pen(nullptr), page(nullptr),
-      dotSettings(projectRecord ? &projectRecord->customDot : nullptr), parent(parentElement), project(projectRecord),
-      pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1), copyDistanceX(100000), copyDistanceY(60000),
-      copyDistanceZ(-30000), layer(0), sequenceNumber(0), sliceCopyId(0), flags(0), plugin(nullptr),
+    : type(ENTITY_TYPE_PLAIN), flags(0), plugin(nullptr), serial(nextSerial++), topLeft{}, bottomRight{},
+      points(nullptr), matrix(matrixCells), transformedPoints(nullptr), pointCount(0), geometryValid(0), pen(nullptr),
+      page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr), parent(parentElement),
+      project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1), copyDistanceX(100000),
+      copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0), sliceCopyId(0),
       pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0), jumpToMarkDelaySum(0),
-      markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), type(ENTITY_TYPE_PLAIN),
-      serial(nextSerial++)
+      markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), centre{}
 {
-    if (!matrix)
-        throw std::bad_alloc();
+    vado_matrix_unify(matrix);
     if (project && !project->pens.empty())
         pen = project->pens[static_cast<size_t>(defaultPenIndex(project))];
 }
@@ -133,8 +131,6 @@ entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
 entityBase::~entityBase()
 {
     removeTreeItem();
-    if (matrix)
-        vado_matrix_release(matrix);
     if (transformedPoints)
         vado_geom_release(transformedPoints);
     if (points)

@@ -19,6 +19,7 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class chunkReader;
@@ -133,11 +134,20 @@ public:
     // removeTreeItem calls this.
     void forgetTreeItems();
 
-    geometryPoint centre; // centre of the bounding box
+    // What grouping, ungrouping, deleting and merging read of every element
+    // stands together in its first lines, ahead of the box: an operation on
+    // many elements then asks memory for three lines of each, not for all
+    // of them. The fields that plug-ins address (points, pointCount, page,
+    // project) keep their offsets.
+    uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
+    uint32_t flags; // ENTITY_FLAG_...
+    vadoExternalIOLib *plugin; // the element plug-in library, none for built-in kinds
+    wxTreeItemId treeItem; // the element's tree item; unset while it has none
+    uint32_t serial; // from a program-wide counter starting at 1
     geometryPoint topLeft; // min x, max y, max z
     geometryPoint bottomRight; // max x, min y, min z
     geometryPoint *points; // source geometry (libvado array), element coordinates
-    vado_matrix matrix; // transformation of points
+    vado_matrix matrix; // transformation of points (matrixCells)
     geometryPoint *transformedPoints; // points x matrix, rounded; what output and views read
     uint32_t pointCount; // entries of points and of transformedPoints
     uint8_t geometryValid; // 0: transformed geometry must be recomputed
@@ -155,9 +165,8 @@ public:
     int16_t layer; // 0..9
     uint32_t sequenceNumber; // slice index of slice copies, number of imported layers
     uint8_t sliceCopyId; // shared by the copies of one element in all slices
-    uint32_t flags; // ENTITY_FLAG_...
+    // flags, a record field too, stands at the start.
 
-    vadoExternalIOLib *plugin; // the element plug-in library, none for built-in kinds
     uint8_t pluginInstanceCreated; // the library created an instance for this element
     entityDescriptor *descriptor; // the library's, an owned one, or a shared one
 
@@ -169,10 +178,8 @@ public:
 
     uint8_t treeSelected; // select the item when the tree re-adds it
     uint8_t treeExpanded; // expand the item when the tree adds it
-    wxTreeItemId treeItem; // the element's tree item; unset while it has none
     wxString name;
-    uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
-    uint32_t serial; // from a program-wide counter starting at 1
+    geometryPoint centre; // centre of the bounding box
 
     // The smallest and largest view coordinates (view mm) of what the 3D
     // view drew for the element the last time it drew it; only the 3D view
@@ -181,6 +188,10 @@ public:
     double projectedMinY = 1e9;
     double projectedMaxX = -1e9;
     double projectedMaxY = -1e9;
+
+    // The numbers of matrix, which points here: kept in the element, they
+    // cost no heap block of their own to make and to free.
+    double matrixCells[16];
 
     entityBase(const entityBase &) = delete;
     entityBase &operator=(const entityBase &) = delete;
@@ -205,3 +216,22 @@ protected:
     // (an attachment without a library of its kind, for instance).
     bool attachLoaded(entityBase *owner);
 };
+
+// Plug-ins built against the element's layout find these fields here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(entityBase, points) == 104, "element layout seen by plug-ins");
+static_assert(offsetof(entityBase, pointCount) == 128, "element layout seen by plug-ins");
+static_assert(offsetof(entityBase, page) == 144, "element layout seen by plug-ins");
+static_assert(offsetof(entityBase, project) == 168, "element layout seen by plug-ins");
+// The element's first bytes, up to its owner, hold what moving it between
+// groups reads (see the start of the class).
+constexpr size_t ENTITY_STRUCTURE_BYTES = 168;
+static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, type) < ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, flags) < ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, plugin) < ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, treeItem) < ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, pen) < ENTITY_STRUCTURE_BYTES,
+              "what the structure operations read stands at the element's start");
+#pragma GCC diagnostic pop

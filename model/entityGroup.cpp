@@ -19,6 +19,16 @@
 
 namespace {
 
+// The project's node pool, held once more for a group made for it; none
+// without a project.
+childNodePool *holdChildNodes(projectData *project)
+{
+    childNodePool *pool = project ? project->childNodes : nullptr;
+    if (pool)
+        pool->retain();
+    return pool;
+}
+
 // The tree icon of groups: three overlapping rectangle outlines in #000099
 // on a transparent background. Made once and kept for the whole run, so
 // every descriptor (and every copy of one) may point to it.
@@ -123,7 +133,8 @@ int64_t nowMillis()
 } // namespace
 
 entityGroup::entityGroup(projectData *project, entityBase *parent)
-    : entityPrimary(project, parent), nameCounter(0), maxSpotSize(0), lastProgressTime(0)
+    : entityPrimary(project, parent), children(childList::allocator_type(holdChildNodes(project))), nameCounter(0),
+      maxSpotSize(0), lastProgressTime(0)
 {
     type = ENTITY_TYPE_GROUP;
     resetBounds();
@@ -138,6 +149,8 @@ entityGroup::~entityGroup()
 {
     removeTreeItem();
     entityGroup::removeAll(true);
+    if (childNodePool *pool = children.get_allocator().pool())
+        pool->release();
 }
 
 wxFileOffset entityGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
@@ -408,49 +421,58 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
 {
     if (destroy)
         taken = nullptr;
-    // Each element once, in the order given: the calls one by one.
+    // Each element once, in the order given: the calls one by one. Only a
+    // removal that visits each element afterwards keeps that order in a
+    // list; the others note only what the box of an emptied list needs.
+    const bool visits = destroy || removeTreeItems;
     std::vector<entityBase *> order;
-    order.reserve(elements.size());
-    std::vector<entityBase *> unlinked; // every occurrence; in list order after a walk
-    pointerSet listed, linked;
-    const bool atPositions = positions && !positions->hasRepeats();
-    auto wasLinked = [&](entityBase *element) {
-        return atPositions ? positions->taken(element) : linked.contains(element);
+    size_t ordered = 0; // entries of order, kept or not
+    entityBase *lastLinked = nullptr; // the last of order that was linked
+    size_t lastLinkedAt = 0; // its index in order
+    size_t lastLinkedCount = 0; // its occurrences in the list
+    auto note = [&](entityBase *element) {
+        if (visits)
+            order.push_back(element);
+        ++ordered;
     };
+    if (visits)
+        order.reserve(elements.size());
+    const bool atPositions = positions && !positions->hasRepeats();
     if (atPositions) {
         // Each stands once where the positions say: no walk over the rest,
-        // and the positions tell the repeats in the list given apart.
-        unlinked.reserve(elements.size());
-        std::vector<iterator> places; // of the unlinked, in their order
-        places.reserve(elements.size());
+        // and the positions tell the repeats in the list given apart. The
+        // entry of an element further on, then its node, are asked for
+        // ahead, so that neither waits for memory when its turn comes.
+        pointerSet listed;
         for (size_t i = 0; i < elements.size(); ++i) {
+            if (i + 2 * ELEMENT_PREFETCH_DISTANCE < elements.size())
+                positions->prefetch(elements[i + 2 * ELEMENT_PREFETCH_DISTANCE]);
             if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
-                positions->prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
+                positions->prefetchNode(elements[i + ELEMENT_PREFETCH_DISTANCE]);
             entityBase *element = elements[i];
             iterator at;
             const int took = positions->take(element, at);
             if (took < 0 && element && listed.insert(element))
-                order.push_back(element);
+                note(element);
             if (took <= 0)
                 continue;
-            order.push_back(element);
-            places.push_back(at);
-            unlinked.push_back(element);
-        }
-        // The nodes, known now, are asked for ahead of their unlinking.
-        for (size_t i = 0; i < places.size(); ++i) {
-            if (i + ELEMENT_PREFETCH_DISTANCE < places.size())
-                __builtin_prefetch(&*places[i + ELEMENT_PREFETCH_DISTANCE]);
+            lastLinked = element;
+            lastLinkedAt = ordered;
+            lastLinkedCount = 1;
+            note(element);
             if (taken)
-                taken->splice(taken->end(), children, places[i]);
+                taken->splice(taken->end(), children, at);
             else
-                children.erase(places[i]);
+                children.erase(at);
         }
     } else {
-        listed.reserve(elements.size());
+        std::vector<entityBase *> unlinked; // every occurrence, in list order
+        pointerSet listed(elements.size());
+        std::vector<entityBase *> given; // each once, in the order given
+        given.reserve(elements.size());
         for (entityBase *element : elements)
             if (listed.insert(element))
-                order.push_back(element);
+                given.push_back(element);
         children.remove_if([&](entityBase *child) {
             if (!listed.contains(child))
                 return false;
@@ -458,28 +480,30 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
             return true;
         });
         if (taken || children.empty()) {
-            linked = pointerSet(unlinked.begin(), unlinked.end());
-            if (taken)
-                for (entityBase *element : order)
-                    if (linked.contains(element))
-                        taken->push_back(element);
+            const pointerSet linked(unlinked.begin(), unlinked.end());
+            for (size_t i = 0; i < given.size(); ++i)
+                if (linked.contains(given[i])) {
+                    if (taken)
+                        taken->push_back(given[i]);
+                    lastLinked = given[i];
+                    lastLinkedAt = i;
+                }
+            if (lastLinked)
+                lastLinkedCount = static_cast<size_t>(std::count(unlinked.begin(), unlinked.end(), lastLinked));
         }
+        ordered = given.size();
+        if (visits)
+            order.swap(given);
     }
-    if (order.empty())
+    if (ordered == 0)
         return;
-    if (children.empty() && !unlinked.empty()) {
+    if (children.empty() && lastLinked) {
         // One by one, the call before the one that empties the list computed
         // the box from the occurrences of the last listed element that was
         // linked, and the emptying call keeps that box; when that element is
         // the first listed, no call computed it.
-        size_t emptying = order.size();
-        while (!wasLinked(order[emptying - 1]))
-            --emptying;
-        if (emptying > 1) {
-            entityBase *last = order[emptying - 1];
-            for (entityBase *child : unlinked)
-                if (child == last)
-                    children.push_back(child);
+        if (lastLinkedAt > 0) {
+            children.insert(children.end(), lastLinkedCount, lastLinked);
             updateBoundingBox(nullptr);
             children.clear();
         }
@@ -534,7 +558,7 @@ void entityGroup::appendChildren(const std::vector<entityBase *> &elements, chil
     const bool bounded = type != ENTITY_TYPE_REFERENCE_GROUP;
     const bool holdsMesh = type == ENTITY_TYPE_SLICE_GROUP && points != nullptr;
     for (size_t i = 0; i < elements.size(); ++i) {
-        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        prefetchStructure(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *child = elements[i];
         if (prepare)
             prepare(child);
@@ -587,7 +611,7 @@ void entityGroup::replaceChild(iterator at, const std::vector<entityBase *> &ele
     };
     walk(children.begin(), firstInserted);
     for (size_t i = 0; i < elements.size(); ++i) {
-        prefetchElement(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        prefetchStructure(elements, i + ELEMENT_PREFETCH_DISTANCE);
         if (prepare)
             prepare(elements[i]);
         if (bounded)
@@ -893,9 +917,17 @@ int entityGroup::getListPosition(const wxTreeItemId &item)
 childPositions::childPositions(entityGroup::childList &list) : gone_(list.end())
 {
     places_.reserve(list.size());
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // A second cursor, some nodes ahead, asks for the entry of its child, so
+    // that the entries' reads overlap.
+    auto ahead = list.begin();
+    for (size_t n = 0; n < ENTRY_PREFETCH_DISTANCE && ahead != list.end(); ++n, ++ahead)
+        places_.prefetch(*ahead);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (ahead != list.end())
+            places_.prefetch(*ahead++);
         if (!places_.insert(*it, it))
             repeats_ = true;
+    }
 }
 
 int childPositions::take(const entityBase *element, entityGroup::iterator &at)

@@ -17,6 +17,7 @@
 
 #include "model/entityPrimary.h"
 
+#include "model/childNodePool.h"
 #include "model/pointerSet.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ class wxProgressDialog;
 // element this many places ahead, so that the reads of several elements
 // overlap instead of each waiting for memory in turn.
 constexpr size_t ELEMENT_PREFETCH_DISTANCE = 8;
+// A pass that follows a list of children, whose nodes lie side by side, and
+// does little per child asks for table entries this many children ahead.
+constexpr size_t ENTRY_PREFETCH_DISTANCE = 32;
 
 // Asks for the element object's memory (all of it, a few cache lines) ahead
 // of its use; does nothing past the end of the list.
@@ -43,9 +47,22 @@ inline void prefetchElement(const std::vector<entityBase *> &elements, size_t in
         __builtin_prefetch(object + offset);
 }
 
-// Asks for the first lines of the blocks the element owns (its matrix and
-// its point arrays, with their allocation headers): what destroying it or
-// reading its points touches next. The element itself must have arrived.
+// Asks for the element's first lines only, up to its owner: all that moving
+// it between groups reads (its kind, flags, plug-in, tree item, box, pen,
+// point count and owner).
+inline void prefetchStructure(const std::vector<entityBase *> &elements, size_t index)
+{
+    if (index >= elements.size() || !elements[index])
+        return;
+    const char *object = reinterpret_cast<const char *>(elements[index]);
+    for (size_t offset = 0; offset < ENTITY_STRUCTURE_BYTES; offset += 64)
+        __builtin_prefetch(object + offset);
+    __builtin_prefetch(object + ENTITY_STRUCTURE_BYTES - 1);
+}
+
+// Asks for the first lines of the blocks the element owns (its point
+// arrays, with their allocation headers): what destroying it or reading its
+// points touches next. The element itself must have arrived.
 inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_t index)
 {
     if (index >= elements.size() || !elements[index])
@@ -55,10 +72,13 @@ inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_
         if (block)
             __builtin_prefetch(static_cast<const char *>(block) - header);
     };
-    ask(element->matrix, 16);
     ask(element->points, 48);
     ask(element->transformedPoints, 48);
     __builtin_prefetch(element->transformedPoints);
+    // Freeing the element reads its own allocation header and that of the
+    // block after it (for a primary element), to join free neighbours.
+    ask(element, 16);
+    __builtin_prefetch(reinterpret_cast<const char *>(element) + sizeof(entityPrimary));
 }
 
 // The same for a pass that reads only where an element stands in the tree:
@@ -76,7 +96,9 @@ enum : int { LIST_POSITION_FIRST = 1, LIST_POSITION_LAST = 2, LIST_POSITION_NOT_
 
 class entityGroup : public entityPrimary {
 public:
-    using childList = std::list<entityBase *>;
+    // The nodes of a group's list come from its project's pool (see
+    // childNodePool); lists of any groups splice into each other.
+    using childList = std::list<entityBase *, childNodeAllocator<entityBase *>>;
     using iterator = childList::iterator;
 
     // With a parent the group gets an owned descriptor named "Group" with
@@ -250,6 +272,13 @@ public:
     explicit childPositions(entityGroup::childList &list);
     // Asks for what holds and take read for the element, ahead of them.
     void prefetch(const entityBase *element) const { places_.prefetch(element); }
+    // Asks for the list node of the element, whose entry must have arrived.
+    void prefetchNode(const entityBase *element) const
+    {
+        const entityGroup::iterator *at = places_.find(element);
+        if (at && *at != gone_)
+            __builtin_prefetch(&**at);
+    }
     bool holds(const entityBase *element) const
     {
         const entityGroup::iterator *at = places_.find(element);

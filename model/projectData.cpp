@@ -1,5 +1,6 @@
 #include "model/projectData.h"
 
+#include "model/childNodePool.h"
 #include "model/elementGeometry.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
@@ -65,7 +66,8 @@ void setBuiltinPens(projectData *project)
 } // namespace
 
 projectData::projectData()
-    : projectRecord(), rootGroup(nullptr), sliceDefaults(std::make_unique<sliceParams>(builtinSliceDefaults)),
+    : projectRecord(), rootGroup(nullptr), childNodes(childNodePool::create()),
+      sliceDefaults(std::make_unique<sliceParams>(builtinSliceDefaults)),
       splitDefaults(std::make_unique<splitParams>(builtinSplitDefaults)),
       moveDefaults(std::make_unique<moveParams>(builtinMoveDefaults))
 {
@@ -79,6 +81,8 @@ projectData::~projectData()
     for (penData *pen : pens)
         delete pen;
     pens.clear();
+    childNodes->release();
+    childNodes = nullptr;
 }
 
 void forgetPens(entityBase *element, const std::vector<penData *> &freed)

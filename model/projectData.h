@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class childNodePool;
 class entityBase;
 class entityGroup;
 struct moveParams;
@@ -226,6 +227,9 @@ public:
     projectData &operator=(const projectData &) = delete;
 
     entityGroup *rootGroup; // owns every element of the project
+    // Where the groups of the project keep the nodes of their child lists;
+    // held by the project and by every group made for it.
+    childNodePool *childNodes;
     std::vector<penData *> pens; // owned; an element refers to a pen by its address
     // The project flags (GUI thread only; never stored). projectSaved:
     // unchanged since it was last loaded or saved; projectEmpty: holds no
