@@ -6,6 +6,7 @@
 #include "exchange/exportCSV.h"
 #include "exchange/exportHPGL.h"
 #include "exchange/importHelpers.h"
+#include "model/elementGeometry.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
 #include "model/projectData.h"
@@ -31,7 +32,9 @@ inline std::unique_ptr<char[]> exactText(const uint8_t *data, size_t size, size_
 
 // Every point finite, every element on one of the project's pens, no more
 // pens than the import may make; then the elements join the project and are
-// exported (to nowhere), which must not fail.
+// exported (to nowhere), which must not fail. A drawing beyond what a
+// project can hold is refused by the import driver after the reader, and
+// refused again by the exports: it ends after the first checks.
 inline void checkImported(projectData &project, importList &list)
 {
     if (project.pens.size() > static_cast<size_t>(IMPORT_PEN_INDEX_LIMIT) + 2)
@@ -50,6 +53,12 @@ inline void checkImported(projectData &project, importList &list)
         if (!penFound)
             std::abort();
     }
+    double offending = 0;
+    for (entityBase *element : list)
+        if (element && !geometryStorable(element, &offending)) {
+            destroyImportList(list);
+            return;
+        }
     for (entityBase *&element : list) {
         element->parent = project.rootGroup;
         element->updateGeometry(true);
