@@ -76,7 +76,7 @@ DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectDa
     jumpSpeed.scale = sliderScale(limits.jumpSpeed, (project->projectFlags & PROJECT_FLAG_LOG_JUMP_SPEED) != 0);
 
     wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
-    penBox = new vadoPenComboBox(this, wxID_ANY, wxCB_READONLY, project);
+    penBox = new vadoPenComboBox(this, wxID_ANY, wxCB_READONLY, project, window.PenBoxes());
     penBox->AppendCommand(translate("Append new pen") + "...", 0xFFFFFFFFu);
     top->Add(penBox, 0, wxEXPAND | wxALL, 5);
     wxNotebook *notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_MULTILINE);

@@ -109,17 +109,17 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 #endif
     installToolkitTranslations();
     const oemTexts branding = readOemFile();
-    openSplashScreen(branding.splashImagePath());
+    // Shown until the window is up, closed at the latest on the way out.
+    splashScreen splash;
+    splash.open(branding.splashImagePath());
 
     wxSocketBase::Initialize();
 
     if (!programHost.translations()) {
         std::unique_ptr<tovaResourceBundle> table(new (std::nothrow)
                                                       tovaResourceBundle(programFile("translations/corvane")));
-        if (!table) {
-            closeSplashScreen();
+        if (!table)
             return false;
-        }
         table->load(programFile("translations/common"));
         programHost.replaceTranslations(std::move(table));
     }
@@ -128,10 +128,8 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
     // The record of the run comes with its empty pen list and its root
     // group; the document owns it.
     std::unique_ptr<projectData> record(new (std::nothrow) projectData());
-    if (!record || !record->rootGroup) {
-        closeSplashScreen();
+    if (!record || !record->rootGroup)
         return false;
-    }
 #if QV_EDITION_TOOL
     // Every project file written from now on names the product that wrote
     // it: the OEM title, or "Vardelo " without one.
@@ -147,10 +145,8 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 
     // The document and the element plug-in registries, once for the run.
     std::unique_ptr<projectDocument> document(new (std::nothrow) projectDocument(std::move(record)));
-    if (!document) {
-        closeSplashScreen();
+    if (!document)
         return false;
-    }
     loadElementPlugins(document->project());
     MainWin *window = new MainWin(std::move(document), programHost, branding);
     // One colour dialog for the settings dialogs, so that the custom
@@ -170,7 +166,7 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
     if (!projectFile.empty())
         window->LoadProjectOnCanvas(projectFile);
 
-    closeSplashScreen();
+    splash.close();
 #if !QV_EDITION_TOOL
     wxMessageBox(translate(safetyWarningText), translate(safetyWarningTitle), wxOK | wxICON_EXCLAMATION, window);
 #endif

@@ -843,6 +843,7 @@ void MainWin::ApplyWindowGeometry()
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
 {
     canvasSwitcher = new DrawCanvasSwitcher(parent, *document, &host(), parameterNotebook, emptyParameterPage);
+    penBoxes = canvasSwitcher->PanelParts().penBoxes;
     return canvasSwitcher;
 }
 

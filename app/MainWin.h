@@ -21,6 +21,7 @@ class DrawCanvasSwitcher;
 class projectDocument;
 class EntityPanel;
 class guiHostServices;
+class penBoxGroup;
 class wxColourDialog;
 class wxDialog;
 class wxMenuBar;
@@ -126,6 +127,10 @@ public:
     wxNotebook *ParameterNotebook() const { return parameterNotebook; }
     wxWindow *EmptyParameterPage() const { return emptyParameterPage; }
     projectDocument &Document() const { return *document; }
+    // The live pen boxes of the window (the property panel's, the slice
+    // page's and those of the dialogs it opens): the canvas switcher's,
+    // null before it exists.
+    const std::shared_ptr<penBoxGroup> &PenBoxes() const { return penBoxes; }
 
     // Project commands. Each returns whether it did its work.
     // New: asks before discarding unsaved work, then starts over.
@@ -258,6 +263,7 @@ private:
     wxDialog *penSettingsDialog = nullptr;
     wxColourDialog *colourDialog = nullptr;
     DrawCanvasSwitcher *canvasSwitcher = nullptr;
+    std::shared_ptr<penBoxGroup> penBoxes;
     wxNotebook *parameterNotebook = nullptr;
     wxWindow *emptyParameterPage = nullptr;
     wxWindow *sharedPages[4] = {};

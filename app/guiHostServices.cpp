@@ -136,7 +136,8 @@ std::unique_ptr<progressCallback> guiHostServices::beginProgress(const wxString 
 
 void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
 {
-    vadoPenComboBox::InsertPenInLiveBoxes(index, name, colour);
+    if (served && served->PenBoxes())
+        served->PenBoxes()->InsertPenInLiveBoxes(index, name, colour);
 }
 
 void guiHostServices::showWarning(const wxString &message)

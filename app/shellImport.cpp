@@ -7,7 +7,8 @@
 #include "exchange/importDriver.h"
 
 shellImportUi::shellImportUi(MainWin *owner, rasterImportSettings &imageSettings)
-    : guiImportUi(owner, imageSettings), canvases(owner ? owner->CanvasSwitcher() : nullptr), window(owner)
+    : guiImportUi(owner, imageSettings, owner ? owner->PenBoxes() : nullptr),
+      canvases(owner ? owner->CanvasSwitcher() : nullptr), window(owner)
 {}
 
 void shellImportUi::clearCanvasSelection()

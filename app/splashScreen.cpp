@@ -7,74 +7,59 @@
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
-#include <wx/modalhook.h>
 #include <wx/splash.h>
 #include <wx/utils.h>
 
-namespace {
+splashScreen::splashScreen() : hook(*this) {}
 
-wxSplashScreen *splash = nullptr;
-
-// Closes the splash screen before any modal dialog is shown.
-class splashCloser : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog *) override
-    {
-        closeSplashScreen();
-        return wxID_NONE;
-    }
-    void Exit(wxDialog *) override {}
-};
-
-splashCloser closer;
-bool closerRegistered = false;
-bool splashPainted = false;
-
-void onSplashPaint(wxPaintEvent &event)
+splashScreen::~splashScreen()
 {
-    splashPainted = true;
+    close();
+}
+
+void splashScreen::onPaint(wxPaintEvent &event)
+{
+    painted = true;
     event.Skip();
 }
 
-} // namespace
-
-wxSplashScreen *openSplashScreen(const wxString &imagePath)
+wxSplashScreen *splashScreen::open(const wxString &imagePath)
 {
-    closeSplashScreen();
+    close();
     wxImage image;
     const wxString file = programFile(imagePath);
     if (file.empty() || !wxFileExists(file) || !image.LoadFile(file, wxBITMAP_TYPE_PNG))
         return nullptr;
     splash = new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr, wxID_ANY,
                                 wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
-    if (!closerRegistered) {
-        closer.Register();
-        closerRegistered = true;
+    if (!hookRegistered) {
+        hook.Register();
+        hookRegistered = true;
     }
     // Let it appear before the rest of start-up keeps the program busy:
     // the window is mapped and painted by the event loop, which does not
     // run yet, so a temporary one runs until the first paint (briefly).
-    splashPainted = false;
-    splash->GetSplashWindow()->Bind(wxEVT_PAINT, onSplashPaint);
+    painted = false;
+    splash->GetSplashWindow()->Bind(wxEVT_PAINT, &splashScreen::onPaint, this);
     {
         wxEventLoopGuarantor loop;
-        for (int i = 0; i < 100 && !splashPainted && splash; ++i) {
+        for (int i = 0; i < 100 && !painted && splash; ++i) {
             if (wxEventLoopBase *active = wxEventLoopBase::GetActive())
                 active->YieldFor(wxEVT_CATEGORY_UI);
-            if (!splashPainted)
+            if (!painted)
                 wxMilliSleep(5);
         }
     }
     if (splash)
-        splash->GetSplashWindow()->Unbind(wxEVT_PAINT, onSplashPaint);
+        splash->GetSplashWindow()->Unbind(wxEVT_PAINT, &splashScreen::onPaint, this);
     return splash;
 }
 
-void closeSplashScreen()
+void splashScreen::close()
 {
-    if (closerRegistered) {
-        closer.Unregister();
-        closerRegistered = false;
+    if (hookRegistered) {
+        hook.Unregister();
+        hookRegistered = false;
     }
     if (!splash)
         return;
@@ -82,9 +67,4 @@ void closeSplashScreen()
     splash = nullptr;
     closing->Hide();
     closing->Destroy();
-}
-
-wxSplashScreen *currentSplashScreen()
-{
-    return splash;
 }

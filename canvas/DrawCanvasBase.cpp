@@ -38,13 +38,6 @@
 
 namespace {
 
-// The parent's client size at the last size event, shared by all canvases.
-int lastParentW = 0;
-int lastParentH = 0;
-
-// The view kind of the canvas that saw the latest mouse event.
-int lastMouseView = 0;
-
 struct viewIconInfo {
     int code;
     int top;
@@ -120,7 +113,8 @@ wxEND_EVENT_TABLE()
       project(projectDoc.project()), document(&projectDoc), selectionGroup(projectDoc.selection()),
       pointDragMode(projectDoc.creation().pointDragMode), pointerMm{0, 0, 0}, pointerPx{0, 0}, parentHeight(0),
       zoom(4.0), offsetX(250), offsetY(0), offsetZ(250), view(viewKind),
-      switcher(dynamic_cast<DrawCanvasSwitcher *>(parent)), panelParts(parts)
+      switcher(dynamic_cast<DrawCanvasSwitcher *>(parent)), shared(switcher ? &switcher->SharedState() : &ownShared),
+      panelParts(parts)
 {
     if (!panelParts && switcher)
         panelParts = &switcher->PanelParts();
@@ -195,8 +189,8 @@ void DrawCanvasBase::GetViewSize(int &w, int &h) const
 
 void DrawCanvasBase::ResetSizeMemory()
 {
-    lastParentW = 0;
-    lastParentH = 0;
+    shared->parentW = 0;
+    shared->parentH = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -309,6 +303,8 @@ void DrawCanvasBase::OnSize(wxSizeEvent &)
         return;
     int w = 0, h = 0;
     parent->GetClientSize(&w, &h);
+    int &lastParentW = shared->parentW;
+    int &lastParentH = shared->parentH;
     if (lastParentW > 20 && lastParentH > 20) {
         canvasViewState state = GetViewState();
         canvasApplySizeChange(state, lastParentW, lastParentH, w, h);
@@ -787,14 +783,9 @@ wxString DrawCanvasBase::FormatPositionText(double x, double y, double z)
     return text;
 }
 
-int DrawCanvasBase::GetLastMouseView()
-{
-    return lastMouseView;
-}
-
 void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 {
-    lastMouseView = view;
+    shared->lastMouseView = view;
     const int ex = event.GetX();
     const int ey = event.GetY();
     const int f = parentHeight;

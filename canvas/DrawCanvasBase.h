@@ -51,6 +51,17 @@ class wxSizeEvent;
 // Number of view icons in the strip of the top-left corner.
 constexpr int VIEW_ICON_COUNT = 5;
 
+// What the canvases of one switcher share while they run: the parent's
+// client size at the last size event (the size change that moves the
+// views) and the view kind of the canvas that saw the latest mouse event
+// (0 before the first one). The switcher holds it for its canvases; a
+// canvas without a switcher keeps its own.
+struct canvasSharedState {
+    int parentW = 0;
+    int parentH = 0;
+    int lastMouseView = 0;
+};
+
 class DrawCanvasBase : public wxPanel {
 public:
     // A canvas of the given view kind as a child of parent, showing the
@@ -130,8 +141,9 @@ public:
     // Code of the shown icon at that window position, 0 when none.
     int ViewIconAt(int x, int y) const;
     // The view kind of the canvas that saw the most recent mouse event
-    // (0 before the first one).
-    static int GetLastMouseView();
+    // among the canvases that share this one's state (0 before the first
+    // one).
+    int GetLastMouseView() const { return shared->lastMouseView; }
     // The first member of selectionGroup that is a slice group, or null.
     entityBase *GetSelectedSliceGroup();
     // Sizes the coordinates grid to the height of the panel that holds it.
@@ -170,9 +182,9 @@ public:
     // point through the inverse matrix; false (nothing changed) when the
     // index is out of range or the matrix cannot be inverted.
     bool MoveDot(entityBase *element, double dx, double dy, double dz, int index);
-    // Remembered parent client size shared by all canvases (OnSize); tests
-    // reset it.
-    static void ResetSizeMemory();
+    // Forgets the remembered parent client size (OnSize) of the canvases
+    // that share this one's state: the next size event only records it.
+    void ResetSizeMemory();
 
     // The view fields as one value for the view maths.
     canvasViewState GetViewState() const;
@@ -372,6 +384,8 @@ private:
     friend class canvasPlaneView;
 
     DrawCanvasSwitcher *switcher; // the parent when it is a switcher
+    canvasSharedState ownShared; // a canvas on its own
+    canvasSharedState *shared; // the switcher's, or ownShared
     std::unique_ptr<canvasPanelParts> ownParts; // a canvas on its own without parts given
     canvasPanelParts *panelParts;
     int dotTolerance = 0;

@@ -10,17 +10,6 @@
 #include "canvas/DrawCanvas3D.h"
 #endif
 
-namespace {
-
-#if QV_EDITION_TOOL
-DrawCanvasSwitcher::canvas3DFactory make3DCanvas = nullptr;
-#else
-// The laser edition's 3D view, shown in view mode 8 and in the split view.
-DrawCanvasSwitcher::canvas3DFactory make3DCanvas = DrawCanvas3D::Create;
-#endif
-
-} // namespace
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(DrawCanvasSwitcher, wxPanel)
     EVT_SIZE(DrawCanvasSwitcher::OnSize)
@@ -60,6 +49,16 @@ DrawCanvasSwitcher::~DrawCanvasSwitcher()
     // The canvases go before the document they observe.
     DestroyChildren();
     mainCanvas = nullptr;
+}
+
+DrawCanvasSwitcher::canvas3DFactory DrawCanvasSwitcher::default3DCanvasFactory()
+{
+#if QV_EDITION_TOOL
+    return nullptr;
+#else
+    // The laser edition's 3D view, shown in view mode 8 and in the split view.
+    return DrawCanvas3D::Create;
+#endif
 }
 
 void DrawCanvasSwitcher::set3DCanvasFactory(canvas3DFactory factory)
@@ -249,7 +248,7 @@ DrawCanvasBase *DrawCanvasSwitcher::GetCurrentCanvas()
 {
     if (shownCanvas)
         return shownCanvas;
-    switch (DrawCanvasBase::GetLastMouseView()) {
+    switch (sharedState.lastMouseView) {
     case VIEW_RIGHT:
         if (rightCanvas)
             return rightCanvas;

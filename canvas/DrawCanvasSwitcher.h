@@ -14,7 +14,7 @@
 // tool edition holds the main canvas alone (view mode always 1).
 //
 // The laser edition makes its 3D canvas (DrawCanvas3D) through the factory
-// (set3DCanvasFactory); without one, the 3D and split modes show the three
+// (set3DCanvasFactory, the edition's by default); without one, the 3D and split modes show the three
 // 2D views in the split layout with an empty bottom-right quadrant.
 
 #include "canvas/DrawCanvasBase.h"
@@ -80,10 +80,12 @@ public:
     // DrawCanvas::UpdateElementPanel of the main canvas.
     void UpdateMainPanel();
 
-    // How the 3D canvas is made once it exists (DrawCanvas3D); null (the
-    // default) leaves the 3D quadrant empty.
+    // How this panel makes its 3D canvas when first needed: the edition's
+    // (DrawCanvas3D in the laser edition) unless another is set before; null
+    // (the tool edition's) leaves the 3D quadrant empty.
     using canvas3DFactory = DrawCanvasBase *(*)(wxWindow *parent, projectDocument &document);
-    static void set3DCanvasFactory(canvas3DFactory factory);
+    void set3DCanvasFactory(canvas3DFactory factory);
+    static canvas3DFactory default3DCanvasFactory();
 
     // The document the canvases show and the shell they report to.
     projectDocument &Document() const { return *document; }
@@ -91,6 +93,9 @@ public:
     // What the canvases share of the parameter notebook and the property
     // panel.
     canvasPanelParts &PanelParts() { return panelParts; }
+    // What the canvases of this panel share of their run (the size they
+    // last saw, the view the mouse was last over).
+    canvasSharedState &SharedState() { return sharedState; }
 
     projectData *project;
     DrawCanvasBase *shownCanvas; // null in the split layout
@@ -105,6 +110,8 @@ private:
     projectDocument *document;
     hostServices *shell;
     canvasPanelParts panelParts;
+    canvasSharedState sharedState;
+    canvas3DFactory make3DCanvas = default3DCanvasFactory();
 
     // Positions and sizes of the split layout.
     void LayoutSplit();

@@ -1,12 +1,14 @@
 #include "canvas/canvasPanelParts.h"
 
+#include "widgets/vadoPenComboBox.h"
+
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/grid.h>
 #include <wx/window.h>
 
 canvasPanelParts::canvasPanelParts(wxBookCtrlBase *notebook, wxWindow *emptyPage)
-    : parameterNotebook(notebook), emptyParameterPage(emptyPage)
+    : parameterNotebook(notebook), emptyParameterPage(emptyPage), penBoxes(std::make_shared<penBoxGroup>())
 {
     watch(parameterNotebook);
 }

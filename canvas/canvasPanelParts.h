@@ -4,7 +4,9 @@
 // the parameter notebook and its "None" page (made by the main window; null
 // for canvases without one), the element page last put at position 0 of
 // the notebook, and the property panel's geometry page, coordinates grid and
-// layer visibility boxes (made by the main canvas; null until then). The
+// layer visibility boxes (made by the main canvas; null until then), and the
+// group of live pen boxes of the window (the property panel's, the slice
+// page's, the dialogs' the main window opens). The
 // canvas switcher holds one for its canvases; a canvas made on its own is
 // given one or keeps an empty one.
 //
@@ -15,6 +17,9 @@
 //
 // Everything here runs on the GUI thread.
 
+#include <memory>
+
+class penBoxGroup;
 class wxBookCtrlBase;
 class wxCheckBox;
 class wxGrid;
@@ -47,6 +52,8 @@ public:
     wxWindow *geometryPage = nullptr;
     wxGrid *coordinatesGrid = nullptr;
     wxCheckBox *layerVisibleBoxes[LAYER_COUNT] = {};
+    // Never null.
+    std::shared_ptr<penBoxGroup> penBoxes;
 
 private:
     wxWindow *layerPage = nullptr;

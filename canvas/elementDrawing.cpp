@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -86,22 +85,6 @@ struct projector {
                v1 - margin > visible.GetBottom();
     }
 };
-
-// What an image's view bitmap was made for: the display image, the full
-// size it is drawn at and the part of that which the bitmap holds.
-struct imageCacheKey {
-    const wxImage *display = nullptr;
-    int displayW = 0, displayH = 0;
-    int fullW = 0, fullH = 0;
-    wxRect part;
-
-    bool operator==(const imageCacheKey &o) const
-    {
-        return display == o.display && displayW == o.displayW && displayH == o.displayH && fullW == o.fullW &&
-               fullH == o.fullH && part == o.part;
-    }
-};
-std::unordered_map<const entityBase *, imageCacheKey> imageCache;
 
 // Up to this many pixels an image is scaled whole once per zoom, so that
 // panning reuses it; larger ones are scaled only for their visible part.
@@ -192,7 +175,7 @@ public:
         const wxRect shown = full.Intersect(painter.visible);
         if (shown.IsEmpty())
             return;
-        imageCacheKey key;
+        entityImage::viewBitmapKey key;
         key.display = display;
         key.displayW = dw;
         key.displayH = dh;
@@ -202,13 +185,12 @@ public:
             key.part = wxRect(0, 0, bw, bh);
         else
             key.part = wxRect(shown.x - corner.x, shown.y - corner.y, shown.width, shown.height);
-        auto cached = imageCache.find(element);
-        if (!image->viewBitmap.IsOk() || cached == imageCache.end() || !(cached->second == key)) {
+        if (!image->viewBitmap.IsOk() || !(image->viewBitmapMadeFor == key)) {
             const wxImage scaled = scalePart(*display, bw, bh, key.part);
             if (!scaled.IsOk())
                 return;
             image->viewBitmap = wxBitmap(scaled);
-            imageCache[element] = key;
+            image->viewBitmapMadeFor = key;
             element->topLeft.x = p0.x;
             element->topLeft.y = p0.y;
             element->bottomRight.x = p1.x;

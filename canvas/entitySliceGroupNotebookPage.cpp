@@ -102,14 +102,16 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
         pens->Add(label(panel, heads[c]), wxGBPosition(0, c), wxDefaultSpan, wxALIGN_CENTER);
     // The boxes list the pens of the project of the group shown (SetEntity).
     projectData *project = nullptr;
+    // ...and belong to the window's pen boxes.
+    const std::shared_ptr<penBoxGroup> penBoxes = views ? views->PanelParts().penBoxes : nullptr;
     for (int row = 0; row < PEN_ROWS; ++row) {
         wxString text = row == PEN_ROW_FIRST  ? host().translate("First")
                         : row == PEN_ROW_LAST ? host().translate("Last")
                                               : wxString::Format("%d.", row);
         rowChecks[row] = new wxCheckBox(panel, wxID_ANY, text);
         rowChecks[row]->Bind(wxEVT_CHECKBOX, &entitySliceGroupNotebookPage::OnCommand, this);
-        contourPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project);
-        hatchPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project);
+        contourPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project, penBoxes);
+        hatchPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project, penBoxes);
         for (vadoPenComboBox *box : {contourPens[row], hatchPens[row]}) {
             box->Enable(false);
             box->Bind(wxEVT_COMBOBOX, &entitySliceGroupNotebookPage::OnCommand, this);

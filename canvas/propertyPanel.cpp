@@ -96,7 +96,7 @@ propertyPanel::propertyPanel()
 void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *canvas, canvasPanelParts &parts)
 {
     buildGeometryPage(parent, canvas);
-    buildElementPage(parent, project, canvas);
+    buildElementPage(parent, project, canvas, parts);
     buildLayerPage(parent, canvas);
     // The drawing of every canvas of the window reads the grid and the
     // boxes.
@@ -159,7 +159,8 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     sizer->AddGrowableRow(8);
 }
 
-void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas)
+void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas,
+                                     canvasPanelParts &parts)
 {
     wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     elementPage = page;
@@ -183,7 +184,7 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
     layerChoice->Bind(wxEVT_COMBOBOX, &DrawCanvas::OnPanelCommand, canvas);
 
     penLabel = addLabel(page, sizer, translate("Pen"), 3, 0);
-    penChoice = new vadoPenComboBox(page, wxID_ANY, wxCB_READONLY | wxCB_DROPDOWN, project);
+    penChoice = new vadoPenComboBox(page, wxID_ANY, wxCB_READONLY | wxCB_DROPDOWN, project, parts.penBoxes);
     sizer->Add(penChoice, wxGBPosition(3, 1), wxGBSpan(1, 2), wxEXPAND, 0);
     penChoice->Bind(wxEVT_COMBOBOX, &DrawCanvas::OnPanelCommand, canvas);
     editButton = addButton(page, sizer, translate("Edit"), 3, 3);

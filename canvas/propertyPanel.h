@@ -107,6 +107,6 @@ public:
 
 private:
     void buildGeometryPage(wxWindow *parent, DrawCanvas *canvas);
-    void buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas);
+    void buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas, canvasPanelParts &parts);
     void buildLayerPage(wxWindow *parent, DrawCanvas *canvas);
 };

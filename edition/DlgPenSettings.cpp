@@ -121,7 +121,7 @@ wxSpinCtrl *DlgPenSettings::SpinField(wxWindow *parent, int id, int min, int max
 void DlgPenSettings::Build()
 {
     wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-    penList = new vadoPenComboBox(this, ID_PEN_LIST, wxCB_READONLY, project);
+    penList = new vadoPenComboBox(this, ID_PEN_LIST, wxCB_READONLY, project, owner.PenBoxes());
     penList->AppendCommand(translate("Append new pen") + "...");
     sizer->Add(penList, 0, wxEXPAND | wxALL, 5);
 

@@ -101,6 +101,23 @@ public:
     wxImage *sourceImage; // owned; 3 bytes per pixel, rows from the top
     displayImageSlot displayImage; // owned; sourceImage scaled to the element's size
     wxBitmap viewBitmap; // the views' cache of the display image
+    // What viewBitmap was made for: the display image, the full size it is
+    // drawn at and the part of that which the bitmap holds. It lives and
+    // dies with the element, so that no element drawn later (even one made
+    // where a deleted one was) ever takes another's bitmap for its own.
+    struct viewBitmapKey {
+        const wxImage *display = nullptr;
+        int displayW = 0, displayH = 0;
+        int fullW = 0, fullH = 0;
+        wxRect part;
+
+        bool operator==(const viewBitmapKey &o) const
+        {
+            return display == o.display && displayW == o.displayW && displayH == o.displayH && fullW == o.fullW &&
+                   fullH == o.fullH && part == o.part;
+        }
+    };
+    viewBitmapKey viewBitmapMadeFor;
     double resolution; // pixels per millimetre of sourceImage
     uint32_t bitmapMode; // scanner bitmap mode and flags; kept for images too
     int32_t brightness; // -100..100

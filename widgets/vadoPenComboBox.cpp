@@ -11,12 +11,6 @@
 
 namespace {
 
-std::vector<vadoPenComboBox *> &liveBoxes()
-{
-    static std::vector<vadoPenComboBox *> boxes;
-    return boxes;
-}
-
 // The box keeps its own copy of the swatch; the temporary goes.
 wxBitmap swatch(uint32_t colour)
 {
@@ -26,23 +20,19 @@ wxBitmap swatch(uint32_t colour)
 
 } // namespace
 
-vadoPenComboBox::vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *penProject)
+vadoPenComboBox::vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *penProject,
+                                 std::shared_ptr<penBoxGroup> boxGroup)
     : wxBitmapComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(70, -1), 0, nullptr, style),
-      project(penProject)
+      project(penProject), group(boxGroup ? std::move(boxGroup) : std::make_shared<penBoxGroup>())
 {
     Enable(true);
-    liveBoxes().push_back(this);
+    group->live.push_back(this);
 }
 
 vadoPenComboBox::~vadoPenComboBox()
 {
-    auto &boxes = liveBoxes();
+    auto &boxes = group->live;
     boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
-}
-
-const std::vector<vadoPenComboBox *> &vadoPenComboBox::LiveBoxes()
-{
-    return liveBoxes();
 }
 
 bool vadoPenComboBox::Enable(bool enable)
@@ -63,7 +53,7 @@ int vadoPenComboBox::AppendPen(const wxString &name, uint32_t colour, bool allBo
     int index = 0;
     // A copy: appending may not change the list, but a box must not be
     // visited twice should it ever do.
-    const std::vector<vadoPenComboBox *> boxes = liveBoxes();
+    const std::vector<vadoPenComboBox *> boxes = group->live;
     for (vadoPenComboBox *box : boxes)
         index = box->AppendPen(name, colour, false);
     return index;
@@ -79,7 +69,7 @@ int vadoPenComboBox::AppendCommand(const wxString &text, std::optional<uint32_t>
 void vadoPenComboBox::SetPenColourInAll(unsigned int index, uint32_t colour)
 {
     const wxBitmap bitmap = swatch(colour);
-    for (vadoPenComboBox *box : liveBoxes())
+    for (vadoPenComboBox *box : group->live)
         if (index < box->GetCount())
             box->SetItemBitmap(index, bitmap);
 }
@@ -94,7 +84,7 @@ void vadoPenComboBox::RenamePen(unsigned int index, const wxString &name)
 
 void vadoPenComboBox::RenamePenInAll(unsigned int index, const wxString &name)
 {
-    for (vadoPenComboBox *box : liveBoxes())
+    for (vadoPenComboBox *box : group->live)
         box->RenamePen(index, name);
 }
 
@@ -103,12 +93,12 @@ void vadoPenComboBox::SetString(unsigned int index, const wxString &name)
     RenamePenInAll(index, name);
 }
 
-void vadoPenComboBox::InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
+void penBoxGroup::InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour)
 {
     if (index < 0)
         return;
     const wxBitmap bitmap = swatch(colour);
-    for (vadoPenComboBox *box : liveBoxes()) {
+    for (vadoPenComboBox *box : live) {
         const unsigned int count = box->GetCount();
         if (count == 0)
             continue;
@@ -117,11 +107,11 @@ void vadoPenComboBox::InsertPenInLiveBoxes(int index, const wxString &name, uint
     }
 }
 
-void vadoPenComboBox::RemovePensFromLiveBoxes(int penCount)
+void penBoxGroup::RemovePensFromLiveBoxes(int penCount)
 {
     if (penCount < 0)
         return;
-    for (vadoPenComboBox *box : liveBoxes()) {
+    for (vadoPenComboBox *box : live) {
         const unsigned int commands = std::min(box->commandCount, box->GetCount());
         while (box->GetCount() - commands > static_cast<unsigned int>(penCount))
             box->Delete(box->GetCount() - commands - 1);

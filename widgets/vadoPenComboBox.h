@@ -2,20 +2,45 @@
 
 // The pen chooser: lists the project's pens in pen-list order, item n being
 // pen n, each with its name and a 20 x 15 swatch of its on-colour. Every
-// box enters itself into one process-wide list of live boxes, so that adding,
-// recolouring or renaming a pen reaches every box at once.
+// box enters itself into the group of live boxes it is given (the main
+// window's for its dialogs and panels), so that adding, recolouring or
+// renaming a pen reaches every box of the group at once.
 
 #include <wx/bmpcbox.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class projectData;
+class vadoPenComboBox;
+
+// The live pen boxes over one window's pens. Shared by its owner and its
+// boxes, so that it outlives every box whichever goes first.
+class penBoxGroup {
+public:
+    // Inserts an item at the index (at the end when the box is shorter) into
+    // every live box that already holds at least one item: how a new pen
+    // reaches the boxes.
+    void InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
+    // The project's pens from penCount on are gone: every live box that
+    // holds items drops its pen items from there, keeping the entries of
+    // AppendCommand behind them.
+    void RemovePensFromLiveBoxes(int penCount);
+    // The live boxes, in order of construction.
+    const std::vector<vadoPenComboBox *> &LiveBoxes() const { return live; }
+
+private:
+    friend class vadoPenComboBox;
+    std::vector<vadoPenComboBox *> live;
+};
 
 class vadoPenComboBox : public wxBitmapComboBox {
 public:
-    vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *project);
+    // The box joins the group (null: a group of its own).
+    vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, projectData *project,
+                    std::shared_ptr<penBoxGroup> group);
     ~vadoPenComboBox() override;
 
     // Empties the box; enabling refills it from the project's pens (no item
@@ -40,20 +65,13 @@ public:
     void RenamePen(unsigned int index, const wxString &name);
     // RenamePen on every live box.
     void RenamePenInAll(unsigned int index, const wxString &name);
-
-    // Inserts an item at the index (at the end when the box is shorter) into
-    // every live box that already holds at least one item: how a new pen
-    // reaches the boxes.
-    static void InsertPenInLiveBoxes(int index, const wxString &name, uint32_t colour);
-    // The project's pens from penCount on are gone: every live box that
-    // holds items drops its pen items from there, keeping the entries of
-    // AppendCommand behind them.
-    static void RemovePensFromLiveBoxes(int penCount);
-    // The live boxes, in order of construction.
-    static const std::vector<vadoPenComboBox *> &LiveBoxes();
+    // The group the box belongs to.
+    penBoxGroup &Group() const { return *group; }
 
     projectData *project;
 
 private:
+    friend class penBoxGroup;
+    std::shared_ptr<penBoxGroup> group;
     unsigned int commandCount = 0; // entries of AppendCommand at the end
 };

@@ -59,7 +59,7 @@ wxSize DlgImportIMG::PreviewSize(int width, int height)
 }
 
 DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData *projectRecord, const wxImage *image,
-                           rasterImportSettings &runSettings)
+                           rasterImportSettings &runSettings, std::shared_ptr<penBoxGroup> penBoxes)
     : wxDialog(parent, wxID_ANY, title), cancelled(true), scannerButton(nullptr), penBox(nullptr), preview(nullptr),
       previewSource(nullptr), previewBitmap(nullptr), sourceWidth(image && image->IsOk() ? image->GetWidth() : 0),
       sourceHeight(image && image->IsOk() ? image->GetHeight() : 0), project(projectRecord), settings(runSettings)
@@ -141,7 +141,7 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(ditherButton, wxGBPosition(row++, 0), wxGBSpan(1, 5));
     penLabel = text(translate("Assign to pen"));
     grid->Add(penLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    penBox = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY | wxCB_DROPDOWN, project);
+    penBox = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY | wxCB_DROPDOWN, project, std::move(penBoxes));
     penBox->Bind(wxEVT_COMBOBOX, &DlgImportIMG::OnCommand, this);
     penBox->Bind(wxEVT_KILL_FOCUS, &DlgImportIMG::OnKillFocus, this);
     grid->Add(penBox, wxGBPosition(row++, 3), wxGBSpan(1, 3));

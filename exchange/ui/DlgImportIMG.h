@@ -10,6 +10,9 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 
+#include <memory>
+
+class penBoxGroup;
 class projectData;
 struct rasterImportSettings;
 class tovaFloatCtrl;
@@ -24,9 +27,10 @@ class wxStaticText;
 class DlgImportIMG : public wxDialog {
 public:
     // parent is null in the program (the dialog has none); title the
-    // translated "Image Import Parameters".
+    // translated "Image Import Parameters"; its pen box joins penBoxes
+    // (null: a group of its own).
     DlgImportIMG(wxWindow *parent, const wxString &title, projectData *project, const wxImage *image,
-                 rasterImportSettings &settings);
+                 rasterImportSettings &settings, std::shared_ptr<penBoxGroup> penBoxes = nullptr);
     ~DlgImportIMG() override;
 
     void UpdatePreview();

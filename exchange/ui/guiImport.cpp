@@ -52,7 +52,7 @@ void guiImportUi::askSliceableImport(sliceableImportSettings &settings, bool thr
 
 bool guiImportUi::askImageImport(projectData *project, const wxImage &image)
 {
-    DlgImportIMG dialog(parent, translate("Image Import Parameters"), project, &image, imageSettings());
+    DlgImportIMG dialog(parent, translate("Image Import Parameters"), project, &image, imageSettings(), penBoxes);
     dialog.ShowModal();
     return !dialog.cancelled;
 }
@@ -87,7 +87,8 @@ void guiImportUi::showErrorText(const wxString &message)
 
 void guiImportUi::pensRemoved(int firstIndex)
 {
-    vadoPenComboBox::RemovePensFromLiveBoxes(firstIndex);
+    if (penBoxes)
+        penBoxes->RemovePensFromLiveBoxes(firstIndex);
 }
 
 wxBitmap *guiImportUi::importedTreeIcon()

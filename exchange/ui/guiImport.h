@@ -10,17 +10,25 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
+class penBoxGroup;
 class wxWindow;
 
 class wxProgressDialog;
 
 class guiImportUi : public importUi {
 public:
-    // parent: the window the dialogs are modal on (the main window).
-    explicit guiImportUi(wxWindow *parent = nullptr) : parent(parent) {}
+    // parent: the window the dialogs are modal on (the main window);
+    // penBoxes: its live pen boxes (null: none).
+    explicit guiImportUi(wxWindow *parent = nullptr, std::shared_ptr<penBoxGroup> penBoxes = nullptr)
+        : parent(parent), penBoxes(std::move(penBoxes))
+    {}
     // imageSettings: the raster import's (the document's), kept alive by the
     // caller.
-    guiImportUi(wxWindow *parent, rasterImportSettings &imageSettings) : importUi(imageSettings), parent(parent) {}
+    guiImportUi(wxWindow *parent, rasterImportSettings &imageSettings, std::shared_ptr<penBoxGroup> penBoxes = nullptr)
+        : importUi(imageSettings), parent(parent), penBoxes(std::move(penBoxes))
+    {}
 
     // DlgImportHPGL, DlgImportCSV and DlgImportDXF, modal on the parent,
     // with their translated import titles.
@@ -34,7 +42,7 @@ public:
     void askSliceableImport(sliceableImportSettings &settings, bool threeD) override;
     // A modal box titled "Error" with an error icon.
     void showErrorText(const wxString &message) override;
-    // Every live pen box lists the first firstIndex pens again, followed by
+    // Every live pen box of penBoxes lists the first firstIndex pens again, followed by
     // its entries that are not pens ("Append new pen...").
     void pensRemoved(int firstIndex) override;
     // The stock "file open" art, made once.
@@ -52,5 +60,6 @@ public:
 
 private:
     wxWindow *parent;
+    std::shared_ptr<penBoxGroup> penBoxes;
     wxProgressDialog *progress = nullptr;
 };

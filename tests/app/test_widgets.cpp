@@ -128,8 +128,15 @@ class PenBox : public WidgetTest {};
 
 TEST_F(PenBox, BoxesFollowThePenList)
 {
-    auto *first = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
-    auto *second = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
+    // Boxes of the main window's group: a new pen reaches them through the
+    // window the host serves.
+    const std::shared_ptr<penBoxGroup> boxes = openMainWindow()->PenBoxes();
+    ASSERT_NE(boxes, nullptr);
+    const size_t windowBoxes = boxes->LiveBoxes().size();
+    auto *first = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject(), boxes);
+    auto *second = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject(), boxes);
+    // A box of a group of its own (another window's) is not reached.
+    auto *apart = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject(), nullptr);
     const std::vector<wxString> pens = {"Standard Pen", "Pen 1"};
     EXPECT_EQ(items(first), pens);
     EXPECT_EQ(items(second), pens);
@@ -148,6 +155,7 @@ TEST_F(PenBox, BoxesFollowThePenList)
     EXPECT_EQ(name, "Pen 2");
     EXPECT_EQ(items(first), (std::vector<wxString>{"Standard Pen", "Pen 1", "Pen 2"}));
     EXPECT_TRUE(items(second).empty());
+    EXPECT_EQ(items(apart), pens);
     second->Enable();
     EXPECT_EQ(items(second), items(first));
 
@@ -164,7 +172,8 @@ TEST_F(PenBox, BoxesFollowThePenList)
     EXPECT_EQ(first->AppendPen("Extra", 0x0000FF, true), 3);
     EXPECT_EQ(second->GetCount(), 4u);
     delete second;
-    EXPECT_EQ(vadoPenComboBox::LiveBoxes().size(), 1u);
+    EXPECT_EQ(boxes->LiveBoxes().size(), windowBoxes + 1);
+    EXPECT_EQ(boxes->LiveBoxes().back(), first);
     EXPECT_EQ(first->AppendPen("More", 0x00FF00, true), 4);
     EXPECT_EQ(first->GetCount(), 5u);
 }
@@ -176,7 +185,7 @@ TEST_F(PenBox, SwatchesAndLongNames)
     const wxString longName(wxUniChar('N'), 80);
     stringToUtf16be(longName, pen->penName, PEN_NAME_TEXT_SIZE);
 
-    auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject());
+    auto *box = new vadoPenComboBox(frame, wxID_ANY, wxCB_READONLY, testProject(), nullptr);
     EXPECT_EQ(box->GetString(0), wxString(wxUniChar('N'), 63)); // 128 bytes hold 63 units and the terminator
     const wxImage swatch = box->GetItemBitmap(0).ConvertToImage();
     ASSERT_EQ(swatch.GetSize(), wxSize(20, 15));

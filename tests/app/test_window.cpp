@@ -47,20 +47,30 @@ wxString stock(wxWindowID id)
     return wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC);
 }
 
+// Whether a splash screen is on the screen now.
+bool splashShown()
+{
+    for (wxWindow *top : wxTopLevelWindows)
+        if (dynamic_cast<wxSplashScreen *>(top) && top->IsShown())
+            return true;
+    return false;
+}
+
 // Filled while the safety warning is open.
 bool splashGoneAtWarning = false;
 bool windowShownAtWarning = false;
 
 void noteStartUpStateAtWarning()
 {
-    splashGoneAtWarning = currentSplashScreen() == nullptr;
+    splashGoneAtWarning = !splashShown();
     windowShownAtWarning = testWindow() && testWindow()->IsShown();
 }
 
 bool splashGoneAtBox = false;
+const splashScreen *boxSplash = nullptr;
 void noteSplashAtBox()
 {
-    splashGoneAtBox = currentSplashScreen() == nullptr;
+    splashGoneAtBox = boxSplash && boxSplash->shown() == nullptr && !splashShown();
 }
 
 } // namespace
@@ -106,21 +116,34 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
 
 TEST_F(StartUp, SplashScreenClosesBeforeAnyModalBox)
 {
-    EXPECT_EQ(openSplashScreen("icons/no-such-image.png"), nullptr);
-    EXPECT_EQ(currentSplashScreen(), nullptr);
+    splashScreen splash;
+    EXPECT_EQ(splash.open("icons/no-such-image.png"), nullptr);
+    EXPECT_EQ(splash.shown(), nullptr);
 
     messageRecord box;
     splashGoneAtBox = false;
+    boxSplash = &splash;
     bool opened = false;
-    auto run = [&opened] {
-        opened = openSplashScreen("icons/splash.png") != nullptr;
+    bool shownBeforeBox = false;
+    auto run = [&] {
+        opened = splash.open("icons/splash.png") != nullptr;
+        shownBeforeBox = splashShown();
         wxMessageBox("Something went wrong", "Error", wxOK | wxICON_ERROR);
     };
     wxTEST_DIALOG(run(), recordedMessageBox(wxID_OK, &box, noteSplashAtBox));
+    boxSplash = nullptr;
     EXPECT_TRUE(opened);
+    EXPECT_TRUE(shownBeforeBox);
     EXPECT_EQ(box.shown, 1);
     EXPECT_TRUE(splashGoneAtBox);
-    EXPECT_EQ(currentSplashScreen(), nullptr);
+    EXPECT_EQ(splash.shown(), nullptr);
+    // A start-up that gives up on the way leaves no splash behind.
+    {
+        splashScreen leaving;
+        EXPECT_NE(leaving.open("icons/splash.png"), nullptr);
+        EXPECT_TRUE(splashShown());
+    }
+    EXPECT_FALSE(splashShown());
     flushPendingDeletes();
 }
 

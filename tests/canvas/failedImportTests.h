@@ -93,7 +93,7 @@ TEST_F(FailedImport, ThePenDialogAndTheProjectStayAsTheyWere)
     // Every live pen box: the dialog's and the property panel's.
     auto allEntries = [] {
         std::vector<std::vector<wxString>> entries;
-        for (vadoPenComboBox *live : vadoPenComboBox::LiveBoxes())
+        for (vadoPenComboBox *live : testWindow()->PenBoxes()->LiveBoxes())
             entries.push_back(entriesOf(live));
         return entries;
     };

@@ -437,11 +437,11 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        DrawCanvasSwitcher::set3DCanvasFactory(DrawCanvas3D::Create);
         frame = new wxFrame(nullptr, wxID_ANY, "switcher 3D", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
         setProjectDefaults(project);
         switcher = new DrawCanvasSwitcher(frame, project);
+        switcher->set3DCanvasFactory(DrawCanvas3D::Create);
         // The 2D views keep their scale; the 3D view fits at its first drawing.
         switcher->Document().firstFit().initialFitPending = false;
         switcher->SetSize(0, 0, 801, 600);

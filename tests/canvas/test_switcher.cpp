@@ -57,7 +57,6 @@ protected:
     void SetUp() override
     {
         wxInitAllImageHandlers();
-        DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         made3D = nullptr;
         frame = new wxFrame(nullptr, wxID_ANY, "switcher", wxDefaultPosition, wxSize(900, 700));
         project = new projectData();
@@ -66,12 +65,12 @@ protected:
         document = std::make_unique<projectDocument>(project);
         document->firstFit().initialFitPending = false;
         switcher = new DrawCanvasSwitcher(frame, *document, &shell);
+        switcher->set3DCanvasFactory(nullptr);
         resize(801, 600);
     }
 
     void TearDown() override
     {
-        DrawCanvasSwitcher::set3DCanvasFactory(nullptr);
         document->selection().clearList();
         frame->Destroy();
         for (int i = 0; i < 3; ++i)
@@ -202,7 +201,7 @@ TEST_F(switcherTest, ASideViewIsMadeAndFittedOnceAndThenKept)
 
 TEST_F(switcherTest, SplitViewLaysOutFourQuadrants)
 {
-    DrawCanvasSwitcher::set3DCanvasFactory(make3D);
+    switcher->set3DCanvasFactory(make3D);
     switcher->SetViewMode(VIEW_SPLIT);
     ASSERT_NE(switcher->GetRightCanvas(), nullptr);
     ASSERT_NE(switcher->GetFrontCanvas(), nullptr);
@@ -265,7 +264,7 @@ TEST_F(switcherTest, SplitLayoutFollowsTheSize)
 
 TEST_F(switcherTest, The3DViewIsMadeWithoutAFit)
 {
-    DrawCanvasSwitcher::set3DCanvasFactory(make3D);
+    switcher->set3DCanvasFactory(make3D);
     switcher->SetViewMode(VIEW_3D);
     ASSERT_NE(made3D, nullptr);
     EXPECT_EQ(made3D->fits, 0);
@@ -295,7 +294,7 @@ TEST_F(switcherTest, TheCurrentCanvasOfTheSplitFollowsTheMouse)
     mouse(switcher->GetMainCanvas(), wxEVT_MOTION, 200, 200);
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetMainCanvas());
     mouse(switcher->GetFrontCanvas(), wxEVT_MOTION, 100, 100);
-    EXPECT_EQ(DrawCanvasBase::GetLastMouseView(), VIEW_FRONT);
+    EXPECT_EQ(switcher->GetMainCanvas()->GetLastMouseView(), VIEW_FRONT);
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetFrontCanvas());
     mouse(switcher->GetRightCanvas(), wxEVT_MOTION, 100, 100);
     EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetRightCanvas());
@@ -521,7 +520,7 @@ TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
         shown.offsetY = 100;
         c->SetViewState(shown);
     }
-    DrawCanvasBase::ResetSizeMemory();
+    c->ResetSizeMemory();
     wxSizeEvent event;
     c->OnSize(event); // the first one only records the size
     EXPECT_EQ(c->GetViewState().offsetX, 250);
@@ -534,7 +533,53 @@ TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)
     panel->SetClientSize(600, 500);
     c->OnSize(event);
     EXPECT_EQ(c->GetViewState().offsetY, 150);
-    DrawCanvasBase::ResetSizeMemory();
+    c->ResetSizeMemory();
+}
+
+// Two windows side by side: the size one of them last saw and the view the
+// mouse was last over in its split are its own, never the other's.
+TEST_F(switcherTest, TwoSwitchersKeepTheirSizesAndMouseViewsApart)
+{
+    auto *otherFrame = new wxFrame(nullptr, wxID_ANY, "other", wxDefaultPosition, wxSize(500, 400));
+    auto *other = new DrawCanvasSwitcher(otherFrame, *document, &shell);
+    other->set3DCanvasFactory(nullptr);
+    other->SetSize(0, 0, 401, 300);
+    {
+        wxSizeEvent event(wxSize(401, 300));
+        other->OnSize(event);
+    }
+    DrawCanvasBase *mine = switcher->GetMainCanvas();
+    DrawCanvasBase *theirs = other->GetMainCanvas();
+    mine->Show();
+    theirs->Show();
+    wxSizeEvent event;
+    mine->OnSize(event); // records this window's size
+    canvasViewState shown = theirs->GetViewState();
+    shown.offsetX = 250;
+    shown.offsetY = 100;
+    theirs->SetViewState(shown);
+    // The other window's first size event only records its own size: the
+    // difference to this window's is no size change of it.
+    theirs->OnSize(event);
+    EXPECT_EQ(theirs->GetViewState().offsetX, 250);
+    EXPECT_EQ(theirs->GetViewState().offsetY, 100);
+    // ...and this one's view stays where it was when its size is the same.
+    const canvasViewState before = mine->GetViewState();
+    mine->OnSize(event);
+    EXPECT_EQ(mine->GetViewState().offsetX, before.offsetX);
+    EXPECT_EQ(mine->GetViewState().offsetY, before.offsetY);
+
+    switcher->SetViewMode(VIEW_SPLIT);
+    other->SetViewMode(VIEW_SPLIT);
+    mouse(switcher->GetFrontCanvas(), wxEVT_MOTION, 100, 100);
+    mouse(other->GetRightCanvas(), wxEVT_MOTION, 100, 100);
+    EXPECT_EQ(switcher->GetCurrentCanvas(), switcher->GetFrontCanvas());
+    EXPECT_EQ(other->GetCurrentCanvas(), other->GetRightCanvas());
+    EXPECT_EQ(mine->GetLastMouseView(), VIEW_FRONT);
+    EXPECT_EQ(theirs->GetLastMouseView(), VIEW_RIGHT);
+    otherFrame->Destroy();
+    for (int i = 0; i < 3; ++i)
+        wxTheApp->ProcessIdle();
 }
 
 } // namespace
