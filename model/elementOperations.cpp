@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -370,26 +371,99 @@ bool canBeGrouped(const entityBase *element)
 
 namespace {
 
+// Which pointers a list of elements holds, and which it holds more than
+// once, for a list of any length. A filter of the list answers most
+// questions; a pointer it cannot rule out is looked for in the list itself
+// (and the answer kept), and once that has happened more often than scans
+// of the list are worth, an exact set of the list answers instead. At 10^5
+// elements an exact set alone is megabytes of fresh memory, which costs
+// more than the whole operation on 10^3.
+class listedElements {
+public:
+    explicit listedElements(const std::vector<entityBase *> &elements) : elements_(elements), filter_(elements.size())
+    {
+        std::vector<const void *> doubtful; // bit found set: maybe listed before
+        for (entityBase *element : elements)
+            if (element && !filter_.add(element))
+                doubtful.push_back(element);
+        if (doubtful.empty())
+            return;
+        if (doubtful.size() > elements.size() / 8 + 64) {
+            // Many true repeats: the exact set tells them at once.
+            exact_.reset(new pointerSet(elements.size()));
+            for (entityBase *element : elements)
+                if (element && !exact_->insert(element))
+                    repeats_.insert(element);
+            return;
+        }
+        // The places of the doubtful pointers, counted in one scan (a filter
+        // of them passes over the rest): two or more is a repeat.
+        pointerFilter doubtfulFilter(doubtful.size());
+        pointerMap<uint32_t> places(doubtful.size());
+        for (const void *p : doubtful) {
+            doubtfulFilter.add(p);
+            places.insert(p, 0);
+        }
+        for (entityBase *element : elements)
+            if (doubtfulFilter.mayContain(element))
+                if (uint32_t *count = places.find(element))
+                    ++*count;
+        for (const void *p : doubtful)
+            if (*places.find(p) > 1)
+                repeats_.insert(p);
+    }
+
+    bool contains(const void *p)
+    {
+        if (!filter_.mayContain(p))
+            return false;
+        if (p == lastAsked_)
+            return lastAnswer_;
+        lastAsked_ = p;
+        if (exact_)
+            return lastAnswer_ = exact_->contains(p);
+        if (const bool *known = settled_.find(p))
+            return lastAnswer_ = *known;
+        if (++scans_ > MAX_SCANS) {
+            exact_.reset(new pointerSet(elements_.begin(), elements_.end()));
+            return lastAnswer_ = exact_->contains(p);
+        }
+        lastAnswer_ = std::find(elements_.begin(), elements_.end(), p) != elements_.end();
+        settled_.insert(p, lastAnswer_);
+        return lastAnswer_;
+    }
+
+    bool hasRepeats() const { return !repeats_.empty(); }
+    // Listed more than once.
+    bool repeated(const void *p) const { return !repeats_.empty() && repeats_.contains(p); }
+
+private:
+    // Scans of the list for pointers the filter could not rule out before
+    // the exact set is made: each costs a pass over the pointers only.
+    static constexpr int MAX_SCANS = 8;
+
+    const std::vector<entityBase *> &elements_;
+    pointerFilter filter_;
+    pointerSet repeats_;
+    std::unique_ptr<pointerSet> exact_;
+    pointerMap<bool> settled_;
+    const void *lastAsked_ = nullptr;
+    bool lastAnswer_ = false;
+    int scans_ = 0;
+};
+
 // The rule of withoutDescendants, which hands each element it keeps, with
 // its index in the list, to visit as it goes: a caller that reads more of
 // the element does so while it is at hand.
 template <typename Visit> void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
 {
-    pointerSet listed(elements.size());
-    std::vector<entityBase *> repeated; // listed more than once (rare)
-    for (size_t i = 0; i < elements.size(); ++i) {
-        if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
-            listed.prefetch(elements[i + ELEMENT_PREFETCH_DISTANCE]);
-        if (!listed.insert(elements[i]) && elements[i])
-            repeated.push_back(elements[i]);
-    }
+    listedElements listed(elements);
     // A repeat is passed over: its first place decided already.
-    const pointerSet repeats(repeated.begin(), repeated.end());
     pointerSet decided;
     for (size_t i = 0; i < elements.size(); ++i) {
         prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *element = elements[i];
-        if (!element || (!repeats.empty() && repeats.contains(element) && !decided.insert(element)))
+        if (!element || (listed.repeated(element) && !decided.insert(element)))
             continue;
         bool below = false;
         const entityBase *at = element->parent;

@@ -115,11 +115,11 @@ bool storesPoints(const entityBase *element)
 } // namespace
 
 entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
-    : type(ENTITY_TYPE_PLAIN), flags(0), plugin(nullptr), serial(nextSerial++), topLeft{}, bottomRight{},
+    : type(ENTITY_TYPE_PLAIN), flags(0), plugin(nullptr), parent(parentElement), topLeft{}, bottomRight{},
       points(nullptr), matrix(matrixCells), transformedPoints(nullptr), pointCount(0), geometryValid(0), pen(nullptr),
-      page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr), parent(parentElement),
-      project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1), copyDistanceX(100000),
-      copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0), sliceCopyId(0),
+      page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr), serial(nextSerial++),
+      sliceCopyId(0), project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1),
+      copyDistanceX(100000), copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0),
       pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0), jumpToMarkDelaySum(0),
       markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), centre{}
 {

@@ -137,13 +137,15 @@ public:
     // What grouping, ungrouping, deleting and merging read of every element
     // stands together in its first lines, ahead of the box: an operation on
     // many elements then asks memory for three lines of each, not for all
-    // of them. The fields that plug-ins address (points, pointCount, page,
-    // project) keep their offsets.
+    // of them; where an element stands (its kind and owner) is in its first
+    // 40 bytes, one line for the passes that read only that. The fields that
+    // plug-ins address (points, pointCount, page, project) keep their
+    // offsets.
     uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
     uint32_t flags; // ENTITY_FLAG_...
     vadoExternalIOLib *plugin; // the element plug-in library, none for built-in kinds
     wxTreeItemId treeItem; // the element's tree item; unset while it has none
-    uint32_t serial; // from a program-wide counter starting at 1
+    entityBase *parent; // owning group; for attachments and inputs their owner
     geometryPoint topLeft; // min x, max y, max z
     geometryPoint bottomRight; // max x, min y, min z
     geometryPoint *points; // source geometry (libvado array), element coordinates
@@ -154,7 +156,8 @@ public:
     penData *pen; // an entry of the project's pen list, or none
     wxWindow *page; // parameter page shown when the element is selected
     vado_dot_settings *dotSettings; // the project's custom-dot settings
-    entityBase *parent; // owning group; for attachments and inputs their owner
+    uint32_t serial; // from a program-wide counter starting at 1
+    uint8_t sliceCopyId; // shared by the copies of one element in all slices
     projectData *project;
     geometryPair *pairs; // line pairs the canvas lets the user drag
     uint32_t pairCount;
@@ -164,7 +167,8 @@ public:
     int32_t copyDistanceX, copyDistanceY, copyDistanceZ; // 0.0001 mm
     int16_t layer; // 0..9
     uint32_t sequenceNumber; // slice index of slice copies, number of imported layers
-    uint8_t sliceCopyId; // shared by the copies of one element in all slices
+    // sliceCopyId, a record field too, stands beside the serial, in the line
+    // of the fields a deletion reads.
     // flags, a record field too, stands at the start.
 
     uint8_t pluginInstanceCreated; // the library created an instance for this element
@@ -234,4 +238,6 @@ static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= ENTITY_STRU
                   offsetof(entityBase, treeItem) < ENTITY_STRUCTURE_BYTES &&
                   offsetof(entityBase, pen) < ENTITY_STRUCTURE_BYTES,
               "what the structure operations read stands at the element's start");
+static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= 40 && offsetof(entityBase, type) < 40,
+              "where an element stands is read from its first bytes");
 #pragma GCC diagnostic pop

@@ -147,3 +147,56 @@ public:
 
     bool contains(const void *p) const { return find(p) != nullptr; }
 };
+
+// One bit per hash of a pointer, sixteen or more bits per pointer expected:
+// a pointer whose bit is clear was certainly not added, and of the pointers
+// never added about one in sixteen finds its bit set. A sixteenth of an
+// exact set's memory, so that asking it about each of 10^5 elements costs
+// what asking about 10^3 does; what it cannot rule out is settled exactly,
+// and rarely.
+class pointerFilter {
+public:
+    explicit pointerFilter(size_t expected)
+    {
+        size_t bits = 1024;
+        shift_ = 54;
+        while (bits < expected * 16) {
+            bits *= 2;
+            --shift_;
+        }
+        words_.assign(bits / 64, 0);
+    }
+
+    // Sets the pointer's bit; false when it was set already (the pointer,
+    // or another of the same bit, was added before). Null is never added.
+    bool add(const void *p)
+    {
+        if (!p)
+            return false;
+        const size_t bit = bitOf(p);
+        uint64_t &word = words_[bit >> 6];
+        const uint64_t mask = uint64_t{1} << (bit & 63);
+        const bool fresh = !(word & mask);
+        word |= mask;
+        return fresh;
+    }
+
+    // False when the pointer was certainly not added.
+    bool mayContain(const void *p) const
+    {
+        if (!p)
+            return false;
+        const size_t bit = bitOf(p);
+        return (words_[bit >> 6] >> (bit & 63)) & 1;
+    }
+
+private:
+    size_t bitOf(const void *p) const
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >>
+                                   shift_);
+    }
+
+    std::vector<uint64_t> words_;
+    unsigned shift_;
+};

@@ -11,7 +11,10 @@
 #include "model/resultCodes.h"
 #include "model/walkLimits.h"
 
+#include <algorithm>
 #include <chrono>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +296,86 @@ TEST_F(elementOperationsTest, DuplicatingASplitGroupCopiesItsContentsNotItsPiece
             EXPECT_NE(child, a);
         }
     EXPECT_EQ(contents, 1);
+}
+
+// What withoutDescendants must give, the plain way: each element at its
+// first place, unless an element listed anywhere lies above it.
+std::vector<entityBase *> topmostByHand(const std::vector<entityBase *> &list)
+{
+    const std::set<entityBase *> listed(list.begin(), list.end());
+    std::set<entityBase *> seen;
+    std::vector<entityBase *> kept;
+    for (entityBase *element : list) {
+        if (!element || !seen.insert(element).second)
+            continue;
+        bool below = false;
+        for (const entityBase *at = element->parent; at; at = at->parent)
+            below = below || listed.count(const_cast<entityBase *>(at)) > 0;
+        if (!below)
+            kept.push_back(element);
+    }
+    return kept;
+}
+
+// Long lists are told apart with a filter and exact checks of what it
+// cannot rule out; whichever way each list takes, the answer is the plain
+// one.
+TEST_F(elementOperationsTest, LongSelectionsKeepEachTopmostElementOnceAtItsFirstPlace)
+{
+    std::vector<entityBase *> loose; // 3000 elements in the root
+    for (int i = 0; i < 3000; ++i)
+        loose.push_back(line(root(), "e", i, 0, i + 1, 1));
+    std::vector<entityGroup *> groups; // 300 groups of 4
+    std::vector<entityBase *> members;
+    for (int g = 0; g < 300; ++g) {
+        groups.push_back(group(root(), "G"));
+        for (int m = 0; m < 4; ++m)
+            members.push_back(line(groups.back(), "m", g, m, g + 1, m + 1));
+    }
+    std::mt19937 rng(7);
+    auto shuffled = [&](std::vector<entityBase *> list) {
+        std::shuffle(list.begin(), list.end(), rng);
+        return list;
+    };
+    auto every = [](const std::vector<entityBase *> &list, int times) {
+        std::vector<entityBase *> out;
+        for (int t = 0; t < times; ++t)
+            out.insert(out.end(), list.begin(), list.end());
+        return out;
+    };
+    std::vector<entityBase *> someAgain = loose;
+    for (size_t i = 0; i < loose.size(); i += 97)
+        someAgain.push_back(loose[i]);
+    std::vector<entityBase *> groupsAndMembers(groups.begin(), groups.end());
+    groupsAndMembers.insert(groupsAndMembers.end(), members.begin(), members.end());
+    std::vector<entityBase *> fewGroupsWithMembers = members;
+    for (size_t g = 0; g < 5; ++g)
+        fewGroupsWithMembers.push_back(groups[g * 50]);
+    std::vector<entityBase *> withNulls = loose;
+    withNulls.insert(withNulls.begin() + 10, nullptr);
+    withNulls.push_back(nullptr);
+
+    const struct {
+        const char *what;
+        std::vector<entityBase *> list;
+    } cases[] = {
+        {"each element once", shuffled(loose)},
+        {"a few listed again far from their first place", shuffled(someAgain)},
+        {"every element three times", every(loose, 3)},
+        {"members of groups that are not listed", shuffled(members)},
+        {"every group and every member", shuffled(groupsAndMembers)},
+        {"members, and a few of their groups", shuffled(fewGroupsWithMembers)},
+        {"the root among the elements", shuffled([&] {
+             std::vector<entityBase *> list = loose;
+             list.push_back(root());
+             return list;
+         }())},
+        {"nulls among them", withNulls},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(withoutDescendants(c.list), topmostByHand(c.list));
+    }
 }
 
 TEST_F(elementOperationsTest, DeletionNeverTouchesAnElementTwice)
