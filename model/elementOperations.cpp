@@ -129,11 +129,12 @@ void detachFrom(entityGroup *holder, const std::vector<entityBase *> &elements)
 // no removal of their own, so their lists change in one pass (at the places
 // the positions give, when they are of its list as it stands); slice and
 // reference groups remove element by element.
-void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements, childPositions *positions = nullptr)
+void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements, childPositions *positions = nullptr,
+                const std::vector<entityGroup::iterator> *places = nullptr)
 {
     if (holder->type == ENTITY_TYPE_GROUP || holder->type == ENTITY_TYPE_SPLIT_GROUP ||
         holder->type == ENTITY_TYPE_MOVE_GROUP) {
-        holder->removeChildren(elements, true, false, positions);
+        holder->removeChildren(elements, true, false, positions, nullptr, places);
         return;
     }
     for (entityBase *element : elements)
@@ -454,10 +455,10 @@ private:
 
 // The rule of withoutDescendants, which hands each element it keeps, with
 // its index in the list, to visit as it goes: a caller that reads more of
-// the element does so while it is at hand.
-template <typename Visit> void visitTopmost(const std::vector<entityBase *> &elements, Visit &&visit)
+// the element does so while it is at hand. listed is of the same list.
+template <typename Visit>
+void visitTopmost(const std::vector<entityBase *> &elements, listedElements &listed, Visit &&visit)
 {
-    listedElements listed(elements);
     // A repeat is passed over: its first place decided already.
     pointerSet decided;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -477,13 +478,76 @@ template <typename Visit> void visitTopmost(const std::vector<entityBase *> &ele
     }
 }
 
+// Where each element of a list stands in the list of the group that holds
+// them, found by one walk of that group's list beside the elements, without
+// a table of the group's children: for the common selection, whose
+// elements stand in one group in its order (a range, everything, what a
+// frame caught). Known only when the first element's parent is a group (not
+// a reference group) whose list holds every element once, in the list's
+// order, and no listed element anywhere else; the holder is an element's
+// owner when it is also the element's parent, which the caller checks as it
+// reads the element.
+struct orderedPlaces {
+    entityGroup *holder = nullptr;
+    std::vector<entityGroup::iterator> nodes; // one per element of the list
+
+    bool known() const { return holder != nullptr; }
+    void forget()
+    {
+        holder = nullptr;
+        nodes.clear();
+    }
+};
+
+orderedPlaces findOrderedPlaces(const std::vector<entityBase *> &elements, listedElements &listed)
+{
+    orderedPlaces places;
+    if (elements.empty() || !elements.front() || listed.hasRepeats())
+        return places;
+    entityBase *parent = elements.front()->parent;
+    if (!isGroupElement(parent) || parent->type == ENTITY_TYPE_REFERENCE_GROUP)
+        return places;
+    auto *holder = static_cast<entityGroup *>(parent);
+    places.nodes.reserve(elements.size());
+    size_t next = 0;
+    for (auto at = holder->children.begin(); at != holder->children.end(); ++at) {
+        if (next < elements.size() && *at == elements[next]) {
+            places.nodes.push_back(at);
+            ++next;
+        } else if (listed.contains(*at)) {
+            // Out of the list's order, or in it twice.
+            places.forget();
+            return places;
+        }
+    }
+    if (next < elements.size()) {
+        places.forget();
+        return places;
+    }
+    places.holder = holder;
+    return places;
+}
+
+// The owner of the element at index i of the list that places are of; the
+// places are forgotten when that is not their holder.
+entityGroup *ownerOf(entityBase *element, orderedPlaces &places, ownerIndex &index)
+{
+    if (places.known() && element->parent == places.holder)
+        return places.holder;
+    entityGroup *owner = index.owner(element);
+    if (places.known() && owner != places.holder)
+        places.forget();
+    return owner;
+}
+
 } // namespace
 
 std::vector<entityBase *> withoutDescendants(const std::vector<entityBase *> &elements)
 {
     std::vector<entityBase *> kept;
     kept.reserve(elements.size());
-    visitTopmost(elements, [&](entityBase *element, size_t) { kept.push_back(element); });
+    listedElements listed(elements);
+    visitTopmost(elements, listed, [&](entityBase *element, size_t) { kept.push_back(element); });
     return kept;
 }
 
@@ -517,6 +581,9 @@ namespace {
 struct groupableMembers {
     std::vector<entityBase *> members;
     std::vector<entityGroup *> owners;
+    // Where each member stands in the list of the one group that holds all
+    // of them, when a walk of that list found it; else empty.
+    std::vector<entityGroup::iterator> places;
 };
 
 groupableMembers findGroupable(const std::vector<entityBase *> &selection, ownerIndex &index)
@@ -524,15 +591,24 @@ groupableMembers findGroupable(const std::vector<entityBase *> &selection, owner
     groupableMembers found;
     found.members.reserve(selection.size());
     found.owners.reserve(selection.size());
-    visitTopmost(selection, [&](entityBase *element, size_t i) {
-        index.prefetch(selection, i + ELEMENT_PREFETCH_DISTANCE);
+    listedElements listed(selection);
+    orderedPlaces places = findOrderedPlaces(selection, listed);
+    if (places.known())
+        found.places.reserve(selection.size());
+    visitTopmost(selection, listed, [&](entityBase *element, size_t i) {
+        if (!places.known())
+            index.prefetch(selection, i + ELEMENT_PREFETCH_DISTANCE);
         if (!canBeGrouped(element))
             return;
-        if (entityGroup *owner = index.owner(element)) {
+        if (entityGroup *owner = ownerOf(element, places, index)) {
             found.members.push_back(element);
             found.owners.push_back(owner);
+            if (places.known())
+                found.places.push_back(places.nodes[i]);
         }
     });
+    if (!places.known())
+        found.places.clear();
     return found;
 }
 
@@ -575,15 +651,20 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
         holdsGroups = holdsGroups || isGroupElement(element);
     };
     entityGroup *holder = found.owners.front();
-    const bool oneHolder = std::all_of(found.owners.begin(), found.owners.end(),
-                                       [holder](const entityGroup *owner) { return owner == holder; });
-    childPositions &positions = index.positionsOf(holder);
-    if (oneHolder && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP && !positions.hasRepeats()) {
+    // Known places are all in one group's list.
+    const bool placed = found.places.size() == found.members.size();
+    const bool oneHolder = placed || std::all_of(found.owners.begin(), found.owners.end(),
+                                                 [holder](const entityGroup *owner) { return owner == holder; });
+    if (oneHolder && holder->type == ENTITY_TYPE_GROUP && group->type == ENTITY_TYPE_GROUP &&
+        (placed || !index.positionsOf(holder).hasRepeats())) {
         // One plain group gives all of them up: their list nodes move over
         // as they stand, and each element is visited once more, for its tree
         // item, its owner and its share of the box.
         entityGroup::childList taken;
-        holder->removeChildren(found.members, false, false, &positions, &taken);
+        if (placed)
+            holder->removeChildren(found.members, false, false, nullptr, &taken, &found.places);
+        else
+            holder->removeChildren(found.members, false, false, &index.positionsOf(holder), &taken);
         group->appendChildren(found.members, taken, [&](entityBase *element) {
             element->removeTreeItem();
             prepare(element);
@@ -667,22 +748,17 @@ bool ungroupElement(projectData *project, entityBase *element)
     }
     // The members, each once, in their order, take the group's place.
     const bool plain = group->type == ENTITY_TYPE_GROUP;
-    std::vector<entityBase *> members;
-    members.reserve(group->children.size());
+    std::vector<entityBase *> members(group->children.begin(), group->children.end());
     bool holdsItself = false;
     {
-        pointerSet seen(group->children.size());
-        auto ahead = group->children.begin();
-        for (size_t n = 0; n < ENTRY_PREFETCH_DISTANCE && ahead != group->children.end(); ++n, ++ahead)
-            seen.prefetch(*ahead);
-        for (entityBase *child : group->children) {
-            if (ahead != group->children.end())
-                seen.prefetch(*ahead++);
-            if (seen.insert(child)) {
-                holdsItself = holdsItself || child == group;
-                members.push_back(child);
-            }
-        }
+        listedElements listed(members);
+        holdsItself = listed.contains(group);
+        pointerSet decided;
+        members.erase(std::remove_if(members.begin(), members.end(),
+                                     [&](entityBase *child) {
+                                         return !child || (listed.repeated(child) && !decided.insert(child));
+                                     }),
+                      members.end());
     }
     auto letGo = [receiving](entityBase *child) {
         child->removeTreeItem();
@@ -780,9 +856,20 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
             placements.emplace_back(slices, slices ? element->sliceCopyId : 0);
     }
     std::vector<placement> placementsGone;
+    // Where the elements stand, when they stand in one group's list in its
+    // order; not when slice copies are among them, whose removal changes
+    // lists while the loop goes on.
+    listedElements listed(elements);
+    orderedPlaces places;
+    if (placements.empty())
+        places = findOrderedPlaces(elements, listed);
+    std::vector<entityGroup::iterator> placesOfBatch;
+    if (places.known())
+        placesOfBatch.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
         prefetchPlace(elements, i + ELEMENT_PREFETCH_DISTANCE);
-        index.prefetch(elements, i + ELEMENT_PREFETCH_DISTANCE);
+        if (!places.known())
+            index.prefetch(elements, i + ELEMENT_PREFETCH_DISTANCE);
         entityBase *element = elements[i];
         const placement place = i < placements.size() ? placements[i] : placement(nullptr, 0);
         if (place.first && std::find(placementsGone.begin(), placementsGone.end(), place) != placementsGone.end())
@@ -799,10 +886,12 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
         const bool attachment = element->type == ENTITY_TYPE_ADDITIONAL || element->type == ENTITY_TYPE_POSTPROC ||
                                 element->type == ENTITY_TYPE_INPUT;
         if (!attachment) {
-            entityGroup *holder = index.owner(element);
+            entityGroup *holder = ownerOf(element, places, index);
             if (!holder)
                 continue;
             addToBatch(batches, batchOf, holder, element, elements.size() - i);
+            if (places.known())
+                placesOfBatch.push_back(places.nodes[i]);
             if (isActiveGroupElement(holder) &&
                 std::find(touchedActive.begin(), touchedActive.end(), holder) == touchedActive.end())
                 touchedActive.push_back(holder);
@@ -815,8 +904,12 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
         if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
             owners.push_back(owner);
     }
-    for (const holderBatch &batch : batches)
-        deleteFrom(batch.holder, batch.elements, &index.positionsOf(batch.holder));
+    // Known places are all in one group's list, that of the one batch.
+    if (places.known() && batches.size() == 1 && batches.front().elements.size() == placesOfBatch.size())
+        deleteFrom(batches.front().holder, batches.front().elements, nullptr, &placesOfBatch);
+    else
+        for (const holderBatch &batch : batches)
+            deleteFrom(batch.holder, batch.elements, &index.positionsOf(batch.holder));
     for (entityGroup *group : touchedActive)
         if (isReachable(project, group))
             group->recalculate(true);
@@ -868,9 +961,16 @@ int planMerge(projectData *project, const std::vector<entityBase *> &selection, 
     if (!project || elements.empty())
         return RESULT_OK;
     plan.contributors.reserve(elements.size());
-    for (entityBase *element : elements)
-        if ((plan.receiving = plan.index.owner(element)) != nullptr)
-            break;
+    {
+        // The owner of the first element that has one; when the elements
+        // stand in their parent's list in its order, that parent, without a
+        // table of its list.
+        listedElements listed(elements);
+        orderedPlaces places = findOrderedPlaces(elements, listed);
+        for (entityBase *element : elements)
+            if ((plan.receiving = ownerOf(element, places, plan.index)) != nullptr)
+                break;
+    }
     if (!plan.receiving)
         plan.receiving = project->rootGroup;
 

@@ -417,7 +417,7 @@ void entityGroup::insertChildBefore(entityBase *before, entityBase *child, bool 
 }
 
 void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems,
-                                 childPositions *positions, childList *taken)
+                                 childPositions *positions, childList *taken, const std::vector<iterator> *places)
 {
     if (destroy)
         taken = nullptr;
@@ -437,21 +437,31 @@ void entityGroup::removeChildren(const std::vector<entityBase *> &elements, bool
     };
     if (visits)
         order.reserve(elements.size());
-    const bool atPositions = positions && !positions->hasRepeats();
+    if (places && places->size() != elements.size())
+        places = nullptr;
+    const bool atPositions = places || (positions && !positions->hasRepeats());
     if (atPositions) {
-        // Each stands once where the positions say: no walk over the rest,
-        // and the positions tell the repeats in the list given apart. The
-        // entry of an element further on, then its node, are asked for
-        // ahead, so that neither waits for memory when its turn comes.
+        // Each stands once where the places or positions say: no walk over
+        // the rest, and the positions tell the repeats in the list given
+        // apart. The entry of an element further on, then its node, are
+        // asked for ahead, so that neither waits for memory when its turn
+        // comes.
         pointerSet listed;
         for (size_t i = 0; i < elements.size(); ++i) {
-            if (i + 2 * ELEMENT_PREFETCH_DISTANCE < elements.size())
-                positions->prefetch(elements[i + 2 * ELEMENT_PREFETCH_DISTANCE]);
-            if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
-                positions->prefetchNode(elements[i + ELEMENT_PREFETCH_DISTANCE]);
             entityBase *element = elements[i];
             iterator at;
-            const int took = positions->take(element, at);
+            int took = 1;
+            if (places) {
+                if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+                    __builtin_prefetch(&*(*places)[i + ELEMENT_PREFETCH_DISTANCE]);
+                at = (*places)[i];
+            } else {
+                if (i + 2 * ELEMENT_PREFETCH_DISTANCE < elements.size())
+                    positions->prefetch(elements[i + 2 * ELEMENT_PREFETCH_DISTANCE]);
+                if (i + ELEMENT_PREFETCH_DISTANCE < elements.size())
+                    positions->prefetchNode(elements[i + ELEMENT_PREFETCH_DISTANCE]);
+                took = positions->take(element, at);
+            }
             if (took < 0 && element && listed.insert(element))
                 note(element);
             if (took <= 0)

@@ -172,9 +172,12 @@ public:
     // it) the listed children are unlinked where they stand, without a walk
     // over the list, and the positions forget them. With taken (detaching
     // only) each unlinked element goes once, in the order given, to the end
-    // of taken instead of being let go.
+    // of taken instead of being let go. With places, the node of each
+    // listed element in this list (one each, distinct elements, none of
+    // them elsewhere in the list), no positions are needed.
     void removeChildren(const std::vector<entityBase *> &elements, bool destroy, bool removeTreeItems,
-                        childPositions *positions = nullptr, childList *taken = nullptr);
+                        childPositions *positions = nullptr, childList *taken = nullptr,
+                        const std::vector<iterator> *places = nullptr);
     // insertChildBefore for a run of children, in their order, with one
     // search for `before`; nothing is linked when it is not a child.
     void insertChildrenBefore(entityBase *before, const std::vector<entityBase *> &elements, bool addToTree);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -153,6 +155,111 @@ TEST_F(elementOperationsTest, GroupingKeepsSelectionOrderAndTheRealOwner)
         // The new group's parent is the group whose list holds it.
         ASSERT_TRUE(made->parent);
         EXPECT_TRUE(static_cast<entityGroup *>(made->parent)->contains(made));
+    }
+}
+
+// A selection that stands in one group's list in that list's order is
+// placed by a walk of the list instead of a table of it; what grouping and
+// deleting it do is what they do for any other selection, in lists a
+// damaged file may have left too.
+TEST_F(elementOperationsTest, SelectionsInTheListsOrderAreGroupedAndDeletedAsAnyOther)
+{
+    struct orderCase {
+        const char *what;
+        std::vector<std::string> pick;
+        std::function<void(std::map<std::string, entityBase *> &)> damage;
+        std::vector<std::string> rootAfterGroup, newGroupHolds, innerAfterGroup;
+        int deleted;
+        std::vector<std::string> rootAfterDelete;
+    };
+    const auto none = [](std::map<std::string, entityBase *> &) {};
+    const std::vector<orderCase> cases = {
+        {"everything at the top, in order",
+         {"A", "B", "C", "D", "G"},
+         none,
+         {"new"},
+         {"A", "B", "C", "D", "G"},
+         {"g1", "g2"},
+         5,
+         {}},
+        {"a run in order with others between",
+         {"A", "C", "D"},
+         none,
+         {"B", "G", "new"},
+         {"A", "C", "D"},
+         {"g1", "g2"},
+         3,
+         {"B", "G"}},
+        {"members in their group's order",
+         {"g1", "g2"},
+         none,
+         {"A", "B", "C", "D", "G"},
+         {"g1", "g2"},
+         {"new"},
+         2,
+         {"A", "B", "C", "D", "G"}},
+        {"the list holds a picked element twice",
+         {"A", "B"},
+         [this](std::map<std::string, entityBase *> &e) { root()->children.push_back(e["A"]); },
+         {"C", "D", "G", "new"},
+         {"A", "B"},
+         {"g1", "g2"},
+         2,
+         {"C", "D", "G"}},
+        {"a picked element names a group as parent that does not list it",
+         {"A", "B"},
+         [](std::map<std::string, entityBase *> &e) { e["A"]->parent = e["G"]; },
+         {"C", "D", "G", "new"},
+         {"A", "B"},
+         {"g1", "g2"},
+         2,
+         {"C", "D", "G"}},
+        {"an element at the top, then a member",
+         {"A", "g1"},
+         none,
+         {"B", "C", "D", "G", "new"},
+         {"A", "g1"},
+         {"g2"},
+         2,
+         {"B", "C", "D", "G"}},
+        {"against the list's order",
+         {"D", "C", "B", "A"},
+         none,
+         {"G", "new"},
+         {"D", "C", "B", "A"},
+         {"g1", "g2"},
+         4,
+         {"G"}},
+    };
+    for (const orderCase &c : cases) {
+        for (bool grouping : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (grouping ? ": grouping" : ": deleting"));
+            root()->removeAll(true);
+            std::map<std::string, entityBase *> byName;
+            for (const char *name : {"A", "B", "C", "D"})
+                byName[name] = line(root(), name, 0, 0, 1, 1);
+            entityGroup *g = group(root(), "G");
+            byName["G"] = g;
+            byName["g1"] = line(g, "g1", 6, 6, 7, 7);
+            byName["g2"] = line(g, "g2", 8, 8, 9, 9);
+            c.damage(byName);
+            std::vector<entityBase *> selection;
+            for (const std::string &name : c.pick)
+                selection.push_back(byName[name]);
+            if (grouping) {
+                auto *made = new entityGroup(&project, root());
+                made->name = "new";
+                ASSERT_TRUE(groupElements(&project, made, selection));
+                EXPECT_EQ(namesOf(root()), c.rootAfterGroup);
+                EXPECT_EQ(namesOf(made), c.newGroupHolds);
+                EXPECT_EQ(namesOf(g), c.innerAfterGroup);
+                for (entityBase *child : made->children)
+                    EXPECT_EQ(child->parent, made);
+            } else {
+                EXPECT_EQ(deleteElements(&project, selection), c.deleted);
+                EXPECT_EQ(namesOf(root()), c.rootAfterDelete);
+            }
+        }
     }
 }
 
