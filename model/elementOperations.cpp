@@ -684,6 +684,133 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
     return holdsGroups || group->type != ENTITY_TYPE_GROUP;
 }
 
+// Grouping into a new plain group of a selection whose elements stand in
+// one plain group's list in its order (see orderedPlaces). In runs small
+// enough that what a run reads of its elements stays in the core's cache,
+// each element is read for the checks and then moved by the same run while
+// it is at hand, instead of in a second pass over all of them; the list
+// nodes move once every run is done. Nothing changes before the first
+// member is found, and from then on the grouping cannot be refused: the
+// receiving group is neither active nor inside an active group, and the new
+// group is plain. -1: not such a selection, nothing changed; 0: nothing to
+// group (nothing changed); 1: grouped.
+int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &selection, ownerIndex &index)
+{
+    if (group->type != ENTITY_TYPE_GROUP || !group->children.empty())
+        return -1;
+    listedElements listed(selection);
+    orderedPlaces places = findOrderedPlaces(selection, listed);
+    if (!places.known())
+        return -1;
+    entityGroup *holder = places.holder;
+    if (holder->type != ENTITY_TYPE_GROUP || insideActiveGroup(holder))
+        return -1;
+    // A listed element above the holder holds all of them.
+    int depth = 0;
+    for (const entityBase *at = holder; at; at = at->parent)
+        if (++depth > MAX_DEPTH || listed.contains(at))
+            return -1;
+    if (!group->descriptor) {
+        // A group made without a parent has no descriptor; the tree needs
+        // one to list it.
+        group->descriptor = new (std::nothrow) entityDescriptor(1);
+        if (!group->descriptor)
+            return 0;
+        *group->descriptor->name = host().translate("Group");
+    }
+
+    std::vector<entityBase *> members, run;
+    std::vector<entityGroup::iterator> placesOfMembers;
+    // Members whose owner is another group (a tree a damaged file left):
+    // each with its owner, and nothing moves by places then.
+    std::vector<std::pair<entityBase *, entityGroup *>> others;
+    members.reserve(selection.size());
+    placesOfMembers.reserve(selection.size());
+    bool holdsGroups = false;
+    auto prepare = [&](entityBase *element) {
+        element->removeTreeItem();
+        element->parent = group;
+        clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
+        holdsGroups = holdsGroups || isGroupElement(element);
+    };
+    constexpr size_t RUN = 2048;
+    for (size_t start = 0; start < selection.size(); start += RUN) {
+        const size_t end = std::min(selection.size(), start + RUN);
+        run.clear();
+        for (size_t i = start; i < end; ++i) {
+            // All that moving it reads, which this run reads again at once.
+            prefetchStructure(selection, i + ELEMENT_PREFETCH_DISTANCE);
+            entityBase *element = selection[i];
+            if (!canBeGrouped(element))
+                continue;
+            if (element->parent != holder) {
+                bool below = false;
+                int up = 0;
+                for (const entityBase *at = element->parent; at && !below && ++up <= MAX_DEPTH; at = at->parent)
+                    below = listed.contains(at);
+                entityGroup *owner = below ? nullptr : index.owner(element);
+                if (!owner)
+                    continue;
+                if (owner != holder) {
+                    // The first member's owner receives the group.
+                    if (members.empty())
+                        return -1;
+                    others.emplace_back(element, owner);
+                }
+            }
+            run.push_back(element);
+            members.push_back(element);
+            placesOfMembers.push_back(places.nodes[i]);
+        }
+        if (run.empty())
+            continue;
+        if (members.size() == run.size()) {
+            group->parent = holder;
+            group->geometryValid = 1;
+        }
+        group->adoptChildren(run, members.size() == run.size(), prepare);
+    }
+    if (members.empty())
+        return 0;
+
+    std::vector<entityGroup *> losers; // active groups that gave members up
+    if (others.empty()) {
+        entityGroup::childList taken;
+        holder->removeChildren(members, false, false, nullptr, &taken, &placesOfMembers);
+        group->children.splice(group->children.end(), taken);
+    } else {
+        // Each group lets go of its own, then the members are linked in
+        // their order.
+        std::vector<entityBase *> own;
+        std::vector<entityGroup::iterator> ownPlaces;
+        std::vector<holderBatch> batches;
+        std::unordered_map<entityGroup *, size_t> batchOf;
+        for (size_t m = 0, o = 0; m < members.size(); ++m)
+            if (o < others.size() && others[o].first == members[m])
+                addToBatch(batches, batchOf, others[o++].second, members[m], 1);
+            else {
+                own.push_back(members[m]);
+                ownPlaces.push_back(placesOfMembers[m]);
+            }
+        holder->removeChildren(own, false, false, nullptr, nullptr, &ownPlaces);
+        for (const holderBatch &batch : batches)
+            detachFrom(batch.holder, batch.elements);
+        for (entityBase *element : members)
+            group->children.push_back(element);
+        for (const holderBatch &batch : batches)
+            if (isActiveGroupElement(batch.holder))
+                losers.push_back(batch.holder);
+    }
+    group->finishAppending();
+    holder->addChild(group, group->descriptor, true, false);
+    // A plain group holding no group has nothing to recalculate.
+    if (holdsGroups)
+        group->recalculate(true);
+    for (entityGroup *from : losers)
+        from->recalculate(true);
+    return 1;
+}
+
 } // namespace
 
 std::vector<entityBase *> groupableSelection(projectData *project, const std::vector<entityBase *> &selection)
@@ -704,6 +831,11 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
     if (!group)
         return false;
     ownerIndex index(project);
+    if (const int inOrder = groupInListOrder(group, selection, index); inOrder >= 0) {
+        if (inOrder == 0)
+            delete group;
+        return inOrder == 1;
+    }
     const groupableMembers found = findGroupable(selection, index);
     entityGroup *made = groupFound(
         project, found, [&](projectData *, entityGroup *receiving, const std::vector<entityBase *> &members) {

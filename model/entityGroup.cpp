@@ -560,8 +560,15 @@ void entityGroup::appendChildren(const std::vector<entityBase *> &elements, chil
 {
     if (nodes.empty())
         return;
-    bool first = children.empty();
+    const bool first = children.empty();
     children.splice(children.end(), nodes);
+    adoptChildren(elements, first, prepare);
+    finishAppending();
+}
+
+void entityGroup::adoptChildren(const std::vector<entityBase *> &elements, bool first,
+                                const std::function<void(entityBase *)> &prepare)
+{
     // What insertChild does per child, but the matrix rule, whose last
     // application is the one that stays, once. The elements are read from
     // the vector, which lets their reads overlap, not by following the list.
@@ -581,7 +588,11 @@ void entityGroup::appendChildren(const std::vector<entityBase *> &elements, chil
         if (bounded)
             takeInBounds(child, false, holdsMesh);
     }
-    if (bounded)
+}
+
+void entityGroup::finishAppending()
+{
+    if (type != ENTITY_TYPE_REFERENCE_GROUP)
         updateCentre();
     applyInsertionMatrixRule();
 }

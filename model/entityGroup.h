@@ -31,7 +31,7 @@ class wxProgressDialog;
 // A pass over many elements through a vector of pointers asks for the
 // element this many places ahead, so that the reads of several elements
 // overlap instead of each waiting for memory in turn.
-constexpr size_t ELEMENT_PREFETCH_DISTANCE = 8;
+constexpr size_t ELEMENT_PREFETCH_DISTANCE = 16;
 // A pass that follows a list of children, whose nodes lie side by side, and
 // does little per child asks for table entries this many children ahead.
 constexpr size_t ENTRY_PREFETCH_DISTANCE = 32;
@@ -187,6 +187,15 @@ public:
     // into this group's list as they are; nodes is left empty.
     void appendChildren(const std::vector<entityBase *> &elements, childList &nodes,
                         const std::function<void(entityBase *)> &prepare);
+    // appendChildren in steps, for a caller that reads each element while it
+    // is at hand and links the nodes afterwards: adoptChildren does the
+    // per-child work (prepare, the count, bit 2, the box) for a run of
+    // elements, first telling whether the run starts this group's list;
+    // once every run is adopted, their nodes are spliced to the end of the
+    // list, in the same order, and finishAppending ends as appendChildren.
+    void adoptChildren(const std::vector<entityBase *> &elements, bool first,
+                       const std::function<void(entityBase *)> &prepare);
+    void finishAppending();
     // Ungrouping's list work, for a group whose removeChild is this one: the
     // elements (the children of the group held at `at`, each once, none of
     // them that group), linked in nodes in the same order, take that group's

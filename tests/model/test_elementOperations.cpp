@@ -169,7 +169,7 @@ TEST_F(elementOperationsTest, SelectionsInTheListsOrderAreGroupedAndDeletedAsAny
         std::vector<std::string> pick;
         std::function<void(std::map<std::string, entityBase *> &)> damage;
         std::vector<std::string> rootAfterGroup, newGroupHolds, innerAfterGroup;
-        int deleted;
+        int deleted; // -1: grouping only
         std::vector<std::string> rootAfterDelete;
     };
     const auto none = [](std::map<std::string, entityBase *> &) {};
@@ -214,6 +214,19 @@ TEST_F(elementOperationsTest, SelectionsInTheListsOrderAreGroupedAndDeletedAsAny
          {"g1", "g2"},
          2,
          {"C", "D", "G"}},
+        // Deleting an element two lists hold would leave the other list
+        // pointing at it; only grouping is asked of this tree.
+        {"a later picked element is also listed by a group, its parent",
+         {"A", "B"},
+         [](std::map<std::string, entityBase *> &e) {
+             static_cast<entityGroup *>(e["G"])->children.push_back(e["B"]);
+             e["B"]->parent = e["G"];
+         },
+         {"B", "C", "D", "G", "new"},
+         {"A", "B"},
+         {"g1", "g2"},
+         -1,
+         {}},
         {"an element at the top, then a member",
          {"A", "g1"},
          none,
@@ -233,6 +246,8 @@ TEST_F(elementOperationsTest, SelectionsInTheListsOrderAreGroupedAndDeletedAsAny
     };
     for (const orderCase &c : cases) {
         for (bool grouping : {true, false}) {
+            if (!grouping && c.deleted < 0)
+                continue;
             SCOPED_TRACE(std::string(c.what) + (grouping ? ": grouping" : ": deleting"));
             root()->removeAll(true);
             std::map<std::string, entityBase *> byName;
@@ -255,6 +270,10 @@ TEST_F(elementOperationsTest, SelectionsInTheListsOrderAreGroupedAndDeletedAsAny
                 EXPECT_EQ(namesOf(g), c.innerAfterGroup);
                 for (entityBase *child : made->children)
                     EXPECT_EQ(child->parent, made);
+                // An element a damaged list still holds, though another
+                // group owns it, leaves that list, so that the tree can be
+                // taken down.
+                root()->children.remove_if([this](const entityBase *child) { return child->parent != root(); });
             } else {
                 EXPECT_EQ(deleteElements(&project, selection), c.deleted);
                 EXPECT_EQ(namesOf(root()), c.rootAfterDelete);
