@@ -1052,12 +1052,59 @@ int deleteTopmost(projectData *project, const std::vector<entityBase *> &element
     return deleted;
 }
 
+// Deleting a selection whose elements stand in the list of one plain,
+// split or move group in its order (see orderedPlaces), none of them a slice
+// copy or an attachment, each with that group as its parent: one pass reads
+// each element to check that, and the group's list then lets them go at the
+// places the walk found, without the passes a mixed selection needs (what
+// lies below what, which slice placement each belongs to, who owns it).
+// Nothing changes unless every element passes. -1: not such a selection;
+// else the number deleted.
+int deleteInListOrder(projectData *project, const std::vector<entityBase *> &selection)
+{
+    listedElements listed(selection);
+    orderedPlaces places = findOrderedPlaces(selection, listed);
+    if (!places.known())
+        return -1;
+    entityGroup *holder = places.holder;
+    if (holder->type != ENTITY_TYPE_GROUP && holder->type != ENTITY_TYPE_SPLIT_GROUP &&
+        holder->type != ENTITY_TYPE_MOVE_GROUP)
+        return -1;
+    // The holder must be in the project's tree, and no listed element above
+    // it (which would take all of them).
+    bool reachable = false;
+    int depth = 0;
+    for (const entityBase *at = holder; at && !reachable; at = at->parent) {
+        if (++depth > MAX_DEPTH || listed.contains(at))
+            return -1;
+        reachable = at == project->rootGroup;
+    }
+    if (!reachable)
+        return -1;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        prefetchPlace(selection, i + ELEMENT_PREFETCH_DISTANCE);
+        if (i + ELEMENT_PREFETCH_DISTANCE < selection.size())
+            __builtin_prefetch(&selection[i + ELEMENT_PREFETCH_DISTANCE]->sliceCopyId);
+        const entityBase *element = selection[i];
+        if (element->parent != holder || element->sliceCopyId || element->type == ENTITY_TYPE_ADDITIONAL ||
+            element->type == ENTITY_TYPE_POSTPROC || element->type == ENTITY_TYPE_INPUT)
+            return -1;
+    }
+    holder->removeChildren(selection, true, false, nullptr, nullptr, &places.nodes);
+    if (isActiveGroupElement(holder))
+        holder->recalculate(true);
+    project->rootGroup->updateBoundingBox(nullptr);
+    return static_cast<int>(selection.size());
+}
+
 } // namespace
 
 int deleteElements(projectData *project, const std::vector<entityBase *> &selection)
 {
     if (!project || !project->rootGroup)
         return 0;
+    if (const int deleted = deleteInListOrder(project, selection); deleted >= 0)
+        return deleted;
     ownerIndex index(project);
     return deleteTopmost(project, withoutDescendants(selection), index);
 }
@@ -1171,7 +1218,8 @@ entityPrimary *commitMerge(projectData *project, mergePlan &plan, const wxString
         return nullptr;
     // The contributors are selected elements of which none lies below
     // another.
-    deleteTopmost(project, plan.contributors, plan.index);
+    if (deleteInListOrder(project, plan.contributors) < 0)
+        deleteTopmost(project, plan.contributors, plan.index);
     plan.receiving->addChild(element, element->descriptor, true, false);
     refreshElementGeometry(project, element);
     return element;

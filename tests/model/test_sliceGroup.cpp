@@ -562,6 +562,17 @@ TEST_F(sliceGroupTest, DeletingOneCopyDeletesItsPlacement)
     EXPECT_TRUE(group->copiesWithId(attached).empty());
     EXPECT_EQ(group->copiesWithId(40).size(), 3u);
 
+    // Two copies of one placement selected in the order they stand.
+    std::vector<entityBase *> inOrder;
+    for (int slice = 6; slice <= 8; ++slice) {
+        entityBase *e = pluginElement(group, "o", 1, {});
+        e->sliceCopyId = 41;
+        group->insertIntoSlice(slice, e, false);
+        inOrder.push_back(e);
+    }
+    EXPECT_EQ(deleteElements(&project, {inOrder[0], inOrder[1]}), 3);
+    EXPECT_TRUE(group->copiesWithId(41).empty());
+
     // Two direct copies of one placement selected together, and a child
     // that is no copy.
     EXPECT_EQ(deleteElements(&project, {direct[2], direct[0], lonely}), 4);
