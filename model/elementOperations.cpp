@@ -724,8 +724,11 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     // Members whose owner is another group (a tree a damaged file left):
     // each with its owner, and nothing moves by places then.
     std::vector<std::pair<entityBase *, entityGroup *>> others;
+    // Room for everything up front: once the first run moved, a selection
+    // that one group holds asks for no more memory.
     members.reserve(selection.size());
     placesOfMembers.reserve(selection.size());
+    others.reserve(selection.size());
     bool holdsGroups = false;
     auto prepare = [&](entityBase *element) {
         element->removeTreeItem();
@@ -734,6 +737,7 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
         holdsGroups = holdsGroups || isGroupElement(element);
     };
     constexpr size_t RUN = 2048;
+    run.reserve(std::min(RUN, selection.size()));
     for (size_t start = 0; start < selection.size(); start += RUN) {
         const size_t end = std::min(selection.size(), start + RUN);
         run.clear();

@@ -545,13 +545,18 @@ TEST_F(sliceGroupTest, DeletingOneCopyDeletesItsPlacement)
     entityBase *hatch = pluginElement(group->layerAt(3), "", 2, {1}, ENTITY_TYPE_ADDITIONAL);
     group->addAttachmentToSlices(hatch, &hatchKind, group->layerAt(3));
     const uint8_t attached = hatch->sliceCopyId;
-    std::vector<entityBase *> direct;
-    for (int slice = 6; slice <= 8; ++slice) {
-        entityBase *e = pluginElement(group, "d", 1, {});
-        e->sliceCopyId = 40;
-        group->insertIntoSlice(slice, e, false);
-        direct.push_back(e);
-    }
+    // A placement of direct copies in slices 6 to 8.
+    auto placeCopies = [&](const char *name, uint8_t id) {
+        std::vector<entityBase *> copies;
+        for (int slice = 6; slice <= 8; ++slice) {
+            entityBase *e = pluginElement(group, name, 1, {});
+            e->sliceCopyId = id;
+            group->insertIntoSlice(slice, e, false);
+            copies.push_back(e);
+        }
+        return copies;
+    };
+    const std::vector<entityBase *> direct = placeCopies("d", 40);
     entityBase *lonely = pluginElement(group, "lonely", 1, {});
     group->addChild(lonely, lonely->descriptor, true, false);
     ASSERT_EQ(group->copiesWithId(attached).size(), 3u);
@@ -563,13 +568,7 @@ TEST_F(sliceGroupTest, DeletingOneCopyDeletesItsPlacement)
     EXPECT_EQ(group->copiesWithId(40).size(), 3u);
 
     // Two copies of one placement selected in the order they stand.
-    std::vector<entityBase *> inOrder;
-    for (int slice = 6; slice <= 8; ++slice) {
-        entityBase *e = pluginElement(group, "o", 1, {});
-        e->sliceCopyId = 41;
-        group->insertIntoSlice(slice, e, false);
-        inOrder.push_back(e);
-    }
+    const std::vector<entityBase *> inOrder = placeCopies("o", 41);
     EXPECT_EQ(deleteElements(&project, {inOrder[0], inOrder[1]}), 3);
     EXPECT_TRUE(group->copiesWithId(41).empty());
 
