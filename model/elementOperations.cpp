@@ -528,8 +528,8 @@ orderedPlaces findOrderedPlaces(const std::vector<entityBase *> &elements, liste
     return places;
 }
 
-// The owner of the element at index i of the list that places are of; the
-// places are forgotten when that is not their holder.
+// The owner of an element of the list that places are of; the places are
+// forgotten when that is not their holder.
 entityGroup *ownerOf(entityBase *element, orderedPlaces &places, ownerIndex &index)
 {
     if (places.known() && element->parent == places.holder)
@@ -684,6 +684,19 @@ bool moveIntoGroup(entityGroup *group, const groupableMembers &found, ownerIndex
     return holdsGroups || group->type != ENTITY_TYPE_GROUP;
 }
 
+// A group made without a parent has no descriptor; the tree needs one to
+// list it. False when there is no memory for it.
+bool giveGroupDescriptor(entityGroup *group)
+{
+    if (group->descriptor)
+        return true;
+    group->descriptor = new (std::nothrow) entityDescriptor(1);
+    if (!group->descriptor)
+        return false;
+    *group->descriptor->name = host().translate("Group");
+    return true;
+}
+
 // Grouping into a new plain group of a selection whose elements stand in
 // one plain group's list in its order (see orderedPlaces). In runs small
 // enough that what a run reads of its elements stays in the core's cache,
@@ -710,14 +723,8 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     for (const entityBase *at = holder; at; at = at->parent)
         if (++depth > MAX_DEPTH || listed.contains(at))
             return -1;
-    if (!group->descriptor) {
-        // A group made without a parent has no descriptor; the tree needs
-        // one to list it.
-        group->descriptor = new (std::nothrow) entityDescriptor(1);
-        if (!group->descriptor)
-            return 0;
-        *group->descriptor->name = host().translate("Group");
-    }
+    if (!giveGroupDescriptor(group))
+        return 0;
 
     std::vector<entityBase *> members, run;
     std::vector<entityGroup::iterator> placesOfMembers;
@@ -847,14 +854,8 @@ bool groupElements(projectData *project, entityGroup *group, const std::vector<e
                 return static_cast<entityGroup *>(nullptr);
             group->parent = receiving;
             group->geometryValid = 1;
-            if (!group->descriptor) {
-                // A group made without a parent has no descriptor; the tree
-                // needs one to list it.
-                group->descriptor = new (std::nothrow) entityDescriptor(1);
-                if (!group->descriptor)
-                    return static_cast<entityGroup *>(nullptr);
-                *group->descriptor->name = host().translate("Group");
-            }
+            if (!giveGroupDescriptor(group))
+                return static_cast<entityGroup *>(nullptr);
             const bool recalculates = moveIntoGroup(group, found, index);
             receiving->addChild(group, group->descriptor, true, false);
             // A plain group holding no group has nothing to recalculate.
