@@ -228,15 +228,18 @@ static_assert(offsetof(entityBase, points) == 104, "element layout seen by plug-
 static_assert(offsetof(entityBase, pointCount) == 128, "element layout seen by plug-ins");
 static_assert(offsetof(entityBase, page) == 144, "element layout seen by plug-ins");
 static_assert(offsetof(entityBase, project) == 168, "element layout seen by plug-ins");
-// The element's first bytes, up to its owner, hold what moving it between
-// groups reads (see the start of the class).
-constexpr size_t ENTITY_STRUCTURE_BYTES = 168;
+// The element's first bytes, up to its pen, hold what moving it between
+// groups reads (see the start of the class); a pass that moves many elements
+// asks memory for these lines and no more.
+constexpr size_t ENTITY_STRUCTURE_BYTES = 144;
 static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, type) < ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, flags) < ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, plugin) < ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, treeItem) < ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, pen) < ENTITY_STRUCTURE_BYTES,
+                  offsetof(entityBase, type) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, flags) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, plugin) + sizeof(void *) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, treeItem) + sizeof(wxTreeItemId) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, bottomRight) + sizeof(geometryPoint) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, pointCount) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
+                  offsetof(entityBase, pen) + sizeof(penData *) <= ENTITY_STRUCTURE_BYTES,
               "what the structure operations read stands at the element's start");
 static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= 40 && offsetof(entityBase, type) < 40,
               "where an element stands is read from its first bytes");

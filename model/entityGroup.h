@@ -47,9 +47,9 @@ inline void prefetchElement(const std::vector<entityBase *> &elements, size_t in
         __builtin_prefetch(object + offset);
 }
 
-// Asks for the element's first lines only, up to its owner: all that moving
-// it between groups reads (its kind, flags, plug-in, tree item, box, pen,
-// point count and owner).
+// Asks for the element's first lines only, up to its pen: all that moving
+// it between groups reads (its kind, flags, plug-in, tree item, owner, box,
+// point count and pen).
 inline void prefetchStructure(const std::vector<entityBase *> &elements, size_t index)
 {
     if (index >= elements.size() || !elements[index])
