@@ -46,7 +46,8 @@ inline void checkFinitePoints(const entityBase *element)
 }
 
 // The list holds exactly the slice group: its mesh is closed triangles of
-// finite points, its layers and their hatches finite. Then the group is
+// finite points, its layers and their hatches finite. Then, unless the
+// import driver would refuse it as beyond a project's range, the group is
 // sliced, joins the project and is exported as CSV, HPGL and CLI.
 inline void checkSliceGroup(projectData &project, importList &list)
 {
@@ -72,6 +73,12 @@ inline void checkSliceGroup(projectData &project, importList &list)
                     std::abort();
             }
     }
+    // A drawing beyond what a project can hold is refused by the import
+    // driver after the reader, and refused again by the exports: it ends
+    // after the checks above (the caller frees the list).
+    double offending = 0;
+    if (!geometryStorable(group, &offending))
+        return;
     list.clear();
     project.rootGroup->addChild(group, nullptr, false, false);
     // Sliced when the layers stay few enough for a fuzzer's pace (a tall

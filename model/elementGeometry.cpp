@@ -1,7 +1,9 @@
 #include "model/elementGeometry.h"
 
+#include "model/elementWalk.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/entityPrimary.h"
 #include "model/projectData.h"
 
 #include <cmath>
@@ -63,7 +65,15 @@ bool storableBelow(const entityBase *element, double *offending, int depth)
                     return false;
                 }
     // Deeper than any group the program makes: the writer's walk refuses it.
-    if (!isGroupElement(element) || depth > 256)
+    if (depth > 256)
+        return true;
+    // The file holds an element's attachments and data-input member with it.
+    if (!storableBelow(attachmentsOf(element), offending, depth + 1))
+        return false;
+    if (element->type == ENTITY_TYPE_PRIMARY &&
+        !storableBelow(static_cast<const entityPrimary *>(element)->input, offending, depth + 1))
+        return false;
+    if (!isGroupElement(element))
         return true;
     for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
         if (!storableBelow(child, offending, depth + 1))

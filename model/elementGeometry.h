@@ -34,8 +34,8 @@ bool toFixedPoint(double value, double scale, int32_t &out);
 constexpr double COORDINATE_FILE_SCALE = 10000.0;
 constexpr double MATRIX_FILE_SCALE = 1000000.0;
 // Whether the project file can hold the element's geometry: every matrix
-// entry and every point of it and, for a group, of what it holds (at any
-// depth) fits its field. False with the first coordinate (mm) or matrix
+// entry and every point of it, of its attachments and data-input member and,
+// for a group, of what it holds (at any depth) fits its field. False with the first coordinate (mm) or matrix
 // entry that does not in *offending.
 bool geometryStorable(const entityBase *element, double *offending);
 

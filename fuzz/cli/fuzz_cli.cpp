@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setProjectDefaults(&project);
     fuzzMeshImport(project,
                    [&](importList &list) { return importCLIData(&project, bytes.data(), size, list, nullptr); },
-                   {RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT, RESULT_UNSUPPORTED_VARIANT});
+                   {RESULT_NO_MEMORY, RESULT_UNKNOWN_FORMAT, RESULT_UNSUPPORTED_VARIANT, RESULT_READ_FAILED});
     return 0;
 }

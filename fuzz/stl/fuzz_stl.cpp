@@ -1,8 +1,8 @@
 // libFuzzer target: the first byte chooses the scale and the slicing, the
 // rest is an STL file (text or binary) read by the reader's core and
-// checked by the content test. Whatever the input, the result is success or
-// a memory failure, the mesh is closed triangles of finite points, and it
-// slices and exports cleanly.
+// checked by the content test. Whatever the input, the result is success, a
+// memory failure or "not readable" (bytes that give no facet), the mesh is
+// closed triangles of finite points, and it slices and exports cleanly.
 #include "exchange/importSTL.h"
 #include "fuzz/meshFuzzCheck.h"
 
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzzMeshImport(project,
                    [&](importList &list) { return importSTLData(&project, bytes.data(), length, list, settings); },
-                   {RESULT_NO_MEMORY});
+                   {RESULT_NO_MEMORY, RESULT_READ_FAILED});
     return 0;
 }

@@ -485,6 +485,30 @@ TEST_F(cliTest, DriverImportsWhatACutFileHoldsAndSaysSo)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A hatch beyond what a project holds (its file keeps hatches with their
+// layers) is refused as a polyline would be: the import says so and adds
+// nothing, instead of succeeding and leaving Save to fail.
+TEST_F(cliTest, HatchesBeyondWhatAProjectHoldsAreRefused)
+{
+    const std::string far = "$$HEADERSTART\n$$ASCII\n$$UNITS/1\n$$LAYERS/1\n$$HEADEREND\n$$GEOMETRYSTART\n"
+                            "$$LAYER/1\n$$POLYLINE/1,0,2,0,0,10,10\n$$HATCHES/1,1,0,0,600000,0\n$$GEOMETRYEND\n";
+    const std::string path = writeFile("far.cli", far);
+    EXPECT_EQ(importFileWith("far.cli", wxString::FromUTF8(path), &project, ui), RESULT_INVALID_DATA);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{path + ":\nThe drawing reaches 600000.0000 mm, beyond the "
+                                                           "214748.3647 mm from the origin that a project holds!"});
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+    EXPECT_TRUE(project.projectSaved);
+
+    // The same hatch within the range is taken.
+    ui.messages.clear();
+    std::string near = far;
+    near.replace(near.find("600000"), 6, "200000");
+    const std::string nearPath = writeFile("near.cli", near);
+    EXPECT_EQ(importFileWith("near.cli", wxString::FromUTF8(nearPath), &project, ui), RESULT_OK);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+}
+
 TEST_F(cliTest, FailedImportLeavesTheProject)
 {
     const std::string path = writeFile("both.cli", "$$HEADERSTART\n$$ASCII\n$$BINARY\n$$HEADEREND\n");

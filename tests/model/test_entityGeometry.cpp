@@ -1,9 +1,12 @@
 #include "modelTestSupport.h"
 
 #include "model/elementGeometry.h"
+#include "model/entityAdditional.h"
+#include "model/entityInput.h"
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,6 +77,38 @@ TEST_F(geometryTest, StorableGeometryFollowsTheFileFields)
     EXPECT_FALSE(geometryStorable(e, &offending));
     EXPECT_EQ(offending, 3000.0);
     delete e;
+}
+
+// The file holds an element's attachments (a sliced layer's hatches) and its
+// data-input member with it: a coordinate beyond its fields there makes the
+// element as unstorable as one of its own points would, also inside a group.
+TEST_F(geometryTest, StorableGeometryTakesInAttachmentsAndTheInputMember)
+{
+    for (const char *where : {"attachment", "input"}) {
+        SCOPED_TRACE(where);
+        auto *group = new entityGroup(&project, project.rootGroup);
+        auto *e = makePrimary(&project, group, "p", {{1, 2, 3, 0}});
+        group->addChild(e, nullptr, false, false);
+        entityBase *held = nullptr;
+        if (std::string(where) == "attachment") {
+            e->attachments = new entityGroup(&project, nullptr);
+            held = new entityAdditional(&project, e);
+            e->attachments->addChild(held, nullptr, false, false);
+        } else {
+            held = new entityInput(&project, e);
+            e->input = held;
+        }
+        held->points = vado_geom_realloc(nullptr, 1);
+        held->points[0] = geometryPoint{};
+        held->pointCount = 1;
+        EXPECT_TRUE(geometryStorable(group, nullptr));
+        held->points[0].x = 600000.0;
+        double offending = 0;
+        EXPECT_FALSE(geometryStorable(e, &offending));
+        EXPECT_EQ(offending, 600000.0);
+        EXPECT_FALSE(geometryStorable(group, &offending));
+        delete group;
+    }
 }
 
 TEST_F(geometryTest, TheMatrixTransformsTheSourcePointsAndTheFlagsAreKept)
