@@ -6,6 +6,7 @@
 #include "model/entityPrimary.h"
 #include "model/hostCapabilities.h"
 #include "model/motionSteps.h"
+#include "model/pointerSet.h"
 #include "model/projectData.h"
 
 #include "app/MainWin.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 
 // The element an item stands for and, until the tree shows it, the item's
 // text (the item itself is given an empty one), linked into the tree's list
@@ -235,14 +237,36 @@ void EntityPanel::AddEntity(int position, entityBase *element)
     if (!element)
         return;
     // The new items are never selected, so clearing the selection once, not
-    // for every item below the element, is the same (the tree walks all its
-    // items to clear it).
-    UnselectAll();
+    // for every item below the element, is the same.
+    UnselectAllForAdding();
     // Frozen, the tree lays its items out once when thawed instead of on
     // every expansion below the element.
     Freeze();
     AddItems(position, element);
     Thaw();
+}
+
+void EntityPanel::AddEntities(const std::vector<entityBase *> &elements)
+{
+    if (elements.empty())
+        return;
+    UnselectAllForAdding();
+    Freeze();
+    for (entityBase *element : elements)
+        if (element)
+            AddItems(-1, element);
+    Thaw();
+}
+
+void EntityPanel::UnselectAllForAdding()
+{
+    // The tree walks all its items to clear its selection: while nothing
+    // can have been selected since the last time, adding many elements one
+    // after another does not walk them all again for each.
+    if (selectionCleared)
+        return;
+    UnselectAll();
+    selectionCleared = true;
 }
 
 void EntityPanel::AddItems(int position, entityBase *element)
@@ -300,7 +324,53 @@ void EntityPanel::RemoveEntity(entityBase *element)
         return;
     selectionHandlingPause pause(*this);
     element->treeExpanded = IsExpanded(element->treeItem) ? 1 : 0;
+    // The tree may select another item in place of a selected one it deletes.
+    selectionCleared = false;
     Delete(element->treeItem);
+}
+
+void EntityPanel::RemoveEntities(const std::vector<entityBase *> &elements)
+{
+    selectionHandlingPause pause(*this);
+    selectionCleared = false;
+    // The elements each parent item loses, each item once, and whether they
+    // are all its children, both as the tree stands before anything goes.
+    struct loss {
+        std::vector<entityBase *> elements;
+        bool all = false;
+    };
+    std::unordered_map<void *, loss> leaving;
+    pointerSet items;
+    for (entityBase *element : elements)
+        if (element && element->treeItem.IsOk() && items.insert(element->treeItem.GetID()))
+            leaving[GetItemParent(element->treeItem).GetID()].elements.push_back(element);
+    for (auto &[parentId, lost] : leaving) {
+        const wxTreeItemId parentItem(parentId);
+        lost.all = parentItem.IsOk() && lost.elements.size() > 1 &&
+                   lost.elements.size() == GetChildrenCount(parentItem, false);
+    }
+    for (entityBase *element : elements) {
+        // An element whose item went with an earlier one's has forgotten it.
+        if (!element || !element->treeItem.IsOk())
+            continue;
+        const wxTreeItemId parentItem = GetItemParent(element->treeItem);
+        const auto at = leaving.find(parentItem.GetID());
+        if (at != leaving.end() && at->second.all) {
+            // Every child of the parent item goes: what RemoveEntity notes
+            // of each, then all of them at once.
+            const std::vector<entityBase *> siblings = std::move(at->second.elements);
+            leaving.erase(at);
+            for (entityBase *sibling : siblings)
+                sibling->treeExpanded = IsExpanded(sibling->treeItem) ? 1 : 0;
+            DeleteChildren(parentItem);
+            for (entityBase *sibling : siblings)
+                sibling->forgetTreeItems();
+            continue;
+        }
+        element->treeExpanded = IsExpanded(element->treeItem) ? 1 : 0;
+        Delete(element->treeItem);
+        element->forgetTreeItems();
+    }
 }
 
 void EntityPanel::UpdateEntity(entityBase *element, bool newIcon)
@@ -319,6 +389,7 @@ void EntityPanel::SelectEntityItem(const wxTreeItemId &item)
 {
     if (!item.IsOk())
         return;
+    selectionCleared = false;
     {
         // The tree reports the change itself; the one run below is enough.
         selectionHandlingPause pause(*this);
@@ -455,6 +526,9 @@ void EntityPanel::SendToMainCanvas(int canvasCommand)
 
 void EntityPanel::OnSelChanged(wxTreeEvent &)
 {
+    // Whatever selected or unselected items (the user, the program) reports
+    // it here.
+    selectionCleared = false;
     UpdateEditMenu();
     if (selectionPauses > 0)
         return;
@@ -472,8 +546,7 @@ void EntityPanel::OnSelChanged(wxTreeEvent &)
         if (entityBase *element = ElementOfItem(item))
             elements.push_back(element);
     canvas->ClearSelection();
-    for (entityBase *element : elements)
-        canvas->SelectElement(element, false);
+    canvas->SelectElements(elements);
 }
 
 wxMenu *EntityPanel::BuildContextMenu()

@@ -66,10 +66,18 @@ public:
     // position of 1 or more places the item after that many siblings;
     // below 1 it goes last; a data-input element always goes first.
     void AddEntity(int position, entityBase *element);
+    // AddEntity(-1, element) for each element in turn, with the selection
+    // cleared and the items laid out once for all of them.
+    void AddEntities(const std::vector<entityBase *> &elements);
     // Remembers whether the element's item was expanded and deletes it with
     // everything below it, leaving the canvas selection alone. An element
     // without an item is left alone.
     void RemoveEntity(entityBase *element);
+    // RemoveEntity, then the element's forgetTreeItems, for each element in
+    // turn (null ones and those without an item left out). The children of
+    // an item that all go are deleted together: the tree deletes one item
+    // among many siblings only by searching and closing up their list.
+    void RemoveEntities(const std::vector<entityBase *> &elements);
     // The item shows the element's current name; with newIcon also the
     // descriptor's tree icon.
     void UpdateEntity(entityBase *element, bool newIcon);
@@ -137,7 +145,13 @@ private:
     void OnPaintShowTexts(wxPaintEvent &event);
     void OnIdleShowTexts(wxIdleEvent &event);
 
+    // UnselectAll, unless nothing can have been selected since the last
+    // time it ran here.
+    void UnselectAllForAdding();
+
     DrawCanvasSwitcher *canvases;
+    // No item selected since UnselectAllForAdding cleared the selection.
+    bool selectionCleared = false;
 
     // The canvas command on the main canvas.
     void SendToMainCanvas(int canvasCommand);

@@ -49,10 +49,24 @@ void guiHostServices::addEntity(int position, entityBase *element)
         tree->AddEntity(position, element);
 }
 
+void guiHostServices::addEntities(const std::vector<entityBase *> &elements)
+{
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->AddEntities(elements);
+}
+
 void guiHostServices::removeEntity(entityBase *element)
 {
     if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
         tree->RemoveEntity(element);
+}
+
+void guiHostServices::removeEntities(const std::vector<entityBase *> &elements)
+{
+    if (EntityPanel *tree = served ? served->ElementTree() : nullptr)
+        tree->RemoveEntities(elements);
+    else
+        hostServices::removeEntities(elements);
 }
 
 void guiHostServices::updateEntity(entityBase *element, bool newIcon)

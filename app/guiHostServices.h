@@ -30,7 +30,9 @@ public:
     std::unique_ptr<tovaResourceBundle> replaceTranslations(std::unique_ptr<tovaResourceBundle> translations);
 
     void addEntity(int position, entityBase *element) override;
+    void addEntities(const std::vector<entityBase *> &elements) override;
     void removeEntity(entityBase *element) override;
+    void removeEntities(const std::vector<entityBase *> &elements) override;
     void updateEntity(entityBase *element, bool newIcon) override;
     void selectEntityItem(const wxTreeItemId &item) override;
     void showError(int code, const wxString &name) override;

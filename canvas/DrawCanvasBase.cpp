@@ -15,6 +15,7 @@
 #include "model/penData.h"
 #include "model/pluginHost.h"
 #include "model/pluginServices.h"
+#include "model/pointerSet.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
 #include "widgets/builtinImages.h"
@@ -1063,57 +1064,11 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         tova_thread_mutex_lock(selectionLock);
         selectionGroup.addChild(element, nullptr, false, false);
         tova_thread_mutex_unlock(selectionLock);
-        // The export takes a slice group from anywhere in the selection,
-        // whichever element came last.
-        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, GetSelectedSliceGroup() != nullptr);
-        const uint32_t t = element->type;
-        Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
-                                                       t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);
-        Shell().enableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
+        EnableSelectionCommands(element);
     }
     if (wxGrid *coordinatesGrid = CoordinatesGrid())
         coordinatesGrid->ClearSelection();
-
-    // The element's parameter page in front, or the "None" page. The pages
-    // shared by all split, move and slice groups and by all scanner bitmaps
-    // (which are handed the element) come with those element kinds.
-    wxBookCtrlBase *parameterNotebook = panelParts->parameterNotebook;
-    wxWindow *emptyParameterPage = panelParts->emptyParameterPage;
-    wxWindow *&shownParameterPage = panelParts->shownParameterPage;
-    if (parameterNotebook) {
-        const bool onePage = element && selectionGroup.getChildCount() == 1 && element->page;
-        if (onePage) {
-            wxWindow *page = element->page;
-            bool inserted = false;
-            if (page != shownParameterPage) {
-                const wxString title = element->descriptor && element->descriptor->name
-                                           ? translate(*element->descriptor->name)
-                                           : wxString();
-                // A hidden child gets no tab from the toolkit's notebook.
-                page->Show();
-                parameterNotebook->InsertPage(0, page, title, parameterNotebook->GetSelection() == 0);
-                shownParameterPage = page;
-                inserted = true;
-            }
-            const wxSize size = page->GetSize();
-            if (element->plugin)
-                plugins().select(element, 1);
-            else if (auto *custom = dynamic_cast<customNotebookPage *>(page))
-                custom->SetEntity(element);
-            if (const int width = Shell().parameterPageWidth())
-                page->SetSize(width, size.GetHeight());
-            page->Layout();
-            if (inserted && parameterNotebook->GetPageCount() > 1)
-                parameterNotebook->RemovePage(1);
-        } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
-            parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"),
-                                          parameterNotebook->GetSelection() == 0);
-            shownParameterPage = emptyParameterPage;
-            if (parameterNotebook->GetPageCount() > 1)
-                parameterNotebook->RemovePage(1);
-        }
-    }
-
+    ShowParameterPageOf(element);
     if (element && selectInTree)
         Shell().selectEntityItem(element->treeItem);
     if (switcher) {
@@ -1121,6 +1076,120 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         switcher->Refresh(true, nullptr);
     } else {
         Refresh(true, nullptr);
+    }
+}
+
+void DrawCanvasBase::SelectElements(const std::vector<entityBase *> &elements)
+{
+    // Which of them one call after another would add: none already
+    // selected, none that findByTreeItem finds below a selected element
+    // (which the selection searches by tree item), each once. What each
+    // added element makes searchable is noted as it is added, so that these
+    // checks cost one pass over the selection and the new elements, not a
+    // search of the whole selection per element.
+    EndPointEdit();
+    pointerSet searchedItems, held(selectionGroup.children.size() + elements.size());
+    auto noteSearched = [&searchedItems](entityBase *searched) {
+        if (searched->treeItem.IsOk())
+            searchedItems.insert(searched->treeItem.GetID());
+    };
+    selectionGroup.visitSearched(noteSearched);
+    for (entityBase *element : selectionGroup.children)
+        held.insert(element);
+    std::vector<entityBase *> added;
+    for (entityBase *element : elements) {
+        if (!element || (element->treeItem.IsOk() && searchedItems.contains(element->treeItem.GetID())) ||
+            !held.insert(element))
+            continue;
+        added.push_back(element);
+        entityGroup::visitSearchedFrom(element, noteSearched);
+    }
+    if (added.empty())
+        return;
+
+    // The calls' effects: the selection in their order; the page of the
+    // first one while it is the only element selected, as its own call
+    // shows it, then the page that the last call leaves; the commands as
+    // the last call enables them; the panel and the views once.
+    auto append = [this](std::vector<entityBase *>::const_iterator from, std::vector<entityBase *>::const_iterator to) {
+        const std::vector<entityBase *> run(from, to);
+        entityGroup::childList nodes(selectionGroup.children.get_allocator());
+        for (entityBase *element : run)
+            nodes.push_back(element);
+        tova_thread_mutex_lock(selectionLock);
+        selectionGroup.appendChildren(run, nodes, nullptr);
+        tova_thread_mutex_unlock(selectionLock);
+    };
+    auto next = added.cbegin();
+    if (selectionGroup.children.empty()) {
+        append(next, next + 1);
+        ++next;
+        ShowParameterPageOf(added.front());
+    }
+    if (next != added.cend()) {
+        append(next, added.cend());
+        ShowParameterPageOf(added.back());
+    }
+    EnableSelectionCommands(added.back());
+    if (wxGrid *coordinatesGrid = CoordinatesGrid())
+        coordinatesGrid->ClearSelection();
+    if (switcher) {
+        switcher->UpdateMainPanel();
+        switcher->Refresh(true, nullptr);
+    } else {
+        Refresh(true, nullptr);
+    }
+}
+
+void DrawCanvasBase::EnableSelectionCommands(const entityBase *element)
+{
+    // The export takes a slice group from anywhere in the selection,
+    // whichever element came last.
+    Shell().enableMenuItem(ID_MENU_EXPORT_CLI, GetSelectedSliceGroup() != nullptr);
+    const uint32_t t = element->type;
+    Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
+                                                   t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);
+    Shell().enableTool(ID_TOOL_POINT_DRAG, t == ENTITY_TYPE_PRIMARY || t == ENTITY_TYPE_ADDITIONAL);
+}
+
+void DrawCanvasBase::ShowParameterPageOf(entityBase *element)
+{
+    // The element's parameter page in front, or the "None" page. The pages
+    // shared by all split, move and slice groups and by all scanner bitmaps
+    // (which are handed the element) come with those element kinds.
+    wxBookCtrlBase *parameterNotebook = panelParts->parameterNotebook;
+    wxWindow *emptyParameterPage = panelParts->emptyParameterPage;
+    wxWindow *&shownParameterPage = panelParts->shownParameterPage;
+    if (!parameterNotebook)
+        return;
+    const bool onePage = element && selectionGroup.getChildCount() == 1 && element->page;
+    if (onePage) {
+        wxWindow *page = element->page;
+        bool inserted = false;
+        if (page != shownParameterPage) {
+            const wxString title =
+                element->descriptor && element->descriptor->name ? translate(*element->descriptor->name) : wxString();
+            // A hidden child gets no tab from the toolkit's notebook.
+            page->Show();
+            parameterNotebook->InsertPage(0, page, title, parameterNotebook->GetSelection() == 0);
+            shownParameterPage = page;
+            inserted = true;
+        }
+        const wxSize size = page->GetSize();
+        if (element->plugin)
+            plugins().select(element, 1);
+        else if (auto *custom = dynamic_cast<customNotebookPage *>(page))
+            custom->SetEntity(element);
+        if (const int width = Shell().parameterPageWidth())
+            page->SetSize(width, size.GetHeight());
+        page->Layout();
+        if (inserted && parameterNotebook->GetPageCount() > 1)
+            parameterNotebook->RemovePage(1);
+    } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
+        parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"), parameterNotebook->GetSelection() == 0);
+        shownParameterPage = emptyParameterPage;
+        if (parameterNotebook->GetPageCount() > 1)
+            parameterNotebook->RemovePage(1);
     }
 }
 
@@ -1143,8 +1212,7 @@ void DrawCanvasBase::DeselectElement(entityBase *element)
         return;
     }
     ClearSelection();
-    for (entityBase *remaining : rest)
-        SelectElement(remaining, false);
+    SelectElements(rest);
 }
 
 // ---------------------------------------------------------------------------

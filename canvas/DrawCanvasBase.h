@@ -157,6 +157,10 @@ public:
     // Null clears the selection; otherwise adds the element unless it is
     // already selected (also as a member of a selected group).
     void SelectElement(entityBase *element, bool selectInTree);
+    // SelectElement(element, false) for each element in turn, null ones
+    // left out, with the same outcome, in one pass over the selection and
+    // the elements: what the tree's selection of many items costs.
+    void SelectElements(const std::vector<entityBase *> &elements);
     // Takes the element out of the selection (Shift/Ctrl click on a
     // selected element) and brings the tree, the parameter page, the tools
     // and the menus in line with what is left.
@@ -380,6 +384,12 @@ protected:
     int view; // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
 
 private:
+    // What a call of SelectElement that added the element sets: the CLI
+    // export for the selection, the zoom and point tools for the element.
+    void EnableSelectionCommands(const entityBase *element);
+    // The element's parameter page in front when it is the only element
+    // selected and has one, otherwise the "None" page.
+    void ShowParameterPageOf(entityBase *element);
     // What the element passes of the 2D views read of the canvas.
     friend class canvasPlaneView;
 

@@ -737,8 +737,9 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     placesOfMembers.reserve(selection.size());
     others.reserve(selection.size());
     bool holdsGroups = false;
+    // The members' items leave the tree together once all of them are
+    // known (see below).
     auto prepare = [&](entityBase *element) {
-        element->removeTreeItem();
         element->parent = group;
         clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
         holdsGroups = holdsGroups || isGroupElement(element);
@@ -783,6 +784,7 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     }
     if (members.empty())
         return 0;
+    host().removeEntities(members);
 
     std::vector<entityGroup *> losers; // active groups that gave members up
     if (others.empty()) {
@@ -898,7 +900,6 @@ bool ungroupElement(projectData *project, entityBase *element)
                       members.end());
     }
     auto letGo = [receiving](entityBase *child) {
-        child->removeTreeItem();
         child->parent = receiving;
         child->flags &= ~ENTITY_FLAG_NO_BOUNDS;
     };
@@ -908,13 +909,13 @@ bool ungroupElement(projectData *project, entityBase *element)
     if (plain && !holdsItself && members.size() == group->children.size() &&
         receiving->type != ENTITY_TYPE_SLICE_GROUP) {
         const auto at = std::find(receiving->children.begin(), receiving->children.end(), group);
+        host().removeEntities(members);
         entityGroup::childList nodes;
         nodes.splice(nodes.end(), group->children);
         // The group's own tree item goes as it is destroyed, after the
         // members left theirs.
         receiving->replaceChild(at, members, nodes, letGo);
-        for (entityBase *child : members)
-            host().addEntity(-1, child);
+        host().addEntities(members);
         if (isActiveGroupElement(receiving))
             receiving->recalculate(true);
         return true;
@@ -1095,6 +1096,8 @@ int deleteInListOrder(projectData *project, const std::vector<entityBase *> &sel
             element->type == ENTITY_TYPE_POSTPROC || element->type == ENTITY_TYPE_INPUT)
             return -1;
     }
+    // The items leave the tree together, then the elements go.
+    host().removeEntities(selection);
     holder->removeChildren(selection, true, false, nullptr, nullptr, &places.nodes);
     if (isActiveGroupElement(holder))
         holder->recalculate(true);

@@ -550,9 +550,7 @@ void entityGroup::insertChildrenBefore(entityBase *before, const std::vector<ent
         return;
     applyInsertionMatrixRule();
     if (addToTree)
-        for (entityBase *child : elements)
-            if (child)
-                host().addEntity(-1, child);
+        host().addEntities(elements);
 }
 
 void entityGroup::appendChildren(const std::vector<entityBase *> &elements, childList &nodes,
@@ -918,6 +916,25 @@ entityBase *entityGroup::findByTreeItem(const wxTreeItemId &item)
 {
     listPlace place;
     return locate(children, item, place) ? place.element : nullptr;
+}
+
+void entityGroup::visitSearched(const std::function<void(entityBase *)> &visit)
+{
+    for (entityBase *element : children)
+        visitSearchedFrom(element, visit);
+}
+
+void entityGroup::visitSearchedFrom(entityBase *element, const std::function<void(entityBase *)> &visit)
+{
+    // The order and the kinds locate goes through.
+    visit(element);
+    if (entityGroup *attachments = attachmentsOf(element))
+        attachments->visitSearched(visit);
+    if (element->type == ENTITY_TYPE_PRIMARY)
+        if (entityBase *input = static_cast<entityPrimary *>(element)->input)
+            visit(input);
+    if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
+        static_cast<entityGroup *>(element)->visitSearched(visit);
 }
 
 int entityGroup::getListPosition(const wxTreeItemId &item)

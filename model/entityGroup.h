@@ -247,6 +247,12 @@ public:
     // To the front of its list when where is 1, to its end otherwise.
     bool moveToEnd(const wxTreeItemId &item, int where);
     entityBase *findByTreeItem(const wxTreeItemId &item);
+    // Every element that findByTreeItem looks at, in its order: from the
+    // first child on, each element, its attachments, its data-input member
+    // and the members of a nested group other than a reference group.
+    void visitSearched(const std::function<void(entityBase *)> &visit);
+    // The same for one element and what lies below it.
+    static void visitSearchedFrom(entityBase *element, const std::function<void(entityBase *)> &visit);
     // 3 for a data-input member; otherwise LIST_POSITION_FIRST and
     // LIST_POSITION_LAST of its place in its list; LIST_POSITION_NOT_FOUND.
     int getListPosition(const wxTreeItemId &item);

@@ -20,7 +20,19 @@ std::deque<std::function<void()>> pendingCalls;
 hostServices::~hostServices() = default;
 
 void hostServices::addEntity(int, entityBase *) {}
+void hostServices::addEntities(const std::vector<entityBase *> &elements)
+{
+    for (entityBase *element : elements)
+        if (element)
+            addEntity(-1, element);
+}
 void hostServices::removeEntity(entityBase *) {}
+void hostServices::removeEntities(const std::vector<entityBase *> &elements)
+{
+    for (entityBase *element : elements)
+        if (element)
+            element->removeTreeItem();
+}
 void hostServices::updateEntity(entityBase *, bool) {}
 void hostServices::selectEntityItem(const wxTreeItemId &) {}
 void hostServices::showError(int, const wxString &) {}

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class entityBase;
 class projectData;
@@ -61,7 +62,16 @@ public:
     // which forgets the deleted items afterwards; the element is alive
     // during the call.
     virtual void addEntity(int position, entityBase *element);
+    // addEntity(-1, element) for each element in turn, null ones left out;
+    // the tree clears its selection and lays its items out once for all of
+    // them.
+    virtual void addEntities(const std::vector<entityBase *> &elements);
     virtual void removeEntity(entityBase *element);
+    // entityBase::removeTreeItem for each element in turn (removeEntity,
+    // then forgetTreeItems), null ones and those without an item left out;
+    // the tree deletes the items of a parent whose children all go at once
+    // in one step.
+    virtual void removeEntities(const std::vector<entityBase *> &elements);
     virtual void updateEntity(entityBase *element, bool newIcon);
     virtual void selectEntityItem(const wxTreeItemId &item);
 

@@ -7,6 +7,7 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -90,6 +91,87 @@ TEST_F(selectionTest, TakingOneOutShowsThePageOfTheOneLeft)
     EXPECT_EQ(parameterNotebook()->GetPageCount(), 4u);
     a->page = nullptr;
     (void)b;
+}
+
+TEST_F(selectionTest, SelectingManyAtOnceEndsAsSelectingThemOneByOne)
+{
+    // What the tree's selection of many items does on the canvas: the
+    // selection, its box, the parameter page in front, the tools and the
+    // export item end as after SelectElement for each element in turn, the
+    // elements that are selected already, or lie below a selected one,
+    // left out.
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    entityPrimary *c = addLine("c", 0, 60, 20, 60);
+    static entityDescriptor groupKind(0);
+    *groupKind.name = "Group";
+    auto *group = new entityGroup(testProject(), testProject()->rootGroup);
+    group->name = "g";
+    entityPrimary *member = addLine("m", 0, 90, 20, 90);
+    member->removeTreeItem();
+    testProject()->rootGroup->detachChild(member, false);
+    group->addChild(member, nullptr, false, false);
+    member->parent = group;
+    testProject()->rootGroup->addChild(group, &groupKind, true, false);
+    // Pages of the notebook's, destroyed with it; the elements only show them.
+    a->page = new wxPanel(parameterNotebook());
+    a->page->Hide();
+
+    struct state {
+        std::vector<entityBase *> selection;
+        wxWindow *page;
+        double box[4];
+        uint32_t points;
+        bool zoomTool, dragTool, exportItem;
+        bool operator==(const state &o) const
+        {
+            return selection == o.selection && page == o.page && std::equal(box, box + 4, o.box) &&
+                   points == o.points && zoomTool == o.zoomTool && dragTool == o.dragTool && exportItem == o.exportItem;
+        }
+    };
+    auto now = [&] {
+        const entityGroup &s = windowSelection();
+        return state{selected(),
+                     parameterNotebook()->GetPage(0),
+                     {s.topLeft.x, s.topLeft.y, s.bottomRight.x, s.bottomRight.y},
+                     s.pointCount,
+                     windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION),
+                     windowToolBar()->GetToolEnabled(ID_TOOL_POINT_DRAG),
+                     menuEnabled(ID_MENU_EXPORT_CLI)};
+    };
+    const struct {
+        const char *name;
+        std::vector<entityBase *> before, added;
+    } cases[] = {
+        {"into nothing, with a repeat", {}, {b, c, b}},
+        {"the one with a page alone", {}, {a}},
+        {"the one with a page first", {}, {a, b}},
+        {"a member after its group", {}, {group, member, c}},
+        {"a member of a selected group", {group}, {member}},
+        {"after a selection", {c}, {a, c, b}},
+        {"nothing new", {a, b}, {b, a}},
+        {"nulls", {}, {nullptr, c, nullptr}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        auto start = [&] {
+            canvas->SelectElement(nullptr, false);
+            for (entityBase *element : t.before)
+                canvas->SelectElement(element, false);
+        };
+        start();
+        for (entityBase *element : t.added)
+            if (element)
+                canvas->SelectElement(element, false);
+        const state oneByOne = now();
+        start();
+        canvas->SelectElements(t.added);
+        EXPECT_TRUE(now() == oneByOne);
+        EXPECT_EQ(selected(), oneByOne.selection);
+        EXPECT_EQ(parameterNotebook()->GetPage(0), oneByOne.page);
+    }
+    canvas->SelectElement(nullptr, false);
+    a->page = nullptr;
 }
 
 TEST_F(selectionTest, CtrlClickOnEmptyCanvasClears)

@@ -251,6 +251,127 @@ TEST_F(treeTest, CommandsGoToTheMainCanvas)
 
 namespace {
 
+// The tree below an item as text: each item's name, "+" when it is
+// expanded, its children in brackets.
+std::string treeShape(const wxTreeItemId &parent)
+{
+    std::string shape;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = windowTree()->GetFirstChild(parent, cookie); item.IsOk();
+         item = windowTree()->GetNextChild(parent, cookie)) {
+        shape += windowTree()->GetItemText(item).utf8_string();
+        if (windowTree()->ItemHasChildren(item))
+            shape += (windowTree()->IsExpanded(item) ? "+(" : "(") + treeShape(item) + ")";
+        shape += ' ';
+    }
+    return shape;
+}
+
+TEST_F(treeTest, ItemsLeavingTogetherEndAsLeavingOneByOne)
+{
+    // The children of an item that all go leave in one step; the outcome is
+    // that of RemoveEntity and forgetTreeItems for each element in turn:
+    // the items left, which elements still have an item, and the expanded
+    // state each removed element keeps for when it comes back.
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    entityPrimary *m1 = addLine("m1", 0, 10, 20, 10);
+    entityPrimary *m2 = addLine("m2", 0, 20, 20, 20);
+    entityPrimary *m3 = addLine("m3", 0, 30, 20, 30);
+    entityGroup *open = addGroup("open", {m1, m2});
+    entityGroup *shut = addGroup("shut", {m3});
+    entityPrimary *b = addLine("b", 0, 40, 20, 40);
+    const std::vector<entityBase *> top = {a, open, shut, b};
+    const std::vector<entityBase *> all = {a, open, shut, b, m1, m2, m3};
+
+    // Every element back in the tree, "open" expanded and "shut" not; what
+    // the elements note of their items is then unknown (2) until a removal
+    // notes it.
+    auto rebuild = [&] {
+        windowTree()->Clear();
+        for (entityBase *element : all)
+            element->treeExpanded = 0;
+        open->treeExpanded = 1;
+        windowTree()->AddEntities(top);
+        for (entityBase *element : all)
+            element->treeExpanded = 2;
+    };
+    struct outcome {
+        std::string shape;
+        std::vector<bool> withItem;
+        std::vector<int> expanded;
+        bool operator==(const outcome &other) const
+        {
+            return shape == other.shape && withItem == other.withItem && expanded == other.expanded;
+        }
+    };
+    auto result = [&] {
+        outcome o{treeShape(windowTree()->rootItem), {}, {}};
+        for (entityBase *element : all) {
+            o.withItem.push_back(element->treeItem.IsOk());
+            o.expanded.push_back(element->treeExpanded);
+        }
+        return o;
+    };
+    const struct {
+        const char *name;
+        std::vector<entityBase *> batch;
+    } cases[] = {
+        {"every top-level element", {a, open, shut, b}},
+        {"every member of a group", {m1, m2}},
+        {"some of the top level", {b, a}},
+        {"all but one of the top level", {a, open, b}},
+        {"all but one of the top level, then the last", {shut, open, b, a}},
+        {"the members, then their group", {m1, m2, open, b}},
+        {"a group, then one of its members", {open, m1, shut}},
+        {"repeats and nulls", {m3, nullptr, m3, shut, a, nullptr}},
+        {"a lone member", {m3}},
+        {"nothing", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        ASSERT_EQ(treeShape(windowTree()->rootItem), "a open+(m1 m2 ) shut(m3 ) b ");
+        for (entityBase *element : c.batch) {
+            if (element && element->treeItem.IsOk()) {
+                windowTree()->RemoveEntity(element);
+                element->forgetTreeItems();
+            }
+        }
+        const outcome oneByOne = result();
+        rebuild();
+        windowTree()->RemoveEntities(c.batch);
+        EXPECT_TRUE(result() == oneByOne) << result().shape << " against " << oneByOne.shape;
+        EXPECT_EQ(windowTree()->selectionPauses, 0);
+    }
+    // The model is untouched: the elements still stand where they stood.
+    EXPECT_EQ(
+        std::vector<entityBase *>(testProject()->rootGroup->children.begin(), testProject()->rootGroup->children.end()),
+        top);
+}
+
+TEST_F(treeTest, AddingElementsOneAfterAnotherLeavesNothingSelected)
+{
+    // A new item is never selected, and adding clears the tree's selection;
+    // a selection made between two additions is cleared by the second.
+    entityPrimary *a = addLine("a", 0, 0, 20, 0);
+    windowTree()->SelectEntityItem(a->treeItem);
+    ASSERT_TRUE(treeSelected(a));
+    entityPrimary *b = addLine("b", 0, 10, 20, 10);
+    EXPECT_FALSE(treeSelected(a));
+    entityPrimary *c = addLine("c", 0, 20, 20, 20);
+    // The user's own selection reaches the tree's handler.
+    windowTree()->SelectItem(c->treeItem, true);
+    ASSERT_TRUE(treeSelected(c));
+    entityPrimary *d = addLine("d", 0, 30, 20, 30);
+    EXPECT_FALSE(treeSelected(c));
+    windowTree()->SelectEntityItem(b->treeItem);
+    windowTree()->RemoveEntity(d);
+    d->forgetTreeItems();
+    windowTree()->AddEntities({d});
+    EXPECT_TRUE(windowTree()->SelectedItemsInOrder().empty());
+    EXPECT_EQ(treeShape(windowTree()->rootItem), "a b c d ");
+}
+
 TEST_F(treeTest, ClearingTheTreeLeavesNoStaleItemsInTheElements)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
