@@ -691,11 +691,13 @@ void EntityPanel::SaveItemStates(const wxTreeItemId &item)
 
 void EntityPanel::Rebuild(const std::list<entityBase *, childNodeAllocator<entityBase *>> &elements)
 {
-    // Every AddEntity clears the tree's selection, so the items are selected
-    // again once all of them are back.
+    // Adding clears the tree's selection, so the items are selected again
+    // once all of them are back.
+    std::vector<entityBase *> shown;
     for (entityBase *element : elements)
         if (showsInTree(element))
-            AddEntity(-1, element);
+            shown.push_back(element);
+    AddEntities(shown);
     for (entityBase *element : elements)
         if (showsInTree(element) && element->treeSelected)
             SelectEntityItem(element->treeItem);

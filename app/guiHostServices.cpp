@@ -69,6 +69,17 @@ void guiHostServices::removeEntities(const std::vector<entityBase *> &elements)
         hostServices::removeEntities(elements);
 }
 
+void guiHostServices::holdTreeLayout(bool hold)
+{
+    EntityPanel *tree = served ? served->ElementTree() : nullptr;
+    if (!tree)
+        return;
+    if (hold)
+        tree->Freeze();
+    else if (tree->IsFrozen())
+        tree->Thaw();
+}
+
 void guiHostServices::updateEntity(entityBase *element, bool newIcon)
 {
     if (EntityPanel *tree = served ? served->ElementTree() : nullptr)

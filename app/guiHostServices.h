@@ -33,6 +33,7 @@ public:
     void addEntities(const std::vector<entityBase *> &elements) override;
     void removeEntity(entityBase *element) override;
     void removeEntities(const std::vector<entityBase *> &elements) override;
+    void holdTreeLayout(bool hold) override;
     void updateEntity(entityBase *element, bool newIcon) override;
     void selectEntityItem(const wxTreeItemId &item) override;
     void showError(int code, const wxString &name) override;

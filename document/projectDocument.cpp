@@ -81,8 +81,7 @@ public:
             root->nameCounter = nameCounter;
             root->updateBoundingBox(nullptr);
             // The tree lost their items with the reset.
-            for (entityBase *element : root->children)
-                host().addEntity(-1, element);
+            host().addEntities(std::vector<entityBase *>(root->children.begin(), root->children.end()));
         }
         for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
             document.layerNames[layer] = layerNames[layer];
@@ -365,7 +364,16 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     setProjectDefaults(record);
 
     vadoProject reader;
-    const int result = reader.load(path, record, false);
+    int result = PROJECT_LOAD_OK;
+    {
+        // The element tree lays the file's elements out once, after all of
+        // them came.
+        struct layoutHold {
+            layoutHold() { host().holdTreeLayout(true); }
+            ~layoutHold() { host().holdTreeLayout(false); }
+        } hold;
+        result = reader.load(path, record, false);
+    }
     if (result == PROJECT_LOAD_OK) {
         record->projectEmpty = false;
         // Elements that could not be read, or that lay beyond where the file

@@ -33,6 +33,7 @@ void hostServices::removeEntities(const std::vector<entityBase *> &elements)
         if (element)
             element->removeTreeItem();
 }
+void hostServices::holdTreeLayout(bool) {}
 void hostServices::updateEntity(entityBase *, bool) {}
 void hostServices::selectEntityItem(const wxTreeItemId &) {}
 void hostServices::showError(int, const wxString &) {}

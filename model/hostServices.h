@@ -72,6 +72,10 @@ public:
     // the tree deletes the items of a parent whose children all go at once
     // in one step.
     virtual void removeEntities(const std::vector<entityBase *> &elements);
+    // While held (holds nest), the element tree lays its items out once when
+    // the last hold is released instead of after each addition: what the
+    // many elements of a project file cost as they are read.
+    virtual void holdTreeLayout(bool hold);
     virtual void updateEntity(entityBase *element, bool newIcon);
     virtual void selectEntityItem(const wxTreeItemId &item);
 

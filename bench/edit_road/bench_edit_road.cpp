@@ -8,7 +8,8 @@
 //   group, ungroup: the Edit menu's commands on that selection, then on the
 //           new group;
 //   delete: everything selected once more, then deleted;
-//   merge: a fresh set, selected, merged (the name dialog answered OK).
+//   merge: a fresh set, selected, merged (the name dialog answered OK);
+//   open: a fresh set saved to a file, then opened.
 // Prints milliseconds and ns per element of each step (flat when the road
 // is linear).
 //
@@ -28,6 +29,8 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -192,6 +195,20 @@ int main(int argc, char **argv)
         settle(window);
         print("select", count, selectEverything(window));
         print("merge", count, timed(window, [&] { command(window, CANVAS_CMD_MERGE); }));
+        // A project of that many elements saved, then opened.
+        window->Document().setSaved(true);
+        window->ResetProjectOnCanvas();
+        addStrokeElements(window, count, rng);
+        settle(window);
+        const wxString path = wxFileName::CreateTempFileName("edit_road");
+        if (!path.empty() && window->Document().save(path, false)) {
+            window->Document().setSaved(true);
+            window->ResetProjectOnCanvas();
+            settle(window);
+            print("open", count, timed(window, [&] { window->LoadProjectOnCanvas(path); }));
+        }
+        if (!path.empty())
+            wxRemoveFile(path);
         std::fflush(stdout);
     }
 

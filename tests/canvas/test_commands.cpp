@@ -117,6 +117,14 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
     EXPECT_EQ(testProject()->rootGroup->getChild(true)->name, "first");
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(testWindow()->Document().fileName(), "cut.zizer");
+    // The tree, which held its layout while the file was read, shows the
+    // element.
+    EXPECT_FALSE(windowTree()->IsFrozen());
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId item = windowTree()->GetFirstChild(windowTree()->rootItem, cookie);
+    ASSERT_TRUE(item.IsOk());
+    EXPECT_EQ(windowTree()->GetItemText(item), "first");
+    EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->rootItem, false), 1u);
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)
@@ -207,6 +215,7 @@ TEST_F(ProjectCommands, NewStartsFromTheUserDefaultsAndAFailedOpenKeepsTheSettin
                   recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(testProject()->gridY, 9000);
+    EXPECT_FALSE(windowTree()->IsFrozen());
 }
 
 class StartUpProject : public windowCommandsTest {};

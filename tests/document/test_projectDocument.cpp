@@ -182,9 +182,11 @@ TEST_F(documentTest, FailedLoadKeepsTheProjectTheUserHad)
         EXPECT_EQ(document->layerName(3), "Engraving");
         EXPECT_FALSE(document->saved());
         EXPECT_FALSE(document->empty());
-        // The restored elements are back in the tree.
+        // The restored elements are back in the tree, which lays its items
+        // out again.
         EXPECT_TRUE(first->treeItem.IsOk());
         EXPECT_TRUE(second->treeItem.IsOk());
+        EXPECT_EQ(hostCalls.layoutHolds, 0);
     }
     // And they are still the project: saving writes them.
     ASSERT_TRUE(document->save(file("kept.zizer"), false));
@@ -211,9 +213,14 @@ TEST_F(documentTest, LoadReplacesTheProjectAndTellsTheViews)
     views.calls.clear();
     views.elementsSeen.clear();
 
+    hostCalls.addedWhileHeld = 0;
     ASSERT_TRUE(document->load(file("two.zizer"), ui));
     EXPECT_TRUE(ui.errors.empty());
     ASSERT_EQ(project.rootGroup->getChildCount(), 2);
+    // The tree took the file's elements while its layout was held, and lays
+    // them out once the file was read.
+    EXPECT_EQ(hostCalls.addedWhileHeld, 2);
+    EXPECT_EQ(hostCalls.layoutHolds, 0);
     EXPECT_EQ(project.rootGroup->children.front()->name, "a");
     EXPECT_EQ(project.gridX, 4321);
     EXPECT_TRUE(document->saved());

@@ -7,6 +7,13 @@ void headlessHost::addEntity(int position, entityBase *element)
     // Every element gets an item of its own, as in the tree.
     element->treeItem = wxTreeItemId(reinterpret_cast<void *>(nextItem++));
     tree.push_back({"add", element->name.utf8_string(), position});
+    if (layoutHolds > 0)
+        ++addedWhileHeld;
+}
+
+void headlessHost::holdTreeLayout(bool hold)
+{
+    layoutHolds += hold ? 1 : -1;
 }
 
 void headlessHost::removeEntity(entityBase *element)

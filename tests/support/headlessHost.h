@@ -46,6 +46,9 @@ public:
         int position = 0;
     };
     std::vector<treeCall> tree;
+    // Holds of the tree's layout now open, and the items added while one was.
+    int layoutHolds = 0;
+    int addedWhileHeld = 0;
     // showError: the codes and, at the same index, the names.
     std::vector<int> errors;
     std::vector<std::string> errorNames;
@@ -65,6 +68,7 @@ public:
 
     void addEntity(int position, entityBase *element) override;
     void removeEntity(entityBase *element) override;
+    void holdTreeLayout(bool hold) override;
     void updateEntity(entityBase *element, bool newIcon) override;
     void selectEntityItem(const wxTreeItemId &item) override;
     void showError(int code, const wxString &name) override;
