@@ -707,6 +707,15 @@ bool giveGroupDescriptor(entityGroup *group)
 // receiving group is neither active nor inside an active group, and the new
 // group is plain. -1: not such a selection, nothing changed; 0: nothing to
 // group (nothing changed); 1: grouped.
+// Whether the elements of an operation are shown in an element tree, whose
+// items then leave it in one batch (host().removeEntities): the first one
+// tells. The one-by-one removal that follows takes whatever items remain,
+// so a guess either way is only a matter of speed.
+bool inTree(const std::vector<entityBase *> &elements)
+{
+    return !elements.empty() && elements.front() && elements.front()->treeItem.IsOk();
+}
+
 int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &selection, ownerIndex &index)
 {
     if (group->type != ENTITY_TYPE_GROUP || !group->children.empty())
@@ -737,9 +746,13 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     placesOfMembers.reserve(selection.size());
     others.reserve(selection.size());
     bool holdsGroups = false;
-    // The members' items leave the tree together once all of them are
-    // known (see below).
+    // Elements shown in a tree leave it together once all members are known
+    // (see below); others let go of any item one by one, which reads no
+    // element once more.
+    const bool treeBatch = inTree(selection);
     auto prepare = [&](entityBase *element) {
+        if (!treeBatch)
+            element->removeTreeItem();
         element->parent = group;
         clearBitBelow(element, ENTITY_FLAG_OUTPUT_BY_GROUP);
         holdsGroups = holdsGroups || isGroupElement(element);
@@ -784,7 +797,8 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     }
     if (members.empty())
         return 0;
-    host().removeEntities(members);
+    if (treeBatch)
+        host().removeEntities(members);
 
     std::vector<entityGroup *> losers; // active groups that gave members up
     if (others.empty()) {
@@ -900,6 +914,7 @@ bool ungroupElement(projectData *project, entityBase *element)
                       members.end());
     }
     auto letGo = [receiving](entityBase *child) {
+        child->removeTreeItem();
         child->parent = receiving;
         child->flags &= ~ENTITY_FLAG_NO_BOUNDS;
     };
@@ -909,7 +924,8 @@ bool ungroupElement(projectData *project, entityBase *element)
     if (plain && !holdsItself && members.size() == group->children.size() &&
         receiving->type != ENTITY_TYPE_SLICE_GROUP) {
         const auto at = std::find(receiving->children.begin(), receiving->children.end(), group);
-        host().removeEntities(members);
+        if (inTree(members))
+            host().removeEntities(members);
         entityGroup::childList nodes;
         nodes.splice(nodes.end(), group->children);
         // The group's own tree item goes as it is destroyed, after the
@@ -1096,8 +1112,9 @@ int deleteInListOrder(projectData *project, const std::vector<entityBase *> &sel
             element->type == ENTITY_TYPE_POSTPROC || element->type == ENTITY_TYPE_INPUT)
             return -1;
     }
-    // The items leave the tree together, then the elements go.
-    host().removeEntities(selection);
+    // Items in a tree leave it together, then the elements go.
+    if (inTree(selection))
+        host().removeEntities(selection);
     holder->removeChildren(selection, true, false, nullptr, nullptr, &places.nodes);
     if (isActiveGroupElement(holder))
         holder->recalculate(true);

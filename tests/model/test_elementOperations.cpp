@@ -301,8 +301,12 @@ TEST_F(elementOperationsTest, UngroupingPutsTheMembersInTheGroupsPlace)
 // Also for a group that lists a member twice, which gives it up once.
 TEST_F(elementOperationsTest, UngroupingTellsTheTreeTheMembersLeaveBeforeTheirGroupAndComeBack)
 {
-    for (bool listedTwice : {false, true}) {
-        SCOPED_TRACE(listedTwice ? "a member listed twice" : "each member once");
+    // Also when the first member has no item (the items of the others then
+    // leave one by one instead of together).
+    for (int variant = 0; variant < 3; ++variant) {
+        const bool listedTwice = variant == 1, firstWithoutItem = variant == 2;
+        SCOPED_TRACE(listedTwice ? "a member listed twice"
+                                 : (firstWithoutItem ? "the first member without an item" : "each member once"));
         root()->removeAll(true);
         hostCalls.tree.clear();
         line(root(), "A", 0, 0, 1, 1);
@@ -317,6 +321,8 @@ TEST_F(elementOperationsTest, UngroupingTellsTheTreeTheMembersLeaveBeforeTheirGr
         }
         if (listedTwice)
             g->children.push_back(members[1]);
+        if (firstWithoutItem)
+            members[0]->treeItem = wxTreeItemId();
         line(root(), "B", 100, 100, 101, 101);
         root()->updateBoundingBox(nullptr);
 
@@ -334,13 +340,18 @@ TEST_F(elementOperationsTest, UngroupingTellsTheTreeTheMembersLeaveBeforeTheirGr
             const std::string name = member->name.ToStdString();
             SCOPED_TRACE(name);
             const int left = indexOf("remove", name), back = indexOf("add", name);
-            ASSERT_GE(left, 0);
-            EXPECT_LT(left, groupGone);
-            EXPECT_GT(back, left);
+            ASSERT_GE(back, 0);
+            if (firstWithoutItem && member == members[0]) {
+                EXPECT_EQ(left, -1);
+            } else {
+                ASSERT_GE(left, 0);
+                EXPECT_LT(left, groupGone);
+                EXPECT_GT(back, left);
+            }
             EXPECT_TRUE(member->treeItem.IsOk());
             EXPECT_EQ(member->parent, root());
         }
-        EXPECT_EQ(hostCalls.count("remove"), 4);
+        EXPECT_EQ(hostCalls.count("remove"), firstWithoutItem ? 3 : 4);
         EXPECT_EQ(hostCalls.count("add"), 3);
         EXPECT_DOUBLE_EQ(root()->topLeft.x, 0);
         EXPECT_DOUBLE_EQ(root()->topLeft.y, 101);
@@ -348,6 +359,49 @@ TEST_F(elementOperationsTest, UngroupingTellsTheTreeTheMembersLeaveBeforeTheirGr
         EXPECT_DOUBLE_EQ(root()->bottomRight.y, -10);
         EXPECT_EQ(root()->pointCount, 10u);
     }
+}
+
+// Grouping and deleting a selection in the list's order tell the tree that
+// every element with an item leaves it, once, before the group comes (or
+// the elements go), whether the first element has an item or not.
+TEST_F(elementOperationsTest, GroupingAndDeletingTellTheTreeEveryItemLeavesOnce)
+{
+    for (bool deleting : {false, true})
+        for (bool firstWithoutItem : {false, true}) {
+            SCOPED_TRACE(std::string(deleting ? "delete" : "group") +
+                         (firstWithoutItem ? ", the first without an item" : ", every one with an item"));
+            root()->removeAll(true);
+            std::vector<entityBase *> selection;
+            for (int i = 0; i < 4; ++i) {
+                const std::string name = "e" + std::to_string(i);
+                entityPrimary *element = line(root(), name.c_str(), i, 0, i + 1, 1);
+                element->treeItem = itemOf(20 + uintptr_t(i));
+                if (i > 0)
+                    selection.push_back(element);
+            }
+            if (firstWithoutItem)
+                selection.front()->treeItem = wxTreeItemId();
+            std::vector<std::string> expected;
+            for (entityBase *element : selection)
+                if (!firstWithoutItem || element != selection.front())
+                    expected.push_back("remove " + element->name.ToStdString());
+            hostCalls.tree.clear();
+            if (deleting)
+                EXPECT_EQ(deleteElements(&project, selection), 3);
+            else
+                ASSERT_TRUE(groupElements(&project, new entityGroup(&project, root()), selection));
+            std::vector<std::string> calls;
+            for (const auto &call : hostCalls.tree)
+                calls.push_back(call.what + " " + call.name);
+            if (!deleting)
+                expected.push_back("add " + root()->children.back()->name.ToStdString());
+            EXPECT_EQ(calls, expected);
+            if (!deleting) {
+                for (entityBase *element : selection)
+                    EXPECT_FALSE(element->treeItem.IsOk());
+            }
+            EXPECT_TRUE(root()->children.front()->treeItem.IsOk()) << "e0 stays";
+        }
 }
 
 TEST_F(elementOperationsTest, UngroupingAReferenceGroupGivesNoElementASecondOwner)
