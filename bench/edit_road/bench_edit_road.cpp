@@ -20,6 +20,7 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/startup/processHeap.h"
+#include "bench/windowBenchStart.h"
 #include "canvas/DrawCanvas.h"
 #include "document/projectDocument.h"
 #include "model/entityGroup.h"
@@ -46,11 +47,6 @@
 namespace {
 
 using clockType = std::chrono::steady_clock;
-
-class benchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // Every modal dialog (the merge's name) is answered OK without being shown.
 class answerOk : public wxModalDialogHook {
@@ -156,16 +152,8 @@ int main(int argc, char **argv)
     if (counts.empty())
         counts = {1000, 10000, 100000};
 
-    wxApp::SetInstance(new benchApp);
-    int wxArgc = 1;
-    char *wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "edit_road: cannot initialise wxWidgets (no display? run under xvfb-run)\n");
+    if (!startWindowBench("edit_road", argv[0]))
         return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxLog::EnableLogging(false);
-    wxInitAllImageHandlers();
     guiHostServices host;
     setHostServices(&host);
     answerOk hook;

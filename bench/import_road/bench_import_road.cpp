@@ -38,6 +38,7 @@
 #include "app/guiHostServices.h"
 #include "app/shellImport.h"
 #include "app/startup/processHeap.h"
+#include "bench/windowBenchStart.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasBase.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -73,11 +74,6 @@ double secondsBetween(clockType::time_point from, clockType::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
-
-class benchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // Every modal dialog (the reader's parameters, message boxes) is answered
 // OK without being shown; the moment of the last answer is the user's OK.
@@ -177,16 +173,8 @@ int main(int argc, char **argv)
     const wxString path = wxString::FromUTF8(argv[first]);
     const wxString name = wxFileName(path).GetFullName();
 
-    wxApp::SetInstance(new benchApp);
-    int wxArgc = 1;
-    char *wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "import_road: cannot initialise wxWidgets (no display? run under xvfb-run)\n");
+    if (!startWindowBench("import_road", argv[0]))
         return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxLog::EnableLogging(false);
-    wxInitAllImageHandlers();
     timedHost host;
     setHostServices(&host);
     answerOk hook;

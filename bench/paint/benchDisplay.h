@@ -10,32 +10,14 @@
 #include "model/penData.h"
 #include "model/projectData.h"
 
+#include "bench/windowBenchStart.h"
+
 #include <algorithm>
-
-#include <wx/app.h>
-#include <wx/init.h>
-#include <wx/log.h>
-
-#include <cstdio>
-
-class benchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // False (after saying why) when there is no display.
 inline bool startBenchDisplay(const char *name, char *argv0)
 {
-    wxApp::SetInstance(new benchApp);
-    int wxArgc = 1;
-    char *wxArgv[] = {argv0, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "%s: cannot initialise wxWidgets (no display? run under xvfb-run)\n", name);
-        return false;
-    }
-    wxTheApp->CallOnInit();
-    wxLog::EnableLogging(false);
-    return true;
+    return startWindowBench(name, argv0);
 }
 
 // A primary element of the points, valid and bounded, appended to the

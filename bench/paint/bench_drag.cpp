@@ -199,7 +199,7 @@ modeResult runMode(DrawCanvasBase *canvas, wxMemoryDC &dc, const modeCase &c, in
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(benchApp);
+wxIMPLEMENT_APP_NO_MAIN(windowBenchApp);
 
 int main(int argc, char **argv)
 {

@@ -321,7 +321,7 @@ void run3DTable(wxFrame *frame, int frames)
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(benchApp);
+wxIMPLEMENT_APP_NO_MAIN(windowBenchApp);
 
 int main(int argc, char **argv)
 {
