@@ -122,14 +122,15 @@ private:
     std::unique_ptr<tovaResourceBundle> saved;
 };
 
-// A table with the files of the named translation bases for the locale,
-// loaded in that order.
+// A table with the files of the named translation bases (relative to the
+// run folder, wherever the test program was started) for the locale, loaded
+// in that order.
 inline std::unique_ptr<tovaResourceBundle> loadedTranslations(const wxString &locale,
                                                               std::initializer_list<const char *> bases)
 {
     auto table = std::make_unique<tovaResourceBundle>("no/such/base");
     for (const char *base : bases)
-        table->loadForLocale(base, locale);
+        table->loadForLocale(wxString(QV_RUN_DIR) + "/" + base, locale);
     return table;
 }
 
