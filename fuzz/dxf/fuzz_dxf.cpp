@@ -85,12 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // The first text may lose what ASCII cannot hold (blanks before a
     // binary string, binary comments inside entities); from then on the
-    // text is a fixed point.
+    // text is a fixed point. What a binary file loses can change what the
+    // text means (a section named with a leading blank becomes a known
+    // section whose contents must then parse), so the first text of a
+    // binary file need not parse; an ASCII file's must.
     std::string text, again;
     if (!writeText(model, text))
         return 0;
     dxfrModel first(false), second(true);
-    parseText(text, first);
+    if (input.isBinary()) {
+        dxfrInput firstInput;
+        if (!firstInput.openMemory(text.data(), text.size()) || !first.parse(firstInput))
+            return 0;
+    } else
+        parseText(text, first);
     if (!writeText(first, text))
         __builtin_trap();
     parseText(text, second);
