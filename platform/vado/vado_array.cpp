@@ -15,7 +15,14 @@ namespace vado {
 
 namespace {
 
-constexpr int64_t kMinCapacity = 8;
+// The least a new array holds. Most elements of a drawing are short (a line
+// has two points, and every element keeps its points and their transformed
+// copy), so room for eight cost a two-point element 512 bytes where 128 are
+// used. With room for only two, their blocks (112 bytes) fall among the
+// sizes the C library keeps apart without joining freed neighbours, and
+// deleting many elements then costs a sweep over all of them at the next
+// large request (measured: deleting 10^5 elements 60 % slower).
+constexpr int64_t kMinCapacity = 4;
 
 char *elements(BlockHeader *h)
 {
