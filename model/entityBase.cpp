@@ -7,10 +7,13 @@
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
 #include "model/entityInput.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPostproc.h"
 #include "model/entityPrimary.h"
 #include "model/entityReferenceGroup.h"
 #include "model/entityScannerBitmap.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/importedDescriptor.h"
 #include "model/penData.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -114,11 +118,59 @@ bool storesPoints(const entityBase *element)
 
 } // namespace
 
+// The block is a little larger than the element, which starts where its
+// structure fields begin a cache line; the byte before the element tells
+// how far that is from the block's start.
+namespace {
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ % 16 == 0 && ENTITY_STRUCTURE_BEGIN % 16 == 8,
+              "an element lies 8 to 56 bytes into its block");
+static_assert(alignof(entityBase) <= 8 && alignof(entityPrimary) <= 8 && alignof(entityGroup) <= 8 &&
+                  alignof(entityImage) <= 8 && alignof(entityScannerBitmap) <= 8 &&
+                  alignof(entityReferenceGroup) <= 8 && alignof(entitySplitGroup) <= 8 &&
+                  alignof(entitySliceGroup) <= 8 && alignof(entityMoveGroup) <= 8 && alignof(entityAdditional) <= 8 &&
+                  alignof(entityInput) <= 8 && alignof(entityPostproc) <= 8,
+              "elements need no more than 8-byte alignment");
+
+// Where the element goes in a block of bytes + ENTITY_PLACEMENT_SLACK.
+void *placeElement(char *block)
+{
+    const size_t at = (reinterpret_cast<uintptr_t>(block) + ENTITY_STRUCTURE_BEGIN) % ENTITY_CACHE_LINE;
+    const size_t shift = (ENTITY_CACHE_LINE - at) % ENTITY_CACHE_LINE;
+    char *element = block + shift;
+    element[-1] = static_cast<char>(shift);
+    return element;
+}
+
+} // namespace
+
+void *entityBase::operator new(size_t bytes)
+{
+    return placeElement(static_cast<char *>(::operator new(bytes + ENTITY_PLACEMENT_SLACK)));
+}
+
+void *entityBase::operator new(size_t bytes, const std::nothrow_t &) noexcept
+{
+    char *block = static_cast<char *>(::operator new(bytes + ENTITY_PLACEMENT_SLACK, std::nothrow));
+    return block ? placeElement(block) : nullptr;
+}
+
+void entityBase::operator delete(void *element) noexcept
+{
+    if (!element)
+        return;
+    ::operator delete(const_cast<char *>(placementBlock(static_cast<entityBase *>(element))));
+}
+
+void entityBase::operator delete(void *element, const std::nothrow_t &) noexcept
+{
+    operator delete(element);
+}
+
 entityBase::entityBase(projectData *projectRecord, entityBase *parentElement)
-    : type(ENTITY_TYPE_PLAIN), flags(0), plugin(nullptr), parent(parentElement), topLeft{}, bottomRight{},
-      points(nullptr), matrix(matrixCells), transformedPoints(nullptr), pointCount(0), geometryValid(0), pen(nullptr),
-      page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr), serial(nextSerial++),
-      sliceCopyId(0), project(projectRecord), pairs(nullptr), pairCount(0), copiesX(1), copiesY(1), copiesZ(1),
+    : matrix(matrixCells), transformedPoints(nullptr), plugin(nullptr), topLeft{}, bottomRight{}, points(nullptr),
+      parent(parentElement), type(ENTITY_TYPE_PLAIN), flags(0), pointCount(0), geometryValid(0), sliceCopyId(0),
+      pen(nullptr), page(nullptr), dotSettings(projectRecord ? &projectRecord->customDot : nullptr),
+      serial(nextSerial++), pairCount(0), project(projectRecord), pairs(nullptr), copiesX(1), copiesY(1), copiesZ(1),
       copyDistanceX(100000), copyDistanceY(60000), copyDistanceZ(-30000), layer(0), sequenceNumber(0),
       pluginInstanceCreated(0), descriptor(nullptr), markLength(0), jumpLength(0), jumpToMarkDelaySum(0),
       markToJumpDelaySum(0), cornerDelaySum(0), treeSelected(1), treeExpanded(1), centre{}

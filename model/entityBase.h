@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class chunkReader;
 class chunkWriter;
@@ -51,6 +52,19 @@ public:
     // list, it has no pen; without a project it has no custom-dot settings
     // until setProject.
     entityBase(projectData *project, entityBase *parent);
+
+    // Every element, of any kind, is placed so that ENTITY_STRUCTURE_BEGIN
+    // starts a cache line (see the fields below).
+    static void *operator new(size_t bytes);
+    static void *operator new(size_t bytes, const std::nothrow_t &) noexcept;
+    static void operator delete(void *element) noexcept;
+    static void operator delete(void *element, const std::nothrow_t &) noexcept;
+    // The start of the heap block the element was placed in.
+    static const char *placementBlock(const entityBase *element)
+    {
+        const char *at = reinterpret_cast<const char *>(element);
+        return at - static_cast<unsigned char>(at[-1]);
+    }
 
     // Virtual operations, in slot order.
 
@@ -135,41 +149,42 @@ public:
     void forgetTreeItems();
 
     // What grouping, ungrouping, deleting and merging read of every element
-    // stands together in its first lines, ahead of the box: an operation on
-    // many elements then asks memory for three lines of each, not for all
-    // of them; where an element stands (its kind and owner) is in its first
-    // 40 bytes, one line for the passes that read only that. The fields that
-    // plug-ins address (points, pointCount, page, project) keep their
-    // offsets.
-    uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
-    uint32_t flags; // ENTITY_FLAG_...
+    // (its plug-in, tree item, box, owner, kind, flags, point count, slice
+    // copy and pen) stands together in 120 bytes from ENTITY_STRUCTURE_BEGIN,
+    // and elements are placed so that these bytes start a cache line: an
+    // operation on many elements asks memory for two lines of each, not for
+    // all of them. Where an element stands (its owner and kind) and its
+    // slice copy are in one of them, for the passes that read only that.
+    // The fields that plug-ins address (points, pointCount, page, project)
+    // keep their offsets.
+    vado_matrix matrix; // transformation of points (matrixCells)
+    geometryPoint *transformedPoints; // points x matrix, rounded; what output and views read
     vadoExternalIOLib *plugin; // the element plug-in library, none for built-in kinds
     wxTreeItemId treeItem; // the element's tree item; unset while it has none
-    entityBase *parent; // owning group; for attachments and inputs their owner
     geometryPoint topLeft; // min x, max y, max z
     geometryPoint bottomRight; // max x, min y, min z
     geometryPoint *points; // source geometry (libvado array), element coordinates
-    vado_matrix matrix; // transformation of points (matrixCells)
-    geometryPoint *transformedPoints; // points x matrix, rounded; what output and views read
+    entityBase *parent; // owning group; for attachments and inputs their owner
+    uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
+    uint32_t flags; // ENTITY_FLAG_... (a record field too)
     uint32_t pointCount; // entries of points and of transformedPoints
     uint8_t geometryValid; // 0: transformed geometry must be recomputed
+    uint8_t sliceCopyId; // shared by the copies of one element in all slices (a record field too)
     penData *pen; // an entry of the project's pen list, or none
     wxWindow *page; // parameter page shown when the element is selected
     vado_dot_settings *dotSettings; // the project's custom-dot settings
     uint32_t serial; // from a program-wide counter starting at 1
-    uint8_t sliceCopyId; // shared by the copies of one element in all slices
+    uint32_t pairCount;
     projectData *project;
     geometryPair *pairs; // line pairs the canvas lets the user drag
-    uint32_t pairCount;
 
     // Record fields: the persistent settings stored with the element.
     uint32_t copiesX, copiesY, copiesZ; // reference copies per axis
     int32_t copyDistanceX, copyDistanceY, copyDistanceZ; // 0.0001 mm
     int16_t layer; // 0..9
     uint32_t sequenceNumber; // slice index of slice copies, number of imported layers
-    // sliceCopyId, a record field too, stands beside the serial, in the line
-    // of the fields a deletion reads.
-    // flags, a record field too, stands at the start.
+    // sliceCopyId and flags, record fields too, stand with what the
+    // structure operations read.
 
     uint8_t pluginInstanceCreated; // the library created an instance for this element
     entityDescriptor *descriptor; // the library's, an owned one, or a shared one
@@ -228,19 +243,32 @@ static_assert(offsetof(entityBase, points) == 104, "element layout seen by plug-
 static_assert(offsetof(entityBase, pointCount) == 128, "element layout seen by plug-ins");
 static_assert(offsetof(entityBase, page) == 144, "element layout seen by plug-ins");
 static_assert(offsetof(entityBase, project) == 168, "element layout seen by plug-ins");
-// The element's first bytes, up to its pen, hold what moving it between
-// groups reads (see the start of the class); a pass that moves many elements
-// asks memory for these lines and no more.
-constexpr size_t ENTITY_STRUCTURE_BYTES = 144;
-static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, type) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, flags) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, plugin) + sizeof(void *) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, treeItem) + sizeof(wxTreeItemId) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, bottomRight) + sizeof(geometryPoint) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, pointCount) + sizeof(uint32_t) <= ENTITY_STRUCTURE_BYTES &&
-                  offsetof(entityBase, pen) + sizeof(penData *) <= ENTITY_STRUCTURE_BYTES,
-              "what the structure operations read stands at the element's start");
-static_assert(offsetof(entityBase, parent) + sizeof(entityBase *) <= 40 && offsetof(entityBase, type) < 40,
-              "where an element stands is read from its first bytes");
+// What moving an element between groups reads stands from BEGIN to END (see
+// the start of the class); elements are placed so that BEGIN starts a cache
+// line, and a pass that moves many elements asks memory for these two lines
+// and no more.
+constexpr size_t ENTITY_STRUCTURE_BEGIN = 24;
+constexpr size_t ENTITY_STRUCTURE_END = 144;
+constexpr size_t ENTITY_CACHE_LINE = 64;
+// How much larger than the element its heap block is: blocks start on
+// 16-byte steps, and the structure fields lie 8 bytes past one, so an
+// element starts 8 to 56 bytes into its block.
+constexpr size_t ENTITY_PLACEMENT_SLACK = ENTITY_CACHE_LINE - 8;
+static_assert(ENTITY_STRUCTURE_END - ENTITY_STRUCTURE_BEGIN <= 2 * ENTITY_CACHE_LINE, "two lines");
+#define QV_ENTITY_READ_BY_STRUCTURE(field)                                                                             \
+    (offsetof(entityBase, field) >= ENTITY_STRUCTURE_BEGIN &&                                                          \
+     offsetof(entityBase, field) + sizeof(entityBase::field) <= ENTITY_STRUCTURE_END)
+static_assert(QV_ENTITY_READ_BY_STRUCTURE(plugin) && QV_ENTITY_READ_BY_STRUCTURE(treeItem) &&
+                  QV_ENTITY_READ_BY_STRUCTURE(topLeft) && QV_ENTITY_READ_BY_STRUCTURE(bottomRight) &&
+                  QV_ENTITY_READ_BY_STRUCTURE(parent) && QV_ENTITY_READ_BY_STRUCTURE(type) &&
+                  QV_ENTITY_READ_BY_STRUCTURE(flags) && QV_ENTITY_READ_BY_STRUCTURE(pointCount) &&
+                  QV_ENTITY_READ_BY_STRUCTURE(sliceCopyId) && QV_ENTITY_READ_BY_STRUCTURE(pen),
+              "what the structure operations read stands together");
+#undef QV_ENTITY_READ_BY_STRUCTURE
+static_assert((offsetof(entityBase, parent) - ENTITY_STRUCTURE_BEGIN) / ENTITY_CACHE_LINE ==
+                      (offsetof(entityBase, type) + sizeof(uint32_t) - 1 - ENTITY_STRUCTURE_BEGIN) /
+                          ENTITY_CACHE_LINE &&
+                  (offsetof(entityBase, parent) - ENTITY_STRUCTURE_BEGIN) / ENTITY_CACHE_LINE ==
+                      (offsetof(entityBase, sliceCopyId) - ENTITY_STRUCTURE_BEGIN) / ENTITY_CACHE_LINE,
+              "where an element stands, and its slice copy, are read from one line");
 #pragma GCC diagnostic pop

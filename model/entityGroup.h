@@ -43,21 +43,20 @@ inline void prefetchElement(const std::vector<entityBase *> &elements, size_t in
     if (index >= elements.size() || !elements[index])
         return;
     const char *object = reinterpret_cast<const char *>(elements[index]);
-    for (size_t offset = 0; offset < sizeof(entityPrimary); offset += 64)
+    for (size_t offset = 0; offset < sizeof(entityPrimary); offset += ENTITY_CACHE_LINE)
         __builtin_prefetch(object + offset);
+    __builtin_prefetch(object + sizeof(entityPrimary) - 1);
 }
 
-// Asks for the element's first lines only, up to its pen: all that moving
-// it between groups reads (its kind, flags, plug-in, tree item, owner, box,
-// point count and pen).
+// Asks for the two lines that moving an element between groups reads (its
+// kind, flags, plug-in, tree item, owner, box, point count and pen).
 inline void prefetchStructure(const std::vector<entityBase *> &elements, size_t index)
 {
     if (index >= elements.size() || !elements[index])
         return;
     const char *object = reinterpret_cast<const char *>(elements[index]);
-    for (size_t offset = 0; offset < ENTITY_STRUCTURE_BYTES; offset += 64)
-        __builtin_prefetch(object + offset);
-    __builtin_prefetch(object + ENTITY_STRUCTURE_BYTES - 1);
+    __builtin_prefetch(object + ENTITY_STRUCTURE_BEGIN);
+    __builtin_prefetch(object + ENTITY_STRUCTURE_END - 1);
 }
 
 // Asks for the first lines of the blocks the element owns (its point
@@ -75,10 +74,12 @@ inline void prefetchOwnedBlocks(const std::vector<entityBase *> &elements, size_
     ask(element->points, 48);
     ask(element->transformedPoints, 48);
     __builtin_prefetch(element->transformedPoints);
-    // Freeing the element reads its own allocation header and that of the
-    // block after it (for a primary element), to join free neighbours.
-    ask(element, 16);
-    __builtin_prefetch(reinterpret_cast<const char *>(element) + sizeof(entityPrimary));
+    // Freeing the element reads the allocation header of its block and that
+    // of the block after it (for a primary element), to join free
+    // neighbours.
+    const char *block = entityBase::placementBlock(element);
+    ask(block, 16);
+    __builtin_prefetch(block + sizeof(entityPrimary) + ENTITY_PLACEMENT_SLACK);
 }
 
 // The same for a pass that reads only where an element stands in the tree:
@@ -88,7 +89,6 @@ inline void prefetchPlace(const std::vector<entityBase *> &elements, size_t inde
     if (index >= elements.size() || !elements[index])
         return;
     __builtin_prefetch(&elements[index]->parent);
-    __builtin_prefetch(&elements[index]->type);
 }
 
 // Bits of entityGroup::getListPosition.

@@ -1,14 +1,23 @@
 #include "modelTestSupport.h"
 
 #include "model/entityAdditional.h"
+#include "model/entityImage.h"
 #include "model/entityInput.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPostproc.h"
 #include "model/entityReferenceGroup.h"
+#include "model/entityScannerBitmap.h"
+#include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/resultCodes.h"
 
 #include <wx/bitmap.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -49,6 +58,47 @@ TEST_F(entityTest, ConstructionDefaults)
     EXPECT_EQ(extra.treeExpanded, 0);
     EXPECT_EQ(entityPostproc(&project, &e).type, ENTITY_TYPE_POSTPROC);
     EXPECT_EQ(entityInput(&project, &e).type, ENTITY_TYPE_INPUT);
+}
+
+using elementMaker = std::function<entityBase *(projectData *, bool nothrow)>;
+
+template <class kind> elementMaker makerOf()
+{
+    return [](projectData *project, bool nothrow) -> entityBase * {
+        return nothrow ? new (std::nothrow) kind(project, project->rootGroup) : new kind(project, project->rootGroup);
+    };
+}
+
+// Whatever the heap hands out, every kind of element, made by either form
+// of new, lies where its structure fields start a cache line, keeps its
+// fields, and goes back to the heap whole when deleted (the sanitizers
+// check the block that is freed).
+TEST_F(entityTest, EveryKindStartsItsStructureFieldsOnACacheLine)
+{
+    const std::vector<elementMaker> kinds = {
+        makerOf<entityBase>(),           makerOf<entityPrimary>(),    makerOf<entityGroup>(),
+        makerOf<entityReferenceGroup>(), makerOf<entitySplitGroup>(), makerOf<entityMoveGroup>(),
+        makerOf<entitySliceGroup>(),     makerOf<entityImage>(),      makerOf<entityScannerBitmap>(),
+        makerOf<entityAdditional>(),     makerOf<entityInput>(),      makerOf<entityPostproc>(),
+    };
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        // Blocks of different sizes in between move the heap's offsets.
+        std::vector<std::unique_ptr<char[]>> spacers;
+        std::vector<entityBase *> made;
+        for (int i = 0; i < 8; ++i) {
+            spacers.emplace_back(new char[16 * static_cast<size_t>(i) + 1]);
+            entityBase *element = kinds[k](&project, i % 2 == 1);
+            ASSERT_NE(element, nullptr);
+            made.push_back(element);
+            const auto at = reinterpret_cast<uintptr_t>(element);
+            EXPECT_EQ((at + ENTITY_STRUCTURE_BEGIN) % ENTITY_CACHE_LINE, 0u) << "kind " << k << ", element " << i;
+            EXPECT_EQ(at % alignof(entityBase), 0u);
+            EXPECT_EQ(element->parent, project.rootGroup);
+            EXPECT_EQ(element->pen, project.pens[0]);
+        }
+        for (entityBase *element : made)
+            delete element;
+    }
 }
 
 TEST_F(entityTest, WithoutAProjectThereIsNoPenUntilOneIsSet)
