@@ -9,11 +9,40 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Sizes the buffer to bytes, keeping what it holds. A buffer of megabytes
+// is kept on small pages, even where the programs ask the C library for
+// huge ones: it is written and read once, in order, which small pages serve
+// as well, and the first touch of fresh huge pages can cost many times that
+// of small ones (on a virtual machine whose host takes back the guest's
+// free memory, 14 ms per MB against 0.4 ms). Room is taken first and the
+// hint given before anything is written; the hint is only that.
+void sizeTextBuffer(std::vector<char> &buffer, size_t bytes)
+{
+    buffer.reserve(bytes);
+    constexpr size_t LARGE = size_t(4) << 20;
+    if (bytes >= LARGE) {
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = reinterpret_cast<uintptr_t>(buffer.data() + buffer.size());
+        const uintptr_t start = (from + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer.data()) + bytes) & ~(page - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_NOHUGEPAGE);
+    }
+    buffer.resize(bytes);
+}
+
+} // namespace
 
 int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length)
 {
@@ -42,14 +71,14 @@ int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length)
         size_t capacity = static_cast<size_t>(hint) + IMPORT_TEXT_PADDING + 1;
         if (capacity < 4096)
             capacity = 4096;
-        buffer.resize(capacity);
+        sizeTextBuffer(buffer, capacity);
         size_t used = 0;
         for (;;) {
             if (buffer.size() - used < IMPORT_TEXT_PADDING + 1) {
                 if (used > IMPORT_FILE_SIZE_LIMIT)
                     return RESULT_NO_MEMORY;
                 const size_t most = static_cast<size_t>(IMPORT_FILE_SIZE_LIMIT) + IMPORT_TEXT_PADDING + 1;
-                buffer.resize(std::min(buffer.size() * 2, most));
+                sizeTextBuffer(buffer, std::min(buffer.size() * 2, most));
             }
             const size_t room = buffer.size() - used - IMPORT_TEXT_PADDING;
             const size_t got = std::fread(buffer.data() + used, 1, room, file);

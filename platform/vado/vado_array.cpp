@@ -41,6 +41,84 @@ size_t blockBytes(const BlockHeader *h)
     return sizeof(BlockHeader) + size_t(h->capacity) * h->elemSize;
 }
 
+// Blocks larger than the kept one are mapped by the library itself, on
+// small pages, and grow by moving their pages, never by copying. Nothing
+// keeps them once released, so every one is touched fresh, and the first
+// touch of fresh huge pages (which the programs ask the C library for, for
+// the sake of the many small objects of a drawing and of what is used
+// again) can cost many times that of small ones: on a virtual machine whose
+// host takes back the guest's free memory, 14 ms per MB against 0.4 ms (a
+// 100 MB HPGL import took 24-26 s instead of 2.7 s). Where huge pages are
+// cheap, small ones cost such a block about 0.3 ms per MB more. Smaller
+// blocks stay with the C library: they are used again, and read at random
+// (merging) they gain from the huge pages' reach.
+constexpr size_t kMappedMinBytes = kSpareMaxBytes + 1;
+constexpr int64_t kMapped = 1; // BlockHeader::reserved of a mapped block
+
+size_t mappedLength(size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) & ~(page - 1);
+}
+
+BlockHeader *mapBlock(size_t bytes)
+{
+    const size_t length = mappedLength(bytes);
+    void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    madvise(p, length, MADV_NOHUGEPAGE); // only a hint; failing is harmless
+    auto *h = static_cast<BlockHeader *>(p);
+    h->reserved = kMapped;
+    return h;
+}
+
+// A block of at least bytes, its header's reserved field set; null when
+// memory is short.
+BlockHeader *newBlock(size_t bytes)
+{
+    if (bytes >= kMappedMinBytes)
+        return mapBlock(bytes);
+    auto *h = static_cast<BlockHeader *>(std::malloc(bytes));
+    if (h)
+        h->reserved = 0;
+    return h;
+}
+
+void freeBlock(BlockHeader *h)
+{
+    if (!h)
+        return;
+    if (h->reserved == kMapped)
+        munmap(h, mappedLength(blockBytes(h)));
+    else
+        std::free(h);
+}
+
+// The block resized to bytes, its contents kept up to the smaller of the two
+// sizes (as realloc does); null, with h untouched, when memory is short. The
+// caller sets the capacity that bytes holds.
+BlockHeader *reallocBlock(BlockHeader *h, size_t bytes)
+{
+    if (h->reserved == kMapped) {
+        const size_t have = mappedLength(blockBytes(h)), want = mappedLength(bytes);
+        if (want == have)
+            return h;
+        void *p = mremap(h, have, want, MREMAP_MAYMOVE);
+        return p == MAP_FAILED ? nullptr : static_cast<BlockHeader *>(p);
+    }
+    if (bytes >= kMappedMinBytes) {
+        BlockHeader *mapped = mapBlock(bytes);
+        if (!mapped)
+            return nullptr;
+        std::memcpy(mapped, h, std::min(blockBytes(h), bytes));
+        mapped->reserved = kMapped;
+        std::free(h);
+        return mapped;
+    }
+    return static_cast<BlockHeader *>(std::realloc(h, bytes));
+}
+
 // Keeps h as the spare block when it is worth keeping, freeing the one it
 // replaces; frees it otherwise.
 void keepOrFree(BlockHeader *h)
@@ -48,7 +126,7 @@ void keepOrFree(BlockHeader *h)
     const size_t bytes = blockBytes(h);
     if (bytes >= kSpareMinBytes && bytes <= kSpareMaxBytes)
         h = spareBlock.exchange(h);
-    std::free(h);
+    freeBlock(h);
 }
 
 // The spare block when a request of bytes may have it, else null. A
@@ -75,7 +153,7 @@ BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity, bool 
         // All of the spare block is the new one's capacity.
         capacity = int64_t((blockBytes(h) - sizeof(BlockHeader)) / elemSize);
     } else {
-        h = static_cast<BlockHeader *>(std::malloc(bytes));
+        h = newBlock(bytes);
         if (!h)
             return nullptr;
     }
@@ -83,7 +161,6 @@ BlockHeader *allocate(uint32_t magic, uint32_t elemSize, int64_t capacity, bool 
     h->elemSize = elemSize;
     h->capacity = capacity;
     h->size = 0;
-    h->reserved = 0;
     return h;
 }
 
@@ -140,22 +217,23 @@ void *resizeBlock(void *data, uint32_t magic, uint32_t elemSize, int64_t n, bool
         // A large array grows in place, onto pages the system hands out; it
         // recycles those of a block just freed fastest, so a kept one goes
         // back to it rather than lie idle beside the growth.
-        if (sizeof(BlockHeader) + size_t(want) * elemSize >= kSpareMinBytes)
-            std::free(spareBlock.exchange(nullptr));
-        void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
+        const size_t wantBytes = sizeof(BlockHeader) + size_t(want) * elemSize;
+        if (wantBytes >= kSpareMinBytes)
+            freeBlock(spareBlock.exchange(nullptr));
+        BlockHeader *mem = reallocBlock(h, wantBytes);
         if (!mem && want > n) {
             want = n;
-            mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize);
+            mem = reallocBlock(h, sizeof(BlockHeader) + size_t(want) * elemSize);
         }
         if (!mem)
-            return nullptr; // realloc left the old block untouched
-        h = static_cast<BlockHeader *>(mem);
+            return nullptr; // the old block is untouched
+        h = mem;
         h->capacity = want;
     } else if (n < h->capacity / 4 && h->capacity > 1024) {
         // Give back most of a block that shrank a lot; failing to is harmless.
         int64_t want = std::max(n * 2, kMinCapacity);
-        if (void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * elemSize)) {
-            h = static_cast<BlockHeader *>(mem);
+        if (BlockHeader *mem = reallocBlock(h, sizeof(BlockHeader) + size_t(want) * elemSize)) {
+            h = mem;
             h->capacity = want;
             h->size = std::min(h->size, want);
         }
@@ -183,8 +261,8 @@ void *trimBlock(void *data, uint32_t magic, int64_t n)
         return nullptr;
     const int64_t want = std::max(n, kMinCapacity);
     if (want < h->capacity)
-        if (void *mem = std::realloc(h, sizeof(BlockHeader) + size_t(want) * h->elemSize)) {
-            h = static_cast<BlockHeader *>(mem);
+        if (BlockHeader *mem = reallocBlock(h, sizeof(BlockHeader) + size_t(want) * h->elemSize)) {
+            h = mem;
             h->capacity = want;
         }
     h->size = n;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -419,35 +420,44 @@ TEST_F(driverTest, LongPathsAreReadWhole)
     EXPECT_EQ(root()->getChildCount(), 1);
 }
 
+// From a pipe the size is not known ahead: the buffer grows as the text
+// comes, past the size where it is kept off huge pages too, and holds the
+// text whole.
 TEST(importHelpers, ReadWholeFileFromAPipe)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string text(100000, 'x');
-    // The pipe's buffer is smaller than the text: write from a child.
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0)
-                _exit(1);
-            done += static_cast<size_t>(n);
+    for (const size_t size : {size_t(100000), size_t(9) << 20}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; i += 997)
+            text[i] = static_cast<char>('a' + i % 26);
+        // The pipe's buffer is smaller than the text: write from a child.
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+                if (n <= 0)
+                    _exit(1);
+                done += static_cast<size_t>(n);
+            }
+            _exit(0);
         }
-        _exit(0);
+        close(fds[1]);
+        FILE *in = fdopen(fds[0], "rb");
+        std::vector<char> data;
+        uint64_t length = 0;
+        EXPECT_EQ(readWholeFile(in, data, length), RESULT_OK);
+        std::fclose(in);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(length, text.size());
+        ASSERT_EQ(data.size(), text.size() + IMPORT_TEXT_PADDING);
+        EXPECT_TRUE(std::string(data.data(), length) == text) << size;
+        for (size_t i = 0; i < IMPORT_TEXT_PADDING; ++i)
+            EXPECT_EQ(data[length + i], '\0');
     }
-    close(fds[1]);
-    FILE *in = fdopen(fds[0], "rb");
-    std::vector<char> data;
-    uint64_t length = 0;
-    EXPECT_EQ(readWholeFile(in, data, length), RESULT_OK);
-    std::fclose(in);
-    EXPECT_EQ(length, text.size());
-    ASSERT_EQ(data.size(), text.size() + IMPORT_TEXT_PADDING);
-    EXPECT_EQ(std::string(data.data(), length), text);
-    for (size_t i = 0; i < IMPORT_TEXT_PADDING; ++i)
-        EXPECT_EQ(data[length + i], '\0');
 }
 
 TEST(importHelpers, ReadWholeFileEmptyAndDirectory)

@@ -2,10 +2,14 @@
 
 #include "vado_test_util.h"
 
+#include <cinttypes>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -129,6 +133,89 @@ TEST(VadoArrays, ALargeArrayMadeAfterOneIsReleasedReusesItsPages)
     EXPECT_EQ(next[0].z, 3.0);
     EXPECT_EQ(next[count - 1001].x, 4.0);
     vado_geom_release(next);
+}
+
+// The flags the kernel shows for the mapping that holds the address, as in
+// /proc/self/smaps ("nh": no huge pages).
+std::string mappingFlags(const void *address)
+{
+    std::FILE *maps = std::fopen("/proc/self/smaps", "r");
+    if (!maps)
+        return {};
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    std::string flags;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2)
+            inside = at >= start && at < end;
+        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            flags = line + 8;
+            break;
+        }
+    }
+    std::fclose(maps);
+    return flags;
+}
+
+// Whether the kernel has huge pages to keep arrays from; without them there
+// is no flag to see.
+bool kernelHasHugePages()
+{
+    return access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
+}
+
+// Arrays beyond the size of the kept block live on small pages of their own
+// mapping: they keep their points when they move there from the C library's
+// heap, when they grow and when they shrink back, and what they add is
+// cleared as everywhere else.
+TEST(VadoArrays, ArraysBeyondTheKeptSizeKeepTheirPointsOnSmallPagesOfTheirOwn)
+{
+    const int small = 1000;
+    const int large = (96 << 20) / int(sizeof(geometryPoint));
+    geometryPoint *arr = vado_geom_realloc(nullptr, small);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < small; ++i)
+        arr[i] = pt(i, -i, 1, J);
+    arr = vado_geom_realloc(arr, large);
+    ASSERT_NE(arr, nullptr);
+    if (kernelHasHugePages()) {
+        EXPECT_NE(mappingFlags(arr).find(" nh"), std::string::npos) << mappingFlags(arr);
+    }
+    for (int i = 0; i < small; ++i)
+        ASSERT_EQ(arr[i].x, double(i));
+    for (int i = small; i < large; i += 4099)
+        ASSERT_EQ(arr[i].x, 0.0);
+    EXPECT_EQ(arr[large - 1].flags, 0);
+    arr[large - 1] = pt(7, 8, 9, 0);
+    // Growing moves pages, not points.
+    arr = vado_geom_realloc(arr, large + large / 2);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr[small - 1].x, double(small - 1));
+    EXPECT_EQ(arr[large - 1].z, 9.0);
+    EXPECT_EQ(arr[large + large / 2 - 1].x, 0.0);
+    // Shrinking hands most of it back and keeps what is left.
+    arr = vado_geom_realloc(arr, small / 2);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr[small / 2 - 1].x, double(small / 2 - 1));
+    arr = vado_geom_realloc(arr, small);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr[small - 1].x, 0.0);
+    geometryPoint p = pt(5, 5, 5, J);
+    arr = vado_geom_append(arr, small, &p, 1, 1, 0, 0);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr[small].x, 6.0);
+    vado_geom_release(arr);
+    // Made at once at that size, too.
+    geometryPoint *made = vado_geom_realloc_unset(nullptr, large);
+    ASSERT_NE(made, nullptr);
+    if (kernelHasHugePages()) {
+        EXPECT_NE(mappingFlags(made).find(" nh"), std::string::npos);
+    }
+    made[large - 1] = pt(1, 2, 3, 0);
+    EXPECT_EQ(made[large - 1].y, 2.0);
+    vado_geom_release(made);
 }
 
 TEST(VadoArrays, ShrinkThenGrowHandsOutZeroedPoints)
