@@ -20,17 +20,20 @@
 
 namespace {
 
-// Sizes the buffer to bytes, keeping what it holds. A buffer of megabytes
-// is kept on small pages, even where the programs ask the C library for
-// huge ones: it is written and read once, in order, which small pages serve
-// as well, and the first touch of fresh huge pages can cost many times that
-// of small ones (on a virtual machine whose host takes back the guest's
-// free memory, 14 ms per MB against 0.4 ms). Room is taken first and the
-// hint given before anything is written; the hint is only that.
+// Sizes the buffer to bytes, keeping what it holds. A buffer of tens of
+// megabytes is kept on small pages, even where the programs ask the C
+// library for huge ones: it is written and read once, in order, which small
+// pages serve as well, and the first touch of fresh huge pages can cost
+// many times that of small ones (on a virtual machine whose host takes back
+// the guest's free memory, 14 ms per MB against 0.4 ms). Only a buffer
+// larger than the heap's padding, which the C library maps on its own and
+// unmaps when it is freed: a smaller one may lie in the heap, where the
+// hint would outlive it. Room is taken first and the hint given before
+// anything is written; the hint is only that.
 void sizeTextBuffer(std::vector<char> &buffer, size_t bytes)
 {
     buffer.reserve(bytes);
-    constexpr size_t LARGE = size_t(4) << 20;
+    constexpr size_t LARGE = size_t(64) << 20;
     if (bytes >= LARGE) {
         static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
         const uintptr_t from = reinterpret_cast<uintptr_t>(buffer.data() + buffer.size());

@@ -425,7 +425,7 @@ TEST_F(driverTest, LongPathsAreReadWhole)
 // text whole.
 TEST(importHelpers, ReadWholeFileFromAPipe)
 {
-    for (const size_t size : {size_t(100000), size_t(9) << 20}) {
+    for (const size_t size : {size_t(100000), size_t(65) << 20}) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         std::string text(size, 'x');
