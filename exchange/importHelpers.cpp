@@ -20,16 +20,16 @@
 
 namespace {
 
-// Sizes the buffer to bytes, keeping what it holds. A buffer of tens of
-// megabytes is kept on small pages, even where the programs ask the C
-// library for huge ones: it is written and read once, in order, which small
-// pages serve as well, and the first touch of fresh huge pages can cost
-// many times that of small ones (on a virtual machine whose host takes back
-// the guest's free memory, 14 ms per MB against 0.4 ms). Only a buffer
-// larger than the heap's padding, which the C library maps on its own and
-// unmaps when it is freed: a smaller one may lie in the heap, where the
-// hint would outlive it. Room is taken first and the hint given before
-// anything is written; the hint is only that.
+// Sizes the buffer to bytes, keeping what it holds. A buffer beyond 64 MB
+// is kept on small pages, even where the programs ask the C library for
+// huge ones: it is written and read once, in order, which small pages serve
+// as well, and the first touch of fresh huge pages can cost many times that
+// of small ones (on a virtual machine whose host takes back the guest's
+// free memory, 14 ms per MB against 0.4 ms). A buffer larger than the
+// heap's padding is mapped by the C library on its own and unmapped when
+// freed; a smaller one may lie in the heap, where the hint would outlive it
+// and keep later objects off huge pages. Room is taken first and the hint
+// given before anything is written; the hint is only that.
 void sizeTextBuffer(std::vector<char> &buffer, size_t bytes)
 {
     buffer.reserve(bytes);
