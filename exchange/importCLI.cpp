@@ -423,7 +423,7 @@ int cliReader::read(const char *data, uint64_t length, importList &list)
     fileEnd = data + length;
     // The text part stops at a zero byte; a copy ends the bytes with one
     // whatever the caller's buffer holds behind them.
-    std::vector<char> own;
+    fileText own;
     try {
         own.reserve(static_cast<size_t>(length) + 1);
         own.assign(data, data + length);
@@ -503,7 +503,7 @@ int importCLIFile(projectData *project, const char *path, importList &list, impo
 {
     if (incomplete)
         *incomplete = false;
-    std::vector<char> data;
+    fileText data;
     uint64_t length = 0;
     bool openFailed = false;
     const int read = readWholeFile(path, data, length, &openFailed);

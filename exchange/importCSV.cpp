@@ -215,7 +215,7 @@ int importCSVText(projectData *project, char *text, size_t length, importList &l
 
 int importCSVFile(projectData *project, const char *path, importList &list, const csvImportSettings &settings)
 {
-    std::vector<char> data;
+    fileText data;
     uint64_t length = 0;
     bool openFailed = false;
     const int read = readWholeFile(path, data, length, &openFailed);

@@ -13,6 +13,8 @@
 
 #include <wx/image.h>
 
+#include "vado.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -32,7 +34,7 @@ struct importRun {
     importUi &ui;
     importList list;
     size_t pensBefore;
-    std::vector<char> text; // the whole file, lower-cased, when it could be read
+    fileText text; // the whole file, lower-cased, when it could be read
     std::vector<uint64_t> upperCase; // which bytes of it were upper case
     uint64_t textLength = 0;
     bool haveText = false;
@@ -40,6 +42,19 @@ struct importRun {
     entityBase *delivered = nullptr; // what the raster reader made apart from the list
     bool failureReported = false; // the last reader told the user why it failed
     wxString failure; // the last reader's own account of its failure
+};
+
+// While one lives, the large point arrays the thread makes or grows go on
+// small pages: a reader fills them once, in order, from the file.
+class smallPageArrays {
+public:
+    smallPageArrays() : was(vado_geom_small_pages(1)) {}
+    ~smallPageArrays() { vado_geom_small_pages(was); }
+    smallPageArrays(const smallPageArrays &) = delete;
+    smallPageArrays &operator=(const smallPageArrays &) = delete;
+
+private:
+    int was;
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -244,6 +259,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = IMPORT_READER_NONE;
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
+    const smallPageArrays pages;
     importRun run{fileName, path,  path.utf8_string(), project, ui,    {},        project->pens.size(), {}, {},
                   0,        false, wxImage(),          nullptr, false, wxString()};
 

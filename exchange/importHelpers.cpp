@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,34 +21,42 @@
 
 namespace {
 
-// Sizes the buffer to bytes, keeping what it holds. A buffer beyond 64 MB
-// is kept on small pages, even where the programs ask the C library for
-// huge ones: it is written and read once, in order, which small pages serve
-// as well, and the first touch of fresh huge pages can cost many times that
-// of small ones (on a virtual machine whose host takes back the guest's
-// free memory, 14 ms per MB against 0.4 ms). A buffer larger than the
-// heap's padding is mapped by the C library on its own and unmapped when
-// freed; a smaller one may lie in the heap, where the hint would outlive it
-// and keep later objects off huge pages. Room is taken first and the hint
-// given before anything is written; the hint is only that.
-void sizeTextBuffer(std::vector<char> &buffer, size_t bytes)
+constexpr size_t FILE_TEXT_MAPPED = size_t(256) << 10;
+
+size_t mappedLength(size_t bytes)
 {
-    buffer.reserve(bytes);
-    constexpr size_t LARGE = size_t(64) << 20;
-    if (bytes >= LARGE) {
-        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t from = reinterpret_cast<uintptr_t>(buffer.data() + buffer.size());
-        const uintptr_t start = (from + page - 1) & ~(page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer.data()) + bytes) & ~(page - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void *>(start), end - start, MADV_NOHUGEPAGE);
-    }
-    buffer.resize(bytes);
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) & ~(page - 1);
 }
 
 } // namespace
 
-int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length)
+void *allocateFileText(size_t bytes)
+{
+    if (bytes < FILE_TEXT_MAPPED) {
+        void *p = std::malloc(bytes ? bytes : 1);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    void *p = mmap(nullptr, mappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(p, mappedLength(bytes), MADV_NOHUGEPAGE); // only a hint; failing is harmless
+    return p;
+}
+
+void releaseFileText(void *text, size_t bytes)
+{
+    if (!text)
+        return;
+    if (bytes < FILE_TEXT_MAPPED)
+        std::free(text);
+    else
+        munmap(text, mappedLength(bytes));
+}
+
+int readWholeFile(std::FILE *file, fileText &data, uint64_t &length)
 {
     data.clear();
     length = 0;
@@ -68,20 +77,20 @@ int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length)
     if (hint > IMPORT_FILE_SIZE_LIMIT)
         return RESULT_NO_MEMORY;
     try {
-        std::vector<char> buffer;
+        fileText buffer;
         // One byte more than the hint, so that the end is seen without
         // growing the buffer.
         size_t capacity = static_cast<size_t>(hint) + IMPORT_TEXT_PADDING + 1;
         if (capacity < 4096)
             capacity = 4096;
-        sizeTextBuffer(buffer, capacity);
+        buffer.resize(capacity);
         size_t used = 0;
         for (;;) {
             if (buffer.size() - used < IMPORT_TEXT_PADDING + 1) {
                 if (used > IMPORT_FILE_SIZE_LIMIT)
                     return RESULT_NO_MEMORY;
                 const size_t most = static_cast<size_t>(IMPORT_FILE_SIZE_LIMIT) + IMPORT_TEXT_PADDING + 1;
-                sizeTextBuffer(buffer, std::min(buffer.size() * 2, most));
+                buffer.resize(std::min(buffer.size() * 2, most));
             }
             const size_t room = buffer.size() - used - IMPORT_TEXT_PADDING;
             const size_t got = std::fread(buffer.data() + used, 1, room, file);
@@ -109,7 +118,7 @@ int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length)
     return RESULT_OK;
 }
 
-int readWholeFile(const char *path, std::vector<char> &data, uint64_t &length, bool *openFailed)
+int readWholeFile(const char *path, fileText &data, uint64_t &length, bool *openFailed)
 {
     data.clear();
     length = 0;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 class entityBase;
@@ -33,16 +34,43 @@ constexpr size_t IMPORT_TEXT_PADDING = 10;
 // Highest pen index an import may create pens up to.
 constexpr int IMPORT_PEN_INDEX_LIMIT = 4095;
 
+// Memory for the text of a file. From 256 KiB on it is a mapping of its own on
+// small pages, even where the programs ask the C library for huge ones: the
+// text is written and read once, in order, which small pages serve as well,
+// and the first touch of fresh huge pages can cost many times that of small
+// ones (on a virtual machine whose host takes back the guest's free memory,
+// 14 ms per MB against 0.4 ms). Smaller texts come from the C library.
+void *allocateFileText(size_t bytes);
+void releaseFileText(void *text, size_t bytes);
+
+template <class T> struct fileTextAllocator {
+    using value_type = T;
+    fileTextAllocator() = default;
+    template <class U> fileTextAllocator(const fileTextAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T *>(allocateFileText(n * sizeof(T)));
+    }
+    void deallocate(T *p, size_t n) { releaseFileText(p, n * sizeof(T)); }
+    template <class U> bool operator==(const fileTextAllocator<U> &) const { return true; }
+    template <class U> bool operator!=(const fileTextAllocator<U> &) const { return false; }
+};
+
+// The whole text of a file, as the readers take it.
+using fileText = std::vector<char, fileTextAllocator<char>>;
+
 // Reads the stream from its current position to its end into data: the
 // bytes followed by IMPORT_TEXT_PADDING zero bytes; length is the number of
 // bytes read. Works on streams that cannot seek, too. Returns RESULT_OK,
 // RESULT_READ_FAILED when a read fails, or RESULT_NO_MEMORY when the stream
 // is longer than IMPORT_FILE_SIZE_LIMIT or the memory cannot be had; data is
 // empty then.
-int readWholeFile(std::FILE *file, std::vector<char> &data, uint64_t &length);
+int readWholeFile(std::FILE *file, fileText &data, uint64_t &length);
 // Opens the file (UTF-8 path) and reads it with readWholeFile; a file that
 // cannot be opened gives RESULT_READ_FAILED and sets *openFailed when given.
-int readWholeFile(const char *path, std::vector<char> &data, uint64_t &length, bool *openFailed = nullptr);
+int readWholeFile(const char *path, fileText &data, uint64_t &length, bool *openFailed = nullptr);
 
 // Appends a new output element for the pen to the list: a negative index
 // means the project's default pen; for an index past the end of the pen list

@@ -347,7 +347,7 @@ int importSTLFile(projectData *project, const char *path, importList &list, cons
         return result;
     }
     std::rewind(file);
-    std::vector<char> data;
+    fileText data;
     uint64_t length = 0;
     const int read = readWholeFile(file, data, length);
     std::fclose(file);

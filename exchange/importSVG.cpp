@@ -2264,7 +2264,7 @@ int importSVG(projectData *project, const char *path, importList &list, const wx
 int importSVGFile(projectData *project, const char *path, importList &list, const svgImportSettings &settings,
                   const wxString &fileName)
 {
-    std::vector<char> text;
+    fileText text;
     uint64_t length = 0;
     bool openFailed = false;
     const int read = readWholeFile(path, text, length, &openFailed);

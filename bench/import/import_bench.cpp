@@ -329,7 +329,7 @@ int importSvgCore(const char *path, tally &t, double &seconds, bool verbose)
     setProjectDefaults(&project);
     importList list;
     createEntityForPen(list, -1, &project);
-    std::vector<char> text;
+    fileText text;
     uint64_t length = 0;
     int result = 0;
     {

@@ -132,6 +132,14 @@ geometryPoint *vado_geom_append_dot(geometryPoint *arr, int *count, const geomet
  * a large drawing does not map and clear fresh pages every time. */
 void vado_geom_release(geometryPoint *arr);
 
+/* While on (nonzero), the point arrays of 256 KiB or more that this thread
+ * makes or grows are mapped on small pages of their own, as arrays beyond
+ * 64 MiB always are, where the programs otherwise ask for huge pages. For a
+ * reader that fills arrays once, in order, from a file: the first touch of
+ * fresh huge pages can cost many times that of small ones. Returns the
+ * previous setting, for the caller to put back. */
+int vado_geom_small_pages(int on);
+
 void vado_geom_translate(geometryPoint *arr, int count, double dx, double dy, double dz);
 
 /* Drops, per stroke, the inner points closer than minLength to the last point

@@ -55,6 +55,22 @@ size_t blockBytes(const BlockHeader *h)
 constexpr size_t kMappedMinBytes = kSpareMaxBytes + 1;
 constexpr int64_t kMapped = 1; // BlockHeader::reserved of a mapped block
 
+// A reader filling arrays from a file writes each page once, in order, and
+// gains nothing from huge pages while it does; on such a host a 10 MB HPGL
+// file took 2 s on fresh huge pages against 0.28 s on small ones, and a
+// 1 MB one 0.2 s against 0.03 s, its arrays of a megabyte each lying in
+// fresh huge pages of the heap. So while a thread says so
+// (vado_geom_small_pages), the arrays it makes or grows go on small pages of
+// their own from a quarter of a megabyte; smaller ones share the heap's
+// pages with the elements.
+thread_local bool smallPagesWanted = false;
+constexpr size_t kSmallPagedMinBytes = size_t(256) << 10;
+
+size_t mappedMinBytes()
+{
+    return smallPagesWanted ? kSmallPagedMinBytes : kMappedMinBytes;
+}
+
 size_t mappedLength(size_t bytes)
 {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -77,8 +93,11 @@ BlockHeader *mapBlock(size_t bytes)
 // memory is short.
 BlockHeader *newBlock(size_t bytes)
 {
-    if (bytes >= kMappedMinBytes)
-        return mapBlock(bytes);
+    // When no mapping can be had (the process may be at its count of
+    // mappings), the C library may still have the memory.
+    if (bytes >= mappedMinBytes())
+        if (BlockHeader *mapped = mapBlock(bytes))
+            return mapped;
     auto *h = static_cast<BlockHeader *>(std::malloc(bytes));
     if (h)
         h->reserved = 0;
@@ -107,15 +126,13 @@ BlockHeader *reallocBlock(BlockHeader *h, size_t bytes)
         void *p = mremap(h, have, want, MREMAP_MAYMOVE);
         return p == MAP_FAILED ? nullptr : static_cast<BlockHeader *>(p);
     }
-    if (bytes >= kMappedMinBytes) {
-        BlockHeader *mapped = mapBlock(bytes);
-        if (!mapped)
-            return nullptr;
-        std::memcpy(mapped, h, std::min(blockBytes(h), bytes));
-        mapped->reserved = kMapped;
-        std::free(h);
-        return mapped;
-    }
+    if (bytes >= mappedMinBytes())
+        if (BlockHeader *mapped = mapBlock(bytes)) {
+            std::memcpy(mapped, h, std::min(blockBytes(h), bytes));
+            mapped->reserved = kMapped;
+            std::free(h);
+            return mapped;
+        }
     return static_cast<BlockHeader *>(std::realloc(h, bytes));
 }
 
@@ -304,6 +321,13 @@ extern "C" geometryPoint *vado_geom_realloc(geometryPoint *arr, int count)
 extern "C" geometryPoint *vado_geom_realloc_unset(geometryPoint *arr, int count)
 {
     return static_cast<geometryPoint *>(resizeBlock(arr, kPointMagic, sizeof(geometryPoint), count, false, false));
+}
+
+extern "C" int vado_geom_small_pages(int on)
+{
+    const int was = smallPagesWanted ? 1 : 0;
+    smallPagesWanted = on != 0;
+    return was;
 }
 
 extern "C" void vado_geom_release(geometryPoint *arr)

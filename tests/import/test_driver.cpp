@@ -3,6 +3,7 @@
 // it was, and the shared helpers.
 
 #include "importTestSupport.h"
+#include "support/mappingFlags.h"
 
 #include "exchange/importDriver.h"
 #include "exchange/importImage.h"
@@ -10,6 +11,7 @@
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
 #include "model/resultCodes.h"
+#include "vado.h"
 
 #include <wx/image.h>
 
@@ -60,6 +62,31 @@ TEST_F(driverTest, HpglByContentWithCapitalExtension)
     EXPECT_EQ(ui.count("clearTreeSelection"), 1);
     EXPECT_GE(hostCalls.refreshes, 1);
     EXPECT_TRUE(hostCalls.errors.empty());
+}
+
+// An import fills its large arrays once, in order: they go on small pages of
+// their own (a fresh huge page can cost many times as much to touch first),
+// and the thread asks for huge pages again once the import is over, whether
+// it succeeded or not.
+TEST_F(driverTest, LargeArraysOfAnImportLiveOnSmallPages)
+{
+    std::string plot = "IN;SP1;PU0,0;PD";
+    const int points = 12000;
+    for (int i = 1; i < points; ++i)
+        plot += std::to_string(i) + "," + std::to_string(i % 7) + (i + 1 < points ? "," : ";PU;");
+    ASSERT_EQ(import("long.plt", plot), RESULT_OK);
+    entityBase *element = root()->getChild(true);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->pointCount, uint32_t(points));
+    EXPECT_TRUE(keptOffHugePages(element->points)) << mappingFlags(element->points);
+    ASSERT_NE(element->transformedPoints, nullptr);
+    // Evenly spaced along x, the last as far from the first as the steps say.
+    const geometryPoint *drawn = element->transformedPoints;
+    EXPECT_NEAR(drawn[points - 1].x - drawn[0].x, (points - 1) * (drawn[1].x - drawn[0].x), 1e-6);
+    EXPECT_GT(drawn[1].x, drawn[0].x);
+    EXPECT_EQ(vado_geom_small_pages(0), 0);
+    EXPECT_NE(import("noise.dat", std::string(4000, '\x01')), RESULT_OK);
+    EXPECT_EQ(vado_geom_small_pages(0), 0);
 }
 
 TEST_F(driverTest, SeveralPensMakeAGroupNamedAfterTheFile)
@@ -421,11 +448,11 @@ TEST_F(driverTest, LongPathsAreReadWhole)
 }
 
 // From a pipe the size is not known ahead: the buffer grows as the text
-// comes, past the size where it is kept off huge pages too, and holds the
-// text whole.
+// comes, past the size where it moves to small pages of its own, and holds
+// the text whole.
 TEST(importHelpers, ReadWholeFileFromAPipe)
 {
-    for (const size_t size : {size_t(100000), size_t(65) << 20}) {
+    for (const size_t size : {size_t(100000), size_t(3) << 20}) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         std::string text(size, 'x');
@@ -446,7 +473,7 @@ TEST(importHelpers, ReadWholeFileFromAPipe)
         }
         close(fds[1]);
         FILE *in = fdopen(fds[0], "rb");
-        std::vector<char> data;
+        fileText data;
         uint64_t length = 0;
         EXPECT_EQ(readWholeFile(in, data, length), RESULT_OK);
         std::fclose(in);
@@ -455,6 +482,9 @@ TEST(importHelpers, ReadWholeFileFromAPipe)
         EXPECT_EQ(length, text.size());
         ASSERT_EQ(data.size(), text.size() + IMPORT_TEXT_PADDING);
         EXPECT_TRUE(std::string(data.data(), length) == text) << size;
+        if (size > (size_t(256) << 10)) {
+            EXPECT_TRUE(keptOffHugePages(data.data())) << mappingFlags(data.data());
+        }
         for (size_t i = 0; i < IMPORT_TEXT_PADDING; ++i)
             EXPECT_EQ(data[length + i], '\0');
     }
@@ -462,7 +492,7 @@ TEST(importHelpers, ReadWholeFileFromAPipe)
 
 TEST(importHelpers, ReadWholeFileEmptyAndDirectory)
 {
-    std::vector<char> data;
+    fileText data;
     uint64_t length = 99;
     FILE *empty = tmpfile();
     ASSERT_NE(empty, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/mappingFlags.h"
 #include "vado_test_util.h"
 
 #include <cinttypes>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -135,37 +137,6 @@ TEST(VadoArrays, ALargeArrayMadeAfterOneIsReleasedReusesItsPages)
     vado_geom_release(next);
 }
 
-// The flags the kernel shows for the mapping that holds the address, as in
-// /proc/self/smaps ("nh": no huge pages).
-std::string mappingFlags(const void *address)
-{
-    std::FILE *maps = std::fopen("/proc/self/smaps", "r");
-    if (!maps)
-        return {};
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    bool inside = false;
-    std::string flags;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps)) {
-        uintptr_t start = 0, end = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2)
-            inside = at >= start && at < end;
-        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
-            flags = line + 8;
-            break;
-        }
-    }
-    std::fclose(maps);
-    return flags;
-}
-
-// Whether the kernel has huge pages to keep arrays from; without them there
-// is no flag to see.
-bool kernelHasHugePages()
-{
-    return access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
-}
-
 // Arrays beyond the size of the kept block live on small pages of their own
 // mapping: they keep their points when they move there from the C library's
 // heap, when they grow and when they shrink back, and what they add is
@@ -180,9 +151,7 @@ TEST(VadoArrays, ArraysBeyondTheKeptSizeKeepTheirPointsOnSmallPagesOfTheirOwn)
         arr[i] = pt(i, -i, 1, J);
     arr = vado_geom_realloc(arr, large);
     ASSERT_NE(arr, nullptr);
-    if (kernelHasHugePages()) {
-        EXPECT_NE(mappingFlags(arr).find(" nh"), std::string::npos) << mappingFlags(arr);
-    }
+    EXPECT_TRUE(keptOffHugePages(arr)) << mappingFlags(arr);
     for (int i = 0; i < small; ++i)
         ASSERT_EQ(arr[i].x, double(i));
     for (int i = small; i < large; i += 4099)
@@ -210,11 +179,49 @@ TEST(VadoArrays, ArraysBeyondTheKeptSizeKeepTheirPointsOnSmallPagesOfTheirOwn)
     // Made at once at that size, too.
     geometryPoint *made = vado_geom_realloc_unset(nullptr, large);
     ASSERT_NE(made, nullptr);
-    if (kernelHasHugePages()) {
-        EXPECT_NE(mappingFlags(made).find(" nh"), std::string::npos);
-    }
+    EXPECT_TRUE(keptOffHugePages(made)) << mappingFlags(made);
     made[large - 1] = pt(1, 2, 3, 0);
     EXPECT_EQ(made[large - 1].y, 2.0);
+    vado_geom_release(made);
+}
+
+// While a thread asks for small pages (as a reader filling arrays from a
+// file does), its arrays from a quarter of a megabyte get mappings of their
+// own off huge pages: made so, or moved there from the heap as they grow,
+// keeping their points, and they stay whole after the setting is put back.
+// The setting is the thread's own.
+TEST(VadoArrays, ArraysOfAThreadAskingForSmallPagesLiveOnMappingsOfTheirOwn)
+{
+    const int small = 1000;
+    const int quarter = (256 << 10) / int(sizeof(geometryPoint));
+    ASSERT_EQ(vado_geom_small_pages(1), 0);
+    int otherThreadSaw = -1;
+    std::thread([&] { otherThreadSaw = vado_geom_small_pages(0); }).join();
+    EXPECT_EQ(otherThreadSaw, 0);
+
+    geometryPoint *grown = vado_geom_realloc(nullptr, small);
+    ASSERT_NE(grown, nullptr);
+    for (int i = 0; i < small; ++i)
+        grown[i] = pt(i, 2 * i, 3, J);
+    grown = vado_geom_realloc(grown, quarter);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(keptOffHugePages(grown)) << mappingFlags(grown);
+    geometryPoint *made = vado_geom_realloc_unset(nullptr, 2 * quarter);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(keptOffHugePages(made)) << mappingFlags(made);
+    made[2 * quarter - 1] = pt(1, 2, 3, 0);
+    EXPECT_EQ(vado_geom_small_pages(0), 1);
+
+    for (int i = 0; i < small; ++i)
+        ASSERT_EQ(grown[i].y, 2.0 * i);
+    for (int i = small; i < quarter; i += 1021)
+        ASSERT_EQ(grown[i].x, 0.0);
+    grown = vado_geom_realloc(grown, 4 * quarter);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown[small - 1].x, double(small - 1));
+    EXPECT_EQ(grown[4 * quarter - 1].flags, 0);
+    EXPECT_EQ(made[2 * quarter - 1].y, 2.0);
+    vado_geom_release(grown);
     vado_geom_release(made);
 }
 
