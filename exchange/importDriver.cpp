@@ -13,7 +13,7 @@
 
 #include <wx/image.h>
 
-#include "vado.h"
+#include "smallPageArrays.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,19 +42,6 @@ struct importRun {
     entityBase *delivered = nullptr; // what the raster reader made apart from the list
     bool failureReported = false; // the last reader told the user why it failed
     wxString failure; // the last reader's own account of its failure
-};
-
-// While one lives, the large point arrays the thread makes or grows go on
-// small pages: a reader fills them once, in order, from the file.
-class smallPageArrays {
-public:
-    smallPageArrays() : was(vado_geom_small_pages(1)) {}
-    ~smallPageArrays() { vado_geom_small_pages(was); }
-    smallPageArrays(const smallPageArrays &) = delete;
-    smallPageArrays &operator=(const smallPageArrays &) = delete;
-
-private:
-    int was;
 };
 
 int runReader(importRun &run, const importFormat &format)
@@ -259,6 +246,7 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         *lastReader = IMPORT_READER_NONE;
     if (!project || !project->rootGroup)
         return RESULT_NO_MEMORY;
+    // A reader fills its large arrays once, in order, from the file.
     const smallPageArrays pages;
     importRun run{fileName, path,  path.utf8_string(), project, ui,    {},        project->pens.size(), {}, {},
                   0,        false, wxImage(),          nullptr, false, wxString()};

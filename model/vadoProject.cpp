@@ -20,6 +20,7 @@
 #include "model/resultCodes.h"
 #include "model/textFields.h"
 #include "platform/replace/replaceFile.h"
+#include "smallPageArrays.h"
 
 #include <wx/app.h>
 #include <wx/file.h>
@@ -383,6 +384,8 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
 
 int vadoProject::load(chunkReader &in, projectData *project, bool merge)
 {
+    // The elements' large arrays are filled once, in order, from the file.
+    const smallPageArrays pages;
     dropped = 0;
     depth = 0;
     incomplete = false;

@@ -2,6 +2,10 @@
 // 10^6 points in 10^3 elements, and 10^5 elements of one point each. Prints
 // the throughput of each and its ratio to copying the same file with cp
 // (the save includes the flush to disk and the rename that make it safe).
+//   project_file --write ELEMENTS POINTS OUT   writes a project of ELEMENTS
+//                                              elements of POINTS points
+//   project_file FILE                          times loading FILE once, as a
+//                                              program just started does
 
 #include "app/startup/processHeap.h"
 #include "model/entityGroup.h"
@@ -93,11 +97,60 @@ void run(const char *label, int elements, int pointsEach, const std::string &fol
     std::remove(copyPath.c_str());
 }
 
+int writeShape(int elements, int pointsEach, const char *path)
+{
+    if (elements < 1 || pointsEach < 1) {
+        std::fprintf(stderr, "project_file: ELEMENTS and POINTS must be above 0\n");
+        return 2;
+    }
+    projectData project;
+    setProjectDefaults(&project);
+    fill(project, elements, pointsEach);
+    if (vadoProject().save(wxString::FromUTF8(path), &project, false) != 0) {
+        std::fprintf(stderr, "project_file: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int loadOnce(const char *path)
+{
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    const auto start = clockType::now();
+    vadoProject reader;
+    const int result = reader.load(wxString::FromUTF8(path), &loaded, false);
+    const double seconds = secondsSince(start);
+    if (result != PROJECT_LOAD_OK) {
+        std::printf("%s: load failed (%d)\n", path, result);
+        return 1;
+    }
+    uint64_t points = 0;
+    entityGroup::iterator it;
+    for (entityBase *child = loaded.rootGroup->getChild(true, &it); child;
+         child = loaded.rootGroup->getChild(false, &it))
+        points += child->pointCount;
+    const double megabytes = fileMegabytes(path);
+    std::printf("%s: %.1f MB, %d elements, %llu points, load %.3f s, %.1f MB/s\n", path, megabytes,
+                loaded.rootGroup->getChildCount(), static_cast<unsigned long long>(points), seconds,
+                megabytes / seconds);
+    return 0;
+}
+
 } // namespace
 
-int main(int, char **argv)
+int main(int argc, char **argv)
 {
     preferHugePageHeap(argv);
+    if (argc == 5 && std::string(argv[1]) == "--write")
+        return writeShape(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (argc == 2)
+        return loadOnce(argv[1]);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: project_file\n       project_file --write ELEMENTS POINTS OUT\n"
+                             "       project_file FILE\n");
+        return 2;
+    }
     char pattern[] = "/tmp/qv_bench_project_XXXXXX";
     const char *folder = mkdtemp(pattern);
     if (!folder) {

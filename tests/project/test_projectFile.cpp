@@ -4,6 +4,7 @@
 // default-configuration file.
 
 #include "project/projectTestSupport.h"
+#include "support/mappingFlags.h"
 
 #include "model/entityAdditional.h"
 #include "model/entityInput.h"
@@ -388,6 +389,32 @@ TEST_F(projectFileTest, PrimaryWithoutLibraryShowsAsImported)
     EXPECT_EQ(e->descriptor, importedDescriptor());
     EXPECT_EQ(e->name, "Imported 1") << "an unnamed element is named after its descriptor";
     EXPECT_EQ(hostCalls.count("add"), 1);
+}
+
+// The points of a large element are read once, in order, into arrays on
+// small pages of their own (a fresh huge page can cost many times as much
+// to touch first); the thread asks for huge pages again once a load is
+// over, whether it succeeded or not.
+TEST_F(projectFileTest, LargeElementsAreReadOntoSmallPages)
+{
+    std::vector<filePoint> many;
+    const int count = 12000;
+    for (int i = 0; i < count; ++i)
+        many.push_back({i * 10, -i, 0, static_cast<uint8_t>(i % 100 == 99 ? 1 : 0)});
+    record r = named(u"long");
+    r.pointCount = count;
+    ASSERT_EQ(loadBytes(fileWith([&](builder &b) { primaryChunk(b, r, many); }), &project), PROJECT_LOAD_OK);
+    entityBase *e = project.rootGroup->getChild(true);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->pointCount, uint32_t(count));
+    EXPECT_TRUE(keptOffHugePages(e->points)) << mappingFlags(e->points);
+    EXPECT_NEAR(e->points[count - 1].x, (count - 1) / 1000.0, 1e-9); // stored in 0.0001 mm
+    EXPECT_EQ(e->points[count - 1].flags, VADO_PT_JUMP);
+    EXPECT_EQ(vado_geom_small_pages(0), 0);
+    projectData other;
+    setProjectDefaults(&other);
+    EXPECT_EQ(loadBytes({'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'X', 'X', 'X'}, &other), PROJECT_LOAD_WRONG_FORM);
+    EXPECT_EQ(vado_geom_small_pages(0), 0);
 }
 
 TEST_F(projectFileTest, StoredLibraryPathsMapOnlyTheirEnding)
