@@ -53,7 +53,10 @@ size_t blockBytes(const BlockHeader *h)
 // blocks stay with the C library: they are used again, and read at random
 // (merging) they gain from the huge pages' reach.
 constexpr size_t kMappedMinBytes = kSpareMaxBytes + 1;
-constexpr int64_t kMapped = 1; // BlockHeader::reserved of a mapped block
+// BlockHeader::reserved of a mapped block holds the length of its mapping
+// (0 for a block of the C library's): a block kept for reuse may be taken by
+// an array of another element size, whose capacity rounds down and no
+// longer tells how many pages the block spans.
 
 // A reader filling arrays from a file writes each page once, in order, and
 // gains nothing from huge pages while it does; on such a host a 10 MB HPGL
@@ -85,7 +88,7 @@ BlockHeader *mapBlock(size_t bytes)
         return nullptr;
     madvise(p, length, MADV_NOHUGEPAGE); // only a hint; failing is harmless
     auto *h = static_cast<BlockHeader *>(p);
-    h->reserved = kMapped;
+    h->reserved = int64_t(length);
     return h;
 }
 
@@ -108,8 +111,8 @@ void freeBlock(BlockHeader *h)
 {
     if (!h)
         return;
-    if (h->reserved == kMapped)
-        munmap(h, mappedLength(blockBytes(h)));
+    if (h->reserved > 0)
+        munmap(h, size_t(h->reserved));
     else
         std::free(h);
 }
@@ -119,17 +122,22 @@ void freeBlock(BlockHeader *h)
 // caller sets the capacity that bytes holds.
 BlockHeader *reallocBlock(BlockHeader *h, size_t bytes)
 {
-    if (h->reserved == kMapped) {
-        const size_t have = mappedLength(blockBytes(h)), want = mappedLength(bytes);
+    if (h->reserved > 0) {
+        const size_t have = size_t(h->reserved), want = mappedLength(bytes);
         if (want == have)
             return h;
         void *p = mremap(h, have, want, MREMAP_MAYMOVE);
-        return p == MAP_FAILED ? nullptr : static_cast<BlockHeader *>(p);
+        if (p == MAP_FAILED)
+            return nullptr;
+        auto *moved = static_cast<BlockHeader *>(p);
+        moved->reserved = int64_t(want);
+        return moved;
     }
     if (bytes >= mappedMinBytes())
         if (BlockHeader *mapped = mapBlock(bytes)) {
+            const int64_t length = mapped->reserved;
             std::memcpy(mapped, h, std::min(blockBytes(h), bytes));
-            mapped->reserved = kMapped;
+            mapped->reserved = length;
             std::free(h);
             return mapped;
         }

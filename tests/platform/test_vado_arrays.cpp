@@ -225,6 +225,36 @@ TEST(VadoArrays, ArraysOfAThreadAskingForSmallPagesLiveOnMappingsOfTheirOwn)
     vado_geom_release(made);
 }
 
+// A block on a mapping of its own, kept for reuse and taken by an array of
+// another element size, holds a capacity that rounds down; giving it back
+// must still unmap all of it.
+TEST(VadoArrays, AMappedBlockReusedAtAnotherElementSizeIsUnmappedWhole)
+{
+    // 1027 pages and the header: as pairs (56 bytes) its capacity rounds
+    // down to below the last page.
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page != 4096)
+        GTEST_SKIP() << "sized for 4 KiB pages";
+    const int points = 1027 * 128;
+    ASSERT_EQ(vado_geom_small_pages(1), 0);
+    geometryPoint *arr = vado_geom_realloc(nullptr, points);
+    vado_geom_small_pages(0);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_TRUE(keptOffHugePages(arr));
+    const char *lastPage = reinterpret_cast<const char *>(arr) - 32 + 1027 * 4096;
+    ASSERT_FALSE(mappingFlags(lastPage).empty());
+    vado_geom_release(arr); // kept
+    geometryPair *pairs = vado_geom_pair_realloc(nullptr, 74950);
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(reinterpret_cast<void *>(pairs), reinterpret_cast<void *>(arr)) << "the kept block was not reused";
+    vado_geom_pair_release(pairs); // kept again
+    // Another block to keep frees this one.
+    geometryPoint *other = vado_geom_realloc(nullptr, (5 << 20) / int(sizeof(geometryPoint)));
+    ASSERT_NE(other, nullptr);
+    vado_geom_release(other);
+    EXPECT_TRUE(mappingFlags(lastPage).empty()) << "a page of the block stayed mapped";
+}
+
 TEST(VadoArrays, ShrinkThenGrowHandsOutZeroedPoints)
 {
     Points a{{1, 2, 3, J}, {4, 5, 6, J}, {7, 8, 9, J}};
