@@ -53,13 +53,9 @@ size_t blockBytes(const BlockHeader *h)
 // blocks stay with the C library: they are used again, and read at random
 // (merging) they gain from the huge pages' reach.
 constexpr size_t kMappedMinBytes = kSpareMaxBytes + 1;
-// BlockHeader::reserved of a mapped block holds the length of its mapping
-// (0 for a block of the C library's): a block kept for reuse may be taken by
-// an array of another element size, whose capacity rounds down and no
-// longer tells how many pages the block spans.
 
 // A reader filling arrays from a file writes each page once, in order, and
-// gains nothing from huge pages while it does; on such a host a 10 MB HPGL
+// gains nothing from huge pages while it does; on that host a 10 MB HPGL
 // file took 2 s on fresh huge pages against 0.28 s on small ones, and a
 // 1 MB one 0.2 s against 0.03 s, its arrays of a megabyte each lying in
 // fresh huge pages of the heap. So while a thread says so
@@ -80,6 +76,10 @@ size_t mappedLength(size_t bytes)
     return (bytes + page - 1) & ~(page - 1);
 }
 
+// BlockHeader::reserved of a mapped block holds the length of its mapping
+// (0 for a block of the C library's): a block kept for reuse may be taken by
+// an array of another element size, whose capacity rounds down and no
+// longer tells how many pages the block spans.
 BlockHeader *mapBlock(size_t bytes)
 {
     const size_t length = mappedLength(bytes);

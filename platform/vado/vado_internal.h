@@ -16,7 +16,7 @@ struct BlockHeader {
     uint32_t elemSize;
     int64_t capacity; // elements the block can hold
     int64_t size; // count last set through the library
-    int64_t reserved;
+    int64_t reserved; // length of the mapping of a block mapped on its own, else 0
 };
 static_assert(sizeof(BlockHeader) == 32, "block header must keep 32-byte steps");
 
