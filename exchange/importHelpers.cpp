@@ -5,6 +5,7 @@
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
+#include "smallPageArrays.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,45 +16,22 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-constexpr size_t FILE_TEXT_MAPPED = size_t(256) << 10;
-
-size_t mappedLength(size_t bytes)
-{
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) & ~(page - 1);
-}
-
-} // namespace
 
 void *allocateFileText(size_t bytes)
 {
-    if (bytes < FILE_TEXT_MAPPED) {
-        void *p = std::malloc(bytes ? bytes : 1);
-        if (!p)
-            throw std::bad_alloc();
-        return p;
-    }
-    void *p = mmap(nullptr, mappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void *p = bytes < SMALL_PAGE_BLOCK_BYTES ? std::malloc(bytes ? bytes : 1) : mapSmallPages(bytes);
+    if (!p)
         throw std::bad_alloc();
-    madvise(p, mappedLength(bytes), MADV_NOHUGEPAGE); // only a hint; failing is harmless
     return p;
 }
 
 void releaseFileText(void *text, size_t bytes)
 {
-    if (!text)
-        return;
-    if (bytes < FILE_TEXT_MAPPED)
+    if (bytes < SMALL_PAGE_BLOCK_BYTES)
         std::free(text);
     else
-        munmap(text, mappedLength(bytes));
+        unmapSmallPages(text, bytes);
 }
 
 int readWholeFile(std::FILE *file, fileText &data, uint64_t &length)

@@ -2,6 +2,8 @@
 // capacity, appending, dots, translation.
 #include "vado_internal.h"
 
+#include "smallPageArrays.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -63,11 +65,10 @@ constexpr size_t kMappedMinBytes = kSpareMaxBytes + 1;
 // their own from a quarter of a megabyte; smaller ones share the heap's
 // pages with the elements.
 thread_local bool smallPagesWanted = false;
-constexpr size_t kSmallPagedMinBytes = size_t(256) << 10;
 
 size_t mappedMinBytes()
 {
-    return smallPagesWanted ? kSmallPagedMinBytes : kMappedMinBytes;
+    return smallPagesWanted ? SMALL_PAGE_BLOCK_BYTES : kMappedMinBytes;
 }
 
 size_t mappedLength(size_t bytes)
@@ -82,13 +83,9 @@ size_t mappedLength(size_t bytes)
 // longer tells how many pages the block spans.
 BlockHeader *mapBlock(size_t bytes)
 {
-    const size_t length = mappedLength(bytes);
-    void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    madvise(p, length, MADV_NOHUGEPAGE); // only a hint; failing is harmless
-    auto *h = static_cast<BlockHeader *>(p);
-    h->reserved = int64_t(length);
+    auto *h = static_cast<BlockHeader *>(mapSmallPages(bytes));
+    if (h)
+        h->reserved = int64_t(mappedLength(bytes));
     return h;
 }
 
@@ -318,6 +315,22 @@ void releaseScratch(void *data)
 }
 
 } // namespace vado
+
+void *mapSmallPages(size_t bytes)
+{
+    const size_t length = vado::mappedLength(bytes);
+    void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    madvise(p, length, MADV_NOHUGEPAGE); // only a hint; failing is harmless
+    return p;
+}
+
+void unmapSmallPages(void *block, size_t bytes)
+{
+    if (block)
+        munmap(block, vado::mappedLength(bytes));
+}
 
 using namespace vado;
 
