@@ -11,6 +11,9 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build-test"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths inside the checkout are hashed relative to it, so that a second
+# clone (at another path) reuses what the first compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Test -DQV_SANITIZE=ON >/dev/null
 cmake --build "$build"
 jobs=$(nproc)
