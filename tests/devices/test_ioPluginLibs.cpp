@@ -82,6 +82,46 @@ TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
     EXPECT_TRUE(messages.take().empty());
 }
 
+// The same for the plug-in's capabilities and its name, which loading asks
+// too: neither is waited for without the bound.
+TEST_F(ioPluginLibs, aPluginWhoseNameOrCapabilitiesDoNotComeIsLeftOut)
+{
+    setDeviceAnswerBound(100);
+    ExternalIOLibs cards(DEVICES_FOLDER, DEVICE_KIND_SCANNER_CARD);
+    ExternalIOLib *card = libraryIn(&cards, DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_NE(card, nullptr);
+    auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
+    ASSERT_TRUE(hang);
+    const struct {
+        const char *call;
+        unsigned bit;
+    } calls[] = {{"tova_get_name", 128}, {"tova_get_capabilities", 256}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.call);
+        hang(c.bit);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            collectionsFrom loaded(DEVICES_FOLDER);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+            EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so"), nullptr);
+            EXPECT_NE(libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so"), nullptr);
+            EXPECT_EQ(motionLibs->count(), 4u);
+            EXPECT_EQ(messages.texts(),
+                      std::vector<std::string>{DEVICES_FOLDER "/libsimcard.so:\nThe device does not answer!"});
+        }
+        hang(0);
+        EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
+        EXPECT_EQ(liveInstances(card), 0);
+        messages.take();
+    }
+    // Answered, the name and capabilities are those asked while loading.
+    collectionsFrom loaded(DEVICES_FOLDER);
+    ExternalIOLib *again = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->displayName, "Simulated scanner card");
+    EXPECT_EQ(again->capabilities, IO_CAP_CONFIG_WRITEBACK | IO_CAP_CALLBACK);
+}
+
 TEST_F(ioPluginLibs, filesThatAreNoPluginsAreReportedOncePerCollection)
 {
     collectionsFrom loaded(BROKEN_FOLDER);
