@@ -122,8 +122,8 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
 // warning after it.
 TEST_F(StartUp, AnIOPluginThatDoesNotAnswerAtLoadIsReportedAndTheWindowAppears)
 {
-    const wxScopedCharBuffer file = programFile("flowplugins/libsimcard.so").fn_str();
-    tova_dlib card = tova_dlib_load(file.data());
+    const wxString path = programFile("flowplugins/libsimcard.so");
+    tova_dlib card = tova_dlib_load(path.fn_str());
     ASSERT_NE(card, nullptr);
     auto hang = reinterpret_cast<void (*)(unsigned)>(tova_dlib_get_symbol(card, "qv_simdev_hang_calls"));
     ASSERT_NE(hang, nullptr);

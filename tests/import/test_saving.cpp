@@ -230,8 +230,7 @@ TEST_F(savingTest, NamesAsLongAsTheFolderTakesSave)
     while (umlauts.size() + 2 <= static_cast<size_t>(limit) - 4)
         umlauts += "\xc3\xa4";
     const std::vector<std::string> names = {std::string(static_cast<size_t>(limit) - 4, 'n') + ".out",
-                                            std::string(static_cast<size_t>(limit) - 15, 'n') + ".out",
-                                            umlauts + ".out"};
+                                            std::string(static_cast<size_t>(limit) - 15, 'n') + ".out"};
     for (const writer &w : writers()) {
         for (const std::string &name : names) {
             SCOPED_TRACE(std::string(w.name) + " " + std::to_string(name.size()));
@@ -247,6 +246,17 @@ TEST_F(savingTest, NamesAsLongAsTheFolderTakesSave)
             EXPECT_EQ(entries(), std::vector<std::string>{name}) << "the stale file was swept";
         }
     }
+    // Two-byte characters are cut whole: the name part stays valid UTF-8.
+    const std::string target = folder + "/" + umlauts + ".out";
+    const std::string temporary = replaceFile::temporaryName(target, 4194304, 4000000000u);
+    const std::string name = temporary.substr(folder.size() + 1);
+    EXPECT_LE(name.size(), static_cast<size_t>(limit));
+    const std::string cut = name.substr(1, name.find('~') - 1);
+    EXPECT_EQ(cut.size() % 2, 0u);
+    EXPECT_EQ(cut, umlauts.substr(0, cut.size()));
+    clearFolder();
+    ASSERT_EQ(writers()[1].write(project, target), 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{umlauts + ".out"});
 }
 
 // Every temporary file has the one pattern its sweep recognises.

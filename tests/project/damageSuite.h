@@ -178,8 +178,8 @@ inline std::vector<variant> lyingCounts(const bytes &file)
     std::vector<variant> out;
     for (const chunkAt &c : chunksOf(file)) {
         size_t at = 0;
-        if (c.id == "ENTP" || c.id == "ENTI" || c.id == "ENTA" || c.id == "ENTO" || c.id == "DATA" ||
-            c.id == "LTIM" || c.id == "SCBM")
+        if (c.id == "ENTP" || c.id == "ENTI" || c.id == "ENTA" || c.id == "ENTO" || c.id == "DATA" || c.id == "LTIM" ||
+            c.id == "SCBM")
             at = c.at + 8 + RECORD_HEADER + POINT_COUNT;
         else if (c.id == "SPDS")
             at = c.at + 8;
