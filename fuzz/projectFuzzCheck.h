@@ -97,22 +97,17 @@ inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &recor
     return walker{bytes, records}.walk(12, size, 0);
 }
 
-inline int fuzzProjectFile(const uint8_t *bytes, size_t size)
+// Reads the file with the plug-ins installed, writes what was read and reads
+// that back; false when anything was lost without a word.
+inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size)
 {
-    static fuzzPlugins fuzzHost;
-    static const bool installed = [] {
-        setPluginServices(&fuzzHost);
-        return true;
-    }();
-    (void)installed;
-
     projectData project;
     setProjectDefaults(&project);
     chunkReader in(bytes, size);
     vadoProject reader;
     const bool merge = size > 0 && (bytes[size - 1] & 1);
     if (reader.load(in, &project, merge) != PROJECT_LOAD_OK)
-        return 0;
+        return true;
 
     // What was read can be written, and what is written reads back whole.
     chunkWriter out;
@@ -122,20 +117,31 @@ inline int fuzzProjectFile(const uint8_t *bytes, size_t size)
     vadoProject::writeEntities(&project, &out);
     out.endChunk(4);
     if (out.failed())
-        __builtin_trap();
+        return false;
     projectData again;
     setProjectDefaults(&again);
     chunkReader back(out.memory().data(), out.memory().size());
     vadoProject second;
     if (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
         second.readIncompletely())
-        __builtin_trap();
+        return false;
     // Nothing lost without a word: a file read without a warning and
     // without elements left out writes back at least the element records
     // it holds.
     size_t held = 0, written = 0;
-    if (!reader.readIncompletely() && reader.droppedElements() == 0 && countElementRecords(bytes, size, held) &&
-        (!countElementRecords(out.memory().data(), out.memory().size(), written) || written < held))
+    return reader.readIncompletely() || reader.droppedElements() != 0 || !countElementRecords(bytes, size, held) ||
+           (countElementRecords(out.memory().data(), out.memory().size(), written) && written >= held);
+}
+
+inline int fuzzProjectFile(const uint8_t *bytes, size_t size)
+{
+    static fuzzPlugins fuzzHost;
+    static const bool installed = [] {
+        setPluginServices(&fuzzHost);
+        return true;
+    }();
+    (void)installed;
+    if (!projectReadsBackWhole(bytes, size))
         __builtin_trap();
     return 0;
 }
