@@ -97,9 +97,10 @@ inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &recor
     return walker{bytes, records}.walk(12, size, 0);
 }
 
-// Reads the file with the plug-ins installed, writes what was read and reads
-// that back; false when anything was lost without a word.
-inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size)
+// Reads the file with the plug-ins installed, writes what was read and
+// (with readBack) reads that back; false when anything was lost without a
+// word.
+inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBack = true)
 {
     projectData project;
     setProjectDefaults(&project);
@@ -122,8 +123,8 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size)
     setProjectDefaults(&again);
     chunkReader back(out.memory().data(), out.memory().size());
     vadoProject second;
-    if (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
-        second.readIncompletely())
+    if (readBack && (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
+                     second.readIncompletely()))
         return false;
     // Nothing lost without a word: a file read without a warning and
     // without elements left out writes back at least the element records

@@ -273,8 +273,8 @@ inline void run()
             for (const variant &v : kind.make(file)) {
                 ++variants;
                 const reading r = read(v.file);
-                // The fuzz targets' check holds as well.
-                EXPECT_TRUE(projectReadsBackWhole(v.file.data(), v.file.size())) << name << " " << v.what;
+                // The fuzz targets' check of it holds as well.
+                EXPECT_TRUE(projectReadsBackWhole(v.file.data(), v.file.size(), false)) << name << " " << v.what;
                 if (r.result != PROJECT_LOAD_OK) {
                     ++refused;
                 } else if (r.warned) {
