@@ -15,6 +15,7 @@
 #include "canvas/coordinateGridTable.h"
 #include "canvas/editMaths.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
@@ -718,7 +719,15 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         const int value = std::max(1, std::min(100, p.countSpins[axis]->GetValue()));
         if (*copies[axis] == static_cast<uint32_t>(value))
             return false;
+        const entityBase *root = project ? project->rootGroup : nullptr;
+        const uint64_t before = walkNestedCopies(root);
+        const uint32_t previous = *copies[axis];
         *copies[axis] = static_cast<uint32_t>(value);
+        if (refuseNestedCopies(root, before)) {
+            *copies[axis] = previous;
+            p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(previous, INT32_MAX)));
+            return false;
+        }
         return true;
     }
     if ((axis = axisOf(p.distanceFields, id)) >= 0) {

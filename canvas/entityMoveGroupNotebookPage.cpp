@@ -1,5 +1,6 @@
 #include "canvas/entityMoveGroupNotebookPage.h"
 
+#include "model/elementWalk.h"
 #include "model/entityMoveGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
@@ -292,10 +293,19 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
     p.speed = thousandths(speed->GetValue(0.1, moveMotionSpeedLimit(project, p)));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
-    if (entity->project)
-        *entity->project->moveDefaults = p;
+    const entityBase *root = project ? project->rootGroup : nullptr;
+    const uint64_t copiesBefore = walkNestedCopies(root);
     UpdateControlStates();
     entity->recalculate(true);
+    // Repetitions of contents that carry copies of their own multiply
+    // them: past the walk's bound the change is refused and undone.
+    if (refuseNestedCopies(root, copiesBefore)) {
+        p = before;
+        entity->recalculate(true);
+        SetEntity(entity);
+    } else if (project) {
+        *project->moveDefaults = p;
+    }
     host().refreshCanvas();
 }
 

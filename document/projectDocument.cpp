@@ -324,6 +324,7 @@ void projectDocument::startNew()
     if (record)
         setProjectDefaults(record);
     name.clear();
+    saveAsksName = false;
     notifyReplaced();
 }
 
@@ -380,6 +381,9 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
         // was cut, are not in the project: saving it now would lose them, so
         // it counts as changed.
         record->projectSaved = reader.droppedElements() == 0 && !reader.readIncompletely();
+        // Nor may the first Save replace the file: what it still holds
+        // beyond what was read would be gone.
+        saveAsksName = !record->projectSaved;
         notifyReplaced();
         return true;
     }
@@ -438,7 +442,7 @@ bool projectDocument::save(const wxString &path, bool settingsOnly)
 
 bool projectDocument::saveFile(documentUi &ui)
 {
-    if (name.empty())
+    if (name.empty() || saveAsksName)
         return saveAs(ui);
     return save(filePath(), false);
 }
@@ -466,6 +470,7 @@ bool projectDocument::saveAs(documentUi &ui)
         return false;
     // A file that was not written does not become the project file.
     setFilePath(path);
+    saveAsksName = false;
     return true;
 }
 

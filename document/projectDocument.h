@@ -202,8 +202,12 @@ public:
     // written; a full save marks the project saved. The writer reports its
     // own failures.
     bool save(const wxString &path, bool settingsOnly);
-    // Save: to the project file, or as Save As without one.
+    // Save: to the project file, or as Save As without one and after a
+    // load that left something of the file out (read incompletely, elements
+    // dropped): saving over that file would lose what it still holds.
     bool saveFile(documentUi &ui);
+    // The next Save asks for a name (see saveFile).
+    bool saveAsksForName() const { return saveAsksName; }
     // Save As: lets the user choose a name (the edition's extension is
     // appended unless the name ends with it) and asks before replacing an
     // existing file of that name. The file becomes the project file.
@@ -235,6 +239,7 @@ private:
     firstFitState fitState;
     wxString directory;
     wxString name;
+    bool saveAsksName = false;
     wxString lastOpenDirectory;
     wxString lastOpenFileName;
     std::vector<documentObserver *> observers;

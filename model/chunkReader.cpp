@@ -53,6 +53,9 @@ bool chunkReader::fill()
 
 size_t chunkReader::readSome(void *data, size_t size)
 {
+    // A record that runs past its chunk was cut.
+    if (size > remaining())
+        damage = true;
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, remaining()));
     uint8_t *out = static_cast<uint8_t *>(data);
     if (memory) {
@@ -94,6 +97,8 @@ bool chunkReader::readI32(int32_t &value)
 
 uint64_t chunkReader::skip(uint64_t count)
 {
+    if (count > remaining())
+        damage = true;
     const uint64_t n = std::min(count, remaining());
     if (memory || n == 0) {
         pos += n;
@@ -138,6 +143,8 @@ bool chunkHeader::is(const char *other) const
 bool readChunkHeader(chunkReader &in, chunkHeader &header)
 {
     if (in.remaining() < 8) {
+        if (in.remaining() > 0)
+            in.noteDamage();
         in.skip(in.remaining());
         return false;
     }
@@ -148,7 +155,10 @@ bool readChunkHeader(chunkReader &in, chunkHeader &header)
     header.id[4] = 0;
     const int32_t stored = static_cast<int32_t>(loadU32(bytes + 4));
     // A length below 1 means no payload; one that reaches past the enclosing
-    // chunk stops at its end.
+    // chunk stops at its end. The writer stores neither a negative length
+    // nor one past the container: the data after it is not what it says.
+    if (stored < 0 || static_cast<uint64_t>(std::max<int32_t>(stored, 0)) > in.remaining())
+        in.noteDamage();
     header.length = stored < 1 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(stored), in.remaining());
     return true;
 }

@@ -39,6 +39,16 @@ public:
     uint64_t remaining() const { return limitPos - pos; }
     // True when the file could not deliver bytes it claimed to have.
     bool ioFailed() const { return readError; }
+    // True once the data was found not to be what its lengths and counts
+    // say: a chunk length past its container, stray bytes too few for a
+    // chunk header, a read or skip that met the end of its chunk, or what a
+    // reader noted with noteDamage (a count beyond its data, a known chunk
+    // where it does not belong). What was read is kept; the caller reports
+    // the file as read incompletely.
+    bool damaged() const { return damage; }
+    void noteDamage() { damage = true; }
+    // What a reader reports otherwise (an element left out and counted).
+    void forgetDamage() { damage = false; }
 
     // Narrows the readable range to at most length bytes from here (never
     // beyond the current limit); returns the previous limit for
@@ -58,6 +68,7 @@ private:
     uint64_t limitPos;
     uint64_t length; // of the whole stream
     bool readError;
+    bool damage = false;
 };
 
 // The extent of one chunk's payload: narrows the reader to it and, when it
@@ -80,12 +91,14 @@ private:
 
 // A chunk header: four id characters and the payload length. The length is
 // already checked: negative and zero lengths give 0, and a length beyond
-// the end of the enclosing chunk is cut to that end.
+// the end of the enclosing chunk is cut to that end (both note damage: the
+// writer never stores them).
 struct chunkHeader {
     char id[5] = {0, 0, 0, 0, 0};
     uint64_t length = 0;
     bool is(const char *other) const;
 };
 
-// Reads the next chunk header; false when fewer than 8 bytes remain.
+// Reads the next chunk header; false when fewer than 8 bytes remain (any
+// such bytes are damage: chunks follow each other without padding).
 bool readChunkHeader(chunkReader &in, chunkHeader &header);

@@ -20,12 +20,16 @@
 // The limits are the same for every pass: a copy count of 0 counts as one
 // copy (unless the rules say it visits nothing); at most
 // WALK_MAX_COPIES_PER_AXIS copies along an axis and
-// WALK_MAX_COPIES_PER_ELEMENT in all for one element; nothing nested more
+// WALK_MAX_COPIES_PER_ELEMENT in all for one element; at most
+// WALK_MAX_COPIES_PER_PASS visits in all that lie in a copy other than the
+// first of the element or of a group around it (copies multiply through
+// nesting, and one pass must end in reasonable time); nothing nested more
 // than WALK_MAX_DEPTH groups below the start (the element model never
 // builds such trees, but a damaged file or a reference group that refers to
 // its own ancestor would, and the walk must end). The rules choose what
 // happens beyond them: clamp (the drawing, which must always end and show
-// what it can: counts are cut to the limit, deeper elements left out) or
+// what it can: counts are cut to the limit, deeper elements and copies
+// beyond the pass's left out) or
 // refuse (the output, which must never mark less than the project holds:
 // the walk ends with the visitor's `refused`, RESULT_INVALID_DATA).
 
@@ -200,6 +204,20 @@ entityGroup *attachmentsOf(const entityBase *element);
 // when an axis or the product passes its limit.
 bool walkCopyCounts(const entityBase *element, walkLimitPolicy policy, uint32_t counts[3]);
 
+// The copies beyond each element's first that a pass over every copy from
+// the start would visit, through nesting (children and additional geometry
+// at every copy of their owner), each count of 0 taken as 1, without the
+// limits; saturates at UINT64_MAX. What WALK_MAX_COPIES_PER_PASS bounds.
+uint64_t walkNestedCopies(const entityBase *start);
+// Where copy counts are entered (the copy fields, a group's page): after a
+// change that took the copies under root past WALK_MAX_COPIES_PER_PASS,
+// beyond the `before` that walkNestedCopies gave, tells the user the count
+// and the limit and answers true: the caller undoes the change. A tree
+// already beyond the limit (a file read so) may still be brought down.
+bool refuseNestedCopies(const entityBase *root, uint64_t before);
+// 1234567 as "1,234,567".
+wxString groupedNumber(uint64_t value);
+
 template <typename Visitor> class elementWalk {
 public:
     elementWalk(const walkRules &rules, Visitor &visitor) : rules(rules), visitor(visitor) {}
@@ -365,6 +383,7 @@ private:
         const bool onceY = rules.skipCoinciding && element->copyDistanceY == 0;
         const bool onceZ = rules.skipCoinciding && element->copyDistanceZ == 0;
         uint64_t visited = 0;
+        const bool outerRepeat = inRepeat;
         for (uint32_t iz = 0; iz < counts[2]; ++iz) {
             if (iz > 0 && onceZ)
                 break;
@@ -377,7 +396,15 @@ private:
                     // Reached only when clamping: refused counts never get here.
                     if (++visited > WALK_MAX_COPIES_PER_ELEMENT)
                         return RESULT_OK;
-                    if (const int r = f(walkOffset{at.x + ix * sx, at.y + iy * sy, at.z + iz * sz}))
+                    // A visit in a copy other than the first, here or
+                    // around, counts against the pass's copies.
+                    const bool repeat = outerRepeat || ix > 0 || iy > 0 || iz > 0;
+                    if (repeat && ++passCopies > WALK_MAX_COPIES_PER_PASS)
+                        return rules.limits == walkLimitPolicy::refuse ? visitor.refused() : RESULT_OK;
+                    inRepeat = repeat;
+                    const int r = f(walkOffset{at.x + ix * sx, at.y + iy * sy, at.z + iz * sz});
+                    inRepeat = outerRepeat;
+                    if (r)
                         return r;
                 }
             }
@@ -387,6 +414,10 @@ private:
 
     const walkRules rules;
     Visitor &visitor;
+    // The pass's visits in copies other than the first so far, and whether
+    // the visit under way lies in one.
+    uint64_t passCopies = 0;
+    bool inRepeat = false;
 };
 
 // Walks with a visitor: elementWalk(rules, visitor).run(start, at).

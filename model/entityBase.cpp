@@ -395,8 +395,11 @@ bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
         if (length > in->remaining())
             return false;
         // Only the points that the block holds: a count beyond them would
-        // invent points at the origin.
+        // invent points at the origin. A count that is not the block's
+        // says the record is damaged.
         const uint32_t count = std::min<uint32_t>(storedCount, length / POINT_RECORD_SIZE);
+        if (static_cast<uint64_t>(storedCount) * POINT_RECORD_SIZE != length)
+            in->noteDamage();
         if (count == 0) {
             if (points)
                 vado_geom_release(points);

@@ -3,6 +3,7 @@
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
+#include "model/elementWalk.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityImage.h"
@@ -115,15 +116,16 @@ int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
 {
     auto *split = static_cast<entitySplitGroup *>(group);
     bool ok = false;
-    if (header.is("SPLT")) {
+    if (header.is("SPLT"))
         split->readSplitParams(&in, &ok);
-        return 1;
-    }
-    if (header.is("SPDS")) {
+    else if (header.is("SPDS"))
         split->readSplitPositions(&in, &ok);
-        return 1;
-    }
-    return 0;
+    else
+        return 0;
+    // Counts that the chunk does not bear out lose what it held.
+    if (!ok)
+        in.noteDamage();
+    return 1;
 }
 
 #if !QV_EDITION_TOOL
@@ -228,6 +230,58 @@ bool isElementChunk(const chunkHeader &header)
     return header.is("ENTY") || header.is("LTIM") || isGroupChunk(header);
 }
 
+// Every chunk id this edition's files hold. Such a chunk where its place
+// does not take it was not written there: its container's data is not what
+// it says. Ids the format does not know are a later version's and skipped.
+bool isKnownChunk(const chunkHeader &header)
+{
+    static const char *const ids[] = {
+        "ANNO",
+        "VERS",
+        "PROJ",
+        "NAME",
+        "ENTP",
+        "ENTI",
+        "ENTA",
+        "ENTO",
+        "DATA",
+        "SPLT",
+        "SPDS",
+        "MOVE",
+#if !QV_EDITION_TOOL
+        "SCCA",
+        "MOC2",
+        "MOC3",
+        "SLIC",
+#endif
+        "FORM"
+    };
+    for (const char *id : ids)
+        if (header.is(id))
+            return true;
+    return header.is(projectForm::penChunkId()) || isElementChunk(header);
+}
+
+// An unknown chunk is skipped; a known one out of place notes damage.
+void skipChunk(const chunkHeader &header, chunkReader &in)
+{
+    if (isKnownChunk(header))
+        in.noteDamage();
+}
+
+// An element reads its record from the chunk. One that fails is left out
+// and counted, and that count is what the user is told: the damage its
+// read met is not told again.
+bool readRecord(entityBase *element, chunkReader &in, projectData *project, entityBase *owner)
+{
+    const bool damagedBefore = in.damaged();
+    bool ok = false;
+    element->load(&in, &ok, project, owner);
+    if (!ok && !damagedBefore)
+        in.forgetDamage();
+    return ok;
+}
+
 const groupKind *findGroupKind(const chunkHeader &header)
 {
     for (const groupKind &kind : groupKinds)
@@ -282,7 +336,7 @@ void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
 
 } // namespace
 
-vadoProject::vadoProject() : dropped(0), depth(0), incomplete(false), settingsOnly(false) {}
+vadoProject::vadoProject() : dropped(0), depth(0), incomplete(false), cutShort(false), settingsOnly(false) {}
 
 vadoProject::~vadoProject() = default;
 
@@ -370,8 +424,10 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     if (result != PROJECT_LOAD_OK)
         return result;
     if (incomplete) {
-        host().showWarning(wxString::Format(
-            host().translate("\"%s\" ends before its stated length: the project was read incompletely."), fileName));
+        const wxString message =
+            cutShort ? host().translate("\"%s\" ends before its stated length: the project was read incompletely.")
+                     : host().translate("\"%s\" is damaged: the project was read incompletely.");
+        host().showWarning(wxString::Format(message, fileName));
         markProjectChanged(project);
     }
     if (dropped > 0) {
@@ -379,6 +435,15 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
             host().translate("%u elements of \"%s\" could not be read and were left out."), dropped, fileName));
         markProjectChanged(project);
     }
+    // Copies that multiply through nested groups beyond what one pass may
+    // visit: the file is kept whole, but the canvas draws part of it and a
+    // job refuses it; the user learns why at once.
+    const uint64_t copies = settingsOnly ? 0 : walkNestedCopies(project->rootGroup);
+    if (copies > WALK_MAX_COPIES_PER_PASS)
+        host().showWarning(wxString::Format(host().translate("\"%s\" asks for %s copies through its nested groups, "
+                                                             "more than the limit of %s: only part of them is drawn, "
+                                                             "and jobs and time estimates of them are refused."),
+                                            fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
     return result;
 }
 
@@ -389,6 +454,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     dropped = 0;
     depth = 0;
     incomplete = false;
+    cutShort = false;
     if (!project)
         return PROJECT_LOAD_OPEN_FAILED;
     char magic[4];
@@ -399,7 +465,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     // said to be incomplete, rather than passing for a smaller project.
     uint32_t containerLength = 0;
     if (!in.readU32(containerLength) || containerLength > in.remaining())
-        incomplete = true;
+        incomplete = cutShort = true;
     if (!in.read(magic, 4) || std::memcmp(magic, projectForm::formType(), 4) != 0)
         return PROJECT_LOAD_WRONG_FORM;
 
@@ -445,13 +511,18 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
                 return PROJECT_LOAD_NO_MEMORY;
             continue;
         }
-        // Element chunks; NAME, ANNO, VERS and unknown chunks are skipped,
-        // and so are elements where only settings and pens are wanted.
-        if (!settingsOnly)
-            readElementChunk(header, in, project, project->rootGroup);
+        if (header.is("NAME") || header.is("ANNO") || header.is("VERS"))
+            continue;
+        // Element chunks; unknown chunks are skipped, and so are elements
+        // where only settings and pens are wanted.
+        if (settingsOnly ? !isElementChunk(header) : !readElementChunk(header, in, project, project->rootGroup))
+            skipChunk(header, in);
     }
-    // A file that could not deliver what it holds was not read whole either.
+    // A file that could not deliver what it holds was not read whole
+    // either, nor one whose lengths or counts lie.
     if (in.ioFailed())
+        incomplete = cutShort = true;
+    if (in.damaged())
         incomplete = true;
 
 #if !QV_EDITION_TOOL
@@ -501,8 +572,7 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
                 ++dropped;
                 return;
             }
-            bool ok = false;
-            element->load(&in, &ok, project, group);
+            const bool ok = readRecord(element, in, project, group);
             if (!ok) {
                 // Its data input and attachments go with it.
                 drop(element);
@@ -513,12 +583,17 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
         }
         entityBase *member = nullptr;
         const bool isMember = header.is("ENTI") || header.is("ENTA") || header.is("ENTO");
-        if (!isMember)
+        if (!isMember) {
+            skipChunk(header, in);
             continue;
+        }
         if (!primary) {
             ++dropped;
             return;
         }
+        // One data input per element: a second would take the first's place.
+        if (header.is("ENTI") && primary->input)
+            in.noteDamage();
         if (header.is("ENTI"))
             member = makeElement<entityInput>(project, primary);
         else if (header.is("ENTA"))
@@ -529,8 +604,7 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
             ++dropped;
             continue;
         }
-        bool ok = false;
-        member->load(&in, &ok, project, primary);
+        const bool ok = readRecord(member, in, project, primary);
         // A member that cannot be read is left out alone; its element and
         // the other members stay.
         if (!ok)
@@ -557,8 +631,7 @@ bool vadoProject::readImage(const chunkHeader &header, chunkReader &in, projectD
     }
     // Its display image is made when something first needs it.
     image->prepareWhenRead();
-    bool ok = false;
-    image->load(&in, &ok, project, group);
+    const bool ok = readRecord(image, in, project, group);
     if (!ok) {
         drop(image);
         return true;
@@ -598,8 +671,7 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
     // bitmaps of 2^25 dithered pixels each would otherwise cost tens of
     // seconds at every Open, drawn or not.
     bitmap->prepareWhenRead();
-    bool ok = false;
-    bitmap->load(&in, &ok, project, group);
+    const bool ok = readRecord(bitmap, in, project, group);
     if (!ok) {
         drop(bitmap);
         return true;
@@ -637,15 +709,16 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
         if (sub.length == 0)
             continue;
         if (sub.is("DATA")) {
-            if (group)
-                continue; // one record per group
+            if (group) {
+                in.noteDamage(); // one record per group
+                continue;
+            }
             entityGroup *made = kind->make(project, parent);
             if (!made) {
                 ++dropped;
                 return;
             }
-            bool ok = false;
-            made->load(&in, &ok, project, parent);
+            const bool ok = readRecord(made, in, project, parent);
             if (!ok) {
                 drop(made);
                 return;
@@ -670,8 +743,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
                 ++dropped;
                 continue;
             }
-            bool ok = false;
-            attachment->load(&in, &ok, project, group);
+            const bool ok = readRecord(attachment, in, project, group);
             // Only the attachment is lost, not its group.
             if (!ok)
                 drop(attachment);
@@ -686,12 +758,15 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
             readElementChunk(sub, in, project, group);
             continue;
         }
-        if (group && kind->readParams && kind->readParams(group, sub, in) < 0) {
+        const int params = group && kind->readParams ? kind->readParams(group, sub, in) : 0;
+        if (params < 0) {
             parent->removeChild(group, true);
             ++dropped;
             return;
         }
         // Anything else is skipped.
+        if (params == 0)
+            skipChunk(sub, in);
     }
     if (group) {
         // The box and point count take in everything read below the group.

@@ -60,8 +60,8 @@ public:
     // counted: when there were any, the user is told how many and the
     // project is marked changed, so that callers must not mark it saved
     // (droppedElements tells them). A file that ends before its container
-    // says is read as far as it goes and reported the same way
-    // (readIncompletely).
+    // says, or whose lengths and counts lie, is read as far as it goes and
+    // reported the same way (readIncompletely).
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
@@ -72,9 +72,11 @@ public:
     // Elements left out by the last load.
     unsigned droppedElements() const { return dropped; }
     // True when the last load met the file's end before the end its
-    // container states (or the file could not be read to it): what was read
-    // is kept, the project is marked changed, and callers must not mark it
-    // saved.
+    // container states (or the file could not be read to it), or found a
+    // length, count or chunk that the data does not bear out (a chunk past
+    // its container, a record cut inside its chunk, a count beyond its
+    // data, a known chunk out of place): what was read is kept, the project
+    // is marked changed, and callers must not mark it saved.
     bool readIncompletely() const { return incomplete; }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
@@ -117,5 +119,7 @@ private:
     unsigned dropped;
     int depth;
     bool incomplete;
+    // The file ended before its container says (else its data lies).
+    bool cutShort;
     bool settingsOnly;
 };

@@ -14,3 +14,7 @@
 constexpr int WALK_MAX_DEPTH = 256;
 constexpr uint32_t WALK_MAX_COPIES_PER_AXIS = 10000;
 constexpr uint64_t WALK_MAX_COPIES_PER_ELEMENT = 1000000;
+// Copies multiply through nesting (a group of 1000 x 1000 copies around
+// one of 1000 x 1000): one pass visits at most this many copies beyond each
+// element's first, in all, as many as one element may have.
+constexpr uint64_t WALK_MAX_COPIES_PER_PASS = WALK_MAX_COPIES_PER_ELEMENT;

@@ -7,8 +7,11 @@
 #include "output/deviceMessages.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 ExternalIOLibs *cardLibs = nullptr;
 ExternalIOLibs *motionLibs = nullptr;
@@ -86,7 +89,28 @@ void ExternalIOLib::load(int kind)
         host().showDeviceMessage(deviceMessageKind::warning, corrupt, nullptr);
         return;
     }
-    if (tova_get_capabilities && (tova_get_capabilities() & IO_CAP_CALLBACK)) {
+    // Every call into the plug-in while it loads runs on a helper within
+    // the bound (what it answers is the helper's own): a plug-in that does
+    // not answer is told about once and left out, and stays loaded while
+    // its call still runs in it; the window appears all the same.
+    // Keyed by the loaded code, which both collections share.
+    const void *code = reinterpret_cast<const void *>(tova_create_instance2);
+    const tova_dlib loaded = handle;
+    const auto answersInTime = [this, code, loaded](std::function<void()> call) {
+        // Given up on: the library is released once its call came back.
+        if (callDevice(code, std::move(call), [loaded] { tova_dlib_release(loaded); }) == deviceAnswer::answered)
+            return true;
+        tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
+        handle = nullptr; // the helper releases it
+        return false;
+    };
+    // Asked once here and kept (getCapabilities).
+    auto askedCapabilities = std::make_shared<uint32_t>(0);
+    if (const auto ask = tova_get_capabilities;
+        ask && !answersInTime([ask, askedCapabilities] { *askedCapabilities = ask(); }))
+        return;
+    capabilities = *askedCapabilities;
+    if (capabilities & IO_CAP_CALLBACK) {
         tova_set_io_callback = resolve<tova_set_io_callback_fn>(handle, "tova_set_io_callback");
         if (!tova_set_io_callback) {
             host().showDeviceMessage(deviceMessageKind::warning, corrupt, nullptr);
@@ -109,45 +133,34 @@ void ExternalIOLib::load(int kind)
     // describe another kind of device are dropped without a message.
     if (!tova_get_config_info_data)
         return;
-    // Asked on a helper within the bound (the probe is the helper's own): a
-    // plug-in that does not answer is told about and left out, and stays
-    // loaded while its call still runs in it.
+    // A library of this kind is asked for its name in the same call.
     struct probe {
         deviceConfigInfo record;
         int result = IO_ERR_DEVICE;
+        std::string name;
     };
     auto asked = std::make_shared<probe>();
     std::memset(&asked->record, 0, sizeof asked->record);
     const auto create = tova_create_instance2;
     const auto describe = tova_get_config_info_data;
     const auto remove = tova_delete_instance;
-    // Keyed by the loaded code, which both collections share.
-    const void *code = reinterpret_cast<const void *>(create);
-    const tova_dlib loaded = handle;
-    const deviceAnswer answer = callDevice(
-        code,
-        [create, describe, remove, asked] {
-            void *instance = create(IO_INSTANCE_CONFIG);
-            if (!instance)
-                return;
-            asked->result = describe(instance, &asked->record);
-            remove(instance);
-        },
-        // Given up on: the library is released once its call came back.
-        [loaded] { tova_dlib_release(loaded); });
-    if (answer != deviceAnswer::answered) {
-        tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
-        handle = nullptr; // the helper releases it
+    const auto nameOf = tova_get_capabilities ? tova_get_name : nullptr;
+    const bool answered = answersInTime([create, describe, remove, nameOf, asked, kind] {
+        void *instance = create(IO_INSTANCE_CONFIG);
+        if (!instance)
+            return;
+        asked->result = describe(instance, &asked->record);
+        remove(instance);
+        if (asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind) || !nameOf)
+            return;
+        if (const char *name = nameOf())
+            asked->name.assign(name, strnlen(name, 4 * 400));
+    });
+    if (!answered || asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind))
         return;
-    }
-    if (asked->result != IO_OK || asked->record.deviceKind != static_cast<uint32_t>(kind))
-        return;
-
-    if (tova_get_name && tova_get_capabilities) {
-        const wxString name = pluginText(tova_get_name());
-        if (!name.empty())
-            displayName = host().translate(name);
-    }
+    const wxString name = pluginText(asked->name.c_str());
+    if (!name.empty())
+        displayName = host().translate(name);
     valid = true;
 }
 

@@ -11,7 +11,11 @@
 // before the process ends, so the libraries stay loaded while plug-in
 // threads may still run.
 //
-// Loading, validation and lookups run on the GUI thread.
+// Loading, validation and lookups run on the GUI thread; the calls that
+// loading makes into a plug-in (its capabilities, its probe instance and
+// its name) run on a helper within the device calls' bound
+// (output/deviceCalls.h), so a plug-in that never answers is reported and
+// left out, and the program starts.
 
 #include "model/pluginLibraryList.h"
 #include "plugins/ioPluginInterface.h"
@@ -33,7 +37,7 @@ public:
     // Releases the library handle.
     ~ExternalIOLib() override;
 
-    // tova_get_capabilities, asked on the first call and kept; 0 when the
+    // tova_get_capabilities, asked while loading and kept; 0 when the
     // library does not export it.
     uint32_t getCapabilities();
     // Never offered in the hardware page or matched as a configured device.

@@ -32,10 +32,33 @@ std::string nameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The prefix every temporary file of this target begins with.
+// The longest tail after the prefix: "PID-N.tmp" with the nine digits of
+// any process number and the ten of any serial.
+constexpr size_t LONGEST_TAIL = 9 + 1 + 10 + 4;
+
+// The longest file name the target's folder takes (255 on most).
+size_t nameLimit(const std::string &folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// The prefix every temporary file of this target begins with: ".NAME~",
+// with NAME cut (at a whole UTF-8 character) where the whole temporary name
+// would pass the folder's limit, so that a target of a name as long as the
+// folder takes can still be replaced.
 std::string temporaryPrefix(const std::string &target)
 {
-    return "." + nameOf(target) + "~";
+    std::string name = nameOf(target);
+    const size_t limit = nameLimit(folderOf(target));
+    const size_t room = limit > LONGEST_TAIL + 2 ? limit - LONGEST_TAIL - 2 : 1;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return "." + name + "~";
 }
 
 // The writing process of a temporary file name of this target, or 0 when

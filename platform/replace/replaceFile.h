@@ -5,8 +5,9 @@
 // renames it over the target only when everything was written.
 //
 // - The temporary file has one recognisable name in the target's folder,
-//   ".NAME~PID-N.tmp" (NAME the target's file name, PID the writing
-//   process), is private while it is written, and is synced to the disk
+//   ".NAME~PID-N.tmp" (NAME the target's file name, cut where the whole
+//   name would pass the folder's name limit; PID the writing process), is
+//   private while it is written, and is synced to the disk
 //   before the rename; the folder is synced after it, so that the new file
 //   survives a power failure whole or not at all.
 // - Temporary files that processes killed while saving left beside the

@@ -96,7 +96,9 @@ enum : unsigned {
     HANG_INIT = 8, // tova_init
     HANG_EXIT = 16, // tova_exit
     HANG_CONFIG_INFO = 32, // tova_get_config_info_data
-    HANG_ERROR_MESSAGE = 64 // tova_get_error_message
+    HANG_ERROR_MESSAGE = 64, // tova_get_error_message
+    HANG_NAME = 128, // tova_get_name
+    HANG_CAPABILITIES = 256 // tova_get_capabilities
 };
 unsigned hangCalls = 0;
 int heldCalls = 0;
@@ -958,6 +960,7 @@ SIMDEV_EXPORT int tova_set_io_callback(void *instance, tova_io_callback callback
 #ifndef SIMDEV_NO_NAME
 SIMDEV_EXPORT const char *tova_get_name(void)
 {
+    holdWhileHung(HANG_NAME);
 #ifdef SIMDEV_NAME
     return SIMDEV_NAME;
 #else
@@ -968,6 +971,7 @@ SIMDEV_EXPORT const char *tova_get_name(void)
 
 SIMDEV_EXPORT uint32_t tova_get_capabilities(void)
 {
+    holdWhileHung(HANG_CAPABILITIES);
     uint32_t caps = IO_CAP_CONFIG_WRITEBACK;
 #ifndef SIMDEV_NO_CALLBACK
     caps |= IO_CAP_CALLBACK;

@@ -17,6 +17,8 @@
 #include "model/programFolder.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
+#include "output/ExternalIOLib.h"
+#include "output/deviceCalls.h"
 #include "plugins/pluginInterface.h"
 #include "widgets/builtinImages.h"
 #include "widgets/resultMessages.h"
@@ -34,6 +36,7 @@
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
 
+#include <chrono>
 #include <climits>
 #include <thread>
 #include <vector>
@@ -112,6 +115,43 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
     // The project record holds the defaults with the two built-in pens.
     EXPECT_EQ(testProject()->pens.size(), 2u);
     EXPECT_EQ(testProject()->workingAreaWidth, 100000);
+}
+
+// An IO plug-in whose name never comes while the window is built: it is
+// named once in a box, left out, and the window appears with the safety
+// warning after it.
+TEST_F(StartUp, AnIOPluginThatDoesNotAnswerAtLoadIsReportedAndTheWindowAppears)
+{
+    const wxString path = programFile("flowplugins/libsimcard.so");
+    tova_dlib card = tova_dlib_load(path.fn_str());
+    ASSERT_NE(card, nullptr);
+    auto hang = reinterpret_cast<void (*)(unsigned)>(tova_dlib_get_symbol(card, "qv_simdev_hang_calls"));
+    ASSERT_NE(hang, nullptr);
+    const unsigned bound = deviceAnswerBound();
+    setDeviceAnswerBound(100);
+    delete cardLibs;
+    delete motionLibs;
+    cardLibs = nullptr;
+    motionLibs = nullptr;
+    hang(128); // tova_get_name
+    messageRecord noAnswer, warning;
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())), recordedMessageBox(wxID_OK, &noAnswer),
+                  recordedMessageBox(wxID_OK, &warning));
+    hang(0);
+    EXPECT_EQ(noAnswer.message, "flowplugins/libsimcard.so:\nThe device does not answer!");
+    EXPECT_EQ(noAnswer.shown, 1);
+    EXPECT_EQ(warning.caption, safetyWarningTitle);
+    ASSERT_NE(testWindow(), nullptr);
+    EXPECT_TRUE(testWindow()->IsShown());
+    ASSERT_TRUE(cardLibs && motionLibs);
+    EXPECT_EQ(cardLibs->findConfigured("flowplugins/libsimcard.so"), nullptr);
+    EXPECT_NE(motionLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (unansweredDeviceCalls() != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(unansweredDeviceCalls(), 0u);
+    setDeviceAnswerBound(bound);
+    tova_dlib_release(card);
 }
 
 TEST_F(StartUp, SplashScreenClosesBeforeAnyModalBox)

@@ -64,6 +64,31 @@ TEST_F(MovePage, CheckboxesChooseTheModeAndRadialExcludesThePlanarMoves)
     EXPECT_EQ(fresh.params.mode, 0u);
 }
 
+// Repetitions of contents that carry copies of their own multiply them:
+// a step count that takes the copies past what one pass may visit is
+// refused, the user is told the count and the limit, and the group keeps
+// its steps, its field and its repetitions.
+TEST_F(MovePage, StepsThatMultiplyCopiesPastThePassBoundAreRefused)
+{
+    click(page->moveX, true);
+    for (entityBase *child : group->children)
+        if (child->serial != group->serial)
+            child->copiesX = child->copiesY = 100;
+    group->recalculate(true);
+    const uint32_t steps = group->params.stepsX;
+    const size_t children = group->children.size();
+    page->stepsX->SetValue(200);
+    messageRecord warning;
+    wxSpinEvent spin(wxEVT_SPINCTRL, page->stepsX->GetId());
+    wxTEST_DIALOG(page->OnSpin(spin), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_TRUE(warning.message.StartsWith("The copies would multiply through nested groups to "));
+    EXPECT_TRUE(warning.message.EndsWith("more than the limit of 1,000,000: the change is refused."));
+    EXPECT_EQ(group->params.stepsX, steps);
+    EXPECT_EQ(page->stepsX->GetValue(), static_cast<int>(steps));
+    EXPECT_EQ(group->children.size(), children);
+    EXPECT_EQ(testProject()->moveDefaults->stepsX, steps) << "new groups do not start with the refused steps";
+}
+
 TEST_F(MovePage, OrderChoicesSetExactlyOneOrderBit)
 {
     select(page->order, 3);

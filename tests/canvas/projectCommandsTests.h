@@ -13,6 +13,7 @@
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/oemTexts.h"
+#include "model/elementWalk.h"
 #include "model/resultCodes.h"
 
 #include <wx/filename.h>
@@ -253,6 +254,67 @@ TEST_P(EditionCommands, SaveWithoutANameIsSaveAsThenWritesWithoutAsking)
     ASSERT_EQ(file.result, PROJECT_LOAD_OK);
     EXPECT_EQ(file.project.rootGroup->getChildCount(), 2);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{named("job")});
+}
+
+// Copies that multiply through nested groups: two plain groups of
+// 100 x 100 copies nested around a 20 x 10 mm frame, and two of
+// 1000 x 1000. Open takes them whole and says how many copies they ask
+// for against the limit; the views then draw them, the walk stopping at
+// its bound, and the window answers: its paint returns.
+TEST_P(EditionCommands, NestedCopiesPastThePassBoundOpenWithAWarningAndDraw)
+{
+    for (uint32_t perGroup : {100u, 1000u}) {
+        SCOPED_TRACE(perGroup);
+        const std::string name = named("nested" + std::to_string(perGroup));
+        uint64_t copies = 0;
+        {
+            projectData nested;
+            setProjectDefaults(&nested);
+            entityGroup *parent = nested.rootGroup;
+            for (int level = 0; level < 2; ++level) {
+                auto *group = new entityGroup(&nested, parent);
+                group->copiesX = group->copiesY = perGroup;
+                group->copyDistanceX = 250000;
+                group->copyDistanceY = 150000;
+                parent->addChild(group, group->descriptor, false, false);
+                parent = group;
+            }
+            auto *frame = new entityPrimary(&nested, parent);
+            frame->pen = nested.pens[0];
+            frame->points = vado_geom_realloc(nullptr, 5);
+            const double corners[5][2] = {{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}};
+            for (int i = 0; i < 5; ++i) {
+                frame->points[i] = geometryPoint{};
+                frame->points[i].x = corners[i][0];
+                frame->points[i].y = corners[i][1];
+            }
+            frame->pointCount = 5;
+            frame->updateGeometry(true);
+            parent->addChild(frame, nullptr, false, false);
+            nested.rootGroup->updateGeometries(&nested, nullptr, true, nullptr);
+            copies = walkNestedCopies(nested.rootGroup);
+            ASSERT_EQ(vadoProject().save(dir.wx(name), &nested, false), RESULT_OK);
+            nested.rootGroup->removeAll(true);
+        }
+        ASSERT_GT(copies, WALK_MAX_COPIES_PER_PASS);
+        runMenu(wxID_NEW);
+
+        messageRecord warning;
+        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(name)),
+                      recordedMessageBox(wxID_OK, &warning));
+        EXPECT_EQ(warning.caption, "Warning");
+        EXPECT_EQ(warning.message, "\"" + dir.wx(name) + "\" asks for " + groupedNumber(copies) +
+                                       " copies through its nested groups, more than the limit of 1,000,000: only "
+                                       "part of them is drawn, and jobs and time estimates of them are refused.");
+        ASSERT_EQ(elementCount(), 1);
+        EXPECT_EQ(testProject()->rootGroup->getChild(true)->copiesX, perGroup);
+        EXPECT_TRUE(testProject()->projectSaved) << "nothing was lost";
+        for (DrawCanvasBase *view : {static_cast<DrawCanvasBase *>(canvas)})
+            paintView(view);
+        testWindow()->Refresh();
+        testWindow()->Update();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_P(EditionCommands, SaveAsAsksBeforeReplacingTheFileItReallyWrites)

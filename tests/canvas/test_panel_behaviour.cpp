@@ -373,6 +373,45 @@ TEST_F(PanelBehaviour, CenterMovesToTheWorkingAreaCentre)
     EXPECT_FALSE(testProject()->projectSaved);
 }
 
+// A copy count that would take the copies multiplied through nested
+// groups past what one pass may visit is refused where it is entered: the
+// user is told the count and the limit, the field shows the count kept,
+// and the project is not changed. Counts within the bound are taken.
+TEST_F(PanelBehaviour, CopyCountsThatMultiplyPastThePassBoundAreRefused)
+{
+    auto *outer = new entityGroup(testProject(), testProject()->rootGroup);
+    outer->copiesX = outer->copiesY = 100;
+    testProject()->rootGroup->addChild(outer, nullptr, false, false);
+    auto *frame = new entityPrimary(testProject(), outer);
+    frame->pen = testProject()->pens[0];
+    frame->points = vado_geom_realloc(nullptr, 2);
+    frame->points[0] = geometryPoint{};
+    frame->points[1] = geometryPoint{};
+    frame->points[1].x = 20;
+    frame->points[1].y = 10;
+    frame->pointCount = 2;
+    frame->updateGeometry(true);
+    outer->addChild(frame, nullptr, false, false);
+    testProject()->projectEmpty = false;
+    frame->copiesX = 10;
+    testProject()->projectSaved = true;
+    select({frame});
+
+    messageRecord warning;
+    p().countSpins[1]->SetValue(100);
+    wxTEST_DIALOG(command(p().countSpins[1]), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.message, "The copies would multiply through nested groups to 10,009,998, more than the limit "
+                               "of 1,000,000: the change is refused.");
+    EXPECT_EQ(frame->copiesY, 1u);
+    EXPECT_EQ(p().countSpins[1]->GetValue(), 1);
+    EXPECT_TRUE(testProject()->projectSaved);
+
+    p().countSpins[1]->SetValue(9);
+    command(p().countSpins[1]); // within the bound: no box
+    EXPECT_EQ(frame->copiesY, 9u);
+    EXPECT_FALSE(testProject()->projectSaved);
+}
+
 TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
 {
     entityPrimary *line = addLine("a", 0, 0, 10, 5);

@@ -51,9 +51,10 @@ TEST_F(ioPluginLibs, eachFileJoinsTheCollectionOfItsKind)
 }
 
 // A plug-in that does not answer while it is loaded (it never makes its
-// instance): both collections load within the bound without it, the user
-// is told once which file does not answer, and the file stays loaded until
-// its call has come back and ended what it made.
+// instance, or never gives its capabilities or its name): both collections
+// load within the bound without it, the user is told once which file does
+// not answer, and the file stays loaded until its call has come back and
+// ended what it made.
 TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
 {
     setDeviceAnswerBound(100);
@@ -63,22 +64,35 @@ TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     ASSERT_TRUE(hang && held);
-    hang(4); // tova_create_instance2
-
-    const auto start = std::chrono::steady_clock::now();
-    {
-        collectionsFrom loaded(DEVICES_FOLDER);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
-        EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so"), nullptr);
-        EXPECT_NE(libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so"), nullptr);
-        EXPECT_EQ(motionLibs->count(), 4u);
-        EXPECT_EQ(messages.texts(),
-                  std::vector<std::string>{DEVICES_FOLDER "/libsimcard.so:\nThe device does not answer!"});
-        EXPECT_EQ(held(), 1);
+    const struct {
+        const char *call;
+        unsigned bit;
+    } calls[] = {{"tova_create_instance2", 4}, {"tova_get_capabilities", 256}, {"tova_get_name", 128}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.call);
+        hang(c.bit);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            collectionsFrom loaded(DEVICES_FOLDER);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+            EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so"), nullptr);
+            EXPECT_NE(libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so"), nullptr);
+            EXPECT_EQ(motionLibs->count(), 4u);
+            EXPECT_EQ(messages.texts(),
+                      std::vector<std::string>{DEVICES_FOLDER "/libsimcard.so:\nThe device does not answer!"});
+            EXPECT_EQ(held(), 1);
+        }
+        hang(0);
+        EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
+        EXPECT_EQ(liveInstances(card), 0);
+        EXPECT_TRUE(messages.take().empty());
     }
-    hang(0);
-    EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
-    EXPECT_EQ(liveInstances(card), 0);
+    // Answered, the name and capabilities are those asked while loading.
+    collectionsFrom loaded(DEVICES_FOLDER);
+    ExternalIOLib *again = libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->displayName, "Simulated scanner card");
+    EXPECT_EQ(again->capabilities, IO_CAP_CONFIG_WRITEBACK | IO_CAP_CALLBACK);
     EXPECT_TRUE(messages.take().empty());
 }
 

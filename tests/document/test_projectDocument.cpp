@@ -8,11 +8,13 @@
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/penData.h"
+#include "model/projectForm.h"
 #include "model/textFields.h"
 
 #include <wx/defs.h>
 #include <wx/filefn.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -265,6 +267,71 @@ TEST_F(documentTest, ProjectCutShortIsReportedAndCountsAsChanged)
     ASSERT_TRUE(document->load(file("two.zizer"), ui));
     EXPECT_TRUE(hostCalls.warnings.empty());
     EXPECT_TRUE(document->saved());
+}
+
+// A file whose lengths lie (here the first pen's, set to 0) reads what its
+// chunks still give, says it was read incompletely and counts as changed;
+// the first Save then asks for a name as Save As does, so the damaged file
+// keeps what the reading could not take. Once saved elsewhere, Save writes
+// there without asking.
+TEST_F(documentTest, DamagedProjectIsReportedAndItsFirstSaveAsksForAName)
+{
+    addLine("a", 0);
+    addLine("b", 10);
+    ASSERT_TRUE(document->save(file("whole.zizer"), false));
+    std::vector<uint8_t> damaged = readFile(file("whole.zizer"));
+    size_t pen = 0;
+    for (size_t at = 12; at + 8 <= damaged.size(); at += 8 + loadU32(damaged.data() + at + 4))
+        if (std::memcmp(damaged.data() + at, projectForm::penChunkId(), 4) == 0 && !pen)
+            pen = at;
+    ASSERT_GT(pen, 0u);
+    storeU32(damaged.data() + pen + 4, 0);
+    writeFile(file("damaged.zizer"), damaged);
+    document->reset();
+    hostCalls.warnings.clear();
+
+    ui.paths = {file("damaged.zizer")};
+    ASSERT_TRUE(document->open(ui));
+    EXPECT_TRUE(ui.errors.empty());
+    ASSERT_EQ(hostCalls.warnings.size(), 1u);
+    EXPECT_EQ(hostCalls.warnings[0],
+              "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.");
+    EXPECT_FALSE(document->saved());
+    EXPECT_TRUE(document->saveAsksForName());
+
+    // Save: the name is asked; cancelled, nothing is written, and the next
+    // Save asks again.
+    ui.choices.clear();
+    ui.paths = {""};
+    EXPECT_FALSE(document->saveFile(ui));
+    ASSERT_EQ(ui.choices.size(), 1u);
+    EXPECT_TRUE(ui.choices[0].saving);
+    EXPECT_EQ(ui.choices[0].fileName, "damaged.zizer");
+    EXPECT_EQ(readFile(file("damaged.zizer")), damaged);
+    // Answered with the damaged file's own name: replacing it is asked
+    // about, and No keeps it.
+    ui.paths = {file("damaged.zizer")};
+    ui.answers = {wxNO};
+    EXPECT_FALSE(document->saveFile(ui));
+    EXPECT_EQ(ui.choices.size(), 2u);
+    EXPECT_EQ(readFile(file("damaged.zizer")), damaged);
+    // Another name: written there, and the next Save goes there unasked.
+    ui.paths = {file("rescued.zizer")};
+    EXPECT_TRUE(document->saveFile(ui));
+    EXPECT_EQ(ui.choices.size(), 3u);
+    EXPECT_TRUE(document->saved());
+    EXPECT_FALSE(document->saveAsksForName());
+    EXPECT_EQ(document->filePath().ToStdString(), file("rescued.zizer"));
+    EXPECT_TRUE(document->saveFile(ui));
+    EXPECT_EQ(ui.choices.size(), 3u);
+    EXPECT_EQ(readFile(file("damaged.zizer")), damaged);
+
+    // A sound file's first Save writes back to it.
+    ui.paths = {file("whole.zizer")};
+    ASSERT_TRUE(document->open(ui));
+    EXPECT_FALSE(document->saveAsksForName());
+    EXPECT_TRUE(document->saveFile(ui));
+    EXPECT_EQ(ui.choices.size(), 4u) << "only Open's dialog";
 }
 
 // Open asks first (only about unsaved work), proposes the last choice, and

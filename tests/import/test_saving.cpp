@@ -218,6 +218,47 @@ TEST_F(savingTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt)
     }
 }
 
+// A name as long as the folder takes (255 bytes on ext4 and tmpfs) saves
+// and saves again: the temporary name beside it is cut to fit, also in the
+// middle of a long run of two-byte characters, and the next save's sweep
+// still finds what a killed save of that target left.
+TEST_F(savingTest, NamesAsLongAsTheFolderTakesSave)
+{
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 30);
+    std::string umlauts;
+    while (umlauts.size() + 2 <= static_cast<size_t>(limit) - 4)
+        umlauts += "\xc3\xa4";
+    const std::vector<std::string> names = {std::string(static_cast<size_t>(limit) - 4, 'n') + ".out",
+                                            std::string(static_cast<size_t>(limit) - 15, 'n') + ".out"};
+    for (const writer &w : writers()) {
+        for (const std::string &name : names) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(name.size()));
+            clearFolder();
+            const std::string target = folder + "/" + name;
+            const std::string stale = replaceFile::temporaryName(target, deadProcess(), 3);
+            EXPECT_LE(stale.size() - folder.size() - 1, static_cast<size_t>(limit));
+            FILE *out = std::fopen(stale.c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fclose(out);
+            ASSERT_EQ(w.write(project, target), 0);
+            ASSERT_EQ(w.write(project, target), 0) << "and again";
+            EXPECT_EQ(entries(), std::vector<std::string>{name}) << "the stale file was swept";
+        }
+    }
+    // Two-byte characters are cut whole: the name part stays valid UTF-8.
+    const std::string target = folder + "/" + umlauts + ".out";
+    const std::string temporary = replaceFile::temporaryName(target, 4194304, 4000000000u);
+    const std::string name = temporary.substr(folder.size() + 1);
+    EXPECT_LE(name.size(), static_cast<size_t>(limit));
+    const std::string cut = name.substr(1, name.find('~') - 1);
+    EXPECT_EQ(cut.size() % 2, 0u);
+    EXPECT_EQ(cut, umlauts.substr(0, cut.size()));
+    clearFolder();
+    ASSERT_EQ(writers()[1].write(project, target), 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{umlauts + ".out"});
+}
+
 // Every temporary file has the one pattern its sweep recognises.
 TEST(replaceFileNames, OnePatternBesideTheTarget)
 {

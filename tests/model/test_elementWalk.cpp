@@ -332,6 +332,60 @@ TEST_F(elementWalkTest, copyLimitsAreClampedForDrawingAndRefusedForOutput)
     }
 }
 
+// Copies multiply through nested groups: a pass visits at most
+// WALK_MAX_COPIES_PER_PASS in copies other than the first, however deep;
+// drawing stops there, output is refused. walkNestedCopies gives the count
+// beforehand, saturating.
+TEST_F(elementWalkTest, copiesThatMultiplyThroughNestingAreBoundedPerPass)
+{
+    struct nestingCase {
+        const char *what;
+        std::vector<uint32_t> perLevel; // copies X and Y of each group, outermost first
+        uint32_t frameX, frameY; // copies of the innermost element
+        uint64_t nested; // walkNestedCopies: every visit beyond the first, groups too
+        uint64_t frameVisits; // when within the bound
+    };
+    const nestingCase cases[] = {
+        {"one element at the element limit", {}, 1000, 1000, 999999, 1000000},
+        {"two levels of 10 x 10", {10, 10}, 1, 1, 99 + 9999 + 9999, 10000},
+        {"10 x 10 around 100 x 100 around 100 x 1", {10, 100}, 100, 1, 99 + 999999 + 99999999, 0},
+        {"two levels of 100 x 100 around a frame", {100, 100}, 1, 1, 9999 + 99999999 + 99999999, 0},
+        {"ten levels of 1000 x 1000",
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000},
+         1,
+         1,
+         UINT64_MAX,
+         0},
+    };
+    for (const nestingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        entityGroup *parent = root();
+        for (uint32_t n : c.perLevel) {
+            entityGroup *g = group(parent, "G");
+            copies(g, n, n, 1, 1, 1);
+            parent = g;
+        }
+        // Within each element's own limits: only their product is too much.
+        copies(primary(parent, "F"), c.frameX, c.frameY, 1, 1, 1);
+        EXPECT_EQ(walkNestedCopies(root()), c.nested);
+        const bool beyond = c.nested > WALK_MAX_COPIES_PER_PASS;
+        recorder clamped;
+        clamped.quiet = true;
+        EXPECT_EQ(walkElements(root(), walkRules::drawing(false), clamped), RESULT_OK);
+        if (beyond) {
+            EXPECT_GT(clamped.elements, 0u);
+            EXPECT_LE(clamped.elements, WALK_MAX_COPIES_PER_PASS + 1);
+        } else {
+            EXPECT_EQ(clamped.elements, c.frameVisits);
+        }
+        recorder output;
+        output.quiet = true;
+        EXPECT_EQ(walkElements(root(), walkRules::output(), output), beyond ? RESULT_INVALID_DATA : RESULT_OK);
+        EXPECT_LE(output.elements, WALK_MAX_COPIES_PER_PASS + 1);
+        root()->removeAll(true);
+    }
+}
+
 TEST_F(elementWalkTest, anAttachmentBeyondTheCopyLimitRefusesTheOutput)
 {
     entityGroup *h = group(root(), "H");

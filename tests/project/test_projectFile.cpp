@@ -441,21 +441,28 @@ TEST_F(projectFileTest, StoredLibraryPathsMapOnlyTheirEnding)
 
 TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsaved)
 {
-    const std::vector<uint8_t> file = fileWith([](builder &b) {
-        primaryChunk(b, named(u"gone", u"priplugins/libgone.so"));
-        primaryChunk(b, named(u"kept"));
+    // Records that count the two points they hold: the file is sound but
+    // for the elements that cannot be read.
+    const auto two = [](const char16_t *name, const char16_t *path = u"") {
+        record r = named(name, path);
+        r.pointCount = 2;
+        return r;
+    };
+    const std::vector<uint8_t> file = fileWith([&two](builder &b) {
+        primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
+        primaryChunk(b, two(u"kept"));
         b.begin("ENTY");
-        golden::element(b, "ENTP", named(u"owner", u"priplugins/libline.so"), {1}, &twoPoints);
-        golden::element(b, "ENTA", named(u"lost", u"addplugins/libgone.so"), {}, &twoPoints);
-        golden::element(b, "ENTA", named(u"hatch", u"addplugins/libhatch.so"), {2}, &twoPoints);
-        golden::element(b, "ENTO", named(u"nameless", u""), {}, &twoPoints);
-        golden::element(b, "ENTI", named(u"input", u"inputplugins/libcount.so"), {3}, &twoPoints);
+        golden::element(b, "ENTP", two(u"owner", u"priplugins/libline.so"), {1}, &twoPoints);
+        golden::element(b, "ENTA", two(u"lost", u"addplugins/libgone.so"), {}, &twoPoints);
+        golden::element(b, "ENTA", two(u"hatch", u"addplugins/libhatch.so"), {2}, &twoPoints);
+        golden::element(b, "ENTO", two(u"nameless", u""), {}, &twoPoints);
+        golden::element(b, "ENTI", two(u"input", u"inputplugins/libcount.so"), {3}, &twoPoints);
         b.end();
         b.begin("ENTG");
         golden::element(b, "DATA", named(u"group"), {}, nullptr);
-        primaryChunk(b, named(u"member"));
+        primaryChunk(b, two(u"member"));
         golden::element(b, "ENTO", named(u"broken", u"postplugins/liboffset.so"), {}, nullptr);
-        golden::element(b, "ENTO", named(u"offset", u"postplugins/liboffset.so"), {4}, &twoPoints);
+        golden::element(b, "ENTO", two(u"offset", u"postplugins/liboffset.so"), {4}, &twoPoints);
         b.end();
     });
     const std::string path = folder.file("damaged.zizer");

@@ -5,6 +5,8 @@
 
 #include "project/projectTestSupport.h"
 
+#include "model/elementWalk.h"
+
 #include "model/entityAdditional.h"
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
@@ -177,7 +179,14 @@ TEST_P(roundTripTest, SaveLoadSaveGivesTheSameFile)
     vadoProject reader;
     ASSERT_EQ(reader.load(folder.file("first.zizer"), &loaded, false), PROJECT_LOAD_OK);
     EXPECT_EQ(reader.droppedElements(), 0u);
-    EXPECT_TRUE(hostCalls.warnings.empty());
+    EXPECT_FALSE(reader.readIncompletely());
+    // Copy counts of full 32 bits are kept; where they multiply past what
+    // one pass may visit, Open says so, and nothing else.
+    const size_t copyWarnings = walkNestedCopies(loaded.rootGroup) > WALK_MAX_COPIES_PER_PASS ? 1 : 0;
+    ASSERT_EQ(hostCalls.warnings.size(), copyWarnings);
+    if (copyWarnings) {
+        EXPECT_NE(hostCalls.warnings[0].find("copies through its nested groups"), std::string::npos);
+    }
     ASSERT_EQ(vadoProject().save(folder.file("second.zizer"), &loaded, false), RESULT_OK);
     expectSameProjectFiles(first, readFile(folder.file("second.zizer")));
     loaded.rootGroup->removeAll(true);
