@@ -1,8 +1,8 @@
-// What a new user of the laser edition meets first, under Xvfb: the mark
-// dialog's error readable above the progress that led to it, the element
-// type names and the mark dialog's outline choices in German, and file
-// dialogs that start where the last file was taken from and exports that
-// get their format's extension.
+// What a new user meets first, under Xvfb, in either edition: the element
+// type names in German, file dialogs that start where the last file was
+// taken from and exports that get their format's extension; in the laser
+// edition also the mark dialog's error readable above the progress that
+// led to it and its outline choices in German.
 #include "guiEnvironment.h"
 
 #include "appTestSupport.h"
@@ -10,12 +10,15 @@
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/propertyPanel.h"
+#include "document/projectDocument.h"
 #include "exchange/importHelpers.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#if !QV_EDITION_TOOL
 #include "output/ui/DlgMark.h"
+#endif
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -30,6 +33,7 @@ namespace {
 
 // The program's environment is registered by test_window.cpp.
 
+#if !QV_EDITION_TOOL
 // Whether a progress box is on the screen now.
 bool progressShown = false;
 void noteProgress()
@@ -39,6 +43,7 @@ void noteProgress()
         if (dynamic_cast<wxGenericProgressDialog *>(top) && top->IsShown())
             progressShown = true;
 }
+#endif
 
 // A file dialog answered with a path, remembering the folder it started in.
 // An empty path cancels it.
@@ -91,12 +96,13 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        forgetDeviceChoices(testProject());
-        testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
-        setProjectDefaults(testProject());
+#if !QV_EDITION_TOOL
+        defaultsWithoutDevices(testProject());
+#endif
     }
 };
 
+#if !QV_EDITION_TOOL
 TEST_F(FirstUse, MarkWithoutCardShowsItsErrorAboveTheProgress)
 {
     openMainWindow();
@@ -108,6 +114,7 @@ TEST_F(FirstUse, MarkWithoutCardShowsItsErrorAboveTheProgress)
     EXPECT_EQ(error.message, "No scanner controller card configured, laser marking not possible!");
     EXPECT_FALSE(progressShown) << "the \"Opening devices...\" box covers the error";
 }
+#endif
 
 TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
 {
@@ -115,6 +122,8 @@ TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
     openMainWindow();
     // Every row of the type table has its German line.
     for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
+        if (DrawCanvas::TypeName(type) == std::string("unknown") && type != 10)
+            continue; // a type this edition does not have
         const wxString english = DrawCanvas::TypeName(type);
         EXPECT_NE(translate(english), english) << type;
     }
@@ -130,6 +139,7 @@ TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
     canvas->SelectElement(nullptr, false);
     testProject()->rootGroup->removeAll(true);
 
+#if !QV_EDITION_TOOL
     // The mark dialog's three outline choices (no card: its error first).
     std::unique_ptr<DlgMark> dialog;
     messageRecord error;
@@ -139,6 +149,7 @@ TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
     EXPECT_EQ(dialog->outlineButtons[0]->GetLabel(), "Gesamtumriss des Projekts verwenden");
     EXPECT_EQ(dialog->outlineButtons[1]->GetLabel(), "Einzelne Elementumrisse verwenden");
     EXPECT_EQ(dialog->outlineButtons[2]->GetLabel(), "Echte Elementformen verwenden");
+#endif
 }
 
 TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExtension)
@@ -160,7 +171,7 @@ TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExten
     wxString saveStartedIn;
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), chosenFile(projects.wx("star"), &saveStartedIn));
     EXPECT_EQ(saveStartedIn, folderOf(drawings));
-    EXPECT_TRUE(wxFileExists(projects.wx("star.zizer")));
+    EXPECT_TRUE(wxFileExists(projects.wx(std::string("star") + projectDocument::projectExtension())));
     // The export starts where the project went; a name without extension
     // gets the chosen format's.
     wxString exportStartedIn;

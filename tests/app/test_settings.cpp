@@ -114,9 +114,7 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        forgetDeviceChoices(testProject());
-        testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
-        setProjectDefaults(testProject());
+        defaultsWithoutDevices(testProject());
         openMainWindow();
     }
     void TearDown() override
@@ -649,15 +647,15 @@ TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
     }
     DrawCanvasBase *top = canvasSwitcher()->GetMainCanvas();
     ASSERT_EQ(testProject()->workingAreaWidth, 100000);
+    // The card is the one the record names when the dialog opens, which
+    // sets it up (with its stored block) at once.
+    setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
     // Project settings > Hardware: the card chosen, OK.
     class chooseCard : public wxExpectModalBase<DlgProjectSettings> {
     protected:
         int OnInvoked(DlgProjectSettings *dialog) const override
         {
-            for (size_t i = 0; i < dialog->cardList.size(); ++i)
-                if (dialog->cardList[i]->libraryPath == DEVICES_FOLDER "/libsimcard.so")
-                    dialog->cardChoice->SetSelection(static_cast<int>(i));
-            send(dialog->cardChoice, wxEVT_CHOICE);
+            EXPECT_EQ(dialog->GetChosenCardPath(), DEVICES_FOLDER "/libsimcard.so");
             send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
             return dialog->GetReturnCode();
         }
