@@ -469,10 +469,12 @@ void MainWin::OnMenu(wxCommandEvent &event)
         showCredits();
         break;
 #if QV_EDITION_TOOL
-    case wxID_PREFERENCES:
+    case wxID_PREFERENCES: {
+        const areaBounds before = WorkingArea();
         showProjectSettings(this, *document, colourDialog);
-        AfterProjectSettings();
+        AfterProjectSettings(before);
         break;
+    }
 #endif
     case ID_MENU_PEN_SETTINGS:
 #if QV_EDITION_TOOL
@@ -482,10 +484,12 @@ void MainWin::OnMenu(wxCommandEvent &event)
 #endif
         break;
 #if !QV_EDITION_TOOL
-    case wxID_PREFERENCES:
+    case wxID_PREFERENCES: {
+        const areaBounds before = WorkingArea();
         showProjectSettings(this, *document, colourDialog);
-        AfterProjectSettings();
+        AfterProjectSettings(before);
         break;
+    }
 #endif
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:
@@ -533,13 +537,36 @@ void MainWin::OnMenu(wxCommandEvent &event)
     }
 }
 
+namespace {
+
+// The path a save dialog chose, completed with its chosen filter's extension
+// when the name has none, as Save As completes a project's name. The dialog
+// asked about replacing the name as typed; a completed name that exists is
+// asked about here. False when the user keeps that file.
+bool chosenSavePath(wxWindow *parent, const wxFileDialog &dialog, const char *extension, wxString *path)
+{
+    *path = chosenFilePath(dialog);
+    if (dialog.GetFilterIndex() != 0 || !wxFileName(*path).GetExt().empty())
+        return true;
+    *path += extension;
+    if (!wxFileName::Exists(*path))
+        return true;
+    guiDocumentUi ui(parent);
+    return ui.ask(wxString::Format(translate("The file \"%s\" already exists.\nDo you want to replace it?"), *path),
+                  translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+}
+
+} // namespace
+
 void MainWin::ImportFile()
 {
-    wxFileDialog dialog(this, translate("Import vector data"), projectDocument::dialogFolder({importDir}),
-                        importFileName, ImportWildcard(), wxFD_OPEN);
+    wxFileDialog dialog(this, translate("Import vector data"),
+                        projectDocument::dialogFolder({document->lastDialogFolder(), importDir}), importFileName,
+                        ImportWildcard(), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);
+    document->rememberDialogFolder(path);
     importDir = wxPathOnly(path);
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
@@ -551,12 +578,15 @@ void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
     wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"),
-                        projectDocument::dialogFolder({exportDir}), exportFileName,
+                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}), exportFileName,
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = chosenFilePath(dialog);
+    wxString path;
+    if (!chosenSavePath(this, dialog, csv ? ".csv" : ".plt", &path))
+        return;
+    document->rememberDialogFolder(path);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     int result;
@@ -576,12 +606,15 @@ void MainWin::ExportFile(int id)
 #if !QV_EDITION_TOOL
 void MainWin::ExportCLI()
 {
-    wxFileDialog dialog(this, translate("Export as CLI model"), projectDocument::dialogFolder({exportDir}),
-                        exportFileName, "Common Layer Interface CLI|*.cli;*.CLI|All files|*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, translate("Export as CLI model"),
+                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}), exportFileName,
+                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = chosenFilePath(dialog);
+    wxString path;
+    if (!chosenSavePath(this, dialog, ".cli", &path))
+        return;
+    document->rememberDialogFolder(path);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     DrawCanvas *canvas = MainCanvas();
@@ -715,8 +748,10 @@ bool MainWin::SaveDefaultConfiguration()
 bool MainWin::LoadDefaultConfiguration()
 {
     guiDocumentUi ui(this);
+    const areaBounds before = WorkingArea();
     if (!document->loadDefaultConfiguration(ui))
         return false;
+    FitChangedWorkingArea(before);
     RefreshCanvas();
     return true;
 }
@@ -759,13 +794,41 @@ void MainWin::OnPaint(wxPaintEvent &event)
     event.Skip();
 }
 
+int MainWin::ParameterTabsWidth() const
+{
+    // The tab of an element's page comes before the fixed pages' tabs; the
+    // toolkit hides tabs that do not fit behind arrows. The widest title an
+    // element can bring: a built-in page's or a plug-in's.
+    std::vector<wxString> titles = {translate("Active Splits"), translate("Active Move Group")};
+#if !QV_EDITION_TOOL
+    titles.push_back(translate("Sliced 3D Mesh"));
+    titles.push_back(translate("Scanner Bitmap"));
+#endif
+    for (vadoExternalIOLibs *list : {primaryPluginLibs, additionalPluginLibs, postprocPluginLibs, inputPluginLibs})
+        if (list)
+            for (const vadoExternalIOLib *library : list->libs)
+                if (library->descriptor.name)
+                    titles.push_back(translate(*library->descriptor.name));
+    int widest = 0;
+    for (const wxString &title : titles)
+        widest = std::max(widest, parameterNotebook->GetTextExtent(title).GetWidth());
+    // Each tab is its text and the theme's padding; the fixed pages follow
+    // the first ("None", which an element's page replaces).
+    constexpr int tabPadding = 32, tabsMargin = 16;
+    int width = widest + tabPadding + tabsMargin;
+    for (size_t i = 1; i < parameterNotebook->GetPageCount(); ++i)
+        width += parameterNotebook->GetTextExtent(parameterNotebook->GetPageText(i)).GetWidth() + tabPadding;
+    return width;
+}
+
 void MainWin::ApplyStartWidths()
 {
     if (!startWidthsPending || !mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
     // The pages' fields must not be clipped: the notebook is at least as
     // wide as it wants to be.
-    const int notebook = std::max(startNotebookWidth, parameterNotebook->GetBestSize().GetWidth());
+    const int notebook =
+        std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
     const int total = mainSplitter->GetClientSize().GetWidth();
     const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
     if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
@@ -853,7 +916,21 @@ void MainWin::FillCanvasCoordinateGrid(bool force)
         canvas->FillCoordinateGrid(force);
 }
 
-void MainWin::AfterProjectSettings()
+MainWin::areaBounds MainWin::WorkingArea() const
+{
+    const projectData *project = document->project();
+    if (!project)
+        return areaBounds{};
+    return {project->workingAreaLeft, project->workingAreaTop, project->workingAreaWidth, project->workingAreaHeight};
+}
+
+void MainWin::FitChangedWorkingArea(const areaBounds &before)
+{
+    if (canvasSwitcher && WorkingArea() != before)
+        canvasSwitcher->ZoomToWorkingArea();
+}
+
+void MainWin::AfterProjectSettings(const areaBounds &before)
 {
     // The settings may have changed what the host offers (3D): back to the
     // top view alone, and the selected element's plug-in is told.
@@ -861,6 +938,7 @@ void MainWin::AfterProjectSettings()
         canvasSwitcher->SetViewMode(VIEW_TOP);
     if (DrawCanvas *canvas = MainCanvas())
         canvas->NotifySelectionPlugin();
+    FitChangedWorkingArea(before);
     RefreshCanvas();
 }
 

@@ -13,6 +13,8 @@
 
 #include <wx/frame.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -91,6 +93,9 @@ public:
     // right pane's width on resizes, so widths set at the small size would
     // leave the tree a strip of a few pixels.
     void ApplyStartWidths();
+    // The width the parameter notebook's tabs need with the widest title an
+    // element's page can have.
+    int ParameterTabsWidth() const;
 
     // Window geometry and the project record: Save stores the position and
     // outer size; opening a project applies them, kept on the display.
@@ -108,8 +113,15 @@ public:
     wxWindow *CreateCanvasSwitcher(wxWindow *parent);
     void FillCanvasCoordinateGrid(bool force);
     void RefreshCanvas();
+    // The project's working area: left, top, width and height (µm).
+    using areaBounds = std::array<int32_t, 4>;
+    areaBounds WorkingArea() const;
+    // The views fit the working area again when it is no longer the one
+    // given (settings, devices or a default configuration changed it), so
+    // that the canvas always shows the project's own.
+    void FitChangedWorkingArea(const areaBounds &before);
     // What follows the project settings dialog, whatever its answer.
-    void AfterProjectSettings();
+    void AfterProjectSettings(const areaBounds &before);
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
     void ForwardElementCommand(int canvasCommand);

@@ -232,6 +232,11 @@ void guiHostServices::showDeviceMessage(deviceMessageKind kind, const wxString &
         hostServices::showDeviceMessage(kind, message, parent);
         return;
     }
+    // A progress box that leads to the message (opening the devices) stays
+    // on top of everything; it steps aside so that the message can be read.
+    for (wxWindow *top : wxTopLevelWindows)
+        if (auto *progress = dynamic_cast<wxGenericProgressDialog *>(top); progress && progress->IsShown())
+            progress->Hide();
     const bool error = kind == deviceMessageKind::error;
     wxMessageBox(message, translate(error ? "Error" : "Warning"), wxOK | (error ? wxICON_ERROR : wxICON_EXCLAMATION),
                  parent);

@@ -1166,22 +1166,28 @@ void DrawCanvasBase::ShowParameterPageOf(entityBase *element)
     if (onePage) {
         wxWindow *page = element->page;
         bool inserted = false;
+        // The page takes the room of the page it replaces before the
+        // toolkit measures its controls: laid out in a page of no size, spin
+        // boxes and check boxes would be squeezed below their least size.
+        wxSize area =
+            shownParameterPage && shownParameterPage != page ? shownParameterPage->GetSize() : page->GetSize();
+        if (const int width = Shell().parameterPageWidth())
+            area.SetWidth(width);
         if (page != shownParameterPage) {
             const wxString title =
                 element->descriptor && element->descriptor->name ? translate(*element->descriptor->name) : wxString();
+            page->SetSize(area);
             // A hidden child gets no tab from the toolkit's notebook.
             page->Show();
             parameterNotebook->InsertPage(0, page, title, parameterNotebook->GetSelection() == 0);
             shownParameterPage = page;
             inserted = true;
         }
-        const wxSize size = page->GetSize();
         if (element->plugin)
             plugins().select(element, 1);
         else if (auto *custom = dynamic_cast<customNotebookPage *>(page))
             custom->SetEntity(element);
-        if (const int width = Shell().parameterPageWidth())
-            page->SetSize(width, size.GetHeight());
+        page->SetSize(area);
         page->Layout();
         if (inserted && parameterNotebook->GetPageCount() > 1)
             parameterNotebook->RemovePage(1);

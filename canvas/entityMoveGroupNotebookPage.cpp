@@ -40,7 +40,9 @@ tovaFloatCtrl *entityMoveGroupNotebookPage::number()
 
 wxSpinCtrl *entityMoveGroupNotebookPage::spin()
 {
-    auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(90, -1),
+    // The toolkit's own size: a spin box narrower than its entry and
+    // buttons is drawn cut off (and the toolkit complains).
+    auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 200, 0);
     control->Bind(wxEVT_TEXT_ENTER, &entityMoveGroupNotebookPage::OnCommand, this);
     control->Bind(wxEVT_KILL_FOCUS, &entityMoveGroupNotebookPage::OnKillFocus, this);
@@ -53,7 +55,8 @@ wxComboBox *entityMoveGroupNotebookPage::choice(std::initializer_list<const char
     wxArrayString texts;
     for (const char *entry : entries)
         texts.Add(host().translate(entry));
-    auto *box = new wxComboBox(this, wxID_ANY, texts[0], wxDefaultPosition, wxSize(90, -1), texts, wxCB_READONLY);
+    // As wide as its longest entry.
+    auto *box = new wxComboBox(this, wxID_ANY, texts[0], wxDefaultPosition, wxDefaultSize, texts, wxCB_READONLY);
     box->SetSelection(0);
     box->Bind(wxEVT_COMBOBOX, &entityMoveGroupNotebookPage::OnCommand, this);
     return box;
@@ -135,13 +138,15 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     vertical = choice({"Top to bottom", "Bottom to top"});
     xControls.push_back(order);
     yControls.push_back(vertical);
+    // The two orders one above the other: side by side they do not fit the
+    // notebook's width.
     orderGrid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, centred);
-    orderGrid->Add(order, wxGBPosition(0, 1), wxDefaultSpan, wxEXPAND);
-    orderGrid->Add(vertical, wxGBPosition(0, 2), wxDefaultSpan, wxEXPAND);
+    orderGrid->Add(order, wxGBPosition(0, 1), wxGBSpan(1, 2), wxEXPAND);
+    orderGrid->Add(vertical, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
     speed = number();
-    orderGrid->Add(label("Motion Speed"), wxGBPosition(1, 0), wxGBSpan(1, 2), centred);
-    orderGrid->Add(speed, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
-    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(1, 3), wxDefaultSpan, centred);
+    orderGrid->Add(label("Motion Speed"), wxGBPosition(2, 0), wxGBSpan(1, 2), centred);
+    orderGrid->Add(speed, wxGBPosition(2, 2), wxDefaultSpan, wxEXPAND);
+    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(2, 3), wxDefaultSpan, centred);
     orderGrid->AddGrowableCol(1);
     orderGrid->AddGrowableCol(2);
     grid->Add(orderGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);

@@ -155,7 +155,8 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
     grid->Add(sliceSpin, wxGBPosition(10, 0), wxDefaultSpan, wxEXPAND);
     grid->Add(reduceLabel, wxGBPosition(10, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     grid->Add(reduceSpin, wxGBPosition(10, 2), wxDefaultSpan, wxEXPAND);
-    grid->AddGrowableCol(0);
+    // The slider keeps its own width: what the page has to spare goes to the
+    // fields and the pen table, whose pen names would be cut off otherwise.
     grid->AddGrowableCol(2);
     SetSizer(grid);
 }
@@ -346,6 +347,18 @@ void entitySliceGroupNotebookPage::ApplyChange(int id)
     if (!reslice && !counted && p.rowEnables == before.rowEnables && p.displayFlags == before.displayFlags)
         return;
     if (reslice) {
+        // The field shows what it was corrected to before any work starts.
+        Update();
+        const wxString refusal = entity->slicingRefusal(p);
+        if (!refusal.empty()) {
+            // Refused before anything changes: the group keeps its layers,
+            // its copies and its settings, and the page shows them again.
+            host().showWarning(refusal);
+            p = before;
+            entity->currentSlice = sliceBefore;
+            SetEntity(entity);
+            return;
+        }
         entity->recalculate(true);
         if (entity->lastSliceResult != RESULT_OK) {
             // Refused: the group keeps its layers, its copies and the

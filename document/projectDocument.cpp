@@ -236,6 +236,13 @@ wxString projectDocument::dialogFolder(std::initializer_list<wxString> lastUsed)
     return wxFileName::GetHomeDir();
 }
 
+void projectDocument::rememberDialogFolder(const wxString &chosenPath)
+{
+    const wxString folder = wxPathOnly(chosenPath);
+    if (!folder.empty())
+        lastFolder = folder;
+}
+
 wxString projectDocument::filePath() const
 {
     if (name.empty())
@@ -321,8 +328,17 @@ void projectDocument::startNew()
 {
     // The elements go before the settings and pens they refer to.
     reset();
-    if (record)
+    if (record) {
         setProjectDefaults(record);
+#if !QV_EDITION_TOOL
+        // The device choices survive New, and so does what they set: the
+        // card kept gives the new project its field as the working area,
+        // as it does to a project that is opened (unless the user's default
+        // configuration, read with the defaults, set them up already).
+        if (record->cardConfig.deviceKind == DEVICE_KIND_NONE)
+            host().deviceSetupAfterLoad(record, false);
+#endif
+    }
     name.clear();
     saveAsksName = false;
     notifyReplaced();
@@ -407,7 +423,7 @@ bool projectDocument::open(documentUi &ui, bool *failed)
             return false;
     }
     wxString path;
-    if (!ui.chooseFile(host().translate("Load new project"), dialogFolder({lastOpenDirectory, directory}),
+    if (!ui.chooseFile(host().translate("Load new project"), dialogFolder({lastFolder, lastOpenDirectory, directory}),
                        lastOpenFileName, projectWildcard(), false, &path) ||
         path.empty())
         return false;
@@ -415,6 +431,7 @@ bool projectDocument::open(documentUi &ui, bool *failed)
     // field names another folder than the one the dialog shows.
     lastOpenDirectory = wxPathOnly(path);
     lastOpenFileName = wxFileNameFromPath(path);
+    rememberDialogFolder(path);
     if (!load(path, ui)) {
         if (failed)
             *failed = true;
@@ -452,11 +469,12 @@ bool projectDocument::saveAs(documentUi &ui)
     // The overwrite question is asked here, for the name that is really
     // written (the dialog would ask for the name as typed).
     wxString path;
-    if (!ui.chooseFile(host().translate("Save project as") + "...", dialogFolder({directory, lastOpenDirectory}), name,
-                       projectWildcard(), true, &path))
+    if (!ui.chooseFile(host().translate("Save project as") + "...",
+                       dialogFolder({lastFolder, directory, lastOpenDirectory}), name, projectWildcard(), true, &path))
         return false;
     if (wxFileNameFromPath(path).empty())
         return false;
+    rememberDialogFolder(path);
     if (!path.EndsWith(projectExtension()))
         path += projectExtension();
     if (wxFileName::Exists(path)) {

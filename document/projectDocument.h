@@ -162,6 +162,11 @@ public:
     // What the Open dialog proposes: the last choice of the run.
     const wxString &openDirectory() const { return lastOpenDirectory; }
     const wxString &openFileName() const { return lastOpenFileName; }
+    // Where every file dialog of the run (Open, Save As, Import, the
+    // exports) starts: the folder the last of them took a file from, so
+    // that files kept together need their path typed once.
+    const wxString &lastDialogFolder() const { return lastFolder; }
+    void rememberDialogFolder(const wxString &chosenPath);
 
     void addObserver(documentObserver *observer);
     void removeObserver(documentObserver *observer);
@@ -242,5 +247,6 @@ private:
     bool saveAsksName = false;
     wxString lastOpenDirectory;
     wxString lastOpenFileName;
+    wxString lastFolder;
     std::vector<documentObserver *> observers;
 };

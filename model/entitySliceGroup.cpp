@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -374,21 +375,66 @@ void entitySliceGroup::scale(double sx, double sy, double sz)
 
 // ---- slicing ---------------------------------------------------------------------------------
 
+namespace {
+
+meshSliceSettings sliceSettingsOf(const sliceParams &p)
+{
+    meshSliceSettings settings;
+    settings.fromTop = (p.sliceFlags & SLICE_FROM_TOP) != 0;
+    settings.real3D = (p.sliceFlags & SLICE_REAL_3D) != 0;
+    settings.distance = p.sliceDistance * 0.001;
+    settings.offset = p.sliceOffset * 0.001;
+    settings.maxLayers = SLICE_MAX_LAYERS;
+    return settings;
+}
+
+} // namespace
+
 bool entitySliceGroup::sliceParamsAllowed(const sliceParams &p)
 {
     return p.sliceDistance >= SLICE_DISTANCE_MIN && p.sliceDistance <= SLICE_DISTANCE_MAX &&
            p.sliceOffset <= SLICE_OFFSET_MAX;
 }
 
+wxString entitySliceGroup::slicingRefusal(const sliceParams &p)
+{
+    if (!hasMesh())
+        return wxString();
+    if (!geometryValid || !transformedPoints)
+        updateGeometry(true);
+    if (!transformedPoints)
+        return wxString(); // slicing itself reports what stands in its way
+    const meshSliceSettings settings = sliceSettingsOf(p);
+    if (meshSliceLayerCount(transformedPoints, pointCount, settings) >= 0)
+        return wxString();
+    double zmin = HUGE_VAL, zmax = -HUGE_VAL;
+    for (uint32_t i = 0; i < pointCount; ++i) {
+        zmin = std::min(zmin, transformedPoints[i].z);
+        zmax = std::max(zmax, transformedPoints[i].z);
+    }
+    // As the slicer places its planes: the first a hair inside the mesh.
+    const double span = zmax - zmin - settings.offset - 1e-7;
+    const double wanted = std::floor(span / settings.distance) + 1;
+    if (settings.distance > 0 && std::isfinite(span) && span >= 0 && wanted > SLICE_MAX_LAYERS)
+        return wxString::Format(host().translate("Slicing the mesh every %s mm would make %s layers, but at most %u "
+                                                 "are possible. Choose a larger slice distance."),
+                                wxString::Format("%.3f", settings.distance), wxString::Format("%.0f", wanted),
+                                SLICE_MAX_LAYERS);
+    if (settings.distance > 0 && std::isfinite(span) && span < 0)
+        return host().translate("The 3D mesh cannot be sliced with these settings: the slice offset lies beyond the "
+                                "height of the mesh.");
+    return host().translate("The 3D mesh cannot be sliced with these settings: the slice distance must be above 0, "
+                            "the offset within the height of the mesh and its coordinates finite.");
+}
+
 void entitySliceGroup::recalculate(bool force)
 {
     if (force && hasMesh() && !layersHeld) {
-        const int result = sliceMesh();
+        const wxString refusal = slicingRefusal(params);
+        const int result = refusal.empty() ? sliceMesh() : RESULT_NOT_FOUND;
         lastSliceResult = result;
-        if (result == RESULT_NOT_FOUND)
-            host().showWarning(host().translate("The 3D mesh cannot be sliced with these settings: the slice "
-                                                "distance must be above 0, the offset within the height of the "
-                                                "mesh and the number of layers at most 1000000."));
+        if (!refusal.empty())
+            host().showWarning(refusal);
         else if (result != RESULT_OK)
             host().showError(result, name);
     }
@@ -405,12 +451,7 @@ int entitySliceGroup::sliceMesh()
     if (updateGeometry(true) != RESULT_OK || !transformedPoints)
         return RESULT_NO_MEMORY;
 
-    meshSliceSettings settings;
-    settings.fromTop = (params.sliceFlags & SLICE_FROM_TOP) != 0;
-    settings.real3D = (params.sliceFlags & SLICE_REAL_3D) != 0;
-    settings.distance = params.sliceDistance * 0.001;
-    settings.offset = params.sliceOffset * 0.001;
-    settings.maxLayers = SLICE_MAX_LAYERS;
+    const meshSliceSettings settings = sliceSettingsOf(params);
     std::vector<meshSliceLayer> outlines;
     const int result = sliceMeshLayers(transformedPoints, pointCount, settings, outlines);
     if (result != RESULT_OK)

@@ -47,7 +47,13 @@ enum : uint32_t { ROW_FIRST = 0x10000000, ROW_LAST = 0x20000000 };
 
 constexpr int SLICE_PEN_ROWS = 5;
 // More layers than this are refused (RESULT_NOT_FOUND, nothing changes).
-constexpr uint32_t SLICE_MAX_LAYERS = 1000000;
+// Each layer is an element with its tree item, made on the window thread
+// behind a progress box that cannot be cancelled: through the window a
+// layer costs about 1.7 ms and 1.8 KB (sanitizer build on a loaded 8-core
+// machine; a million layers were reported at 0.4 to 2.3 ms each), so this
+// many stay within about 20 s and 20 MB, and still slice a part 100 mm tall
+// every 0.01 mm.
+constexpr uint32_t SLICE_MAX_LAYERS = 10000;
 // What the slicing fields accept (µm): a distance from 0.001 to 100 mm and
 // an offset up to 100 mm.
 constexpr int32_t SLICE_DISTANCE_MIN = 1;
@@ -127,6 +133,11 @@ public:
 
     // Whether distance and offset lie within what the slicing fields accept.
     static bool sliceParamsAllowed(const sliceParams &p);
+    // Why slicing the mesh with these settings is refused, in the user's
+    // words (the layers it would make against the most there may be, or an
+    // offset beyond the mesh); empty when it may go ahead. Asked before
+    // anything changes.
+    wxString slicingRefusal(const sliceParams &p);
     // While held (a project being read), a forced recalculation keeps the
     // layers and only applies the settings: the stored layers are the
     // group's, whatever group around it is rebuilt meanwhile.

@@ -172,7 +172,11 @@ wxWindow *vadoExternalIOLib::ensurePanel()
     wxBookCtrlBase *notebook = host().parameterNotebook();
     if (!notebook)
         return nullptr;
-    panel = new wxPanel(notebook, wxID_ANY);
+    // The size of the notebook's pages from the start: the plug-in lays its
+    // controls out in it, and in a panel of no size the toolkit would find
+    // them squeezed below their least size.
+    const wxWindow *shown = notebook->GetCurrentPage();
+    panel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, shown ? shown->GetSize() : notebook->GetClientSize());
     // Whoever destroys the notebook takes the panel with it; the library
     // then makes a new one when it next needs it.
     panel->Bind(wxEVT_DESTROY, &vadoExternalIOLib::onPanelDestroyed, this);

@@ -431,8 +431,12 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
         markProjectChanged(project);
     }
     if (dropped > 0) {
-        host().showWarning(wxString::Format(
-            host().translate("%u elements of \"%s\" could not be read and were left out."), dropped, fileName));
+        host().showWarning(
+            dropped == 1
+                ? wxString::Format(host().translate("1 element of \"%s\" could not be read and was left out."),
+                                   fileName)
+                : wxString::Format(host().translate("%u elements of \"%s\" could not be read and were left out."),
+                                   dropped, fileName));
         markProjectChanged(project);
     }
     // Copies that multiply through nested groups beyond what one pass may

@@ -81,6 +81,14 @@ inline void forgetDeviceChoices(projectData *project)
     project->motion1Block.clear();
     project->motion2Block.clear();
 }
+
+// The built-in defaults without any device: no choice kept, no card set up.
+inline void defaultsWithoutDevices(projectData *project)
+{
+    forgetDeviceChoices(project);
+    project->cardConfig.deviceKind = DEVICE_KIND_NONE;
+    setProjectDefaults(project);
+}
 #endif
 
 // The main window the test opened (by start-up or newMainWindow()): the one

@@ -5,10 +5,12 @@
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
+#include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
+#include "model/vadoProject.h"
 #include "output/ExternalIOLib.h"
 #include "plugins/pluginInterface.h"
 #include "widgets/tovaFloatCtrl.h"
@@ -18,6 +20,8 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/colordlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -27,6 +31,7 @@
 #include <gtk/gtk.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -109,9 +114,7 @@ protected:
     void SetUp() override
     {
         guiTest::SetUp();
-        forgetDeviceChoices(testProject());
-        testProject()->cardConfig.deviceKind = DEVICE_KIND_NONE;
-        setProjectDefaults(testProject());
+        defaultsWithoutDevices(testProject());
         openMainWindow();
     }
     void TearDown() override
@@ -614,6 +617,75 @@ TEST_F(ProjectSettings, AnotherMotionPluginNeverGetsTheOldBlock)
     EXPECT_EQ(testProject()->motion1Block.data, nullptr);
     // controller 2 stayed "no selection" and had no path: its block is its own
     EXPECT_EQ(testProject()->motion2Block.length, 4u);
+}
+
+// The top view's fit of a square working area of this side (mm), as the
+// canvas makes it in its window.
+double fittedZoom(DrawCanvasBase *canvas, double side)
+{
+    const wxSize size = canvas->GetClientSize();
+    return 0.975 * std::min(size.GetWidth() / side, size.GetHeight() / side);
+}
+
+TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
+{
+    loadDevices();
+    ExternalIOLib *card = cardLibs->findConfigured(DEVICES_FOLDER "/libsimcard.so");
+    ASSERT_NE(card, nullptr);
+    {
+        // The card configured for a field of 200 mm about the origin.
+        void *instance = card->tova_create_instance2(IO_INSTANCE_CONFIG);
+        ASSERT_NE(instance, nullptr);
+        for (const auto &value :
+             {std::pair<const char *, const char *>{"fieldSize", "200"}, {"originX", "-100"}, {"originY", "100"}})
+            ASSERT_EQ(card->tova_set_config_data(instance, value.first, value.second), IO_OK) << value.first;
+        uint32_t size = 0;
+        const void *data = card->tova_get_save_data(instance, &size);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(testProject()->cardBlock.assign(data, size));
+        card->tova_delete_instance(instance);
+    }
+    DrawCanvasBase *top = canvasSwitcher()->GetMainCanvas();
+    ASSERT_EQ(testProject()->workingAreaWidth, 100000);
+    // The card is the one the record names when the dialog opens, which
+    // sets it up (with its stored block) at once.
+    setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
+    // Project settings > Hardware: the card chosen, OK.
+    class chooseCard : public wxExpectModalBase<DlgProjectSettings> {
+    protected:
+        int OnInvoked(DlgProjectSettings *dialog) const override
+        {
+            EXPECT_EQ(dialog->GetChosenCardPath(), DEVICES_FOLDER "/libsimcard.so");
+            send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+            return dialog->GetReturnCode();
+        }
+    };
+    wxCommandEvent settings(wxEVT_MENU, wxID_PREFERENCES);
+    wxTEST_DIALOG(testWindow()->ProcessWindowEvent(settings), chooseCard());
+    EXPECT_EQ(testProject()->workingAreaWidth, 200000);
+    EXPECT_EQ(testProject()->workingAreaLeft, -100000);
+    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, fittedZoom(top, 200)) << "the canvas shows the new field";
+
+    // New (the project changed, saved): the card kept sets the area again.
+    testProject()->projectEmpty = false;
+    testProject()->projectSaved = true;
+    wxCommandEvent newProject(wxEVT_MENU, wxID_NEW);
+    testWindow()->ProcessWindowEvent(newProject);
+    EXPECT_TRUE(testProject()->projectEmpty) << "New ran";
+    EXPECT_EQ(testProject()->cardConfig.deviceKind, static_cast<uint32_t>(DEVICE_KIND_SCANNER_CARD));
+    EXPECT_EQ(testProject()->workingAreaWidth, 200000);
+    EXPECT_EQ(testProject()->workingAreaTop, 100000);
+    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, fittedZoom(top, 200));
+
+    // What is saved is what is shown.
+    const wxString path = wxFileName::CreateTempFileName("qv-new-area");
+    ASSERT_TRUE(testWindow()->Document().save(path, false));
+    projectData reread;
+    vadoProject reader;
+    ASSERT_EQ(reader.load(path, &reread, false), PROJECT_LOAD_OK);
+    wxRemoveFile(path);
+    EXPECT_EQ(reread.workingAreaWidth, 200000);
+    testProject()->cardBlock.clear();
 }
 
 TEST_F(ProjectSettings, AStoredPilotPortThatIsNotOfferedIsNotMovedElsewhere)

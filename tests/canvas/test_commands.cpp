@@ -253,8 +253,14 @@ TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolde
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), recordedFileDialog(&again, "", wxID_CANCEL));
     EXPECT_EQ(again.directory, folder());
 
-    // Without a documents folder, the home folder.
+    // Save As starts there too: the folder used last, by any file dialog.
+    fileDialogRecord saveAs;
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&saveAs, "", wxID_CANCEL));
+    EXPECT_EQ(saveAs.directory, folder());
+
+    // Without that folder or a documents folder, the home folder.
     std::filesystem::remove_all(home.path / "Papers");
+    std::filesystem::remove_all(dir.path);
     fileDialogRecord homeOnly;
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&homeOnly, "", wxID_CANCEL));
     EXPECT_EQ(homeOnly.directory, wxString::FromUTF8(home.path.string()));

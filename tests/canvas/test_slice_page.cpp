@@ -26,6 +26,7 @@
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -113,6 +114,43 @@ TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
     typeAndLeave(page->offset, "2");
     EXPECT_EQ(group->params.sliceOffset, 2000u);
     EXPECT_EQ(group->layers().size(), 8u);
+}
+
+// What the distance field showed while the refusal was on the screen.
+double distanceAtBox = -1;
+entitySliceGroupNotebookPage *boxPage = nullptr;
+void noteDistanceAtBox()
+{
+    distanceAtBox = boxPage ? shownNumber(boxPage->distance) : -1;
+}
+
+TEST_F(SlicePage, TooManyLayersAreRefusedInWordsBeforeAnythingChanges)
+{
+    // 0 typed as the distance is corrected to 0.001 mm: a hundred thousand
+    // layers of a mesh 100 mm tall.
+    entitySliceGroup *tall = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 100), false);
+    select(tall);
+    page = dynamic_cast<page_type *>(tall->page);
+    ASSERT_NE(page, nullptr);
+    const std::vector<entityBase *> before(tall->children.begin(), tall->children.end());
+    ASSERT_EQ(tall->layers().size(), 100u);
+    const sliceParams paramsBefore = tall->params;
+    messageRecord refusal;
+    boxPage = page;
+    wxTEST_DIALOG(typeAndLeave(page->distance, "0"), recordedMessageBox(wxID_OK, &refusal, noteDistanceAtBox));
+    boxPage = nullptr;
+    EXPECT_EQ(refusal.shown, 1);
+    EXPECT_EQ(refusal.message, wxString::Format("Slicing the mesh every 0.001 mm would make 100000 layers, but at most "
+                                                "%u are possible. Choose a larger slice distance.",
+                                                SLICE_MAX_LAYERS));
+    EXPECT_DOUBLE_EQ(distanceAtBox, 0.001) << "the corrected value shows before anything is worked out";
+    EXPECT_EQ(std::vector<entityBase *>(tall->children.begin(), tall->children.end()), before);
+    EXPECT_EQ(std::memcmp(&tall->params, &paramsBefore, sizeof paramsBefore), 0);
+    EXPECT_DOUBLE_EQ(shownNumber(page->distance), 1.0) << "the page shows the group's own distance again";
+    EXPECT_EQ(testProject()->sliceDefaults->sliceDistance, savedDefaults.sliceDistance);
+    // A distance within the limit slices again.
+    typeAndLeave(page->distance, "2");
+    EXPECT_EQ(tall->layers().size(), 50u);
 }
 
 TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)

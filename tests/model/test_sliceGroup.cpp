@@ -234,6 +234,30 @@ TEST_F(sliceGroupTest, RefusedResliceKeepsLayersAndCopiesAndSaysWhy)
     EXPECT_EQ(group->children.size(), before.size());
 }
 
+TEST_F(sliceGroupTest, TheLayerLimitIsSaidInWordsAndHoldsAtItsBound)
+{
+    const double limit = SLICE_MAX_LAYERS;
+    entitySliceGroup *atLimit = meshGroup(boxMesh(0, 0, 0, 1, 1, limit), false);
+    entitySliceGroup *beyond = meshGroup(boxMesh(0, 0, 0, 1, 1, limit + 1), false);
+    EXPECT_EQ(atLimit->slicingRefusal(atLimit->params), wxString()) << "one layer per millimetre, the limit exactly";
+    EXPECT_EQ(beyond->slicingRefusal(beyond->params),
+              wxString::Format("Slicing the mesh every 1.000 mm would make %u layers, but at most %u are possible. "
+                               "Choose a larger slice distance.",
+                               SLICE_MAX_LAYERS + 1, SLICE_MAX_LAYERS));
+    // Refused through a forced recalculation: nothing is made, one warning.
+    host.warnings.clear();
+    beyond->recalculate(true);
+    EXPECT_EQ(host.warnings, std::vector<std::string>{beyond->slicingRefusal(beyond->params).utf8_string()});
+    EXPECT_TRUE(beyond->children.empty());
+    sliceParams offsetBeyond = atLimit->params;
+    offsetBeyond.sliceOffset = 100000;
+    EXPECT_EQ(atLimit->slicingRefusal(offsetBeyond), wxString()) << "the offset stays within the mesh";
+    entitySliceGroup *small = meshGroup(boxMesh(0, 0, 0, 1, 1, 10), false);
+    offsetBeyond.sliceOffset = 10500;
+    EXPECT_EQ(small->slicingRefusal(offsetBeyond), "The 3D mesh cannot be sliced with these settings: the slice "
+                                                   "offset lies beyond the height of the mesh.");
+}
+
 TEST_F(sliceGroupTest, ResliceNumbersFromOneAndDropsTheCopies)
 {
     entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10));

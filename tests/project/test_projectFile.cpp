@@ -492,6 +492,21 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
     EXPECT_EQ(group->attachments->children.front()->name, "offset");
 }
 
+TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
+{
+    const std::vector<uint8_t> file = fileWith([](builder &b) {
+        primaryChunk(b, named(u"gone", u"priplugins/libgone.so"));
+        primaryChunk(b, named(u"kept"));
+    });
+    const std::string path = folder.file("one lost.zizer");
+    writeFile(path, file);
+    vadoProject reader;
+    ASSERT_EQ(reader.load(path, &project, false), PROJECT_LOAD_OK);
+    EXPECT_EQ(reader.droppedElements(), 1u);
+    ASSERT_EQ(hostCalls.warnings.size(), 1u);
+    EXPECT_EQ(hostCalls.warnings[0], "1 element of \"" + path + "\" could not be read and was left out.");
+}
+
 TEST_F(projectFileTest, RefusedInstanceLeavesTheElementOut)
 {
     pluginCalls.libraries[0]->createResult = 0x1007;

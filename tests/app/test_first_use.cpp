@@ -1,0 +1,195 @@
+// What a new user meets first, under Xvfb, in either edition: the element
+// type names in German, file dialogs that start where the last file was
+// taken from and exports that get their format's extension; in the laser
+// edition also the mark dialog's error readable above the progress that
+// led to it and its outline choices in German.
+#include "guiEnvironment.h"
+
+#include "appTestSupport.h"
+
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/propertyPanel.h"
+#include "document/projectDocument.h"
+#include "exchange/importHelpers.h"
+#include "exchange/ui/DlgImportCSV.h"
+#include "exchange/ui/DlgImportHPGL.h"
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#if !QV_EDITION_TOOL
+#include "output/ui/DlgMark.h"
+#endif
+
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/progdlg.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The program's environment is registered by test_window.cpp.
+
+#if !QV_EDITION_TOOL
+// Whether a progress box is on the screen now.
+bool progressShown = false;
+void noteProgress()
+{
+    progressShown = false;
+    for (wxWindow *top : wxTopLevelWindows)
+        if (dynamic_cast<wxGenericProgressDialog *>(top) && top->IsShown())
+            progressShown = true;
+}
+#endif
+
+// A file dialog answered with a path, remembering the folder it started in.
+// An empty path cancels it.
+class chosenFile : public wxExpectModalBase<wxFileDialog> {
+public:
+    chosenFile(const wxString &path, wxString *startedIn) : path(path), startedIn(startedIn) {}
+
+protected:
+    int OnInvoked(wxFileDialog *dialog) const override
+    {
+        *startedIn = dialog->GetDirectory();
+        if (path.empty())
+            return wxID_CANCEL;
+        dialog->SetPath(path);
+        return wxID_OK;
+    }
+
+private:
+    wxString path;
+    wxString *startedIn;
+};
+
+// A dialog of ours answered without being shown.
+template <typename T> class answered : public wxExpectModalBase<T> {
+public:
+    explicit answered(int answer) : answer(answer) {}
+
+protected:
+    int OnInvoked(T *) const override { return answer; }
+
+private:
+    int answer;
+};
+
+wxString folderOf(const scratchDir &dir)
+{
+    return wxString::FromUTF8(dir.path.string());
+}
+
+void runMenu(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    testWindow()->OnMenu(command);
+}
+
+} // namespace
+
+class FirstUse : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+#if !QV_EDITION_TOOL
+        defaultsWithoutDevices(testProject());
+#endif
+    }
+};
+
+#if !QV_EDITION_TOOL
+TEST_F(FirstUse, MarkWithoutCardShowsItsErrorAboveTheProgress)
+{
+    openMainWindow();
+    messageRecord error;
+    progressShown = true;
+    wxTEST_DIALOG(runMenu(ID_MENU_MARK), recordedMessageBox(wxID_OK, &error, noteProgress),
+                  answered<DlgMark>(wxID_CANCEL));
+    EXPECT_EQ(error.shown, 1);
+    EXPECT_EQ(error.message, "No scanner controller card configured, laser marking not possible!");
+    EXPECT_FALSE(progressShown) << "the \"Opening devices...\" box covers the error";
+}
+#endif
+
+TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
+{
+    installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    openMainWindow();
+    // Every row of the type table has its German line.
+    for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
+        if (DrawCanvas::TypeName(type) == std::string("unknown") && type != 10)
+            continue; // a type this edition does not have
+        const wxString english = DrawCanvas::TypeName(type);
+        EXPECT_NE(translate(english), english) << type;
+    }
+    // And the element page shows it.
+    auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
+    appendPoint(line, 0, 0, 0, false);
+    appendPoint(line, 10, 0, 0, true);
+    testProject()->rootGroup->addChild(line, nullptr, true, false);
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    canvas->SelectElement(line, false);
+    canvas->UpdateElementPanel();
+    EXPECT_EQ(canvas->Panel().typeText->GetValue(), wxString::FromUTF8("Primärelement"));
+    canvas->SelectElement(nullptr, false);
+    testProject()->rootGroup->removeAll(true);
+
+#if !QV_EDITION_TOOL
+    // The mark dialog's three outline choices (no card: its error first).
+    std::unique_ptr<DlgMark> dialog;
+    messageRecord error;
+    wxTEST_DIALOG(dialog = std::make_unique<DlgMark>(testWindow(), &windowSelection(), testProject(),
+                                                     testWindow()->Document().markSettings()),
+                  recordedMessageBox(wxID_OK, &error));
+    EXPECT_EQ(dialog->outlineButtons[0]->GetLabel(), "Gesamtumriss des Projekts verwenden");
+    EXPECT_EQ(dialog->outlineButtons[1]->GetLabel(), "Einzelne Elementumrisse verwenden");
+    EXPECT_EQ(dialog->outlineButtons[2]->GetLabel(), "Echte Elementformen verwenden");
+#endif
+}
+
+TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExtension)
+{
+    namespace fs = std::filesystem;
+    scratchDir drawings("first-use-drawings");
+    scratchDir projects("first-use-projects");
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "samples" / "star.plt", drawings.path / "star.plt");
+    openMainWindow();
+    // Import from the drawings' folder.
+    wxString startedIn;
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(drawings.wx("star.plt"), &startedIn),
+                  answered<DlgImportHPGL>(wxID_OK));
+    ASSERT_GE(testProject()->rootGroup->getChildCount(), 1);
+    // The next Import and the first Save As start there.
+    startedIn.clear();
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(wxString(), &startedIn));
+    EXPECT_EQ(startedIn, folderOf(drawings));
+    wxString saveStartedIn;
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), chosenFile(projects.wx("star"), &saveStartedIn));
+    EXPECT_EQ(saveStartedIn, folderOf(drawings));
+    EXPECT_TRUE(wxFileExists(projects.wx(std::string("star") + projectDocument::projectExtension())));
+    // The export starts where the project went; a name without extension
+    // gets the chosen format's.
+    wxString exportStartedIn;
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points"), &exportStartedIn),
+                  answered<DlgImportCSV>(wxID_OK));
+    EXPECT_EQ(exportStartedIn, folderOf(projects));
+    EXPECT_TRUE(wxFileExists(projects.wx("points.csv")));
+    EXPECT_FALSE(wxFileExists(projects.wx("points")));
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_HPGL), chosenFile(projects.wx("plot"), &exportStartedIn),
+                  answered<DlgImportHPGL>(wxID_OK));
+    EXPECT_TRUE(wxFileExists(projects.wx("plot.plt")));
+    // A name with an extension of its own keeps it.
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points.txt"), &exportStartedIn),
+                  answered<DlgImportCSV>(wxID_OK));
+    EXPECT_TRUE(wxFileExists(projects.wx("points.txt")));
+    // Import again: it starts in the folder used last, the projects'.
+    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(drawings.wx("star.plt"), &startedIn),
+                  answered<DlgImportHPGL>(wxID_OK));
+    EXPECT_EQ(startedIn, folderOf(projects));
+    testProject()->rootGroup->removeAll(true);
+}

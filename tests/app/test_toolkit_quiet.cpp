@@ -1,0 +1,320 @@
+// The program, either edition, through what a new user opens first, with
+// the toolkit's warnings collected from before start-up: every kind of
+// element selected (the plug-ins' pages among them), every group page, the
+// import dialogs and the settings dialogs, each shown at the window's
+// default size. GTK must stay silent, and every control it shows must get
+// at least the room its text needs.
+#include "guiEnvironment.h"
+
+#include "canvas/gtkNotebookSupport.h"
+
+#include "app/shellImport.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "exchange/importImage.h"
+#include "model/entityGroup.h"
+#include "model/vadoExternalIOLib.h"
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+// The shown controls below the window whose toolkit widget got less room
+// than their text asks for (a label, a choice or a spin box drawn cut off).
+void collectCutOff(wxWindow *window, std::vector<std::string> &cut)
+{
+    for (wxWindow *child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const bool measured = dynamic_cast<wxStaticText *>(child) || dynamic_cast<wxCheckBox *>(child) ||
+                              dynamic_cast<wxRadioButton *>(child) || dynamic_cast<wxButton *>(child) ||
+                              dynamic_cast<wxChoice *>(child) || dynamic_cast<wxComboBox *>(child) ||
+                              dynamic_cast<wxSpinCtrl *>(child) || dynamic_cast<wxSpinCtrlDouble *>(child);
+        if (measured && !(dynamic_cast<wxButton *>(child) && child->GetLabel().empty())) {
+            const wxSize has = child->GetSize(), needs = child->GetBestSize();
+            if (has.x < needs.x || has.y < needs.y)
+                cut.push_back(wxString(child->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                              child->GetLabel().utf8_string() + "\" " + std::to_string(has.x) + "x" +
+                              std::to_string(has.y) + " < " + std::to_string(needs.x) + "x" + std::to_string(needs.y));
+        }
+        collectCutOff(child, cut);
+    }
+}
+
+// Every page of every book control below the window, chosen in turn, with
+// the toolkit's events run; what is cut off on each is collected.
+void visitPages(wxWindow *window, const std::string &where, std::vector<std::string> &cut)
+{
+    runToolkitEvents();
+    if (auto *book = dynamic_cast<wxBookCtrlBase *>(window)) {
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            book->SetSelection(i);
+            runToolkitEvents();
+            std::vector<std::string> found;
+            collectCutOff(book->GetPage(i), found);
+            for (const std::string &f : found)
+                cut.push_back(where + " / " + book->GetPageText(i).utf8_string() + ": " + f);
+        }
+        return;
+    }
+    for (wxWindow *child : window->GetChildren())
+        if (!child->IsTopLevel())
+            visitPages(child, where, cut);
+}
+
+std::vector<std::string> cutOff;
+
+// What the program was doing when the toolkit spoke.
+std::string stage;
+
+// Every warning and critical the toolkit logs while the test runs, with the
+// stage it came in. GTK logs through GLib's structured log, which only the
+// process's one writer sees: it is installed once and passes every message
+// on to GLib's own writer.
+struct logField {
+    const char *key;
+    const void *value;
+    long length;
+};
+std::vector<std::string> *collecting = nullptr;
+
+int writeLog(int level, const logField *fields, size_t count, void *)
+{
+    constexpr int WARNING_OR_CRITICAL = (1 << 3) | (1 << 4);
+    if (collecting && (level & WARNING_OR_CRITICAL)) {
+        std::string domain, message;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string key = fields[i].key;
+            const char *text = static_cast<const char *>(fields[i].value);
+            if (!text || fields[i].length > 0)
+                continue;
+            if (key == "GLIB_DOMAIN")
+                domain = text;
+            else if (key == "MESSAGE")
+                message = text;
+        }
+        collecting->push_back(stage + ": " + domain + ": " + message);
+    }
+    using writerFn = int (*)(int, const logField *, size_t, void *);
+    static const auto standard = gtkQuery::call<writerFn>("g_log_writer_default");
+    return standard ? standard(level, fields, count, nullptr) : 0;
+}
+
+class toolkitLog {
+public:
+    toolkitLog()
+    {
+        static const bool installed = [] {
+            using setWriterFn = void (*)(int (*)(int, const logField *, size_t, void *), void *, void (*)(void *));
+            const auto setWriter = gtkQuery::call<setWriterFn>("g_log_set_writer_func");
+            if (setWriter)
+                setWriter(writeLog, nullptr, nullptr);
+            return setWriter != nullptr;
+        }();
+        EXPECT_TRUE(installed) << "GLib's log writer cannot be set";
+        collecting = &messages;
+    }
+    ~toolkitLog() { collecting = nullptr; }
+    toolkitLog(const toolkitLog &) = delete;
+    toolkitLog &operator=(const toolkitLog &) = delete;
+
+    std::vector<std::string> messages;
+};
+
+// A modal dialog shown for real (not modally), every notebook page visited,
+// then answered.
+class shownDialog : public wxExpectModalBase<wxDialog> {
+public:
+    explicit shownDialog(int answer) : answer(answer) {}
+
+protected:
+    int OnInvoked(wxDialog *dialog) const override
+    {
+        dialog->Show();
+        runToolkitEvents();
+        std::vector<std::string> found;
+        collectCutOff(dialog, found);
+        visitPages(dialog, dialog->GetTitle().utf8_string(), found);
+        for (const std::string &f : found)
+            cutOff.push_back(dialog->GetTitle().utf8_string() + ": " + f);
+        // Confirmed as the user confirms it: the dialog's own OK handling
+        // takes its values.
+        if (wxWindow *ok = answer == wxID_OK ? dialog->FindWindow(wxID_OK) : nullptr) {
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(ok);
+            ok->ProcessWindowEvent(click);
+        }
+        dialog->Hide();
+        return answer;
+    }
+    wxString GetDefaultDescription() const override { return "a dialog shown for real"; }
+
+private:
+    int answer;
+};
+
+void runMenu(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    testWindow()->OnMenu(command);
+    runToolkitEvents();
+}
+
+vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
+{
+    if (list)
+        for (vadoExternalIOLib *lib : list->libs)
+            if (lib->path.EndsWith(wxString("/") + file))
+                return lib;
+    return nullptr;
+}
+
+// The element selected on the canvas as a click selects it, its pages in
+// the notebook; what the notebook's pages cut off is collected.
+void showSelected(entityBase *element, const std::string &what)
+{
+    stage = "selected " + what;
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    canvas->SelectElement(nullptr, false);
+    if (element)
+        canvas->SelectElement(element, false);
+    canvas->UpdateElementPanel();
+    runToolkitEvents();
+    std::vector<std::string> found;
+    visitPages(parameterNotebook(), what, found);
+    cutOff.insert(cutOff.end(), found.begin(), found.end());
+    // Every tab on the screen at once, none behind the notebook's arrows.
+    parameterNotebook()->SetSelection(0);
+    runToolkitEvents();
+    const auto tabLabel = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    ASSERT_TRUE(tabLabel && mapped);
+    for (size_t i = 0; i < parameterNotebook()->GetPageCount(); ++i) {
+        void *tab = tabLabel(parameterNotebook()->GetHandle(), parameterNotebook()->GetPage(i)->GetHandle());
+        if (!tab || !mapped(tab))
+            cutOff.push_back(what + ": the tab \"" + parameterNotebook()->GetPageText(i).utf8_string() +
+                             "\" is not on the screen");
+    }
+}
+
+// Imports one of the sample files through the window, its dialog shown.
+entityBase *importSample(const char *file)
+{
+    stage = std::string("import ") + file;
+    const size_t before = testProject()->rootGroup->children.size();
+    const wxString path = wxString(QV_SOURCE_DIR) + "/samples/" + file;
+    wxTEST_DIALOG(importFile(testWindow(), file, path, testProject(), testWindow()->Document().imageImportSettings()),
+                  shownDialog(wxID_OK));
+    runToolkitEvents();
+    EXPECT_GT(testProject()->rootGroup->children.size(), before) << file;
+    return testProject()->rootGroup->children.empty() ? nullptr : testProject()->rootGroup->children.back();
+}
+
+} // namespace
+
+class ToolkitQuiet : public guiTest {};
+
+TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
+{
+    cutOff.clear();
+    toolkitLog log;
+    stage = "start-up";
+#if QV_EDITION_TOOL
+    EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
+#else
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())), wxExpectModal<wxMessageDialog>(wxID_OK));
+#endif
+    ASSERT_NE(testWindow(), nullptr);
+    runToolkitEvents();
+    // The notebook's own pages at start (element, geometry, layers).
+    showSelected(nullptr, "start");
+
+    // Plug-in elements: a rectangle with a hatch, a path order and a serial
+    // number.
+    vadoExternalIOLib *rectangle = plugin(primaryPluginLibs, "librectangle.so");
+    ASSERT_NE(rectangle, nullptr);
+    entityBase *box = rectangle->createElement(nullptr, testProject(), false);
+    ASSERT_NE(box, nullptr);
+    showSelected(box, "rectangle");
+    for (const auto &[list, file] : {std::pair{additionalPluginLibs, "libhatch.so"},
+                                     {postprocPluginLibs, "libpathorder.so"},
+                                     {inputPluginLibs, "libserial.so"}}) {
+        vadoExternalIOLib *library = plugin(list, file);
+        ASSERT_NE(library, nullptr) << file;
+        entityBase *made = library->createElement(box, testProject(), false);
+        ASSERT_NE(made, nullptr) << file;
+        showSelected(made, file);
+    }
+    entityBase *ellipse = plugin(primaryPluginLibs, "libellipse.so")->createElement(nullptr, testProject(), false);
+    showSelected(ellipse, "ellipse");
+
+    // Imported elements of every format, each import dialog shown.
+    std::vector<const char *> samples = {"plate.dxf", "star.plt", "square.csv", "cloud.xyz", "shapes.svg"};
+#if !QV_EDITION_TOOL
+    samples.insert(samples.end(), {"pyramid.stl", "box.rwx"});
+#endif
+    for (const char *file : samples)
+        showSelected(importSample(file), file);
+    rasterImportSettings &raster = testWindow()->Document().imageImportSettings();
+    for (uint32_t mode : {
+             IMAGE_MODE_LIGHT_TABLE, IMAGE_MODE_DITHER, IMAGE_MODE_VECTORISE
+#if !QV_EDITION_TOOL
+                 ,
+                 IMAGE_MODE_SCANNER_BITMAP
+#endif
+         }) {
+        raster.flags = (raster.flags & ~IMAGE_MODE_MASK) | mode;
+        SCOPED_TRACE(mode);
+        showSelected(importSample("logo.png"), "logo.png");
+    }
+
+    // The groups made from a selection, through the Edit menu.
+    for (int command : {ID_MENU_GROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE}) {
+        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+        canvas->SelectElement(nullptr, false);
+        ellipse = plugin(primaryPluginLibs, "libellipse.so")->createElement(nullptr, testProject(), false);
+        canvas->SelectElement(ellipse, false);
+        stage = "grouping " + std::to_string(command);
+        runMenu(command);
+        ASSERT_EQ(windowSelection().getChildCount(), 1) << command;
+        ellipse = windowSelection().getChild(true);
+        stage = "grouped " + std::to_string(command);
+        showSelected(ellipse, "group " + std::to_string(command));
+    }
+
+    // The settings dialogs.
+    stage = "project settings";
+    wxTEST_DIALOG(runMenu(wxID_PREFERENCES), shownDialog(wxID_CANCEL));
+    stage = "pen settings";
+    runMenu(ID_MENU_PEN_SETTINGS);
+    ASSERT_NE(windowPenDialog(), nullptr);
+    {
+        std::vector<std::string> found;
+        collectCutOff(windowPenDialog(), found);
+        visitPages(windowPenDialog(), "pen settings", found);
+        cutOff.insert(cutOff.end(), found.begin(), found.end());
+    }
+    testWindow()->ClosePenSettingsDialog();
+    runToolkitEvents();
+
+    for (const std::string &message : log.messages)
+        ADD_FAILURE() << message;
+    for (const std::string &control : cutOff)
+        ADD_FAILURE() << "cut off: " << control;
+    canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+    testProject()->rootGroup->removeAll(true);
+}
