@@ -291,7 +291,10 @@ entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *sou
     target->addChild(copy, nullptr, false, false);
     copy->serial = serial;
     setFlagRecursive(copy, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
-    copy->flags |= ENTITY_FLAG_NO_BOUNDS | ENTITY_FLAG_HIDDEN_IN_TREE;
+    // Not drawn, with everything a group copied whole holds: the
+    // repetitions lie where the contents lie, which are drawn.
+    setFlagRecursive(copy, ENTITY_FLAG_NO_BOUNDS, true);
+    copy->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
     refreshCopy(copy);
     setFlagRecursive(source, ENTITY_FLAG_OUTPUT_BY_GROUP, true);
     return target;

@@ -118,8 +118,9 @@ builder withEdgeAttachments(builder build)
 }
 
 // An attachment is drawn where and as often as its element: a move group's
-// repetitions are not drawn (they lie where the contents lie), so neither
-// are their attachments; the contents' own are, once.
+// repetitions are not drawn (they lie where the contents lie), nor what a
+// group copied whole holds, so neither are their attachments; the
+// contents' own are, once.
 TEST_F(drawnIsMarkedTest, AMoveGroupDrawsEachAttachmentOnce)
 {
     centreWorkingArea(project);
@@ -130,7 +131,7 @@ TEST_F(drawnIsMarkedTest, AMoveGroupDrawsEachAttachmentOnce)
                                  keystone))(project, root, penA);
         auto *group = static_cast<entityMoveGroup *>(root->children.back());
         ASSERT_GE(group->repetitionCount(), 2);
-        int edge = 0, above = 0, elsewhere = 0;
+        int edge = 0, above = 0, nestedStroke = 0, elsewhere = 0;
         for (const stroke &s : drawnStrokes(frame, project)) {
             if (std::fabs(s.y0 - s.y1) > TOLERANCE || std::fabs(s.x1 - s.x0) < 1)
                 continue;
@@ -138,11 +139,14 @@ TEST_F(drawnIsMarkedTest, AMoveGroupDrawsEachAttachmentOnce)
                 ++edge;
             else if (std::fabs(s.y0 - 40) < TOLERANCE)
                 ++above;
-            else if (std::fabs(s.y0 - 10) > TOLERANCE && std::fabs(s.y0) > TOLERANCE && std::fabs(s.y0 - 50) > TOLERANCE)
+            else if (std::fabs(s.y0 - 10) < TOLERANCE)
+                ++nestedStroke;
+            else if (std::fabs(s.y0) > TOLERANCE && std::fabs(s.y0 - 50) > TOLERANCE)
                 ++elsewhere;
         }
         EXPECT_EQ(edge, 1) << "the frame's attachment";
         EXPECT_EQ(above, 1) << "the nested group's attachment";
+        EXPECT_EQ(nestedStroke, 1) << "the nested group's stroke";
         EXPECT_EQ(elsewhere, 0);
     }
 }
