@@ -222,9 +222,9 @@ TYPED_TEST(GroupPages, LeavingAFieldUnchangedDoesNotRebuild)
 }
 
 // Whatever road makes or shows the page, the user can use it afterwards:
-// made and shown while a modal progress dialog has the main window disabled
-// (as an import, a slicing or a placement into slices does), or opened from
-// a project file in a fresh window. Its controls are sensitive as GTK shows
+// made, shown and put away again while a modal progress dialog has the
+// main window disabled (as an import, a slicing or a placement into slices
+// does), or opened from a project file in a fresh window. Its controls are sensitive as GTK shows
 // them, and a typed value changes the group.
 TYPED_TEST(GroupPages, ThePageAnswersAfterEveryRoadThatMakesIt)
 {
@@ -251,7 +251,10 @@ TYPED_TEST(GroupPages, ThePageAnswersAfterEveryRoadThatMakesIt)
             this->group = TypeParam::make(*this);
             ASSERT_NE(this->group, nullptr);
             this->select(this->group);
+            this->select(nullptr);
         }
+        if (!fromFile)
+            this->select(this->group);
         this->page = dynamic_cast<page_type *>(this->group->page);
         ASSERT_NE(this->page, nullptr);
         EXPECT_TRUE(notebookShowsPage(parameterNotebook(), this->page));
