@@ -433,6 +433,21 @@ bool MainWin::Destroy()
     return wxFrame::Destroy();
 }
 
+bool MainWin::Enable(bool enable)
+{
+    const bool changed = wxFrame::Enable(enable);
+    if (!changed || !enable || !parameterNotebook)
+        return changed;
+    // Every page is a child of the notebook, in it or not; a control the
+    // page disabled itself stays disabled (toggling passes over it).
+    for (wxWindow *page : parameterNotebook->GetChildren())
+        if (page->IsThisEnabled()) {
+            page->Disable();
+            page->Enable();
+        }
+    return changed;
+}
+
 void MainWin::EnableMenuItem(int id, bool enable)
 {
     if (menuBar && menuBar->FindItem(id))

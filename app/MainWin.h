@@ -74,6 +74,13 @@ public:
     // cancelled, the save failed), the window stays open and the result is
     // false.
     bool Destroy() override;
+    // A modal dialog disables the window while it runs and enables it again
+    // at its end. GTK keeps a widget that was made, or put into or taken
+    // out of the parameter notebook, while the window was disabled
+    // insensitive after the window is enabled again; every parameter page
+    // (the pages the elements share, the element plug-ins' panels) is
+    // therefore made sensitive again here, by whatever road it came.
+    bool Enable(bool enable = true) override;
 
     // Enables or disables the menu-bar item with that id; ids the menu does
     // not have (another edition's items) are ignored.

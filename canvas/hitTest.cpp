@@ -12,10 +12,6 @@
 
 namespace {
 
-// Groups nest only as deep as files and users make them; this keeps a
-// hostile or corrupted nesting from exhausting the stack.
-constexpr int MAX_GROUP_DEPTH = WALK_MAX_DEPTH;
-
 bool nearInMask(const geometryPoint &q, const double p[3], double tolerance, int axisMask)
 {
     if ((axisMask & HIT_AXIS_X) && !(std::fabs(q.x - p[0]) <= tolerance))
@@ -53,11 +49,11 @@ inline bool segmentClearlyAway(const geometryPoint &a, const geometryPoint &b, c
 
 bool hitRecursive(const entityBase *element, const double p[3], double tolerance, int axisMask, int depth)
 {
-    if (!element)
+    // Groups nest only as deep as files and users make them; the limit keeps
+    // a hostile or corrupted nesting from exhausting the stack.
+    if (!element || vado_beyond_walk_depth(depth))
         return false;
     if (isGroupElement(element)) {
-        if (depth >= MAX_GROUP_DEPTH)
-            return false;
         for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
             if (hitRecursive(child, p, tolerance, axisMask, depth + 1))
                 return true;

@@ -32,9 +32,8 @@ public:
     dataProcessing(projectData *project, wxWindow *parent);
     virtual ~dataProcessing();
 
-    // Limits of the walk: nesting depth, reference copies per axis and per
-    // element.
-    static constexpr int MAX_WALK_DEPTH = WALK_MAX_DEPTH;
+    // Limits of the walk: reference copies per axis and per element; the
+    // nesting is limited by WALK_MAX_DEPTH.
     static constexpr uint32_t MAX_COPIES_PER_AXIS = WALK_MAX_COPIES_PER_AXIS;
     static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 

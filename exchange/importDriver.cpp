@@ -72,11 +72,11 @@ int runReader(importRun &run, const importFormat &format)
 // Whether an element, or anything a group of the import holds, has a point.
 bool holdsAnyPoint(entityBase *element, int depth)
 {
-    if (!element)
+    if (!element || vado_beyond_walk_depth(depth))
         return false;
     if (element->pointCount > 0)
         return true;
-    if (!isGroupElement(element) || depth >= WALK_MAX_DEPTH)
+    if (!isGroupElement(element))
         return false;
     auto *group = static_cast<entityGroup *>(element);
     entityGroup::iterator it;

@@ -17,7 +17,7 @@ namespace {
 void stepInputs(entityBase *element, int step, int depth, std::unordered_set<const entityBase *> &seen,
                 std::vector<entityBase *> *stepped, int &count)
 {
-    if (!element || depth > DATA_INPUT_MAX_DEPTH)
+    if (!element || vado_beyond_walk_depth(depth))
         return;
     if (isGroupElement(element)) {
         // The copies that a split or move group generates are rebuilt from
@@ -58,7 +58,7 @@ void updateSteppedElements(projectData *project, const std::vector<entityBase *>
     std::unordered_set<entityBase *> done;
     for (entityBase *element : stepped) {
         entityBase *top = element;
-        for (int depth = 0; top->parent && top->parent != root && depth <= DATA_INPUT_MAX_DEPTH; ++depth)
+        for (int depth = 0; top->parent && top->parent != root && !vado_beyond_walk_depth(depth); ++depth)
             top = top->parent;
         if (done.insert(top).second)
             root->updateGeometries(project, top, true, nullptr);

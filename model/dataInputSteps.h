@@ -13,10 +13,6 @@
 class entityBase;
 class projectData;
 
-// How deep the step walk goes; a deeper nesting (or a reference group that
-// refers to its own ancestor) is not followed further.
-constexpr int DATA_INPUT_MAX_DEPTH = WALK_MAX_DEPTH;
-
 // Hands the step (+1, -1, or 0 for reset) to every data-input element below
 // the element whose plug-in takes steps, an input reached twice (through a
 // reference group) only once. The primary elements whose input was stepped

@@ -64,8 +64,8 @@ bool storableBelow(const entityBase *element, double *offending, int depth)
                     *offending = value;
                     return false;
                 }
-    // Deeper than any group the program makes: the writer's walk refuses it.
-    if (depth > 256)
+    // Deeper than any pass goes: what lies below is neither drawn nor marked.
+    if (vado_beyond_walk_depth(depth))
         return true;
     // The file holds an element's attachments and data-input member with it.
     if (!storableBelow(attachmentsOf(element), offending, depth + 1))

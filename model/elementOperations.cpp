@@ -28,10 +28,6 @@
 
 namespace {
 
-// Deeper nesting than this is not followed (a damaged tree must not recurse
-// without end).
-constexpr int MAX_DEPTH = WALK_MAX_DEPTH;
-
 bool isActiveGroupElement(const entityBase *element)
 {
     return element && (element->type == ENTITY_TYPE_SPLIT_GROUP || element->type == ENTITY_TYPE_MOVE_GROUP);
@@ -143,7 +139,7 @@ void deleteFrom(entityGroup *holder, const std::vector<entityBase *> &elements, 
 
 void clearBitBelow(entityBase *element, uint32_t bit, int depth = 0)
 {
-    if (!element || depth > MAX_DEPTH)
+    if (!element || vado_beyond_walk_depth(depth))
         return;
     element->flags &= ~bit;
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP)
@@ -354,7 +350,7 @@ bool removeFromOwner(projectData *project, entityBase *element, std::vector<enti
 bool isReachable(projectData *project, entityBase *element)
 {
     entityBase *at = element;
-    for (int depth = 0; at && depth <= MAX_DEPTH; ++depth) {
+    for (int depth = 0; at && !vado_beyond_walk_depth(depth); ++depth) {
         if (at == project->rootGroup)
             return true;
         at = at->parent;
@@ -468,7 +464,7 @@ void visitTopmost(const std::vector<entityBase *> &elements, listedElements &lis
             continue;
         bool below = false;
         const entityBase *at = element->parent;
-        for (int depth = 0; at && depth <= MAX_DEPTH; ++depth, at = at->parent)
+        for (int depth = 0; at && !vado_beyond_walk_depth(depth); ++depth, at = at->parent)
             if (listed.contains(at)) {
                 below = true;
                 break;
@@ -730,7 +726,7 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
     // A listed element above the holder holds all of them.
     int depth = 0;
     for (const entityBase *at = holder; at; at = at->parent)
-        if (++depth > MAX_DEPTH || listed.contains(at))
+        if (vado_beyond_walk_depth(++depth) || listed.contains(at))
             return -1;
     if (!giveGroupDescriptor(group))
         return 0;
@@ -771,7 +767,8 @@ int groupInListOrder(entityGroup *group, const std::vector<entityBase *> &select
             if (element->parent != holder) {
                 bool below = false;
                 int up = 0;
-                for (const entityBase *at = element->parent; at && !below && ++up <= MAX_DEPTH; at = at->parent)
+                for (const entityBase *at = element->parent; at && !below && !vado_beyond_walk_depth(++up);
+                     at = at->parent)
                     below = listed.contains(at);
                 entityGroup *owner = below ? nullptr : index.owner(element);
                 if (!owner)
@@ -1097,7 +1094,7 @@ int deleteInListOrder(projectData *project, const std::vector<entityBase *> &sel
     bool reachable = false;
     int depth = 0;
     for (const entityBase *at = holder; at && !reachable; at = at->parent) {
-        if (++depth > MAX_DEPTH || listed.contains(at))
+        if (vado_beyond_walk_depth(++depth) || listed.contains(at))
             return -1;
         reachable = at == project->rootGroup;
     }
@@ -1510,7 +1507,7 @@ bool reduceArray(entityBase *element, double minLength, double minAngle, bool by
 
 int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_t flags, int depth)
 {
-    if (!element || depth > MAX_DEPTH)
+    if (!element || vado_beyond_walk_depth(depth))
         return 0;
     int changed = 0;
     if (isGroupElement(element)) {

@@ -62,7 +62,9 @@ enum class walkAttachments {
     none,
     // The drawing: after each copy of a group's child that is a primary
     // element or a group, its additional geometry, each with copies of its
-    // own on top of the owner's copy. Other attachments draw nothing.
+    // own on top of the owner's copy. Other attachments draw nothing. With
+    // the rules' `attachmentsWithOwnLines`, an attachment is drawn only
+    // where its owner is: not with a child whose own lines are not drawn.
     drawing,
     // The output: after each copy of a group's child that is a group, its
     // additional geometry with copies of its own, as drawn; the additional
@@ -106,6 +108,12 @@ struct walkRules {
     // generated children of the active group the walk measures or places.
     bool skipGenerated = false;
     uint32_t generatedSerial = 0;
+    // The drawing's attachments go only with a child whose own lines are
+    // drawn (flag bit 2 clear): a move group's repetitions are not drawn
+    // (they lie where its contents lie, which are), and their attachments
+    // would otherwise be drawn once for every repetition, as they stood
+    // when the repetitions were made.
+    bool attachmentsWithOwnLines = false;
 
     // The canvas's image pass: images and scanner bitmaps at every copy.
     static walkRules images() { return {walkLimitPolicy::clamp, walkAttachments::none, true, false, true, false}; }
@@ -114,7 +122,9 @@ struct walkRules {
     // same pixels again).
     static walkRules drawing(bool skipCoinciding)
     {
-        return {walkLimitPolicy::clamp, walkAttachments::drawing, true, skipCoinciding, true, false};
+        walkRules rules{walkLimitPolicy::clamp, walkAttachments::drawing, true, skipCoinciding, true, false};
+        rules.attachmentsWithOwnLines = true;
+        return rules;
     }
     // The job walk, its time estimate and the pilot-laser outline, which
     // must cover exactly what the job marks.
@@ -243,7 +253,7 @@ private:
     {
         if (!element)
             return RESULT_OK;
-        if (depth > WALK_MAX_DEPTH)
+        if (vado_beyond_walk_depth(depth))
             return rules.limits == walkLimitPolicy::refuse ? visitor.refused() : RESULT_OK;
         if (isGroupElement(element)) {
             if (element->type == ENTITY_TYPE_REFERENCE_GROUP && !rules.referenceGroups)
@@ -292,7 +302,8 @@ private:
             return RESULT_OK;
         const bool visitChild = !(rules.skipOutputByGroup && (child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP));
         entityGroup *attachments = nullptr;
-        if (rules.attachments == walkAttachments::drawing ||
+        if ((rules.attachments == walkAttachments::drawing &&
+             !(rules.attachmentsWithOwnLines && (child->flags & ENTITY_FLAG_NO_BOUNDS))) ||
             (rules.attachments == walkAttachments::output && isGroupElement(child)))
             attachments = attachmentsOf(child);
         if (!copies) {

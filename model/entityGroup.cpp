@@ -854,7 +854,13 @@ void entityGroup::processAttachments(entityBase *element, wxProgressDialog *prog
     }
     if (isGroupElement(element))
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            processAttachments(child, progress);
+            // A move group's repetitions are made from its contents, whose
+            // attachments are brought up to date here, at its next
+            // recalculation. Recalculated by their plug-ins on their own,
+            // the attachments of a keystone-corrected repetition would lose
+            // their correction, depending on when that happened last.
+            if (element->type != ENTITY_TYPE_MOVE_GROUP || child->serial != element->serial)
+                processAttachments(child, progress);
 
     if (isImageElement(element))
         return;

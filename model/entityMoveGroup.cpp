@@ -291,7 +291,10 @@ entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *sou
     target->addChild(copy, nullptr, false, false);
     copy->serial = serial;
     setFlagRecursive(copy, ENTITY_FLAG_OUTPUT_BY_GROUP, false);
-    copy->flags |= ENTITY_FLAG_NO_BOUNDS | ENTITY_FLAG_HIDDEN_IN_TREE;
+    // Not drawn, with everything a group copied whole holds: the
+    // repetitions lie where the contents lie, which are drawn.
+    setFlagRecursive(copy, ENTITY_FLAG_NO_BOUNDS, true);
+    copy->flags |= ENTITY_FLAG_HIDDEN_IN_TREE;
     refreshCopy(copy);
     setFlagRecursive(source, ENTITY_FLAG_OUTPUT_BY_GROUP, true);
     return target;
@@ -308,17 +311,35 @@ entityGroup *entityMoveGroup::buildReferenceCopy(entityGroup *repetition0)
     return copy;
 }
 
-int entityMoveGroup::applyKeystone(entityBase *element, double f)
+int entityMoveGroup::applyKeystone(entityBase *element, double f, bool insideCopy)
 {
+    // Everything a generated copy holds is generated too, whatever serial
+    // its clone gave it.
+    const bool generated = insideCopy || element->serial == serial;
+    int failed = RESULT_OK;
     if (isGroupElement(element)) {
-        int failed = RESULT_OK;
-        if (element->type != ENTITY_TYPE_REFERENCE_GROUP)
-            for (entityBase *child : static_cast<entityGroup *>(element)->children)
-                if (const int result = applyKeystone(child, f))
-                    failed = result;
-        return failed;
+        if (element->type == ENTITY_TYPE_REFERENCE_GROUP)
+            return RESULT_OK;
+        for (entityBase *child : static_cast<entityGroup *>(element)->children)
+            if (const int result = applyKeystone(child, f, generated))
+                failed = result;
+    } else if (generated) {
+        failed = keystonePoints(element, f);
     }
-    if (!element->points || element->pointCount == 0 || element->serial != serial)
+    // An attachment (a hatch of an outline, a line along its edge) is
+    // corrected with the element it belongs to; left as it was, it would be
+    // marked uncorrected inside and across the corrected outline.
+    if (generated)
+        if (entityGroup *attachments = heldAttachments(element))
+            for (entityBase *attachment : attachments->children)
+                if (const int result = applyKeystone(attachment, f, true))
+                    failed = result;
+    return failed;
+}
+
+int entityMoveGroup::keystonePoints(entityBase *element, double f)
+{
+    if (!element->points || element->pointCount == 0)
         return RESULT_OK;
     const bool horizontal = params.options & MOVE_OPTION_RADIAL_HORIZONTAL;
     const bool topLeft = params.options & MOVE_OPTION_KEYSTONE_TOP_LEFT;
@@ -413,7 +434,7 @@ int entityMoveGroup::buildSteps()
             // A bitmap that cannot be resampled is reported and marked as it
             // is, as the split group does with its bitmap pieces.
             if (radial && params.keystone != 100000)
-                if (const int corrected = applyKeystone(repetition, params.keystone * 0.00001))
+                if (const int corrected = applyKeystone(repetition, params.keystone * 0.00001, false))
                     host().showError(corrected, name);
 #endif
         }

@@ -135,10 +135,14 @@ private:
     int buildSteps();
     entityGroup *buildDeepCopy(entityGroup *target, entityBase *source);
     entityGroup *buildReferenceCopy(entityGroup *repetition0);
-    // The keystone correction of repetition 0: every copy corrected where it
-    // lies (after its matrix), a scanner bitmap resampled. The result of the
-    // last copy that could not be corrected (the others are), or 0.
-    int applyKeystone(entityBase *element, double f);
+    // The keystone correction of repetition 0: every copy, and the
+    // attachments it holds, corrected where it lies (after its matrix), a
+    // scanner bitmap resampled. insideCopy: the element lies in a generated
+    // copy. The result of the last copy that could not be corrected (the
+    // others are), or 0.
+    int applyKeystone(entityBase *element, double f, bool insideCopy);
+    // One element's own points (or a bitmap's image) corrected.
+    int keystonePoints(entityBase *element, double f);
 
     bool missingMotion;
     bool motionReported;

@@ -696,7 +696,10 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
 void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *parent)
 {
     const groupKind *kind = findGroupKind(header);
-    if (!kind || depth >= MAX_GROUP_DEPTH) {
+    // depth: the group chunks open around this one, so the group lies one
+    // deeper below the root group; one deeper than any pass goes is left
+    // out.
+    if (!kind || vado_beyond_walk_depth(depth + 1)) {
         ++dropped;
         return;
     }

@@ -106,9 +106,6 @@ public:
     // (laser edition; the tool edition has none and this does nothing).
     static void installUserDefaultsReader();
 
-    // Group chunks nested deeper than this are left out.
-    static constexpr int MAX_GROUP_DEPTH = WALK_MAX_DEPTH;
-
 private:
     // Dispatches an element chunk (ENTY, LTIM, SCBM and the group chunks);
     // false when the id is none of them.

@@ -150,11 +150,11 @@ public:
     // output could not be switched. A failure anywhere ends the pass: no
     // level of the walk turns a failed part into success.
     enum { PILOT_SWITCH_FAILED = 0xB };
-    // Limits of the walk: nesting depth, reference copies per axis and per
-    // element, those of the element walk (model/elementWalk.h). A project
-    // beyond them is refused (RESULT_INVALID_DATA) rather than marked with
-    // fewer copies than it holds.
-    static constexpr int MAX_WALK_DEPTH = WALK_MAX_DEPTH;
+    // Limits of the walk: reference copies per axis and per element, those
+    // of the element walk (model/elementWalk.h), which also limits the
+    // nesting (WALK_MAX_DEPTH). A project beyond them is refused
+    // (RESULT_INVALID_DATA) rather than marked with fewer copies than it
+    // holds.
     static constexpr uint32_t MAX_COPIES_PER_AXIS = WALK_MAX_COPIES_PER_AXIS;
     static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 

@@ -252,6 +252,28 @@ enum {
     ENTITY_TYPE_SLICE_GROUP = 11
 };
 
+/* ---- depth of the element tree ----------------------------------------------------
+ *
+ * How deep the passes over the element tree go, the host's and the
+ * plug-ins' alike. An element's depth is the number of steps from it up to
+ * the project's root group through element_parent (the root group's is 0;
+ * a group's child is one deeper than the group; attachments and data
+ * inputs are walked with their owner). An element deeper than
+ * WALK_MAX_DEPTH is beyond the limit: the host neither draws nor marks it
+ * (a job that meets one is refused), and a plug-in that walks the groups
+ * below its element (a hatch filling the outlines in a group) leaves it out
+ * too, so that nothing is marked for an outline that is not. The program
+ * never builds such trees; a damaged file or a reference group that refers
+ * to its own ancestor would, and every pass must end. */
+enum { WALK_MAX_DEPTH = 256 };
+
+/* Whether an element at that depth is beyond the limit: the one comparison
+ * every pass makes. */
+static inline int vado_beyond_walk_depth(int depth)
+{
+    return depth > WALK_MAX_DEPTH;
+}
+
 /* ---- host calls ------------------------------------------------------------------
  *
  * What a plug-in may ask of the host about an element, as a table of C

@@ -151,6 +151,14 @@ entityBase *parentOf(const entityBase *element)
     return host && element ? host->element_parent(element) : nullptr;
 }
 
+int depthOf(const entityBase *element)
+{
+    int depth = 0;
+    for (const entityBase *at = parentOf(element); at && !vado_beyond_walk_depth(depth); at = parentOf(at))
+        ++depth;
+    return depth;
+}
+
 wxWindow *pageOf(const entityBase *element)
 {
     const vadoHostCalls *host = calls();

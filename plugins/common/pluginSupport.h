@@ -70,6 +70,10 @@ int setTransformedPoints(entityBase *element, const std::vector<geometryPoint> &
 bool pairOf(const entityBase *element, uint32_t index, geometryPair &pair);
 // True for the group kinds (4, 8, 9, 10, 11).
 bool isGroupType(uint32_t type);
+// The element's depth below the root group (the plug-in interface's
+// WALK_MAX_DEPTH): the steps up through its parents. Counting stops past
+// the limit, so a parent chain that runs in a circle ends too.
+int depthOf(const entityBase *element);
 
 // Appends one line to the transcript while recording is on.
 void logCall(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -21,7 +21,6 @@ namespace {
 constexpr double MIN_SPACING = 0.01; // mm
 constexpr double MAX_SPACING = 1000; // mm
 constexpr size_t MAX_POINTS = 1u << 22; // beyond this the hatch stops adding lines
-constexpr int MAX_DEPTH = 64; // nesting of groups that is followed
 constexpr double CLOSE_TOLERANCE = 1e-4;
 
 struct hatchState {
@@ -42,11 +41,12 @@ struct edge {
 };
 
 // The edges of every closed stroke of the element's transformed points,
-// rotated by -angle.
+// rotated by -angle. depth: the element's below the root group; an outline
+// the host neither draws nor marks is not filled either.
 void collectEdges(const entityBase *element, double cosA, double sinA, std::vector<edge> &edges, double &z, bool &haveZ,
                   int depth)
 {
-    if (!element || depth > MAX_DEPTH)
+    if (!element || vado_beyond_walk_depth(depth))
         return;
     const uint32_t type = elementType(element);
     if (isGroupType(type)) {
@@ -91,7 +91,7 @@ std::vector<geometryPoint> hatchLines(const entityBase *owner, double spacing, d
     std::vector<edge> edges;
     double z = 0;
     bool haveZ = false;
-    collectEdges(owner, cosA, sinA, edges, z, haveZ, 0);
+    collectEdges(owner, cosA, sinA, edges, z, haveZ, depthOf(owner));
     if (edges.empty())
         return points;
 

@@ -21,7 +21,6 @@ using namespace qvplugin;
 namespace {
 
 constexpr size_t MAX_STROKES = 5000;
-constexpr int MAX_DEPTH = 64;
 
 struct orderState {
     bool allowReverse = true;
@@ -121,9 +120,11 @@ bool orderStrokes(geometryPoint *p, uint32_t n, bool allowReverse)
     return true;
 }
 
+// depth: the element's below the root group; what the host does not mark
+// is left as it is.
 void process(entityBase *element, bool allowReverse, int depth)
 {
-    if (!element || depth > MAX_DEPTH)
+    if (!element || vado_beyond_walk_depth(depth))
         return;
     const uint32_t type = elementType(element);
     if (isGroupType(type)) {
@@ -185,7 +186,8 @@ void vado_recalculate(entityBase *element)
     bool allowReverse = true;
     if (!instances.with(element, [&](orderState &s) { allowReverse = s.allowReverse; }))
         return;
-    process(parentOf(element), allowReverse, 0);
+    entityBase *owner = parentOf(element);
+    process(owner, allowReverse, depthOf(owner));
 }
 
 const void *vado_get_save_data(entityBase *element, uint32_t *length)

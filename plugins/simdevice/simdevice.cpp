@@ -25,6 +25,12 @@
 //
 // The configuration key "logBlocks" 0 keeps received blocks out of the
 // transcript (the device events stay), for jobs too long to record.
+//
+// The key "transcriptFile" names a file that the device, from its
+// initialisation on (which empties the file), writes every block it
+// receives into, one line each, as the transcript describes it but with
+// all of a vector block's points: what a job sent, for a user to see and
+// for a test that drives the program to read back.
 
 #include "ioPluginInterface.h"
 
@@ -452,6 +458,9 @@ struct simInstance {
     // "logBlocks": every block received is decoded into the transcript;
     // off, blocks leave no trace there (a null transcript for long jobs).
     std::atomic<bool> logBlocks{true};
+    // "transcriptFile", open from the initialisation to the exit.
+    std::mutex fileMutex;
+    std::FILE *transcriptFile = nullptr;
     // Binary output 7: the block announced last, until released.
     std::mutex outputMutex;
     void *output = nullptr;
@@ -672,15 +681,18 @@ uint32_t checkedLength(const void *data)
     return total;
 }
 
-void describeBlock(int serial, const std::vector<uint8_t> &block)
+// The block as one line of text: its kind, length and fields; of a vector
+// block's points the first 8 and the last, or every one with allPoints.
+std::string blockText(const std::vector<uint8_t> &block, bool allPoints)
 {
     const uint8_t *b = block.data();
     const uint32_t total = static_cast<uint32_t>(block.size());
-    char text[480];
-    int n = 0;
+    std::string text;
     auto add = [&](const char *format, auto... values) {
-        if (n < static_cast<int>(sizeof text))
-            n += std::snprintf(text + n, sizeof text - n, format, values...);
+        char part[160];
+        const int n = std::snprintf(part, sizeof part, format, values...);
+        if (n > 0)
+            text.append(part, std::min<size_t>(size_t(n), sizeof part - 1));
     };
     if (b[8] == BLOCK_TYPE_DEVICE && b[9] == BLOCK_VECTOR) {
         const uint32_t valid = static_cast<uint32_t>(be32(b + VECTOR_OFFSET_VALID));
@@ -691,11 +703,12 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
         for (int f = 0; f < 9; ++f)
             if (valid & (uint32_t(VECTOR_POWER) << f))
                 add(" %s=%d", names[f], be32(b + VECTOR_OFFSET_PEN + 4 * f));
-        for (unsigned k = 0; k < count && k < 8; ++k) {
+        const unsigned shown = allPoints ? count : std::min(count, 8u);
+        for (unsigned k = 0; k < shown; ++k) {
             const uint8_t *p = b + VECTOR_OFFSET_POINTS + 12 * k;
             add(" (%d,%d,%d)", be32(p), be32(p + 4), be32(p + 8));
         }
-        if (count > 8) {
+        if (count > shown) {
             const uint8_t *p = b + VECTOR_OFFSET_POINTS + 12 * (count - 1);
             add(" ... (%d,%d,%d)", be32(p), be32(p + 4), be32(p + 8));
         }
@@ -753,7 +766,42 @@ void describeBlock(int serial, const std::vector<uint8_t> &block)
     } else {
         add("block %u/%u len=%u", b[8], b[9], total);
     }
-    note(serial, "block %s", text);
+    return text;
+}
+
+void describeBlock(int serial, const std::vector<uint8_t> &block)
+{
+    note(serial, "block %s", blockText(block, false).c_str());
+}
+
+// One line of the transcript file, when the device writes one.
+void writeToFile(simInstance *s, const std::vector<uint8_t> &block)
+{
+    std::lock_guard<std::mutex> lock(s->fileMutex);
+    if (!s->transcriptFile)
+        return;
+    const std::string line = "block " + blockText(block, true) + "\n";
+    std::fwrite(line.data(), 1, line.size(), s->transcriptFile);
+    std::fflush(s->transcriptFile);
+}
+
+// (A variant whose initialisation always fails opens none.)
+[[maybe_unused]] void openTranscriptFile(simInstance *s, const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(s->fileMutex);
+    if (s->transcriptFile || path.empty())
+        return;
+    s->transcriptFile = std::fopen(path.c_str(), "w");
+    if (!s->transcriptFile)
+        note(s->serial, "transcript file not written");
+}
+
+void closeTranscriptFile(simInstance *s)
+{
+    std::lock_guard<std::mutex> lock(s->fileMutex);
+    if (s->transcriptFile)
+        std::fclose(s->transcriptFile);
+    s->transcriptFile = nullptr;
 }
 
 simInstance *asInstance(void *instance)
@@ -898,6 +946,7 @@ SIMDEV_EXPORT void tova_delete_instance(void *instance)
     if (!s)
         return;
     stopWorker(s);
+    closeTranscriptFile(s);
     note(s->serial, "delete");
     std::free(s->output);
     delete s;
@@ -918,6 +967,7 @@ SIMDEV_EXPORT int tova_init(void *instance)
         note(s->serial, "init refused %d", code);
         return code;
     }
+    openTranscriptFile(s, configValue(s, "transcriptFile"));
     std::lock_guard<std::mutex> lock(s->mutex);
     if (!s->running) {
         s->quit = false;
@@ -940,6 +990,7 @@ SIMDEV_EXPORT void tova_exit(void *instance)
         return;
     holdWhileHung(HANG_EXIT);
     stopWorker(s);
+    closeTranscriptFile(s);
     note(s->serial, "exit");
 }
 
@@ -1249,6 +1300,7 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
     }
     if (s->logBlocks.load())
         describeBlock(s->serial, block);
+    writeToFile(s, block);
     std::unique_lock<std::mutex> lock(s->mutex);
     if (!s->running) {
         lock.unlock();

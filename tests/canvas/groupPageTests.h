@@ -11,12 +11,15 @@
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
 
+#include "model/resultCodes.h"
+
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,49 @@ TYPED_TEST(GroupPages, LeavingAFieldUnchangedDoesNotRebuild)
     this->typeAndLeave(row::distance(this->page), row::otherDistance);
     EXPECT_EQ(row::stored(this->group), row::otherStored);
     row::afterChanged(*this, before);
+}
+
+// Whatever road makes or shows the page, the user can use it afterwards:
+// made, shown and put away again while a modal progress dialog has the
+// main window disabled (as an import, a slicing or a placement into slices
+// does), or opened from a project file in a fresh window. Its controls are sensitive as GTK shows
+// them, and a typed value changes the group.
+TYPED_TEST(GroupPages, ThePageAnswersAfterEveryRoadThatMakesIt)
+{
+    using row = pageRow<TypeParam>;
+    using group_type = typename TypeParam::group_type;
+    using page_type = typename TypeParam::page_type;
+    const wxString file = this->dir.wx("roads.project");
+    ASSERT_EQ(vadoProject().save(file, testProject(), false), RESULT_OK);
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "opened from a file" : "made during a progress dialog");
+        // A fresh window, whose page the road makes.
+        this->openWindow(oemTexts());
+        if (fromFile) {
+            ASSERT_TRUE(testWindow()->LoadProjectOnCanvas(file));
+            this->group = nullptr;
+            for (entityBase *child : testProject()->rootGroup->children)
+                if (auto *found = dynamic_cast<group_type *>(child))
+                    this->group = found;
+            ASSERT_NE(this->group, nullptr);
+            this->select(this->group);
+        } else {
+            const std::unique_ptr<progressCallback> modal =
+                host().beginProgress("Working", "The main window is disabled", 1, false);
+            this->group = TypeParam::make(*this);
+            ASSERT_NE(this->group, nullptr);
+            this->select(this->group);
+            this->select(nullptr);
+        }
+        if (!fromFile)
+            this->select(this->group);
+        this->page = dynamic_cast<page_type *>(this->group->page);
+        ASSERT_NE(this->page, nullptr);
+        EXPECT_TRUE(notebookShowsPage(parameterNotebook(), this->page));
+        EXPECT_TRUE(controlsAnswer(this->page));
+        this->typeAndLeave(row::distance(this->page), row::otherDistance);
+        EXPECT_EQ(row::stored(this->group), row::otherStored);
+    }
 }
 
 } // namespace

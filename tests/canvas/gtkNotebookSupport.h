@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,40 @@ inline ::testing::AssertionResult notebookShowsPage(wxBookCtrlBase *notebook, wx
         return ::testing::AssertionFailure() << "its tab cannot be chosen";
     if (!visible(child) || !mapped(child))
         return ::testing::AssertionFailure() << "the page is not drawn when its tab is chosen";
+    return ::testing::AssertionSuccess();
+}
+
+// Every control on the page that wxWidgets counts as enabled is one GTK
+// lets the user use: sensitive as GTK itself shows it (a widget can be
+// left insensitive in GTK while wxWidgets believes it enabled).
+inline ::testing::AssertionResult controlsAnswer(wxWindow *page)
+{
+    const auto sensitive = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_is_sensitive");
+    if (!page || !sensitive)
+        return ::testing::AssertionFailure() << "no page, or GTK is not loaded";
+    std::vector<std::string> dead;
+    int enabled = 0;
+    const std::function<void(wxWindow *)> check = [&](wxWindow *window) {
+        if (window->IsEnabled()) {
+            ++enabled;
+            if (window->GetHandle() && !sensitive(window->GetHandle()))
+                dead.push_back(wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                               window->GetLabel().utf8_string() + "\"");
+        }
+        for (wxWindow *child : window->GetChildren())
+            if (!child->IsTopLevel())
+                check(child);
+    };
+    check(page);
+    if (enabled < 2)
+        return ::testing::AssertionFailure() << "the page has no enabled control";
+    if (!dead.empty()) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << dead.size() << " of " << enabled << " enabled windows insensitive in GTK:";
+        for (const std::string &d : dead)
+            failure << " " << d;
+        return failure;
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -8,6 +8,7 @@
 #include "app/MainApp.h"
 #include "app/guiHostServices.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
+#include "canvas/scannerBitmapNotebookPage.h"
 #include "exchange/importImage.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
@@ -18,6 +19,7 @@
 #include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
 #include "model/penData.h"
+#include "model/resultCodes.h"
 #include "widgets/builtinImages.h"
 #include "widgets/tovaFloatCtrl.h"
 
@@ -248,6 +250,55 @@ TEST_F(ExchangeCommands, ARasterImageBecomesAScannerBitmapWithItsPage)
     EXPECT_EQ(parameterNotebook()->GetPage(0), element->page);
     EXPECT_EQ(parameterNotebook()->GetPageText(0), "Scanner Bitmap");
     EXPECT_TRUE(notebookShowsPage(parameterNotebook(), element->page));
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
+}
+
+// The scanner bitmap page answers whatever road made it: the import, whose
+// progress dialog has the main window disabled while the page is made, and
+// the opening of a saved project in a fresh window. Every control is
+// usable, and "Black and White" and "Invert" change the bitmap.
+TEST_F(ExchangeCommands, TheScannerBitmapPageAnswersAfterAnImportAndAfterOpening)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    testWindow()->Document().imageImportSettings() = rasterImportSettings();
+    testProject()->pens[0]->spotSize = 500;
+    wxImage picture(40, 20);
+    for (int i = 0; i < 40 * 20 * 3; ++i)
+        picture.GetData()[i] = static_cast<unsigned char>(i * 7);
+    ASSERT_TRUE(picture.SaveFile(dir.wx("photo.png"), wxBITMAP_TYPE_PNG));
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "opened from a file" : "imported");
+        if (fromFile) {
+            ASSERT_EQ(vadoProject().save(dir.wx("photo.zizer"), testProject(), false), RESULT_OK);
+            openWindow(oemTexts());
+            ASSERT_TRUE(testWindow()->LoadProjectOnCanvas(dir.wx("photo.zizer")));
+        } else {
+            wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("photo.png")),
+                          answerImageImport(wxID_OK));
+        }
+        ASSERT_EQ(elementCount(), 1);
+        auto *bitmap = static_cast<entityScannerBitmap *>(testProject()->rootGroup->getChild(true));
+        ASSERT_EQ(bitmap->type, ENTITY_TYPE_SCANNER_BITMAP);
+        runToolkitEvents();
+        windowTree()->SelectEntityItem(bitmap->treeItem);
+        auto *page = dynamic_cast<scannerBitmapNotebookPage *>(bitmap->page);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(parameterNotebook()->GetPage(0), page);
+        EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
+        EXPECT_TRUE(controlsAnswer(page));
+
+        page->blackWhite->SetValue(true);
+        wxCommandEvent choose(wxEVT_RADIOBUTTON, page->blackWhite->GetId());
+        choose.SetEventObject(page->blackWhite);
+        page->blackWhite->GetEventHandler()->ProcessEvent(choose);
+        EXPECT_EQ(bitmap->bitmapMode & 0x0F, 2u);
+        const wxImage source = bitmap->sourceImage->Copy();
+        wxCommandEvent invert(wxEVT_BUTTON, page->invert->GetId());
+        invert.SetEventObject(page->invert);
+        page->invert->GetEventHandler()->ProcessEvent(invert);
+        EXPECT_EQ(bitmap->sourceImage->GetData()[1], 255 - source.GetData()[1]) << "the picture is inverted";
+    }
     testWindow()->Document().imageImportSettings() = rasterImportSettings();
 }
 

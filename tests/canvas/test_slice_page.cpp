@@ -14,6 +14,7 @@
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
+#include "model/pluginServices.h"
 #include "support/guiTestHost.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
@@ -346,6 +347,30 @@ TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)
     }
     EXPECT_NE(id, 0);
     EXPECT_EQ(group->copiesWithId(id).size(), 3u);
+
+    // The hatch page came through the range and progress dialogs: it shows
+    // for a placed copy with every control usable, and a changed spacing
+    // reaches every copy of the placement.
+    entityBase *copy = static_cast<entityPrimary *>(group->layerAt(5))->attachments->children.front();
+    select(copy);
+    ASSERT_NE(copy->page, nullptr);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), copy->page);
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), copy->page));
+    EXPECT_TRUE(controlsAnswer(copy->page));
+    auto *spacing = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("spacing", copy->page));
+    ASSERT_NE(spacing, nullptr);
+    const auto saved = [](entityBase *element) {
+        uint32_t length = 0;
+        const auto *data = static_cast<const uint8_t *>(plugins().getSaveData(element, &length));
+        return data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> before = saved(group->copiesWithId(id).front());
+    spacing->SetValue(spacing->GetValue() + 0.5);
+    wxSpinDoubleEvent changed(wxEVT_SPINCTRLDOUBLE, spacing->GetId(), spacing->GetValue());
+    changed.SetEventObject(spacing);
+    spacing->GetEventHandler()->ProcessEvent(changed);
+    for (entityBase *placed : group->copiesWithId(id))
+        EXPECT_NE(saved(placed), before) << placed->sequenceNumber;
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "devicesTestSupport.h"
 
 #include <wx/base64.h>
+#include <wx/filename.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -265,4 +268,53 @@ TEST_F(simDevice, malformedBlocksAreRefusedWithAMessage)
     card->tova_exit(instance);
     card->tova_delete_instance(instance);
     EXPECT_EQ(linesWith(card, "refused malformed block").size(), 2u);
+}
+
+// The "Transcript file" setting: from its initialisation on (which empties
+// the file) the device writes every block it receives into that file, one
+// line each, a vector block with all of its points, as a test or a user
+// reads them back; a block it refuses is not written.
+TEST_F(simDevice, theTranscriptFileListsEveryBlockReceived)
+{
+    const std::string path = wxFileName::CreateTempFileName("qvtranscript").utf8_string();
+    {
+        std::ofstream stale(path);
+        stale << "an earlier session\n";
+    }
+    void *instance = card->tova_create_instance2(IO_INSTANCE_DEVICE);
+    ASSERT_EQ(card->tova_set_config_data(instance, "transcriptFile", path.c_str()), IO_OK);
+    ASSERT_EQ(card->tova_init(instance), IO_OK);
+    std::vector<geometryPoint> points;
+    for (int i = 0; i < 12; ++i)
+        points.push_back({i * 1.0, i * 0.5, 0, 0, {0}});
+    vectorRun run;
+    run.points = points.data();
+    run.count = static_cast<uint32_t>(points.size());
+    run.validBits = VECTOR_LASER_ON;
+    std::vector<void *> blocks;
+    ASSERT_EQ(buildVectorBlocks(run, blocks), 0);
+    ASSERT_EQ(blocks.size(), 1u);
+    void *execute = buildExecuteBlock();
+    ASSERT_NE(execute, nullptr);
+    EXPECT_EQ(card->tova_set_bin_value(instance, 7, blocks[0]), IO_OK);
+    static_cast<uint8_t *>(blocks[0])[0] = 2; // refused: not a block
+    EXPECT_EQ(card->tova_set_bin_value(instance, 7, blocks[0]), IO_ERR_INVALID_DATA);
+    EXPECT_EQ(card->tova_set_bin_value(instance, 7, execute), IO_OK);
+    card->tova_exit(instance);
+    card->tova_delete_instance(instance);
+    tova_util_release_bin_data(blocks[0]);
+    std::free(execute);
+
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("block vector ", 0), 0u) << lines[0];
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NE(lines[0].find("(" + std::to_string(i * 1000) + "," + std::to_string(i * 500) + ",0)"),
+                  std::string::npos)
+            << "point " << i << " in " << lines[0];
+    EXPECT_EQ(lines[1].rfind("block execute ", 0), 0u) << lines[1];
 }

@@ -100,6 +100,57 @@ builder withBitmap(builder build)
     };
 }
 
+// The group's frame (the first element of its contents) with additional
+// geometry just inside its top edge, and a nested group with a stroke whose
+// additional geometry runs above it: corrected with them by a keystone.
+builder withEdgeAttachments(builder build)
+{
+    return [=](projectData &p, entityGroup *root, penData *pen) {
+        build(p, root, pen);
+        auto *group = static_cast<entityGroup *>(root->children.back());
+        attachStrokes(p, group->children.front(), pen, {{5, 45, false}, {65, 45, true}});
+        auto *nested = new entityGroup(&p, group);
+        addStrokes(p, nested, pen, {{10, 10, false}, {20, 10, true}});
+        attachStrokes(p, nested, pen, {{10, 40, false}, {60, 40, true}});
+        group->children.push_front(nested);
+        group->recalculate(true);
+    };
+}
+
+// An attachment is drawn where and as often as its element: a move group's
+// repetitions are not drawn (they lie where the contents lie), nor what a
+// group copied whole holds, so neither are their attachments; the
+// contents' own are, once.
+TEST_F(drawnIsMarkedTest, AMoveGroupDrawsEachAttachmentOnce)
+{
+    centreWorkingArea(project);
+    for (const uint32_t keystone : {100000u, 150000u}) {
+        SCOPED_TRACE(keystone);
+        root->removeAll(true);
+        withEdgeAttachments(move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | 0x2000,
+                                 keystone))(project, root, penA);
+        auto *group = static_cast<entityMoveGroup *>(root->children.back());
+        ASSERT_GE(group->repetitionCount(), 2);
+        int edge = 0, above = 0, nestedStroke = 0, elsewhere = 0;
+        for (const stroke &s : drawnStrokes(frame, project)) {
+            if (std::fabs(s.y0 - s.y1) > TOLERANCE || std::fabs(s.x1 - s.x0) < 1)
+                continue;
+            if (std::fabs(s.y0 - 45) < TOLERANCE)
+                ++edge;
+            else if (std::fabs(s.y0 - 40) < TOLERANCE)
+                ++above;
+            else if (std::fabs(s.y0 - 10) < TOLERANCE)
+                ++nestedStroke;
+            else if (std::fabs(s.y0) > TOLERANCE && std::fabs(s.y0 - 50) > TOLERANCE)
+                ++elsewhere;
+        }
+        EXPECT_EQ(edge, 1) << "the frame's attachment";
+        EXPECT_EQ(above, 1) << "the nested group's attachment";
+        EXPECT_EQ(nestedStroke, 1) << "the nested group's stroke";
+        EXPECT_EQ(elsewhere, 0);
+    }
+}
+
 TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
 {
     centreWorkingArea(project);
@@ -127,6 +178,9 @@ TEST_F(drawnIsMarkedTest, EveryGroupKindMarksWhatTheCanvasDraws)
         {"split radial with keystone and a scanner bitmap",
          withBitmap(split(SPLIT_MODE_RADIAL, SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_RADIAL_HORIZONTAL, 120000))},
         {"move along Y with a scanner bitmap", withBitmap(move(MOVE_MODE_Y, 0x2A20))},
+        {"move radial with keystone, attachments of an element and of a group",
+         withEdgeAttachments(
+             move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | 0x2000, 150000))},
         {"move radial with keystone and a scanner bitmap",
          withBitmap(
              move(MOVE_MODE_RADIAL, MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RADIAL_HORIZONTAL | 0x2000, 150000))},

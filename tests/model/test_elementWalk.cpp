@@ -221,6 +221,22 @@ TEST_F(elementWalkTest, visitsOfEachPassForATableOfTrees)
          {"+root", "P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"},
          {"+root", "P 0,0,0", "+H", "C 0,0,0", "N 0,0,0", "=0"},
          {"P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "N 0,0,0", "=0"}},
+        {"own lines not drawn (a move group's repetition): its attachments are not drawn either, but output",
+         [](elementWalkTest &t) {
+             entityPrimary *p = t.primary(t.root(), "P");
+             p->flags = ENTITY_FLAG_NO_BOUNDS;
+             t.additional(p, "X");
+             entityGroup *h = t.group(t.root(), "H");
+             entityPrimary *c = t.primary(h, "C");
+             c->flags = ENTITY_FLAG_NO_BOUNDS;
+             h->flags = ENTITY_FLAG_NO_BOUNDS;
+             t.additional(h, "Y");
+         },
+         {"+root", "P 0,0,0", "&X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "+H", "C 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "+H", "C 0,0,0", "=0"},
+         {"+root", "P 0,0,0", "+H", "C 0,0,0", "=0"},
+         {"P 0,0,0", "X 0,0,0", "+H", "C 0,0,0", "Y 0,0,0", "=0"}},
     };
     for (const walkCase &c : cases) {
         SCOPED_TRACE(c.name);

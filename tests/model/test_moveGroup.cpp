@@ -8,6 +8,7 @@
 
 #include "model/dataInputSteps.h"
 #include "model/elementGeometry.h"
+#include "model/entityAdditional.h"
 #include "model/entityInput.h"
 #include "model/entityMoveGroup.h"
 #include "model/entityReferenceGroup.h"
@@ -621,6 +622,77 @@ TEST_F(moveKeystoneTest, ElementsAreCorrectedWhereTheirMatrixPlacesThem)
     // The contents keep their points and their matrix.
     EXPECT_NEAR(frame->transformedPoints[2].x, 25, 1e-9);
     EXPECT_NEAR(frame->points[2].x, 20, 1e-9);
+}
+
+// Additional geometry bound to a plug-in, along the top edge of the frame
+// (5..25 x 5..15 mm), attached to the owner.
+entityAdditional *attachLine(projectData &project, entityBase *owner, const char *name)
+{
+    auto *primary = static_cast<entityPrimary *>(owner);
+    if (!primary->attachments)
+        primary->attachments = new entityGroup(&project, nullptr);
+    auto *line = new entityAdditional(&project, owner);
+    line->name = name;
+    setPoints(line, {{5, 15, 0, 0}, {25, 15, 0, VADO_PT_JUMP}});
+    line->plugin = fakeLibrary(2);
+    line->pluginInstanceCreated = 1;
+    line->updateGeometry(true);
+    primary->attachments->addChild(line, nullptr, false, false);
+    line->parent = owner;
+    return line;
+}
+
+// The copy of an attachment in repetition 0: the first attachment of the
+// copy of its owner.
+const entityBase *copiedAttachment(const entityBase *ownerCopy)
+{
+    const entityGroup *attachments = static_cast<const entityPrimary *>(ownerCopy)->attachments;
+    return attachments && !attachments->children.empty() ? attachments->children.front() : nullptr;
+}
+
+// An attachment is corrected with the element it belongs to: the line
+// along the frame's top edge runs along the corrected top edge, whether its
+// owner is an element of the contents or a group copied whole (with
+// everything it holds). Bringing the geometry up to date afterwards lets
+// the plug-ins recalculate the contents' attachments, not the copies', so
+// the correction stays.
+TEST_F(moveKeystoneTest, AttachmentsAreCorrectedWithTheirElement)
+{
+    entityMoveGroup *group = radialGroup();
+    addDrawing(group);
+    entityBase *frame = group->children.front();
+    attachLine(project, frame, "line");
+    auto *nested = new entityGroup(&project, group);
+    nested->addChild(makePrimary(&project, nested, "inner", {{5, 15, 0, 0}, {25, 15, 0, VADO_PT_JUMP}}), nullptr, false,
+                     false);
+    attachLine(project, nested, "groupLine");
+    group->addChild(nested, nullptr, false, false);
+
+    entityGroup *first = firstRepetition(group);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->children.size(), 3u) << "the frame, the diagonal and the nested group copied whole";
+    const entityBase *frameCopy = first->children.front();
+    const entityBase *nestedCopy = first->children.back();
+    ASSERT_TRUE(isGroupElement(nestedCopy));
+    const entityBase *innerCopy = static_cast<const entityGroup *>(nestedCopy)->children.front();
+    const auto expectTopEdge = [](const entityBase *element, const char *what) {
+        ASSERT_NE(element, nullptr) << what;
+        ASSERT_EQ(element->pointCount, 2u) << what;
+        EXPECT_NEAR(element->transformedPoints[0].x, 7.5, 1e-9) << what;
+        EXPECT_NEAR(element->transformedPoints[1].x, 37.5, 1e-9) << what;
+        EXPECT_NEAR(element->transformedPoints[0].y, 15, 1e-9) << what;
+    };
+    expectTopEdge(copiedAttachment(frameCopy), "the frame's attachment");
+    expectTopEdge(innerCopy, "an element of the group copied whole");
+    expectTopEdge(copiedAttachment(nestedCopy), "the group's attachment");
+    // The contents keep theirs.
+    EXPECT_NEAR(copiedAttachment(frame)->transformedPoints[1].x, 25, 1e-9);
+
+    motions.calls.clear();
+    project.rootGroup->updateGeometries(&project, group, true, nullptr);
+    EXPECT_EQ(motions.count("recalculate:line"), 1) << "the contents' own line only";
+    EXPECT_EQ(motions.count("recalculate:groupLine"), 1);
+    expectTopEdge(copiedAttachment(frameCopy), "the frame's attachment, brought up to date");
 }
 
 TEST_F(moveKeystoneTest, ScannerBitmapsAreResampledNotMirrored)

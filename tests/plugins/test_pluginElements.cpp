@@ -4,6 +4,7 @@
 
 #include "pluginTestSupport.h"
 
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/pluginHost.h"
@@ -846,6 +847,69 @@ TEST_F(pluginElements, pathOrderShortensTheJumpsAndKeepsEveryPoint)
     }
     // The source points are not touched.
     EXPECT_DOUBLE_EQ(parent->points[2].x, 10);
+}
+
+// One depth limit for the host and the plug-ins that walk groups: a hatch
+// and a path order attached to the outermost of nested groups fill and
+// order an outline as deep as the host draws and marks it, and leave alone
+// one beyond the limit, which the drawing leaves out and a job refuses.
+TEST_F(pluginElements, hostAndPluginsShareOneDepthLimit)
+{
+    struct outlineVisits : elementVisitor {
+        const entityBase *outline = nullptr;
+        bool seen = false;
+        int element(entityBase *element, const walkOffset &)
+        {
+            seen = seen || element == outline;
+            return RESULT_OK;
+        }
+    };
+    for (const int depth : {65, int(WALK_MAX_DEPTH), int(WALK_MAX_DEPTH) + 1}) {
+        SCOPED_TRACE(depth);
+        project = std::make_unique<projectData>();
+        // The outline lies `depth` steps below the root group.
+        entityGroup *outer = new entityGroup(project.get(), project->rootGroup);
+        project->rootGroup->addChild(outer, nullptr, false, false);
+        entityGroup *inner = outer;
+        for (int level = 2; level < depth; ++level) {
+            auto *next = new entityGroup(project.get(), inner);
+            inner->addChild(next, nullptr, false, false);
+            inner = next;
+        }
+        // A 10 mm square, then a stroke far away and one near the square's
+        // end: the path order puts the near one first.
+        auto *outline = new entityPrimary(project.get(), inner);
+        const double at[9][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {50, 0}, {60, 0}, {12, 0}, {20, 0}};
+        outline->points = vado_geom_realloc(nullptr, 9);
+        for (int i = 0; i < 9; ++i) {
+            outline->points[i] = geometryPoint{};
+            outline->points[i].x = at[i][0];
+            outline->points[i].y = at[i][1];
+            outline->points[i].flags = (i == 4 || i == 6 || i == 8) ? VADO_PT_JUMP : 0;
+        }
+        outline->pointCount = 9;
+        inner->addChild(outline, nullptr, false, false);
+
+        entityBase *lines = hatch->createElement(outer, project.get(), false);
+        ASSERT_NE(lines, nullptr);
+        entityBase *order = pathOrder->createElement(outer, project.get(), false);
+        ASSERT_NE(order, nullptr);
+        project->rootGroup->updateGeometries(project.get(), outline, false, nullptr);
+
+        outlineVisits drawn;
+        drawn.outline = outline;
+        EXPECT_EQ(walkElements(project->rootGroup, walkRules::drawing(false), drawn), RESULT_OK);
+        outlineVisits marked;
+        marked.outline = outline;
+        const bool jobRuns = walkElements(project->rootGroup, walkRules::output(), marked) == RESULT_OK;
+        const bool within = depth <= WALK_MAX_DEPTH;
+        EXPECT_EQ(drawn.seen, within) << "drawn";
+        EXPECT_EQ(jobRuns && marked.seen, within) << "marked";
+        EXPECT_EQ(lines->pointCount > 0, within) << "hatched";
+        ASSERT_TRUE(outline->transformedPoints);
+        EXPECT_EQ(outline->transformedPoints[5].x == 12, within) << "ordered";
+        project.reset();
+    }
 }
 
 TEST_F(pluginElements, theSerialNumberCountsInSteps)

@@ -382,7 +382,7 @@ TEST_F(hostileTest, PointCountIsLimitedToTheBlock)
 
 TEST_F(hostileTest, DeepNestingKeepsTheLevelsItAllows)
 {
-    const int levels = vadoProject::MAX_GROUP_DEPTH + 10;
+    const int levels = WALK_MAX_DEPTH + 10;
     std::vector<uint8_t> file = fileWith([&](builder &b) {
         for (int i = 0; i < levels; ++i) {
             b.begin("ENTG");
@@ -399,7 +399,7 @@ TEST_F(hostileTest, DeepNestingKeepsTheLevelsItAllows)
     for (entityBase *e = project.rootGroup->getChild(true); e && isGroupElement(e);
          e = static_cast<entityGroup *>(e)->getChild(true))
         ++depth;
-    EXPECT_EQ(depth, vadoProject::MAX_GROUP_DEPTH);
+    EXPECT_EQ(depth, WALK_MAX_DEPTH);
 }
 
 TEST_F(hostileTest, TruncationAtEveryOffsetOfTheGoldenFile)

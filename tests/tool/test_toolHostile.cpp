@@ -210,7 +210,7 @@ TEST_F(toolHostileTest, AFileCutShortIsReadIncompletely)
 
 TEST_F(toolHostileTest, DeepNestingIsCutAtTheLimit)
 {
-    const int depth = vadoProject::MAX_GROUP_DEPTH + 20;
+    const int depth = WALK_MAX_DEPTH + 20;
     const std::vector<uint8_t> file = fileWith([&](builder &b) {
         record r;
         r.name = u"g";
@@ -233,7 +233,7 @@ TEST_F(toolHostileTest, DeepNestingIsCutAtTheLimit)
         at = group->children.front();
         levels += isGroupElement(at);
     }
-    EXPECT_EQ(levels, vadoProject::MAX_GROUP_DEPTH);
+    EXPECT_EQ(levels, WALK_MAX_DEPTH);
 }
 
 TEST_F(toolHostileTest, ProjectValuesComeBackWithinTheDialogRanges)

@@ -340,7 +340,7 @@ TEST_F(toolSimulator, projectsBeyondTheWalksLimitsAreRefused)
     e->copiesX = e->copiesY = 1;
 
     entityGroup *deep = root;
-    for (int i = 0; i <= dataProcessing::MAX_WALK_DEPTH + 1; ++i)
+    for (int i = 0; i <= WALK_MAX_DEPTH + 1; ++i)
         deep = addGroup(deep, project);
     addElement(deep, project, {pt(0, 0), pt(1, 0)});
     estimate(RESULT_INVALID_DATA);
