@@ -8,6 +8,7 @@
 // bitmap (a scanner bitmap element with its prepared, dithered image).
 
 #include "app/startup/processHeap.h"
+#include "bench/threadClock.h"
 #include "exchange/importImage.h"
 #include "exchange/importUi.h"
 #include "exchange/rasterImageLoader.h"
@@ -35,23 +36,16 @@ struct stamp {
     double cpu;
 };
 
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 using clockType = stamp;
 stamp now()
 {
-    return {std::chrono::steady_clock::now(), threadCpu()};
+    return {std::chrono::steady_clock::now(), threadCpuSeconds()};
 }
 
 stamp elapsed(const stamp &start)
 {
     return {std::chrono::steady_clock::time_point() + (std::chrono::steady_clock::now() - start.wall),
-            threadCpu() - start.cpu};
+            threadCpuSeconds() - start.cpu};
 }
 
 void report(const char *stage, double pixels, const stamp &time)
