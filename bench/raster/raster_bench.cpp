@@ -83,19 +83,16 @@ void measure(const wxImage &source, projectData &project)
     convertToGrey(&work);
     report("grey", pixels, elapsed(start));
 
+    // In place, as the dither mode quantises its scaled picture.
     start = now();
-    std::unique_ptr<wxImage> dithered(quantiseImage(&work));
+    quantiseImageInPlace(&work);
     report("quantise", pixels, elapsed(start));
-    if (!dithered) {
-        std::printf("  quantise: no memory\n");
-        return;
-    }
 
     // The dither mode's elements: a dot for every black pixel.
     {
         entityPrimary element(&project, nullptr);
         start = now();
-        const unsigned char *p = dithered->GetData();
+        const unsigned char *p = work.GetData();
         const double pitch = 0.05;
         size_t dots = 0;
         for (int r = 0; r < h; ++r)
