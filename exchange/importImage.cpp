@@ -90,12 +90,14 @@ int dither(projectData *project, wxImage *image, importList &list, const rasterI
     adjustInPlace(&scaled, s);
     convertToGrey(&scaled);
     ui.progressUpdate(2, host().translate("Conversion of raster image"));
-    std::unique_ptr<wxImage> dots(quantiseImage(&scaled));
+    // The scaled picture is this conversion's own: its pixels become the
+    // dots' black and white, without a second picture's memory.
+    const bool dithered = quantiseImageInPlace(&scaled);
     ui.progressUpdate(3, host().translate("Setting vector data"));
-    if (!dots)
+    if (!dithered)
         return refuse("the dithered image cannot be made");
 
-    const unsigned char *p = dots->GetData();
+    const unsigned char *p = scaled.GetData();
     const int halfW = columns / 2, halfH = rows / 2;
     for (int r = 0; r < rows; ++r) {
         const double y = (rows - r - halfH) * pitch;

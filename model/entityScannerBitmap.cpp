@@ -112,9 +112,7 @@ int entityScannerBitmap::updateDisplayImage()
     }
     switch (bitmapMode & 0xF) {
     case 1:
-        made.reset(quantiseImage(made.get()));
-        if (!made)
-            return RESULT_NO_MEMORY;
+        quantiseImageInPlace(made.get()); // its own pixels, made above
         break;
     case 2: {
         unsigned char *p = made->GetData();

@@ -143,33 +143,13 @@ inline void spread(unsigned char *p, const int16_t *share, const int e[3], const
     p[2] = clamp[p[2] + share[e[2]] + 256];
 }
 
-} // namespace
-
-wxImage *quantiseImage(wxImage *image)
+// Floyd-Steinberg over src, the levels written to dst, which may be src
+// itself: a pixel is read before its level is written, and its error only
+// reaches pixels to its right and below.
+void diffuse(unsigned char *src, unsigned char *dst, int width, int height)
 {
-    if (!image || !image->IsOk())
-        return nullptr;
-    const int width = image->GetWidth();
-    const int height = image->GetHeight();
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    unsigned char *pixels = allocatePixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    if (!pixels)
-        return nullptr;
-    // The image takes the buffer over and frees it.
-    wxImage *result = new (std::nothrow) wxImage(width, height, pixels, false);
-    if (!result) {
-        std::free(pixels);
-        return nullptr;
-    }
-    if (!result->IsOk()) {
-        delete result;
-        return nullptr;
-    }
     const diffusionTables &t = tables();
     const uint8_t *clamp = t.clamp;
-    unsigned char *src = image->GetData();
-    unsigned char *dst = result->GetData();
     const size_t stride = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
         unsigned char *row = src + static_cast<size_t>(y) * stride;
@@ -200,7 +180,41 @@ wxImage *quantiseImage(wxImage *image)
             }
         }
     }
+}
+
+} // namespace
+
+wxImage *quantiseImage(wxImage *image)
+{
+    if (!image || !image->IsOk())
+        return nullptr;
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    unsigned char *pixels = allocatePixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (!pixels)
+        return nullptr;
+    // The image takes the buffer over and frees it.
+    wxImage *result = new (std::nothrow) wxImage(width, height, pixels, false);
+    if (!result) {
+        std::free(pixels);
+        return nullptr;
+    }
+    if (!result->IsOk()) {
+        delete result;
+        return nullptr;
+    }
+    diffuse(image->GetData(), result->GetData(), width, height);
     return result;
+}
+
+bool quantiseImageInPlace(wxImage *image)
+{
+    if (!image || !image->IsOk() || image->GetWidth() <= 0 || image->GetHeight() <= 0)
+        return false;
+    diffuse(image->GetData(), image->GetData(), image->GetWidth(), image->GetHeight());
+    return true;
 }
 
 void convertToGrey(wxImage *image)

@@ -42,6 +42,12 @@ uint8_t nearestPaletteColour(const uint8_t colour[3], rasterPalette palette);
 // untouched.
 wxImage *quantiseImage(wxImage *image);
 
+// The same black and white pixels, written over the image itself: no
+// second picture's memory is taken (for a large picture, fresh pages whose
+// first touch can cost more than the diffusion). False for an image that is
+// not valid.
+bool quantiseImageInPlace(wxImage *image);
+
 // Every pixel becomes grey (v, v, v) with v = 0.299 R + 0.587 G + 0.114 B,
 // rounded; in place.
 void convertToGrey(wxImage *image);

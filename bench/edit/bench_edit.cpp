@@ -3,8 +3,10 @@
 // merging 10^4 elements into one and splitting that again, and grouping,
 // ungrouping, deleting and merging 10^3, 10^4 and 10^5 elements (ns per
 // element, which stays flat when the cost is linear). Prints one line per
-// figure. Starts with the programs' heap.
+// figure. Starts with the programs' heap. The per-element figures are the
+// thread's processor time, so that a loaded machine prints the same rows.
 #include "app/startup/processHeap.h"
+#include "bench/threadClock.h"
 #include "model/elementOperations.h"
 #include "model/entityGroup.h"
 #include "model/pointOperations.h"
@@ -63,7 +65,8 @@ std::vector<entityBase *> addStrokeElements(projectData &project, int count, std
 
 // Group, ungroup, delete and merge of every element of a root group that
 // holds count of them (a few elements more stay beside them), each on a
-// fresh project; ns per element, the median and the best of a few runs.
+// fresh project; ns of the thread's processor time per element, the median
+// and the best of a few runs.
 // Returns the medians.
 std::vector<double> timeStructureOperations(int count, std::mt19937 &rng)
 {
@@ -82,7 +85,7 @@ std::vector<double> timeStructureOperations(int count, std::mt19937 &rng)
                 groupElements(&project, group, elements);
                 elements.assign(1, group);
             }
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = threadCpuSeconds();
             switch (op) {
             case 0:
                 groupElements(&project, new entityGroup(&project, project.rootGroup), elements);
@@ -97,7 +100,7 @@ std::vector<double> timeStructureOperations(int count, std::mt19937 &rng)
                 mergeElements(&project, elements, "Merged");
                 break;
             }
-            ns[op].push_back(secondsSince(t0) * 1e9 / count);
+            ns[op].push_back((threadCpuSeconds() - t0) * 1e9 / count);
             project.rootGroup->removeAll(true);
         }
     std::printf("%-8d", count);
@@ -118,8 +121,8 @@ int main(int, char **argv)
 {
     preferHugePageHeap(argv);
     std::mt19937 rng(42);
-    std::printf("%-8s %16s %16s %16s %16s   (ns per element: median (best))\n", "elements", "group", "ungroup",
-                "delete", "merge");
+    std::printf("%-8s %16s %16s %16s %16s   (thread cpu ns per element: median (best))\n", "elements", "group",
+                "ungroup", "delete", "merge");
     std::vector<double> fewest, most;
     for (int n : {1000, 10000, 100000}) {
         const std::vector<double> medians = timeStructureOperations(n, rng);

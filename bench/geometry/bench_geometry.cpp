@@ -1,10 +1,12 @@
 // Nanoseconds per point of the point-array operations that callers run on
 // whole elements, at three sizes, so that linear scaling shows as a flat row.
+// Timed by the thread's processor time, so that a loaded machine prints the
+// same rows.
 #include "app/startup/processHeap.h"
+#include "bench/threadClock.h"
 #include "platform/vado/vado.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 geometryPoint pt(double x, double y, double z, unsigned char flags)
 {
@@ -77,11 +77,6 @@ geometryPoint *libraryCopy(const std::vector<geometryPoint> &v)
     return arr;
 }
 
-double nsPerPoint(Clock::duration d, int n)
-{
-    return std::chrono::duration<double, std::nano>(d).count() / n;
-}
-
 // Best of a few runs; each run's setup is outside the timed part.
 template <typename Setup, typename Run> double bestOf(int n, Setup setup, Run run)
 {
@@ -89,9 +84,9 @@ template <typename Setup, typename Run> double bestOf(int n, Setup setup, Run ru
     double best = 1e300;
     for (int r = 0; r < reps; ++r) {
         setup();
-        const auto t0 = Clock::now();
+        const double t0 = threadCpuSeconds();
         run();
-        best = std::min(best, nsPerPoint(Clock::now() - t0, n));
+        best = std::min(best, (threadCpuSeconds() - t0) * 1e9 / n);
     }
     return best;
 }
@@ -190,7 +185,7 @@ int main(int, char **argv)
         {"realloc + 1, one point at a time", benchReallocOneByOne},
         {"append, one point at a time", benchAppendOneByOne},
     };
-    std::printf("%-34s %10s %10s %10s   (ns per point, best run)\n", "operation", "10^4", "10^5", "10^6");
+    std::printf("%-34s %10s %10s %10s   (thread cpu ns per point, best run)\n", "operation", "10^4", "10^5", "10^6");
     for (const Row &r : rows) {
         std::printf("%-34s", r.name);
         for (int n : sizes) {

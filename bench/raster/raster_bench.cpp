@@ -8,6 +8,7 @@
 // bitmap (a scanner bitmap element with its prepared, dithered image).
 
 #include "app/startup/processHeap.h"
+#include "bench/threadClock.h"
 #include "exchange/importImage.h"
 #include "exchange/importUi.h"
 #include "exchange/rasterImageLoader.h"
@@ -35,23 +36,16 @@ struct stamp {
     double cpu;
 };
 
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 using clockType = stamp;
 stamp now()
 {
-    return {std::chrono::steady_clock::now(), threadCpu()};
+    return {std::chrono::steady_clock::now(), threadCpuSeconds()};
 }
 
 stamp elapsed(const stamp &start)
 {
     return {std::chrono::steady_clock::time_point() + (std::chrono::steady_clock::now() - start.wall),
-            threadCpu() - start.cpu};
+            threadCpuSeconds() - start.cpu};
 }
 
 void report(const char *stage, double pixels, const stamp &time)
@@ -89,19 +83,16 @@ void measure(const wxImage &source, projectData &project)
     convertToGrey(&work);
     report("grey", pixels, elapsed(start));
 
+    // In place, as the dither mode quantises its scaled picture.
     start = now();
-    std::unique_ptr<wxImage> dithered(quantiseImage(&work));
+    quantiseImageInPlace(&work);
     report("quantise", pixels, elapsed(start));
-    if (!dithered) {
-        std::printf("  quantise: no memory\n");
-        return;
-    }
 
     // The dither mode's elements: a dot for every black pixel.
     {
         entityPrimary element(&project, nullptr);
         start = now();
-        const unsigned char *p = dithered->GetData();
+        const unsigned char *p = work.GetData();
         const double pitch = 0.05;
         size_t dots = 0;
         for (int r = 0; r < h; ++r)

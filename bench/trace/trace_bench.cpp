@@ -11,8 +11,10 @@
 // COLOURS colours, one bitmap per colour but the ground), with the same
 // parameters, and prints the ratio of the two: libpotrace's time is its
 // whole use, the trace and the freeing of its result, as ours includes
-// both. Each figure is the best of three runs. The checksum of the outline
-// tells whether two builds trace the same.
+// both. Each figure is the best of three runs, in wall-clock time and in
+// the processor time of all the process's threads (which another load on
+// the machine hardly changes). The checksum of the outline tells whether two
+// builds trace the same.
 
 #include "app/startup/processHeap.h"
 
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,10 +45,27 @@ struct rgbPicture {
     std::vector<unsigned char> px;
 };
 
-double seconds(std::chrono::steady_clock::time_point start)
+// Wall-clock time and the processor time of every thread of the process.
+struct stamp {
+    double wall = 0, cpu = 0;
+    stamp operator-(const stamp &o) const { return {wall - o.wall, cpu - o.cpu}; }
+    stamp operator+(const stamp &o) const { return {wall + o.wall, cpu + o.cpu}; }
+};
+
+stamp now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            double(t.tv_sec) + double(t.tv_nsec) * 1e-9};
 }
+
+stamp since(const stamp &start)
+{
+    return now() - start;
+}
+
+const stamp failed{-1, -1};
 
 // PBM, plain (P1) or raw (P4): set bits are black.
 bool readPbm(const std::string &path, rgbPicture &pic)
@@ -223,14 +243,14 @@ tracer_bitmap *bitmapOf(const rgbPicture &pic)
 // libpotrace's whole use, summed over the colours: its trace, and the
 // freeing of its result (`traceOnly` without the freeing); -1 when the
 // picture cannot be reduced.
-double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold, size_t &paths,
-                    double &traceOnly)
+stamp potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, double lineThreshold, size_t &paths,
+                   stamp &traceOnly)
 {
     paths = 0;
-    traceOnly = 0;
+    traceOnly = {};
     tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
-        return -1;
+        return failed;
     tracer_colour palette[TRACER_MAX_COLOURS];
     unsigned char *map = nullptr;
     const int n = tracer_quantise(bm, colours, palette, &map);
@@ -238,7 +258,7 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
     const int ground = n > 0 ? tracer_ground_colour(map, pic.w, pic.h, n) : -1;
     if (ground < 0) {
         tracer_index_map_free(map);
-        return -1;
+        return failed;
     }
     const int bits = int(sizeof(potrace_word) * 8);
     const int dy = (pic.w + bits - 1) / bits;
@@ -248,7 +268,7 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
     param->alphamax = std::min(1.3334, 1.75 / lineThreshold);
     param->opticurve = 1;
     param->opttolerance = 0.16 * errorThreshold;
-    double t = 0;
+    stamp t;
     for (int k = 0; k < n; ++k) {
         if (k == ground)
             continue;
@@ -259,16 +279,16 @@ double potraceAlone(const rgbPicture &pic, int colours, double errorThreshold, d
                     words[size_t(pic.h - 1 - r) * size_t(dy) + size_t(x / bits)] |= potrace_word(1)
                                                                                     << (bits - 1 - x % bits);
         potrace_bitmap_t plane{pic.w, pic.h, dy, words.data()};
-        const auto start = std::chrono::steady_clock::now();
+        const stamp start = now();
         potrace_state_t *state = potrace_trace(param, &plane);
-        const double traced = seconds(start);
-        traceOnly += traced;
+        const stamp traced = since(start);
+        traceOnly = traceOnly + traced;
         if (state)
             for (potrace_path_t *p = state->plist; p; p = p->next)
                 ++paths;
-        const auto freeing = std::chrono::steady_clock::now();
+        const stamp freeing = now();
         potrace_state_free(state);
-        t += traced + seconds(freeing);
+        t = t + traced + since(freeing);
     }
     potrace_param_free(param);
     tracer_index_map_free(map);
@@ -301,18 +321,18 @@ struct traceCount {
     uint64_t sum = 0;
 };
 
-double traceOnce(const rgbPicture &pic, int colours, bool centreline, traceCount &count)
+stamp traceOnce(const rgbPicture &pic, int colours, bool centreline, traceCount &count)
 {
     tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
-        return -1;
+        return failed;
     tracer_options o;
     tracer_options_default(&o);
     o.colour_count = colours;
     o.centreline = centreline ? 1 : 0;
-    const auto start = std::chrono::steady_clock::now();
+    const stamp start = now();
     tracer_spline_lists *result = tracer_trace(bm, &o);
-    const double t = seconds(start);
+    const stamp t = since(start);
     count = {};
     if (result) {
         count.lists = result->length;
@@ -322,59 +342,64 @@ double traceOnce(const rgbPicture &pic, int colours, bool centreline, traceCount
     }
     tracer_spline_lists_free(result);
     tracer_bitmap_free(bm);
-    return result ? t : -1;
+    return result ? t : failed;
 }
 
-double quantiseOnce(const rgbPicture &pic, int colours)
+stamp quantiseOnce(const rgbPicture &pic, int colours)
 {
     tracer_bitmap *bm = bitmapOf(pic);
     if (!bm)
-        return -1;
+        return failed;
     tracer_colour palette[TRACER_MAX_COLOURS];
     unsigned char *map = nullptr;
-    const auto start = std::chrono::steady_clock::now();
+    const stamp start = now();
     const int n = tracer_quantise(bm, colours, palette, &map);
-    const double t = seconds(start);
+    const stamp t = since(start);
     tracer_index_map_free(map);
     tracer_bitmap_free(bm);
-    return n > 0 ? t : -1;
+    return n > 0 ? t : failed;
 }
 
-template <class F> double best(int runs, F f)
+// The best wall-clock time and the best processor time of the runs.
+template <class F> stamp best(int runs, F f)
 {
-    double b = 1e30;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, f());
+    stamp b{1e30, 1e30};
+    for (int i = 0; i < runs; ++i) {
+        const stamp t = f();
+        b = {std::min(b.wall, t.wall), std::min(b.cpu, t.cpu)};
+    }
     return b;
 }
 
 void benchPicture(const char *name, const rgbPicture &pic, int colours, bool outline, bool centreline)
 {
-    std::printf("%s: %d x %d, %d colours\n", name, pic.w, pic.h, colours);
+    std::printf("%s: %d x %d, %d colours (wall, and processor time of all threads)\n", name, pic.w, pic.h, colours);
     const int runs = 3;
     traceCount count;
     size_t paths = 0;
-    std::printf("  quantise    %8.3f s  (part of both)\n", best(runs, [&] { return quantiseOnce(pic, colours); }));
+    const stamp quantise = best(runs, [&] { return quantiseOnce(pic, colours); });
+    std::printf("  quantise    %8.3f s  cpu %8.3f s  (part of both)\n", quantise.wall, quantise.cpu);
     if (outline) {
-        const double ours = best(runs, [&] { return traceOnce(pic, colours, false, count); });
-        double traceOnly = 1e30;
-        const double alone = best(runs, [&] {
-            double t = 0;
-            const double whole = potraceAlone(pic, colours, 1.25, 1.75, paths, t);
-            traceOnly = std::min(traceOnly, t);
+        const stamp ours = best(runs, [&] { return traceOnce(pic, colours, false, count); });
+        stamp traceOnly{1e30, 1e30};
+        const stamp alone = best(runs, [&] {
+            stamp t;
+            const stamp whole = potraceAlone(pic, colours, 1.25, 1.75, paths, t);
+            traceOnly = {std::min(traceOnly.wall, t.wall), std::min(traceOnly.cpu, t.cpu)};
             return whole;
         });
-        std::printf("  outline     %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", ours, count.lists,
-                    count.splines, static_cast<unsigned long long>(count.sum));
-        std::printf("  potrace     %8.3f s  %8zu paths (the same colour bitmaps, called directly, one after another:\n"
-                    "                         trace %.3f s, then freeing its result)\n",
-                    alone, paths, traceOnly);
-        std::printf("  ratio       %8.2f x potrace\n", ours / alone);
+        std::printf("  outline     %8.3f s  cpu %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", ours.wall,
+                    ours.cpu, count.lists, count.splines, static_cast<unsigned long long>(count.sum));
+        std::printf("  potrace     %8.3f s  cpu %8.3f s  %8zu paths (the same colour bitmaps, called directly, one\n"
+                    "                         after another: trace %.3f s, cpu %.3f s, then freeing its result)\n",
+                    alone.wall, alone.cpu, paths, traceOnly.wall, traceOnly.cpu);
+        std::printf("  ratio       %8.2f x potrace   cpu %6.2f x potrace\n", ours.wall / alone.wall,
+                    ours.cpu / alone.cpu);
     }
     if (centreline) {
-        const double centre = best(runs, [&] { return traceOnce(pic, colours, true, count); });
-        std::printf("  centreline  %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", centre, count.lists,
-                    count.splines, static_cast<unsigned long long>(count.sum));
+        const stamp centre = best(runs, [&] { return traceOnce(pic, colours, true, count); });
+        std::printf("  centreline  %8.3f s  cpu %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", centre.wall,
+                    centre.cpu, count.lists, count.splines, static_cast<unsigned long long>(count.sum));
     }
 }
 

@@ -237,12 +237,8 @@ void DlgImportIMG::UpdatePreview()
     if (mode == IMAGE_MODE_DITHER || mode == IMAGE_MODE_SCANNER_BITMAP ||
         (mode == IMAGE_MODE_LIGHT_TABLE && greyscaleBox->GetValue()))
         convertToGrey(preview);
-    if (mode == IMAGE_MODE_DITHER) {
-        if (wxImage *dithered = quantiseImage(preview)) {
-            delete preview;
-            preview = dithered;
-        }
-    }
+    if (mode == IMAGE_MODE_DITHER)
+        quantiseImageInPlace(preview);
     previewBitmap->SetBitmap(wxBitmap(*preview));
     previewBitmap->Refresh();
 }

@@ -111,14 +111,25 @@ struct coreJob {
     bool ok = false;
 };
 
-void coreRun(coreJob &job, const unsigned char *map, int width, int height, const tracer_options &options)
+// The colours as the trace reads them: bit planes, for outlines of a
+// picture that holds no more colours than asked (read straight from its
+// pixels), else an index map.
+struct coreColours {
+    std::unique_ptr<unsigned char[]> map;
+    colourPlanes planes;
+};
+
+void coreRun(coreJob &job, const coreColours &colours, int width, int height, const tracer_options &options)
 {
     try {
         if (options.centreline) {
-            traceCentrelines(map, width, height, job.colour, options, job.paths);
+            traceCentrelines(colours.map.get(), width, height, job.colour, options, job.paths);
             job.ok = true;
+        } else if (colours.planes.words) {
+            job.ok = traceOutlinePlane(colours.planes.plane(job.colour), width, height, colours.planes.dy, options,
+                                       job.paths);
         } else {
-            job.ok = traceOutlines(map, width, height, job.colour, options, job.paths);
+            job.ok = traceOutlines(colours.map.get(), width, height, job.colour, options, job.paths);
         }
     } catch (...) {
         job.paths.clear();
@@ -139,11 +150,16 @@ void coreFreeLists(tracer_spline_lists *lists)
 
 tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options &options)
 {
-    std::unique_ptr<unsigned char[]> owned;
+    coreColours reduced;
     tracer_colour palette[TRACER_MAX_COLOURS];
-    const int colours = quantiseInto(bitmap, options.colour_count, palette, owned);
-    const unsigned char *map = owned.get();
-    const int background = coreBorderColour(map, bitmap.width, bitmap.height, colours);
+    int colours = 0, background = 0;
+    if (!options.centreline && quantisePlanes(bitmap, options.colour_count, palette, reduced.planes)) {
+        colours = reduced.planes.colours;
+        background = planesBorderColour(reduced.planes);
+    } else {
+        colours = quantiseInto(bitmap, options.colour_count, palette, reduced.map);
+        background = coreBorderColour(reduced.map.get(), bitmap.width, bitmap.height, colours);
+    }
 
     std::vector<coreJob> jobs;
     for (int k = 0; k < colours; ++k)
@@ -154,7 +170,7 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
     const size_t pixels = size_t(bitmap.width) * size_t(bitmap.height);
     const size_t byMemory = std::max<size_t>(1, (size_t(1) << 30) / (pixels * 3 + 1));
     runParts(jobs.size(), std::min(threadsAtMost(), byMemory),
-             [&](size_t j) { coreRun(jobs[j], map, bitmap.width, bitmap.height, options); });
+             [&](size_t j) { coreRun(jobs[j], reduced, bitmap.width, bitmap.height, options); });
 
     size_t total = 0;
     for (const coreJob &job : jobs) {

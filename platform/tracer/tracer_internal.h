@@ -38,10 +38,46 @@ pathSplines pathOf(const std::vector<tracer_spline> &splines, bool open);
 // (rows top to bottom). Throws std::bad_alloc when memory runs out.
 int quantiseInto(const tracer_bitmap &bitmap, int count, tracer_colour *palette, std::unique_ptr<unsigned char[]> &map);
 
+// A word of libpotrace's bitmaps (potrace_word, checked where both are
+// seen): its most significant bit is the leftmost pixel.
+using planeWord = unsigned long;
+constexpr int planeWordBits = int(sizeof(planeWord) * 8);
+
+// One bilevel bitmap per palette colour, as libpotrace takes it: rows
+// bottom to top, `dy` words each, the bits past the width clear.
+struct colourPlanes {
+    int width = 0, height = 0, dy = 0;
+    int colours = 0; // palette entries, planes 0 .. colours - 1
+    size_t planeWords = 0; // dy * height
+    std::unique_ptr<planeWord[]> words; // plane k at k * planeWords
+
+    const planeWord *plane(int k) const { return words.get() + size_t(k) * planeWords; }
+};
+
+// Planes of more colours than this would take more memory than the index
+// map they stand in for.
+constexpr int planeColoursAtMost = 8;
+
+// The picture's planes straight from its pixels, when it holds no more
+// than count (at most planeColoursAtMost) distinct colours: the colours
+// kept exactly, in the order quantiseInto gives them. False when the
+// picture has more colours or count is too large (nothing kept then);
+// throws std::bad_alloc.
+bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes);
+
+// The colour covering most of the border in the planes, the first on a
+// tie: the ground, as for an index map.
+int planesBorderColour(const colourPlanes &planes);
+
 // Outlines of the pixels whose index is colourIndex. False when libpotrace
 // fails; throws std::bad_alloc.
 bool traceOutlines(const unsigned char *map, int width, int height, int colourIndex, const tracer_options &options,
                    std::vector<pathSplines> &out);
+
+// Outlines of the set pixels of one plane (dy words per row, rows bottom
+// to top). False when libpotrace fails; throws std::bad_alloc.
+bool traceOutlinePlane(const planeWord *plane, int width, int height, int dy, const tracer_options &options,
+                       std::vector<pathSplines> &out);
 
 // Centre lines of the pixels whose index is colourIndex; throws
 // std::bad_alloc.

@@ -10,11 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace tracerimpl {
 namespace {
 
-constexpr int outlineWordBits = int(sizeof(potrace_word) * 8);
+static_assert(std::is_same_v<planeWord, potrace_word>, "the planes are libpotrace's bitmaps");
 
 struct outlineParamFree {
     void operator()(potrace_param_t *p) const { potrace_param_free(p); }
@@ -25,14 +26,14 @@ struct outlineStateFree {
 
 // Eight index bytes compared at once: bit 7 for the first byte (the
 // leftmost pixel, potrace's most significant bit) down to bit 0.
-inline potrace_word outlineByteMask(const unsigned char *bytes, unsigned char index)
+inline planeWord outlineByteMask(const unsigned char *bytes, unsigned char index)
 {
     uint64_t x;
     std::memcpy(&x, bytes, 8);
     const uint64_t v = x ^ (0x0101010101010101ull * index);
     const uint64_t nonzero = ((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v;
     const uint64_t equal = (~nonzero & 0x8080808080808080ull) >> 7;
-    return potrace_word((equal * 0x8040201008040201ull) >> 56);
+    return planeWord((equal * 0x8040201008040201ull) >> 56);
 }
 
 // The path's curve as splines, written straight into the result's memory:
@@ -74,25 +75,31 @@ bool traceOutlines(const unsigned char *map, int width, int height, int colourIn
     // Image rows run top to bottom, potrace's scanlines bottom to top: the
     // flip gives y growing upwards. Every word is written, so the fresh
     // memory is not cleared first.
-    const int dy = (width + outlineWordBits - 1) / outlineWordBits;
-    std::unique_ptr<potrace_word[]> words(new potrace_word[size_t(dy) * size_t(height)]);
+    const int dy = (width + planeWordBits - 1) / planeWordBits;
+    std::unique_ptr<planeWord[]> words(new planeWord[size_t(dy) * size_t(height)]);
     const unsigned char index = static_cast<unsigned char>(colourIndex);
     for (int r = 0; r < height; ++r) {
         const unsigned char *row = map + size_t(r) * size_t(width);
-        potrace_word *line = words.get() + size_t(height - 1 - r) * size_t(dy);
+        planeWord *line = words.get() + size_t(height - 1 - r) * size_t(dy);
         for (int w = 0; w < dy; ++w) {
-            const int x0 = w * outlineWordBits, x1 = std::min(width, x0 + outlineWordBits);
-            potrace_word bits = 0;
+            const int x0 = w * planeWordBits, x1 = std::min(width, x0 + planeWordBits);
+            planeWord bits = 0;
             int x = x0;
             for (; x + 8 <= x1; x += 8)
                 bits = bits << 8 | outlineByteMask(row + x, index);
             for (; x < x1; ++x)
-                bits = bits << 1 | potrace_word(row[x] == index);
-            line[w] = bits << (outlineWordBits - (x1 - x0)) % outlineWordBits;
+                bits = bits << 1 | planeWord(row[x] == index);
+            line[w] = bits << (planeWordBits - (x1 - x0)) % planeWordBits;
         }
     }
-    potrace_bitmap_t bm{width, height, dy, words.get()};
+    return traceOutlinePlane(words.get(), width, height, dy, options, out);
+}
 
+bool traceOutlinePlane(const planeWord *plane, int width, int height, int dy, const tracer_options &options,
+                       std::vector<pathSplines> &out)
+{
+    // potrace only reads the bitmap (it traces a copy of its own).
+    potrace_bitmap_t bm{width, height, dy, const_cast<planeWord *>(plane)};
     std::unique_ptr<potrace_param_t, outlineParamFree> param(potrace_param_default());
     if (!param)
         return false;

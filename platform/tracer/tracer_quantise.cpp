@@ -54,8 +54,9 @@ struct quantExactSet {
     }
 };
 
-// The exact colours of one stretch of pixels: each pixel's index among
-// them in order of first appearance, and their keys in that order.
+// The exact colours of one stretch of the picture (pixels for the index
+// map, rows for the planes): each pixel's index among them in order of
+// first appearance, and their keys in that order.
 struct quantExactPart {
     size_t first = 0, last = 0;
     uint32_t keys[TRACER_MAX_COLOURS];
@@ -83,26 +84,19 @@ void quantExactScan(const unsigned char *px, unsigned char *map, int limit, quan
     part.ok = true;
 }
 
-// Keeps the picture's colours exactly when it holds no more than `count`:
-// stretches of the picture are scanned at once, then their colours joined
-// in order, so the palette is in order of first appearance over the whole
-// picture, as one scan would give it. False (map half written) when there
-// are more colours.
-bool quantExact(const unsigned char *px, size_t pixels, int count, tracer_colour *palette, unsigned char *map,
-                int &colours)
+// The stretches' colours joined in order, so the palette is in order of
+// first appearance over the whole picture, as one scan would give it:
+// remap[k][j] is the palette index of stretch k's colour j, moved[k] whether
+// any differs. False when a stretch failed or there are more than count
+// colours in all.
+bool quantExactJoin(const std::vector<quantExactPart> &scans, int count, tracer_colour *palette,
+                    std::vector<std::array<unsigned char, TRACER_MAX_COLOURS>> &remap, std::vector<char> &moved,
+                    int &colours)
 {
-    constexpr size_t partPixels = size_t(1) << 20;
-    const size_t parts = std::max<size_t>(1, std::min(threadsAtMost() * 2, pixels / partPixels));
-    std::vector<quantExactPart> scans(parts);
-    for (size_t k = 0; k < parts; ++k) {
-        scans[k].first = pixels * k / parts;
-        scans[k].last = pixels * (k + 1) / parts;
-    }
-    runParts(parts, threadsAtMost(), [&](size_t k) { quantExactScan(px, map, count, scans[k]); });
     quantExactSet all;
-    std::vector<std::array<unsigned char, TRACER_MAX_COLOURS>> remap(parts);
-    std::vector<char> moved(parts, 0);
-    for (size_t k = 0; k < parts; ++k) {
+    remap.assign(scans.size(), {});
+    moved.assign(scans.size(), 0);
+    for (size_t k = 0; k < scans.size(); ++k) {
         if (!scans[k].ok)
             return false;
         for (int j = 0; j < scans[k].count; ++j) {
@@ -116,14 +110,187 @@ bool quantExact(const unsigned char *px, size_t pixels, int count, tracer_colour
             moved[k] |= g != j;
         }
     }
+    colours = all.count;
+    return true;
+}
+
+// Stretches of about a million pixels, a few per thread.
+size_t quantExactParts(size_t pixels)
+{
+    constexpr size_t partPixels = size_t(1) << 20;
+    return std::max<size_t>(1, std::min(threadsAtMost() * 2, pixels / partPixels));
+}
+
+// Keeps the picture's colours exactly when it holds no more than `count`:
+// stretches of the picture are scanned at once, then their colours joined.
+// False (map half written) when there are more colours.
+bool quantExact(const unsigned char *px, size_t pixels, int count, tracer_colour *palette, unsigned char *map,
+                int &colours)
+{
+    const size_t parts = quantExactParts(pixels);
+    std::vector<quantExactPart> scans(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        scans[k].first = pixels * k / parts;
+        scans[k].last = pixels * (k + 1) / parts;
+    }
+    runParts(parts, threadsAtMost(), [&](size_t k) { quantExactScan(px, map, count, scans[k]); });
+    std::vector<std::array<unsigned char, TRACER_MAX_COLOURS>> remap;
+    std::vector<char> moved;
+    if (!quantExactJoin(scans, count, palette, remap, moved, colours))
+        return false;
     runParts(parts, threadsAtMost(), [&](size_t k) {
         if (moved[k])
             for (size_t i = scans[k].first; i < scans[k].last; ++i)
                 map[i] = remap[k][map[i]];
     });
-    colours = all.count;
     return true;
 }
+
+// Eight pixels of one colour, as 24 bytes read at once.
+struct quantEightPixels {
+    uint64_t part[3];
+    explicit quantEightPixels(uint32_t key)
+    {
+        unsigned char bytes[24];
+        for (int i = 0; i < 8; ++i) {
+            bytes[3 * i] = static_cast<unsigned char>(key >> 16);
+            bytes[3 * i + 1] = static_cast<unsigned char>(key >> 8);
+            bytes[3 * i + 2] = static_cast<unsigned char>(key);
+        }
+        std::memcpy(part, bytes, sizeof part);
+    }
+    bool matches(const unsigned char *p) const
+    {
+        uint64_t a, b, c;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        std::memcpy(&c, p + 16, 8);
+        return ((a ^ part[0]) | (b ^ part[1]) | (c ^ part[2])) == 0;
+    }
+};
+
+// The planes of one stretch of rows: every word of the first `count`
+// planes in these rows is written, with the stretch's own colour indices
+// (a colour not yet met in a word leaves its bits clear there). Eight
+// pixels that continue the run of the one before cost one comparison.
+void quantPlaneScan(const unsigned char *px, colourPlanes &planes, int count, quantExactPart &part)
+{
+    quantExactSet set;
+    const size_t width = size_t(planes.width);
+    uint32_t lastKey = quantKey(px + 3 * part.first * width) ^ 1u;
+    quantEightPixels lastEight(lastKey);
+    int lastIndex = 0;
+    planeWord bits[planeColoursAtMost];
+    for (size_t r = part.first; r < part.last; ++r) {
+        const unsigned char *row = px + 3 * r * width;
+        planeWord *line = planes.words.get() + (size_t(planes.height) - 1 - r) * size_t(planes.dy);
+        for (int w = 0; w < planes.dy; ++w) {
+            std::fill(bits, bits + count, planeWord(0));
+            const size_t x0 = size_t(w) * planeWordBits, x1 = std::min(width, x0 + planeWordBits);
+            planeWord run = 0; // the bits of lastIndex's run in this word
+            for (size_t x = x0; x < x1;) {
+                if (x + 8 <= x1 && lastEight.matches(row + 3 * x)) {
+                    run |= planeWord(0xFF) << (planeWordBits - 8 - int(x - x0));
+                    x += 8;
+                    continue;
+                }
+                const size_t end = std::min(x1, x + 8);
+                for (; x < end; ++x) {
+                    const uint32_t key = quantKey(row + 3 * x);
+                    if (key != lastKey) {
+                        bits[lastIndex] |= run;
+                        run = 0;
+                        lastIndex = set.find(key, count);
+                        if (lastIndex < 0)
+                            return; // more colours than asked for
+                        part.keys[lastIndex] = key;
+                        lastKey = key;
+                        lastEight = quantEightPixels(key);
+                    }
+                    run |= planeWord(1) << (planeWordBits - 1 - int(x - x0));
+                }
+            }
+            bits[lastIndex] |= run;
+            for (int k = 0; k < count; ++k)
+                line[size_t(k) * planes.planeWords + size_t(w)] = bits[k];
+        }
+    }
+    part.count = set.count;
+    part.ok = true;
+}
+
+} // namespace
+
+bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes)
+{
+    if (count > planeColoursAtMost)
+        return false;
+    colourPlanes made;
+    made.width = bitmap.width;
+    made.height = bitmap.height;
+    made.dy = (bitmap.width + planeWordBits - 1) / planeWordBits;
+    made.planeWords = size_t(made.dy) * size_t(made.height);
+    // Every word of the first count planes is written by the scan.
+    made.words.reset(new planeWord[made.planeWords * size_t(count)]);
+    const size_t rows = size_t(bitmap.height);
+    // The scan reads a few gigabytes a second: stretches of two million
+    // pixels or more keep the threads' start from costing more than it
+    // saves.
+    const size_t parts =
+        std::min(rows, std::max<size_t>(1, std::min(threadsAtMost(), size_t(bitmap.width) * rows / (size_t(2) << 20))));
+    std::vector<quantExactPart> scans(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        scans[k].first = rows * k / parts;
+        scans[k].last = rows * (k + 1) / parts;
+    }
+    runParts(parts, threadsAtMost(), [&](size_t k) { quantPlaneScan(bitmap.pixels, made, count, scans[k]); });
+    std::vector<std::array<unsigned char, TRACER_MAX_COLOURS>> remap;
+    std::vector<char> moved;
+    if (!quantExactJoin(scans, count, palette, remap, moved, made.colours))
+        return false;
+    // A stretch that met the colours in another order moves its rows'
+    // words to the planes of their palette colours (a few words a row).
+    for (size_t k = 0; k < parts; ++k) {
+        if (!moved[k])
+            continue;
+        const quantExactPart &part = scans[k];
+        const size_t from = (rows - part.last) * size_t(made.dy), to = (rows - part.first) * size_t(made.dy);
+        planeWord own[planeColoursAtMost];
+        for (size_t i = from; i < to; ++i) {
+            for (int j = 0; j < count; ++j) {
+                own[j] = made.words[size_t(j) * made.planeWords + i];
+                made.words[size_t(j) * made.planeWords + i] = 0;
+            }
+            for (int j = 0; j < part.count; ++j)
+                made.words[size_t(remap[k][size_t(j)]) * made.planeWords + i] = own[j];
+        }
+    }
+    planes = std::move(made);
+    return true;
+}
+
+int planesBorderColour(const colourPlanes &planes)
+{
+    // As for an index map: the top and bottom rows, then the left and right
+    // columns (the corners count twice).
+    std::vector<size_t> hits(size_t(planes.colours), 0);
+    const size_t dy = size_t(planes.dy), last = size_t(planes.width - 1);
+    const planeWord leftBit = planeWord(1) << (planeWordBits - 1);
+    const planeWord rightBit = planeWord(1) << (planeWordBits - 1 - int(last % planeWordBits));
+    for (int k = 0; k < planes.colours; ++k) {
+        const planeWord *p = planes.plane(k);
+        const planeWord *bottom = p, *top = p + (size_t(planes.height) - 1) * dy;
+        for (size_t w = 0; w < dy; ++w)
+            hits[size_t(k)] += size_t(__builtin_popcountl(top[w])) + size_t(__builtin_popcountl(bottom[w]));
+        for (int r = 0; r < planes.height; ++r) {
+            const planeWord *line = p + size_t(r) * dy;
+            hits[size_t(k)] += (line[0] & leftBit ? 1 : 0) + (line[last / planeWordBits] & rightBit ? 1 : 0);
+        }
+    }
+    return int(std::max_element(hits.begin(), hits.end()) - hits.begin());
+}
+
+namespace {
 
 struct quantEntry {
     double w, r, g, b; // weight and mean colour of one histogram bin

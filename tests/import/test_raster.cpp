@@ -182,6 +182,33 @@ TEST(rasterQuantise, NearWhiteDriftsIntoAScatterOfBlack)
     EXPECT_LT(black, 64 * 64 / 20);
 }
 
+// The import's dither and the scanner bitmap quantise their own picture
+// over itself: the same black and white as a separate result, on pictures
+// of one pixel, one row, one column and shades that carry errors far.
+TEST(rasterQuantise, InPlaceGivesTheSeparateResultsPixels)
+{
+    struct picture {
+        const char *what;
+        int width, height;
+    };
+    const picture pictures[] = {{"one pixel", 1, 1}, {"a row", 37, 1}, {"a column", 1, 29}, {"shades", 53, 41}};
+    for (const picture &c : pictures) {
+        wxImage image(c.width, c.height, false);
+        unsigned char *p = image.GetData();
+        for (int i = 0; i < c.width * c.height * 3; ++i)
+            p[i] = static_cast<unsigned char>((i * 37 + (i / 3) * 11) % 256);
+        wxImage separate = image.Copy(), inPlace = image.Copy();
+        std::unique_ptr<wxImage> result(quantiseImage(&separate));
+        ASSERT_TRUE(result) << c.what;
+        ASSERT_TRUE(quantiseImageInPlace(&inPlace)) << c.what;
+        EXPECT_EQ(std::memcmp(inPlace.GetData(), result->GetData(), size_t(c.width) * size_t(c.height) * 3), 0)
+            << c.what;
+    }
+    wxImage invalid;
+    EXPECT_FALSE(quantiseImageInPlace(&invalid));
+    EXPECT_FALSE(quantiseImageInPlace(nullptr));
+}
+
 TEST(rasterFilters, InvertTwiceIsTheIdentityAndGreyUsesTheWeights)
 {
     wxImage image(3, 2, false);

@@ -471,3 +471,85 @@ TEST(tracerColours, TheGroundIsTheColourOfMostOfTheBorder)
         EXPECT_EQ(tracer_ground_colour(c.map.data(), c.width, c.height, c.colours), c.ground) << c.what;
     EXPECT_EQ(tracer_ground_colour(nullptr, 2, 2, 2), -1);
 }
+
+namespace {
+
+// Every list alike: colour, kind, and every spline's points and degree.
+void expectSameLists(const tracer_spline_lists &a, const tracer_spline_lists &b)
+{
+    ASSERT_EQ(a.length, b.length);
+    for (unsigned i = 0; i < a.length; ++i) {
+        SCOPED_TRACE(i);
+        const tracer_spline_list &x = a.data[i], &y = b.data[i];
+        EXPECT_TRUE((rgb{x.colour.r, x.colour.g, x.colour.b} == rgb{y.colour.r, y.colour.g, y.colour.b}));
+        EXPECT_EQ(x.open, y.open);
+        ASSERT_EQ(x.length, y.length);
+        for (unsigned k = 0; k < x.length; ++k) {
+            EXPECT_EQ(x.data[k].degree, y.data[k].degree);
+            EXPECT_EQ(std::memcmp(x.data[k].v, y.data[k].v, sizeof x.data[k].v), 0);
+        }
+    }
+}
+
+// Rows of runs: each row a sequence of (colour, length) repeated across it.
+picture runs(int w, int h, const std::function<rgb(int row, int column)> &colour)
+{
+    picture pic(w, h);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const rgb k = colour(r, c);
+            unsigned char *p = &pic.px[(size_t(r) * w + c) * 3];
+            p[0] = k.r;
+            p[1] = k.g;
+            p[2] = k.b;
+        }
+    return pic;
+}
+
+} // namespace
+
+// Outlines of a picture holding no more colours than asked are traced from
+// bit planes read straight from its pixels (stretches of rows at once, their
+// words moved where a later stretch met the colours in another order); they
+// must equal those of the index map that more colours asked for gives, for
+// widths around the 64-pixel words, pictures of one pixel's width or height,
+// a ground chosen on a tie, and a picture large enough for several stretches.
+TEST(tracerOutline, FewColoursTraceAsTheIndexMapDoes)
+{
+    const rgb inks[] = {black, red, blue, green};
+    auto speckled = [&](int r, int c) {
+        const unsigned v = unsigned(r * 7919 + c * 104729) % 53;
+        return v < 4 ? inks[v] : (v < 9 && (r / 5 + c / 7) % 2 ? red : white);
+    };
+    struct fewCase {
+        const char *name;
+        picture pic;
+        int colours;
+    };
+    std::vector<fewCase> cases;
+    for (int w : {1, 7, 8, 9, 63, 64, 65, 130})
+        cases.push_back({"speckles", runs(w, 23, speckled), 5});
+    cases.push_back({"one row", runs(150, 1, speckled), 5});
+    cases.push_back({"two colours, a tie on the border goes to the first",
+                     runs(2, 1, [](int, int c) { return c ? red : black; }), 2});
+    // Four million pixels: the upper half meets red first, then white and
+    // black, the lower half blue, then green and white.
+    cases.push_back({"several stretches",
+                     runs(2100, 2000,
+                          [](int r, int c) {
+                              if (r < 1000)
+                                  return (c / 300 + r / 250) % 3 == 0 ? red : ((c + r) % 97 < 20 ? black : white);
+                              if (c < 50)
+                                  return blue;
+                              return (c / 200 + r / 150) % 2 ? green : white;
+                          }),
+                     6});
+    for (const fewCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.pic.w << " x " << c.pic.h);
+        listsPtr planes = trace(c.pic, c.colours, false);
+        listsPtr map = trace(c.pic, TRACER_MAX_COLOURS, false);
+        ASSERT_TRUE(planes && map);
+        EXPECT_GT(planes->length, 0u);
+        expectSameLists(*planes, *map);
+    }
+}
