@@ -28,9 +28,6 @@
 
 namespace {
 
-// Dot radii beyond this many pixels look the same on any screen.
-constexpr double MAX_DOT_PIXELS = 1 << 15;
-
 // The marker floats this far above the centre of the working area (mm).
 constexpr double MARKER_HEIGHT = 203.0;
 constexpr int MARKER_SIZE = 15;
@@ -325,18 +322,6 @@ void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &pai
     painter.line(d.x, d.y, a.x, a.y);
     painter.line(a.x, a.y, c.x, c.y);
     painter.line(b.x, b.y, d.x, d.y);
-}
-
-void DrawCanvas3D::DrawPoint3D(entityBase *extent, canvasPainter &painter, double x, double y, double z)
-{
-    const wxPoint p = Project(extent, x, y, z);
-    painter.pixel(p.x, p.y);
-}
-
-void DrawCanvas3D::DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius)
-{
-    const wxPoint p = Project(extent, x, y, z);
-    painter.disc(p.x, p.y, static_cast<int>(std::clamp(radius, 0.0, MAX_DOT_PIXELS)));
 }
 
 // ---------------------------------------------------------------------------
