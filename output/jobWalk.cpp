@@ -20,7 +20,6 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
-#include "output/deviceMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,14 +150,6 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
     if (result != RESULT_OK && result != JOB_STOPPED && result != RESULT_NOT_FOUND && result != PILOT_SWITCH_FAILED)
         failJob(result);
     return result;
-}
-
-int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress, bool output,
-                             int penIndex, double dx, double dy, double dz)
-{
-    if (projectRecord && projectRecord != project)
-        project = projectRecord;
-    return walk(element, progress, output, penIndex, dx, dy, dz);
 }
 
 // A split or move group whose pieces or repetitions have no motions between
