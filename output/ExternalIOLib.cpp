@@ -4,7 +4,6 @@
 #include "model/programFolder.h"
 #include "model/vadoExternalIOLib.h"
 #include "output/deviceCalls.h"
-#include "output/deviceMessages.h"
 
 #include <cstring>
 #include <memory>
