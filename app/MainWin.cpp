@@ -597,22 +597,10 @@ const char *MainWin::ProjectExtension()
     return projectDocument::projectExtension();
 }
 
-const char *MainWin::ProjectWildcard()
-{
-    return projectDocument::projectWildcard();
-}
-
 const char *MainWin::ImportWildcard()
 {
     // Derived from the table of import formats of this edition.
     return importWildcard().c_str();
-}
-
-wxString MainWin::JoinPath(const wxString &directory, const wxString &fileName)
-{
-    if (directory.empty())
-        return fileName;
-    return directory + wxFILE_SEP_PATH + fileName;
 }
 
 wxString MainWin::ProjectTitle(const wxString &fileName) const

@@ -226,12 +226,8 @@ public:
     // and the name, or "Quorvex " ("Vardelo ") and the name without an OEM
     // name.
     wxString ProjectTitle(const wxString &fileName) const;
-    // The directory, the path separator and the file name; the name alone
-    // without a directory.
-    static wxString JoinPath(const wxString &directory, const wxString &fileName);
-    // The project file extension and the file dialogs' wildcard.
+    // The project file extension.
     static const char *ProjectExtension();
-    static const char *ProjectWildcard();
     // The Import dialog's wildcard: the edition's readable formats (the
     // tool edition reads no CLI, RWX or STL files).
     static const char *ImportWildcard();

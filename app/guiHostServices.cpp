@@ -304,12 +304,6 @@ int guiHostServices::parameterPageWidth()
     return splitter ? splitter->GetSashPosition() - 7 : 0;
 }
 
-void guiHostServices::closePenSettingsDialog()
-{
-    if (served)
-        served->ClosePenSettingsDialog();
-}
-
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
 #if QV_EDITION_TOOL
