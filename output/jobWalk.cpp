@@ -78,8 +78,8 @@ double motionTime(const uint8_t *block)
 {
     double longest = 0;
     for (int axis = 0; axis < 8; ++axis) {
-        const double position = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_POSITIONS + 4 * axis));
-        const double speed = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_SPEEDS + 4 * axis));
+        const double position = static_cast<int32_t>(loadU32(block + MOTION_OFFSET_POSITIONS + 4 * axis));
+        const double speed = static_cast<int32_t>(loadU32(block + MOTION_OFFSET_SPEEDS + 4 * axis));
         if (speed > 0)
             longest = std::max(longest, std::fabs(position) / speed);
     }
@@ -540,14 +540,9 @@ int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<ent
 
 int dataProcessing::penIndexFor(const entityBase *element) const
 {
-    if (!project || project->pens.empty())
-        return -1;
     // A pen that is not in the list falls back to the default pen, which
     // is then sent like any other.
-    int index = element && element->pen ? findPen(element->pen, project) : -1;
-    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
-        index = defaultPenIndex(project);
-    return index;
+    return penIndexOrDefault(element ? element->pen : nullptr, project);
 }
 
 const penData *dataProcessing::penAt(int index) const
