@@ -261,8 +261,9 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
         box->SetValue((project->projectFlags & flag) != 0);
         grid->Add(box, wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL);
     };
-    frequencyMin = spin(1, 999999, 1, project->frequencyMin);
-    frequencyMax = spin(2, 1000000, 1000000, project->frequencyMax);
+    // The lower limit stays below the upper one.
+    frequencyMin = spin(PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX - 1, PEN_FREQUENCY_MIN, project->frequencyMin);
+    frequencyMax = spin(PEN_FREQUENCY_MIN + 1, PEN_FREQUENCY_MAX, PEN_FREQUENCY_MAX, project->frequencyMax);
     logFrequency = new wxCheckBox(limits, wxID_ANY, wxString());
     limitRow(1, "Pen Frequency", frequencyMin, frequencyMax, logFrequency, PROJECT_FLAG_LOG_FREQUENCY);
     jumpMin = spin(1, 99999, 1, project->jumpSpeedMin);

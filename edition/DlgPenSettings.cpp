@@ -31,7 +31,6 @@ namespace {
 
 // Ranges of the fields, in the units they show.
 constexpr double POWER_MAX = 1000; // %
-constexpr int FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000;
 constexpr double SPEED_MIN = 1, SPEED_MAX = 100000; // mm/s
 constexpr double TOOL_SIZE_MIN = 0.0001, TOOL_SIZE_MAX = 1000;
 constexpr double DELAY_LIMIT = 100000; // ms
@@ -134,8 +133,8 @@ void DlgPenSettings::Build()
     wxFlexGridSizer *columns = new wxFlexGridSizer(4, 5, 10);
     power = NumberField(general, ID_POWER);
     powerSlider = verticalSlider(general, ID_POWER_SLIDER, 0, 1000);
-    frequency = SpinField(general, ID_FREQUENCY, FREQUENCY_MIN, FREQUENCY_MAX);
-    frequencySlider = verticalSlider(general, ID_FREQUENCY_SLIDER, FREQUENCY_MIN, FREQUENCY_MAX);
+    frequency = SpinField(general, ID_FREQUENCY, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
+    frequencySlider = verticalSlider(general, ID_FREQUENCY_SLIDER, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
     onSpeed = NumberField(general, ID_ON_SPEED);
     onSpeedSlider = verticalSlider(general, ID_ON_SPEED_SLIDER, int(SPEED_MIN), int(SPEED_MAX));
     offSpeed = NumberField(general, ID_OFF_SPEED);
