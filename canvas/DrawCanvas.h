@@ -138,7 +138,8 @@ public:
     // Whether two values differ in their first four decimals.
     static bool ValuesDiffer(double a, double b);
     // The pen or layer of the element, of everything in a plain group and
-    // of the direct attachments of primary elements and plain groups.
+    // of the direct attachments of primary elements and plain groups (the
+    // element walk's properties rule).
     void SetPenRecursive(entityBase *element, penData *pen);
     void SetLayerRecursive(entityBase *element, short layer);
 

@@ -401,3 +401,45 @@ TEST_F(elementWalkTest, mergeRule)
     EXPECT_EQ(elementWalk<recorder>(walkRules::merge(), passed).runAsChild(r), RESULT_OK);
     EXPECT_TRUE(passed.seen.empty());
 }
+
+// The property panel's rule: a pen or layer given to an element reaches
+// the contents of plain groups and the attachments of primary elements and
+// plain groups, each once; an active or reference group takes it itself but
+// keeps its contents' own. Nesting beyond the limit is left out, not
+// followed without end.
+TEST_F(elementWalkTest, propertiesRule)
+{
+    entityPrimary *p = primary(root(), "P");
+    copies(p, 2, 1, 1, 10);
+    additional(p, "X");
+    postproc(p, "Q");
+    entityGroup *g = group(root(), "G");
+    primary(g, "C");
+    additional(g, "Y");
+    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
+    r->addChild(g->children.front(), nullptr, false, false);
+    additional(r, "RA");
+    entityGroup *s = group(root(), "S");
+    primary(s, "D");
+    additional(s, "SA");
+    s->type = ENTITY_TYPE_SPLIT_GROUP;
+
+    recorder all;
+    EXPECT_EQ(walkElements(root(), walkRules::properties(), all), RESULT_OK);
+    EXPECT_EQ(all.seen,
+              (strings{"+root", "P 0,0,0", "X 0,0,0", "Q 0,0,0", "+G", "C 0,0,0", "Y 0,0,0", "R 0,0,0", "S 0,0,0"}));
+    recorder split;
+    EXPECT_EQ(walkElements(s, walkRules::properties(), split), RESULT_OK);
+    EXPECT_EQ(split.seen, (strings{"S 0,0,0"}));
+    s->type = ENTITY_TYPE_GROUP;
+    r->removeAll(false);
+
+    entityGroup *deep = group(root(), "g");
+    for (int i = 0; i < WALK_MAX_DEPTH + 4; ++i)
+        deep = group(deep, "g");
+    primary(deep, "deepest");
+    recorder nested;
+    EXPECT_EQ(walkElements(root(), walkRules::properties(), nested), RESULT_OK);
+    EXPECT_EQ(nested.elements, 8u); // P, X, Q, C, Y, R and now S's D and SA
+    EXPECT_EQ(std::count(nested.seen.begin(), nested.seen.end(), "deepest 0,0,0"), 0);
+}
