@@ -274,6 +274,12 @@ int parametersCall(entityBase *element, uint32_t length, int fromFile)
     return takeLoadFailure();
 }
 
+uint32_t mouseEventCall(entityBase *element, uint32_t mask)
+{
+    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
+    return static_cast<uint32_t>(takeMouseFailure());
+}
+
 dataWriter::dataWriter(const char tag[4], uint32_t version)
 {
     bytes.assign(tag, tag + 4);

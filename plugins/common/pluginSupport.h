@@ -15,6 +15,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,13 @@ void refreshCallbackCall(entityBase *element, vado_refresh_callback callback);
 // returns the injected load failure (0: go on).
 int loadedDataCall(entityBase *element, uint32_t length);
 int parametersCall(entityBase *element, uint32_t length, int fromFile);
+// The start of vado_mouse_event: logs the call and returns the injected
+// mouse failure (0: go on).
+uint32_t mouseEventCall(entityBase *element, uint32_t mask);
+
+// How far from the origin (mm) our elements may be placed, by the mouse or
+// by saved data.
+constexpr double MAX_COORDINATE = 1e6;
 
 // Per-element state, keyed by the host's element pointer.
 template <typename State> class instanceTable {
@@ -217,6 +225,66 @@ void deletePanelInstance(instanceTable<State> &instances, entityBase *&current, 
         current = nullptr;
 }
 
+// vado_mouse_event of an element placed by one press at its position
+// (State's x and y, clamped to MAX_COORDINATE): rebuild (element) gives it
+// its geometry and the creation is finished; other events go on waiting.
+template <typename State>
+uint32_t placeAtPress(instanceTable<State> &instances, entityBase *element, uint32_t mask, double x, double y,
+                      void (*rebuild)(entityBase *))
+{
+    if (const uint32_t failure = mouseEventCall(element, mask))
+        return failure;
+    if (!(mask & MOUSE_MASK_LEFT_DOWN))
+        return MOUSE_RESULT_CONTINUE;
+    if (!instances.with(element, [&](State &s) {
+            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
+            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
+        }))
+        return MOUSE_RESULT_ABANDON;
+    rebuild(element);
+    return MOUSE_RESULT_FINISHED;
+}
+
+// A panel edit of the element the panel shows (current): change (State &)
+// on its state, then rebuild (current) when given, and the host hears of
+// the change. False, nothing done, while the panel shows no element or one
+// without a state.
+template <typename State, typename Change>
+bool editShown(instanceTable<State> &instances, entityBase *current, Change &&change,
+               void (*rebuild)(entityBase *) = nullptr)
+{
+    if (!current || !instances.with(current, change))
+        return false;
+    if (rebuild)
+        rebuild(current);
+    notifyChanged(current);
+    return true;
+}
+
+// What a number field of the panel does with a value the user sets: it
+// becomes that field of the shown element's state (editShown).
+template <typename State>
+std::function<void(double)> fieldEdit(instanceTable<State> &instances, entityBase *const &current, double State::*field,
+                                      void (*rebuild)(entityBase *) = nullptr)
+{
+    return [&instances, &current, field, rebuild](double value) {
+        editShown(
+            instances, current, [&](State &s) { s.*field = value; }, rebuild);
+    };
+}
+
+// Whether the panel in panelPage is the one that shows the element.
+bool panelShows(const wxWindow *panelPage, const entityBase *element);
+
+// The body of a panel plug-in's showValues: show (State &) with the
+// element's state when the panel in panelPage is the one showing it.
+template <typename State, typename Show>
+void showValuesOf(const wxWindow *panelPage, instanceTable<State> &instances, entityBase *element, Show &&show)
+{
+    if (panelShows(panelPage, element))
+        instances.with(element, show);
+}
+
 template <typename State>
 void selectPanelInstance(instanceTable<State> &instances, entityBase *&current, entityBase *element,
                          uint32_t capabilities, int reason, void (*buildPanel)(wxWindow *),
@@ -319,8 +387,6 @@ wxString translate(const char *text);
 // the folder the plug-in libraries lie in; empty when there is none.
 wxString translationFile(const wxString &pluginFolder, const wxString &localeName);
 
-// Whether the panel in panelPage is the one that shows the element.
-bool panelShows(const wxWindow *panelPage, const entityBase *element);
 // Two columns, labels and growing fields, as the panels lay out their fields.
 wxFlexGridSizer *fieldGrid();
 

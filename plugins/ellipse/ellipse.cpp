@@ -17,7 +17,6 @@ using namespace qvplugin;
 namespace {
 
 constexpr double MAX_RADIUS = 10000; // mm
-constexpr double MAX_COORDINATE = 1e6;
 constexpr int SEGMENTS = 72;
 
 struct ellipseState {
@@ -51,19 +50,9 @@ void rebuild(entityBase *element)
     setPoints(element, points);
 }
 
-void edited(double ellipseState::*field, double value)
-{
-    if (!current || !instances.with(current, [&](ellipseState &s) { s.*field = value; }))
-        return;
-    rebuild(current);
-    notifyChanged(current);
-}
-
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](ellipseState &s) {
+    showValuesOf(panelPage, instances, element, [](ellipseState &s) {
         showNumber(rxField, s.rx);
         showNumber(ryField, s.ry);
     });
@@ -75,9 +64,9 @@ void buildPanel(wxWindow *page)
         return;
     wxFlexGridSizer *grid = fieldGrid();
     rxField = numberField(page, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
-                          [](double v) { edited(&ellipseState::rx, v); });
+                          fieldEdit(instances, current, &ellipseState::rx, rebuild));
     ryField = numberField(page, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
-                          [](double v) { edited(&ellipseState::ry, v); });
+                          fieldEdit(instances, current, &ellipseState::ry, rebuild));
     page->SetSizer(grid);
 }
 
@@ -104,9 +93,8 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
+    if (const uint32_t failure = mouseEventCall(element, mask))
+        return failure;
     x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
     y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
     uint32_t result = MOUSE_RESULT_CONTINUE;

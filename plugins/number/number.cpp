@@ -20,7 +20,6 @@ namespace {
 
 constexpr double MIN_HEIGHT = 0.1; // mm
 constexpr double MAX_HEIGHT = 1000; // mm
-constexpr double MAX_COORDINATE = 1e6;
 constexpr size_t MAX_TEXT = 64; // characters drawn, bytes stored
 
 struct numberState {
@@ -98,9 +97,7 @@ void changed()
 
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](numberState &s) {
+    showValuesOf(panelPage, instances, element, [](numberState &s) {
         textField->ChangeValue(s.text);
         showNumber(heightField, s.height);
     });
@@ -122,11 +119,8 @@ void buildPanel(wxWindow *page)
         if (edited)
             changed();
     });
-    heightField =
-        numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
-            if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
-                changed();
-        });
+    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
+                              fieldEdit(instances, current, &numberState::height, rebuild));
     page->SetSizer(grid);
 }
 
@@ -151,18 +145,7 @@ int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
-    if (!(mask & MOUSE_MASK_LEFT_DOWN))
-        return MOUSE_RESULT_CONTINUE;
-    if (!instances.with(element, [&](numberState &s) {
-            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
-            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
-        }))
-        return MOUSE_RESULT_ABANDON;
-    rebuild(element);
-    return MOUSE_RESULT_FINISHED;
+    return placeAtPress(instances, element, mask, x, y, rebuild);
 }
 
 void vado_set_char_input(entityBase *element, wxString *text)

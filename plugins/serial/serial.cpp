@@ -52,20 +52,16 @@ wxString format(int64_t value, uint32_t digits)
 
 void edited(int64_t serialState::*field, double value, bool restart)
 {
-    if (!current || !instances.with(current, [&](serialState &s) {
-            s.*field = static_cast<int64_t>(value);
-            if (restart)
-                s.value = s.start;
-        }))
-        return;
-    notifyChanged(current);
+    editShown(instances, current, [&](serialState &s) {
+        s.*field = static_cast<int64_t>(value);
+        if (restart)
+            s.value = s.start;
+    });
 }
 
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](serialState &s) {
+    showValuesOf(panelPage, instances, element, [](serialState &s) {
         showNumber(startField, static_cast<double>(s.start));
         showNumber(incrementField, static_cast<double>(s.increment));
         showNumber(digitsField, s.digits);
@@ -82,8 +78,7 @@ void buildPanel(wxWindow *page)
     incrementField = numberField(page, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
                                  [](double v) { edited(&serialState::increment, v, false); });
     digitsField = numberField(page, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
-        if (current && instances.with(current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); }))
-            notifyChanged(current);
+        editShown(instances, current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); });
     });
     page->SetSizer(grid);
 }
