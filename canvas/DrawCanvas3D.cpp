@@ -13,6 +13,7 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "widgets/recordColours.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -39,12 +40,6 @@ constexpr double AXIS_HALF_LENGTH = 200.0;
 constexpr double MIN_AREA_EXTENT = 10.0;
 
 constexpr uint32_t VIEW3D_BLACK = 0x000000;
-
-uint32_t rgbFromColour(const wxColour &colour)
-{
-    return static_cast<uint32_t>(colour.Red()) | (static_cast<uint32_t>(colour.Green()) << 8) |
-           (static_cast<uint32_t>(colour.Blue()) << 16);
-}
 
 // The element's projected extent as one value, and back.
 view3DExtent extentOf(const entityBase *element)
@@ -358,7 +353,7 @@ void DrawCanvas3D::DrawScene(canvasPainter &painter)
     if (markerBitmap && markerBitmap->IsOk())
         painter.bitmap(*markerBitmap, marker.x - MARKER_SIZE / 2, marker.y - MARKER_SIZE / 2, true);
 
-    painter.setPen(rgbFromColour(wxLIGHT_GREY_PEN->GetColour()), 1);
+    painter.setPen(colourToRecord(wxLIGHT_GREY_PEN->GetColour()), 1);
     DrawLine3D(nullptr, painter, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0, 0);
     DrawLine3D(nullptr, painter, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0);
     DrawLine3D(nullptr, painter, 0, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH);
