@@ -475,11 +475,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #endif
     case ID_MENU_PEN_SETTINGS:
-#if QV_EDITION_TOOL
-        togglePenSettings(*this, document->project());
-#else
-        togglePenSettingsDialog(*this, document->project(), defaultPenIndex(document->project()));
-#endif
+        TogglePenSettingsDialog(defaultPenIndex(document->project()));
         break;
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES:
@@ -634,6 +630,18 @@ void MainWin::ClosePenSettingsDialog()
     if (penSettingsDialog) {
         penSettingsDialog->Destroy();
         penSettingsDialog = nullptr;
+    }
+}
+
+void MainWin::TogglePenSettingsDialog(int pen)
+{
+    if (penSettingsDialog) {
+        ClosePenSettingsDialog();
+        return;
+    }
+    if (projectData *project = document->project()) {
+        penSettingsDialog = makePenSettingsDialog(*this, project, pen);
+        penSettingsDialog->Show();
     }
 }
 

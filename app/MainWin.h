@@ -173,6 +173,10 @@ public:
     void ForgetPenSettingsDialog(const wxDialog *dialog);
     // Destroys the modeless pen settings dialog when it is open.
     void ClosePenSettingsDialog();
+    // The "Pen settings" item and the property panel's pen "Edit" button:
+    // closes the open pen settings dialog, else opens the edition's on the
+    // pen at that index (makePenSettingsDialog).
+    void TogglePenSettingsDialog(int pen);
 
     // The colour dialog the settings dialogs share, so that the custom
     // colours last the run; null when there is none (a window made without

@@ -1,11 +1,5 @@
 #include "app/guiHostServices.h"
 
-#if QV_EDITION_TOOL
-#include "edition/DlgPenSettings.h"
-#else
-#include "app/DlgPenSettings.h"
-#endif
-
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
@@ -306,14 +300,8 @@ int guiHostServices::parameterPageWidth()
 
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
-#if QV_EDITION_TOOL
-    (void)penIndex;
     if (served)
-        togglePenSettings(*served, served->Document().project());
-#else
-    if (served)
-        ::togglePenSettingsDialog(*served, served->Document().project(), penIndex);
-#endif
+        served->TogglePenSettingsDialog(penIndex);
 }
 
 wxWindow *guiHostServices::dialogParent()

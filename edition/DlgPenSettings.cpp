@@ -9,6 +9,7 @@
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
+#include "widgets/recordColours.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -42,16 +43,6 @@ int32_t truncated(double value, double factor)
 {
     const double product = std::round(value * factor * 1e6) / 1e6;
     return static_cast<int32_t>(std::trunc(product));
-}
-
-wxColour colourOf(uint32_t value)
-{
-    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-uint32_t valueOf(const wxColour &colour)
-{
-    return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
 }
 
 wxSlider *verticalSlider(wxWindow *parent, int id, int min, int max)
@@ -268,8 +259,8 @@ void DlgPenSettings::ShowPen(int index)
     offDelay->SetValue(pen.toolOffDelay * 0.001);
     polygonDelay->SetValue(pen.inPolygonDelay * 0.001);
     toolSize->SetValue(pen.toolSize * 0.0001);
-    onColour->SetBackgroundColour(colourOf(pen.onColour));
-    offColour->SetBackgroundColour(colourOf(pen.offColour));
+    onColour->SetBackgroundColour(colourFromRecord(pen.onColour));
+    offColour->SetBackgroundColour(colourFromRecord(pen.offColour));
     drawOffMoves->SetValue(pen.penFlags & PEN_FLAG_OFF_MOVES);
     defaultPen->SetValue(pen.penFlags & PEN_FLAG_DEFAULT);
     for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
@@ -325,7 +316,7 @@ bool DlgPenSettings::ChooseColour(wxButton *button, const wxString &title, uint3
         return false;
     const wxColour colour = dialog->GetColourData().GetColour();
     button->SetBackgroundColour(colour);
-    *chosen = valueOf(colour);
+    *chosen = colourToRecord(colour);
     return true;
 }
 
@@ -501,15 +492,9 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     EnableOffColour();
 }
 
-void togglePenSettings(MainWin &window, projectData *project)
+wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int)
 {
-    if (window.PenSettingsDialog()) {
-        window.ClosePenSettingsDialog();
-        return;
-    }
-    auto *dialog = new DlgPenSettings(window, translate("Pen Settings"), project);
-    window.AdoptPenSettingsDialog(dialog);
-    dialog->Show();
+    return new DlgPenSettings(window, translate("Pen Settings"), project);
 }
 
 #endif // QV_EDITION_TOOL
