@@ -367,6 +367,14 @@ void drawLine(wxImage &image, double x0, double y0, double x1, double y1)
     }
 }
 
+int describePlugin(entityDescriptor *descriptor, uint32_t capabilities, const char *name, const char *helpText,
+                   uint32_t flags, uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, name, helpText, flags, interfaceBits, draw);
+    return 0;
+}
+
 void fillDescriptor(entityDescriptor *descriptor, const char *name, const char *helpText, uint32_t flags,
                     uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw)
 {
@@ -524,6 +532,15 @@ wxFlexGridSizer *fieldGrid()
     auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
     grid->AddGrowableCol(1);
     return grid;
+}
+
+void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill)
+{
+    if (!claimPanelPage(panelPage, page))
+        return;
+    wxFlexGridSizer *grid = fieldGrid();
+    fill(page, grid);
+    page->SetSizer(grid);
 }
 
 namespace {

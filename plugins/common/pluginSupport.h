@@ -359,6 +359,10 @@ private:
 // draw (image, size) in black on white. The images belong to the library.
 void fillDescriptor(entityDescriptor *descriptor, const char *name, const char *helpText, uint32_t flags,
                     uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw);
+// The body of vado_get_ui_parameters: logs the call and fills the
+// descriptor as fillDescriptor does; returns 0.
+int describePlugin(entityDescriptor *descriptor, uint32_t capabilities, const char *name, const char *helpText,
+                   uint32_t flags, uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw);
 // A line into an image, for the icons.
 void drawLine(wxImage &image, double x0, double y0, double x1, double y1);
 
@@ -389,6 +393,9 @@ wxString translationFile(const wxString &pluginFolder, const wxString &localeNam
 
 // Two columns, labels and growing fields, as the panels lay out their fields.
 wxFlexGridSizer *fieldGrid();
+// Builds a panel of such fields once, in the first page the host gives
+// (claimPanelPage): fill (page, grid) adds the fields.
+void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill);
 
 // A labelled one-line text field in a panel, named for tests, holding at
 // most maxLength characters; onChange receives the text on Enter and when

@@ -60,14 +60,12 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    rxField = numberField(page, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
-                          fieldEdit(instances, current, &ellipseState::rx, rebuild));
-    ryField = numberField(page, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
-                          fieldEdit(instances, current, &ellipseState::ry, rebuild));
-    page->SetSizer(grid);
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        rxField = numberField(panel, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
+                              fieldEdit(instances, current, &ellipseState::rx, rebuild));
+        ryField = numberField(panel, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
+                              fieldEdit(instances, current, &ellipseState::ry, rebuild));
+    });
 }
 
 } // namespace
@@ -78,17 +76,15 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Ellipse", "Draws an ellipse: press at the centre and drag", 0, 0,
-                   [](wxImage &image, int size) {
-                       const double c = size / 2.0, rx = size * 0.4, ry = size * 0.25;
-                       for (int i = 0; i < 48; ++i) {
-                           const double a0 = 2 * M_PI * i / 48, a1 = 2 * M_PI * (i + 1) / 48;
-                           drawLine(image, c + rx * std::cos(a0), c + ry * std::sin(a0), c + rx * std::cos(a1),
-                                    c + ry * std::sin(a1));
-                       }
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Ellipse", "Draws an ellipse: press at the centre and drag", 0, 0,
+                          [](wxImage &image, int size) {
+                              const double c = size / 2.0, rx = size * 0.4, ry = size * 0.25;
+                              for (int i = 0; i < 48; ++i) {
+                                  const double a0 = 2 * M_PI * i / 48, a1 = 2 * M_PI * (i + 1) / 48;
+                                  drawLine(image, c + rx * std::cos(a0), c + ry * std::sin(a0), c + rx * std::cos(a1),
+                                           c + ry * std::sin(a1));
+                              }
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)

@@ -105,23 +105,21 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    textField = qvplugin::textField(page, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
-        if (!current)
-            return;
-        bool edited = false;
-        instances.with(current, [&](numberState &s) {
-            edited = s.text != text;
-            s.text = text;
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        textField = qvplugin::textField(panel, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
+            if (!current)
+                return;
+            bool edited = false;
+            instances.with(current, [&](numberState &s) {
+                edited = s.text != text;
+                s.text = text;
+            });
+            if (edited)
+                changed();
         });
-        if (edited)
-            changed();
+        heightField = numberField(panel, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
+                                  fieldEdit(instances, current, &numberState::height, rebuild));
     });
-    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
-                              fieldEdit(instances, current, &numberState::height, rebuild));
-    page->SetSizer(grid);
 }
 
 } // namespace
@@ -132,15 +130,13 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Number", "Writes a number; takes a data input", 0, DESCRIPTOR_IF_TAKES_INPUT,
-                   [](wxImage &image, int size) {
-                       const std::vector<geometryPoint> s = strokes("12", size * 0.1, size * 0.2, size * 0.6);
-                       for (size_t i = 1; i < s.size(); ++i)
-                           if (!(s[i - 1].flags & VADO_PT_JUMP))
-                               drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Number", "Writes a number; takes a data input", 0,
+                          DESCRIPTOR_IF_TAKES_INPUT, [](wxImage &image, int size) {
+                              const std::vector<geometryPoint> s = strokes("12", size * 0.1, size * 0.2, size * 0.6);
+                              for (size_t i = 1; i < s.size(); ++i)
+                                  if (!(s[i - 1].flags & VADO_PT_JUMP))
+                                      drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)

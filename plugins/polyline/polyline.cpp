@@ -83,14 +83,13 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Polyline", "Draws a polyline: click the vertices, right click to finish", 0, 0,
-                   [](wxImage &image, int size) {
-                       drawLine(image, size * 0.1, size * 0.8, size * 0.35, size * 0.2);
-                       drawLine(image, size * 0.35, size * 0.2, size * 0.6, size * 0.7);
-                       drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Polyline",
+                          "Draws a polyline: click the vertices, right click to finish", 0, 0,
+                          [](wxImage &image, int size) {
+                              drawLine(image, size * 0.1, size * 0.8, size * 0.35, size * 0.2);
+                              drawLine(image, size * 0.35, size * 0.2, size * 0.6, size * 0.7);
+                              drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)

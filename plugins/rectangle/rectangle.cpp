@@ -84,14 +84,12 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    widthField = numberField(page, grid, "width", translate("Width (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
-                             fieldEdit(instances, current, &rectangleState::width, rebuild));
-    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
-                              fieldEdit(instances, current, &rectangleState::height, rebuild));
-    page->SetSizer(grid);
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        widthField = numberField(panel, grid, "width", translate("Width (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
+                                 fieldEdit(instances, current, &rectangleState::width, rebuild));
+        heightField = numberField(panel, grid, "height", translate("Height (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
+                                  fieldEdit(instances, current, &rectangleState::height, rebuild));
+    });
 }
 
 bool readState(rectangleState &s, const void *data, uint32_t length)
@@ -118,15 +116,14 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Rectangle", "Draws a rectangle", 0, 0, [](wxImage &image, int size) {
-        const double a = size * 0.15, b = size * 0.85, c = size * 0.3, d = size * 0.7;
-        drawLine(image, a, c, b, c);
-        drawLine(image, b, c, b, d);
-        drawLine(image, b, d, a, d);
-        drawLine(image, a, d, a, c);
-    });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Rectangle", "Draws a rectangle", 0, 0,
+                          [](wxImage &image, int size) {
+                              const double a = size * 0.15, b = size * 0.85, c = size * 0.3, d = size * 0.7;
+                              drawLine(image, a, c, b, c);
+                              drawLine(image, b, c, b, d);
+                              drawLine(image, b, d, a, d);
+                              drawLine(image, a, d, a, c);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)

@@ -70,17 +70,15 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    startField = numberField(page, grid, "start", translate("Start value"), -1e9, 1e9, 1, 0,
-                             [](double v) { edited(&serialState::start, v, true); });
-    incrementField = numberField(page, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
-                                 [](double v) { edited(&serialState::increment, v, false); });
-    digitsField = numberField(page, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
-        editShown(instances, current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); });
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        startField = numberField(panel, grid, "start", translate("Start value"), -1e9, 1e9, 1, 0,
+                                 [](double v) { edited(&serialState::start, v, true); });
+        incrementField = numberField(panel, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
+                                     [](double v) { edited(&serialState::increment, v, false); });
+        digitsField = numberField(panel, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
+            editShown(instances, current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); });
+        });
     });
-    page->SetSizer(grid);
 }
 
 } // namespace
@@ -91,14 +89,13 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Serial number", "Counts up with every pass", 0, 0, [](wxImage &image, int size) {
-        drawLine(image, size * 0.3, size * 0.1, size * 0.2, size * 0.9);
-        drawLine(image, size * 0.7, size * 0.1, size * 0.6, size * 0.9);
-        drawLine(image, size * 0.1, size * 0.35, size * 0.9, size * 0.35);
-        drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
-    });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Serial number", "Counts up with every pass", 0, 0,
+                          [](wxImage &image, int size) {
+                              drawLine(image, size * 0.3, size * 0.1, size * 0.2, size * 0.9);
+                              drawLine(image, size * 0.7, size * 0.1, size * 0.6, size * 0.9);
+                              drawLine(image, size * 0.1, size * 0.35, size * 0.9, size * 0.35);
+                              drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
+                          });
 }
 
 void vado_trigger_input(entityBase *element, int step)
