@@ -94,6 +94,19 @@ public:
     {
         return adopt(attachmentsOfOwner(owner), new entityPostproc(&project, owner), name);
     }
+    // After p: its post-processing Q, a group G holding C with additional
+    // geometry Y, and a reference group R to C with additional geometry RA.
+    entityReferenceGroup *mixedKinds(entityPrimary *p)
+    {
+        postproc(p, "Q");
+        entityGroup *g = group(root(), "G");
+        primary(g, "C");
+        additional(g, "Y");
+        auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
+        r->addChild(g->children.front(), nullptr, false, false);
+        additional(r, "RA");
+        return r;
+    }
     static void copies(entityBase *e, uint32_t x, uint32_t y, uint32_t z, double dx = 0, double dy = 0, double dz = 0)
     {
         e->copiesX = x;
@@ -380,13 +393,7 @@ TEST_F(elementWalkTest, mergeRule)
     entityPrimary *p = primary(root(), "P");
     copies(p, 2, 1, 1, 10);
     copies(additional(p, "X"), 1, 2, 1, 0, 1);
-    postproc(p, "Q");
-    entityGroup *g = group(root(), "G");
-    primary(g, "C");
-    additional(g, "Y");
-    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
-    r->addChild(g->children.front(), nullptr, false, false);
-    additional(r, "RA");
+    entityReferenceGroup *r = mixedKinds(p);
     adopt(root(), new entityAdditional(record(), root()), "Stray");
 
     EXPECT_EQ(walk(walkRules::merge()), (strings{"+root", "P 0,0,0", "X 0,0,0", "X 0,1,0", "P 10,0,0", "X 10,0,0",
@@ -412,13 +419,7 @@ TEST_F(elementWalkTest, propertiesRule)
     entityPrimary *p = primary(root(), "P");
     copies(p, 2, 1, 1, 10);
     additional(p, "X");
-    postproc(p, "Q");
-    entityGroup *g = group(root(), "G");
-    primary(g, "C");
-    additional(g, "Y");
-    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
-    r->addChild(g->children.front(), nullptr, false, false);
-    additional(r, "RA");
+    entityReferenceGroup *r = mixedKinds(p);
     entityGroup *s = group(root(), "S");
     primary(s, "D");
     additional(s, "SA");
