@@ -39,8 +39,6 @@ constexpr double AXIS_HALF_LENGTH = 200.0;
 // The working area's fit needs this much of it in the view (mm).
 constexpr double MIN_AREA_EXTENT = 10.0;
 
-constexpr uint32_t VIEW3D_BLACK = 0x000000;
-
 // The element's projected extent as one value, and back.
 view3DExtent extentOf(const entityBase *element)
 {
@@ -306,7 +304,7 @@ void DrawCanvas3D::DrawRectangle3D(entityBase *extent, canvasPainter &painter, d
 void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z,
                                           double x2, double y2)
 {
-    painter.setPen(VIEW3D_BLACK, 1);
+    painter.setPen(colourToRecord(*wxBLACK), 1);
     const wxPoint a = Project(extent, x1, y1, z);
     const wxPoint b = Project(extent, x2, y1, z);
     const wxPoint c = Project(extent, x2, y2, z);
