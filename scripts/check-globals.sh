@@ -53,6 +53,7 @@ def normal(name):
     parameter lists: vado::mappedLength()::page."""
     name = re.sub(r'^\.(hidden|protected|internal) ', '', name)
     name = name.replace('(anonymous namespace)::', '')
+    name = re.sub(r'\[abi:[^]]*\]', '', name)
     out, depth = '', 0
     for c in name:
         if c == '(':
