@@ -225,6 +225,20 @@ void deletePanelInstance(instanceTable<State> &instances, entityBase *&current, 
         current = nullptr;
 }
 
+// The end of vado_set_loaded_data / vado_set_parameters once the data is
+// read and found valid: store (State &) puts it into the element's state and
+// rebuild (element), when given, remakes its geometry. 0, or 0x1FFF (and
+// nothing done) for an element without a state.
+template <typename State, typename Store>
+int storeLoaded(instanceTable<State> &instances, entityBase *element, void (*rebuild)(entityBase *), Store &&store)
+{
+    if (!instances.with(element, store))
+        return 0x1FFF;
+    if (rebuild)
+        rebuild(element);
+    return 0;
+}
+
 // vado_mouse_event of an element placed by one press at its position
 // (State's x and y, clamped to MAX_COORDINATE): rebuild (element) gives it
 // its geometry and the creation is finished; other events go on waiting.

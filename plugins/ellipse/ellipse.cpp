@@ -138,15 +138,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     if (!in.complete() || in.version != 1 || std::fabs(cx) > MAX_COORDINATE || std::fabs(cy) > MAX_COORDINATE ||
         rx < 0 || rx > MAX_RADIUS || ry < 0 || ry > MAX_RADIUS)
         return 0x1003;
-    if (!instances.with(element, [&](ellipseState &s) {
-            s.cx = cx;
-            s.cy = cy;
-            s.rx = rx;
-            s.ry = ry;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](ellipseState &s) {
+        s.cx = cx;
+        s.cy = cy;
+        s.rx = rx;
+        s.ry = ry;
+    });
 }
 
 } // extern "C"

@@ -174,15 +174,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     if (!in.complete() || in.version != 1 || std::fabs(x) > MAX_COORDINATE || std::fabs(y) > MAX_COORDINATE ||
         height < MIN_HEIGHT || height > MAX_HEIGHT)
         return 0x1003;
-    if (!instances.with(element, [&](numberState &s) {
-            s.x = x;
-            s.y = y;
-            s.height = height;
-            s.text = text;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](numberState &s) {
+        s.x = x;
+        s.y = y;
+        s.height = height;
+        s.text = text;
+    });
 }
 
 } // extern "C"

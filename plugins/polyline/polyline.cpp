@@ -155,15 +155,12 @@ int vado_set_parameters(entityBase *element, uint32_t length, const void *data, 
     }
     if (!in.complete())
         return 0x1003;
-    if (!instances.with(element, [&](polylineState &s) {
-            s.vertices = std::move(vertices);
-            s.closed = closed != 0;
-            s.creating = false;
-            s.rubberBand = false;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](polylineState &s) {
+        s.vertices = std::move(vertices);
+        s.closed = closed != 0;
+        s.creating = false;
+        s.rubberBand = false;
+    });
 }
 
 } // extern "C"

@@ -140,14 +140,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     auto whole = [](double v) { return std::fabs(v) <= double(LIMIT) && v == std::trunc(v); };
     if (!in.complete() || in.version != 1 || !whole(start) || !whole(increment) || !whole(value) || digits > MAX_DIGITS)
         return 0x1003;
-    if (!instances.with(element, [&](serialState &s) {
-            s.start = static_cast<int64_t>(start);
-            s.increment = static_cast<int64_t>(increment);
-            s.digits = digits;
-            s.value = static_cast<int64_t>(value);
-        }))
-        return 0x1FFF;
-    return 0;
+    return storeLoaded(instances, element, nullptr, [&](serialState &s) {
+        s.start = static_cast<int64_t>(start);
+        s.increment = static_cast<int64_t>(increment);
+        s.digits = digits;
+        s.value = static_cast<int64_t>(value);
+    });
 }
 
 } // extern "C"
