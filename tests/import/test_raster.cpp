@@ -575,7 +575,7 @@ TEST_F(rasterImportTest, LightTableResolutionStaysWithinItsRange)
         ASSERT_EQ(importPath(savePng(uniform(100, 10, 0))), RESULT_OK);
         entityBase *element = only();
         ASSERT_TRUE(element);
-        EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, c.width, 1e-6);
+        EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, c.width, 1e-4); // stored in 0.1 um
     }
 }
 
