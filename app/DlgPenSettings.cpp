@@ -9,6 +9,7 @@
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/recordColours.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -30,16 +31,6 @@
 namespace {
 
 constexpr long SLIDER_STYLE = wxSL_VERTICAL | wxSL_INVERSE;
-
-wxColour toColour(uint32_t value)
-{
-    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-uint32_t fromColour(const wxColour &colour)
-{
-    return penColour(colour.Red(), colour.Green(), colour.Blue());
-}
 
 void redrawViews(DrawCanvasSwitcher *views)
 {
@@ -317,8 +308,8 @@ void DlgPenSettings::ShowPen(int index)
         row.field->SetValue(pen->*row.member / row.scale);
     for (spinRow &row : spins)
         row.spin->SetValue(pen->*row.member);
-    onColourButton->SetBackgroundColour(toColour(pen->onColour));
-    offColourButton->SetBackgroundColour(toColour(pen->offColour));
+    onColourButton->SetBackgroundColour(colourFromRecord(pen->onColour));
+    offColourButton->SetBackgroundColour(colourFromRecord(pen->offColour));
     offMovesBox->SetValue((pen->penFlags & PEN_FLAG_OFF_MOVES) != 0);
     defaultBox->SetValue((pen->penFlags & PEN_FLAG_DEFAULT) != 0);
     pilotBox->SetValue((pen->penFlags & PEN_FLAG_PILOT) != 0);
@@ -605,10 +596,10 @@ void DlgPenSettings::ChooseColour(bool onColour)
     const wxColour chosen = dialog.GetColourData().GetColour();
     button->SetBackgroundColour(chosen);
     if (onColour) {
-        Pen()->onColour = fromColour(chosen);
+        Pen()->onColour = colourToRecord(chosen);
         penBox->SetPenColourInAll(static_cast<unsigned>(currentPen), Pen()->onColour);
     } else {
-        Pen()->offColour = fromColour(chosen);
+        Pen()->offColour = colourToRecord(chosen);
     }
     redrawViews(views);
 }
@@ -638,17 +629,9 @@ bool DlgPenSettings::Open() const
     return owner.PenSettingsDialog() != nullptr;
 }
 
-void togglePenSettingsDialog(MainWin &window, projectData *project, int pen)
+wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen)
 {
-    if (window.PenSettingsDialog()) {
-        window.ClosePenSettingsDialog();
-        return;
-    }
-    if (!project)
-        return;
-    auto *dialog = new DlgPenSettings(window, translate("Pen Settings"), project, pen);
-    window.AdoptPenSettingsDialog(dialog);
-    dialog->Show();
+    return new DlgPenSettings(window, translate("Pen Settings"), project, pen);
 }
 
 #endif // !QV_EDITION_TOOL

@@ -126,8 +126,7 @@ private:
     MainWin &owner;
 };
 
-// The main window's "Pen settings" item and the property panel's pen
-// "Edit" button: closes the open dialog, else opens one on the pen.
-void togglePenSettingsDialog(MainWin &window, projectData *project, int pen);
+// The dialog the window's TogglePenSettingsDialog opens, on the pen.
+wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen);
 
 #endif // !QV_EDITION_TOOL

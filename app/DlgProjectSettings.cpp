@@ -10,6 +10,7 @@
 #include "output/ExternalIOLib.h"
 #include "output/deviceSetup.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/recordColours.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -40,16 +41,6 @@ const outputPort OUTPUT_PORTS[] = {
     {0x1, "Laserport 1 (8 Bit)", 8},  {0x2, "Laserport 2 (8 Bit)", 8},    {0x2000, "Digital 1 (8 Bit)", 8},
     {0x4000, "Digital 2 (8 Bit)", 8}, {0x8000, "Digital 1 (16 Bit)", 16}, {0x10000, "Digital 2 (16 Bit)", 16},
 };
-
-wxColour projectToColour(uint32_t value)
-{
-    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-uint32_t projectFromColour(const wxColour &colour)
-{
-    return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
-}
 
 void setBit(uint32_t *word, uint32_t bit, bool on)
 {
@@ -115,11 +106,11 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid->Add(snapBox, wxGBPosition(1, 1));
     grid->Add(text(area, projectColonLabel("Background Colour")), wxGBPosition(2, 0), wxDefaultSpan, centre);
     backgroundButton = new wxButton(area, wxID_ANY, wxString());
-    backgroundButton->SetBackgroundColour(projectToColour(project->backgroundColour));
+    backgroundButton->SetBackgroundColour(colourFromRecord(project->backgroundColour));
     grid->Add(backgroundButton, wxGBPosition(2, 1), wxGBSpan(1, 3), wxEXPAND);
     grid->Add(text(area, projectColonLabel("Working Area Border")), wxGBPosition(3, 0), wxDefaultSpan, centre);
     borderButton = new wxButton(area, wxID_ANY, wxString());
-    borderButton->SetBackgroundColour(projectToColour(project->borderColour));
+    borderButton->SetBackgroundColour(colourFromRecord(project->borderColour));
     grid->Add(borderButton, wxGBPosition(3, 1), wxGBSpan(1, 3), wxEXPAND);
     area->SetSizer(grid);
 
@@ -261,8 +252,9 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
         box->SetValue((project->projectFlags & flag) != 0);
         grid->Add(box, wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL);
     };
-    frequencyMin = spin(1, 999999, 1, project->frequencyMin);
-    frequencyMax = spin(2, 1000000, 1000000, project->frequencyMax);
+    // The lower limit stays below the upper one.
+    frequencyMin = spin(PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX - 1, PEN_FREQUENCY_MIN, project->frequencyMin);
+    frequencyMax = spin(PEN_FREQUENCY_MIN + 1, PEN_FREQUENCY_MAX, PEN_FREQUENCY_MAX, project->frequencyMax);
     logFrequency = new wxCheckBox(limits, wxID_ANY, wxString());
     limitRow(1, "Pen Frequency", frequencyMin, frequencyMax, logFrequency, PROJECT_FLAG_LOG_FREQUENCY);
     jumpMin = spin(1, 99999, 1, project->jumpSpeedMin);
@@ -537,8 +529,8 @@ bool DlgProjectSettings::ApplyOk()
     dot.dotEdges = dotEdgesSpin->GetValue();
     setBit(&dot.dotFlags, VADO_DOT_CCW, ccwBox->GetValue());
     setBit(&dot.dotFlags, VADO_DOT_INSIDE_OUT, insideOutBox->GetValue());
-    project->backgroundColour = projectFromColour(backgroundButton->GetBackgroundColour());
-    project->borderColour = projectFromColour(borderButton->GetBackgroundColour());
+    project->backgroundColour = colourToRecord(backgroundButton->GetBackgroundColour());
+    project->borderColour = colourToRecord(borderButton->GetBackgroundColour());
     setBit(&project->projectFlags, PROJECT_FLAG_SNAP_TO_GRID, snapBox->GetValue());
     markProjectChanged(project);
     return true;

@@ -492,11 +492,7 @@ void MainWin::OnMenu(wxCommandEvent &event)
     }
 #endif
     case ID_MENU_PEN_SETTINGS:
-#if QV_EDITION_TOOL
-        togglePenSettings(*this, document->project());
-#else
-        togglePenSettingsDialog(*this, document->project(), defaultPenIndex(document->project()));
-#endif
+        TogglePenSettingsDialog(defaultPenIndex(document->project()));
         break;
 #if !QV_EDITION_TOOL
     case wxID_PREFERENCES: {
@@ -645,22 +641,10 @@ const char *MainWin::ProjectExtension()
     return projectDocument::projectExtension();
 }
 
-const char *MainWin::ProjectWildcard()
-{
-    return projectDocument::projectWildcard();
-}
-
 const char *MainWin::ImportWildcard()
 {
     // Derived from the table of import formats of this edition.
     return importWildcard().c_str();
-}
-
-wxString MainWin::JoinPath(const wxString &directory, const wxString &fileName)
-{
-    if (directory.empty())
-        return fileName;
-    return directory + wxFILE_SEP_PATH + fileName;
 }
 
 wxString MainWin::ProjectTitle(const wxString &fileName) const
@@ -694,6 +678,18 @@ void MainWin::ClosePenSettingsDialog()
     if (penSettingsDialog) {
         penSettingsDialog->Destroy();
         penSettingsDialog = nullptr;
+    }
+}
+
+void MainWin::TogglePenSettingsDialog(int pen)
+{
+    if (penSettingsDialog) {
+        ClosePenSettingsDialog();
+        return;
+    }
+    if (projectData *project = document->project()) {
+        penSettingsDialog = makePenSettingsDialog(*this, project, pen);
+        penSettingsDialog->Show();
     }
 }
 

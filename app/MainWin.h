@@ -192,6 +192,10 @@ public:
     void ForgetPenSettingsDialog(const wxDialog *dialog);
     // Destroys the modeless pen settings dialog when it is open.
     void ClosePenSettingsDialog();
+    // The "Pen settings" item and the property panel's pen "Edit" button:
+    // closes the open pen settings dialog, else opens the edition's on the
+    // pen at that index (makePenSettingsDialog).
+    void TogglePenSettingsDialog(int pen);
 
     // The colour dialog the settings dialogs share, so that the custom
     // colours last the run; null when there is none (a window made without
@@ -245,12 +249,8 @@ public:
     // and the name, or "Quorvex " ("Vardelo ") and the name without an OEM
     // name.
     wxString ProjectTitle(const wxString &fileName) const;
-    // The directory, the path separator and the file name; the name alone
-    // without a directory.
-    static wxString JoinPath(const wxString &directory, const wxString &fileName);
-    // The project file extension and the file dialogs' wildcard.
+    // The project file extension.
     static const char *ProjectExtension();
-    static const char *ProjectWildcard();
     // The Import dialog's wildcard: the edition's readable formats (the
     // tool edition reads no CLI, RWX or STL files).
     static const char *ImportWildcard();

@@ -1,11 +1,5 @@
 #include "app/guiHostServices.h"
 
-#if QV_EDITION_TOOL
-#include "edition/DlgPenSettings.h"
-#else
-#include "app/DlgPenSettings.h"
-#endif
-
 #include "app/EntityPanel.h"
 #include "app/MainApp.h"
 #include "app/MainWin.h"
@@ -309,22 +303,10 @@ int guiHostServices::parameterPageWidth()
     return splitter ? splitter->GetSashPosition() - 7 : 0;
 }
 
-void guiHostServices::closePenSettingsDialog()
-{
-    if (served)
-        served->ClosePenSettingsDialog();
-}
-
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
-#if QV_EDITION_TOOL
-    (void)penIndex;
     if (served)
-        togglePenSettings(*served, served->Document().project());
-#else
-    if (served)
-        ::togglePenSettingsDialog(*served, served->Document().project(), penIndex);
-#endif
+        served->TogglePenSettingsDialog(penIndex);
 }
 
 wxWindow *guiHostServices::dialogParent()

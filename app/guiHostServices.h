@@ -61,7 +61,6 @@ public:
     void unselectAllInTree() override;
     void unselectTreeItem(const wxTreeItemId &item) override;
     int parameterPageWidth() override;
-    void closePenSettingsDialog() override;
     void togglePenSettingsDialog(int penIndex) override;
     wxWindow *dialogParent() override;
     bool onGuiThread() override;

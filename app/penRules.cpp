@@ -141,7 +141,7 @@ void setBitmapDefaults(penData *pen, int32_t workingAreaWidth)
 penLimits usablePenLimits(const projectRecord &project)
 {
     penLimits limits;
-    limits.frequency = usablePair(project.frequencyMin, project.frequencyMax, {1, 1000000});
+    limits.frequency = usablePair(project.frequencyMin, project.frequencyMax, {PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX});
     limits.jumpSpeed = usablePair(project.jumpSpeedMin, project.jumpSpeedMax, {1, 100000});
     limits.markSpeed = usablePair(project.markSpeedMin, project.markSpeedMax, {1, 100000});
     return limits;

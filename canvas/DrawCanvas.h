@@ -138,7 +138,8 @@ public:
     // Whether two values differ in their first four decimals.
     static bool ValuesDiffer(double a, double b);
     // The pen or layer of the element, of everything in a plain group and
-    // of the direct attachments of primary elements and plain groups.
+    // of the direct attachments of primary elements and plain groups (the
+    // element walk's properties rule).
     void SetPenRecursive(entityBase *element, penData *pen);
     void SetLayerRecursive(entityBase *element, short layer);
 
@@ -186,10 +187,6 @@ private:
     // or failure is shown with the selection kept. The new element or null.
     entityBase *ExtrudeSelection(const wxString &name, double distance, double length, unsigned char axis,
                                  unsigned char direction);
-    // The naive search of the next stroke start (model's findNearestStart
-    // over the points whose bit 1 marks them used).
-    static bool FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
-                                 const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex, bool use3D);
 
     // Asks before discarding unsaved work, lets the user choose a project
     // file and loads it. The chosen directory and file name reach the two

@@ -13,6 +13,7 @@
 #include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/projectData.h"
+#include "widgets/recordColours.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -28,9 +29,6 @@
 
 namespace {
 
-// Dot radii beyond this many pixels look the same on any screen.
-constexpr double MAX_DOT_PIXELS = 1 << 15;
-
 // The marker floats this far above the centre of the working area (mm).
 constexpr double MARKER_HEIGHT = 203.0;
 constexpr int MARKER_SIZE = 15;
@@ -40,14 +38,6 @@ constexpr double AXIS_HALF_LENGTH = 200.0;
 
 // The working area's fit needs this much of it in the view (mm).
 constexpr double MIN_AREA_EXTENT = 10.0;
-
-constexpr uint32_t VIEW3D_BLACK = 0x000000;
-
-uint32_t rgbFromColour(const wxColour &colour)
-{
-    return static_cast<uint32_t>(colour.Red()) | (static_cast<uint32_t>(colour.Green()) << 8) |
-           (static_cast<uint32_t>(colour.Blue()) << 16);
-}
 
 // The element's projected extent as one value, and back.
 view3DExtent extentOf(const entityBase *element)
@@ -314,7 +304,7 @@ void DrawCanvas3D::DrawRectangle3D(entityBase *extent, canvasPainter &painter, d
 void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z,
                                           double x2, double y2)
 {
-    painter.setPen(VIEW3D_BLACK, 1);
+    painter.setPen(colourToRecord(*wxBLACK), 1);
     const wxPoint a = Project(extent, x1, y1, z);
     const wxPoint b = Project(extent, x2, y1, z);
     const wxPoint c = Project(extent, x2, y2, z);
@@ -325,18 +315,6 @@ void DrawCanvas3D::DrawCrossedRectangle3D(entityBase *extent, canvasPainter &pai
     painter.line(d.x, d.y, a.x, a.y);
     painter.line(a.x, a.y, c.x, c.y);
     painter.line(b.x, b.y, d.x, d.y);
-}
-
-void DrawCanvas3D::DrawPoint3D(entityBase *extent, canvasPainter &painter, double x, double y, double z)
-{
-    const wxPoint p = Project(extent, x, y, z);
-    painter.pixel(p.x, p.y);
-}
-
-void DrawCanvas3D::DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius)
-{
-    const wxPoint p = Project(extent, x, y, z);
-    painter.disc(p.x, p.y, static_cast<int>(std::clamp(radius, 0.0, MAX_DOT_PIXELS)));
 }
 
 // ---------------------------------------------------------------------------
@@ -373,7 +351,7 @@ void DrawCanvas3D::DrawScene(canvasPainter &painter)
     if (markerBitmap && markerBitmap->IsOk())
         painter.bitmap(*markerBitmap, marker.x - MARKER_SIZE / 2, marker.y - MARKER_SIZE / 2, true);
 
-    painter.setPen(rgbFromColour(wxLIGHT_GREY_PEN->GetColour()), 1);
+    painter.setPen(colourToRecord(wxLIGHT_GREY_PEN->GetColour()), 1);
     DrawLine3D(nullptr, painter, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0, 0);
     DrawLine3D(nullptr, painter, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH, 0);
     DrawLine3D(nullptr, painter, 0, 0, -AXIS_HALF_LENGTH, 0, 0, AXIS_HALF_LENGTH);

@@ -91,9 +91,6 @@ private:
     // in the plane z.
     void DrawCrossedRectangle3D(entityBase *extent, canvasPainter &painter, double x1, double y1, double z, double x2,
                                 double y2);
-    void DrawPoint3D(entityBase *extent, canvasPainter &painter, double x, double y, double z);
-    // A disc of trunc(radius) pixels around the projected point.
-    void DrawCircle3D(entityBase *extent, canvasPainter &painter, double x, double y, double z, double radius);
 
     vado_matrix viewMatrix; // model mm -> view mm; owned
     geometryPoint rotationCentre; // the working area's centre at z = 0 (model mm)

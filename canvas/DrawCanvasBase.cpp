@@ -400,39 +400,6 @@ void DrawCanvasBase::DrawProjectedRectangle(wxDC &dc, int x, int y, int z, int w
     }
 }
 
-void DrawCanvasBase::DrawProjectedPoint(wxDC &dc, int x, int y, int z)
-{
-    if (!canvasIs2DView(view))
-        return;
-    dc.DrawPoint(ProjectToWindow(x, y, z));
-}
-
-void DrawCanvasBase::DrawProjectedCircle(wxDC &dc, int x, int y, int z, int r)
-{
-    if (!canvasIs2DView(view))
-        return;
-    const wxPoint p = ProjectToWindow(x, y, z);
-    dc.DrawEllipse(p.x - r, p.y - r, 2 * r, 2 * r);
-}
-
-void DrawCanvasBase::DrawProjectedBitmap(wxDC &dc, const wxBitmap &bitmap, int x, int y, int z, int x2, int y2,
-                                         bool useMask)
-{
-    switch (view) {
-    case VIEW_TOP:
-        if (bitmap.IsOk())
-            dc.DrawBitmap(bitmap, x, parentHeight - y, useMask);
-        break;
-    case VIEW_RIGHT:
-    case VIEW_FRONT:
-        dc.SetPen(*wxBLACK_PEN);
-        DrawProjectedLine(dc, x, y, z, x2, y2, z);
-        break;
-    default:
-        break;
-    }
-}
-
 void DrawCanvasBase::DrawProjectedLine(canvasPainter &painter, int x1, int y1, int z1, int x2, int y2, int z2)
 {
     if (!canvasIs2DView(view))
@@ -458,22 +425,6 @@ void DrawCanvasBase::DrawProjectedRectangle(canvasPainter &painter, int x, int y
     default:
         break;
     }
-}
-
-void DrawCanvasBase::DrawProjectedPoint(canvasPainter &painter, int x, int y, int z)
-{
-    if (!canvasIs2DView(view))
-        return;
-    const wxPoint p = ProjectToWindow(x, y, z);
-    painter.pixel(p.x, p.y);
-}
-
-void DrawCanvasBase::DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r)
-{
-    if (!canvasIs2DView(view))
-        return;
-    const wxPoint p = ProjectToWindow(x, y, z);
-    painter.disc(p.x, p.y, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -1223,11 +1174,6 @@ void DrawCanvasBase::DeselectElement(entityBase *element)
 
 // ---------------------------------------------------------------------------
 // Hit tests
-
-bool DrawCanvasBase::IsElementHit(entityBase *element, const double p[3], double tolerance, int axisMask)
-{
-    return hitTestElement(element, p, tolerance, axisMask);
-}
 
 entityBase *DrawCanvasBase::FindElementAt(double x, double y, double z, double tolerance, bool includeBitmaps)
 {

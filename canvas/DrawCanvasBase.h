@@ -238,9 +238,6 @@ protected:
     // press creates the element, then every event goes to the plug-in until
     // it finishes or abandons the element. True when the event was taken.
     bool HandleCreationMouse(wxMouseEvent &event);
-    double PixelToMmX(int p) const { return canvasPixelToMm(p, zoom, offsetX); }
-    double PixelToMmY(int p) const { return canvasPixelToMm(p, zoom, offsetY); }
-    double PixelToMmZ(int p) const { return canvasPixelToMm(p, zoom, offsetZ); }
 
     // Projections of view pixel values onto the window with the DC's
     // current pen and brush; the 3D view kind draws nothing. A box given by
@@ -248,27 +245,15 @@ protected:
     // with its top-left window corner at that corner in all three views.
     void DrawProjectedLine(wxDC &dc, int x1, int y1, int z1, int x2, int y2, int z2);
     void DrawProjectedRectangle(wxDC &dc, int x, int y, int z, int w, int h, int d);
-    void DrawProjectedPoint(wxDC &dc, int x, int y, int z);
-    void DrawProjectedCircle(wxDC &dc, int x, int y, int z, int r);
-    // Top view: the bitmap with its top-left corner at (x, y); side views:
-    // a black line from (x, y, z) to (x2, y2, z).
-    void DrawProjectedBitmap(wxDC &dc, const wxBitmap &bitmap, int x, int y, int z, int x2, int y2, bool useMask);
     // The same through a painter (its current pen and brush).
     void DrawProjectedLine(canvasPainter &painter, int x1, int y1, int z1, int x2, int y2, int z2);
     void DrawProjectedRectangle(canvasPainter &painter, int x, int y, int z, int w, int h, int d);
-    void DrawProjectedPoint(canvasPainter &painter, int x, int y, int z);
-    void DrawProjectedCircle(canvasPainter &painter, int x, int y, int z, int r);
 
     // One drawing of an element pass through this view's projection, from
     // the element at the accumulated copy offset dx, dy, dz (mm); r: spot
     // radius in pixels (elementGeometry only).
     virtual void DrawPass(canvasPainter &painter, elementPassKind kind, entityBase *element, double dx, double dy,
                           double dz, double r);
-    // The passes one at a time, each a drawing of its own.
-    void DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawOffMovements(wxDC &dc, entityBase *element, bool first, double dx, double dy, double dz);
-    void DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz);
-    void DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r);
 
     // The status-bar position text, "Pos: %f x %f x %f mm".
     static wxString FormatPositionText(double x, double y, double z);
@@ -276,7 +261,6 @@ protected:
     // Ends point drag mode: recomputes the first selected element's bounds,
     // clears pointDragMode and untoggles toolbar tool 5.
     void EndPointEdit();
-    bool IsElementHit(entityBase *element, const double p[3], double tolerance, int axisMask);
     // The selecting left click at the current pointer position (no edit
     // mode, no interactive creation): a plain click selects the element
     // under the pointer alone or clears the selection; additive (Shift or
@@ -287,20 +271,8 @@ protected:
     // there is no switcher and it is the main canvas kind); other ids are
     // ignored. True when a canvas took it.
     bool RunCanvasCommand(int id);
-    // Hover tests for the edit handles around the selection's box, in
-    // window pixels of this view (canvas/editHandles.cpp; the handle
-    // geometry is canvas/editMaths.h). e is the single selected element or
-    // null; the halves are half the box's extents in pixels. Each Check sets
-    // editMode, the cursor and the status text when the pointer is on its
-    // handle and returns true.
-    bool CheckMoveHandle();
-    bool CheckScaleHandles(entityBase *e);
-    bool CheckAspectHandle(entityBase *e);
-    bool CheckRotateHandle(entityBase *e);
-    bool CheckSideHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth);
-    bool CheckSlantHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth);
-    // Whether the pointer is within dotTolerance of the point in this view.
-    bool IsDotUnderPointer(const geometryPoint *p) const;
+    // Hover tests under the pointer, in window pixels of this view
+    // (canvas/editHandles.cpp; the handle geometry is canvas/editMaths.h).
     // Whether a point of e selected in the coordinates grid is under it.
     bool IsSelectedDotUnderPointer(entityBase *e) const;
     // Point drag mode: the first point under the pointer of e, its members
@@ -329,20 +301,8 @@ protected:
     dragDelta PointerDelta() const;
     // The step of a group mode (move, scale, resize, rotate) on the group.
     void EditSelection(entityGroup *group, int mode);
-    void MoveSelection(entityGroup *group);
-    void ScaleFromTopRight(entityGroup *group);
-    void ScaleFromBottomLeft(entityGroup *group);
-    void ScaleKeepAspect(entityGroup *group);
-    void ResizeBottomSide(entityGroup *group);
-    void ResizeRightSide(entityGroup *group);
-    void RotateInRightView(entityGroup *group);
-    void RotateInFrontView(entityGroup *group);
-    void RotateInTopView(entityGroup *group);
     // The slant of a slant mode on the element.
     void SlantElement(entityBase *e, int mode);
-    void SlantX(entityBase *e);
-    void SlantY(entityBase *e);
-    void SlantZ(entityBase *e);
     // MoveDot by the step's delta for every point selected in the grid.
     void MoveSelectedDots(entityBase *element);
     // The drag step of the current editMode (or the pan without one).

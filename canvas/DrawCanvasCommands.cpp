@@ -333,15 +333,6 @@ void DrawCanvas::ReduceElement(entityBase *element, double minLineLength, double
         refreshElementGeometry(project, element);
 }
 
-bool DrawCanvas::FindNearestStart(const geometryPoint *points, uint32_t count, const geometryPoint &current,
-                                  const geometryPoint &reference, double *bestDistance, uint32_t *bestIndex, bool use3D)
-{
-    std::vector<bool> used(count, false);
-    for (uint32_t i = 0; i < count; ++i)
-        used[i] = (points[i].flags & VADO_PT_UNUSED) != 0;
-    return findNearestStart(points, count, used, current, reference, use3D, bestDistance, bestIndex);
-}
-
 void DrawCanvas::DeleteSelectedElements()
 {
     const std::vector<entityBase *> selected = selectedElements(selectionGroup, selectionLock);

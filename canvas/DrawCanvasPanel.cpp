@@ -568,35 +568,42 @@ bool DrawCanvas::ValuesDiffer(double a, double b)
     return rounded(a) != rounded(b);
 }
 
+namespace {
+
+// Calls set on every element the property panel's pen or layer reaches
+// from element (walkRules::properties).
+template <typename Set> void setOnTree(entityBase *element, Set set)
+{
+    struct setter : elementVisitor {
+        Set &set;
+        explicit setter(Set &set) : set(set) {}
+        int enterGroup(entityBase *group, const walkOffset &)
+        {
+            set(group);
+            return RESULT_OK;
+        }
+        int element(entityBase *element, const walkOffset &)
+        {
+            set(element);
+            return RESULT_OK;
+        }
+    } visitor(set);
+    walkElements(element, walkRules::properties(), visitor);
+}
+
+} // namespace
+
 void DrawCanvas::SetPenRecursive(entityBase *element, penData *pen)
 {
-    if (!element)
-        return;
-    if (element->type == ENTITY_TYPE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            SetPenRecursive(child, pen);
-    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
-        if (auto *primary = dynamic_cast<entityPrimary *>(element))
-            if (primary->attachments)
-                for (entityBase *attachment : primary->attachments->children)
-                    attachment->pen = pen;
-    element->pen = pen;
-    element->geometryValid = 0;
+    setOnTree(element, [pen](entityBase *e) {
+        e->pen = pen;
+        e->geometryValid = 0;
+    });
 }
 
 void DrawCanvas::SetLayerRecursive(entityBase *element, short layer)
 {
-    if (!element)
-        return;
-    if (element->type == ENTITY_TYPE_GROUP)
-        for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            SetLayerRecursive(child, layer);
-    if (element->type == ENTITY_TYPE_PRIMARY || element->type == ENTITY_TYPE_GROUP)
-        if (auto *primary = dynamic_cast<entityPrimary *>(element))
-            if (primary->attachments)
-                for (entityBase *attachment : primary->attachments->children)
-                    attachment->layer = layer;
-    element->layer = layer;
+    setOnTree(element, [layer](entityBase *e) { e->layer = layer; });
 }
 
 void DrawCanvas::ApplySelectionChange()

@@ -67,49 +67,6 @@ void DrawCanvasBase::ShowNoHandle()
     editMode = EDIT_MODE_NONE;
 }
 
-bool DrawCanvasBase::CheckMoveHandle()
-{
-    return TakeHandle(moveHandleAt(HandleQuery(nullptr)));
-}
-
-bool DrawCanvasBase::CheckScaleHandles(entityBase *e)
-{
-    return TakeHandle(scaleHandleAt(HandleQuery(e)));
-}
-
-bool DrawCanvasBase::CheckAspectHandle(entityBase *e)
-{
-    return TakeHandle(aspectHandleAt(HandleQuery(e)));
-}
-
-bool DrawCanvasBase::CheckRotateHandle(entityBase *e)
-{
-    return TakeHandle(rotateHandleAt(HandleQuery(e)));
-}
-
-bool DrawCanvasBase::CheckSideHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth)
-{
-    handleQuery q = HandleQuery(e);
-    q.halves[AXIS_X] = halfWidth;
-    q.halves[AXIS_Y] = halfHeight;
-    q.halves[AXIS_Z] = halfDepth;
-    return TakeHandle(sideHandleAt(q));
-}
-
-bool DrawCanvasBase::CheckSlantHandles(entityBase *e, int halfWidth, int halfHeight, int halfDepth)
-{
-    handleQuery q = HandleQuery(e);
-    q.halves[AXIS_X] = halfWidth;
-    q.halves[AXIS_Y] = halfHeight;
-    q.halves[AXIS_Z] = halfDepth;
-    return TakeHandle(slantHandleAt(q));
-}
-
-bool DrawCanvasBase::IsDotUnderPointer(const geometryPoint *p) const
-{
-    return p && dotUnderPointer(GetViewState(), *p, pointerPx[0], pointerPx[1], dotTolerance);
-}
-
 bool DrawCanvasBase::IsSelectedDotUnderPointer(entityBase *e) const
 {
     wxGrid *const coordinatesGrid = CoordinatesGrid();

@@ -59,43 +59,6 @@ void DrawCanvasBase::EditSelection(entityGroup *group, int mode)
     applySelectionStep(*group, selectionStepFor(mode, view, box, PointerDelta()));
 }
 
-void DrawCanvasBase::MoveSelection(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_MOVE);
-}
-void DrawCanvasBase::ScaleFromTopRight(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_SCALE_TOP_RIGHT);
-}
-void DrawCanvasBase::ScaleFromBottomLeft(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_SCALE_BOTTOM_LEFT);
-}
-void DrawCanvasBase::ScaleKeepAspect(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_SCALE_ASPECT);
-}
-void DrawCanvasBase::ResizeBottomSide(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_RESIZE_BOTTOM);
-}
-void DrawCanvasBase::ResizeRightSide(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_RESIZE_RIGHT);
-}
-void DrawCanvasBase::RotateInRightView(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_ROTATE_RIGHT_VIEW);
-}
-void DrawCanvasBase::RotateInFrontView(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_ROTATE_FRONT_VIEW);
-}
-void DrawCanvasBase::RotateInTopView(entityGroup *group)
-{
-    EditSelection(group, EDIT_MODE_ROTATE_TOP_VIEW);
-}
-
 // ---------------------------------------------------------------------------
 // Single-element edits
 
@@ -104,19 +67,6 @@ void DrawCanvasBase::SlantElement(entityBase *e, int mode)
     const slantStep step = slantStepFor(mode, view, PointerDelta());
     if (step.changes)
         slantAboutCentre(e, step.k);
-}
-
-void DrawCanvasBase::SlantX(entityBase *e)
-{
-    SlantElement(e, EDIT_MODE_SLANT_X);
-}
-void DrawCanvasBase::SlantY(entityBase *e)
-{
-    SlantElement(e, EDIT_MODE_SLANT_Y);
-}
-void DrawCanvasBase::SlantZ(entityBase *e)
-{
-    SlantElement(e, EDIT_MODE_SLANT_Z);
 }
 
 bool DrawCanvasBase::MoveDot(entityBase *element, double dx, double dy, double dz, int index)

@@ -288,28 +288,3 @@ void DrawCanvasBase::DrawPass(canvasPainter &painter, elementPassKind kind, enti
     drawElementPass(plane, painter, project, selectionGroup, pointDragMode, dragging, kind, element,
                     walkOffset{dx, dy, dz}, r);
 }
-
-void DrawCanvasBase::DrawImages(wxDC &dc, entityBase *element, double dx, double dy, double dz)
-{
-    canvasDCPainter painter(dc);
-    DrawPass(painter, elementPassKind::images, element, dx, dy, dz, 0);
-}
-
-void DrawCanvasBase::DrawOffMovements(wxDC &dc, entityBase *element, bool, double dx, double dy, double dz)
-{
-    // Each call is a drawing of its own: it starts with no previous point.
-    canvasDCPainter painter(dc);
-    DrawPass(painter, elementPassKind::offMovements, element, dx, dy, dz, 0);
-}
-
-void DrawCanvasBase::DrawGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz)
-{
-    canvasDCPainter painter(dc);
-    DrawPass(painter, elementPassKind::geometry, element, dx, dy, dz, 0);
-}
-
-void DrawCanvasBase::DrawElementGeometry(wxDC &dc, entityBase *element, double dx, double dy, double dz, double r)
-{
-    canvasDCPainter painter(dc);
-    DrawPass(painter, elementPassKind::elementGeometry, element, dx, dy, dz, r);
-}

@@ -158,9 +158,6 @@ public:
     wxString filePath() const;
     void setFilePath(const wxString &path);
     void setFile(const wxString &fileDirectory, const wxString &fileName);
-    void clearFileName() { name.clear(); }
-    // What the Open dialog proposes: the last choice of the run.
-    const wxString &openDirectory() const { return lastOpenDirectory; }
     const wxString &openFileName() const { return lastOpenFileName; }
     // Where every file dialog of the run (Open, Save As, Import, the
     // exports) starts: the folder the last of them took a file from, so

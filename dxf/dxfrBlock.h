@@ -22,7 +22,6 @@ public:
 
     const char *name() const { return name_.c_str(); }
     const dxfrVec3 &basePoint() const { return base_; }
-    int16_t blockFlags() const { return blockFlags_; }
     const std::vector<dxfrPtr<dxfrEntity>> &entities() const { return entities_; }
     const dxfrEntity *endBlock() const { return endBlock_.get(); }
 

@@ -23,10 +23,8 @@ public:
     bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
     double elevation() const { return elevation_; }
-    double constantWidth() const { return constantWidth_; }
     int16_t polylineFlags() const { return polylineFlags_; }
     bool isClosed() const { return (polylineFlags_ & 1) != 0; }
-    int32_t announcedCount() const { return count_; }
     // Vertices given by the file, at most the announced count.
     int vertexCount() const;
     double x(int i) const { return x_[i]; }

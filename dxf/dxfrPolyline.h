@@ -35,11 +35,6 @@ public:
 
     const dxfrVec3 &point() const { return point_; }
     int16_t polylineFlags() const { return polylineFlags_; }
-    int16_t meshM() const { return meshM_; }
-    int16_t meshN() const { return meshN_; }
-    int16_t smoothM() const { return smoothM_; }
-    int16_t smoothN() const { return smoothN_; }
-    int16_t surfaceType() const { return surfaceType_; }
     const std::vector<dxfrPtr<dxfrVertex>> &vertices() const { return vertices_; }
     const std::vector<dxfrPtr<dxfrVertex>> &faces() const { return faces_; }
     const std::vector<dxfrPtr<dxfrVertex>> &controlPoints() const { return controlPoints_; }

@@ -27,9 +27,6 @@ public:
 
     int16_t splineFlags() const { return splineFlags_; }
     int16_t degree() const { return degree_; }
-    int16_t knotCount() const { return knotCount_; }
-    int16_t controlCount() const { return controlCount_; }
-    int16_t fitCount() const { return fitCount_; }
     const std::vector<double> &knots() const { return knots_; }
     const std::vector<double> &weights() const { return weights_; }
     const dxfrVec3Array &controlPoints() const { return controls_; }

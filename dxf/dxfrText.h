@@ -24,7 +24,6 @@ public:
     const dxfrVec3 &alignment() const { return alignment_; }
     bool hasAlignment() const { return hasAlignment_; }
     double height() const { return height_; }
-    double widthFactor() const { return widthFactor_; }
     double rotation() const { return rotation_; }
     int16_t horizontalJustification() const { return horizontal_; }
     int16_t verticalJustification() const { return vertical_; }

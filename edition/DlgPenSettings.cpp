@@ -9,6 +9,7 @@
 #include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
+#include "widgets/recordColours.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -31,7 +32,6 @@ namespace {
 
 // Ranges of the fields, in the units they show.
 constexpr double POWER_MAX = 1000; // %
-constexpr int FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000;
 constexpr double SPEED_MIN = 1, SPEED_MAX = 100000; // mm/s
 constexpr double TOOL_SIZE_MIN = 0.0001, TOOL_SIZE_MAX = 1000;
 constexpr double DELAY_LIMIT = 100000; // ms
@@ -43,16 +43,6 @@ int32_t truncated(double value, double factor)
 {
     const double product = std::round(value * factor * 1e6) / 1e6;
     return static_cast<int32_t>(std::trunc(product));
-}
-
-wxColour colourOf(uint32_t value)
-{
-    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-uint32_t valueOf(const wxColour &colour)
-{
-    return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
 }
 
 wxSlider *verticalSlider(wxWindow *parent, int id, int min, int max)
@@ -134,8 +124,8 @@ void DlgPenSettings::Build()
     wxFlexGridSizer *columns = new wxFlexGridSizer(4, 5, 10);
     power = NumberField(general, ID_POWER);
     powerSlider = verticalSlider(general, ID_POWER_SLIDER, 0, 1000);
-    frequency = SpinField(general, ID_FREQUENCY, FREQUENCY_MIN, FREQUENCY_MAX);
-    frequencySlider = verticalSlider(general, ID_FREQUENCY_SLIDER, FREQUENCY_MIN, FREQUENCY_MAX);
+    frequency = SpinField(general, ID_FREQUENCY, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
+    frequencySlider = verticalSlider(general, ID_FREQUENCY_SLIDER, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
     onSpeed = NumberField(general, ID_ON_SPEED);
     onSpeedSlider = verticalSlider(general, ID_ON_SPEED_SLIDER, int(SPEED_MIN), int(SPEED_MAX));
     offSpeed = NumberField(general, ID_OFF_SPEED);
@@ -269,8 +259,8 @@ void DlgPenSettings::ShowPen(int index)
     offDelay->SetValue(pen.toolOffDelay * 0.001);
     polygonDelay->SetValue(pen.inPolygonDelay * 0.001);
     toolSize->SetValue(pen.toolSize * 0.0001);
-    onColour->SetBackgroundColour(colourOf(pen.onColour));
-    offColour->SetBackgroundColour(colourOf(pen.offColour));
+    onColour->SetBackgroundColour(colourFromRecord(pen.onColour));
+    offColour->SetBackgroundColour(colourFromRecord(pen.offColour));
     drawOffMoves->SetValue(pen.penFlags & PEN_FLAG_OFF_MOVES);
     defaultPen->SetValue(pen.penFlags & PEN_FLAG_DEFAULT);
     for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
@@ -326,7 +316,7 @@ bool DlgPenSettings::ChooseColour(wxButton *button, const wxString &title, uint3
         return false;
     const wxColour colour = dialog->GetColourData().GetColour();
     button->SetBackgroundColour(colour);
-    *chosen = valueOf(colour);
+    *chosen = colourToRecord(colour);
     return true;
 }
 
@@ -502,15 +492,9 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     EnableOffColour();
 }
 
-void togglePenSettings(MainWin &window, projectData *project)
+wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int)
 {
-    if (window.PenSettingsDialog()) {
-        window.ClosePenSettingsDialog();
-        return;
-    }
-    auto *dialog = new DlgPenSettings(window, translate("Pen Settings"), project);
-    window.AdoptPenSettingsDialog(dialog);
-    dialog->Show();
+    return new DlgPenSettings(window, translate("Pen Settings"), project);
 }
 
 #endif // QV_EDITION_TOOL

@@ -123,8 +123,8 @@ private:
     MainWin &owner;
 };
 
-// Project > Pen settings: opens the modeless dialog titled "Pen Settings",
-// or closes it when it is open.
-void togglePenSettings(MainWin &window, projectData *project);
+// The dialog the window's TogglePenSettingsDialog opens, titled "Pen
+// Settings"; it shows the first pen of its list, whatever pen is given.
+wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen);
 
 #endif // QV_EDITION_TOOL

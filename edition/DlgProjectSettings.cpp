@@ -9,6 +9,7 @@
 #include "model/hostServices.h"
 #include "model/pluginServices.h"
 #include "model/textFields.h"
+#include "widgets/recordColours.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -38,16 +39,6 @@ constexpr int EDGES_MIN = 3, EDGES_MAX = 32;
 int32_t micrometres(double millimetres)
 {
     return static_cast<int32_t>(std::lround(millimetres * 1000.0));
-}
-
-wxColour projectColourOf(uint32_t value)
-{
-    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-uint32_t projectValueOf(const wxColour &colour)
-{
-    return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16;
 }
 
 // The text and its zero unit into the first `textSize` bytes of a field; a
@@ -145,14 +136,14 @@ void DlgProjectSettings::BuildWorkingAreaPage(wxPanel *page)
     grid->AddSpacer(0);
 
     backgroundButton = new wxButton(page, ID_BACKGROUND, wxString(), wxDefaultPosition, wxSize(60, -1));
-    backgroundButton->SetBackgroundColour(projectColourOf(project->backgroundColour));
+    backgroundButton->SetBackgroundColour(colourFromRecord(project->backgroundColour));
     grid->Add(label(page, "Background Colour"));
     grid->Add(backgroundButton);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
 
     borderButton = new wxButton(page, ID_BORDER, wxString(), wxDefaultPosition, wxSize(60, -1));
-    borderButton->SetBackgroundColour(projectColourOf(project->borderColour));
+    borderButton->SetBackgroundColour(colourFromRecord(project->borderColour));
     grid->Add(label(page, "Working Area Border"));
     grid->Add(borderButton);
     page->SetSizer(grid);
@@ -291,8 +282,8 @@ void DlgProjectSettings::Store()
     dot.dotSlope = micrometres(dotSlope->GetValue(DOT_MIN, DOT_MAX));
     dot.dotEdges = dotEdges->GetValue();
     dot.dotFlags = (dot.dotFlags & ~3u) | (drawCcw->GetValue() ? 1u : 0u) | (insideOut->GetValue() ? 2u : 0u);
-    project->backgroundColour = projectValueOf(backgroundButton->GetBackgroundColour());
-    project->borderColour = projectValueOf(borderButton->GetBackgroundColour());
+    project->backgroundColour = colourToRecord(backgroundButton->GetBackgroundColour());
+    project->borderColour = colourToRecord(borderButton->GetBackgroundColour());
     project->projectFlags =
         (project->projectFlags & ~PROJECT_FLAG_SNAP_TO_GRID) | (snapToGrid->GetValue() ? PROJECT_FLAG_SNAP_TO_GRID : 0);
     markProjectChanged(project);

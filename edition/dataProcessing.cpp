@@ -194,14 +194,8 @@ int dataProcessing::estimateElement(entityBase *element, projectData *projectRec
 
 const penData *dataProcessing::penFor(const entityBase *element) const
 {
-    if (!project || project->pens.empty())
-        return nullptr;
-    int index = element && element->pen ? findPen(element->pen, project) : -1;
-    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
-        index = defaultPenIndex(project);
-    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
-        return nullptr;
-    return project->pens[static_cast<size_t>(index)];
+    const int index = penIndexOrDefault(element ? element->pen : nullptr, project);
+    return index < 0 ? nullptr : project->pens[static_cast<size_t>(index)];
 }
 
 int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<entityBase *> *stepped)

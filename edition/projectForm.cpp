@@ -49,7 +49,6 @@ constexpr int32_t GRID_MIN = 10, GRID_MAX = 1000000; // 0.01 .. 1000 mm
 constexpr int32_t DOT_LENGTH_MIN = 1, DOT_LENGTH_MAX = 100000; // 0.001 .. 100 mm
 constexpr int32_t DOT_EDGES_MIN = 3, DOT_EDGES_MAX = 32;
 constexpr int32_t POWER_MAX = 1000000; // 1000 %
-constexpr int32_t FREQUENCY_MIN = 1, FREQUENCY_MAX = 1000000; // Hz
 constexpr int32_t SPEED_MIN = 1000, SPEED_MAX = 100000000; // 1 .. 100000 mm/s
 constexpr int32_t TOOL_SIZE_MIN = 1, TOOL_SIZE_MAX = 10000000; // 0.0001 .. 1000 mm
 constexpr int32_t DELAY_LIMIT = 100000000; // +-100000 ms
@@ -112,7 +111,7 @@ void checkRecordRanges(projectRecord &record)
 void checkPenRanges(penData &pen)
 {
     clampTo(pen.power, 0, POWER_MAX);
-    clampTo(pen.frequency, FREQUENCY_MIN, FREQUENCY_MAX);
+    clampTo(pen.frequency, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
     clampTo(pen.jumpSpeed, SPEED_MIN, SPEED_MAX);
     clampTo(pen.markSpeed, SPEED_MIN, SPEED_MAX);
     clampTo(pen.toolOffDelay, -DELAY_LIMIT, DELAY_LIMIT);

@@ -7,6 +7,7 @@
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -31,9 +32,8 @@ public:
 
     int element(entityBase *element)
     {
-        int penIndex = findPen(element->pen, project);
-        if (penIndex < 0)
-            penIndex = defaultPenIndex(project);
+        // Without any pen the plotter still selects its first one.
+        const int penIndex = std::max(0, penIndexOrDefault(element->pen, project));
         const geometryPoint *points = element->transformedPoints;
         const uint32_t count = element->pointCount;
         for (uint32_t i = 0; i < count; ++i) {

@@ -333,12 +333,6 @@ int32_t roundToInt32(double value)
     return static_cast<int32_t>(rounded);
 }
 
-double stringToDoubleC(const wxString &text)
-{
-    const std::string bytes = text.utf8_string();
-    return parseDoubleC(bytes.c_str());
-}
-
 const char *findTokenEnd(const char *text)
 {
     if (!text)

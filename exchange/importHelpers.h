@@ -117,10 +117,6 @@ bool scanInteger(const char *p, const char *end, int64_t &value, const char **ne
 // for a value that is not a number.
 int32_t roundToInt32(double value);
 
-// The text read as a decimal number with '.' whatever the process locale;
-// 0 when it does not start with one.
-double stringToDoubleC(const wxString &text);
-
 // Scanners of zero-terminated text. findTokenEnd: the first blank or tab;
 // findLineEnd: the first CR or LF; null when there is none. skipBlanks: the
 // first character that is not a blank, tab, CR or LF (the terminator at the

@@ -17,6 +17,7 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -184,7 +185,7 @@ int lightTable(projectData *project, wxImage *image, importList &list, entityBas
     adjustInPlace(image, s);
     if (s.flags & IMAGE_FLAG_GREYSCALE)
         convertToGrey(image);
-    const int dpi = s.resolutionDpi < 9 ? 9 : (s.resolutionDpi > 10000 ? 10000 : s.resolutionDpi);
+    const int dpi = std::clamp(s.resolutionDpi, IMAGE_DPI_MIN, IMAGE_DPI_MAX);
     const int result = deliverImage(element, description, image, dpi / 25.4, list, delivered);
     if (result != RESULT_OK)
         delete description;

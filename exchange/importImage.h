@@ -30,6 +30,10 @@ enum : uint32_t {
     IMAGE_FLAG_INVERT = 1u << 31
 };
 
+// The resolutions (dots per inch) a picture is imported at.
+constexpr int32_t IMAGE_DPI_MIN = 9;
+constexpr int32_t IMAGE_DPI_MAX = 10000;
+
 struct rasterImportSettings {
     int32_t brightness = 0; // -100..100 each
     int32_t contrast = 0;
@@ -45,7 +49,7 @@ struct rasterImportSettings {
     double noiseThreshold = 1.25; // 0.01..100
     double lineThreshold = 1.75; // 0.01..100
     int32_t colourCount = 4; // 1..100
-    int32_t resolutionDpi = 100; // 9..10000
+    int32_t resolutionDpi = 100; // IMAGE_DPI_MIN..IMAGE_DPI_MAX
     double width = 0; // mm, 0.001..1000; 0: not yet set
     double height = 0;
     double overlap = 0; // percent, 0..45

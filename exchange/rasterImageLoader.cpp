@@ -1,5 +1,7 @@
 #include "exchange/rasterImageLoader.h"
 
+#include "model/byteOrder.h"
+
 #include <wx/ffile.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -11,14 +13,6 @@
 
 namespace {
 
-uint32_t be16(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 8) | p[1];
-}
-uint32_t be32(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 uint32_t le16(const unsigned char *p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
@@ -45,8 +39,8 @@ rasterHeaderResult png(const rasterByteSource &s, uint64_t *w, uint64_t *h)
     unsigned char ihdr[16];
     if (!readBytes(s, 8, ihdr, sizeof(ihdr)) || std::memcmp(ihdr + 4, "IHDR", 4) != 0)
         return RASTER_HEADER_BROKEN;
-    *w = be32(ihdr + 8);
-    *h = be32(ihdr + 12);
+    *w = loadU32(ihdr + 8);
+    *h = loadU32(ihdr + 12);
     return RASTER_HEADER_SIZE;
 }
 
@@ -80,15 +74,15 @@ rasterHeaderResult jpeg(const rasterByteSource &s, uint64_t *w, uint64_t *h)
             return RASTER_HEADER_BROKEN; // image data or its end before any frame
         if (!readBytes(s, at, b, 2))
             return RASTER_HEADER_BROKEN;
-        const uint32_t length = be16(b);
+        const uint32_t length = loadU16(b);
         if (length < 2)
             return RASTER_HEADER_BROKEN;
         if (isJpegFrame(marker)) {
             unsigned char frame[5];
             if (length < 7 || !readBytes(s, at + 2, frame, sizeof(frame)))
                 return RASTER_HEADER_BROKEN;
-            *h = be16(frame + 1);
-            *w = be16(frame + 3);
+            *h = loadU16(frame + 1);
+            *w = loadU16(frame + 3);
             return RASTER_HEADER_SIZE;
         }
         at += length;

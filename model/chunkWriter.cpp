@@ -76,11 +76,6 @@ void chunkWriter::write(const void *data, size_t size)
     buffer.insert(buffer.end(), bytes, bytes + size);
 }
 
-void chunkWriter::putU8(uint8_t value)
-{
-    write(&value, 1);
-}
-
 void chunkWriter::putU16(uint16_t value)
 {
     const uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};

@@ -27,7 +27,6 @@ public:
     chunkWriter &operator=(const chunkWriter &) = delete;
 
     void write(const void *data, size_t size);
-    void putU8(uint8_t value);
     void putU16(uint16_t value);
     void putU32(uint32_t value);
     void putI32(int32_t value) { putU32(static_cast<uint32_t>(value)); }

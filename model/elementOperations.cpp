@@ -1131,16 +1131,6 @@ int deleteElements(projectData *project, const std::vector<entityBase *> &select
     return deleteTopmost(project, withoutDescendants(selection), index);
 }
 
-int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
-                    entityBase **firstContributor)
-{
-    try {
-        return flattenAt(out, source, walkOffset{dx, dy, dz}, firstContributor, false);
-    } catch (const std::bad_alloc &) {
-        return RESULT_NO_MEMORY;
-    }
-}
-
 namespace {
 
 // What a merge takes and makes, gathered before anything changes.

@@ -84,17 +84,6 @@ int duplicateElement(projectData *project, entityBase *element, entityGroup *par
 // recalculated. Returns the number deleted.
 int deleteElements(projectData *project, const std::vector<entityBase *> &selection);
 
-// Appends the world geometry of source shifted by (dx, dy, dz) to out: a
-// plain group's children once per reference copy, a primary element's
-// transformed points (brought up to date first) unless its descriptor says
-// it has no geometry, and the own points of its additional geometry once
-// per reference copy. Other kinds add nothing. *firstContributor is set to
-// the first element that added points when it is still null. 0, 0x1002
-// when memory runs out or the result would exceed MAX_OPERATION_POINTS, or
-// 0x1003 when the tree passes the element walk's limits (nesting, copies).
-int flattenGeometry(std::vector<geometryPoint> &out, entityBase *source, double dx, double dy, double dz,
-                    entityBase **firstContributor);
-
 // Merges the selection into one new primary element holding world
 // coordinates (strokes whose ends meet joined), named after a descriptor
 // called name, appended to the group that held the first selected element.

@@ -114,6 +114,10 @@ struct walkRules {
     // would otherwise be drawn once for every repetition, as they stood
     // when the repetitions were made.
     bool attachmentsWithOwnLines = false;
+    // Only plain groups are walked into: any other group (an active, slice
+    // or reference group, whose contents are its own or lie elsewhere) is
+    // visited as an element, without its children and attachments.
+    bool plainGroupsOnly = false;
 
     // The canvas's image pass: images and scanner bitmaps at every copy.
     static walkRules images() { return {walkLimitPolicy::clamp, walkAttachments::none, true, false, true, false}; }
@@ -171,6 +175,15 @@ struct walkRules {
         rules.primaryAndPlainGroupsOnly = true;
         return rules;
     }
+    // What the property panel's pen and layer reach: the element, the
+    // contents of plain groups and the attachments of primary elements and
+    // plain groups, each once.
+    static walkRules properties()
+    {
+        walkRules rules{walkLimitPolicy::clamp, walkAttachments::listed, false, false, true, false};
+        rules.plainGroupsOnly = true;
+        return rules;
+    }
 };
 
 // The offset of a visit, mm.
@@ -194,7 +207,8 @@ struct elementVisitor {
     // Before each entry of a group's list, null entries included, before
     // its copies.
     int nextChild(entityBase *) { return RESULT_OK; }
-    // An element that is not a group, at the offset of this visit.
+    // An element that is not a group (or a group the rules do not walk
+    // into), at the offset of this visit.
     int element(entityBase *, const walkOffset &) { return RESULT_OK; }
     // The output rule's attachments of a primary element: before each entry
     // of the list, null ones included; then each additional-geometry one,
@@ -255,7 +269,7 @@ private:
             return RESULT_OK;
         if (vado_beyond_walk_depth(depth))
             return rules.limits == walkLimitPolicy::refuse ? visitor.refused() : RESULT_OK;
-        if (isGroupElement(element)) {
+        if (isGroupElement(element) && !(rules.plainGroupsOnly && element->type != ENTITY_TYPE_GROUP)) {
             if (element->type == ENTITY_TYPE_REFERENCE_GROUP && !rules.referenceGroups)
                 return RESULT_OK;
             if (const int r = visitor.enterGroup(element, at))

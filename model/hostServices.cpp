@@ -74,7 +74,6 @@ int hostServices::parameterPageWidth()
 {
     return 0;
 }
-void hostServices::closePenSettingsDialog() {}
 void hostServices::togglePenSettingsDialog(int) {}
 wxWindow *hostServices::dialogParent()
 {

@@ -135,8 +135,6 @@ public:
     virtual wxBookCtrlBase *parameterNotebook();
     virtual int parameterPageWidth();
 
-    // The pen settings dialog: closes it when it is open.
-    virtual void closePenSettingsDialog();
     // The pen settings dialog: opens it on the pen at that index, or closes
     // it when it is open (the property panel's "Edit" button).
     virtual void togglePenSettingsDialog(int penIndex);
@@ -177,7 +175,7 @@ public:
     // A box of the device output (opening the devices, loading the IO
     // plug-ins, the plug-ins' error reports) with an OK button, the message
     // shown as it is and the title translated here; on the GUI thread only
-    // (output/deviceMessages.h hands messages of other threads over). The
+    // (another thread hands its message over through callOnGuiThread). The
     // base writes "title: message" to the standard error stream.
     virtual void showDeviceMessage(deviceMessageKind kind, const wxString &message, wxWindow *parent);
 

@@ -114,6 +114,14 @@ int defaultPenIndex(const projectData *project)
     return index < 0 ? 0 : index;
 }
 
+int penIndexOrDefault(const penData *pen, const projectData *project)
+{
+    if (!project || project->pens.empty())
+        return -1;
+    const int index = findPen(pen, project);
+    return index >= 0 ? index : defaultPenIndex(project);
+}
+
 #if !QV_EDITION_TOOL
 int pilotPenIndex(const projectData *project)
 {

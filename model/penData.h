@@ -164,6 +164,11 @@ void setBuiltinPen(penData *pen, builtinPen which);
 
 // Index of the first pen flagged default; 0 when none is (also when empty).
 int defaultPenIndex(const projectData *project);
+// The pen that marks, estimates or exports an element whose pen is `pen`:
+// its index in the project's list (findPen: by identity, else by equal
+// values), else the default pen's; -1 only when the list is empty (or there
+// is no project).
+int penIndexOrDefault(const penData *pen, const projectData *project);
 #if !QV_EDITION_TOOL
 // Index of the first pen flagged for the pilot laser, else defaultPenIndex.
 int pilotPenIndex(const projectData *project);

@@ -49,3 +49,12 @@ wxString programFile(const wxString &name)
         return name;
     return folder + "/" + name;
 }
+
+tova_dlib loadProgramLibrary(const wxString &name)
+{
+    // The converted name lives in the string's own buffer: the string must
+    // outlive it.
+    const wxString file = programFile(name);
+    const wxScopedCharBuffer fileName = file.fn_str();
+    return fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
+}

@@ -168,8 +168,8 @@ void setDefaultPenLimits(projectRecord &record)
 {
     // Wide enough that the pen settings stay editable without a default
     // configuration.
-    record.frequencyMin = 1;
-    record.frequencyMax = 1000000;
+    record.frequencyMin = PEN_FREQUENCY_MIN;
+    record.frequencyMax = PEN_FREQUENCY_MAX;
     record.spareMin = 1;
     record.spareMax = 1000000;
     record.jumpSpeedMin = 1;

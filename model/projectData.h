@@ -29,6 +29,11 @@ struct splitParams;
 
 constexpr uint32_t PROJECT_FLAG_SNAP_TO_GRID = 0x1;
 
+// The pen frequencies (Hz) either edition accepts; the laser edition's
+// project settings narrow them further (frequencyMin, frequencyMax).
+constexpr int32_t PEN_FREQUENCY_MIN = 1;
+constexpr int32_t PEN_FREQUENCY_MAX = 1000000;
+
 #if QV_EDITION_TOOL
 
 constexpr size_t PROJECT_RECORD_SIZE = 924;
@@ -137,7 +142,7 @@ struct projectRecord {
     int32_t pilotFactorY;
     int32_t pilotOffsetX; // correction offset
     int32_t pilotOffsetY;
-    int32_t frequencyMin; // Hz, limits of pen frequencies
+    int32_t frequencyMin; // Hz, limits of pen frequencies (within PEN_FREQUENCY_MIN..MAX)
     int32_t frequencyMax;
     int32_t spareMin; // kept and saved, used by no operation
     int32_t spareMax;

@@ -33,15 +33,6 @@ vadoExternalIOLibs *postprocPluginLibs = nullptr;
 vadoExternalIOLibs *inputPluginLibs = nullptr;
 int nextPluginToolId = 4999;
 
-namespace {
-
-template <typename T> T resolve(tova_dlib handle, const char *name)
-{
-    return reinterpret_cast<T>(tova_dlib_get_symbol(handle, name));
-}
-
-} // namespace
-
 vadoExternalIOLib::vadoExternalIOLib(const wxString &libraryPath, int libraryKind, projectData *projectRecord)
     : panel(nullptr), valid(false), handle(nullptr), path(libraryPath), descriptor(0), toolId(0), kind(libraryKind),
       vado_get_ui_parameters(nullptr), vado_create_instance(nullptr), vado_delete_instance(nullptr),
@@ -57,38 +48,33 @@ vadoExternalIOLib::vadoExternalIOLib(const wxString &libraryPath, int libraryKin
 
 void vadoExternalIOLib::load()
 {
-    // The file name in the encoding of the file system, not cut to a fixed
-    // field: a long or non-ASCII path loads as it is.
-    // Taken from the program's folder, never from the working directory.
-    const wxString file = programFile(path);
-    const wxScopedCharBuffer fileName = file.fn_str();
-    handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
+    handle = loadProgramLibrary(path);
     if (!handle) {
         host().showWarning(path + ":\n" + host().translate("Could not load external Plug-In!"));
         return;
     }
 
-    vado_get_ui_parameters = resolve<vado_get_ui_parameters_fn>(handle, "vado_get_ui_parameters");
-    vado_create_instance = resolve<vado_create_instance_fn>(handle, "vado_create_instance");
-    vado_delete_instance = resolve<vado_delete_instance_fn>(handle, "vado_delete_instance");
-    vado_mouse_event = resolve<vado_mouse_event_fn>(handle, "vado_mouse_event");
-    vado_select = resolve<vado_select_fn>(handle, "vado_select");
-    vado_get_save_data = resolve<vado_get_save_data_fn>(handle, "vado_get_save_data");
-    vado_set_parameters = resolve<vado_set_parameters_fn>(handle, "vado_set_parameters");
+    vado_get_ui_parameters = librarySymbol<vado_get_ui_parameters_fn>(handle, "vado_get_ui_parameters");
+    vado_create_instance = librarySymbol<vado_create_instance_fn>(handle, "vado_create_instance");
+    vado_delete_instance = librarySymbol<vado_delete_instance_fn>(handle, "vado_delete_instance");
+    vado_mouse_event = librarySymbol<vado_mouse_event_fn>(handle, "vado_mouse_event");
+    vado_select = librarySymbol<vado_select_fn>(handle, "vado_select");
+    vado_get_save_data = librarySymbol<vado_get_save_data_fn>(handle, "vado_get_save_data");
+    vado_set_parameters = librarySymbol<vado_set_parameters_fn>(handle, "vado_set_parameters");
     if (!vado_set_parameters)
-        vado_set_loaded_data = resolve<vado_set_loaded_data_fn>(handle, "vado_set_loaded_data");
-    vado_recalculate = resolve<vado_recalculate_fn>(handle, "vado_recalculate");
-    vado_set_refresh_callback = resolve<vado_set_refresh_callback_fn>(handle, "vado_set_refresh_callback");
-    vado_trigger_input = resolve<vado_trigger_input_fn>(handle, "vado_trigger_input");
-    vado_get_char_output = resolve<vado_get_char_output_fn>(handle, "vado_get_char_output");
-    vado_set_char_input = resolve<vado_set_char_input_fn>(handle, "vado_set_char_input");
-    vado_set_tova_char_input = resolve<vado_set_tova_char_input_fn>(handle, "vado_set_tova_char_input");
-    vado_get_bin_value = resolve<vado_get_bin_value_fn>(handle, "vado_get_bin_value");
-    vado_release_bin_data = resolve<vado_release_bin_data_fn>(handle, "vado_release_bin_data");
-    vado_set_config_info = resolve<vado_set_config_info_fn>(handle, "vado_set_config_info");
-    vado_do_interaction = resolve<vado_do_interaction_fn>(handle, "vado_do_interaction");
-    vado_finish_interaction = resolve<vado_finish_interaction_fn>(handle, "vado_finish_interaction");
-    vado_continuous_stream = resolve<vado_continuous_stream_fn>(handle, "vado_continuous_stream");
+        vado_set_loaded_data = librarySymbol<vado_set_loaded_data_fn>(handle, "vado_set_loaded_data");
+    vado_recalculate = librarySymbol<vado_recalculate_fn>(handle, "vado_recalculate");
+    vado_set_refresh_callback = librarySymbol<vado_set_refresh_callback_fn>(handle, "vado_set_refresh_callback");
+    vado_trigger_input = librarySymbol<vado_trigger_input_fn>(handle, "vado_trigger_input");
+    vado_get_char_output = librarySymbol<vado_get_char_output_fn>(handle, "vado_get_char_output");
+    vado_set_char_input = librarySymbol<vado_set_char_input_fn>(handle, "vado_set_char_input");
+    vado_set_tova_char_input = librarySymbol<vado_set_tova_char_input_fn>(handle, "vado_set_tova_char_input");
+    vado_get_bin_value = librarySymbol<vado_get_bin_value_fn>(handle, "vado_get_bin_value");
+    vado_release_bin_data = librarySymbol<vado_release_bin_data_fn>(handle, "vado_release_bin_data");
+    vado_set_config_info = librarySymbol<vado_set_config_info_fn>(handle, "vado_set_config_info");
+    vado_do_interaction = librarySymbol<vado_do_interaction_fn>(handle, "vado_do_interaction");
+    vado_finish_interaction = librarySymbol<vado_finish_interaction_fn>(handle, "vado_finish_interaction");
+    vado_continuous_stream = librarySymbol<vado_continuous_stream_fn>(handle, "vado_continuous_stream");
 
     if (!vado_create_instance || !vado_delete_instance || !vado_get_ui_parameters || !vado_select ||
         !vado_get_save_data || (!vado_set_parameters && !vado_set_loaded_data)) {
@@ -104,7 +90,7 @@ void vadoExternalIOLib::load()
         host().showWarning(path + ":\n" +
                            host().translate("Incompatible program component found, installation seems to be corrupt!"));
     };
-    const auto setHostCalls = resolve<vado_set_host_calls_fn>(handle, "vado_set_host_calls");
+    const auto setHostCalls = librarySymbol<vado_set_host_calls_fn>(handle, "vado_set_host_calls");
     if (setHostCalls && setHostCalls(pluginHostCalls()) != 0) {
         refuseIncompatible();
         return;

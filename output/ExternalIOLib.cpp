@@ -4,7 +4,6 @@
 #include "model/programFolder.h"
 #include "model/vadoExternalIOLib.h"
 #include "output/deviceCalls.h"
-#include "output/deviceMessages.h"
 
 #include <cstring>
 #include <functional>
@@ -18,11 +17,6 @@ ExternalIOLibs *motionLibs = nullptr;
 const char *const IO_PLUGIN_FOLDER = "flowplugins";
 
 namespace {
-
-template <typename T> T resolve(tova_dlib handle, const char *name)
-{
-    return reinterpret_cast<T>(tova_dlib_get_symbol(handle, name));
-}
 
 // A plug-in's UTF-8 text as a wide string of at most 400 characters.
 wxString pluginText(const char *utf8)
@@ -56,32 +50,27 @@ ExternalIOLib::~ExternalIOLib()
 
 void ExternalIOLib::load(int kind)
 {
-    // The file name in the file system's encoding, not cut to a fixed
-    // field: a long or non-ASCII path loads as it is.
-    // Taken from the program's folder, never from the working directory.
-    const wxString file = programFile(libraryPath);
-    const wxScopedCharBuffer fileName = file.fn_str();
-    handle = fileName.data() ? tova_dlib_load(fileName.data()) : nullptr;
+    handle = loadProgramLibrary(libraryPath);
     if (!handle) {
         host().showDeviceMessage(deviceMessageKind::warning,
                                  libraryPath + ":\n" + host().translate("Could not load external Plug-In!"), nullptr);
         return;
     }
 
-    tova_get_save_data = resolve<tova_get_save_data_fn>(handle, "tova_get_save_data");
-    tova_set_loaded_data = resolve<tova_set_loaded_data_fn>(handle, "tova_set_loaded_data");
-    tova_get_config_data = resolve<tova_get_config_data_fn>(handle, "tova_get_config_data");
-    tova_set_config_data = resolve<tova_set_config_data_fn>(handle, "tova_set_config_data");
-    tova_get_name = resolve<tova_get_name_fn>(handle, "tova_get_name");
-    tova_get_capabilities = resolve<tova_get_capabilities_fn>(handle, "tova_get_capabilities");
-    tova_get_input_flags = resolve<tova_get_input_flags_fn>(handle, "tova_get_input_flags");
-    tova_get_output_flags = resolve<tova_get_output_flags_fn>(handle, "tova_get_output_flags");
-    tova_create_instance = resolve<tova_create_instance_fn>(handle, "tova_create_instance");
-    tova_create_instance2 = resolve<tova_create_instance2_fn>(handle, "tova_create_instance2");
-    tova_delete_instance = resolve<tova_delete_instance_fn>(handle, "tova_delete_instance");
-    tova_init = resolve<tova_init_fn>(handle, "tova_init");
-    tova_exit = resolve<tova_exit_fn>(handle, "tova_exit");
-    tova_read_pvalue = resolve<tova_read_pvalue_fn>(handle, "tova_read_pvalue");
+    tova_get_save_data = librarySymbol<tova_get_save_data_fn>(handle, "tova_get_save_data");
+    tova_set_loaded_data = librarySymbol<tova_set_loaded_data_fn>(handle, "tova_set_loaded_data");
+    tova_get_config_data = librarySymbol<tova_get_config_data_fn>(handle, "tova_get_config_data");
+    tova_set_config_data = librarySymbol<tova_set_config_data_fn>(handle, "tova_set_config_data");
+    tova_get_name = librarySymbol<tova_get_name_fn>(handle, "tova_get_name");
+    tova_get_capabilities = librarySymbol<tova_get_capabilities_fn>(handle, "tova_get_capabilities");
+    tova_get_input_flags = librarySymbol<tova_get_input_flags_fn>(handle, "tova_get_input_flags");
+    tova_get_output_flags = librarySymbol<tova_get_output_flags_fn>(handle, "tova_get_output_flags");
+    tova_create_instance = librarySymbol<tova_create_instance_fn>(handle, "tova_create_instance");
+    tova_create_instance2 = librarySymbol<tova_create_instance2_fn>(handle, "tova_create_instance2");
+    tova_delete_instance = librarySymbol<tova_delete_instance_fn>(handle, "tova_delete_instance");
+    tova_init = librarySymbol<tova_init_fn>(handle, "tova_init");
+    tova_exit = librarySymbol<tova_exit_fn>(handle, "tova_exit");
+    tova_read_pvalue = librarySymbol<tova_read_pvalue_fn>(handle, "tova_read_pvalue");
 
     const wxString corrupt =
         libraryPath + ":\n" + host().translate("Could not load required symbols, plugin seems to be corrupt!");
@@ -111,23 +100,23 @@ void ExternalIOLib::load(int kind)
         return;
     capabilities = *askedCapabilities;
     if (capabilities & IO_CAP_CALLBACK) {
-        tova_set_io_callback = resolve<tova_set_io_callback_fn>(handle, "tova_set_io_callback");
+        tova_set_io_callback = librarySymbol<tova_set_io_callback_fn>(handle, "tova_set_io_callback");
         if (!tova_set_io_callback) {
             host().showDeviceMessage(deviceMessageKind::warning, corrupt, nullptr);
             return;
         }
     }
 
-    tova_set_digi_value = resolve<tova_set_digi_value_fn>(handle, "tova_set_digi_value");
-    tova_get_digi_value = resolve<tova_get_digi_value_fn>(handle, "tova_get_digi_value");
-    tova_set_num_value = resolve<tova_set_num_value_fn>(handle, "tova_set_num_value");
-    tova_get_num_value = resolve<tova_get_num_value_fn>(handle, "tova_get_num_value");
-    tova_set_char_value = resolve<tova_set_char_value_fn>(handle, "tova_set_char_value");
-    tova_get_char_value = resolve<tova_get_char_value_fn>(handle, "tova_get_char_value");
-    tova_set_bin_value = resolve<tova_set_bin_value_fn>(handle, "tova_set_bin_value");
-    tova_get_bin_value = resolve<tova_get_bin_value_fn>(handle, "tova_get_bin_value");
-    tova_release_bin_data = resolve<tova_release_bin_data_fn>(handle, "tova_release_bin_data");
-    tova_get_config_info_data = resolve<tova_get_config_info_data_fn>(handle, "tova_get_config_info_data");
+    tova_set_digi_value = librarySymbol<tova_set_digi_value_fn>(handle, "tova_set_digi_value");
+    tova_get_digi_value = librarySymbol<tova_get_digi_value_fn>(handle, "tova_get_digi_value");
+    tova_set_num_value = librarySymbol<tova_set_num_value_fn>(handle, "tova_set_num_value");
+    tova_get_num_value = librarySymbol<tova_get_num_value_fn>(handle, "tova_get_num_value");
+    tova_set_char_value = librarySymbol<tova_set_char_value_fn>(handle, "tova_set_char_value");
+    tova_get_char_value = librarySymbol<tova_get_char_value_fn>(handle, "tova_get_char_value");
+    tova_set_bin_value = librarySymbol<tova_set_bin_value_fn>(handle, "tova_set_bin_value");
+    tova_get_bin_value = librarySymbol<tova_get_bin_value_fn>(handle, "tova_get_bin_value");
+    tova_release_bin_data = librarySymbol<tova_release_bin_data_fn>(handle, "tova_release_bin_data");
+    tova_get_config_info_data = librarySymbol<tova_get_config_info_data_fn>(handle, "tova_get_config_info_data");
 
     // Libraries that cannot describe their device, make no instance or
     // describe another kind of device are dropped without a message.

@@ -7,7 +7,6 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/deviceCalls.h"
-#include "output/deviceMessages.h"
 #include "output/ioPluginErrors.h"
 
 #include <cstdlib>

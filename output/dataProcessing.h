@@ -159,9 +159,6 @@ public:
     static constexpr uint64_t MAX_COPIES_PER_ELEMENT = WALK_MAX_COPIES_PER_ELEMENT;
 
     int process(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex);
-    // The recursive walk with the copy offset (mm) of the visit.
-    int sendTree(entityBase *element, projectData *project, wxProgressDialog *progress, bool output, int penIndex,
-                 double dx, double dy, double dz);
     // The vector blocks of one element and, with output off, its time.
     int sendEntityVectors(entityBase *element, projectData *project, bool output, int penIndex, double dx, double dy,
                           double dz);

@@ -28,7 +28,7 @@ uint8_t *bytesOf(void *block)
 
 void putI32(uint8_t *at, int32_t value)
 {
-    putBE32(at, static_cast<uint32_t>(value));
+    storeU32(at, static_cast<uint32_t>(value));
 }
 
 void writePenFields(uint8_t *block, const vectorPenFields &pen)
@@ -53,7 +53,7 @@ int buildOneVectorBlock(const vectorRun &run, uint32_t first, uint32_t count, bo
     uint32_t valid = run.validBits & (VECTOR_HAS_Z | VECTOR_LASER_ON);
     if (run.startByte >= 0)
         b[VECTOR_OFFSET_START] = head ? static_cast<uint8_t>(run.startByte) : 0;
-    putBE16(b + VECTOR_OFFSET_COUNT, static_cast<uint16_t>(count));
+    storeU16(b + VECTOR_OFFSET_COUNT, static_cast<uint16_t>(count));
     if (head) {
         writePenFields(b, run.pen);
         valid |= run.pen.present & 0x1FF0u;
@@ -71,7 +71,7 @@ int buildOneVectorBlock(const vectorRun &run, uint32_t first, uint32_t count, bo
         putI32(at + 4, y);
         putI32(at + 8, z);
     }
-    putBE32(b + VECTOR_OFFSET_VALID, valid);
+    storeU32(b + VECTOR_OFFSET_VALID, valid);
     *out = block;
     return RESULT_OK;
 }
@@ -133,7 +133,7 @@ void fillPenFields(void *vectorBlock, const penData &pen)
     uint8_t *b = bytesOf(vectorBlock);
     const vectorPenFields fields = penFieldsOf(pen);
     writePenFields(b, fields);
-    putBE32(b + VECTOR_OFFSET_VALID, getBE32(b + VECTOR_OFFSET_VALID) | fields.present);
+    storeU32(b + VECTOR_OFFSET_VALID, loadU32(b + VECTOR_OFFSET_VALID) | fields.present);
 }
 
 void *buildExecuteBlock()
@@ -157,7 +157,7 @@ int buildLaserExtrasBlock(const penData &pen, void **out)
     if (!block)
         return RESULT_NO_MEMORY;
     uint8_t *b = bytesOf(block);
-    putBE16(b + 32, 1);
+    storeU16(b + 32, 1);
     putI32(b + 36, pen.laserExtra1);
     putI32(b + 40, pen.laserExtra2);
     putI32(b + 44, pen.wobbleAmplitude);
@@ -201,7 +201,7 @@ int buildOutputPortBlock(uint32_t port, int bit, uint32_t invertWord, bool on, v
     uint8_t *b = bytesOf(block);
     const uint32_t mask = 1u << bit;
     const bool lit = on != ((invertWord & 1) != 0);
-    putBE32(b + 32, port);
+    storeU32(b + 32, port);
     switch (port) {
     case PORT_LASER1:
         if (lit)
@@ -223,13 +223,13 @@ int buildOutputPortBlock(uint32_t port, int bit, uint32_t invertWord, bool on, v
         break;
     case PORT_DIGITAL1_16:
         if (lit)
-            putBE16(b + 42, static_cast<uint16_t>(mask));
-        putBE16(b + 46, static_cast<uint16_t>(mask));
+            storeU16(b + 42, static_cast<uint16_t>(mask));
+        storeU16(b + 46, static_cast<uint16_t>(mask));
         break;
     case PORT_DIGITAL2_16:
         if (lit)
-            putBE16(b + 44, static_cast<uint16_t>(mask));
-        putBE16(b + 48, static_cast<uint16_t>(mask));
+            storeU16(b + 44, static_cast<uint16_t>(mask));
+        storeU16(b + 48, static_cast<uint16_t>(mask));
         break;
     }
     *out = block;
@@ -247,9 +247,9 @@ int buildBitmapParamsBlock(double left, double top, int32_t spotSize, uint32_t m
     uint8_t *b = bytesOf(block);
     putI32(b + 32, x);
     putI32(b + 36, y);
-    putBE32(b + 44, static_cast<uint32_t>(spotSize));
-    putBE32(b + 48, static_cast<uint32_t>(spotSize));
-    putBE32(b + 56, modeFlags);
+    storeU32(b + 44, static_cast<uint32_t>(spotSize));
+    storeU32(b + 48, static_cast<uint32_t>(spotSize));
+    storeU32(b + 56, modeFlags);
     *out = block;
     return RESULT_OK;
 }

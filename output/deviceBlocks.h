@@ -25,24 +25,6 @@ struct penData;
 // false when it is not a number or does not fit a signed 32-bit integer.
 bool toMicrometres(double millimetres, int32_t *micrometres);
 
-// Big-endian stores and loads, under the names the block code uses.
-inline void putBE16(uint8_t *at, uint16_t value)
-{
-    storeU16(at, value);
-}
-inline void putBE32(uint8_t *at, uint32_t value)
-{
-    storeU32(at, value);
-}
-inline uint16_t getBE16(const uint8_t *at)
-{
-    return loadU16(at);
-}
-inline uint32_t getBE32(const uint8_t *at)
-{
-    return loadU32(at);
-}
-
 // The pen fields a vector block carries: a VECTOR_POWER .. VECTOR_POLYGON_DELAY
 // bit per field present, and the nine values in block order (power,
 // frequency, jump speed, mark speed, laser-off delay, laser-on delay, jump

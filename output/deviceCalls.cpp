@@ -1,7 +1,6 @@
 #include "output/deviceCalls.h"
 
 #include "model/hostServices.h"
-#include "output/deviceMessages.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,6 @@
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "output/deviceCalls.h"
-#include "output/deviceMessages.h"
 
 #include <cstring>
 

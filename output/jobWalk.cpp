@@ -20,7 +20,6 @@
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
-#include "output/deviceMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +78,8 @@ double motionTime(const uint8_t *block)
 {
     double longest = 0;
     for (int axis = 0; axis < 8; ++axis) {
-        const double position = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_POSITIONS + 4 * axis));
-        const double speed = static_cast<int32_t>(getBE32(block + MOTION_OFFSET_SPEEDS + 4 * axis));
+        const double position = static_cast<int32_t>(loadU32(block + MOTION_OFFSET_POSITIONS + 4 * axis));
+        const double speed = static_cast<int32_t>(loadU32(block + MOTION_OFFSET_SPEEDS + 4 * axis));
         if (speed > 0)
             longest = std::max(longest, std::fabs(position) / speed);
     }
@@ -151,14 +150,6 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
     if (result != RESULT_OK && result != JOB_STOPPED && result != RESULT_NOT_FOUND && result != PILOT_SWITCH_FAILED)
         failJob(result);
     return result;
-}
-
-int dataProcessing::sendTree(entityBase *element, projectData *projectRecord, wxProgressDialog *progress, bool output,
-                             int penIndex, double dx, double dy, double dz)
-{
-    if (projectRecord && projectRecord != project)
-        project = projectRecord;
-    return walk(element, progress, output, penIndex, dx, dy, dz);
 }
 
 // A split or move group whose pieces or repetitions have no motions between
@@ -549,14 +540,9 @@ int dataProcessing::triggerInputs(entityBase *element, int step, std::vector<ent
 
 int dataProcessing::penIndexFor(const entityBase *element) const
 {
-    if (!project || project->pens.empty())
-        return -1;
     // A pen that is not in the list falls back to the default pen, which
     // is then sent like any other.
-    int index = element && element->pen ? findPen(element->pen, project) : -1;
-    if (index < 0 || static_cast<size_t>(index) >= project->pens.size())
-        index = defaultPenIndex(project);
-    return index;
+    return penIndexOrDefault(element ? element->pen : nullptr, project);
 }
 
 const penData *dataProcessing::penAt(int index) const

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the style of every source file, builds
 # the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
-# warnings as errors) and runs every test: the headless ones directly, the
+# warnings as errors), checks the README's list of process-wide state
+# against the libraries built and runs every test: the headless ones directly, the
 # window tests under Xvfb.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,6 +17,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Test -DQV_SANITIZE=ON >/dev/null
 cmake --build "$build"
+# The README's list of process-wide state must name every writable datum
+# the program libraries hold.
+"$top/scripts/check-globals.sh" "$build"
 jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure

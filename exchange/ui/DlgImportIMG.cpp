@@ -178,8 +178,9 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     grid->Add(lightTableButton, wxGBPosition(row++, 0), wxGBSpan(1, 5));
     resolutionLabel = text(translate("Resolution"));
     grid->Add(resolutionLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    resolutionSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS,
-                                    9, 10000, std::clamp(s.resolutionDpi, 9, 10000));
+    resolutionSpin =
+        new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS,
+                       IMAGE_DPI_MIN, IMAGE_DPI_MAX, std::clamp(s.resolutionDpi, IMAGE_DPI_MIN, IMAGE_DPI_MAX));
     grid->Add(resolutionSpin, wxGBPosition(row, 3));
     dpiLabel = text(translate("dpi"));
     grid->Add(dpiLabel, wxGBPosition(row++, 4), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);

@@ -276,21 +276,6 @@ void noteCount(void *data, uint32_t magic, int64_t n)
             h->size = n;
 }
 
-void *trimBlock(void *data, uint32_t magic, int64_t n)
-{
-    BlockHeader *h = headerOf(data, magic);
-    if (!h || n < 0 || n > h->capacity)
-        return nullptr;
-    const int64_t want = std::max(n, kMinCapacity);
-    if (want < h->capacity)
-        if (BlockHeader *mem = reallocBlock(h, sizeof(BlockHeader) + size_t(want) * h->elemSize)) {
-            h = mem;
-            h->capacity = want;
-        }
-    h->size = n;
-    return elements(h);
-}
-
 void releaseBlock(void *data, uint32_t magic)
 {
     BlockHeader *h = headerOf(data, magic);

@@ -68,12 +68,6 @@ void releaseBlock(void *data, uint32_t magic);
 void *takeScratch(size_t bytes);
 void releaseScratch(void *data);
 
-// Sets the count of a library array to n, at most its capacity, and gives
-// back the memory behind it: the capacity becomes n (or the smallest one).
-// The block may move; when the allocator cannot shrink it, it keeps its
-// capacity. Returns the block, or null when data is not one of ours.
-void *trimBlock(void *data, uint32_t magic, int64_t n);
-
 // How merge_lines finds the end points that meet. Automatic pairs them all
 // before joining (and, for large drawings, walks runs of strokes ahead along
 // the pairs) and searches a hash table only when many end points crowd one

@@ -282,6 +282,12 @@ int parametersCall(entityBase *element, uint32_t length, int fromFile)
     return takeLoadFailure();
 }
 
+uint32_t mouseEventCall(entityBase *element, uint32_t mask)
+{
+    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
+    return static_cast<uint32_t>(takeMouseFailure());
+}
+
 dataWriter::dataWriter(const char tag[4], uint32_t version)
 {
     bytes.assign(tag, tag + 4);
@@ -367,6 +373,14 @@ void drawLine(wxImage &image, double x0, double y0, double x1, double y1)
         if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight())
             image.SetRGB(x, y, 0, 0, 0);
     }
+}
+
+int describePlugin(entityDescriptor *descriptor, uint32_t capabilities, const char *name, const char *helpText,
+                   uint32_t flags, uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw)
+{
+    logCall("get_ui_parameters(%u)", capabilities);
+    fillDescriptor(descriptor, name, helpText, flags, interfaceBits, draw);
+    return 0;
 }
 
 void fillDescriptor(entityDescriptor *descriptor, const char *name, const char *helpText, uint32_t flags,
@@ -526,6 +540,15 @@ wxFlexGridSizer *fieldGrid()
     auto *grid = new wxFlexGridSizer(2, wxSize(4, 4));
     grid->AddGrowableCol(1);
     return grid;
+}
+
+void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill)
+{
+    if (!claimPanelPage(panelPage, page))
+        return;
+    wxFlexGridSizer *grid = fieldGrid();
+    fill(page, grid);
+    page->SetSizer(grid);
 }
 
 namespace {

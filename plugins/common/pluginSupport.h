@@ -15,6 +15,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,13 @@ void refreshCallbackCall(entityBase *element, vado_refresh_callback callback);
 // returns the injected load failure (0: go on).
 int loadedDataCall(entityBase *element, uint32_t length);
 int parametersCall(entityBase *element, uint32_t length, int fromFile);
+// The start of vado_mouse_event: logs the call and returns the injected
+// mouse failure (0: go on).
+uint32_t mouseEventCall(entityBase *element, uint32_t mask);
+
+// How far from the origin (mm) our elements may be placed, by the mouse or
+// by saved data.
+constexpr double MAX_COORDINATE = 1e6;
 
 // Per-element state, keyed by the host's element pointer.
 template <typename State> class instanceTable {
@@ -221,6 +229,80 @@ void deletePanelInstance(instanceTable<State> &instances, entityBase *&current, 
         current = nullptr;
 }
 
+// The end of vado_set_loaded_data / vado_set_parameters once the data is
+// read and found valid: store (State &) puts it into the element's state and
+// rebuild (element), when given, remakes its geometry. 0, or 0x1FFF (and
+// nothing done) for an element without a state.
+template <typename State, typename Store>
+int storeLoaded(instanceTable<State> &instances, entityBase *element, void (*rebuild)(entityBase *), Store &&store)
+{
+    if (!instances.with(element, store))
+        return 0x1FFF;
+    if (rebuild)
+        rebuild(element);
+    return 0;
+}
+
+// vado_mouse_event of an element placed by one press at its position
+// (State's x and y, clamped to MAX_COORDINATE): rebuild (element) gives it
+// its geometry and the creation is finished; other events go on waiting.
+template <typename State>
+uint32_t placeAtPress(instanceTable<State> &instances, entityBase *element, uint32_t mask, double x, double y,
+                      void (*rebuild)(entityBase *))
+{
+    if (const uint32_t failure = mouseEventCall(element, mask))
+        return failure;
+    if (!(mask & MOUSE_MASK_LEFT_DOWN))
+        return MOUSE_RESULT_CONTINUE;
+    if (!instances.with(element, [&](State &s) {
+            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
+            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
+        }))
+        return MOUSE_RESULT_ABANDON;
+    rebuild(element);
+    return MOUSE_RESULT_FINISHED;
+}
+
+// A panel edit of the element the panel shows (current): change (State &)
+// on its state, then rebuild (current) when given, and the host hears of
+// the change. False, nothing done, while the panel shows no element or one
+// without a state.
+template <typename State, typename Change>
+bool editShown(instanceTable<State> &instances, entityBase *current, Change &&change,
+               void (*rebuild)(entityBase *) = nullptr)
+{
+    if (!current || !instances.with(current, change))
+        return false;
+    if (rebuild)
+        rebuild(current);
+    notifyChanged(current);
+    return true;
+}
+
+// What a number field of the panel does with a value the user sets: it
+// becomes that field of the shown element's state (editShown).
+template <typename State>
+std::function<void(double)> fieldEdit(instanceTable<State> &instances, entityBase *const &current, double State::*field,
+                                      void (*rebuild)(entityBase *) = nullptr)
+{
+    return [&instances, &current, field, rebuild](double value) {
+        editShown(
+            instances, current, [&](State &s) { s.*field = value; }, rebuild);
+    };
+}
+
+// Whether the panel in panelPage is the one that shows the element.
+bool panelShows(const wxWindow *panelPage, const entityBase *element);
+
+// The body of a panel plug-in's showValues: show (State &) with the
+// element's state when the panel in panelPage is the one showing it.
+template <typename State, typename Show>
+void showValuesOf(const wxWindow *panelPage, instanceTable<State> &instances, entityBase *element, Show &&show)
+{
+    if (panelShows(panelPage, element))
+        instances.with(element, show);
+}
+
 template <typename State>
 void selectPanelInstance(instanceTable<State> &instances, entityBase *&current, entityBase *element,
                          uint32_t capabilities, int reason, void (*buildPanel)(wxWindow *),
@@ -295,6 +377,10 @@ private:
 // draw (image, size) in black on white. The images belong to the library.
 void fillDescriptor(entityDescriptor *descriptor, const char *name, const char *helpText, uint32_t flags,
                     uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw);
+// The body of vado_get_ui_parameters: logs the call and fills the
+// descriptor as fillDescriptor does; returns 0.
+int describePlugin(entityDescriptor *descriptor, uint32_t capabilities, const char *name, const char *helpText,
+                   uint32_t flags, uint32_t interfaceBits, const std::function<void(wxImage &, int)> &draw);
 // A line into an image, for the icons.
 void drawLine(wxImage &image, double x0, double y0, double x1, double y1);
 
@@ -323,10 +409,11 @@ wxString translate(const char *text);
 // the folder the plug-in libraries lie in; empty when there is none.
 wxString translationFile(const wxString &pluginFolder, const wxString &localeName);
 
-// Whether the panel in panelPage is the one that shows the element.
-bool panelShows(const wxWindow *panelPage, const entityBase *element);
 // Two columns, labels and growing fields, as the panels lay out their fields.
 wxFlexGridSizer *fieldGrid();
+// Builds a panel of such fields once, in the first page the host gives
+// (claimPanelPage): fill (page, grid) adds the fields.
+void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill);
 
 // A labelled one-line text field in a panel, named for tests, holding at
 // most maxLength characters; onChange receives the text on Enter and when

@@ -17,7 +17,6 @@ using namespace qvplugin;
 namespace {
 
 constexpr double MAX_RADIUS = 10000; // mm
-constexpr double MAX_COORDINATE = 1e6;
 constexpr int SEGMENTS = 72;
 
 struct ellipseState {
@@ -51,19 +50,9 @@ void rebuild(entityBase *element)
     setPoints(element, points);
 }
 
-void edited(double ellipseState::*field, double value)
-{
-    if (!current || !instances.with(current, [&](ellipseState &s) { s.*field = value; }))
-        return;
-    rebuild(current);
-    notifyChanged(current);
-}
-
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](ellipseState &s) {
+    showValuesOf(panelPage, instances, element, [](ellipseState &s) {
         showNumber(rxField, s.rx);
         showNumber(ryField, s.ry);
     });
@@ -71,14 +60,12 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    rxField = numberField(page, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
-                          [](double v) { edited(&ellipseState::rx, v); });
-    ryField = numberField(page, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
-                          [](double v) { edited(&ellipseState::ry, v); });
-    page->SetSizer(grid);
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        rxField = numberField(panel, grid, "radiusX", translate("Radius X (mm)"), 0, MAX_RADIUS, 1, 3,
+                              fieldEdit(instances, current, &ellipseState::rx, rebuild));
+        ryField = numberField(panel, grid, "radiusY", translate("Radius Y (mm)"), 0, MAX_RADIUS, 1, 3,
+                              fieldEdit(instances, current, &ellipseState::ry, rebuild));
+    });
 }
 
 } // namespace
@@ -89,24 +76,21 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Ellipse", "Draws an ellipse: press at the centre and drag", 0, 0,
-                   [](wxImage &image, int size) {
-                       const double c = size / 2.0, rx = size * 0.4, ry = size * 0.25;
-                       for (int i = 0; i < 48; ++i) {
-                           const double a0 = 2 * M_PI * i / 48, a1 = 2 * M_PI * (i + 1) / 48;
-                           drawLine(image, c + rx * std::cos(a0), c + ry * std::sin(a0), c + rx * std::cos(a1),
-                                    c + ry * std::sin(a1));
-                       }
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Ellipse", "Draws an ellipse: press at the centre and drag", 0, 0,
+                          [](wxImage &image, int size) {
+                              const double c = size / 2.0, rx = size * 0.4, ry = size * 0.25;
+                              for (int i = 0; i < 48; ++i) {
+                                  const double a0 = 2 * M_PI * i / 48, a1 = 2 * M_PI * (i + 1) / 48;
+                                  drawLine(image, c + rx * std::cos(a0), c + ry * std::sin(a0), c + rx * std::cos(a1),
+                                           c + ry * std::sin(a1));
+                              }
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
+    if (const uint32_t failure = mouseEventCall(element, mask))
+        return failure;
     x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
     y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
     uint32_t result = MOUSE_RESULT_CONTINUE;
@@ -154,15 +138,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     if (!in.complete() || in.version != 1 || std::fabs(cx) > MAX_COORDINATE || std::fabs(cy) > MAX_COORDINATE ||
         rx < 0 || rx > MAX_RADIUS || ry < 0 || ry > MAX_RADIUS)
         return 0x1003;
-    if (!instances.with(element, [&](ellipseState &s) {
-            s.cx = cx;
-            s.cy = cy;
-            s.rx = rx;
-            s.ry = ry;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](ellipseState &s) {
+        s.cx = cx;
+        s.cy = cy;
+        s.rx = rx;
+        s.ry = ry;
+    });
 }
 
 } // extern "C"

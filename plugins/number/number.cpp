@@ -20,7 +20,6 @@ namespace {
 
 constexpr double MIN_HEIGHT = 0.1; // mm
 constexpr double MAX_HEIGHT = 1000; // mm
-constexpr double MAX_COORDINATE = 1e6;
 constexpr size_t MAX_TEXT = 64; // characters drawn, bytes stored
 
 struct numberState {
@@ -98,9 +97,7 @@ void changed()
 
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](numberState &s) {
+    showValuesOf(panelPage, instances, element, [](numberState &s) {
         textField->ChangeValue(s.text);
         showNumber(heightField, s.height);
     });
@@ -108,26 +105,21 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    textField = qvplugin::textField(page, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
-        if (!current)
-            return;
-        bool edited = false;
-        instances.with(current, [&](numberState &s) {
-            edited = s.text != text;
-            s.text = text;
-        });
-        if (edited)
-            changed();
-    });
-    heightField =
-        numberField(page, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3, [](double v) {
-            if (current && instances.with(current, [&](numberState &s) { s.height = v; }))
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        textField = qvplugin::textField(panel, grid, "text", translate("Text"), MAX_TEXT, [](const wxString &text) {
+            if (!current)
+                return;
+            bool edited = false;
+            instances.with(current, [&](numberState &s) {
+                edited = s.text != text;
+                s.text = text;
+            });
+            if (edited)
                 changed();
         });
-    page->SetSizer(grid);
+        heightField = numberField(panel, grid, "height", translate("Height (mm)"), MIN_HEIGHT, MAX_HEIGHT, 1, 3,
+                                  fieldEdit(instances, current, &numberState::height, rebuild));
+    });
 }
 
 } // namespace
@@ -138,31 +130,18 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Number", "Writes a number; takes a data input", 0, DESCRIPTOR_IF_TAKES_INPUT,
-                   [](wxImage &image, int size) {
-                       const std::vector<geometryPoint> s = strokes("12", size * 0.1, size * 0.2, size * 0.6);
-                       for (size_t i = 1; i < s.size(); ++i)
-                           if (!(s[i - 1].flags & VADO_PT_JUMP))
-                               drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Number", "Writes a number; takes a data input", 0,
+                          DESCRIPTOR_IF_TAKES_INPUT, [](wxImage &image, int size) {
+                              const std::vector<geometryPoint> s = strokes("12", size * 0.1, size * 0.2, size * 0.6);
+                              for (size_t i = 1; i < s.size(); ++i)
+                                  if (!(s[i - 1].flags & VADO_PT_JUMP))
+                                      drawLine(image, s[i - 1].x, size - s[i - 1].y, s[i].x, size - s[i].y);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
-    if (!(mask & MOUSE_MASK_LEFT_DOWN))
-        return MOUSE_RESULT_CONTINUE;
-    if (!instances.with(element, [&](numberState &s) {
-            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
-            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
-        }))
-        return MOUSE_RESULT_ABANDON;
-    rebuild(element);
-    return MOUSE_RESULT_FINISHED;
+    return placeAtPress(instances, element, mask, x, y, rebuild);
 }
 
 void vado_set_char_input(entityBase *element, wxString *text)
@@ -195,15 +174,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     if (!in.complete() || in.version != 1 || std::fabs(x) > MAX_COORDINATE || std::fabs(y) > MAX_COORDINATE ||
         height < MIN_HEIGHT || height > MAX_HEIGHT)
         return 0x1003;
-    if (!instances.with(element, [&](numberState &s) {
-            s.x = x;
-            s.y = y;
-            s.height = height;
-            s.text = text;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](numberState &s) {
+        s.x = x;
+        s.y = y;
+        s.height = height;
+        s.text = text;
+    });
 }
 
 } // extern "C"

@@ -16,7 +16,6 @@ using namespace qvplugin;
 
 namespace {
 
-constexpr double MAX_COORDINATE = 1e6;
 constexpr uint32_t MAX_VERTICES = 10000;
 
 struct vertex {
@@ -57,9 +56,7 @@ void rebuild(entityBase *element)
 
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](polylineState &s) { closedBox->SetValue(s.closed); });
+    showValuesOf(panelPage, instances, element, [](polylineState &s) { closedBox->SetValue(s.closed); });
 }
 
 void buildPanel(wxWindow *page)
@@ -72,10 +69,8 @@ void buildPanel(wxWindow *page)
     column->Add(closedBox, 0, wxALL, 3);
     closedBox->Bind(wxEVT_CHECKBOX, [](wxCommandEvent &event) {
         const bool closed = event.IsChecked();
-        if (!current || !instances.with(current, [&](polylineState &s) { s.closed = closed; }))
-            return;
-        rebuild(current);
-        notifyChanged(current);
+        editShown(
+            instances, current, [&](polylineState &s) { s.closed = closed; }, rebuild);
     });
     page->SetSizer(column);
 }
@@ -88,21 +83,19 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Polyline", "Draws a polyline: click the vertices, right click to finish", 0, 0,
-                   [](wxImage &image, int size) {
-                       drawLine(image, size * 0.1, size * 0.8, size * 0.35, size * 0.2);
-                       drawLine(image, size * 0.35, size * 0.2, size * 0.6, size * 0.7);
-                       drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
-                   });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Polyline",
+                          "Draws a polyline: click the vertices, right click to finish", 0, 0,
+                          [](wxImage &image, int size) {
+                              drawLine(image, size * 0.1, size * 0.8, size * 0.35, size * 0.2);
+                              drawLine(image, size * 0.35, size * 0.2, size * 0.6, size * 0.7);
+                              drawLine(image, size * 0.6, size * 0.7, size * 0.9, size * 0.3);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
+    if (const uint32_t failure = mouseEventCall(element, mask))
+        return failure;
     const vertex at{std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE), std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE)};
     uint32_t result = MOUSE_RESULT_CONTINUE;
     const bool known = instances.with(element, [&](polylineState &s) {
@@ -162,15 +155,12 @@ int vado_set_parameters(entityBase *element, uint32_t length, const void *data, 
     }
     if (!in.complete())
         return 0x1003;
-    if (!instances.with(element, [&](polylineState &s) {
-            s.vertices = std::move(vertices);
-            s.closed = closed != 0;
-            s.creating = false;
-            s.rubberBand = false;
-        }))
-        return 0x1FFF;
-    rebuild(element);
-    return 0;
+    return storeLoaded(instances, element, rebuild, [&](polylineState &s) {
+        s.vertices = std::move(vertices);
+        s.closed = closed != 0;
+        s.creating = false;
+        s.rubberBand = false;
+    });
 }
 
 } // extern "C"

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double MIN_SIZE = 0.01; // mm
 constexpr double MAX_SIZE = 10000; // mm
-constexpr double MAX_COORDINATE = 1e6;
 
 struct rectangleState {
     double x = 0, y = 0; // lower-left corner, mm
@@ -75,19 +74,9 @@ bool followCorner(entityBase *element, int pairIndex)
     return true;
 }
 
-void edited(double rectangleState::*field, double value)
-{
-    if (!current || !instances.with(current, [&](rectangleState &s) { s.*field = value; }))
-        return;
-    rebuild(current);
-    notifyChanged(current);
-}
-
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](rectangleState &s) {
+    showValuesOf(panelPage, instances, element, [](rectangleState &s) {
         showNumber(widthField, s.width);
         showNumber(heightField, s.height);
     });
@@ -95,14 +84,12 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    widthField = numberField(page, grid, "width", translate("Width (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
-                             [](double v) { edited(&rectangleState::width, v); });
-    heightField = numberField(page, grid, "height", translate("Height (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
-                              [](double v) { edited(&rectangleState::height, v); });
-    page->SetSizer(grid);
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        widthField = numberField(panel, grid, "width", translate("Width (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
+                                 fieldEdit(instances, current, &rectangleState::width, rebuild));
+        heightField = numberField(panel, grid, "height", translate("Height (mm)"), MIN_SIZE, MAX_SIZE, 1, 3,
+                                  fieldEdit(instances, current, &rectangleState::height, rebuild));
+    });
 }
 
 bool readState(rectangleState &s, const void *data, uint32_t length)
@@ -129,31 +116,19 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Rectangle", "Draws a rectangle", 0, 0, [](wxImage &image, int size) {
-        const double a = size * 0.15, b = size * 0.85, c = size * 0.3, d = size * 0.7;
-        drawLine(image, a, c, b, c);
-        drawLine(image, b, c, b, d);
-        drawLine(image, b, d, a, d);
-        drawLine(image, a, d, a, c);
-    });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Rectangle", "Draws a rectangle", 0, 0,
+                          [](wxImage &image, int size) {
+                              const double a = size * 0.15, b = size * 0.85, c = size * 0.3, d = size * 0.7;
+                              drawLine(image, a, c, b, c);
+                              drawLine(image, b, c, b, d);
+                              drawLine(image, b, d, a, d);
+                              drawLine(image, a, d, a, c);
+                          });
 }
 
 uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y, double z)
 {
-    logCall("mouse_event(%u,0x%x)", idOf(element), mask);
-    if (int failure = takeMouseFailure())
-        return static_cast<uint32_t>(failure);
-    if (!(mask & MOUSE_MASK_LEFT_DOWN))
-        return MOUSE_RESULT_CONTINUE;
-    if (!instances.with(element, [&](rectangleState &s) {
-            s.x = std::clamp(x, -MAX_COORDINATE, MAX_COORDINATE);
-            s.y = std::clamp(y, -MAX_COORDINATE, MAX_COORDINATE);
-        }))
-        return MOUSE_RESULT_ABANDON;
-    rebuild(element);
-    return MOUSE_RESULT_FINISHED;
+    return placeAtPress(instances, element, mask, x, y, rebuild);
 }
 
 void vado_do_interaction(entityBase *element, int pairIndex)

@@ -52,20 +52,16 @@ wxString format(int64_t value, uint32_t digits)
 
 void edited(int64_t serialState::*field, double value, bool restart)
 {
-    if (!current || !instances.with(current, [&](serialState &s) {
-            s.*field = static_cast<int64_t>(value);
-            if (restart)
-                s.value = s.start;
-        }))
-        return;
-    notifyChanged(current);
+    editShown(instances, current, [&](serialState &s) {
+        s.*field = static_cast<int64_t>(value);
+        if (restart)
+            s.value = s.start;
+    });
 }
 
 void showValues(entityBase *element)
 {
-    if (!panelShows(panelPage, element))
-        return;
-    instances.with(element, [](serialState &s) {
+    showValuesOf(panelPage, instances, element, [](serialState &s) {
         showNumber(startField, static_cast<double>(s.start));
         showNumber(incrementField, static_cast<double>(s.increment));
         showNumber(digitsField, s.digits);
@@ -74,18 +70,15 @@ void showValues(entityBase *element)
 
 void buildPanel(wxWindow *page)
 {
-    if (!claimPanelPage(panelPage, page))
-        return;
-    wxFlexGridSizer *grid = fieldGrid();
-    startField = numberField(page, grid, "start", translate("Start value"), -1e9, 1e9, 1, 0,
-                             [](double v) { edited(&serialState::start, v, true); });
-    incrementField = numberField(page, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
-                                 [](double v) { edited(&serialState::increment, v, false); });
-    digitsField = numberField(page, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
-        if (current && instances.with(current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); }))
-            notifyChanged(current);
+    buildFieldPanel(panelPage, page, [](wxWindow *panel, wxSizer *grid) {
+        startField = numberField(panel, grid, "start", translate("Start value"), -1e9, 1e9, 1, 0,
+                                 [](double v) { edited(&serialState::start, v, true); });
+        incrementField = numberField(panel, grid, "increment", translate("Increment"), -1e6, 1e6, 1, 0,
+                                     [](double v) { edited(&serialState::increment, v, false); });
+        digitsField = numberField(panel, grid, "digits", translate("Digits"), 0, MAX_DIGITS, 1, 0, [](double v) {
+            editShown(instances, current, [&](serialState &s) { s.digits = static_cast<uint32_t>(v); });
+        });
     });
-    page->SetSizer(grid);
 }
 
 } // namespace
@@ -96,14 +89,13 @@ extern "C" {
 
 int vado_get_ui_parameters(entityDescriptor *descriptor, uint32_t capabilities)
 {
-    logCall("get_ui_parameters(%u)", capabilities);
-    fillDescriptor(descriptor, "Serial number", "Counts up with every pass", 0, 0, [](wxImage &image, int size) {
-        drawLine(image, size * 0.3, size * 0.1, size * 0.2, size * 0.9);
-        drawLine(image, size * 0.7, size * 0.1, size * 0.6, size * 0.9);
-        drawLine(image, size * 0.1, size * 0.35, size * 0.9, size * 0.35);
-        drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
-    });
-    return 0;
+    return describePlugin(descriptor, capabilities, "Serial number", "Counts up with every pass", 0, 0,
+                          [](wxImage &image, int size) {
+                              drawLine(image, size * 0.3, size * 0.1, size * 0.2, size * 0.9);
+                              drawLine(image, size * 0.7, size * 0.1, size * 0.6, size * 0.9);
+                              drawLine(image, size * 0.1, size * 0.35, size * 0.9, size * 0.35);
+                              drawLine(image, size * 0.1, size * 0.65, size * 0.9, size * 0.65);
+                          });
 }
 
 void vado_trigger_input(entityBase *element, int step)
@@ -148,14 +140,12 @@ int vado_set_loaded_data(entityBase *element, uint32_t length, const void *data)
     auto whole = [](double v) { return std::fabs(v) <= double(LIMIT) && v == std::trunc(v); };
     if (!in.complete() || in.version != 1 || !whole(start) || !whole(increment) || !whole(value) || digits > MAX_DIGITS)
         return 0x1003;
-    if (!instances.with(element, [&](serialState &s) {
-            s.start = static_cast<int64_t>(start);
-            s.increment = static_cast<int64_t>(increment);
-            s.digits = digits;
-            s.value = static_cast<int64_t>(value);
-        }))
-        return 0x1FFF;
-    return 0;
+    return storeLoaded(instances, element, nullptr, [&](serialState &s) {
+        s.start = static_cast<int64_t>(start);
+        s.increment = static_cast<int64_t>(increment);
+        s.digits = digits;
+        s.value = static_cast<int64_t>(value);
+    });
 }
 
 } // extern "C"

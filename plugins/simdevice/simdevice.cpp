@@ -911,14 +911,6 @@ SIMDEV_EXPORT int qv_simdev_held_calls(void)
     return heldCalls;
 }
 
-// The instance reports its busy state again, from the calling thread, as a
-// device that repeats itself does.
-SIMDEV_EXPORT void qv_simdev_report_state(void *instance)
-{
-    if (instance)
-        report(asInstance(instance), IO_OUTPUT_DIGITAL(IO_DIGITAL_BUSY));
-}
-
 // ---- the tova_ interface -----------------------------------------------------------------
 
 SIMDEV_EXPORT void *tova_create_instance2(uint32_t flags)

@@ -243,14 +243,14 @@ TEST(deviceBlocks, longRunsAreSplitIntoBlocksOfAtMost65535Points)
             const uint8_t *b = static_cast<const uint8_t *>(out.blocks[k]);
             uint32_t total;
             std::memcpy(&total, b + 4, 4);
-            EXPECT_EQ(getBE16(b + 38), r.perBlock[k]);
+            EXPECT_EQ(loadU16(b + 38), r.perBlock[k]);
             EXPECT_EQ(total, 100 + 12 * r.perBlock[k]);
             // The head carries the start byte and the pen; the rest go on
             // from where the previous block ended.
             EXPECT_EQ(b[36], k == 0 && r.startByte == 1 ? 1 : 0);
-            EXPECT_EQ(getBE32(b + 32), k == 0 ? 0x1FF8u : 0x8u);
-            EXPECT_EQ(static_cast<int32_t>(getBE32(b + 88)), static_cast<int32_t>(first));
-            EXPECT_EQ(static_cast<int32_t>(getBE32(b + 88 + 12 * (r.perBlock[k] - 1) + 4)),
+            EXPECT_EQ(loadU32(b + 32), k == 0 ? 0x1FF8u : 0x8u);
+            EXPECT_EQ(static_cast<int32_t>(loadU32(b + 88)), static_cast<int32_t>(first));
+            EXPECT_EQ(static_cast<int32_t>(loadU32(b + 88 + 12 * (r.perBlock[k] - 1) + 4)),
                       -static_cast<int32_t>(first + r.perBlock[k] - 1));
             first += r.perBlock[k];
         }

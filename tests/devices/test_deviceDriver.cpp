@@ -32,8 +32,8 @@ std::vector<uint8_t> motionBlock(int32_t position)
     void *block = tova_util_alloc_bin_data(BLOCK_TYPE_DEVICE, BLOCK_MOTION, 0, MOTION_BLOCK_SIZE - 32);
     uint8_t *b = static_cast<uint8_t *>(block);
     b[MOTION_OFFSET_FLAGS] = 1;
-    putBE32(b + MOTION_OFFSET_POSITIONS, static_cast<uint32_t>(position));
-    putBE32(b + MOTION_OFFSET_SPEEDS, 1000);
+    storeU32(b + MOTION_OFFSET_POSITIONS, static_cast<uint32_t>(position));
+    storeU32(b + MOTION_OFFSET_SPEEDS, 1000);
     std::vector<uint8_t> out(b, b + MOTION_BLOCK_SIZE);
     tova_util_release_bin_data(block);
     return out;

@@ -581,6 +581,31 @@ TEST_F(rasterImportTest, LightTableKeepsColoursAtItsResolution)
     EXPECT_EQ(*image->descriptor->name, "picture.png");
 }
 
+// A resolution outside the dialog's range is taken at its nearest end.
+TEST_F(rasterImportTest, LightTableResolutionStaysWithinItsRange)
+{
+    const struct {
+        int32_t dpi;
+        double width; // mm of 100 pixels
+    } cases[] = {
+        {-5, 2540.0 / IMAGE_DPI_MIN},
+        {IMAGE_DPI_MIN, 2540.0 / IMAGE_DPI_MIN},
+        {254, 10.0},
+        {IMAGE_DPI_MAX, 2540.0 / IMAGE_DPI_MAX},
+        {IMAGE_DPI_MAX + 1, 2540.0 / IMAGE_DPI_MAX},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        project.rootGroup->removeAll(true);
+        rui.settings.flags = IMAGE_MODE_LIGHT_TABLE;
+        rui.settings.resolutionDpi = c.dpi;
+        ASSERT_EQ(importPath(savePng(uniform(100, 10, 0))), RESULT_OK);
+        entityBase *element = only();
+        ASSERT_TRUE(element);
+        EXPECT_NEAR(element->bottomRight.x - element->topLeft.x, c.width, 1e-4); // stored in 0.1 um
+    }
+}
+
 TEST_F(rasterImportTest, InversionComesBeforeTheAdjustment)
 {
     // 0 inverted is 255, then brightness -100 makes 154 (255 -> 254 - 100).

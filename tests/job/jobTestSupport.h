@@ -175,10 +175,10 @@ inline std::vector<uint8_t> motionBlockOf(int32_t position, int32_t speed, int32
     block[32] = 1;
     block[MOTION_OFFSET_FLAGS] = 1;
     block[34] = 1;
-    putBE32(&block[MOTION_OFFSET_POSITIONS], static_cast<uint32_t>(position));
-    putBE32(&block[MOTION_OFFSET_SPEEDS], static_cast<uint32_t>(speed));
-    putBE32(&block[MOTION_OFFSET_POSITIONS + 4], static_cast<uint32_t>(position2));
-    putBE32(&block[MOTION_OFFSET_SPEEDS + 4], static_cast<uint32_t>(speed2));
+    storeU32(&block[MOTION_OFFSET_POSITIONS], static_cast<uint32_t>(position));
+    storeU32(&block[MOTION_OFFSET_SPEEDS], static_cast<uint32_t>(speed));
+    storeU32(&block[MOTION_OFFSET_POSITIONS + 4], static_cast<uint32_t>(position2));
+    storeU32(&block[MOTION_OFFSET_SPEEDS + 4], static_cast<uint32_t>(speed2));
     return block;
 }
 

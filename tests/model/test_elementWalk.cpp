@@ -94,6 +94,19 @@ public:
     {
         return adopt(attachmentsOfOwner(owner), new entityPostproc(&project, owner), name);
     }
+    // After p: its post-processing Q, a group G holding C with additional
+    // geometry Y, and a reference group R to C with additional geometry RA.
+    entityReferenceGroup *mixedKinds(entityPrimary *p)
+    {
+        postproc(p, "Q");
+        entityGroup *g = group(root(), "G");
+        primary(g, "C");
+        additional(g, "Y");
+        auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
+        r->addChild(g->children.front(), nullptr, false, false);
+        additional(r, "RA");
+        return r;
+    }
     static void copies(entityBase *e, uint32_t x, uint32_t y, uint32_t z, double dx = 0, double dy = 0, double dz = 0)
     {
         e->copiesX = x;
@@ -450,13 +463,7 @@ TEST_F(elementWalkTest, mergeRule)
     entityPrimary *p = primary(root(), "P");
     copies(p, 2, 1, 1, 10);
     copies(additional(p, "X"), 1, 2, 1, 0, 1);
-    postproc(p, "Q");
-    entityGroup *g = group(root(), "G");
-    primary(g, "C");
-    additional(g, "Y");
-    auto *r = adopt(root(), new entityReferenceGroup(record(), root()), "R");
-    r->addChild(g->children.front(), nullptr, false, false);
-    additional(r, "RA");
+    entityReferenceGroup *r = mixedKinds(p);
     adopt(root(), new entityAdditional(record(), root()), "Stray");
 
     EXPECT_EQ(walk(walkRules::merge()), (strings{"+root", "P 0,0,0", "X 0,0,0", "X 0,1,0", "P 10,0,0", "X 10,0,0",
@@ -470,4 +477,40 @@ TEST_F(elementWalkTest, mergeRule)
     recorder passed;
     EXPECT_EQ(elementWalk<recorder>(walkRules::merge(), passed).runAsChild(r), RESULT_OK);
     EXPECT_TRUE(passed.seen.empty());
+}
+
+// The property panel's rule: a pen or layer given to an element reaches
+// the contents of plain groups and the attachments of primary elements and
+// plain groups, each once; an active or reference group takes it itself but
+// keeps its contents' own. Nesting beyond the limit is left out, not
+// followed without end.
+TEST_F(elementWalkTest, propertiesRule)
+{
+    entityPrimary *p = primary(root(), "P");
+    copies(p, 2, 1, 1, 10);
+    additional(p, "X");
+    entityReferenceGroup *r = mixedKinds(p);
+    entityGroup *s = group(root(), "S");
+    primary(s, "D");
+    additional(s, "SA");
+    s->type = ENTITY_TYPE_SPLIT_GROUP;
+
+    recorder all;
+    EXPECT_EQ(walkElements(root(), walkRules::properties(), all), RESULT_OK);
+    EXPECT_EQ(all.seen,
+              (strings{"+root", "P 0,0,0", "X 0,0,0", "Q 0,0,0", "+G", "C 0,0,0", "Y 0,0,0", "R 0,0,0", "S 0,0,0"}));
+    recorder split;
+    EXPECT_EQ(walkElements(s, walkRules::properties(), split), RESULT_OK);
+    EXPECT_EQ(split.seen, (strings{"S 0,0,0"}));
+    s->type = ENTITY_TYPE_GROUP;
+    r->removeAll(false);
+
+    entityGroup *deep = group(root(), "g");
+    for (int i = 0; i < WALK_MAX_DEPTH + 4; ++i)
+        deep = group(deep, "g");
+    primary(deep, "deepest");
+    recorder nested;
+    EXPECT_EQ(walkElements(root(), walkRules::properties(), nested), RESULT_OK);
+    EXPECT_EQ(nested.elements, 8u); // P, X, Q, C, Y, R and now S's D and SA
+    EXPECT_EQ(std::count(nested.seen.begin(), nested.seen.end(), "deepest 0,0,0"), 0);
 }

@@ -95,6 +95,35 @@ TEST_F(penTest, FindPenMatchesTheRecordFirstThenTheLaserValues)
     EXPECT_EQ(findPen(nullptr, &project), -1);
 }
 
+// What the job, the time estimate and the HPGL export use for an element.
+TEST_F(penTest, AnElementsPenOutsideTheListFallsBackToTheDefaultPen)
+{
+    project.pens[0]->penFlags = 0;
+    project.pens[1]->penFlags = PEN_FLAG_DEFAULT;
+    penData equal = *project.pens[0];
+    penData foreign = *project.pens[0];
+    foreign.spotSize += 1;
+    struct row {
+        const penData *pen;
+        int expected;
+    } rows[] = {
+        {project.pens[0], 0}, // its own record
+        {&equal, 0}, // a copy with the same values
+        {&foreign, 1}, // no pen like it: the default pen
+        {nullptr, 1}, // no pen at all: the default pen
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(penIndexOrDefault(r.pen, &project), r.expected);
+
+    project.pens[1]->penFlags = 0;
+    EXPECT_EQ(penIndexOrDefault(&foreign, &project), 0); // no default flag: the first pen
+
+    projectData empty;
+    EXPECT_EQ(penIndexOrDefault(&foreign, &empty), -1);
+    EXPECT_EQ(penIndexOrDefault(nullptr, &empty), -1);
+    EXPECT_EQ(penIndexOrDefault(&foreign, nullptr), -1);
+}
+
 TEST_F(penTest, FindPenByColourComparesTheOnColour)
 {
     EXPECT_EQ(findPenByColour(229, 0, 0, &project), 0);

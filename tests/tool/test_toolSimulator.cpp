@@ -7,6 +7,7 @@
 #include "model/scriptedPlugins.h"
 
 #include "edition/dataProcessing.h"
+#include "model/byteOrder.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
 #include "model/entityInput.h"
@@ -90,14 +91,6 @@ entityDescriptor *descriptorWith(uint32_t flags, uint32_t interfaceBits)
     return &kept.back();
 }
 
-void putBE32(uint8_t *at, uint32_t value)
-{
-    at[0] = uint8_t(value >> 24);
-    at[1] = uint8_t(value >> 16);
-    at[2] = uint8_t(value >> 8);
-    at[3] = uint8_t(value);
-}
-
 // A motion block (7/5) that counts in the estimate, with axis 0 and 1.
 std::vector<uint8_t> motionBlock(int32_t position, int32_t speed, int32_t position2 = 0, int32_t speed2 = 0)
 {
@@ -105,10 +98,10 @@ std::vector<uint8_t> motionBlock(int32_t position, int32_t speed, int32_t positi
     std::vector<uint8_t> block(static_cast<uint8_t *>(made), static_cast<uint8_t *>(made) + MOTION_BLOCK_SIZE);
     tova_util_release_bin_data(made);
     block[MOTION_OFFSET_FLAGS] = 1;
-    putBE32(&block[MOTION_OFFSET_POSITIONS], static_cast<uint32_t>(position));
-    putBE32(&block[MOTION_OFFSET_SPEEDS], static_cast<uint32_t>(speed));
-    putBE32(&block[MOTION_OFFSET_POSITIONS + 4], static_cast<uint32_t>(position2));
-    putBE32(&block[MOTION_OFFSET_SPEEDS + 4], static_cast<uint32_t>(speed2));
+    storeU32(&block[MOTION_OFFSET_POSITIONS], static_cast<uint32_t>(position));
+    storeU32(&block[MOTION_OFFSET_SPEEDS], static_cast<uint32_t>(speed));
+    storeU32(&block[MOTION_OFFSET_POSITIONS + 4], static_cast<uint32_t>(position2));
+    storeU32(&block[MOTION_OFFSET_SPEEDS + 4], static_cast<uint32_t>(speed2));
     return block;
 }
 
