@@ -210,7 +210,7 @@ std::map<std::string, std::string> hostTexts()
     auto texts = translatedTexts(
         {"app", "widgets", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
         {{"translate", {0}}});
-    for (const auto &text : translatedTexts({"plugins"}, {{"fillDescriptor", {1, 2}}}))
+    for (const auto &text : translatedTexts({"plugins"}, {{"describePlugin", {2, 3}}, {"fillDescriptor", {1, 2}}}))
         texts.insert(text);
     return texts;
 }

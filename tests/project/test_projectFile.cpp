@@ -494,9 +494,16 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
 
 TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
 {
-    const std::vector<uint8_t> file = fileWith([](builder &b) {
-        primaryChunk(b, named(u"gone", u"priplugins/libgone.so"));
-        primaryChunk(b, named(u"kept"));
+    // Records that count their two points: nothing but the one element is
+    // wrong with the file.
+    const auto two = [](const char16_t *name, const char16_t *path = u"") {
+        record r = named(name, path);
+        r.pointCount = 2;
+        return r;
+    };
+    const std::vector<uint8_t> file = fileWith([&two](builder &b) {
+        primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
+        primaryChunk(b, two(u"kept"));
     });
     const std::string path = folder.file("one lost.zizer");
     writeFile(path, file);
