@@ -41,7 +41,14 @@ inline void runToolkitEvents()
 {
     const auto pending = gtkQuery::call<int (*)()>("gtk_events_pending");
     const auto iterate = gtkQuery::call<int (*)(int)>("gtk_main_iteration_do");
+    // The X server answers a window's resize asynchronously: without a round
+    // trip first, "nothing pending" may only mean its answer is on the way,
+    // and a test would look at the window before it has its size.
+    const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
+    const auto sync = gtkQuery::call<void (*)(void *)>("gdk_display_sync");
     for (int i = 0; i < 5; ++i) {
+        if (display && sync && display())
+            sync(display());
         while (pending && iterate && pending())
             iterate(0);
         wxTheApp->ProcessIdle();
