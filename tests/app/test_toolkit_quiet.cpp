@@ -203,6 +203,15 @@ void showSelected(entityBase *element, const std::string &what)
     const auto tabLabel = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
     const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
     ASSERT_TRUE(tabLabel && mapped);
+    // The notebook gets its width at start once the window has its size.
+    runToolkitEventsUntil([&] {
+        for (size_t i = 0; i < parameterNotebook()->GetPageCount(); ++i) {
+            void *tab = tabLabel(parameterNotebook()->GetHandle(), parameterNotebook()->GetPage(i)->GetHandle());
+            if (!tab || !mapped(tab))
+                return false;
+        }
+        return true;
+    });
     for (size_t i = 0; i < parameterNotebook()->GetPageCount(); ++i) {
         void *tab = tabLabel(parameterNotebook()->GetHandle(), parameterNotebook()->GetPage(i)->GetHandle());
         if (!tab || !mapped(tab))

@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -52,6 +53,23 @@ inline void runToolkitEvents()
         while (pending && iterate && pending())
             iterate(0);
         wxTheApp->ProcessIdle();
+    }
+}
+
+// Runs the toolkit's events until the condition holds or the seconds have
+// passed; returns whether it holds. GTK lays a resized window out at the
+// next tick of its frame clock, a timer that "nothing pending" does not
+// wait for: what depends on a new size is looked at once it is there, and
+// a window that never gets there still fails.
+inline bool runToolkitEventsUntil(const std::function<bool()> &condition, double seconds = 5)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        runToolkitEvents();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
     }
 }
 
