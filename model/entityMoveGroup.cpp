@@ -616,21 +616,7 @@ uint64_t entityMoveGroup::readMoveParams(chunkReader *in, bool *ok)
 
 wxFileOffset entityMoveGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
 {
-    if (children.empty())
-        return 0;
-    if (!out)
-        return wxInvalidOffset;
-    // The transient bit is not part of what the file records.
-    const outputBitHidden hidden(this);
-    const uint64_t lengthField = out->beginChunk("ENMG");
-    entityBase::save(projectRecord, out, "DATA");
-    writeMoveParams(projectRecord, out);
-    for (entityBase *child : children)
-        if (child->serial != serial)
-            child->save(projectRecord, out, nullptr);
-    saveAttachments(projectRecord, out);
-    out->endChunk(lengthField);
-    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
+    return saveActiveGroup(this, "ENMG", projectRecord, out, [&] { writeMoveParams(projectRecord, out); }, {});
 }
 
 entityBase *entityMoveGroup::clone()
@@ -652,15 +638,7 @@ entityBase *entityMoveGroup::clone()
 
 entityMoveGroup *makeMoveGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
 {
-    if (!project || !parent || selection.empty() || wouldNestActiveGroup(parent, selection))
-        return nullptr;
-    entityMoveGroup *group = new (std::nothrow) entityMoveGroup(project, parent);
-    if (!group)
-        return nullptr;
-    parent->addChild(group, group->descriptor, true, true);
-    adoptIntoActiveGroup(group, selection);
-    group->recalculate(true);
-    return group;
+    return makeActiveGroup<entityMoveGroup>(project, parent, selection);
 }
 
 double moveMotionSpeedLimit(const projectData *project, const moveParams &p)

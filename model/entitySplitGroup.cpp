@@ -1257,23 +1257,13 @@ uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
 
 wxFileOffset entitySplitGroup::save(projectData *projectRecord, chunkWriter *out, const char *)
 {
-    if (children.empty())
-        return 0;
-    if (!out)
-        return wxInvalidOffset;
-    // The transient bit is not part of what the file records.
-    const outputBitHidden hidden(this);
-    const uint64_t lengthField = out->beginChunk("ENSG");
-    entityBase::save(projectRecord, out, "DATA");
-    writeSplitParams(projectRecord, out);
-    for (entityBase *child : children)
-        if (child->serial != serial)
-            child->save(projectRecord, out, nullptr);
-    saveAttachments(projectRecord, out);
-    if (explicitLines)
-        writeSplitPositions(projectRecord, out);
-    out->endChunk(lengthField);
-    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
+    return saveActiveGroup(
+        this, "ENSG", projectRecord, out, [&] { writeSplitParams(projectRecord, out); },
+        [&] {
+            // Dragged lines are stored only where the user placed them.
+            if (explicitLines)
+                writeSplitPositions(projectRecord, out);
+        });
 }
 
 entityBase *entitySplitGroup::clone()
@@ -1301,15 +1291,7 @@ entityBase *entitySplitGroup::clone()
 
 entitySplitGroup *makeSplitGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
 {
-    if (!project || !parent || selection.empty() || wouldNestActiveGroup(parent, selection))
-        return nullptr;
-    entitySplitGroup *group = new (std::nothrow) entitySplitGroup(project, parent);
-    if (!group)
-        return nullptr;
-    parent->addChild(group, group->descriptor, true, true);
-    adoptIntoActiveGroup(group, selection);
-    group->recalculate(true);
-    return group;
+    return makeActiveGroup<entitySplitGroup>(project, parent, selection);
 }
 
 double splitMotionSpeedLimit(const projectData *project, const splitParams &p)

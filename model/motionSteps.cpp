@@ -1,5 +1,6 @@
 #include "model/motionSteps.h"
 
+#include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/elementWalk.h"
 #include "model/hostServices.h"
@@ -287,4 +288,26 @@ outputBitHidden::~outputBitHidden()
 {
     for (entityBase *held : marked)
         held->flags |= ENTITY_FLAG_OUTPUT_BY_GROUP;
+}
+
+wxFileOffset saveActiveGroup(entityGroup *group, const char *chunkId, projectData *projectRecord, chunkWriter *out,
+                             const std::function<void()> &writeParams, const std::function<void()> &writeAfter)
+{
+    if (group->children.empty())
+        return 0;
+    if (!out)
+        return wxInvalidOffset;
+    // The transient bit is not part of what the file records.
+    const outputBitHidden hidden(group);
+    const uint64_t lengthField = out->beginChunk(chunkId);
+    group->entityBase::save(projectRecord, out, "DATA");
+    writeParams();
+    for (entityBase *child : group->children)
+        if (child->serial != group->serial)
+            child->save(projectRecord, out, nullptr);
+    group->saveAttachments(projectRecord, out);
+    if (writeAfter)
+        writeAfter();
+    out->endChunk(lengthField);
+    return out->failed() ? wxInvalidOffset : static_cast<wxFileOffset>(out->position());
 }

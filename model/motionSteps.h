@@ -17,6 +17,8 @@
 #include "plugins/pluginInterface.h"
 
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <vector>
 
 class projectData;
@@ -112,6 +114,30 @@ bool cloneActiveGroupBody(entityGroup *copy, entityGroup *source);
 // Moves the selection, each element out of the group that held it, into a
 // new active group that has just been added to parent.
 void adoptIntoActiveGroup(entityGroup *group, const std::vector<entityBase *> &selection);
+
+// A new active group of kind G (a split or a move group) made of the
+// selection inside parent and built; nullptr when nothing is selected, an
+// active group would nest in another, or memory ran out.
+template <typename G>
+G *makeActiveGroup(projectData *project, entityGroup *parent, const std::vector<entityBase *> &selection)
+{
+    if (!project || !parent || selection.empty() || wouldNestActiveGroup(parent, selection))
+        return nullptr;
+    G *group = new (std::nothrow) G(project, parent);
+    if (!group)
+        return nullptr;
+    parent->addChild(group, group->descriptor, true, true);
+    adoptIntoActiveGroup(group, selection);
+    group->recalculate(true);
+    return group;
+}
+
+// An active group's chunk: its record as DATA, its parameters (writeParams),
+// its own contents (the children it generated are made again when it is
+// read), its attachments, then what writeAfter adds. An empty group is not
+// stored; wxInvalidOffset when the writer failed.
+wxFileOffset saveActiveGroup(entityGroup *group, const char *chunkId, projectData *projectRecord, chunkWriter *out,
+                             const std::function<void()> &writeParams, const std::function<void()> &writeAfter);
 
 // Keeps the transient "output through the group" bit out of a file: clears
 // it at and below the element while a save runs and sets it again after.
