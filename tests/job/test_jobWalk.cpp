@@ -247,6 +247,9 @@ TEST_F(jobTest, aStopInTheMiddleOfAPassEndsIt)
     job.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
     EXPECT_EQ(result.load(), dataProcessing::JOB_STOPPED);
+    // The card's own worker notes the stop when it next looks, which may be
+    // after the driver has returned.
+    EXPECT_TRUE(eventually([&] { return !linesWith(card, "job stopped").empty(); }));
     EXPECT_EQ(linesWith(card, "job stopped").size(), 1u);
     EXPECT_TRUE(linesWith(card, "job done").empty());
 }
