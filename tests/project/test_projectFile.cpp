@@ -46,6 +46,14 @@ record named(const char16_t *name, const char16_t *path = u"")
 
 const std::vector<filePoint> twoPoints{{0, 0, 0, 0}, {10000, 0, 0, 1}};
 
+// A record that counts the two points of twoPoints, as the writer stores it.
+record two(const char16_t *name, const char16_t *path = u"")
+{
+    record r = named(name, path);
+    r.pointCount = 2;
+    return r;
+}
+
 std::vector<uint8_t> fileWith(const std::function<void(builder &)> &chunks)
 {
     builder b;
@@ -443,12 +451,7 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
 {
     // Records that count the two points they hold: the file is sound but
     // for the elements that cannot be read.
-    const auto two = [](const char16_t *name, const char16_t *path = u"") {
-        record r = named(name, path);
-        r.pointCount = 2;
-        return r;
-    };
-    const std::vector<uint8_t> file = fileWith([&two](builder &b) {
+    const std::vector<uint8_t> file = fileWith([](builder &b) {
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
         b.begin("ENTY");
@@ -494,14 +497,8 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
 
 TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
 {
-    // Records that count their two points: nothing but the one element is
-    // wrong with the file.
-    const auto two = [](const char16_t *name, const char16_t *path = u"") {
-        record r = named(name, path);
-        r.pointCount = 2;
-        return r;
-    };
-    const std::vector<uint8_t> file = fileWith([&two](builder &b) {
+    // Nothing but the one element is wrong with the file.
+    const std::vector<uint8_t> file = fileWith([](builder &b) {
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
     });
