@@ -19,6 +19,7 @@
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
 #include "widgets/builtinImages.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaResourceBundle.h"
 
 #include <wx/checkbox.h>
@@ -1142,11 +1143,16 @@ void DrawCanvasBase::ShowParameterPageOf(entityBase *element)
         page->Layout();
         if (inserted && parameterNotebook->GetPageCount() > 1)
             parameterNotebook->RemovePage(1);
+        // The pointer's position in the status bar repaints the window at
+        // once, before the toolkit's next layout: the new tab needs its size.
+        if (inserted)
+            layOutAtOnce(parameterNotebook);
     } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
         parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"), parameterNotebook->GetSelection() == 0);
         shownParameterPage = emptyParameterPage;
         if (parameterNotebook->GetPageCount() > 1)
             parameterNotebook->RemovePage(1);
+        layOutAtOnce(parameterNotebook);
     }
 }
 

@@ -192,6 +192,10 @@ void showSelected(entityBase *element, const std::string &what)
     canvas->SelectElement(nullptr, false);
     if (element)
         canvas->SelectElement(element, false);
+    // The page's tab can be drawn before any event runs: moving the mouse
+    // over the canvas writes its position to the status bar, which repaints
+    // the window there and then.
+    repaintAtOnce(parameterNotebook());
     canvas->UpdateElementPanel();
     runToolkitEvents();
     std::vector<std::string> found;

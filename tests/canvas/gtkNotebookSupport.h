@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -137,6 +138,15 @@ inline ::testing::AssertionResult controlsAnswer(wxWindow *page)
         return failure;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Repaints the window there and then, as the status bar does each time its
+// text changes (the pointer's position while the mouse moves): what the
+// toolkit has not laid out yet is drawn as it is.
+inline void repaintAtOnce(wxWindow *window)
+{
+    window->Refresh();
+    window->Update();
 }
 
 // The warnings and criticals that GTK, GDK and GObject log while it lives.
