@@ -191,7 +191,9 @@ private:
     // Asks before discarding unsaved work, lets the user choose a project
     // file and loads it. The chosen directory and file name reach the two
     // strings only when the file was loaded (it is then the document's
-    // project file). True when it was loaded.
+    // project file). True when it was loaded. Nothing in the program calls
+    // it (the main window opens through the document); it stays as the
+    // canvas's named Open command for code that opens through the canvas.
     bool LoadNewProject(wxString *directory, wxString *fileName);
     // The same, telling a declined command from a failed load.
     loadOutcome OpenProjectDialog(wxString *directory, wxString *fileName);

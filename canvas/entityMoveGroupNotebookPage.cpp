@@ -19,58 +19,24 @@
 #include <cmath>
 #include <cstring>
 
-wxStaticText *entityMoveGroupNotebookPage::label(const wxString &text)
-{
-    return new wxStaticText(this, wxID_ANY, host().translate(text));
-}
-
-wxStaticText *entityMoveGroupNotebookPage::plainLabel(const wxString &text)
-{
-    return new wxStaticText(this, wxID_ANY, text);
-}
-
-tovaFloatCtrl *entityMoveGroupNotebookPage::number()
-{
-    auto *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER, 0.0);
-    field->SetDigits(4);
-    field->Bind(wxEVT_TEXT_ENTER, &entityMoveGroupNotebookPage::OnCommand, this);
-    field->Bind(wxEVT_KILL_FOCUS, &entityMoveGroupNotebookPage::OnKillFocus, this);
-    return field;
-}
-
 wxSpinCtrl *entityMoveGroupNotebookPage::spin()
 {
     // The toolkit's own size: a spin box narrower than its entry and
     // buttons is drawn cut off (and the toolkit complains).
     auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 200, 0);
-    control->Bind(wxEVT_TEXT_ENTER, &entityMoveGroupNotebookPage::OnCommand, this);
-    control->Bind(wxEVT_KILL_FOCUS, &entityMoveGroupNotebookPage::OnKillFocus, this);
+    control->Bind(wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand, this);
+    control->Bind(wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus, this);
     control->Bind(wxEVT_SPINCTRL, &entityMoveGroupNotebookPage::OnSpin, this);
     return control;
 }
 
-wxComboBox *entityMoveGroupNotebookPage::choice(std::initializer_list<const char *> entries)
-{
-    wxArrayString texts;
-    for (const char *entry : entries)
-        texts.Add(host().translate(entry));
-    // As wide as its longest entry.
-    auto *box = new wxComboBox(this, wxID_ANY, texts[0], wxDefaultPosition, wxDefaultSize, texts, wxCB_READONLY);
-    box->SetSelection(0);
-    box->Bind(wxEVT_COMBOBOX, &entityMoveGroupNotebookPage::OnCommand, this);
-    return box;
-}
-
 entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
-    : customNotebookPage(notebook), entity(nullptr)
+    : motionGroupNotebookPage(notebook), entity(nullptr)
 {
     auto *grid = new wxGridBagSizer(2, 2);
-    auto checkbox = [this](const char *text) {
-        auto *box = new wxCheckBox(this, wxID_ANY, host().translate(text));
-        box->Bind(wxEVT_CHECKBOX, &entityMoveGroupNotebookPage::OnCommand, this);
-        return box;
-    };
+    std::vector<wxWindow *> &xControls = roleControls[ROLE_X], &yControls = roleControls[ROLE_Y],
+                            &radialControls = roleControls[ROLE_RADIAL];
     const auto centred = wxALIGN_CENTER_VERTICAL;
     // A label, a value control and a unit in columns 1 to 3 of a row.
     auto row = [&](int at, const char *text, wxWindow *value, const char *unit, std::vector<wxWindow *> &group) {
@@ -90,30 +56,31 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     moveX = checkbox("Move horizontal (X, planar)");
     grid->Add(moveX, wxGBPosition(0, 0), wxGBSpan(1, 4));
     grid->Add(plainLabel("     "), wxGBPosition(1, 0), wxDefaultSpan, centred);
-    distanceX = number();
+    distanceX = number(4);
     row(1, "Move Distance", distanceX, "mm", xControls);
     stepsX = spin();
     row(2, "Move Steps", stepsX, nullptr, xControls);
 
     moveY = checkbox("Move vertical (Y, planar)");
     grid->Add(moveY, wxGBPosition(3, 0), wxGBSpan(1, 4));
-    distanceY = number();
+    distanceY = number(4);
     row(4, "Move Distance", distanceY, "mm", yControls);
     stepsY = spin();
     row(5, "Move Steps", stepsY, nullptr, yControls);
 
     moveRadial = checkbox("Move radial");
+    setModeBoxes(moveX, moveY, moveRadial);
     grid->Add(moveRadial, wxGBPosition(6, 0), wxGBSpan(1, 4));
     direction = choice({"Horizontal", "Vertical"});
     std::vector<wxWindow *> directionRow;
     row(7, "Direction", direction, nullptr, directionRow);
-    diameter = number();
+    diameter = number(4);
     row(8, "Diameter", diameter, "mm", radialControls);
-    angle = number();
+    angle = number(4);
     row(9, "Move Angle", angle, "deg", radialControls);
     stepsRadial = spin();
     row(10, "Move Steps", stepsRadial, nullptr, radialControls);
-    keystone = number();
+    keystone = number(4);
     std::vector<wxWindow *> keystoneRows;
     row(11, "Keystone Correction", keystone, "%", keystoneRows);
     keystoneSide = choice({"Top/Left", "Bottom/Right"});
@@ -143,7 +110,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     orderGrid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, centred);
     orderGrid->Add(order, wxGBPosition(0, 1), wxGBSpan(1, 2), wxEXPAND);
     orderGrid->Add(vertical, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
-    speed = number();
+    speed = number(4);
     orderGrid->Add(label("Motion Speed"), wxGBPosition(2, 0), wxGBSpan(1, 2), centred);
     orderGrid->Add(speed, wxGBPosition(2, 2), wxDefaultSpan, wxEXPAND);
     orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(2, 3), wxDefaultSpan, centred);
@@ -158,21 +125,17 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     axisGrid->Add(label("OUT2"), wxGBPosition(0, 1), wxGBSpan(1, 3), wxALIGN_CENTER_HORIZONTAL);
     axisGrid->Add(label("OUT3"), wxGBPosition(0, 4), wxGBSpan(1, 3), wxALIGN_CENTER_HORIZONTAL);
     static const char *const rowNames[3] = {"X", "Y", "Rotation"};
-    static const char *const axisNames[6] = {"A", "B", "C", "A", "B", "C"};
     std::vector<wxWindow *> *columnControls[3] = {&xControls, &yControls, &radialControls};
     for (int c = 0; c < 3; ++c) {
         wxStaticText *head = label(rowNames[c]);
         axisGrid->Add(head, wxGBPosition(c + 1, 0), wxDefaultSpan, centred);
         columnControls[c]->push_back(head);
+        wxRadioButton *buttons[6];
+        makeAxisButtons(buttons);
         for (int s = 0; s < 6; ++s) {
-            wxRadioButton *button = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                                      s == 0 ? wxRB_GROUP : 0);
-            button->SetLabel(axisNames[s]);
-            button->SetValue(false);
-            button->Bind(wxEVT_RADIOBUTTON, &entityMoveGroupNotebookPage::OnCommand, this);
-            axisGrid->Add(button, wxGBPosition(c + 1, s + 1), wxDefaultSpan, wxEXPAND);
-            axes[3 * s + c] = button;
-            columnControls[c]->push_back(button);
+            axisGrid->Add(buttons[s], wxGBPosition(c + 1, s + 1), wxDefaultSpan, wxEXPAND);
+            axes[3 * s + c] = buttons[s];
+            columnControls[c]->push_back(buttons[s]);
         }
     }
     for (int col = 1; col <= 6; ++col)
@@ -188,19 +151,11 @@ void entityMoveGroupNotebookPage::SetEntity(entityBase *element)
     if (!entity)
         return;
     const moveParams &p = entity->params;
-    distanceX->SetValue(p.distanceX * 0.001);
-    distanceY->SetValue(p.distanceY * 0.001);
-    diameter->SetValue(p.diameter * 0.001);
-    angle->SetValue(p.angle * 0.001);
-    speed->SetValue(p.speed * 0.001);
-    keystone->SetValue(p.keystone * 0.001);
+    showShared(p);
     // The spin controls show what their range allows.
     stepsX->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsX, 200)));
     stepsY->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsY, 200)));
     stepsRadial->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsRadial, 200)));
-    const uint8_t selectors[3] = {p.axisX, p.axisY, p.axisRadial};
-    for (int c = 0; c < 3; ++c)
-        axes[3 * normalisedSelector(selectors[c]) + c]->SetValue(true);
     UpdateControlStates();
     Layout();
 }
@@ -209,41 +164,10 @@ void entityMoveGroupNotebookPage::UpdateControlStates()
 {
     if (!entity)
         return;
-    const moveParams &p = entity->params;
-    const bool radial = (p.mode & MOVE_MODE_RADIAL) != 0;
-    const bool x = !radial && (p.mode & MOVE_MODE_X);
-    const bool y = !radial && (p.mode & MOVE_MODE_Y);
-    moveX->SetValue(radial ? false : (p.mode & MOVE_MODE_X) != 0);
-    moveY->SetValue(radial ? false : (p.mode & MOVE_MODE_Y) != 0);
-    moveRadial->SetValue(radial);
-    order->SetSelection((p.options & MOVE_OPTION_LEFT_TO_RIGHT)   ? 0
-                        : (p.options & MOVE_OPTION_RIGHT_TO_LEFT) ? 1
-                        : (p.options & MOVE_OPTION_ZIGZAG_LEFT)   ? 2
-                                                                  : 3);
-    vertical->SetSelection((p.options & MOVE_OPTION_TOP_TO_BOTTOM) ? 0 : 1);
-    direction->SetSelection((p.options & MOVE_OPTION_RADIAL_HORIZONTAL) ? 0 : 1);
-    keystoneSide->SetSelection((p.options & MOVE_OPTION_KEYSTONE_TOP_LEFT) ? 0 : 1);
-
-    for (wxWindow *w : xControls)
-        w->Enable(x);
-    for (wxWindow *w : yControls)
-        w->Enable(y);
-    for (wxWindow *w : radialControls)
-        w->Enable(radial);
-    orderLabel->Enable(x || y);
-
-    // An axis that an active move uses is never shown as chosen for
-    // another move; the stored selectors stay as they are.
-    const bool on[3] = {x, y, radial};
-    for (int c = 0; c < 3; ++c) {
-        if (!on[c])
-            continue;
-        for (int s = 0; s < 6; ++s)
-            if (axes[3 * s + c]->GetValue())
-                for (int other = 0; other < 3; ++other)
-                    if (other != c && axes[3 * s + other]->GetValue())
-                        axes[3 * s + other]->SetValue(false);
-    }
+    bool active[ROLES];
+    showModeAndChoices(entity->params.mode, entity->params.options, active);
+    enableRoles(active);
+    clearAxesTakenBy(active);
 }
 
 void entityMoveGroupNotebookPage::ApplyChange(int id)
@@ -252,48 +176,29 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
         return;
     moveParams &p = entity->params;
     const moveParams before = p;
-    if (moveRadial->GetValue()) {
-        p.mode = (p.mode & ~3u) | MOVE_MODE_RADIAL;
-    } else {
-        p.mode &= ~uint32_t(MOVE_MODE_RADIAL);
-        setBit(p.mode, MOVE_MODE_X, moveX->GetValue());
-        setBit(p.mode, MOVE_MODE_Y, moveY->GetValue());
-    }
+    takeMode(p.mode);
     projectData *project = entity->project;
-    const double areaWidth = project ? project->workingAreaWidth * 0.001 : 2000.0;
-    const double areaHeight = project ? project->workingAreaHeight * 0.001 : 2000.0;
-    p.diameter = thousandths(diameter->GetValue(0.001, 2000.0));
-    p.angle = thousandths(angle->GetValue(0.001, 360.0));
-    p.distanceX = static_cast<int32_t>(thousandths(distanceX->GetValue(0.001, std::max(areaWidth, 0.001))));
-    p.distanceY = static_cast<int32_t>(thousandths(distanceY->GetValue(0.001, std::max(areaHeight, 0.001))));
+    takeSizes(p, project, 360.0);
     p.stepsX = static_cast<uint32_t>(std::max(1, stepsX->GetValue()));
     p.stepsY = static_cast<uint32_t>(std::max(1, stepsY->GetValue()));
     p.stepsRadial = static_cast<uint32_t>(std::max(1, stepsRadial->GetValue()));
 #if !QV_EDITION_TOOL
     p.keystone = thousandths(keystone->GetValue(25.0, 200.0));
 #endif
-    p.options &=
-        ~(MOVE_OPTION_LEFT_TO_RIGHT | MOVE_OPTION_RIGHT_TO_LEFT | MOVE_OPTION_ZIGZAG_LEFT | MOVE_OPTION_ZIGZAG_RIGHT);
-    static const uint32_t orders[4] = {MOVE_OPTION_LEFT_TO_RIGHT, MOVE_OPTION_RIGHT_TO_LEFT, MOVE_OPTION_ZIGZAG_LEFT,
-                                       MOVE_OPTION_ZIGZAG_RIGHT};
-    p.options |= orders[std::max(0, std::min(3, order->GetSelection()))];
-    setBit(p.options, MOVE_OPTION_TOP_TO_BOTTOM, vertical->GetSelection() == 0);
+    takeOrder(p.options);
 #if !QV_EDITION_TOOL
     setBit(p.options, MOVE_OPTION_RADIAL_HORIZONTAL, direction->GetSelection() == 0);
     setBit(p.options, MOVE_OPTION_KEYSTONE_TOP_LEFT, keystoneSide->GetSelection() == 0);
 #endif
-    uint8_t *selectors[3] = {&p.axisX, &p.axisY, &p.axisRadial};
-    for (int s = 0; s < 6; ++s)
-        for (int c = 0; c < 3; ++c)
-            if (axes[3 * s + c]->GetId() == id)
-                *selectors[c] = static_cast<uint8_t>(s);
+    uint8_t *const selectors[ROLES] = {&p.axisX, &p.axisY, &p.axisRadial};
+    takeAxis(id, selectors);
     // X and Y moves on one axis would move the workpiece twice: the choice
     // is refused and the buttons show the stored selectors again.
     if (motionAxesClash(p.axisX, p.axisY)) {
         p.axisX = before.axisX;
         p.axisY = before.axisY;
-        axes[3 * normalisedSelector(p.axisX) + 0]->SetValue(true);
-        axes[3 * normalisedSelector(p.axisY) + 1]->SetValue(true);
+        showAxis(ROLE_X, p.axisX);
+        showAxis(ROLE_Y, p.axisY);
     }
     p.speed = thousandths(speed->GetValue(0.1, moveMotionSpeedLimit(project, p)));
     if (std::memcmp(&before, &p, sizeof p) == 0)
@@ -314,23 +219,8 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
     host().refreshCanvas();
 }
 
-void entityMoveGroupNotebookPage::OnCommand(wxCommandEvent &event)
-{
-    if (!entity)
-        return;
-    if ((event.GetEventObject() == moveX || event.GetEventObject() == moveY) && event.IsChecked())
-        moveRadial->SetValue(false);
-    ApplyChange(event.GetId());
-}
-
 void entityMoveGroupNotebookPage::OnSpin(wxCommandEvent &event)
 {
-    ApplyChange(event.GetId());
-}
-
-void entityMoveGroupNotebookPage::OnKillFocus(wxFocusEvent &event)
-{
-    event.Skip();
     ApplyChange(event.GetId());
 }
 

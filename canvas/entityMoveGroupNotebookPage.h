@@ -6,22 +6,12 @@
 // it was rebuilds nothing. The tool edition's page has no radial direction
 // and no keystone correction and never touches their values.
 
-#include "canvas/customNotebookPage.h"
-
-#include <wx/event.h>
-
-#include <initializer_list>
-#include <vector>
+#include "canvas/motionGroupNotebookPage.h"
 
 class entityMoveGroup;
-class tovaFloatCtrl;
-class wxCheckBox;
-class wxComboBox;
-class wxRadioButton;
 class wxSpinCtrl;
-class wxStaticText;
 
-class entityMoveGroupNotebookPage : public customNotebookPage {
+class entityMoveGroupNotebookPage : public motionGroupNotebookPage {
 public:
     explicit entityMoveGroupNotebookPage(wxWindow *notebook);
 
@@ -29,32 +19,21 @@ public:
     // Checkboxes, choices, enable states and the axis rows in line with the
     // shown group.
     void UpdateControlStates();
-    // Takes the controls into the group; the control id says which changed.
-    void ApplyChange(int id);
+    void ApplyChange(int id) override;
 
-    void OnCommand(wxCommandEvent &event);
-    void OnKillFocus(wxFocusEvent &event);
     void OnSpin(wxCommandEvent &event);
 
     entityMoveGroup *entity;
 
     wxCheckBox *moveX, *moveY, *moveRadial;
-    tovaFloatCtrl *distanceX, *distanceY, *diameter, *angle, *keystone, *speed;
     wxSpinCtrl *stepsX, *stepsY, *stepsRadial;
-    wxComboBox *direction, *keystoneSide, *order, *vertical;
     // The button of selector s (row) in column c (X, Y, radial) is 3 * s + c.
     wxRadioButton *axes[18];
 
 private:
-    wxStaticText *label(const wxString &text);
-    // Units and spacers are shown as they stand.
-    wxStaticText *plainLabel(const wxString &text);
-    tovaFloatCtrl *number();
+    bool showsGroup() const override { return entity != nullptr; }
+    wxRadioButton *axisButton(int role, int selector) const override { return axes[3 * selector + role]; }
     wxSpinCtrl *spin();
-    wxComboBox *choice(std::initializer_list<const char *> entries);
-
-    std::vector<wxWindow *> xControls, yControls, radialControls;
-    wxStaticText *orderLabel;
 };
 
 // Makes the page in the host's parameter notebook (none headless); the move

@@ -22,7 +22,6 @@ public:
     // Per-vertex codes (10, 20, 40, 41, 42) by vertex index.
     bool findValue(int32_t code, dxfrValue &out, int index = 0) const override;
 
-    double elevation() const { return elevation_; }
     int16_t polylineFlags() const { return polylineFlags_; }
     bool isClosed() const { return (polylineFlags_ & 1) != 0; }
     // Vertices given by the file, at most the announced count.

@@ -21,7 +21,6 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -494,10 +493,10 @@ TEST_F(PanelBehaviour, LayerNamesAndAllLayers)
 TEST_F(PanelBehaviour, GridShowsAMillionPointsVirtually)
 {
     entityPrimary *big = addPoints(1000000);
-    const auto start = std::chrono::steady_clock::now();
     select({big});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    // The grid reads its cells from the element as they are shown: it
+    // holds no table of strings that a million rows would fill.
+    EXPECT_EQ(dynamic_cast<wxGridStringTable *>(coordinatesGrid()->GetTable()), nullptr);
     ASSERT_EQ(coordinatesGrid()->GetNumberRows(), 1000000);
     EXPECT_EQ(coordinatesGrid()->GetCellValue(999999, 0), "999999.000000");
     EXPECT_EQ(coordinatesGrid()->GetCellValue(999999, 1), "499999.500000");

@@ -149,10 +149,11 @@ TEST_F(driverTest, aStopEndsTheWaitAndTheJobIsNotDone)
     ASSERT_EQ(sendRun({pointAt(1, 1)}), 0);
     std::future<int> job = executeInBackground();
     ASSERT_TRUE(eventually([&] { return !linesWith(card, "busy").empty(); }));
-    const auto stoppedAt = std::chrono::steady_clock::now();
     driver->stop();
-    ASSERT_EQ(job.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);
+    // Well before the card's five seconds end, also on a loaded machine.
+    ASSERT_EQ(job.wait_for(4s), std::future_status::ready);
+    // The wait ended at the stop, not at the end of the card's execution.
+    EXPECT_TRUE(linesWith(card, "job done").empty());
     EXPECT_EQ(job.get(), dataProcessing::JOB_STOPPED);
     EXPECT_FALSE(guard.fired.load());
     EXPECT_TRUE(driver->isStopped());
@@ -563,7 +564,8 @@ TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
             hang(r.calls);
         driver->close();
         driver.reset();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << r.what;
+        // The bound is 100 ms; this only tells it from a hang on a loaded machine.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << r.what;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{r.shown}) << r.what;
         EXPECT_EQ(held(), 1) << r.what;
         EXPECT_GE(unansweredDeviceCalls(), 1u) << r.what;

@@ -2,11 +2,11 @@
 // bounded model, never in a crash or a hang.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 
 #include "dxf_test_util.h"
+#include "support/workGrowth.h"
 
 // The bytes of a string literal, NULs included.
 #define BYTES(literal) std::string(literal, sizeof(literal) - 1)
@@ -197,25 +197,26 @@ TEST(DxfHostile, DeepNestingIsRefused)
 
 TEST(DxfHostile, ManyCollidingNamesStayFast)
 {
-    // Names that differ only in characters whose hash shifts coincide.
-    std::string text = "0\nSECTION\n2\nENTITIES\n";
-    std::string a(40, 'a');
-    for (int i = 0; i < 20000; ++i) {
-        std::string name = a;
-        for (int bit = 0; bit < 15; ++bit)
-            if (i & (1 << bit)) {
-                name[static_cast<size_t>(bit)] = 'b';
-                name[static_cast<size_t>(bit + 24)] = 'b';
-            }
-        text += "0\nINSERT\n2\n" + name + "\n8\n" + name + "\n";
-    }
-    text += "0\nENDSEC\n0\nEOF\n";
-    auto start = std::chrono::steady_clock::now();
-    Parsed p(text);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(p.ok);
-    EXPECT_EQ(p.model.layers().size(), 20000u);
-    EXPECT_LT(seconds, 10.0);
+    // Names that differ only in characters whose hash shifts coincide: the
+    // reader's work grows with their number, not with its square.
+    auto readNames = [](size_t count) {
+        std::string text = "0\nSECTION\n2\nENTITIES\n";
+        std::string a(40, 'a');
+        for (size_t i = 0; i < count; ++i) {
+            std::string name = a;
+            for (size_t bit = 0; bit < 15; ++bit)
+                if (i & (size_t(1) << bit)) {
+                    name[bit] = 'b';
+                    name[bit + 24] = 'b';
+                }
+            text += "0\nINSERT\n2\n" + name + "\n8\n" + name + "\n";
+        }
+        text += "0\nENDSEC\n0\nEOF\n";
+        Parsed p(text);
+        EXPECT_TRUE(p.ok);
+        EXPECT_EQ(p.model.layers().size(), count);
+    };
+    EXPECT_LT(workGrowth::fromNToFourN(5000, readNames), workGrowth::linearBound);
 }
 
 TEST(DxfHostile, RandomBytesAndMutations)

@@ -3,6 +3,7 @@
 // edge cases, a large document, and hostile documents.
 
 #include "importTestSupport.h"
+#include "svgParserFeed.h"
 
 #include "exchange/importDriver.h"
 #include "exchange/importSVG.h"
@@ -12,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -601,7 +601,9 @@ TEST_F(svgTest, HostileDocumentsEndWithTheirResult)
 // A document already in memory is parsed once, and a long attribute (the
 // data of a path of millions of points) is not scanned again for every
 // piece the parser is fed: 32 MB in one attribute took the parser seconds
-// that way, against a few tens of milliseconds read through once.
+// that way, against a few tens of milliseconds read through once. A piece
+// that completes nothing makes the next one twice as long, so the parser
+// gets the attribute in a few pieces, not in one per 64 KB.
 // Recognition stops at the root element's start tag.
 TEST_F(svgTest, LongAttributesAndLargeDocumentsAreReadThrough)
 {
@@ -612,16 +614,18 @@ TEST_F(svgTest, LongAttributesAndLargeDocumentsAreReadThrough)
     std::string recognised = "<svg>";
     recognised.append(size, '<'); // not XML after the root's tag
 
-    const std::clock_t start = std::clock();
+    uint64_t before = svgParserFeeds();
     EXPECT_EQ(isSVGData(text.data(), text.size()), RESULT_OK);
     EXPECT_EQ(isSVGData(recognised.data(), recognised.size()), RESULT_OK);
+    // Each check stops in its first piece.
+    EXPECT_EQ(svgParserFeeds() - before, 2u);
+    before = svgParserFeeds();
     startList();
     ASSERT_EQ(importSVGText(&project, text.data(), text.size(), list, svgImportSettings(), "x.svg"), RESULT_OK);
-    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    // 64 KB doubled up to 32 MB and more is about ten pieces; 512 of 64 KB
+    // each would scan the attribute's start 512 times.
+    EXPECT_LE(svgParserFeeds() - before, 16u);
     EXPECT_EQ(allPoints().size(), 2u);
-    // Processor time of all threads: far above what a read-through takes
-    // under the sanitizers, far below what the repeated scans took.
-    EXPECT_LT(seconds, 2.0);
 }
 
 // The walk builds elements and pens while the parser is still reading; a

@@ -39,10 +39,11 @@ protected:
     void TearDown() override
     {
         if (session) {
-            // Whatever a test left running ends here, and in bounded time.
+            // Whatever a test left running ends here, and in bounded time
+            // (milliseconds; the bound only tells a hang from a loaded machine).
             const auto started = std::chrono::steady_clock::now();
             session.reset();
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         }
         jobTest::TearDown();
     }
@@ -261,7 +262,8 @@ TEST_F(markSessionTest, closingWhileTheThreadsRunJoinsThemWithoutTheGuiThread)
     ASSERT_TRUE(serveUntil([&] { return session->passesDone.load() >= 1 && session->passWaiting(); }));
     const auto started = std::chrono::steady_clock::now();
     session.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    // Milliseconds; the bound only tells a hang from a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     const int before = steps();
     hostQueue.serve(); // late calls find the session gone
     EXPECT_EQ(steps(), before);

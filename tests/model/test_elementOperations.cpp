@@ -2,6 +2,7 @@
 // ungrouping, duplicating, deleting, merging, splitting, optimising,
 // reducing and the point edits, on the project's element tree.
 #include "modelTestSupport.h"
+#include "support/workGrowth.h"
 
 #include "model/elementGeometry.h"
 #include "model/elementOperations.h"
@@ -12,7 +13,6 @@
 #include "model/walkLimits.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <random>
@@ -601,62 +601,63 @@ TEST_F(elementOperationsTest, DeletionNeverTouchesAnElementTwice)
 // Half of 20000 elements grouped, ungrouped, deleted and merged: each takes
 // its elements in one pass over the lists (one by one, every element
 // rescanned the whole list and recomputed its box: minutes here), and the
-// lists end as the element-by-element operations leave them.
+// lists end as the element-by-element operations leave them. Four times
+// the elements take about four times the work, not sixteen.
 TEST_F(elementOperationsTest, ManyElementsAreGroupedUngroupedDeletedAndMergedInOnePass)
 {
-    const int count = 20000;
-    auto rebuild = [&](std::vector<entityBase *> &picked, std::vector<std::string> &all) {
-        root()->removeAll(true);
-        picked.clear();
-        all.clear();
-        for (int i = 0; i < count; ++i) {
-            const std::string name = "e" + std::to_string(i);
-            entityPrimary *e = line(root(), name.c_str(), i, 0, i + 0.5, 1);
-            all.push_back(name);
-            if (i % 2)
-                picked.push_back(e);
-        }
+    auto groupUngroupDeleteMerge = [&](size_t elements) {
+        const int count = static_cast<int>(elements);
+        auto rebuild = [&](std::vector<entityBase *> &picked, std::vector<std::string> &all) {
+            root()->removeAll(true);
+            picked.clear();
+            all.clear();
+            for (int i = 0; i < count; ++i) {
+                const std::string name = "e" + std::to_string(i);
+                entityPrimary *e = line(root(), name.c_str(), i, 0, i + 0.5, 1);
+                all.push_back(name);
+                if (i % 2)
+                    picked.push_back(e);
+            }
+        };
+        auto namesOfPicked = [](const std::vector<entityBase *> &picked) {
+            std::vector<std::string> names;
+            for (const entityBase *e : picked)
+                names.push_back(e->name.ToStdString());
+            return names;
+        };
+        std::vector<entityBase *> picked;
+        std::vector<std::string> all;
+
+        rebuild(picked, all);
+        auto *made = new entityGroup(&project, root());
+        made->name = "new";
+        ASSERT_TRUE(groupElements(&project, made, picked));
+        EXPECT_EQ(namesOf(made), namesOfPicked(picked));
+        ASSERT_EQ(root()->getChildCount(), count / 2 + 1);
+        EXPECT_EQ(root()->children.back(), made);
+        EXPECT_EQ(made->pointCount, static_cast<uint32_t>(count)); // two points each
+        ASSERT_TRUE(ungroupElement(&project, made));
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; i += 2)
+            expected.push_back(all[size_t(i)]);
+        const std::vector<std::string> pickedNames = namesOfPicked(picked);
+        expected.insert(expected.end(), pickedNames.begin(), pickedNames.end());
+        EXPECT_EQ(namesOf(root()), expected);
+
+        EXPECT_EQ(deleteElements(&project, picked), count / 2);
+        expected.resize(size_t(count / 2));
+        EXPECT_EQ(namesOf(root()), expected);
+        EXPECT_EQ(root()->pointCount, static_cast<uint32_t>(count));
+        EXPECT_DOUBLE_EQ(root()->bottomRight.x, count - 2 + 0.5);
+
+        rebuild(picked, all);
+        entityPrimary *merged = mergeElements(&project, picked, "Merged");
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(merged->pointCount, static_cast<uint32_t>(count));
+        EXPECT_EQ(root()->getChildCount(), count / 2 + 1);
     };
-    auto namesOfPicked = [](const std::vector<entityBase *> &picked) {
-        std::vector<std::string> names;
-        for (const entityBase *e : picked)
-            names.push_back(e->name.ToStdString());
-        return names;
-    };
-    std::vector<entityBase *> picked;
-    std::vector<std::string> all;
-    const auto start = std::chrono::steady_clock::now();
-
-    rebuild(picked, all);
-    auto *made = new entityGroup(&project, root());
-    made->name = "new";
-    ASSERT_TRUE(groupElements(&project, made, picked));
-    EXPECT_EQ(namesOf(made), namesOfPicked(picked));
-    ASSERT_EQ(root()->getChildCount(), count / 2 + 1);
-    EXPECT_EQ(root()->children.back(), made);
-    EXPECT_EQ(made->pointCount, static_cast<uint32_t>(count)); // two points each
-    ASSERT_TRUE(ungroupElement(&project, made));
-    std::vector<std::string> expected;
-    for (int i = 0; i < count; i += 2)
-        expected.push_back(all[size_t(i)]);
-    const std::vector<std::string> pickedNames = namesOfPicked(picked);
-    expected.insert(expected.end(), pickedNames.begin(), pickedNames.end());
-    EXPECT_EQ(namesOf(root()), expected);
-
-    EXPECT_EQ(deleteElements(&project, picked), count / 2);
-    expected.resize(size_t(count / 2));
-    EXPECT_EQ(namesOf(root()), expected);
-    EXPECT_EQ(root()->pointCount, static_cast<uint32_t>(count));
-    EXPECT_DOUBLE_EQ(root()->bottomRight.x, count - 2 + 0.5);
-
-    rebuild(picked, all);
-    entityPrimary *merged = mergeElements(&project, picked, "Merged");
-    ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->pointCount, static_cast<uint32_t>(count));
-    EXPECT_EQ(root()->getChildCount(), count / 2 + 1);
-
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    const double growth = workGrowth::fromNToFourN(5000, groupUngroupDeleteMerge, CLOCK_THREAD_CPUTIME_ID, 2);
+    EXPECT_LT(growth, workGrowth::linearBound);
 }
 
 TEST_F(elementOperationsTest, DeletingAMemberOfASplitGroupRebuildsIt)
