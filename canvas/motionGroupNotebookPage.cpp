@@ -58,7 +58,8 @@ void motionGroupNotebookPage::makeAxisButtons(wxRadioButton *made[6])
 {
     static const char *const names[6] = {"A", "B", "C", "A", "B", "C"};
     for (int s = 0; s < 6; ++s) {
-        made[s] = new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
+        made[s] =
+            new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
         made[s]->SetValue(false);
         made[s]->Bind(wxEVT_RADIOBUTTON, &motionGroupNotebookPage::OnCommand, this);
     }
