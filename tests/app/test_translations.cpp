@@ -118,12 +118,12 @@ using translatingCalls = std::map<std::string, std::set<size_t>>;
 
 // Texts reach the table as translate("literal"), as translate(name) of a
 // constant initialised with a literal in the same file, and as literals
-// handed to a helper of the same file that passes that parameter on to
-// translate() (directly or through another such helper: labels with a
-// colon, a page's row builders). The sources are those of the folders;
-// roots names the functions that translate (translate itself, or the
-// plug-ins' descriptor filler, whose name and help text the host
-// translates).
+// handed to a helper that passes that parameter on to translate()
+// (directly or through another such helper: labels with a colon, a page's
+// row builders, also those of a base class in another file). The sources
+// are those of the folders; roots names the functions that translate
+// (translate itself, or the plug-ins' descriptor filler, whose name and
+// help text the host translates).
 std::map<std::string, std::string> translatedTexts(const std::vector<const char *> &folders,
                                                    const translatingCalls &roots)
 {
@@ -134,68 +134,83 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
     const std::regex definition(
         R"(\b([A-Za-z_]\w*)\s*(?:=\s*\[[^\]]*\]\s*)?\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?(?:->\s*[\w:<>*& ]+)?\{)");
     const std::regex call(R"(\b([A-Za-z_]\w*)\s*\()");
-    std::map<std::string, std::string> texts; // text -> where it was found
+
+    struct sourceFile {
+        std::string path, text;
+    };
+    std::vector<sourceFile> sources;
     for (const char *dir : folders) {
         const fs::path root = fs::path(QV_SOURCE_DIR) / dir;
         if (!fs::exists(root))
             continue;
         for (const auto &entry : fs::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
-                continue;
-            const std::string source = readFile(entry.path());
-            std::map<std::string, std::string> constants;
-            for (std::sregex_iterator m(source.begin(), source.end(), constant), end; m != end; ++m)
-                constants[(*m)[1].str()] = joinLiterals((*m)[2].str());
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                sources.push_back({entry.path().string(), readFile(entry.path())});
+        }
+    }
 
-            struct helper {
-                std::vector<std::string> parameters;
-                std::string body;
-            };
-            std::map<std::string, helper> helpers;
-            for (std::sregex_iterator m(source.begin(), source.end(), definition), end; m != end; ++m) {
-                const std::string name = (*m)[1].str();
-                if (name == "if" || name == "for" || name == "while" || name == "switch" || name == "catch")
-                    continue;
-                helper h;
-                for (const auto &declaration : callArguments("(" + (*m)[2].str() + ")", 0))
-                    h.parameters.push_back(parameterName(declaration));
-                const size_t open = m->position(0) + m->length(0) - 1;
-                size_t close = 0;
-                callArguments(source, open, &close);
-                h.body = source.substr(open, close - open);
-                helpers[name] = h;
-            }
-            // translating[name] = the parameter positions that reach translate().
-            std::map<std::string, std::set<size_t>> translating = roots;
-            for (bool grown = true; grown;) {
-                grown = false;
-                for (const auto &[name, h] : helpers) {
-                    for (std::sregex_iterator c(h.body.begin(), h.body.end(), call), end; c != end; ++c) {
-                        const auto callee = translating.find((*c)[1].str());
-                        if (callee == translating.end() || callee->first == name)
-                            continue;
-                        const auto args = callArguments(h.body, c->position(0) + c->length(0) - 1);
-                        for (size_t index : callee->second)
-                            for (size_t p = 0; p < h.parameters.size(); ++p)
-                                if (index < args.size() && !h.parameters[p].empty() && args[index] == h.parameters[p])
-                                    grown |= translating[name].insert(p).second;
-                    }
-                }
-            }
-            for (std::sregex_iterator c(source.begin(), source.end(), call), end; c != end; ++c) {
+    // The helpers of every file first: a page may build its rows with its
+    // base class's helpers.
+    struct helper {
+        std::string name;
+        std::vector<std::string> parameters;
+        std::string body;
+    };
+    std::vector<helper> helpers;
+    for (const sourceFile &file : sources) {
+        const std::string &source = file.text;
+        for (std::sregex_iterator m(source.begin(), source.end(), definition), end; m != end; ++m) {
+            const std::string name = (*m)[1].str();
+            if (name == "if" || name == "for" || name == "while" || name == "switch" || name == "catch")
+                continue;
+            helper h;
+            h.name = name;
+            for (const auto &declaration : callArguments("(" + (*m)[2].str() + ")", 0))
+                h.parameters.push_back(parameterName(declaration));
+            const size_t open = m->position(0) + m->length(0) - 1;
+            size_t close = 0;
+            callArguments(source, open, &close);
+            h.body = source.substr(open, close - open);
+            helpers.push_back(std::move(h));
+        }
+    }
+    // translating[name] = the parameter positions that reach translate().
+    std::map<std::string, std::set<size_t>> translating = roots;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const helper &h : helpers) {
+            for (std::sregex_iterator c(h.body.begin(), h.body.end(), call), end; c != end; ++c) {
                 const auto callee = translating.find((*c)[1].str());
-                if (callee == translating.end())
+                if (callee == translating.end() || callee->first == h.name)
                     continue;
-                const auto args = callArguments(source, c->position(0) + c->length(0) - 1);
-                for (size_t index : callee->second) {
-                    if (index >= args.size())
-                        continue;
-                    if (isLiteral(args[index]))
-                        texts.emplace(joinLiterals(args[index]), entry.path().string());
-                    else if (callee->first == "translate" && constants.count(args[index]))
-                        texts.emplace(constants[args[index]], entry.path().string());
-                }
+                const auto args = callArguments(h.body, c->position(0) + c->length(0) - 1);
+                for (size_t index : callee->second)
+                    for (size_t p = 0; p < h.parameters.size(); ++p)
+                        if (index < args.size() && !h.parameters[p].empty() && args[index] == h.parameters[p])
+                            grown |= translating[h.name].insert(p).second;
+            }
+        }
+    }
+
+    std::map<std::string, std::string> texts; // text -> where it was found
+    for (const sourceFile &file : sources) {
+        const std::string &source = file.text;
+        std::map<std::string, std::string> constants;
+        for (std::sregex_iterator m(source.begin(), source.end(), constant), end; m != end; ++m)
+            constants[(*m)[1].str()] = joinLiterals((*m)[2].str());
+        for (std::sregex_iterator c(source.begin(), source.end(), call), end; c != end; ++c) {
+            const auto callee = translating.find((*c)[1].str());
+            if (callee == translating.end())
+                continue;
+            const auto args = callArguments(source, c->position(0) + c->length(0) - 1);
+            for (size_t index : callee->second) {
+                if (index >= args.size())
+                    continue;
+                if (isLiteral(args[index]))
+                    texts.emplace(joinLiterals(args[index]), file.path);
+                else if (callee->first == "translate" && constants.count(args[index]))
+                    texts.emplace(constants[args[index]], file.path);
             }
         }
     }
@@ -209,7 +224,9 @@ std::map<std::string, std::string> hostTexts()
 {
     auto texts = translatedTexts(
         {"app", "widgets", "canvas", "document", "dxf", "edition", "exchange", "model", "output", "platform"},
-        {{"translate", {0}}});
+        // The canvas's handles carry their status text to the status bar
+        // in what hit() makes of them.
+        {{"translate", {0}}, {"hit", {2}}});
     for (const auto &text : translatedTexts({"plugins"}, {{"describePlugin", {2, 3}}, {"fillDescriptor", {1, 2}}}))
         texts.insert(text);
     return texts;
