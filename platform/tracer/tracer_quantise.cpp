@@ -239,7 +239,8 @@ void quantPlaneScan(const unsigned char *px, colourPlanes &planes, int count, qu
 
 } // namespace
 
-bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes)
+bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes,
+                    size_t stretchPixels)
 {
     if (count > planeColoursAtMost)
         return false;
@@ -251,13 +252,9 @@ bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palet
     // Every word of the first count planes is written by the scan.
     made.words.reset(new planeWord[made.planeWords * size_t(count)]);
     const size_t rows = size_t(bitmap.height);
-    // The scan reads about ten gigabytes a second, most words at one
-    // comparison: a 12 Mpx picture takes a few milliseconds on one thread,
-    // about what starting threads adds in processor time (their stacks'
-    // fresh pages, the flushes when they go). Only pictures of several such
-    // stretches are split.
-    const size_t parts = std::min(
-        rows, std::max<size_t>(1, std::min(threadsAtMost(), size_t(bitmap.width) * rows / (size_t(16) << 20))));
+    const size_t parts =
+        std::min(rows, std::max<size_t>(1, std::min(threadsAtMost(),
+                                                    size_t(bitmap.width) * rows / std::max<size_t>(1, stretchPixels))));
     std::vector<quantExactPart> scans(parts);
     for (size_t k = 0; k < parts; ++k) {
         scans[k].first = rows * k / parts;
