@@ -2,23 +2,25 @@
 // with many elements of ten points each. Prints, per project size, the time
 // to build it, to update after one edit (and how much of that the touched
 // subtree takes; the rest is the pass over all groups for active groups),
-// to recompute everything and to remove all elements.
+// to recompute everything (the median of five) and to remove all elements.
+// Timed by the thread's processor time (the model updates on the calling
+// thread), so that a loaded machine prints the same rows.
 
 #include "app/startup/processHeap.h"
+#include "bench/threadClock.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-using clockType = std::chrono::steady_clock;
-
-double millisecondsSince(clockType::time_point start)
+double millisecondsSince(double start)
 {
-    return std::chrono::duration<double, std::milli>(clockType::now() - start).count();
+    return (threadCpuSeconds() - start) * 1e3;
 }
 
 void run(int elementCount)
@@ -27,7 +29,7 @@ void run(int elementCount)
     setProjectDefaults(&project);
     entityGroup *root = project.rootGroup;
 
-    auto start = clockType::now();
+    auto start = threadCpuSeconds();
     entityPrimary *edited = nullptr;
     for (int n = 0; n < elementCount; ++n) {
         auto *e = new entityPrimary(&project, root);
@@ -44,12 +46,12 @@ void run(int elementCount)
     }
     const double build = millisecondsSince(start);
 
-    start = clockType::now();
+    start = threadCpuSeconds();
     root->updateGeometries(&project, root, false, nullptr);
     const double first = millisecondsSince(start);
 
     const int edits = 200;
-    start = clockType::now();
+    start = threadCpuSeconds();
     for (int i = 0; i < edits; ++i) {
         vado_matrix_translate(edited->matrix, 0.5, 0, 0);
         edited->geometryValid = 0;
@@ -59,7 +61,7 @@ void run(int elementCount)
 
     // The same without the pass that lets every active group recalculate:
     // what the recomputation of the touched subtree itself costs.
-    start = clockType::now();
+    start = threadCpuSeconds();
     for (int i = 0; i < edits; ++i) {
         vado_matrix_translate(edited->matrix, 0.5, 0, 0);
         edited->geometryValid = 0;
@@ -67,12 +69,17 @@ void run(int elementCount)
     }
     const double subtreeOnly = millisecondsSince(start) / edits;
 
-    entityGroup::invalidateGeometry(root);
-    start = clockType::now();
-    root->updateGeometries(&project, root, false, nullptr);
-    const double full = millisecondsSince(start);
+    std::vector<double> fulls;
+    for (int i = 0; i < 5; ++i) {
+        entityGroup::invalidateGeometry(root);
+        start = threadCpuSeconds();
+        root->updateGeometries(&project, root, false, nullptr);
+        fulls.push_back(millisecondsSince(start));
+    }
+    std::nth_element(fulls.begin(), fulls.begin() + 2, fulls.end());
+    const double full = fulls[2];
 
-    start = clockType::now();
+    start = threadCpuSeconds();
     root->removeAll(true);
     const double removal = millisecondsSince(start);
 

@@ -1,5 +1,6 @@
 // Tracing benchmark.
-//   trace FILE COLOURS outline|centreline   a PNG (or any picture the image
+//   trace FILE COLOURS outline|centreline [RUNS]
+//                                           a PNG (or any picture the image
 //                                           handlers read) or a PBM file
 //   trace                                   generated 4000 x 3000 pictures: a
 //                                           thresholded photograph (two
@@ -11,10 +12,13 @@
 // COLOURS colours, one bitmap per colour but the ground), with the same
 // parameters, and prints the ratio of the two: libpotrace's time is its
 // whole use, the trace and the freeing of its result, as ours includes
-// both. Each figure is the best of three runs, in wall-clock time and in
-// the processor time of all the process's threads (which another load on
-// the machine hardly changes). The checksum of the outline tells whether two
-// builds trace the same.
+// both. The outline and libpotrace run turn about, so that a load on the
+// machine meets both alike; each figure is the median of the runs (7, or
+// RUNS), in wall-clock time and in the processor time of all the process's
+// threads (which another load on the machine hardly changes), and the ratio
+// is the median of the runs' own ratios, with the least and the largest
+// beside it. The checksum of the outline tells whether two builds trace the
+// same.
 
 #include "app/startup/processHeap.h"
 
@@ -360,44 +364,65 @@ stamp quantiseOnce(const rgbPicture &pic, int colours)
     return n > 0 ? t : failed;
 }
 
-// The best wall-clock time and the best processor time of the runs.
-template <class F> stamp best(int runs, F f)
+// The median of a few figures (the upper middle one of an even count).
+double median(std::vector<double> v)
 {
-    stamp b{1e30, 1e30};
-    for (int i = 0; i < runs; ++i) {
-        const stamp t = f();
-        b = {std::min(b.wall, t.wall), std::min(b.cpu, t.cpu)};
-    }
-    return b;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
-void benchPicture(const char *name, const rgbPicture &pic, int colours, bool outline, bool centreline)
+// The runs' figures: their medians, and the least and the largest.
+struct series {
+    std::vector<double> wall, cpu;
+    void add(const stamp &t)
+    {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    stamp middle() const { return {median(wall), median(cpu)}; }
+};
+
+template <class F> stamp medianOf(int runs, F f)
 {
-    std::printf("%s: %d x %d, %d colours (wall, and processor time of all threads)\n", name, pic.w, pic.h, colours);
-    const int runs = 3;
+    series s;
+    for (int i = 0; i < runs; ++i)
+        s.add(f());
+    return s.middle();
+}
+
+void benchPicture(const char *name, const rgbPicture &pic, int colours, bool outline, bool centreline, int runs)
+{
+    std::printf("%s: %d x %d, %d colours (wall, and processor time of all threads; medians of %d runs)\n", name, pic.w,
+                pic.h, colours, runs);
     traceCount count;
     size_t paths = 0;
-    const stamp quantise = best(runs, [&] { return quantiseOnce(pic, colours); });
+    const stamp quantise = medianOf(runs, [&] { return quantiseOnce(pic, colours); });
     std::printf("  quantise    %8.3f s  cpu %8.3f s  (part of both)\n", quantise.wall, quantise.cpu);
     if (outline) {
-        const stamp ours = best(runs, [&] { return traceOnce(pic, colours, false, count); });
-        stamp traceOnly{1e30, 1e30};
-        const stamp alone = best(runs, [&] {
+        series ours, alone, traceOnly, ratio;
+        for (int i = 0; i < runs; ++i) {
+            const stamp o = traceOnce(pic, colours, false, count);
             stamp t;
-            const stamp whole = potraceAlone(pic, colours, 1.25, 1.75, paths, t);
-            traceOnly = {std::min(traceOnly.wall, t.wall), std::min(traceOnly.cpu, t.cpu)};
-            return whole;
-        });
-        std::printf("  outline     %8.3f s  cpu %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", ours.wall,
-                    ours.cpu, count.lists, count.splines, static_cast<unsigned long long>(count.sum));
+            const stamp a = potraceAlone(pic, colours, 1.25, 1.75, paths, t);
+            ours.add(o);
+            alone.add(a);
+            traceOnly.add(t);
+            ratio.add({o.wall / a.wall, o.cpu / a.cpu});
+        }
+        const stamp o = ours.middle(), a = alone.middle(), t = traceOnly.middle(), r = ratio.middle();
+        std::printf("  outline     %8.3f s  cpu %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", o.wall, o.cpu,
+                    count.lists, count.splines, static_cast<unsigned long long>(count.sum));
         std::printf("  potrace     %8.3f s  cpu %8.3f s  %8zu paths (the same colour bitmaps, called directly, one\n"
                     "                         after another: trace %.3f s, cpu %.3f s, then freeing its result)\n",
-                    alone.wall, alone.cpu, paths, traceOnly.wall, traceOnly.cpu);
-        std::printf("  ratio       %8.2f x potrace   cpu %6.2f x potrace\n", ours.wall / alone.wall,
-                    ours.cpu / alone.cpu);
+                    a.wall, a.cpu, paths, t.wall, t.cpu);
+        std::printf("  ratio       %8.2f x potrace   cpu %6.2f x potrace  (runs: wall %.2f-%.2f, cpu %.2f-%.2f)\n",
+                    r.wall, r.cpu, *std::min_element(ratio.wall.begin(), ratio.wall.end()),
+                    *std::max_element(ratio.wall.begin(), ratio.wall.end()),
+                    *std::min_element(ratio.cpu.begin(), ratio.cpu.end()),
+                    *std::max_element(ratio.cpu.begin(), ratio.cpu.end()));
     }
     if (centreline) {
-        const stamp centre = best(runs, [&] { return traceOnce(pic, colours, true, count); });
+        const stamp centre = medianOf(runs, [&] { return traceOnce(pic, colours, true, count); });
         std::printf("  centreline  %8.3f s  cpu %8.3f s  %8zu lists %9zu splines  checksum %016llx\n", centre.wall,
                     centre.cpu, count.lists, count.splines, static_cast<unsigned long long>(count.sum));
     }
@@ -410,7 +435,7 @@ int main(int argc, char **argv)
     preferHugePageHeap(argv);
     wxInitializer init;
     wxInitAllImageHandlers();
-    if (argc == 4) {
+    if (argc == 4 || argc == 5) {
         rgbPicture pic;
         if (!readPicture(argv[1], pic)) {
             std::fprintf(stderr, "trace: %s cannot be read\n", argv[1]);
@@ -418,19 +443,21 @@ int main(int argc, char **argv)
         }
         const int colours = std::atoi(argv[2]);
         const std::string mode = argv[3];
-        if (colours < 1 || colours > TRACER_MAX_COLOURS || (mode != "outline" && mode != "centreline")) {
-            std::fprintf(stderr, "usage: trace FILE COLOURS outline|centreline\n");
+        const int runs = argc == 5 ? std::atoi(argv[4]) : 7;
+        if (colours < 1 || colours > TRACER_MAX_COLOURS || (mode != "outline" && mode != "centreline") || runs < 1 ||
+            runs > 1000) {
+            std::fprintf(stderr, "usage: trace FILE COLOURS outline|centreline [RUNS]\n");
             return 2;
         }
-        benchPicture(argv[1], pic, colours, mode == "outline", mode == "centreline");
+        benchPicture(argv[1], pic, colours, mode == "outline", mode == "centreline", runs);
         return 0;
     }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: trace FILE COLOURS outline|centreline, or trace alone\n");
+        std::fprintf(stderr, "usage: trace FILE COLOURS outline|centreline [RUNS], or trace alone\n");
         return 2;
     }
-    benchPicture("thresholded photograph", thresholdedPhoto(4000, 3000), 2, true, false);
-    benchPicture("generated", generate(4000, 3000, 2), 2, true, true);
-    benchPicture("generated", generate(4000, 3000, 8), 8, true, true);
+    benchPicture("thresholded photograph", thresholdedPhoto(4000, 3000), 2, true, false, 7);
+    benchPicture("generated", generate(4000, 3000, 2), 2, true, true, 7);
+    benchPicture("generated", generate(4000, 3000, 8), 8, true, true, 7);
     return 0;
 }

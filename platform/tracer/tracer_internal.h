@@ -58,12 +58,21 @@ struct colourPlanes {
 // map they stand in for.
 constexpr int planeColoursAtMost = 8;
 
+// Pixels of the picture one thread scans for its planes at least: the scan
+// reads about ten gigabytes a second, most words at one comparison, so a
+// 12 Mpx picture takes a few milliseconds on one thread, about what
+// starting threads adds in processor time (their stacks' fresh pages, the
+// flushes when they go). Only pictures of several such stretches are split.
+constexpr size_t planeStretchPixels = size_t(16) << 20;
+
 // The picture's planes straight from its pixels, when it holds no more
 // than count (at most planeColoursAtMost) distinct colours: the colours
-// kept exactly, in the order quantiseInto gives them. False when the
-// picture has more colours or count is too large (nothing kept then);
-// throws std::bad_alloc.
-bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes);
+// kept exactly, in the order quantiseInto gives them. Stretches of rows of
+// at least stretchPixels are scanned at once (the result is the same for
+// any). False when the picture has more colours or count is too large
+// (nothing kept then); throws std::bad_alloc.
+bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes,
+                    size_t stretchPixels = planeStretchPixels);
 
 // The colour covering most of the border in the planes, the first on a
 // tie: the ground, as for an index map.

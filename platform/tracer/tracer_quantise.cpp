@@ -159,13 +159,26 @@ struct quantEightPixels {
         }
         std::memcpy(part, bytes, sizeof part);
     }
-    bool matches(const unsigned char *p) const
+    // The bits where the 24 bytes at p differ from the eight pixels.
+    uint64_t differs(const unsigned char *p) const
     {
         uint64_t a, b, c;
         std::memcpy(&a, p, 8);
         std::memcpy(&b, p + 8, 8);
         std::memcpy(&c, p + 16, 8);
-        return ((a ^ part[0]) | (b ^ part[1]) | (c ^ part[2])) == 0;
+        return (a ^ part[0]) | (b ^ part[1]) | (c ^ part[2]);
+    }
+    bool matches(const unsigned char *p) const { return differs(p) == 0; }
+    // Whether all the pixels of a whole plane word are of this colour: one
+    // branch for the word's 192 bytes, as most words of a picture of few
+    // colours lie inside one area.
+    bool matchesWord(const unsigned char *p) const
+    {
+        static_assert(planeWordBits % 8 == 0, "a word holds whole groups of eight pixels");
+        uint64_t d = 0;
+        for (int i = 0; i < planeWordBits / 8; ++i)
+            d |= differs(p + 24 * i);
+        return d == 0;
     }
 };
 
@@ -185,8 +198,13 @@ void quantPlaneScan(const unsigned char *px, colourPlanes &planes, int count, qu
         const unsigned char *row = px + 3 * r * width;
         planeWord *line = planes.words.get() + (size_t(planes.height) - 1 - r) * size_t(planes.dy);
         for (int w = 0; w < planes.dy; ++w) {
-            std::fill(bits, bits + count, planeWord(0));
             const size_t x0 = size_t(w) * planeWordBits, x1 = std::min(width, x0 + planeWordBits);
+            if (x1 - x0 == planeWordBits && lastEight.matchesWord(row + 3 * x0)) {
+                for (int k = 0; k < count; ++k)
+                    line[size_t(k) * planes.planeWords + size_t(w)] = k == lastIndex ? ~planeWord(0) : 0;
+                continue;
+            }
+            std::fill(bits, bits + count, planeWord(0));
             planeWord run = 0; // the bits of lastIndex's run in this word
             for (size_t x = x0; x < x1;) {
                 if (x + 8 <= x1 && lastEight.matches(row + 3 * x)) {
@@ -221,7 +239,8 @@ void quantPlaneScan(const unsigned char *px, colourPlanes &planes, int count, qu
 
 } // namespace
 
-bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes)
+bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palette, colourPlanes &planes,
+                    size_t stretchPixels)
 {
     if (count > planeColoursAtMost)
         return false;
@@ -233,11 +252,9 @@ bool quantisePlanes(const tracer_bitmap &bitmap, int count, tracer_colour *palet
     // Every word of the first count planes is written by the scan.
     made.words.reset(new planeWord[made.planeWords * size_t(count)]);
     const size_t rows = size_t(bitmap.height);
-    // The scan reads a few gigabytes a second: stretches of two million
-    // pixels or more keep the threads' start from costing more than it
-    // saves.
     const size_t parts =
-        std::min(rows, std::max<size_t>(1, std::min(threadsAtMost(), size_t(bitmap.width) * rows / (size_t(2) << 20))));
+        std::min(rows, std::max<size_t>(1, std::min(threadsAtMost(),
+                                                    size_t(bitmap.width) * rows / std::max<size_t>(1, stretchPixels))));
     std::vector<quantExactPart> scans(parts);
     for (size_t k = 0; k < parts; ++k) {
         scans[k].first = rows * k / parts;

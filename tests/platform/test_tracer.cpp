@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "test_tracer_support.h"
+#include "tracer_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -506,14 +507,26 @@ picture runs(int w, int h, const std::function<rgb(int row, int column)> &colour
     return pic;
 }
 
+// Four million pixels: the upper half meets red first, then white and black,
+// the lower half blue, then green and white.
+picture halvesMeetingColoursApart()
+{
+    return runs(2100, 2000, [](int r, int c) {
+        if (r < 1000)
+            return (c / 300 + r / 250) % 3 == 0 ? red : ((c + r) % 97 < 20 ? black : white);
+        if (c < 50)
+            return blue;
+        return (c / 200 + r / 150) % 2 ? green : white;
+    });
+}
+
 } // namespace
 
 // Outlines of a picture holding no more colours than asked are traced from
-// bit planes read straight from its pixels (stretches of rows at once, their
-// words moved where a later stretch met the colours in another order); they
-// must equal those of the index map that more colours asked for gives, for
-// widths around the 64-pixel words, pictures of one pixel's width or height,
-// a ground chosen on a tie, and a picture large enough for several stretches.
+// bit planes read straight from its pixels; they must equal those of the
+// index map that more colours asked for gives, for widths around the
+// 64-pixel words, pictures of one pixel's width or height, a ground chosen
+// on a tie, and a larger picture of long runs and ragged areas.
 TEST(tracerOutline, FewColoursTraceAsTheIndexMapDoes)
 {
     const rgb inks[] = {black, red, blue, green};
@@ -532,18 +545,7 @@ TEST(tracerOutline, FewColoursTraceAsTheIndexMapDoes)
     cases.push_back({"one row", runs(150, 1, speckled), 5});
     cases.push_back({"two colours, a tie on the border goes to the first",
                      runs(2, 1, [](int, int c) { return c ? red : black; }), 2});
-    // Four million pixels: the upper half meets red first, then white and
-    // black, the lower half blue, then green and white.
-    cases.push_back({"several stretches",
-                     runs(2100, 2000,
-                          [](int r, int c) {
-                              if (r < 1000)
-                                  return (c / 300 + r / 250) % 3 == 0 ? red : ((c + r) % 97 < 20 ? black : white);
-                              if (c < 50)
-                                  return blue;
-                              return (c / 200 + r / 150) % 2 ? green : white;
-                          }),
-                     6});
+    cases.push_back({"long runs", halvesMeetingColoursApart(), 6});
     for (const fewCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", " << c.pic.w << " x " << c.pic.h);
         listsPtr planes = trace(c.pic, c.colours, false);
@@ -551,5 +553,30 @@ TEST(tracerOutline, FewColoursTraceAsTheIndexMapDoes)
         ASSERT_TRUE(planes && map);
         EXPECT_GT(planes->length, 0u);
         expectSameLists(*planes, *map);
+    }
+}
+
+// A picture far larger than this one is scanned for its planes in stretches
+// of rows at once, and a stretch that met the colours in another order than
+// the ones before has its words moved to their palette colours' planes: the
+// palette and every word are those of one scan over the whole picture.
+TEST(tracerOutline, PlanesScannedInStretchesEqualOneScan)
+{
+    const picture pic = halvesMeetingColoursApart();
+    tracer_bitmap bitmap{};
+    bitmap.width = pic.w;
+    bitmap.height = pic.h;
+    bitmap.planes = 3;
+    bitmap.pixels = const_cast<unsigned char *>(pic.px.data());
+    tracer_colour whole[TRACER_MAX_COLOURS], stretched[TRACER_MAX_COLOURS];
+    tracerimpl::colourPlanes one, several;
+    ASSERT_TRUE(tracerimpl::quantisePlanes(bitmap, 6, whole, one, size_t(pic.w) * size_t(pic.h)));
+    ASSERT_TRUE(tracerimpl::quantisePlanes(bitmap, 6, stretched, several, size_t(1) << 20));
+    ASSERT_EQ(one.colours, 5);
+    ASSERT_EQ(several.colours, one.colours);
+    for (int k = 0; k < one.colours; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::memcmp(&whole[k], &stretched[k], sizeof whole[k]), 0);
+        EXPECT_TRUE(std::equal(one.plane(k), one.plane(k) + one.planeWords, several.plane(k)));
     }
 }
