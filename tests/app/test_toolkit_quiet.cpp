@@ -190,12 +190,14 @@ void showSelected(entityBase *element, const std::string &what)
     stage = "selected " + what;
     DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
     canvas->SelectElement(nullptr, false);
-    if (element)
+    if (element) {
         canvas->SelectElement(element, false);
-    // The page's tab can be drawn before any event runs: moving the mouse
-    // over the canvas writes its position to the status bar, which repaints
-    // the window there and then.
-    repaintAtOnce(parameterNotebook());
+        // The page's tab can be drawn before any event runs: moving the
+        // mouse over the canvas writes its position to the status bar, which
+        // repaints the window there and then. (Not at start: a window just
+        // shown waits for its first size from the X server.)
+        repaintAtOnce(parameterNotebook());
+    }
     canvas->UpdateElementPanel();
     runToolkitEvents();
     std::vector<std::string> found;
