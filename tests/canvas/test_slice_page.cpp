@@ -65,7 +65,15 @@ protected:
         event.SetPosition(value);
         page->OnSpinCtrl(event);
     }
-    std::vector<entityBase *> children() const { return {group->children.begin(), group->children.end()}; }
+    // The layers by serial, which a run never gives twice: a layer sliced
+    // again may land at the address of the one it replaced.
+    std::vector<uint32_t> children() const
+    {
+        std::vector<uint32_t> serials;
+        for (const entityBase *child : group->children)
+            serials.push_back(child->serial);
+        return serials;
+    }
 };
 
 TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
