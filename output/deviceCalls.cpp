@@ -87,9 +87,8 @@ bool waitForReturn(std::unique_lock<std::mutex> &lock, pendingCall &state, unsig
     using clock = std::chrono::steady_clock;
     const clock::time_point until = clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
-        const clock::time_point step =
-            giveUp ? clock::now() + std::chrono::milliseconds(WAIT_STEP_MS)
-                   : std::min(until, clock::now() + std::chrono::milliseconds(WAIT_STEP_MS));
+        const clock::time_point step = giveUp ? clock::now() + std::chrono::milliseconds(WAIT_STEP_MS)
+                                              : std::min(until, clock::now() + std::chrono::milliseconds(WAIT_STEP_MS));
         if (state.done.wait_until(lock, step, [&] { return state.returned; }))
             return true;
         if (!giveUp && clock::now() >= until)
