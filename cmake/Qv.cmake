@@ -219,8 +219,11 @@ function(qv_add_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} qv_wx GTest::gtest_main)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  # A guard against a hang only, never a measure of speed: a loaded or
+  # small machine (a CI runner with two cores running the programs side by
+  # side) takes many times as long as a quiet one.
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT 1800)
   endif()
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
