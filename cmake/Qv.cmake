@@ -219,14 +219,18 @@ function(qv_add_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} qv_wx GTest::gtest_main)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  # A guard against a hang only, never a measure of speed: a loaded or
+  # small machine (a CI runner with two cores running the programs side by
+  # side) takes many times as long as a quiet one.
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT 1800)
   endif()
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
           "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(A_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui)
+    set_property(GLOBAL APPEND PROPERTY QV_GUI_TESTS ${name})
   else()
     set_tests_properties(${name} PROPERTIES LABELS headless)
   endif()
@@ -300,4 +304,35 @@ endfunction()
 # qv_wx_pch(<target>): precompile the wxWidgets headers for a target.
 function(qv_wx_pch target)
   target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+endfunction()
+
+# _qv_targets_below(<dir> <out>): every target defined in the folder and
+# the folders below it.
+function(_qv_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _qv_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# qv_window_tests_target(): the target qv_window_tests builds the window
+# test programs and everything they load from the run directory (the
+# plug-ins, the tests' plug-in variants, the resources), and none of the
+# headless test programs: what a run of the window tests in a second build
+# type needs (scripts/test.sh runs them once against a Release build).
+function(qv_window_tests_target)
+  get_property(tests GLOBAL PROPERTY QV_GUI_TESTS)
+  _qv_targets_below(${CMAKE_SOURCE_DIR} all)
+  set(loaded)
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "UTILITY")
+      list(APPEND loaded ${t})
+    endif()
+  endforeach()
+  add_custom_target(qv_window_tests)
+  add_dependencies(qv_window_tests ${tests} ${loaded})
 endfunction()

@@ -83,11 +83,22 @@ void ExternalIOLib::load(int kind)
     // not answer is told about once and left out, and stays loaded while
     // its call still runs in it; the window appears all the same.
     // Keyed by the loaded code, which both collections share.
+    // The bound is the longer one of loading (DEVICE_LOAD_ANSWER_MS).
     const void *code = reinterpret_cast<const void *>(tova_create_instance2);
     const tova_dlib loaded = handle;
+    if (deviceCallsPending(code)) {
+        // An earlier load of the same file (the other collection's) still
+        // hangs in it: left out at once rather than waited for again.
+        tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
+        tova_dlib_release(handle);
+        handle = nullptr;
+        return;
+    }
     const auto answersInTime = [this, code, loaded](std::function<void()> call) {
         // Given up on: the library is released once its call came back.
-        if (callDevice(code, std::move(call), [loaded] { tova_dlib_release(loaded); }) == deviceAnswer::answered)
+        if (callDevice(
+                code, std::move(call), [loaded] { tova_dlib_release(loaded); }, DEVICE_LOAD_ANSWER_MS) ==
+            deviceAnswer::answered)
             return true;
         tellDeviceDoesNotAnswer(code, libraryPath, nullptr);
         handle = nullptr; // the helper releases it

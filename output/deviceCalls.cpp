@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<unsigned> answerBound{DEVICE_ANSWER_MS};
+std::atomic<deviceWaitJudge *> judge{nullptr};
 // How long a wait goes between two runs of the hook, in ms: a call that
 // answers within this never runs it.
 constexpr unsigned WAIT_STEP_MS = 40;
@@ -68,21 +69,39 @@ void finished(const void *key)
     }
 }
 
+// Whether the call before has been given up on and has not returned.
+bool givenUpBefore(const std::shared_ptr<pendingCall> &before)
+{
+    if (!before)
+        return false;
+    std::lock_guard<std::mutex> lock(before->mutex);
+    return before->abandoned && !before->returned;
+}
+
 // Waits (under the call's lock) until the call returned or the bound has
-// passed; the wait hook runs between the steps, without the lock.
-bool waitForReturn(std::unique_lock<std::mutex> &lock, pendingCall &state, unsigned boundMs)
+// passed (or the installed judge gives up); the wait hook runs between the
+// steps, without the lock.
+bool waitForReturn(std::unique_lock<std::mutex> &lock, pendingCall &state, unsigned boundMs,
+                   const std::function<bool(bool)> &giveUp, const std::shared_ptr<pendingCall> &before)
 {
     using clock = std::chrono::steady_clock;
     const clock::time_point until = clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
-        const clock::time_point step = std::min(until, clock::now() + std::chrono::milliseconds(WAIT_STEP_MS));
+        const clock::time_point step = giveUp ? clock::now() + std::chrono::milliseconds(WAIT_STEP_MS)
+                                              : std::min(until, clock::now() + std::chrono::milliseconds(WAIT_STEP_MS));
         if (state.done.wait_until(lock, step, [&] { return state.returned; }))
             return true;
-        if (clock::now() >= until)
+        if (!giveUp && clock::now() >= until)
             return false;
         lock.unlock();
         whileWaitingForDevice();
+        // A judged wait runs the hook at least once, as a timed one does.
+        const bool over = giveUp && giveUp(givenUpBefore(before));
         lock.lock();
+        if (state.returned)
+            return true;
+        if (over)
+            return false;
     }
 }
 
@@ -100,6 +119,15 @@ unsigned deviceAnswerBound()
 void setDeviceAnswerBound(unsigned milliseconds)
 {
     answerBound.store(milliseconds);
+}
+
+void setDeviceWaitJudge(deviceWaitJudge *installed)
+{
+    judge.store(installed);
+}
+deviceWaitJudge *installedDeviceWaitJudge()
+{
+    return judge.load();
 }
 
 deviceAnswer callDevice(const void *key, std::function<void()> call, std::function<void()> late, unsigned boundMs)
@@ -145,6 +173,9 @@ deviceAnswer callDevice(const void *key, std::function<void()> call, std::functi
         }
         state->done.notify_all();
     };
+    // Asked before the call starts, so that the judge sees all it does.
+    deviceWaitJudge *const deciding = judge.load();
+    const std::function<bool(bool)> giveUp = deciding ? deciding->beginCall() : nullptr;
     try {
         std::thread(run).detach();
     } catch (const std::system_error &) {
@@ -153,7 +184,7 @@ deviceAnswer callDevice(const void *key, std::function<void()> call, std::functi
         return deviceAnswer::answered;
     }
     std::unique_lock<std::mutex> lock(state->mutex);
-    if (waitForReturn(lock, *state, boundMs))
+    if (waitForReturn(lock, *state, boundMs, giveUp, before))
         return deviceAnswer::answered;
     state->abandoned = true;
     if (before) {

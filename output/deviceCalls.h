@@ -28,9 +28,38 @@ class wxWindow;
 
 // How long the GUI thread waits for a plug-in by default, in ms.
 constexpr unsigned DEVICE_ANSWER_MS = 3000;
+// How long it waits for the calls that load a plug-in at start-up (its
+// capabilities, its name, the description of its device), in ms. Longer
+// than the bound of the calls the user makes: a plug-in left out at
+// start-up stays out until the program starts again, while a click that
+// went unanswered can be made again; and the start-up runs while the
+// machine is busiest (the program itself, the desktop starting it). A
+// plug-in that truly hangs holds the start-up this long once, then it is
+// left out.
+constexpr unsigned DEVICE_LOAD_ANSWER_MS = 10000;
 // The bound in force (tests make it small); GUI thread.
 unsigned deviceAnswerBound();
 void setDeviceAnswerBound(unsigned milliseconds);
+
+// How a wait decides that a device does not answer. The program's judge is
+// the clock: the bound has passed. A test installs its own, so that no
+// verdict depends on the machine's speed: it gives up on exactly the
+// calls it holds in its fixture plug-ins and waits for every other one as
+// long as it takes (up to a generous guard against a hang of the test).
+class deviceWaitJudge {
+public:
+    virtual ~deviceWaitJudge() = default;
+    // A wait for a plug-in call begins, before the call is started. The
+    // check returned is asked between the wait's steps whether to give up;
+    // behindGivenUp: the call has not started because an earlier call of
+    // its key was given up on and has not returned.
+    virtual std::function<bool(bool behindGivenUp)> beginCall() = 0;
+    // A wait for the threads of a job to end begins; its check as above.
+    virtual std::function<bool()> beginThreadsEnd() = 0;
+};
+// Installs a judge for every wait (null: the clock again).
+void setDeviceWaitJudge(deviceWaitJudge *judge);
+deviceWaitJudge *installedDeviceWaitJudge();
 
 enum class deviceAnswer {
     answered, // the call returned within the bound

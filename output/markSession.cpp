@@ -246,6 +246,10 @@ bool markSession::stopDevice()
 bool markSession::waitForThreads(unsigned boundMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    // A wait of 0 only looks; any other is decided by the judge when one is
+    // installed.
+    deviceWaitJudge *const judge = boundMs > 0 ? installedDeviceWaitJudge() : nullptr;
+    const std::function<bool()> giveUp = judge ? judge->beginThreadsEnd() : nullptr;
     for (;;) {
         tova_thread pilot = nullptr, mark = nullptr;
         bool running = false;
@@ -269,9 +273,12 @@ bool markSession::waitForThreads(unsigned boundMs)
             tova_thread_join(mark);
         if (!running)
             return true;
-        if (std::chrono::steady_clock::now() >= until)
+        if (!giveUp && std::chrono::steady_clock::now() >= until)
             return false;
         whileWaitingForDevice();
+        // A judged wait runs the hook at least once, as a timed one does.
+        if (giveUp && giveUp())
+            return false;
         tova_util_sleep(CLOSE_STEP_MS);
     }
 }

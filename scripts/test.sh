@@ -23,3 +23,14 @@ cmake --build "$build"
 jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure
+
+# ---- The window tests once more, against a Release build -----------------
+# The optimiser and the allocator of a Release build show faults that the
+# sanitizer build hides (a window made at a destroyed one's address, a
+# reused address taken for the old element). Built in its own tree, and
+# only what the window tests need (qv_window_tests: their programs, the
+# plug-ins and the resources), no headless test program.
+release="$top/build-rel"
+cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
+cmake --build "$release" --target qv_window_tests
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$release" -L gui -j 2 --output-on-failure

@@ -455,9 +455,9 @@ geometryPair pointHandle(double x, double y, double z, unsigned char flags)
     return p;
 }
 
-bool claimPanelPage(wxWindow *&panelPage, wxWindow *page)
+bool claimPanelPage(panelPageRef &panelPage, wxWindow *page)
 {
-    if (!page || page == panelPage)
+    if (!page || page == panelPage.get())
         return false;
     panelPage = page;
     return true;
@@ -542,7 +542,7 @@ wxFlexGridSizer *fieldGrid()
     return grid;
 }
 
-void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill)
+void buildFieldPanel(panelPageRef &panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill)
 {
     if (!claimPanelPage(panelPage, page))
         return;

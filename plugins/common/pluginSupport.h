@@ -14,6 +14,8 @@
 #include "vado.h"
 
 #include <wx/string.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -396,10 +398,17 @@ bool setPairs(entityBase *element, const std::vector<geometryPair> &pairs);
 // A point handle (kind 4) at (x, y, z); flags as the canvas reads them.
 geometryPair pointHandle(double x, double y, double z, unsigned char flags);
 
+// The page a plug-in's panel is built in. Held weakly: the host may destroy
+// the page (with its notebook) and make a new one later, which the
+// allocator may place at the old page's address; the reference is cleared
+// when the page goes, so the new page is built anew, never taken for the
+// old one whose fields are gone.
+using panelPageRef = wxWeakRef<wxWindow>;
+
 // The parameter panel of a plug-in is built once, in the first page the
 // host gives it: claimPanelPage takes page as the panel's page unless it is
 // null or already is (false: nothing to build).
-bool claimPanelPage(wxWindow *&panelPage, wxWindow *page);
+bool claimPanelPage(panelPageRef &panelPage, wxWindow *page);
 // The user's language for a text of our plug-ins' panels: the line of
 // "translations/plugins_<locale>.property" (or "_<language>") beside the
 // plug-in folders, read once; the text itself when there is none. The
@@ -413,7 +422,7 @@ wxString translationFile(const wxString &pluginFolder, const wxString &localeNam
 wxFlexGridSizer *fieldGrid();
 // Builds a panel of such fields once, in the first page the host gives
 // (claimPanelPage): fill (page, grid) adds the fields.
-void buildFieldPanel(wxWindow *&panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill);
+void buildFieldPanel(panelPageRef &panelPage, wxWindow *page, const std::function<void(wxWindow *, wxSizer *)> &fill);
 
 // A labelled one-line text field in a panel, named for tests, holding at
 // most maxLength characters; onChange receives the text on Enter and when

@@ -27,7 +27,7 @@ struct ellipseState {
 
 instanceTable<ellipseState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxSpinCtrlDouble *rxField = nullptr;
 wxSpinCtrlDouble *ryField = nullptr;
 entityBase *current = nullptr;

@@ -31,7 +31,7 @@ struct hatchState {
 
 instanceTable<hatchState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxSpinCtrlDouble *spacingField = nullptr;
 wxSpinCtrlDouble *angleField = nullptr;
 entityBase *current = nullptr;

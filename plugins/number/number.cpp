@@ -32,7 +32,7 @@ struct numberState {
 
 instanceTable<numberState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxTextCtrl *textField = nullptr;
 wxSpinCtrlDouble *heightField = nullptr;
 entityBase *current = nullptr;

@@ -29,7 +29,7 @@ struct orderState {
 
 instanceTable<orderState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxCheckBox *reverseBox = nullptr;
 entityBase *current = nullptr;
 

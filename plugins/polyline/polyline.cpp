@@ -33,7 +33,7 @@ struct polylineState {
 
 instanceTable<polylineState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxCheckBox *closedBox = nullptr;
 entityBase *current = nullptr;
 

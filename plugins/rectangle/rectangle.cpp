@@ -28,7 +28,7 @@ struct rectangleState {
 instanceTable<rectangleState> instances;
 
 // The panel: built once in the library's page, showing the element selected last.
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxSpinCtrlDouble *widthField = nullptr;
 wxSpinCtrlDouble *heightField = nullptr;
 entityBase *current = nullptr;

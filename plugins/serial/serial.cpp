@@ -34,7 +34,7 @@ struct serialState {
 
 instanceTable<serialState> instances;
 
-wxWindow *panelPage = nullptr;
+panelPageRef panelPage;
 wxSpinCtrlDouble *startField = nullptr;
 wxSpinCtrlDouble *incrementField = nullptr;
 wxSpinCtrlDouble *digitsField = nullptr;

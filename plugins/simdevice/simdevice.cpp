@@ -108,6 +108,9 @@ enum : unsigned {
 };
 unsigned hangCalls = 0;
 int heldCalls = 0;
+// Calls held so far, never going down: a test tells by it that a call it
+// waits for is the one held.
+int heldEver = 0;
 
 void holdWhileHung(unsigned kind)
 {
@@ -115,6 +118,7 @@ void holdWhileHung(unsigned kind)
     if (!(hangCalls & kind))
         return;
     ++heldCalls;
+    ++heldEver;
     hangReleased.wait(lock, [&] { return !(hangCalls & kind); });
     --heldCalls;
 }
@@ -909,6 +913,13 @@ SIMDEV_EXPORT int qv_simdev_held_calls(void)
 {
     std::lock_guard<std::mutex> lock(hangMutex);
     return heldCalls;
+}
+
+// How many calls have been held since the library was loaded.
+SIMDEV_EXPORT int qv_simdev_held_ever(void)
+{
+    std::lock_guard<std::mutex> lock(hangMutex);
+    return heldEver;
 }
 
 // ---- the tova_ interface -----------------------------------------------------------------

@@ -16,6 +16,9 @@
 #include "document/projectDocument.h"
 #include "model/projectData.h"
 #include "support/guiTestHost.h"
+#if !QV_EDITION_TOOL
+#include "support/heldCallsJudge.h"
+#endif
 #include "widgets/tovaResourceBundle.h"
 
 #include <wx/image.h>
@@ -226,6 +229,11 @@ protected:
         }
         tovaResourceBundle::clearTable();
     }
+#if !QV_EDITION_TOOL
+    // Every wait for an IO plug-in ends when it answers, or when the test
+    // holds one of its calls, never because the machine is slow.
+    heldCallsJudge judge;
+#endif
     // A main window as start-up builds it, shown, with the OEM texts given.
     MainWin *openMainWindow(const oemTexts &branding = oemTexts())
     {

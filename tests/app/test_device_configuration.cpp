@@ -323,10 +323,7 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
 // only once the plug-in answers again.
 TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsable)
 {
-    struct smallBound {
-        smallBound() { setDeviceAnswerBound(150); }
-        ~smallBound() { setDeviceAnswerBound(DEVICE_ANSWER_MS); }
-    } bound;
+    judge.watch(heldCallsOf(card));
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     ASSERT_TRUE(hang && held);

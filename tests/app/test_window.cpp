@@ -127,8 +127,7 @@ TEST_F(StartUp, AnIOPluginThatDoesNotAnswerAtLoadIsReportedAndTheWindowAppears)
     ASSERT_NE(card, nullptr);
     auto hang = reinterpret_cast<void (*)(unsigned)>(tova_dlib_get_symbol(card, "qv_simdev_hang_calls"));
     ASSERT_NE(hang, nullptr);
-    const unsigned bound = deviceAnswerBound();
-    setDeviceAnswerBound(100);
+    judge.watch(heldCallsOfFile("flowplugins/libsimcard.so"));
     delete cardLibs;
     delete motionLibs;
     cardLibs = nullptr;
@@ -146,11 +145,12 @@ TEST_F(StartUp, AnIOPluginThatDoesNotAnswerAtLoadIsReportedAndTheWindowAppears)
     ASSERT_TRUE(cardLibs && motionLibs);
     EXPECT_EQ(cardLibs->findConfigured("flowplugins/libsimcard.so"), nullptr);
     EXPECT_NE(motionLibs->findConfigured("flowplugins/libsimmotion.so"), nullptr);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    EXPECT_EQ(judge.guardsRunOut(), 0);
+    // A guard against a hang only.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (unansweredDeviceCalls() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     EXPECT_EQ(unansweredDeviceCalls(), 0u);
-    setDeviceAnswerBound(bound);
     tova_dlib_release(card);
 }
 

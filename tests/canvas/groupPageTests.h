@@ -76,7 +76,7 @@ template <> struct pageRow<splitKind> {
         ASSERT_EQ(before->serial, t.group->serial);
     }
     template <typename T> static void afterUnchanged(T &) {}
-    template <typename T> static void afterChanged(T &t, entityBase *)
+    template <typename T> static void afterChanged(T &t, const wxString &)
     {
         EXPECT_EQ(t.group->pieceCount(), 1);
     }
@@ -133,7 +133,10 @@ template <> struct pageRow<moveKind> {
     {
         EXPECT_EQ(testProject()->moveDefaults->speed, 1u) << "the defaults are not touched either";
     }
-    template <typename T> static void afterChanged(T &t, entityBase *before) { EXPECT_NE(built(t.group), before); }
+    template <typename T> static void afterChanged(T &t, const wxString &mark)
+    {
+        EXPECT_NE(built(t.group)->name, mark);
+    }
 };
 
 template <> struct pageRow<sliceKind> {
@@ -167,10 +170,10 @@ template <> struct pageRow<sliceKind> {
     static constexpr int64_t otherStored = 500;
     template <typename T> static void beforeLeaving(T &, entityBase *) {}
     template <typename T> static void afterUnchanged(T &) {}
-    template <typename T> static void afterChanged(T &t, entityBase *before)
+    template <typename T> static void afterChanged(T &t, const wxString &mark)
     {
         EXPECT_EQ(t.group->layers().size(), 20u);
-        EXPECT_NE(built(t.group), before);
+        EXPECT_NE(built(t.group)->name, mark);
     }
 };
 
@@ -210,15 +213,23 @@ TYPED_TEST(GroupPages, NumbersAreClampedAndStoredInThousandths)
 TYPED_TEST(GroupPages, LeavingAFieldUnchangedDoesNotRebuild)
 {
     using row = pageRow<TypeParam>;
+    // Told by a mark the test puts on what a rebuild replaces: an element
+    // made again does not carry it, even at the address of the one it
+    // replaced (which an allocator may hand out again); serials do not
+    // tell, since generated pieces, repetitions and layers carry their
+    // group's.
     entityBase *before = row::built(this->group);
     ASSERT_NE(before, nullptr);
+    const wxString mark = "seen by the test";
+    before->name = mark;
     ASSERT_NO_FATAL_FAILURE(row::beforeLeaving(*this, before));
     this->typeAndLeave(row::distance(this->page), row::shownDistance);
-    EXPECT_EQ(row::built(this->group), before);
+    ASSERT_NE(row::built(this->group), nullptr);
+    EXPECT_EQ(row::built(this->group)->name, mark);
     row::afterUnchanged(*this);
     this->typeAndLeave(row::distance(this->page), row::otherDistance);
     EXPECT_EQ(row::stored(this->group), row::otherStored);
-    row::afterChanged(*this, before);
+    row::afterChanged(*this, mark);
 }
 
 // Whatever road makes or shows the page, the user can use it afterwards:

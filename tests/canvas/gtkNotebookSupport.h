@@ -62,7 +62,7 @@ inline void runToolkitEvents()
 // next tick of its frame clock, a timer that "nothing pending" does not
 // wait for: what depends on a new size is looked at once it is there, and
 // a window that never gets there still fails.
-inline bool runToolkitEventsUntil(const std::function<bool()> &condition, double seconds = 5)
+inline bool runToolkitEventsUntil(const std::function<bool()> &condition, double seconds = 60)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {

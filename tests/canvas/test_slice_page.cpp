@@ -65,12 +65,29 @@ protected:
         event.SetPosition(value);
         page->OnSpinCtrl(event);
     }
-    std::vector<entityBase *> children() const { return {group->children.begin(), group->children.end()}; }
+    // Puts a mark of the test on each layer and returns the marks: a layer
+    // sliced again does not carry it, even at the address of the one it
+    // replaced (which an allocator may hand out again), and serials do not
+    // tell, since the layers carry their group's.
+    std::vector<wxString> markLayers()
+    {
+        static int marked = 0;
+        for (entityBase *child : group->children)
+            child->name = wxString::Format("seen by the test %d", ++marked);
+        return children();
+    }
+    std::vector<wxString> children() const
+    {
+        std::vector<wxString> names;
+        for (const entityBase *child : group->children)
+            names.push_back(child->name);
+        return names;
+    }
 };
 
 TEST_F(SlicePage, SliderRunsFromWhereSlicingStartsAndNeverReslices)
 {
-    const auto before = children();
+    const auto before = markLayers();
     spinTo(page->sliceSpin, 3);
     EXPECT_EQ(group->currentSlice, 3u);
     EXPECT_EQ(page->slider->GetValue(), 8) << "bottom up: layer 3 sits at position 8";
@@ -106,7 +123,7 @@ TEST_F(SlicePage, DistanceReslicesAndDropsTheCopies)
 
 TEST_F(SlicePage, RefusedOffsetLeavesGroupAndPageAsTheyWere)
 {
-    const auto before = children();
+    const auto before = markLayers();
     wxTEST_DIALOG(typeAndLeave(page->offset, "150"), wxExpectModal<wxMessageDialog>(wxID_OK));
     EXPECT_EQ(group->params.sliceOffset, 0u);
     EXPECT_DOUBLE_EQ(shownNumber(page->offset), 0.0);
@@ -162,7 +179,7 @@ TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
     select(group);
     EXPECT_TRUE(page->flat->GetValue());
     EXPECT_FALSE(page->real3D->IsEnabled());
-    const auto before = children();
+    const auto before = markLayers();
     spinTo(page->sliceSpin, 5);
     click(page->showAll, true);
     EXPECT_TRUE(group->params.sliceFlags & SLICE_REAL_3D) << "a greyed-out control is never read";

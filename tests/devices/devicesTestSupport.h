@@ -10,17 +10,20 @@
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
+#include "model/programFolder.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "support/headlessHost.h"
+#include "support/heldCallsJudge.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +68,9 @@ protected:
     }
     headlessHost hostRecorder;
     deviceMessageLog &messages = hostRecorder.deviceMessages;
+    // Every wait for a device is decided by what the test holds, never by
+    // the machine's speed; a test watches the plug-ins it holds calls in.
+    heldCallsJudge judge;
 };
 
 // cardLibs and motionLibs loaded from a folder for the life of the object.
@@ -97,6 +103,12 @@ inline ExternalIOLib *libraryIn(ExternalIOLibs *collection, const std::string &p
 template <typename T> T simSymbol(ExternalIOLib *library, const char *name)
 {
     return library ? reinterpret_cast<T>(tova_dlib_get_symbol(library->handle, name)) : nullptr;
+}
+
+// A fixture plug-in for the judge to watch.
+inline heldCallsJudge::watched heldCallsOf(ExternalIOLib *library)
+{
+    return heldCallsOfFile(library->libraryPath);
 }
 
 // The simulated device's transcript, one event per entry.
@@ -142,7 +154,7 @@ inline int liveInstances(ExternalIOLib *library)
 
 // Polls until the condition holds or the time is up; the condition's last
 // answer.
-inline bool eventually(const std::function<bool()> &condition, double seconds = 5.0)
+inline bool eventually(const std::function<bool()> &condition, double seconds = 60.0)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {

@@ -107,7 +107,7 @@ TEST_F(driverTest, openExecuteWaitAndClose)
         EXPECT_EQ(linesWith(card, step).size(), 1u) << step;
 
     driver->beginJob();
-    watchdog guard(driver.get(), 5.0);
+    watchdog guard(driver.get(), 60.0);
     EXPECT_EQ(driver->sendLaserExtras(&pen), 0);
     EXPECT_EQ(sendRun({pointAt(1, 2), pointAt(3, 4), pointAt(5, 6)}), 0);
     EXPECT_EQ(sendRun({pointAt(5, 6)}, 0), 0);
@@ -142,16 +142,18 @@ TEST_F(driverTest, openExecuteWaitAndClose)
 
 TEST_F(driverTest, aStopEndsTheWaitAndTheJobIsNotDone)
 {
-    storeConfig(card, project.cardBlock, {{"executionTime", "5000"}});
+    // The card's job lasts ten seconds (its longest): the stop ends the
+    // wait long before.
+    storeConfig(card, project.cardBlock, {{"executionTime", "10000"}});
     ASSERT_TRUE(openDevices());
     driver->beginJob();
-    watchdog guard(driver.get(), 10.0);
+    watchdog guard(driver.get(), 60.0);
     ASSERT_EQ(sendRun({pointAt(1, 1)}), 0);
     std::future<int> job = executeInBackground();
     ASSERT_TRUE(eventually([&] { return !linesWith(card, "busy").empty(); }));
     driver->stop();
-    // Well before the card's five seconds end, also on a loaded machine.
-    ASSERT_EQ(job.wait_for(4s), std::future_status::ready);
+    // A hang guard only.
+    ASSERT_EQ(job.wait_for(60s), std::future_status::ready);
     // The wait ended at the stop, not at the end of the card's execution.
     EXPECT_TRUE(linesWith(card, "job done").empty());
     EXPECT_EQ(job.get(), dataProcessing::JOB_STOPPED);
@@ -173,7 +175,7 @@ TEST_F(driverTest, aMotionControllersIdleNeverEndsTheCardsWait)
     ASSERT_TRUE(openDevices());
     ASSERT_TRUE(driver->isOpen(DEVICE_MOTION1));
     driver->beginJob();
-    watchdog guard(driver.get(), 10.0);
+    watchdog guard(driver.get(), 60.0);
     ASSERT_EQ(sendRun({pointAt(1, 1)}), 0);
     std::future<int> job = executeInBackground();
     ASSERT_TRUE(eventually([&] { return !linesWith(card, "busy").empty(); }));
@@ -197,7 +199,7 @@ TEST_F(driverTest, staleReportsOfTheCardDoNotEndAnExecution)
     storeConfig(card, project.cardBlock, {{"executionTime", "300"}});
     ASSERT_TRUE(openDevices());
     driver->beginJob();
-    watchdog guard(driver.get(), 10.0);
+    watchdog guard(driver.get(), 60.0);
     // Work the card did on its own (as a stream from an element plug-in
     // would make it): a busy and an idle report nobody waited for.
     void *execute = buildExecuteBlock();
@@ -223,7 +225,7 @@ TEST_F(driverTest, blocksArePassedOnBetweenTheDevices)
     ASSERT_TRUE(openDevices());
     ASSERT_TRUE(driver->isOpen(DEVICE_MOTION1) && driver->isOpen(DEVICE_MOTION2));
     driver->beginJob();
-    watchdog guard(driver.get(), 10.0);
+    watchdog guard(driver.get(), 60.0);
 
     // A motion block in the card's job: the card passes it on, both
     // controllers take it from the card.
@@ -269,7 +271,7 @@ TEST_F(driverTest, aCombinedReportWordLosesNeitherTheBlockNorTheIdleState)
     storeConfig(motion, project.motion1Block, {{"moveTime", "1"}, {"forwardFromCard", "1"}});
     ASSERT_TRUE(openDevices());
     driver->beginJob();
-    watchdog guard(driver.get(), 5.0);
+    watchdog guard(driver.get(), 60.0);
     const std::vector<uint8_t> move = motionBlock(42);
     ASSERT_EQ(driver->sendBlock(DEVICE_CARD, move.data()), 0);
     EXPECT_EQ(driver->executeAndWait(), 0);
@@ -391,7 +393,7 @@ TEST_F(driverTest, aRefusedBlockStopsTheJobAndShowsThePluginsError)
     ASSERT_TRUE(openDevices());
     auto refuse = simSymbol<void (*)(int, int, const char *)>(card, "qv_simdev_refuse_block");
     driver->beginJob();
-    watchdog guard(driver.get(), 5.0);
+    watchdog guard(driver.get(), 60.0);
 
     // On a job thread: the box waits for the GUI thread.
     refuse(1, IO_ERR_TRANSMIT, nullptr);
@@ -497,7 +499,7 @@ TEST_F(driverTest, callbacksNeverReachADriverThatIsGone)
         auto local = std::make_unique<dataProcessing>(&project, nullptr);
         ASSERT_TRUE(local->open(nullptr));
         local->beginJob();
-        watchdog guard(local.get(), 5.0);
+        watchdog guard(local.get(), 60.0);
         local->sendBlock(DEVICE_CARD, move.data());
         local->executeAndWait();
         EXPECT_FALSE(guard.fired.load());
@@ -520,7 +522,8 @@ TEST_F(driverTest, callbacksNeverReachADriverThatIsGone)
 // answers again.
 TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
 {
-    setDeviceAnswerBound(100);
+    judge.watch(heldCallsOf(card));
+    judge.watch(heldCallsOf(motion));
     setPath(project.motionController1Path, DEVICES_FOLDER "/libsimmotion.so");
     enum : unsigned { CREATE = 4, INIT = 8, EXIT = 16, ERROR_TEXT = 64 };
     struct row {
@@ -556,7 +559,6 @@ TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
         driver = std::make_unique<dataProcessing>(&project, nullptr);
         if (!r.whileClosing)
             hang(r.calls);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(driver->open(nullptr), r.cardOpens) << r.what;
         EXPECT_EQ(driver->isOpen(DEVICE_CARD), r.cardOpens) << r.what;
         EXPECT_EQ(driver->isOpen(DEVICE_MOTION1), r.motionOpens) << r.what;
@@ -564,8 +566,8 @@ TEST_F(driverTest, aDeviceThatDoesNotAnswerNeverHoldsOpeningOrClosing)
             hang(r.calls);
         driver->close();
         driver.reset();
-        // The bound is 100 ms; this only tells it from a hang on a loaded machine.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << r.what;
+        // Given up on the held call, never waited for until the guard.
+        EXPECT_EQ(judge.guardsRunOut(), 0) << r.what;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{r.shown}) << r.what;
         EXPECT_EQ(held(), 1) << r.what;
         EXPECT_GE(unansweredDeviceCalls(), 1u) << r.what;

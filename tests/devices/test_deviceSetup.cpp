@@ -236,13 +236,13 @@ TEST_F(deviceSetup, theElementPluginsReceivePreparedCopies)
 // instance is deleted once the plug-in answers again.
 TEST_F(deviceSetup, aCardThatDoesNotAnswerLeavesTheRecordAndTheAreaAlone)
 {
-    setDeviceAnswerBound(100);
     ASSERT_TRUE(setUpCardKeepingTheArea());
     const deviceConfigInfo before = project.cardConfig;
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     ASSERT_NE(hang, nullptr);
     storeConfig(card, project.cardBlock, {{"fieldSize", "250"}});
     notices.notices.clear();
+    judge.watch(heldCallsOf(card));
     hang(32); // tova_get_config_info_data
     EXPECT_FALSE(setupScannerCard(&project));
     EXPECT_EQ(std::memcmp(&before, &project.cardConfig, sizeof before), 0);

@@ -52,18 +52,19 @@ TEST_F(ioPluginLibs, eachFileJoinsTheCollectionOfItsKind)
 
 // A plug-in that does not answer while it is loaded (it never makes its
 // instance, or never gives its capabilities or its name): both collections
-// load within the bound without it, the user is told once which file does
-// not answer, and the file stays loaded until its call has come back and
-// ended what it made.
+// load without it (the wait for it is given up on, the other plug-ins are
+// waited for however long they take), the user is told once which file
+// does not answer, and the file stays loaded until its call has come back
+// and ended what it made.
 TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
 {
-    setDeviceAnswerBound(100);
     ExternalIOLibs cards(DEVICES_FOLDER, DEVICE_KIND_SCANNER_CARD);
     ExternalIOLib *card = libraryIn(&cards, DEVICES_FOLDER "/libsimcard.so");
     ASSERT_NE(card, nullptr);
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     ASSERT_TRUE(hang && held);
+    judge.watch(heldCallsOf(card));
     const struct {
         const char *call;
         unsigned bit;
@@ -71,10 +72,9 @@ TEST_F(ioPluginLibs, aPluginThatDoesNotAnswerWhileLoadingIsLeftOut)
     for (const auto &c : calls) {
         SCOPED_TRACE(c.call);
         hang(c.bit);
-        const auto start = std::chrono::steady_clock::now();
         {
             collectionsFrom loaded(DEVICES_FOLDER);
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+            EXPECT_EQ(judge.guardsRunOut(), 0);
             EXPECT_EQ(libraryIn(cardLibs, DEVICES_FOLDER "/libsimcard.so"), nullptr);
             EXPECT_NE(libraryIn(cardLibs, DEVICES_FOLDER "/librefuse.so"), nullptr);
             EXPECT_EQ(motionLibs->count(), 4u);

@@ -232,7 +232,7 @@ public:
     // lock right before each call is taken, so a call queued after the
     // condition came true is never served: a test can hold a mark thread
     // between two passes.
-    bool serveUntil(const std::function<bool()> &condition, double seconds = 10.0)
+    bool serveUntil(const std::function<bool()> &condition, double seconds = 60.0)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
@@ -275,6 +275,8 @@ protected:
         card = libraryIn(cardLibs, FLOW_FOLDER "/libsimcard.so");
         motion = libraryIn(motionLibs, FLOW_FOLDER "/libsimmotion.so");
         ASSERT_TRUE(card && motion);
+        judge.watch(heldCallsOf(card));
+        judge.watch(heldCallsOf(motion));
         setPath(project.scannerCardPath, FLOW_FOLDER "/libsimcard.so");
         penA = new penData(testPen());
         penA->penFlags = PEN_FLAG_DEFAULT;
@@ -324,7 +326,7 @@ protected:
     }
     // One job the user started, on the element (or the root group), with
     // each element's own pen or a pilot pen.
-    int runJob(entityBase *element = nullptr, int penIndex = -1, double seconds = 10.0)
+    int runJob(entityBase *element = nullptr, int penIndex = -1, double seconds = 60.0)
     {
         watchdog guard(driver.get(), seconds);
         driver->beginJob();
@@ -339,6 +341,9 @@ protected:
     std::unique_ptr<collectionsFrom> loaded;
     ExternalIOLib *card = nullptr;
     ExternalIOLib *motion = nullptr;
+    // Waits for the devices end when they answer or when the test holds
+    // one of their calls, never because the machine is slow.
+    heldCallsJudge judge;
     projectData project;
     penData *penA = nullptr;
     penData *penB = nullptr;

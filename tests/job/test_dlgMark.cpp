@@ -51,7 +51,7 @@ public:
     bool repaintWhileWaiting = false;
 };
 
-bool pumpUntil(const std::function<bool()> &condition, double seconds = 10.0)
+bool pumpUntil(const std::function<bool()> &condition, double seconds = 60.0)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
@@ -100,6 +100,7 @@ protected:
         loaded = std::make_unique<collectionsFrom>("flowplugins");
         card = libraryIn(cardLibs, "flowplugins/libsimcard.so");
         ASSERT_NE(card, nullptr);
+        judge.watch(heldCallsOf(card));
         pen = new penData(testPen());
         pen->penFlags = PEN_FLAG_DEFAULT;
         project.pens = {pen};
@@ -110,7 +111,6 @@ protected:
     }
     void TearDown() override
     {
-        setDeviceAnswerBound(DEVICE_ANSWER_MS);
         if (dialog)
             dialog->Destroy();
         flushPendingDeletes();
@@ -159,6 +159,9 @@ protected:
     deviceMessageLog &messages = hostPosting.deviceMessages;
     std::unique_ptr<collectionsFrom> loaded;
     ExternalIOLib *card = nullptr;
+    // Every wait for the card is given up on exactly when the test holds
+    // one of its calls, never because the machine is slow.
+    heldCallsJudge judge;
     projectData project;
     penData *pen = nullptr;
     entityGroup selection{nullptr, nullptr};
@@ -267,15 +270,12 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
     } cases[] = {{"block call", 0}, {"block and stop calls", 1}};
     for (const auto &c : cases) {
         openDialog();
-        dialog->session()->answerBoundMs = 200;
         hang(1, c.stops);
         click(dialog->markButton);
         ASSERT_TRUE(pumpUntil([&] { return held() == 1; })) << c.name;
 
-        const auto start = std::chrono::steady_clock::now();
         click(dialog->stopButton);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(judge.guardsRunOut(), 0) << c.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"}) << c.name;
         EXPECT_TRUE(dialog->session()->unanswered()) << c.name;
 
@@ -300,7 +300,6 @@ TEST_F(dlgMarkTest, aDeviceThatDoesNotAnswerNeverHoldsTheWindow)
 TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
 {
     configureCard();
-    setDeviceAnswerBound(200);
     auto hang = simSymbol<void (*)(unsigned)>(card, "qv_simdev_hang_calls");
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     auto refuseInit = simSymbol<void (*)(int, const char *)>(card, "qv_simdev_refuse_init");
@@ -314,10 +313,8 @@ TEST_F(dlgMarkTest, aCardThatDoesNotAnswerWhileOpeningLeavesOnlyCancel)
         if (c.initFails)
             refuseInit(IO_ERR_PLUGIN_OWN, "Interlock open");
         hang(c.calls);
-        const auto start = std::chrono::steady_clock::now();
         openDialog();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(judge.guardsRunOut(), 0) << c.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Simulated scanner card:\nThe device does not answer!"})
             << c.name;
         EXPECT_EQ(deviceDriver, nullptr) << c.name;
@@ -364,7 +361,6 @@ TEST_F(dlgMarkTest, windowsArePaintedWhileADeviceIsWaitedFor)
         wxYield();
         return paints > 0;
     }));
-    dialog->session()->answerBoundMs = 300;
     hang(1, 0);
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
@@ -399,7 +395,6 @@ TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
     auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
     ASSERT_TRUE(hang && held);
     openDialog();
-    dialog->session()->answerBoundMs = 200;
     hang(1, 0);
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
@@ -409,10 +404,8 @@ TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
     flushPendingDeletes();
     ASSERT_EQ(dialog, nullptr);
 
-    setDeviceAnswerBound(200);
-    const auto start = std::chrono::steady_clock::now();
     closeDeviceDriver();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(judge.guardsRunOut(), 0);
     EXPECT_EQ(deviceDriver, nullptr);
     EXPECT_EQ(liveInstances(card), 1); // still open under the held call
     EXPECT_GE(unansweredDeviceCalls(), 1u);
@@ -481,7 +474,7 @@ TEST_F(dlgMarkTest, theModalDialogClosesThroughItsCancelButton)
                     open->EndModal(wxID_CANCEL);
                 }
     });
-    guard.StartOnce(10000);
+    guard.StartOnce(60000);
     wxTheApp->CallAfter([] {
         for (wxWindow *window : wxTopLevelWindows)
             if (auto *open = dynamic_cast<DlgMark *>(window))

@@ -39,11 +39,12 @@ protected:
     void TearDown() override
     {
         if (session) {
-            // Whatever a test left running ends here, and in bounded time
-            // (milliseconds; the bound only tells a hang from a loaded machine).
+            // Whatever a test left running ends here, without waiting for
+            // the GUI thread (a wait for it would never end; the limit is
+            // only a guard against that hang, not a measure of speed).
             const auto started = std::chrono::steady_clock::now();
             session.reset();
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
         }
         jobTest::TearDown();
     }
@@ -51,7 +52,7 @@ protected:
     {
         session = std::make_unique<markSession>(driver.get(), &project, selection, &observer);
     }
-    bool serveUntil(const std::function<bool()> &condition) { return hostQueue.serveUntil(condition, 10.0); }
+    bool serveUntil(const std::function<bool()> &condition) { return hostQueue.serveUntil(condition, 60.0); }
     int steps() { return scripted.steps[input]; }
 
     scriptedPlugins scripted;
@@ -262,8 +263,8 @@ TEST_F(markSessionTest, closingWhileTheThreadsRunJoinsThemWithoutTheGuiThread)
     ASSERT_TRUE(serveUntil([&] { return session->passesDone.load() >= 1 && session->passWaiting(); }));
     const auto started = std::chrono::steady_clock::now();
     session.reset();
-    // Milliseconds; the bound only tells a hang from a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // A guard against a hang only, not a measure of speed.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
     const int before = steps();
     hostQueue.serve(); // late calls find the session gone
     EXPECT_EQ(steps(), before);

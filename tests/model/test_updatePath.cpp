@@ -4,6 +4,8 @@
 #include "model/entityInput.h"
 #include "model/entityPostproc.h"
 
+#include <chrono>
+
 namespace {
 
 // Stands for an active group: counts the recalculations it receives.
@@ -238,11 +240,16 @@ TEST_F(updatePathTest, TheProgressDialogIsPulsedAtMostOncePer50Milliseconds)
     hostCalls.translations["Updating geometries"] = "Geometrien";
     for (int i = 0; i < 200; ++i)
         addTo(groupA, "more", i);
+    const auto started = std::chrono::steady_clock::now();
     project.rootGroup->updateGeometries(&project, project.rootGroup, false, progress);
+    const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_GE(hostCalls.pulses.size(), 1u);
     EXPECT_EQ(hostCalls.pulses[0], "Geometrien");
-    // A quick update of a few hundred elements pulses only rarely.
-    EXPECT_LT(hostCalls.pulses.size(), 10u);
+    // Each pulse after the first came more than 50 ms after the one
+    // before, all within the update: however long the machine took for
+    // it, there are no more than that time allows.
+    const auto allowed = 1 + std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 50;
+    EXPECT_LE(static_cast<long long>(hostCalls.pulses.size()), static_cast<long long>(allowed));
     for (size_t i = 1; i < hostCalls.pulses.size(); ++i)
         EXPECT_EQ(hostCalls.pulses[i], "");
 }

@@ -198,6 +198,36 @@ TEST_F(pluginWindows, aDestroyedPanelIsMadeAgain)
     EXPECT_EQ(childrenNamed(rectangle->panel, "width"), 1);
 }
 
+// A page destroyed and a new one made at the same address (as an allocator
+// may place it): the plug-in builds its fields in the new page and shows
+// the element there, never writing to the fields that went with the old.
+TEST_F(pluginWindows, aNewPanelAtADestroyedOnesAddressIsBuiltAnew)
+{
+    // The pages are placed by the test, in one piece of storage.
+    alignas(wxPanel) static unsigned char storage[sizeof(wxPanel)];
+    auto *old = ::new (storage) wxPanel(theHost().notebook);
+    rectangle->panel = old;
+    auto first = bound("priplugins/librectangle.so");
+    ASSERT_EQ(first->page, old);
+    ASSERT_EQ(childrenNamed(old, "width"), 1);
+    first.reset();
+    old->~wxPanel();
+    rectangle->panel = nullptr;
+
+    auto *again = ::new (storage) wxPanel(theHost().notebook);
+    ASSERT_EQ(static_cast<wxWindow *>(again), static_cast<wxWindow *>(old));
+    rectangle->panel = again;
+    auto second = bound("priplugins/librectangle.so");
+    plugins().select(second.get(), SELECT_REASON_REFRESH);
+    EXPECT_EQ(childrenNamed(again, "width"), 1);
+    auto *width = dynamic_cast<wxSpinCtrlDouble *>(wxWindow::FindWindowByName("width", again));
+    ASSERT_NE(width, nullptr);
+    EXPECT_DOUBLE_EQ(width->GetValue(), 20);
+    second.reset();
+    again->~wxPanel();
+    rectangle->panel = nullptr;
+}
+
 namespace {
 
 // Sends what the toolkit sends when the user presses Enter in a number field.
