@@ -227,7 +227,11 @@ function(qv_add_test name)
   endif()
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+          # ThreadSanitizer (-DQV_TSAN=ON) judges what our code does: the
+          # toolkit's libraries are not built with it, and their own threads
+          # (GLib's, Pango's font loading) synchronise in ways it cannot see.
+          "TSAN_OPTIONS=ignore_noninstrumented_modules=1:second_deadlock_stack=1")
   if(A_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui)
     set_property(GLOBAL APPEND PROPERTY QV_GUI_TESTS ${name})

@@ -21,6 +21,7 @@ class tovaFloatCtrl;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxColourDialog;
 class wxNotebook;
 class wxPanel;
 class wxSpinCtrl;

@@ -58,23 +58,19 @@ void childNodePool::release()
 {
     if (holders_.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    unheld_.store(true, std::memory_order_seq_cst);
-    goIfUnused();
+    // Every node was taken through a holder, whose release came before
+    // this one: the count of nodes handed out is final.
+    const size_t taken = takenHere_.load(std::memory_order_relaxed);
+    if (balance_.fetch_add(UNHELD - taken, std::memory_order_acq_rel) + (UNHELD - taken) == UNHELD)
+        delete this;
 }
 
 size_t childNodePool::nodesInUse() const
 {
-    return takenHere_.load(std::memory_order_acquire) - freedHere_.load(std::memory_order_acquire) -
-           freedElsewhere_.load(std::memory_order_acquire);
-}
-
-void childNodePool::goIfUnused() noexcept
-{
-    // Whoever changed a count last sees the other counts' last changes.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (nodesInUse() != 0 || going_.exchange(true, std::memory_order_acq_rel))
-        return;
-    delete this;
+    const size_t balance = balance_.load(std::memory_order_acquire);
+    if (balance > UNHELD / 2)
+        return UNHELD - balance;
+    return takenHere_.load(std::memory_order_relaxed) - balance;
 }
 
 void *childNodePool::take(childNodePool *pool, size_t bytes)
@@ -131,10 +127,10 @@ void childNodePool::putSlot(void *node) noexcept
         *static_cast<void **>(node) = free_;
         free_ = node;
         QV_POISON(node, NODE_BYTES);
-        freedHere_.store(freedHere_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    } else {
-        freedElsewhere_.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (unheld_.load(std::memory_order_seq_cst))
-        goIfUnused();
+    // The change that leaves the balance at "no holder, no node" is the last
+    // one; it alone deletes, and no other caller touches the pool after its
+    // change, which may already have been the last but one.
+    if (balance_.fetch_add(1, std::memory_order_acq_rel) + 1 == UNHELD)
+        delete this;
 }

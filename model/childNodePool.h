@@ -51,24 +51,24 @@ private:
     ~childNodePool();
     void *takeSlot();
     void putSlot(void *node) noexcept;
-    // Once neither a holder nor a node is left, exactly one caller deletes.
-    void goIfUnused() noexcept;
-
     struct block;
     block *blocks_ = nullptr; // every block, the newest first
     char *next_ = nullptr; // the next unused slot of the newest block
     char *end_ = nullptr;
     void *free_ = nullptr; // freed slots, linked through their node bytes
     std::thread::id thread_;
-    // The per-node counts of the pool's thread are stored without a locked
-    // instruction, which would hold up the memory reads of a pass over many
-    // elements; nodes freed elsewhere (rare) are counted apart.
-    std::atomic<size_t> takenHere_{0}; // nodes handed out (on the pool's thread)
-    std::atomic<size_t> freedHere_{0}; // of them freed on the pool's thread
-    std::atomic<size_t> freedElsewhere_{0};
+    // Nodes handed out, counted by the pool's thread alone, without a locked
+    // instruction, which would hold up the memory reads of a pass that adds
+    // many elements.
+    std::atomic<size_t> takenHere_{0};
+    // Whether the pool may go is decided on one count, which every free and
+    // the last holder's release change in one step each: the nodes freed
+    // anywhere while a holder is left (far below UNHELD / 2); once none is,
+    // UNHELD less the nodes still in use. It reaches UNHELD exactly once, at
+    // the last change.
+    static constexpr size_t UNHELD = ~(~size_t(0) >> 1);
+    std::atomic<size_t> balance_{0};
     std::atomic<size_t> holders_{1}; // the maker and the lists made for the pool
-    std::atomic<bool> unheld_{false}; // no holder is left
-    std::atomic<bool> going_{false};
 };
 
 // The allocator of the child lists: nodes from the pool it was made with, or

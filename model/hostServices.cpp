@@ -1,5 +1,7 @@
 #include "model/hostServices.h"
 
+#include "model/entityBase.h"
+
 #include <wx/defs.h>
 
 #include <cstdio>

@@ -14,6 +14,8 @@
 #include "plugins/pluginInterface.h"
 #include "vado.h"
 
+#include <wx/string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

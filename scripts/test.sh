@@ -20,6 +20,13 @@ cmake --build "$build"
 # The README's list of process-wide state must name every writable datum
 # the program libraries hold.
 "$top/scripts/check-globals.sh" "$build"
+
+# --- Every source and header compiles on its own -------------------------
+# The unity batches above hide a missing include; this compiles each source
+# (as -DQV_UNITY=OFF would) and each header alone, syntax only, in parallel.
+"$top/scripts/check-includes.sh" "$build"
+# -------------------------------------------------------------------------
+
 jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure

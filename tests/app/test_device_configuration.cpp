@@ -17,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 

@@ -16,6 +16,7 @@
 #include "model/elementWalk.h"
 #include "model/resultCodes.h"
 
+#include <wx/combobox.h>
 #include <wx/filename.h>
 
 #include <algorithm>

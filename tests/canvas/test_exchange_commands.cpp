@@ -23,9 +23,12 @@
 #include "widgets/builtinImages.h"
 #include "widgets/tovaFloatCtrl.h"
 
+#include <wx/button.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/toolbar.h>
 

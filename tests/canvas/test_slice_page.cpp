@@ -19,6 +19,7 @@
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>

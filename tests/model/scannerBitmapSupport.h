@@ -3,6 +3,7 @@
 // Scanner bitmaps built straight from a picture, for the model and job
 // tests.
 
+#include "model/entityGroup.h"
 #include "model/entityScannerBitmap.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"

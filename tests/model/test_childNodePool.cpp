@@ -3,6 +3,7 @@
 #include "model/childNodePool.h"
 #include "model/elementOperations.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -162,3 +163,70 @@ TEST_F(childNodeTest, GroupingUngroupingAndDeletingKeepOrderAndNodes)
 }
 
 } // namespace
+
+// The pool goes once its last holder and its last node are gone, whichever
+// thread lets go last: the release on one thread, frees on the pool's own
+// and on another thread, started together again and again so that every
+// order of the last steps comes up. A pool deleted twice, touched after it
+// went or never deleted is what the sanitizers of the test builds report.
+TEST(childNodePoolThreads, TheLastOfReleaseAndFreesOnAnyThreadDeletesThePoolOnce)
+{
+    constexpr int ROUNDS = 2000;
+    constexpr int NODES = 4;
+    childNodePool *pool = nullptr;
+    std::vector<void *> nodes(2 * NODES);
+    std::atomic<int> started{-1};
+    std::atomic<int> finished{0};
+    auto waitFor = [](const std::atomic<int> &value, int wanted) {
+        while (value.load() < wanted)
+            std::this_thread::yield();
+    };
+    std::thread releasing([&] {
+        for (int round = 0; round < ROUNDS; ++round) {
+            waitFor(started, round);
+            pool->release();
+            finished.fetch_add(1);
+        }
+    });
+    std::thread freeing([&] {
+        for (int round = 0; round < ROUNDS; ++round) {
+            waitFor(started, round);
+            for (int i = 0; i < NODES; ++i)
+                childNodePool::give(nodes[i]);
+            finished.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < ROUNDS; ++round) {
+        pool = childNodePool::create();
+        for (void *&node : nodes)
+            node = childNodePool::take(pool, childNodePool::NODE_BYTES);
+        EXPECT_EQ(pool->nodesInUse(), size_t(2 * NODES));
+        started.store(round);
+        for (int i = NODES; i < 2 * NODES; ++i)
+            childNodePool::give(nodes[i]);
+        waitFor(finished, 2 * (round + 1));
+    }
+    releasing.join();
+    freeing.join();
+}
+
+// While a holder is left the count of nodes in use follows takes and frees
+// on every thread.
+TEST(childNodePoolThreads, NodesInUseCountFreesOnEveryThread)
+{
+    childNodePool *pool = childNodePool::create();
+    void *here = childNodePool::take(pool, childNodePool::NODE_BYTES);
+    void *there = childNodePool::take(pool, childNodePool::NODE_BYTES);
+    EXPECT_EQ(pool->nodesInUse(), 2u);
+    std::thread([&] { childNodePool::give(there); }).join();
+    EXPECT_EQ(pool->nodesInUse(), 1u);
+    childNodePool::give(here);
+    EXPECT_EQ(pool->nodesInUse(), 0u);
+    // A node freed on another thread is not handed out again; the next comes
+    // from further on.
+    void *next = childNodePool::take(pool, childNodePool::NODE_BYTES);
+    EXPECT_NE(next, there);
+    EXPECT_EQ(pool->nodesInUse(), 1u);
+    childNodePool::give(next);
+    pool->release();
+}
