@@ -364,13 +364,9 @@ TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsa
 TEST_F(DeviceConfiguration, EveryPageShowsItsControlsWholeAtTheOpeningSizeInEnglishAndGerman)
 {
     DlgProjectSettings *dialog = openSettings();
-    for (const bool german : {false, true}) {
-        std::unique_ptr<installedTranslations> texts;
-        if (german)
-            texts = std::make_unique<installedTranslations>(
-                loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    inEnglishAndGerman([&](bool german) {
         for (wxButton *configure : {dialog->cardConfigure, dialog->motionConfigure[0]}) {
-            SCOPED_TRACE(std::string(german ? "German, " : "English, ") + configure->GetName().utf8_string());
+            SCOPED_TRACE(configure == dialog->cardConfigure ? "card" : "motion controller");
             std::vector<std::string> notWhole;
             wxRect shown, screen;
             wxString header;
@@ -394,7 +390,7 @@ TEST_F(DeviceConfiguration, EveryPageShowsItsControlsWholeAtTheOpeningSizeInEngl
             EXPECT_LE(shown.width, screen.width);
             EXPECT_LE(shown.height, screen.height);
         }
-    }
+    });
 }
 
 // Descriptions made here, built without a plug-in.

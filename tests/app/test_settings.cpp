@@ -441,12 +441,7 @@ protected:
 
 TEST_F(ProjectSettings, UnitsReadAsInTheToolEditionInEnglishAndGerman)
 {
-    for (const bool german : {false, true}) {
-        SCOPED_TRACE(german ? "German" : "English");
-        std::unique_ptr<installedTranslations> texts;
-        if (german)
-            texts = std::make_unique<installedTranslations>(
-                loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    inEnglishAndGerman([&](bool german) {
         std::vector<wxString> shown;
         collectStaticTexts(open().get(), shown);
         ASSERT_NE(openPenDialog(), nullptr);
@@ -455,7 +450,7 @@ TEST_F(ProjectSettings, UnitsReadAsInTheToolEditionInEnglishAndGerman)
         flushPendingDeletes();
         for (const std::string &line : unitsNotAsTabled(shown, german))
             ADD_FAILURE() << line;
-    }
+    });
 }
 
 TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)

@@ -302,12 +302,7 @@ private:
 
 TEST_F(SlicePage, RangeDialogShowsItsControlsWholeInEnglishAndGerman)
 {
-    for (const bool german : {false, true}) {
-        SCOPED_TRACE(german ? "German" : "English");
-        std::unique_ptr<installedTranslations> texts;
-        if (german)
-            texts = std::make_unique<installedTranslations>(
-                loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    inEnglishAndGerman([&](bool german) {
         int start = 3, end = 9;
         std::vector<std::string> notWhole;
         wxSize size;
@@ -318,7 +313,7 @@ TEST_F(SlicePage, RangeDialogShowsItsControlsWholeInEnglishAndGerman)
             ADD_FAILURE() << line;
         EXPECT_EQ(start, 3);
         EXPECT_EQ(end, 9);
-    }
+    });
 }
 
 // ---- placing plug-in elements ----

@@ -94,10 +94,7 @@ TEST_F(SplitPage, ADistanceTooSmallForTheContentsIsRefusedInWordsAndTheUsedOneSh
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.typed);
-        std::unique_ptr<installedTranslations> texts;
-        if (c.german)
-            texts = std::make_unique<installedTranslations>(
-                loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+        const auto tables = germanTablesIf(c.german);
         messageRecord box;
         wxTEST_DIALOG(typeAndLeave(page->distanceY, c.typed), recordedMessageBox(wxID_OK, &box));
         EXPECT_EQ(box.shown, 1);

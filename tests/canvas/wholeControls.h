@@ -28,9 +28,9 @@ namespace wholeControls {
 inline std::string describe(wxWindow *window)
 {
     const wxRect r = window->GetScreenRect();
-    return wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
-           window->GetLabel().utf8_string() + "\" at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-           std::to_string(r.width) + "x" + std::to_string(r.height);
+    return wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" + window->GetLabel().utf8_string() +
+           "\" at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
 }
 
 // The part of the screen in which the window is seen: the client areas of
@@ -86,8 +86,8 @@ inline void collect(wxWindow *window, const std::string &where, std::vector<std:
         if (showsText(child)) {
             const wxSize has = child->GetSize(), needs = child->GetBestSize();
             if (has.x < needs.x || has.y < needs.y)
-                found.push_back(where + ": " + describe(child) + " is cut, it needs " + std::to_string(needs.x) +
-                                "x" + std::to_string(needs.y));
+                found.push_back(where + ": " + describe(child) + " is cut, it needs " + std::to_string(needs.x) + "x" +
+                                std::to_string(needs.y));
         }
         collect(child, where, found);
     }

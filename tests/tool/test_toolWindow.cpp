@@ -222,12 +222,7 @@ TEST_F(ToolWindow, ProjectSettingsTakeAWorkingAreaOfZeroOrLessAsTheSmallest)
 
 TEST_F(ToolWindow, UnitsReadAsInTheLaserEditionInEnglishAndGerman)
 {
-    for (const bool german : {false, true}) {
-        SCOPED_TRACE(german ? "German" : "English");
-        std::unique_ptr<installedTranslations> texts;
-        if (german)
-            texts = std::make_unique<installedTranslations>(
-                loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    inEnglishAndGerman([&](bool german) {
         std::vector<wxString> shown;
         {
             DlgProjectSettings settings(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
@@ -240,7 +235,7 @@ TEST_F(ToolWindow, UnitsReadAsInTheLaserEditionInEnglishAndGerman)
         flushPendingDeletes();
         for (const std::string &line : unitsNotAsTabled(shown, german))
             ADD_FAILURE() << line;
-    }
+    });
 }
 
 TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
