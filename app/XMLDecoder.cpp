@@ -16,12 +16,14 @@
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -33,18 +35,62 @@
 
 namespace {
 
+// The text as markup shows it.
+wxString markupEscaped(const wxString &text)
+{
+    wxString escaped;
+    for (const wxUniChar c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 wxStaticText *decoderBoldText(wxWindow *parent, const wxString &text, long style = 0)
 {
     auto *label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
     wxFont font = label->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
     label->SetFont(font);
+    // The toolkit takes the new font into its measure only at its next
+    // layout, after the text took its size in the regular font (and was cut
+    // to it): the text itself is made bold as well, which the toolkit
+    // measures at once.
+    label->SetLabelMarkup("<b>" + markupEscaped(text) + "</b>");
     return label;
 }
 
+// A page scrolls where the screen is too small for it; the dialog is made
+// large enough for its largest page wherever the screen allows.
 wxPanel *decoderPanel(wxNotebook *book)
 {
-    return new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto *page = new wxScrolledWindow(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxNO_BORDER | wxVSCROLL | wxHSCROLL);
+    page->SetScrollRate(8, 8);
+    return page;
+}
+
+// The room the pages' grids ask for: the largest page.
+wxSize largestPage(wxNotebook *book)
+{
+    wxSize largest;
+    for (size_t i = 0; book && i < book->GetPageCount(); ++i)
+        if (wxSizer *grid = book->GetPage(i)->GetSizer())
+            largest.IncTo(grid->GetMinSize());
+    return largest;
+}
+
+// The part of the screen the dialog may take.
+wxSize screenRoom(wxWindow *window)
+{
+    const int index = wxDisplay::GetFromWindow(window);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea().GetSize();
 }
 
 void decoderError(const wxString &message, wxWindow *parent)
@@ -136,8 +182,10 @@ void XMLDecoder::Build(wxDialog *target, bool *flag)
         wxWindow *page = CreatePage(&exists, &title, notebook, n);
         if (!exists)
             break;
-        if (page)
+        if (page) {
             notebook->AddPage(page, title, n == 0);
+            page->Bind(wxEVT_SIZE, &XMLDecoder::OnPageSize, this);
+        }
     }
     if (!clamped.empty()) {
         wxString message = translate("Plug-In error: these default values lie outside their limits and were "
@@ -153,9 +201,39 @@ void XMLDecoder::FitDialog()
 {
     if (!dialog || !mainSizer)
         return;
+    // The pages scroll, so the notebook cannot learn their size from them:
+    // it is told the room of the largest page, with its tabs and frame.
+    if (notebook)
+        notebook->SetMinSize(notebook->CalcSizeFromPage(largestPage(notebook)));
     wxSize size = mainSizer->ComputeFittingWindowSize(dialog);
     size.x = std::max(size.x, 260);
     size.y = std::max(size.y, 200);
+    size.DecTo(screenRoom(dialog));
+    dialog->SetSize(size);
+    dialog->CentreOnParent(wxBOTH);
+    fittedToPages = false;
+}
+
+void XMLDecoder::OnPageSize(wxSizeEvent &event)
+{
+    event.Skip();
+    // The toolkit's tabs and frame are only estimated before the dialog is
+    // shown: once a page has its room on the screen, the dialog grows by
+    // what the largest page still lacks (within the screen). Once only:
+    // afterwards the user sizes the dialog.
+    auto *page = dynamic_cast<wxWindow *>(event.GetEventObject());
+    if (fittedToPages || !dialog || !page || !dialog->IsShown() || page->GetClientSize().x <= 1 ||
+        page->GetClientSize().y <= 1)
+        return;
+    fittedToPages = true;
+    const wxSize lacks = largestPage(notebook) - page->GetClientSize();
+    if (lacks.x <= 0 && lacks.y <= 0)
+        return;
+    wxSize size = dialog->GetSize();
+    size.IncBy(std::max(lacks.x, 0), std::max(lacks.y, 0));
+    size.DecTo(screenRoom(dialog));
+    if (size == dialog->GetSize())
+        return;
     dialog->SetSize(size);
     dialog->CentreOnParent(wxBOTH);
 }

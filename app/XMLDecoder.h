@@ -67,6 +67,8 @@ public:
     // tova_set_config_data needed).
     void WriteConfig();
     void OnButton(wxCommandEvent &event);
+    // Sizes the dialog to its largest page (within the screen, where a
+    // page too large scrolls) and centres it over its parent.
     void FitDialog();
 
     // Builders, public for the window tests.
@@ -94,6 +96,9 @@ private:
     void ReadValue(uiElementDefinition *element);
     void ChooseFor(uiElementDefinition *element);
     void ReportPageError(const configPage &page);
+    void OnPageSize(wxSizeEvent &event);
+    // The dialog was measured against a page it shows.
+    bool fittedToPages = false;
     // Parameters whose default was clamped while building, reported once.
     wxArrayString clamped;
 

@@ -53,9 +53,10 @@ wxEND_EVENT_TABLE()
     auto *frame = new wxBoxSizer(wxVERTICAL);
     frame->Add(panel, 1, wxEXPAND | wxALL, 5);
     frame->Add(buttons, 0, wxEXPAND | wxALL, 5);
-    SetSizer(frame);
-    Layout();
-    SetSize(400, 120);
+    // As large as the controls ask for (their height depends on the theme
+    // and the font), and never narrower than 400 pixels.
+    SetSizerAndFit(frame);
+    SetSize(wxSize(std::max(GetSize().x, 400), GetSize().y));
     Centre(wxBOTH);
     updateOk();
 }

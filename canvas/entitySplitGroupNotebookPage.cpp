@@ -184,6 +184,16 @@ void entitySplitGroupNotebookPage::ApplyChange(int id)
     p.overlap = thousandths(overlap->GetValue(0.0, 25.0));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
+    // Distances that would cut the contents into more pieces than a group
+    // makes are refused in words, before anything changes: the group keeps
+    // its settings and pieces, and the page shows them again.
+    const wxString refusal = entity->splittingRefusal(p);
+    if (!refusal.empty()) {
+        p = before;
+        SetEntity(entity);
+        host().showWarning(refusal);
+        return;
+    }
     if (entity->project)
         *entity->project->splitDefaults = p;
     UpdateControls();

@@ -191,7 +191,8 @@ void DlgPenSettings::Build()
         tovaFloatCtrl *field = NumberField(misc, id);
         delays->Add(new wxStaticText(misc, wxID_ANY, translate(text) + ":"));
         delays->Add(field);
-        delays->Add(new wxStaticText(misc, wxID_ANY, "msec"));
+        // The unit as the laser edition's delays show it, in German too.
+        delays->Add(new wxStaticText(misc, wxID_ANY, translate("msec")));
         delays->Add(toAll(misc, allId));
         return field;
     };

@@ -168,10 +168,11 @@ void DlgProjectSettings::BuildCustomDotPage(wxPanel *page)
     grid->Add(dotEdges);
     grid->AddSpacer(0);
 
-    auto row = [&](const char *text, int id, double value, const char *unitText, bool spiral) {
+    auto dotRow = [&](const char *text, int id, double value, const char *unitText, bool spiral) {
         wxStaticText *name = label(page, text);
         tovaFloatCtrl *field = AddNumberField(page, id, value);
-        wxStaticText *unit = new wxStaticText(page, wxID_ANY, unitText);
+        // Units read as the laser edition's do ("mm/rot" in German too).
+        wxStaticText *unit = new wxStaticText(page, wxID_ANY, translate(unitText));
         grid->Add(name);
         grid->Add(field);
         grid->Add(unit);
@@ -179,9 +180,9 @@ void DlgProjectSettings::BuildCustomDotPage(wxPanel *page)
             spiralOnly.insert(spiralOnly.end(), {name, field, unit});
         return field;
     };
-    dotOuter = row("Outer Radius", ID_DOT_OUTER, settings.dotOuterRadius * 0.001, "mm", false);
-    dotInner = row("Inner Radius", ID_DOT_INNER, settings.dotInnerRadius * 0.001, "mm", true);
-    dotSlope = row("Slope", ID_DOT_SLOPE, settings.dotSlope * 0.001, "mm/rot", true);
+    dotOuter = dotRow("Outer Radius", ID_DOT_OUTER, settings.dotOuterRadius * 0.001, "mm", false);
+    dotInner = dotRow("Inner Radius", ID_DOT_INNER, settings.dotInnerRadius * 0.001, "mm", true);
+    dotSlope = dotRow("Slope", ID_DOT_SLOPE, settings.dotSlope * 0.001, "mm/rot", true);
 
     drawCcw = new wxCheckBox(page, ID_DOT_CCW, translate("Draw CCW"));
     drawCcw->SetValue(settings.dotFlags & 1);
@@ -231,20 +232,10 @@ void DlgProjectSettings::ChooseColour(wxButton *button, const wxString &title)
         button->SetBackgroundColour(dialog->GetColourData().GetColour());
 }
 
-bool DlgProjectSettings::RefuseEmptyArea()
-{
-    // A working area is larger than zero: a size of 0 or below is refused
-    // (clamping it would make a 10 um area) and the stored size comes back.
-    if (areaSize->ParseValue() > 0)
-        return false;
-    wxMessageBox(translate("Working area size too small!"), translate("Error"), wxOK | wxICON_ERROR, this);
-    areaSize->SetValue(project->workingAreaWidth * 0.001);
-    return true;
-}
-
 void DlgProjectSettings::ClampFields()
 {
-    RefuseEmptyArea();
+    // A size of 0 or below is no error: it becomes the smallest working
+    // area, 0.01 mm, like every other field's out-of-range entry.
     areaLeft->GetValue(-CORNER_LIMIT, CORNER_LIMIT);
     areaTop->GetValue(-CORNER_LIMIT, CORNER_LIMIT);
     areaSize->GetValue(AREA_SIZE_MIN, AREA_SIZE_MAX);
@@ -256,9 +247,6 @@ void DlgProjectSettings::ClampFields()
 
 void DlgProjectSettings::Store()
 {
-    // Checked before anything is stored: a refused size changes nothing.
-    if (RefuseEmptyArea())
-        return;
     project->workingAreaLeft = micrometres(areaLeft->GetValue(-CORNER_LIMIT, CORNER_LIMIT));
     project->workingAreaTop = micrometres(areaTop->GetValue(-CORNER_LIMIT, CORNER_LIMIT));
     project->workingAreaWidth = micrometres(areaSize->GetValue(AREA_SIZE_MIN, AREA_SIZE_MAX));

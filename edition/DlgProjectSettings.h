@@ -93,9 +93,6 @@ private:
     // is what OK would store.
     void ClampFields();
     void Store();
-    // Shows "Working area size too small!" and puts the stored size back
-    // when the size field holds 0 or less; true then.
-    bool RefuseEmptyArea();
     // Ends the modal loop with the code (or only records the code when the
     // dialog is not shown modally).
     void Finish(int code);

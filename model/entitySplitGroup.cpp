@@ -125,6 +125,54 @@ int entitySplitGroup::checkParams(const splitParams &p)
     return RESULT_OK;
 }
 
+wxString entitySplitGroup::splittingRefusal(const splitParams &p)
+{
+    if (checkParams(p) != RESULT_OK)
+        return wxString();
+    const contentExtent extent = measureContent(this);
+    if (extent.beyondLimits || extent.empty())
+        return wxString();
+    // The extents the recalculation cuts, padded as it pads them.
+    const double width = extent.right - extent.left + 2 * EXTENT_PAD;
+    const double height = extent.top - extent.bottom + 2 * EXTENT_PAD;
+    const uint32_t mode = p.mode & 7;
+    bool alongX = mode == SPLIT_MODE_X || mode == SPLIT_MODE_GRID;
+    bool alongY = mode == SPLIT_MODE_Y || mode == SPLIT_MODE_GRID;
+    double stepX = p.distanceX * 0.001, stepY = p.distanceY * 0.001;
+    const bool radial = mode == SPLIT_MODE_RADIAL;
+    if (radial) {
+        const double step = p.diameter * 0.001 * PI_SINGLE / 360.0 * p.angle * 0.001;
+        ((p.options & SPLIT_OPTION_RADIAL_HORIZONTAL) ? alongX : alongY) = true;
+        stepX = stepY = step;
+    }
+    const auto pieces = [](double side, double step) {
+        return step > 0 && std::isfinite(side) ? std::ceil(side / step) : HUGE_VAL;
+    };
+    const double nx = alongX ? pieces(width, stepX) : 1, ny = alongY ? pieces(height, stepY) : 1;
+    const auto number = [](double value) { return wxString::Format("%.0f", value); };
+    const auto millimetres = [](double value) { return wxString::Format("%.3f", value); };
+    for (const bool x : {true, false}) {
+        if (!(x ? alongX : alongY) || (x ? nx : ny) <= static_cast<double>(SPLIT_MAX_PIECES_PER_AXIS))
+            continue;
+        if (radial)
+            return wxString::Format(host().translate("Splitting the ring every %s degrees (%s mm of its circumference) "
+                                                     "would make %s pieces, but at most %s are possible. Choose a "
+                                                     "larger split angle."),
+                                    wxString::Format("%.3f", p.angle * 0.001), millimetres(stepX), number(nx),
+                                    number(SPLIT_MAX_PIECES_PER_AXIS));
+        return wxString::Format(host().translate("Splitting the contents every %s mm along %s would make %s pieces, "
+                                                 "but at most %s are possible. Choose a larger split distance."),
+                                millimetres(x ? stepX : stepY), x ? "X" : "Y", number(x ? nx : ny),
+                                number(SPLIT_MAX_PIECES_PER_AXIS));
+    }
+    if (alongX && alongY && nx * ny > static_cast<double>(SPLIT_MAX_PIECES))
+        return wxString::Format(host().translate("Splitting the contents every %s mm along X and every %s mm along Y "
+                                                 "would make %s pieces, but at most %s are possible. Choose larger "
+                                                 "split distances."),
+                                millimetres(stepX), millimetres(stepY), number(nx * ny), number(SPLIT_MAX_PIECES));
+    return wxString();
+}
+
 bool entitySplitGroup::forwardX() const
 {
     return (params.options & (SPLIT_OPTION_LEFT_TO_RIGHT | SPLIT_OPTION_ZIGZAG_LEFT)) != 0;
@@ -1034,6 +1082,17 @@ void entitySplitGroup::recalculate(bool force)
     const bool nested = insideActiveGroup(this) || holdsActiveGroup(this, serial);
     if (checkParams(params) != RESULT_OK || nested || tooManyCopies)
         result = RESULT_INVALID_DATA;
+    // Distances too small for the contents are refused in words, with the
+    // limit; dragged lines are kept within it instead.
+    bool refusedInWords = false;
+    if (result == RESULT_OK && !haveStepsX && !haveStepsY) {
+        const wxString refusal = splittingRefusal(params);
+        if (!refusal.empty()) {
+            host().showWarning(refusal);
+            result = RESULT_INVALID_DATA;
+            refusedInWords = true;
+        }
+    }
 
     bool built = false;
     if (result == RESULT_OK && contentLeft < contentRight && contentBottom < contentTop) {
@@ -1095,7 +1154,7 @@ void entitySplitGroup::recalculate(bool force)
             releaseLayout();
         }
     }
-    if (result != RESULT_OK && !nested)
+    if (result != RESULT_OK && !nested && !refusedInWords)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)

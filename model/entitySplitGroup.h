@@ -113,6 +113,11 @@ public:
     // 0 when the parameters can be built from, else RESULT_INVALID_DATA:
     // zero distances, angle or diameter, X and Y motions on the same axis.
     static int checkParams(const splitParams &candidate);
+    // Why the parameters cannot cut the group's present contents into
+    // pieces, in words with the limit (more pieces along an axis or in all
+    // than the group makes); empty when they can, or when the group builds
+    // nothing from them for another reason.
+    wxString splittingRefusal(const splitParams &candidate);
     // Distances in processing order of the current lines, as the "SPDS"
     // chunk and a drag take them (mm): per axis one entry per piece.
     void stepsFromLines(std::vector<double> &columns, std::vector<double> &rows) const;

@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -143,6 +144,26 @@ inline std::unique_ptr<tovaResourceBundle> loadedTranslations(const wxString &lo
     for (const char *base : bases)
         table->loadForLocale(wxString(QV_RUN_DIR) + "/" + base, locale);
     return table;
+}
+
+// The program's German tables installed while the result lives; none (the
+// English texts stay) when german is false.
+inline std::unique_ptr<installedTranslations> germanTablesIf(bool german)
+{
+    if (!german)
+        return nullptr;
+    return std::make_unique<installedTranslations>(
+        loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+}
+
+// Runs the check once in English and once in German, each traced.
+inline void inEnglishAndGerman(const std::function<void(bool german)> &check)
+{
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        const auto tables = germanTablesIf(german);
+        check(german);
+    }
 }
 
 // The selection of the main window's document.

@@ -3,6 +3,8 @@
 // and built from descriptions made in the test.
 #include "guiEnvironment.h"
 
+#include "canvas/wholeControls.h"
+
 #include "app/DlgProjectSettings.h"
 #include "app/XMLDecoder.h"
 #include "devices/devicesTestSupport.h"
@@ -15,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -354,6 +357,38 @@ TEST_F(DeviceConfiguration, ReadValueOfADeviceThatDoesNotAnswerKeepsTheDialogUsa
     hang(0);
     EXPECT_TRUE(eventually([] { return unansweredDeviceCalls() == 0; }));
     EXPECT_EQ(liveInstances(card), 0);
+}
+
+TEST_F(DeviceConfiguration, EveryPageShowsItsControlsWholeAtTheOpeningSizeInEnglishAndGerman)
+{
+    DlgProjectSettings *dialog = openSettings();
+    inEnglishAndGerman([&](bool german) {
+        for (wxButton *configure : {dialog->cardConfigure, dialog->motionConfigure[0]}) {
+            SCOPED_TRACE(configure == dialog->cardConfigure ? "card" : "motion controller");
+            std::vector<std::string> notWhole;
+            wxRect shown, screen;
+            wxString header;
+            wxTEST_DIALOG(click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                              showAndPlace(config);
+                              shown = config->GetScreenRect();
+                              screen = wxDisplay(config).GetClientArea();
+                              notWhole = controlsNotWhole(config);
+                              // The dual page's bold header, whole.
+                              for (size_t i = 0; i < config->decoder->notebook->GetPageCount(); ++i)
+                                  for (wxWindow *child : config->decoder->notebook->GetPage(i)->GetChildren())
+                                      if (child->GetLabel().EndsWith(" 0:"))
+                                          header = child->GetLabel();
+                              config->Hide();
+                              click(config->FindWindow(wxID_CANCEL));
+                              return wxID_CANCEL;
+                          }));
+            for (const std::string &line : notWhole)
+                ADD_FAILURE() << line;
+            EXPECT_EQ(header, german ? wxString::FromUTF8("Digitaleingang 0:") : wxString("Digital IN 0:"));
+            EXPECT_LE(shown.width, screen.width);
+            EXPECT_LE(shown.height, screen.height);
+        }
+    });
 }
 
 // Descriptions made here, built without a plug-in.

@@ -3,6 +3,8 @@
 // project settings with the simulated device plug-ins.
 #include "guiEnvironment.h"
 
+#include "canvas/unitWords.h"
+
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
 #include "canvas/DrawCanvas.h"
@@ -436,6 +438,20 @@ protected:
         return -1;
     }
 };
+
+TEST_F(ProjectSettings, UnitsReadAsInTheToolEditionInEnglishAndGerman)
+{
+    inEnglishAndGerman([&](bool german) {
+        std::vector<wxString> shown;
+        collectStaticTexts(open().get(), shown);
+        ASSERT_NE(openPenDialog(), nullptr);
+        collectStaticTexts(windowPenDialog(), shown);
+        testWindow()->ClosePenSettingsDialog();
+        flushPendingDeletes();
+        for (const std::string &line : unitsNotAsTabled(shown, german))
+            ADD_FAILURE() << line;
+    });
+}
 
 TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
 {

@@ -113,6 +113,68 @@ bool isLiteral(const std::string &argument)
     return std::regex_match(argument, literal);
 }
 
+// The argument's text split at its top-level '?' and ':' (a conditional
+// expression); empty when it is none.
+std::vector<std::string> conditionalBranches(const std::string &argument)
+{
+    size_t question = std::string::npos;
+    int depth = 0;
+    for (size_t i = 0; i < argument.size(); ++i) {
+        const char c = argument[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < argument.size() && argument[i] != c; ++i)
+                if (argument[i] == '\\')
+                    ++i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth == 0 && c == '?' && question == std::string::npos) {
+            question = i;
+        } else if (depth == 0 && c == ':' && question != std::string::npos) {
+            if (i + 1 < argument.size() && argument[i + 1] == ':') {
+                ++i;
+                continue;
+            }
+            auto trimmed = [](std::string t) {
+                const size_t first = t.find_first_not_of(" \t\r\n");
+                const size_t last = t.find_last_not_of(" \t\r\n");
+                return first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+            };
+            return {trimmed(argument.substr(question + 1, i - question - 1)), trimmed(argument.substr(i + 1))};
+        }
+    }
+    return {};
+}
+
+// The texts an argument stands for when it is made of literals only: a
+// literal, either branch of a conditional, or a braced list of them.
+std::vector<std::string> literalTexts(const std::string &argument)
+{
+    if (isLiteral(argument))
+        return {joinLiterals(argument)};
+    const auto branches = conditionalBranches(argument);
+    if (branches.size() == 2) {
+        auto first = literalTexts(branches[0]);
+        const auto second = literalTexts(branches[1]);
+        if (!first.empty() && !second.empty()) {
+            first.insert(first.end(), second.begin(), second.end());
+            return first;
+        }
+        return {};
+    }
+    if (!argument.empty() && argument.front() == '{') {
+        std::vector<std::string> texts;
+        for (const std::string &element : callArguments(argument, 0)) {
+            if (!isLiteral(element))
+                return {};
+            texts.push_back(joinLiterals(element));
+        }
+        return texts;
+    }
+    return {};
+}
+
 // The functions whose arguments at these positions are translated.
 using translatingCalls = std::map<std::string, std::set<size_t>>;
 
@@ -134,6 +196,38 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
     const std::regex definition(
         R"(\b([A-Za-z_]\w*)\s*(?:=\s*\[[^\]]*\]\s*)?\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?(?:->\s*[\w:<>*& ]+)?\{)");
     const std::regex call(R"(\b([A-Za-z_]\w*)\s*\()");
+    // Arrays of literals ("const char *const NAMES[] = {...}") and the
+    // variables of range loops ("for (const char *label : NAMES)", also over
+    // a braced list or a helper's parameter).
+    const std::regex array(R"(\b([A-Za-z_]\w*)\s*\[[^\]]*\]\s*=\s*\{)");
+    const std::regex rangeLoop(R"(\bfor\s*\([^;:()]*?\b([A-Za-z_]\w*)\s*:\s*)");
+    // What each range loop of a text runs over: variable -> the ranges' text.
+    const auto loopRanges = [](const std::string &text, const std::regex &loop) {
+        std::multimap<std::string, std::string> ranges;
+        for (std::sregex_iterator m(text.begin(), text.end(), loop), end; m != end; ++m) {
+            const size_t from = m->position(0) + m->length(0);
+            // The range runs to the loop's closing bracket.
+            int depth = 0;
+            size_t i = from;
+            for (; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c == '"') {
+                    for (++i; i < text.size() && text[i] != '"'; ++i)
+                        if (text[i] == '\\')
+                            ++i;
+                } else if (c == '(' || c == '[' || c == '{') {
+                    ++depth;
+                } else if (c == ')' || c == ']' || c == '}') {
+                    if (depth-- == 0)
+                        break;
+                }
+            }
+            std::string range = text.substr(from, i - from);
+            const size_t last = range.find_last_not_of(" \t\r\n");
+            ranges.emplace((*m)[1].str(), last == std::string::npos ? std::string() : range.substr(0, last + 1));
+        }
+        return ranges;
+    };
 
     struct sourceFile {
         std::string path, text;
@@ -156,6 +250,7 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
         std::string name;
         std::vector<std::string> parameters;
         std::string body;
+        std::multimap<std::string, std::string> ranges; // of its range loops
     };
     std::vector<helper> helpers;
     for (const sourceFile &file : sources) {
@@ -172,11 +267,14 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
             size_t close = 0;
             callArguments(source, open, &close);
             h.body = source.substr(open, close - open);
+            h.ranges = loopRanges(h.body, rangeLoop);
             helpers.push_back(std::move(h));
         }
     }
     // translating[name] = the parameter positions that reach translate().
     std::map<std::string, std::set<size_t>> translating = roots;
+    // A parameter counts when it reaches translate() itself or as the
+    // variable of a loop over it (a list of entries).
     for (bool grown = true; grown;) {
         grown = false;
         for (const helper &h : helpers) {
@@ -185,10 +283,16 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
                 if (callee == translating.end() || callee->first == h.name)
                     continue;
                 const auto args = callArguments(h.body, c->position(0) + c->length(0) - 1);
-                for (size_t index : callee->second)
+                for (size_t index : callee->second) {
+                    if (index >= args.size())
+                        continue;
+                    std::set<std::string> names = {args[index]};
+                    for (auto [r, rEnd] = h.ranges.equal_range(args[index]); r != rEnd; ++r)
+                        names.insert(r->second);
                     for (size_t p = 0; p < h.parameters.size(); ++p)
-                        if (index < args.size() && !h.parameters[p].empty() && args[index] == h.parameters[p])
+                        if (!h.parameters[p].empty() && names.count(h.parameters[p]))
                             grown |= translating[h.name].insert(p).second;
+                }
             }
         }
     }
@@ -199,6 +303,29 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
         std::map<std::string, std::string> constants;
         for (std::sregex_iterator m(source.begin(), source.end(), constant), end; m != end; ++m)
             constants[(*m)[1].str()] = joinLiterals((*m)[2].str());
+        std::map<std::string, std::vector<std::string>> arrays;
+        for (std::sregex_iterator m(source.begin(), source.end(), array), end; m != end; ++m) {
+            const size_t brace = m->position(0) + m->length(0) - 1;
+            size_t close = brace;
+            callArguments(source, brace, &close);
+            const auto elements = literalTexts(source.substr(brace, close - brace + 1));
+            if (!elements.empty())
+                arrays[(*m)[1].str()] = elements;
+        }
+        const auto ranges = loopRanges(source, rangeLoop);
+        // The texts a name of the file stands for: an array of literals
+        // (also indexed), or the variable of a loop over one or over a list.
+        const auto textsOfName = [&](const std::string &argument) {
+            std::vector<std::string> found;
+            const std::string name = argument.substr(0, argument.find('['));
+            if (arrays.count(name))
+                found = arrays[name];
+            for (auto [r, rEnd] = ranges.equal_range(argument); r != rEnd; ++r) {
+                auto listed = arrays.count(r->second) ? arrays[r->second] : literalTexts(r->second);
+                found.insert(found.end(), listed.begin(), listed.end());
+            }
+            return found;
+        };
         for (std::sregex_iterator c(source.begin(), source.end(), call), end; c != end; ++c) {
             const auto callee = translating.find((*c)[1].str());
             if (callee == translating.end())
@@ -207,10 +334,13 @@ std::map<std::string, std::string> translatedTexts(const std::vector<const char 
             for (size_t index : callee->second) {
                 if (index >= args.size())
                     continue;
-                if (isLiteral(args[index]))
-                    texts.emplace(joinLiterals(args[index]), file.path);
-                else if (callee->first == "translate" && constants.count(args[index]))
-                    texts.emplace(constants[args[index]], file.path);
+                auto found = literalTexts(args[index]);
+                if (found.empty())
+                    found = textsOfName(args[index]);
+                if (found.empty() && callee->first == "translate" && constants.count(args[index]))
+                    found.push_back(constants[args[index]]);
+                for (const std::string &text : found)
+                    texts.emplace(text, file.path);
             }
         }
     }
@@ -282,6 +412,11 @@ TEST(Translations, EveryTranslatedTextHasItsGermanLine)
     ASSERT_TRUE(texts.count("Visual Grid Size"));
     ASSERT_TRUE(texts.count("Split Distance"));
     ASSERT_TRUE(texts.count("Top Left"));
+    // Texts chosen by a condition, taken from an array of literals (by
+    // index or in a loop) and handed over in a braced list count as well.
+    for (const char *text : {"Input Format", "Output Format", "X, Y and Parameters", "XYZ Geometry", "Semicolon (;)",
+                             "Space ( )", "Zig-zag from right", "Load file", "Save file"})
+        EXPECT_TRUE(texts.count(text)) << text;
     // The plug-ins' tool names and help texts are the host's to translate.
     ASSERT_TRUE(texts.count("Rectangle"));
     ASSERT_TRUE(texts.count("Draws a rectangle"));

@@ -46,13 +46,17 @@ template <> struct pageRow<splitKind> {
     static tovaFloatCtrl *distance(entitySplitGroupNotebookPage *page) { return page->distanceY; }
     static int64_t stored(const entitySplitGroup *group) { return group->params.distanceY; }
     static int64_t storedDefault() { return testProject()->splitDefaults->distanceY; }
-    // 1 um over 10 mm asks for more pieces than allowed: refused and shown.
+    // 1 um over 10 mm asks for more pieces than allowed: refused in words
+    // before anything changes; the group keeps its distance and its piece.
     template <typename T> static void typeZero(T &t)
     {
-        wxTEST_DIALOG(t.typeAndLeave(t.page->distanceY, "0"), wxExpectModal<wxMessageDialog>(wxID_OK));
-        EXPECT_EQ(t.group->lastResult(), 0x1003);
-        EXPECT_EQ(t.group->pieceCount(), 0);
+        messageRecord box;
+        wxTEST_DIALOG(t.typeAndLeave(t.page->distanceY, "0"), recordedMessageBox(wxID_OK, &box));
+        EXPECT_TRUE(box.message.StartsWith("Splitting the contents every 0.001 mm along Y")) << box.message;
+        EXPECT_EQ(t.group->lastResult(), 0);
+        EXPECT_EQ(t.group->pieceCount(), 1);
     }
+    static constexpr int64_t storedAfterZero = 24000;
     template <typename T> static void otherNumbers(T &t)
     {
         t.typeAndLeave(t.page->keystone, "300");
@@ -107,6 +111,7 @@ template <> struct pageRow<moveKind> {
     static int64_t stored(const entityMoveGroup *group) { return group->params.distanceY; }
     static int64_t storedDefault() { return testProject()->moveDefaults->distanceY; }
     template <typename T> static void typeZero(T &t) { t.typeAndLeave(t.page->distanceY, "0"); }
+    static constexpr int64_t storedAfterZero = 1;
     template <typename T> static void otherNumbers(T &t)
     {
         t.typeAndLeave(t.page->diameter, "5000");
@@ -163,6 +168,7 @@ template <> struct pageRow<sliceKind> {
         t.typeAndLeave(t.page->distance, "0");
         EXPECT_EQ(t.group->layers().size(), 10000u);
     }
+    static constexpr int64_t storedAfterZero = 1;
     template <typename T> static void otherNumbers(T &) {}
     static entityBase *built(const entitySliceGroup *group) { return group->children.front(); }
     static constexpr const char *shownDistance = "1";
@@ -202,8 +208,9 @@ TYPED_TEST(GroupPages, NumbersAreClampedAndStoredInThousandths)
     using row = pageRow<TypeParam>;
     tovaFloatCtrl *distance = row::distance(this->page);
     row::typeZero(*this);
-    EXPECT_EQ(row::stored(this->group), 1);
-    EXPECT_DOUBLE_EQ(shownNumber(distance), 0.001);
+    // The field shows what the group uses.
+    EXPECT_EQ(row::stored(this->group), row::storedAfterZero);
+    EXPECT_DOUBLE_EQ(shownNumber(distance), row::storedAfterZero * 0.001);
     this->typeAndLeave(distance, "12.3456");
     EXPECT_EQ(row::stored(this->group), 12346);
     row::otherNumbers(*this);

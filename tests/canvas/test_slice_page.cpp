@@ -8,6 +8,7 @@
 
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
+#include "wholeControls.h"
 
 #include "app/EntityPanel.h"
 #include "canvas/DlgRange.h"
@@ -294,6 +295,43 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
         EXPECT_EQ(start, 7);
         EXPECT_EQ(end, 9);
     }
+}
+
+// The range dialog as the slice group asks for it, shown for real at the
+// size it opens with; what it cuts off or hides is collected.
+class shownRange : public wxExpectModalBase<DlgRange> {
+public:
+    shownRange(std::vector<std::string> *notWhole, wxSize *size) : notWhole(notWhole), size(size) {}
+
+protected:
+    int OnInvoked(DlgRange *dialog) const override
+    {
+        showAndPlace(dialog);
+        *size = dialog->GetSize();
+        *notWhole = controlsNotWhole(dialog);
+        dialog->Hide();
+        return wxID_CANCEL;
+    }
+
+private:
+    std::vector<std::string> *notWhole;
+    wxSize *size;
+};
+
+TEST_F(SlicePage, RangeDialogShowsItsControlsWholeInEnglishAndGerman)
+{
+    inEnglishAndGerman([&](bool german) {
+        int start = 3, end = 9;
+        std::vector<std::string> notWhole;
+        wxSize size;
+        wxTEST_DIALOG(EXPECT_FALSE(askSliceRange(host().translate("Add element to slices"), &start, &end, 1, 12)),
+                      shownRange(&notWhole, &size));
+        EXPECT_GE(size.x, 400);
+        for (const std::string &line : notWhole)
+            ADD_FAILURE() << line;
+        EXPECT_EQ(start, 3);
+        EXPECT_EQ(end, 9);
+    });
 }
 
 // ---- placing plug-in elements ----

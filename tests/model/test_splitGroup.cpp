@@ -438,6 +438,9 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
         const char *name;
         void (*apply)(entitySplitGroup *);
         int expected;
+        // Distances too small for the contents are refused in words, with
+        // the limit, rather than with the result code's message.
+        const char *says = nullptr;
     } rows[] = {
         {"Y distance 0", [](entitySplitGroup *g) { g->params.distanceY = 0; }, RESULT_INVALID_DATA},
         {"X distance 0 in a grid",
@@ -446,14 +449,15 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
              g->params.distanceX = 0;
          },
          RESULT_INVALID_DATA},
-        {"1 um over 50 mm", [](entitySplitGroup *g) { g->params.distanceY = 1; }, RESULT_INVALID_DATA},
+        {"1 um over 50 mm", [](entitySplitGroup *g) { g->params.distanceY = 1; }, RESULT_INVALID_DATA,
+         "Splitting the contents every 0.001 mm along Y would make "},
         {"grid of 10^4 x 10^4",
          [](entitySplitGroup *g) {
              g->params.mode = 3;
              g->params.distanceX = 7;
              g->params.distanceY = 5;
          },
-         RESULT_INVALID_DATA},
+         RESULT_INVALID_DATA, "Splitting the contents every 0.007 mm along X would make "},
         {"diameter 0",
          [](entitySplitGroup *g) {
              g->params.mode = 4;
@@ -482,7 +486,9 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
              g->params.distanceX = 100;
              g->params.distanceY = 100;
          },
-         RESULT_INVALID_DATA},
+         RESULT_INVALID_DATA,
+         "Splitting the contents every 0.100 mm along X and every 0.100 mm along Y would make 351201 pieces, but at "
+         "most 20000 are possible. Choose larger split distances."},
         // 7000 strips, each met by ten elements: 70,000 cut copies.
         {"contents cut into 70,000 copies",
          [](entitySplitGroup *g) {
@@ -500,6 +506,7 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
     for (const hostile &h : rows) {
         SCOPED_TRACE(h.name);
         hostCalls.errors.clear();
+        hostCalls.warnings.clear();
         entitySplitGroup *group = newGroup();
         addDrawing(group);
         group->recalculate(true);
@@ -514,7 +521,12 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
         for (entityBase *child : group->children) {
             EXPECT_FALSE(child->flags & ENTITY_FLAG_OUTPUT_BY_GROUP);
         }
-        if (h.expected != RESULT_OK) {
+        if (h.says) {
+            EXPECT_TRUE(hostCalls.errors.empty());
+            ASSERT_EQ(hostCalls.warnings.size(), 1u);
+            EXPECT_EQ(hostCalls.warnings[0].rfind(h.says, 0), 0u) << hostCalls.warnings[0];
+            EXPECT_NE(hostCalls.warnings[0].find("are possible"), std::string::npos) << hostCalls.warnings[0];
+        } else if (h.expected != RESULT_OK) {
             EXPECT_EQ(hostCalls.errors, std::vector<int>{h.expected});
         }
         project.rootGroup->removeChild(group, true);

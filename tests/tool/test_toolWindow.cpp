@@ -3,6 +3,7 @@
 // project settings dialog writing the project record (or, cancelled,
 // nothing). Every modal dialog is answered by the toolkit's test hooks.
 #include "canvas/commandsTestSupport.h"
+#include "canvas/unitWords.h"
 
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -183,44 +185,57 @@ TEST_F(ToolWindow, ProjectSettingsCancelStoresNothing)
     EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
 }
 
-TEST_F(ToolWindow, ProjectSettingsRefuseAWorkingAreaOfZeroOrLess)
+TEST_F(ToolWindow, ProjectSettingsTakeAWorkingAreaOfZeroOrLessAsTheSmallest)
 {
-    // Leaving the size field with 0 or a negative size says why and puts
-    // the stored size back; OK with it stores nothing and keeps the dialog.
+    // Leaving the size field with 0 or a negative size shows the smallest
+    // size, 0.01 mm, without a box (the fallback hook fails the test for
+    // any); OK with it stores 10 um and closes the dialog.
     for (const char *typed : {"0", "-5", "0.0000"}) {
         SCOPED_TRACE(typed);
         DlgProjectSettings dialog(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
         dialog.areaSize->ChangeValue(typed);
-        messageRecord box;
-        wxTEST_DIALOG(
-            {
-                wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.areaSize->GetId());
-                dialog.OnCommand(enter);
-            },
-            recordedMessageBox(wxID_OK, &box));
-        EXPECT_EQ(box.message, "Working area size too small!");
-        EXPECT_EQ(box.caption, "Error");
-        EXPECT_DOUBLE_EQ(dialog.areaSize->ParseValue(), 100);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.areaSize->GetId());
+        dialog.OnCommand(enter);
+        EXPECT_DOUBLE_EQ(dialog.areaSize->ParseValue(), 0.01);
+        EXPECT_EQ(testProject()->workingAreaWidth, 100000); // nothing stored before OK
     }
 
-    testProject()->projectSaved = true;
-    uint8_t before[PROJECT_RECORD_SIZE];
-    std::memcpy(before, static_cast<projectRecord *>(testProject()), sizeof before);
-    messageRecord box;
-    int code = -1;
-    wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&code](DlgProjectSettings *d) {
-                      d->areaLeft->ChangeValue("-10");
-                      d->areaSize->ChangeValue("0");
-                      d->SetReturnCode(0);
-                      click(d, wxID_OK);
-                      code = d->GetReturnCode();
-                      click(d, wxID_CANCEL);
-                  }),
-                  recordedMessageBox(wxID_OK, &box));
-    EXPECT_EQ(box.message, "Working area size too small!");
-    EXPECT_NE(code, wxID_OK);
-    EXPECT_TRUE(testProject()->projectSaved);
-    EXPECT_EQ(std::memcmp(before, static_cast<projectRecord *>(testProject()), sizeof before), 0);
+    for (const char *typed : {"0", "-5"}) {
+        SCOPED_TRACE(typed);
+        testProject()->workingAreaWidth = testProject()->workingAreaHeight = 100000;
+        testProject()->projectSaved = true;
+        int code = -1;
+        wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([&](DlgProjectSettings *d) {
+                          d->areaLeft->ChangeValue("-10");
+                          d->areaSize->ChangeValue(typed);
+                          d->SetReturnCode(0);
+                          click(d, wxID_OK);
+                          code = d->GetReturnCode();
+                      }));
+        EXPECT_EQ(code, wxID_OK);
+        EXPECT_EQ(testProject()->workingAreaWidth, 10);
+        EXPECT_EQ(testProject()->workingAreaHeight, 10);
+        EXPECT_EQ(testProject()->workingAreaLeft, -10000);
+        EXPECT_FALSE(testProject()->projectSaved);
+    }
+}
+
+TEST_F(ToolWindow, UnitsReadAsInTheLaserEditionInEnglishAndGerman)
+{
+    inEnglishAndGerman([&](bool german) {
+        std::vector<wxString> shown;
+        {
+            DlgProjectSettings settings(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
+            collectStaticTexts(&settings, shown);
+        }
+        runMenu(ID_MENU_PEN_SETTINGS);
+        ASSERT_NE(windowPenDialog(), nullptr);
+        collectStaticTexts(windowPenDialog(), shown);
+        testWindow()->ClosePenSettingsDialog();
+        flushPendingDeletes();
+        for (const std::string &line : unitsNotAsTabled(shown, german))
+            ADD_FAILURE() << line;
+    });
 }
 
 TEST_F(ToolWindow, ProjectSettingsClampFieldsOnLeavingThemAndFollowTheDotStyle)
