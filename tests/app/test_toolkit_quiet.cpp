@@ -15,7 +15,6 @@
 #include "app/shellImport.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
-#include "canvas/customNotebookPage.h"
 #include "exchange/importImage.h"
 #include "model/entityGroup.h"
 #include "model/entityMoveGroup.h"
