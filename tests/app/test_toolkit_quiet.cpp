@@ -177,8 +177,9 @@ void collectUnreachable(wxWindow *window, std::vector<std::string> &out)
                     int startX = 0, startY = 0;
                     scrolled->GetViewStart(&startX, &startY);
                     scrolled->Scroll(unitX > 0 ? at.x / unitX : startX, unitY > 0 ? at.y / unitY : startY);
-                    runToolkitEvents();
-                    seen = placedRect(child->GetHandle(), whole, visible) && visible.contains(whole);
+                    // GTK moves the children at its next layout.
+                    seen = runToolkitEventsUntil(
+                        [&] { return placedRect(child->GetHandle(), whole, visible) && visible.contains(whole); });
                     how += "; scrolled to it: at " + whole.text() + ", shown " + visible.text();
                     scrolled->Scroll(0, 0);
                     runToolkitEvents();
