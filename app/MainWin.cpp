@@ -173,6 +173,16 @@ MainWin::MainWin(std::unique_ptr<projectDocument> projectDoc, guiHostServices &h
 void MainWin::Build()
 {
     SetTitle(branding.productName());
+#ifdef __WXGTK__
+    // Shown at once, as without a window manager. Under one, wxGTK would
+    // hold the first showing back until the manager has told the frame's
+    // extents, and to realise the window meanwhile it gives it a 2 x 1
+    // pixel allocation, which GTK then lays the toolbar and the notebook
+    // out in when the window is shown: both complain of negative sizes at
+    // every start. The frame's size is ours (1000 x 600, or the project's);
+    // the manager's extents still reach it when they come.
+    m_deferShow = false;
+#endif
 
     const wxString iconPath = programFile(branding.windowIconPath());
     wxImage iconImage;

@@ -200,12 +200,18 @@ void DrawCanvasBase::ResetSizeMemory()
 
 void DrawCanvasBase::Zoom(float factor)
 {
+    UserMovesView();
     int w = 0, h = 0;
     GetViewSize(w, h);
     canvasViewState state = GetViewState();
     if (canvasZoom(state, factor, w, h))
         SetViewState(state);
     Refresh(true, nullptr);
+}
+
+void DrawCanvasBase::UserMovesView()
+{
+    document->firstFit().initialFitHolds = false;
 }
 
 void DrawCanvasBase::ZoomToWorkingArea()
@@ -293,6 +299,7 @@ bool DrawCanvasBase::ZoomToSelection()
     const int strip = IsIconStripShown() ? ICON_STRIP_WIDTH : 0;
     if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(switcher), strip))
         return true;
+    UserMovesView();
     SetViewState(state);
     Refresh(true, nullptr);
     return false;
@@ -307,6 +314,20 @@ void DrawCanvasBase::OnSize(wxSizeEvent &)
     parent->GetClientSize(&w, &h);
     int &lastParentW = shared->parentW;
     int &lastParentH = shared->parentH;
+    if (document->firstFit().initialFitHolds && canvasIs2DView(view)) {
+        // The window is still settling and the user has not moved the view:
+        // the working area is fitted to the new size, not shifted.
+        lastParentW = w;
+        lastParentH = h;
+        if (GetClientSize().GetWidth() > 50) {
+            if (switcher)
+                switcher->ZoomToWorkingArea();
+            else
+                ZoomToWorkingArea();
+        }
+        LayoutCoordinateGrid();
+        return;
+    }
     if (lastParentW > 20 && lastParentH > 20) {
         canvasViewState state = GetViewState();
         canvasApplySizeChange(state, lastParentW, lastParentH, w, h);
@@ -548,6 +569,7 @@ void DrawCanvasBase::Draw(wxDC &dc)
 
     if (document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
         document->firstFit().initialFitPending = false;
+        document->firstFit().initialFitHolds = true;
         if (switcher)
             switcher->ZoomToWorkingArea();
         else

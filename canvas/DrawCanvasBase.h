@@ -189,6 +189,9 @@ public:
     // Forgets the remembered parent client size (OnSize) of the canvases
     // that share this one's state: the next size event only records it.
     void ResetSizeMemory();
+    // The user zoomed or panned: the start-up fit no longer follows the
+    // window's size.
+    void UserMovesView();
 
     // The view fields as one value for the view maths.
     canvasViewState GetViewState() const;

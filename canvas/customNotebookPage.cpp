@@ -1,7 +1,5 @@
 #include "canvas/customNotebookPage.h"
 
-customNotebookPage::customNotebookPage(wxWindow *notebook)
-    : wxWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel")
-{}
+customNotebookPage::customNotebookPage(wxWindow *notebook) : scrolledPage(notebook) {}
 
 void customNotebookPage::SetEntity(entityBase *) {}

@@ -1,11 +1,11 @@
 #pragma once
 
 // The base of the parameter pages of built-in elements (split, move and
-// slice groups, scanner bitmaps): a plain window in the main window's
-// parameter notebook, one per element class for the whole run, pointed at
-// the selected element by SetEntity.
+// slice groups, scanner bitmaps): a window in the main window's parameter
+// notebook, one per element class for the whole run, pointed at the
+// selected element by SetEntity. It scrolls to what does not fit.
 
-#include <wx/window.h>
+#include "widgets/toolkitLayout.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +27,7 @@ inline uint32_t thousandths(double value)
     return static_cast<uint32_t>(std::floor(value * 1000.0 + 0.5));
 }
 
-class customNotebookPage : public wxWindow {
+class customNotebookPage : public scrolledPage {
 public:
     explicit customNotebookPage(wxWindow *notebook);
     // Shows the element's parameters; the base shows nothing.

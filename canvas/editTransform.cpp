@@ -124,6 +124,7 @@ void DrawCanvasBase::DragStep(entityBase *e)
     switch (editMode) {
     case EDIT_MODE_NONE: {
         // Pan: the view follows the pointer; the project does not change.
+        UserMovesView();
         canvasViewState state = GetViewState();
         if (canvasPan(state, d.h, d.v)) {
             offsetX = state.offsetX;

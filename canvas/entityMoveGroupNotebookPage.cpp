@@ -35,6 +35,10 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     : motionGroupNotebookPage(notebook), entity(nullptr)
 {
     auto *grid = new wxGridBagSizer(2, 2);
+    // A row whose controls are hidden (the tool edition's radial direction
+    // and keystone) takes no room; the sizer would keep an empty cell's
+    // height for it.
+    grid->SetEmptyCellSize(wxSize(0, 0));
     std::vector<wxWindow *> &xControls = roleControls[ROLE_X], &yControls = roleControls[ROLE_Y],
                             &radialControls = roleControls[ROLE_RADIAL];
     const auto centred = wxALIGN_CENTER_VERTICAL;
@@ -90,32 +94,18 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     // The tool edition has no radial direction and corrects no keystone:
     // the controls exist but stay hidden and are never read.
     for (wxWindow *w : directionRow)
-        w->Hide();
+        keepHidden(w, grid);
     for (wxWindow *w : keystoneRows)
-        w->Hide();
+        keepHidden(w, grid);
 #endif
     radialControls.insert(radialControls.end(), directionRow.begin(), directionRow.end());
     radialControls.insert(radialControls.end(), keystoneRows.begin(), keystoneRows.end());
     grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
 
     // Order and speed.
-    auto *orderGrid = new wxGridBagSizer(2, 2);
-    orderLabel = label("Process order");
-    order = choice({"Left to right", "Right to left", "Zig-zag from left", "Zig-zag from right"});
-    vertical = choice({"Top to bottom", "Bottom to top"});
+    auto *orderGrid = orderAndSpeed(4);
     xControls.push_back(order);
     yControls.push_back(vertical);
-    // The two orders one above the other: side by side they do not fit the
-    // notebook's width.
-    orderGrid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, centred);
-    orderGrid->Add(order, wxGBPosition(0, 1), wxGBSpan(1, 2), wxEXPAND);
-    orderGrid->Add(vertical, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
-    speed = number(4);
-    orderGrid->Add(label("Motion Speed"), wxGBPosition(2, 0), wxGBSpan(1, 2), centred);
-    orderGrid->Add(speed, wxGBPosition(2, 2), wxDefaultSpan, wxEXPAND);
-    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(2, 3), wxDefaultSpan, centred);
-    orderGrid->AddGrowableCol(1);
-    orderGrid->AddGrowableCol(2);
     grid->Add(orderGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);
     grid->Add(new wxStaticLine(this), wxGBPosition(15, 0), wxGBSpan(1, 4), wxEXPAND);
 

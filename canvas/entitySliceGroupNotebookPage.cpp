@@ -53,7 +53,10 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
     auto label = [this](wxWindow *parent, const wxString &text) { return new wxStaticText(parent, wxID_ANY, text); };
     auto *grid = new wxGridBagSizer(2, 2);
     slider = new wxSlider(this, wxID_ANY, 0, 0, 1000, wxDefaultPosition, wxSize(-1, 100), wxSL_VERTICAL);
-    grid->Add(slider, wxGBPosition(0, 0), wxGBSpan(10, 1), wxEXPAND);
+    // Beside the fields and choices above the pen table: spanning the whole
+    // page it would be taller than the room the notebook gives the page, so
+    // that no scrolling ever shows all of it.
+    grid->Add(slider, wxGBPosition(0, 0), wxGBSpan(6, 1), wxEXPAND);
 
     auto number = [this]() {
         auto *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0.1);

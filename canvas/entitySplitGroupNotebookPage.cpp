@@ -39,6 +39,10 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     : motionGroupNotebookPage(notebook), entity(nullptr)
 {
     auto *grid = new wxGridBagSizer(2, 2);
+    // A row whose controls are hidden (the tool edition's radial direction
+    // and keystone) takes no room; the sizer would keep an empty cell's
+    // height for it.
+    grid->SetEmptyCellSize(wxSize(0, 0));
     splitX = checkbox("Split horizontal (X, planar)");
     grid->Add(splitX, wxGBPosition(0, 0), wxGBSpan(1, 4));
     grid->Add(plainLabel("     "), wxGBPosition(1, 0));
@@ -64,32 +68,22 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
 #if QV_EDITION_TOOL
     // The tool edition corrects no keystone: the controls exist but stay
     // hidden, so the page's logic is the same in both editions.
-    for (wxWindow *w : std::initializer_list<wxWindow *>{keystoneLabel, keystone, keystoneUnit, keystoneSide})
-        w->Hide();
-#endif
+    for (wxWindow *w : std::initializer_list<wxWindow *>{keystoneLabel, keystone, keystoneUnit})
+        keepHidden(w, grid);
+    keepHidden(keystoneSide, nullptr);
+#else
     grid->Add(keystoneSide, wxGBPosition(9, 2));
+#endif
     invert = checkbox("Invert motion direction");
     grid->Add(invert, wxGBPosition(10, 1), wxGBSpan(1, 3));
     grid->Add(new wxStaticLine(this), wxGBPosition(11, 0), wxGBSpan(1, 4), wxEXPAND);
 
     // Order, speed, overlap and gaps: their own grid in the page's row 12.
-    auto *orderGrid = new wxGridBagSizer(2, 2);
-    orderLabel = label("Process order");
-    order = choice({"Left to right", "Right to left", "Zig-zag from left", "Zig-zag from right"});
-    vertical = choice({"Top to bottom", "Bottom to top"});
-    orderGrid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    orderGrid->Add(order, wxGBPosition(0, 1));
-    orderGrid->Add(vertical, wxGBPosition(0, 2));
-    speed = number(3);
-    orderGrid->Add(label("Motion Speed"), wxGBPosition(1, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    orderGrid->Add(speed, wxGBPosition(1, 2));
-    orderGrid->Add(plainLabel("mm/sec"), wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    auto *orderGrid = orderAndSpeed(3);
     overlap = number(3);
-    orderGrid->Add(label("Overlap Splits"), wxGBPosition(2, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    orderGrid->Add(overlap, wxGBPosition(2, 2));
-    orderGrid->Add(plainLabel("%"), wxGBPosition(2, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    const int gapsRow = namedValue(orderGrid, 5, "Overlap Splits", overlap, "%");
     gaps = checkbox("Try split between pieces");
-    orderGrid->Add(gaps, wxGBPosition(3, 0), wxGBSpan(1, 4));
+    orderGrid->Add(gaps, wxGBPosition(gapsRow, 0), wxGBSpan(1, 3));
     grid->Add(orderGrid, wxGBPosition(12, 0), wxGBSpan(1, 4), wxEXPAND);
     grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
 

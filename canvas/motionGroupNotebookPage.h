@@ -18,6 +18,7 @@
 
 class projectData;
 class wxCheckBox;
+class wxGridBagSizer;
 class wxComboBox;
 class wxRadioButton;
 class wxStaticText;
@@ -53,6 +54,14 @@ protected:
     wxCheckBox *checkbox(const char *text);
     // Makes a role's six radio buttons, one group, bound to the page.
     void makeAxisButtons(wxRadioButton *made[6]);
+    // The process order's two choices and the motion speed (a field of the
+    // digits given) with its unit, each name on a row of its own and its
+    // controls indented below it: side by side they are wider than the
+    // notebook, in German the more. The grid's column 1 takes the room.
+    wxGridBagSizer *orderAndSpeed(int digits);
+    // A name on row `row` of such a grid, its field and unit below it;
+    // gives the row after them.
+    int namedValue(wxGridBagSizer *grid, int row, const char *text, wxWindow *value, const char *unit);
 
     // The mode's planar and radial check boxes, which exclude each other.
     void setModeBoxes(wxCheckBox *x, wxCheckBox *y, wxCheckBox *radial);

@@ -99,10 +99,15 @@ struct interactiveCreationState {
 
 // Whether the document's views still fit themselves to the working area:
 // the first 2D drawing more than 50 pixels wide fits all views, and so does
-// the first such 3D drawing, once each.
+// the first such 3D drawing, once each. The first 2D fit then holds while
+// the window settles (a window manager gives the window its size, and the
+// parameter notebook takes its start width, after that first drawing, in
+// either order): each size change of a 2D view fits the views again, until
+// the user zooms or pans.
 struct firstFitState {
     bool initialFitPending = true;
     bool initial3DFitPending = true;
+    bool initialFitHolds = false;
 };
 
 class projectDocument {

@@ -3,7 +3,7 @@
 # the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
 # warnings as errors), checks the README's list of process-wide state
 # against the libraries built and runs every test: the headless ones directly, the
-# window tests under Xvfb.
+# window tests under Xvfb, with a window manager and without.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
@@ -29,6 +29,12 @@ cmake --build "$build"
 
 jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
+# The window tests run under a window manager, as users run the programs:
+# it frames and sizes the windows, and answers a resize later than a bare
+# X server. They run once more without one, where a window gets the size it
+# asks for at once: layout faults hide in either order of events.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/with-wm.sh" \
+  ctest --test-dir "$build" -L gui -j 2 --output-on-failure
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure
 
 # ---- The window tests once more, against a Release build -----------------

@@ -1,5 +1,6 @@
 #include "widgets/toolkitLayout.h"
 
+#include <wx/sizer.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
@@ -46,4 +47,36 @@ void layOutAtOnce(wxWindow *window)
     toolkitRectangle room{};
     current(widget, &room);
     allocate(widget, &room);
+}
+
+scrolledPage::scrolledPage(wxWindow *parent, const wxString &name)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, name)
+{
+    // Scroll bars only where the page does not fit; a wheel step moves a
+    // few rows of controls.
+    SetScrollRate(10, 10);
+}
+
+bool scrolledPage::Layout()
+{
+    // Setting the scrolled area lays the page out again (the sizer places
+    // the controls in it); that inner call only places them.
+    if (GetSizer() && !fitting) {
+        fitting = true;
+        FitInside();
+        fitting = false;
+    }
+    return wxScrolledWindow::Layout();
+}
+
+void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
+{
+    if (!control)
+        return;
+    if (sizer)
+        sizer->Detach(control);
+    control->Hide();
+    if (!hiddenHolder)
+        hiddenHolder = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0));
+    control->Reparent(hiddenHolder);
 }

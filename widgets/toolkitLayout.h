@@ -1,6 +1,32 @@
 #pragma once
 
+#include <wx/scrolwin.h>
+
+class wxSizer;
 class wxWindow;
+
+// A parameter page of the main window's notebook (or any page): it scrolls,
+// by its scroll bars and by the mouse wheel, to what does not fit the room
+// the notebook gives it. At the size the main window opens with, the longer
+// pages (and the German texts) need more than there is.
+class scrolledPage : public wxScrolledWindow {
+public:
+    explicit scrolledPage(wxWindow *parent, const wxString &name = "panel");
+    // The scrolled area follows what the controls need now (rows shown,
+    // hidden or given other texts), then the controls are placed.
+    bool Layout() override;
+    // A control the page never shows (a row the edition does not use): out
+    // of the sizer, so that it takes no room, and out of the scrolled area,
+    // whose every child the toolkit moves at each scroll step, which GTK
+    // refuses (critically) for a hidden widget. It still exists and can be
+    // set and enabled.
+    void keepHidden(wxWindow *control, wxSizer *sizer);
+
+private:
+    bool fitting = false;
+    // A shown child of no size that holds the hidden controls.
+    wxWindow *hiddenHolder = nullptr;
+};
 
 // Lays the window's toolkit widget out at once, in the room it already has.
 //

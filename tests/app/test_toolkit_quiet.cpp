@@ -1,9 +1,13 @@
 // The program, either edition, through what a new user opens first, with
 // the toolkit's warnings collected from before start-up: every kind of
-// element selected (the plug-ins' pages among them), every group page, the
-// import dialogs and the settings dialogs, each shown at the window's
-// default size. GTK must stay silent, and every control it shows must get
-// at least the room its text needs.
+// element selected (the plug-ins' pages among them), every group page in
+// each of its modes, the import dialogs, the settings dialogs, the slice
+// range dialog and the devices' configuration dialogs, each shown at the
+// size the window opens with. GTK must stay silent, every control it shows
+// must get at least the room its text needs and lie where the user sees it
+// (in its window, or in a scrolled page that scrolls to it), and the
+// start-up view shows the whole working area. Run with QV_TEST_GERMAN=1
+// (a second run, see the CMakeLists), the program is a German user's.
 #include "guiEnvironment.h"
 
 #include "canvas/gtkNotebookSupport.h"
@@ -13,7 +17,14 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importImage.h"
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
+#include "model/entitySplitGroup.h"
+#include "model/hostServices.h"
+#include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#if !QV_EDITION_TOOL
+#include "app/DlgProjectSettings.h"
+#endif
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -21,17 +32,256 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+// A German user's locale, in place before the toolkit starts (the test
+// program's main starts it after static initialisation).
+const bool german = [] {
+    const char *wanted = std::getenv("QV_TEST_GERMAN");
+    if (!wanted || std::strcmp(wanted, "1") != 0)
+        return false;
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    return true;
+}();
+
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+// Where GTK has put a widget: its allocation in the coordinates of its
+// top-level window.
+struct shownRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool contains(const shownRect &r) const
+    {
+        return r.x >= x && r.y >= y && r.x + r.width <= x + width && r.y + r.height <= y + height;
+    }
+    shownRect within(const shownRect &r) const
+    {
+        shownRect c;
+        c.x = std::max(x, r.x);
+        c.y = std::max(y, r.y);
+        c.width = std::max(0, std::min(x + width, r.x + r.width) - c.x);
+        c.height = std::max(0, std::min(y + height, r.y + r.height) - c.y);
+        return c;
+    }
+    std::string text() const
+    {
+        return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    }
+};
+
+// The widget's rectangle and the part of its top-level window that every
+// one of its ancestors leaves visible (GTK clips a child to its parent's
+// allocation: a notebook's page to the notebook, a scrolled page's content
+// to the page). False when GTK has not placed it in a top-level window.
+bool placedRect(void *widget, shownRect &whole, shownRect &visible)
+{
+    struct allocation {
+        int x, y, width, height;
+    };
+    const auto toplevel = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
+    const auto parentOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_parent");
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    const auto translate =
+        gtkQuery::call<int (*)(void *, void *, int, int, int *, int *)>("gtk_widget_translate_coordinates");
+    if (!widget || !toplevel || !parentOf || !allocated || !translate)
+        return false;
+    void *top = toplevel(widget);
+    if (!top)
+        return false;
+    const auto rectOf = [&](void *w, shownRect &r) {
+        allocation a{};
+        allocated(w, &a);
+        r.width = a.width;
+        r.height = a.height;
+        return translate(w, top, 0, 0, &r.x, &r.y) != 0;
+    };
+    if (!rectOf(widget, whole))
+        return false;
+    visible = whole;
+    visible.width = visible.height = 1 << 20;
+    visible.x = visible.y = -(1 << 19);
+    for (void *a = parentOf(widget); a; a = parentOf(a)) {
+        shownRect r;
+        if (!rectOf(a, r))
+            return false;
+        visible = visible.within(r);
+        if (a == top)
+            break;
+    }
+    return true;
+}
+
+// The nearest scrolled window the control lies in, below its top-level one.
+wxScrolledWindow *scrolledAround(wxWindow *control)
+{
+    for (wxWindow *w = control->GetParent(); w && !w->IsTopLevel(); w = w->GetParent())
+        if (auto *scrolled = dynamic_cast<wxScrolledWindow *>(w))
+            return scrolled;
+    return nullptr;
+}
+
+// The control's position in the scrolled window's whole (unscrolled) area.
+wxPoint positionInScrolled(wxWindow *control, wxScrolledWindow *scrolled)
+{
+    wxPoint at;
+    for (wxWindow *w = control; w && w != scrolled; w = w->GetParent())
+        at += w->GetPosition();
+    return scrolled->CalcUnscrolledPosition(at);
+}
+
+// A control a user works with or reads: not a container.
+bool isControl(wxWindow *window)
+{
+    return dynamic_cast<wxControl *>(window) && !dynamic_cast<wxBookCtrlBase *>(window) &&
+           !dynamic_cast<wxStaticBox *>(window);
+}
+
+// The shown, enabled controls below the window (on the pages GTK shows
+// now) that the user cannot see whole: outside what their top-level window
+// shows, and in no scrolled window that brings them into view when
+// scrolled to them (which is tried).
+void collectUnreachable(wxWindow *window, std::vector<std::string> &out)
+{
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    for (wxWindow *child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        if (isControl(child) && child->IsEnabled() && mapped && child->GetHandle() && mapped(child->GetHandle())) {
+            shownRect whole, visible;
+            const std::string name = wxString(child->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                                     child->GetLabel().utf8_string() + "\"";
+            bool seen = placedRect(child->GetHandle(), whole, visible) && visible.contains(whole);
+            std::string how = " at " + whole.text() + ", shown " + visible.text();
+            if (!seen) {
+                if (wxScrolledWindow *scrolled = scrolledAround(child)) {
+                    int unitX = 0, unitY = 0;
+                    scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+                    const wxPoint at = positionInScrolled(child, scrolled);
+                    int startX = 0, startY = 0;
+                    scrolled->GetViewStart(&startX, &startY);
+                    scrolled->Scroll(unitX > 0 ? at.x / unitX : startX, unitY > 0 ? at.y / unitY : startY);
+                    // GTK moves the children at its next layout.
+                    seen = runToolkitEventsUntil(
+                        [&] { return placedRect(child->GetHandle(), whole, visible) && visible.contains(whole); });
+                    how += "; scrolled to it: at " + whole.text() + ", shown " + visible.text();
+                    scrolled->Scroll(0, 0);
+                    runToolkitEvents();
+                }
+            }
+            if (!seen)
+                out.push_back(name + how);
+        }
+        // A notebook's pages are looked at as each is chosen (visitPages).
+        if (!dynamic_cast<wxBookCtrlBase *>(child))
+            collectUnreachable(child, out);
+    }
+}
+
+// Turns the mouse wheel one notch down over the widget, as the X server
+// reports it: GTK hands the event to the window under the pointer, and on
+// up its parents until one takes it. False when GTK could not be asked.
+bool wheelDownOver(wxWindow *control)
+{
+    struct scrollEvent {
+        int type;
+        void *window;
+        int8_t sendEvent;
+        uint32_t time;
+        double x, y;
+        unsigned state;
+        int direction;
+        void *device;
+        double xRoot, yRoot, deltaX, deltaY;
+        unsigned isStop : 1;
+    };
+    struct allocation {
+        int x, y, width, height;
+    };
+    constexpr int GDK_SCROLL = 31, GDK_SCROLL_DOWN = 1;
+    const auto eventNew = gtkQuery::call<void *(*)(int)>("gdk_event_new");
+    const auto eventFree = gtkQuery::call<void (*)(void *)>("gdk_event_free");
+    const auto setDevice = gtkQuery::call<void (*)(void *, void *)>("gdk_event_set_device");
+    const auto direction = gtkQuery::call<int (*)(const void *, int *)>("gdk_event_get_scroll_direction");
+    const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
+    const auto seat = gtkQuery::call<void *(*)(void *)>("gdk_display_get_default_seat");
+    const auto pointer = gtkQuery::call<void *(*)(void *)>("gdk_seat_get_pointer");
+    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    const auto ref = gtkQuery::call<void *(*)(void *)>("g_object_ref");
+    const auto dispatch = gtkQuery::call<void (*)(void *)>("gtk_main_do_event");
+    if (!eventNew || !eventFree || !setDevice || !direction || !display || !seat || !pointer || !windowOf ||
+        !allocated || !ref || !dispatch || !control->GetHandle())
+        return false;
+    void *window = windowOf(control->GetHandle());
+    if (!window)
+        return false;
+    allocation a{};
+    allocated(control->GetHandle(), &a);
+    auto *event = static_cast<scrollEvent *>(eventNew(GDK_SCROLL));
+    event->window = ref(window);
+    event->sendEvent = 1;
+    event->x = a.x + a.width / 2.0;
+    event->y = a.y + a.height / 2.0;
+    event->direction = GDK_SCROLL_DOWN;
+    setDevice(event, pointer(seat(display())));
+    int read = -1;
+    const bool wellFormed = direction(event, &read) && read == GDK_SCROLL_DOWN;
+    if (wellFormed)
+        dispatch(event);
+    eventFree(event);
+    return wellFormed;
+}
+
+// A scrolled page that does not show all it holds scrolls by the mouse
+// wheel turned over one of its labels.
+void checkWheel(wxWindow *page, const std::string &where, std::vector<std::string> &out)
+{
+    auto *scrolled = dynamic_cast<wxScrolledWindow *>(page);
+    if (!scrolled)
+        return;
+    const wxSize client = scrolled->GetClientSize(), whole = scrolled->GetVirtualSize();
+    if (whole.y <= client.y)
+        return;
+    scrolled->Scroll(0, 0);
+    runToolkitEvents();
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    wxWindow *over = nullptr;
+    for (wxWindow *child : scrolled->GetChildren())
+        if (!over && dynamic_cast<wxStaticText *>(child) && child->IsShown() && mapped && mapped(child->GetHandle()))
+            over = child;
+    if (!over) {
+        out.push_back(where + ": no label to turn the mouse wheel over");
+        return;
+    }
+    if (!wheelDownOver(over)) {
+        out.push_back(where + ": GTK cannot be handed a wheel event");
+        return;
+    }
+    runToolkitEvents();
+    int x = 0, y = 0;
+    scrolled->GetViewStart(&x, &y);
+    if (y <= 0)
+        out.push_back(where + ": the mouse wheel does not scroll the page");
+    scrolled->Scroll(0, 0);
+    runToolkitEvents();
+}
 
 // The shown controls below the window whose toolkit widget got less room
 // than their text asks for (a label, a choice or a spin box drawn cut off).
@@ -66,6 +316,8 @@ void visitPages(wxWindow *window, const std::string &where, std::vector<std::str
             runToolkitEvents();
             std::vector<std::string> found;
             collectCutOff(book->GetPage(i), found);
+            collectUnreachable(book->GetPage(i), found);
+            checkWheel(book->GetPage(i), "the page", found);
             for (const std::string &f : found)
                 cut.push_back(where + " / " + book->GetPageText(i).utf8_string() + ": " + f);
         }
@@ -139,7 +391,9 @@ public:
 // then answered.
 class shownDialog : public wxExpectModalBase<wxDialog> {
 public:
-    explicit shownDialog(int answer) : answer(answer) {}
+    explicit shownDialog(int answer, std::function<void(wxDialog *)> inside = nullptr)
+        : answer(answer), inside(std::move(inside))
+    {}
 
 protected:
     int OnInvoked(wxDialog *dialog) const override
@@ -148,9 +402,14 @@ protected:
         runToolkitEvents();
         std::vector<std::string> found;
         collectCutOff(dialog, found);
+        // What lies outside the dialog's notebooks now; the pages' controls
+        // as each page is chosen.
+        collectUnreachable(dialog, found);
         visitPages(dialog, dialog->GetTitle().utf8_string(), found);
         for (const std::string &f : found)
             cutOff.push_back(dialog->GetTitle().utf8_string() + ": " + f);
+        if (inside)
+            inside(dialog);
         // Confirmed as the user confirms it: the dialog's own OK handling
         // takes its values.
         if (wxWindow *ok = answer == wxID_OK ? dialog->FindWindow(wxID_OK) : nullptr) {
@@ -165,6 +424,7 @@ protected:
 
 private:
     int answer;
+    std::function<void(wxDialog *)> inside;
 };
 
 void runMenu(int id)
@@ -248,6 +508,10 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
     cutOff.clear();
     toolkitLog log;
     stage = "start-up";
+    // The shared environment pins LC_ALL to "C"; a German run is a German
+    // user's.
+    if (german)
+        unsetenv("LC_ALL");
 #if QV_EDITION_TOOL
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
 #else
@@ -255,6 +519,39 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
 #endif
     ASSERT_NE(testWindow(), nullptr);
     runToolkitEvents();
+    if (german) {
+        EXPECT_EQ(testWindow()->GetMenuBar()->GetMenuLabelText(0), "Projekt") << "the program is not German";
+    }
+
+    // The start-up view shows the whole working area, once the window has
+    // its size from the window manager and the notebook its start width
+    // (in whichever order they come).
+    {
+        stage = "start-up view";
+        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+        const projectData *project = testProject();
+        const double left = project->workingAreaLeft * 0.001, top = project->workingAreaTop * 0.001;
+        const double right = left + project->workingAreaWidth * 0.001;
+        const double bottom = top - project->workingAreaHeight * 0.001;
+        std::string seen;
+        const auto wholeAreaShown = [&] {
+            const wxSize size = canvas->GetClientSize();
+            const wxPoint corners[2] = {
+                canvas->ProjectToWindow(canvas->MmToPixelX(left), canvas->MmToPixelY(top), 0),
+                canvas->ProjectToWindow(canvas->MmToPixelX(right), canvas->MmToPixelY(bottom), 0)};
+            seen = "canvas " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", area from (" +
+                   std::to_string(corners[0].x) + ", " + std::to_string(corners[0].y) + ") to (" +
+                   std::to_string(corners[1].x) + ", " + std::to_string(corners[1].y) + ")";
+            for (const wxPoint &c : corners)
+                if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
+                    return false;
+            // Fitted, not merely inside: the area spans most of the view.
+            return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
+        };
+        // Settled: the notebook's tabs are on the screen (showSelected
+        // waits for the same) and the window's size stays.
+        EXPECT_TRUE(runToolkitEventsUntil(wholeAreaShown, 20)) << seen;
+    }
     // The notebook's own pages at start (element, geometry, layers).
     showSelected(nullptr, "start");
 
@@ -297,7 +594,8 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
         showSelected(importSample("logo.png"), "logo.png");
     }
 
-    // The groups made from a selection, through the Edit menu.
+    // The groups made from a selection, through the Edit menu; the split
+    // and move groups in each of their modes, which enable other rows.
     for (int command : {ID_MENU_GROUP, ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE}) {
         DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
         canvas->SelectElement(nullptr, false);
@@ -309,11 +607,65 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
         ellipse = windowSelection().getChild(true);
         stage = "grouped " + std::to_string(command);
         showSelected(ellipse, "group " + std::to_string(command));
+        for (const auto &[mode, name] : {std::pair{uint32_t(MOVE_MODE_X), "X"},
+                                         {uint32_t(MOVE_MODE_Y), "Y"},
+                                         {uint32_t(MOVE_MODE_GRID), "X and Y"},
+                                         {uint32_t(MOVE_MODE_RADIAL), "radial"}}) {
+            if (ellipse->type == ENTITY_TYPE_SPLIT_GROUP)
+                static_cast<entitySplitGroup *>(ellipse)->params.mode = mode;
+            else if (ellipse->type == ENTITY_TYPE_MOVE_GROUP)
+                static_cast<entityMoveGroup *>(ellipse)->params.mode = mode;
+            else
+                break;
+            stage = "group " + std::to_string(command) + " mode " + name;
+            showSelected(ellipse, stage);
+        }
     }
 
     // The settings dialogs.
     stage = "project settings";
+#if QV_EDITION_TOOL
     wxTEST_DIALOG(runMenu(wxID_PREFERENCES), shownDialog(wxID_CANCEL));
+#else
+    // With the simulated card and motion controller chosen on the hardware
+    // page, as the README's first steps have it, each one's configuration
+    // dialog opened by its "Configure" button, every page of it shown.
+    const auto chooseAndConfigure = [](wxChoice *choice, wxButton *configure, const char *device) {
+        const int at = choice->FindString(host().translate(device));
+        ASSERT_NE(at, wxNOT_FOUND) << device;
+        choice->SetSelection(at);
+        wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+        chosen.SetEventObject(choice);
+        chosen.SetInt(at);
+        choice->ProcessWindowEvent(chosen);
+        runToolkitEvents();
+        ASSERT_TRUE(configure->IsEnabled()) << device;
+        wxCommandEvent click(wxEVT_BUTTON, configure->GetId());
+        click.SetEventObject(configure);
+        configure->ProcessWindowEvent(click);
+        runToolkitEvents();
+    };
+    wxTEST_DIALOG(runMenu(wxID_PREFERENCES),
+                  shownDialog(wxID_CANCEL,
+                              [&](wxDialog *dialog) {
+                                  auto *settings = dynamic_cast<DlgProjectSettings *>(dialog);
+                                  ASSERT_NE(settings, nullptr);
+                                  stage = "card configuration";
+                                  chooseAndConfigure(settings->cardChoice, settings->cardConfigure,
+                                                     "Simulated scanner card");
+                                  stage = "motion controller configuration";
+                                  chooseAndConfigure(settings->motionChoice[0], settings->motionConfigure[0],
+                                                     "Simulated motion controller");
+                              }),
+                  shownDialog(wxID_CANCEL), shownDialog(wxID_CANCEL));
+#endif
+    // The range of slices an element is added to.
+    stage = "slice range";
+    {
+        int start = 1, end = 12;
+        wxTEST_DIALOG(host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, 12),
+                      shownDialog(wxID_CANCEL));
+    }
     stage = "pen settings";
     runMenu(ID_MENU_PEN_SETTINGS);
     ASSERT_NE(windowPenDialog(), nullptr);
@@ -332,4 +684,6 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
         ADD_FAILURE() << "cut off: " << control;
     canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
     testProject()->rootGroup->removeAll(true);
+    if (german)
+        setenv("LC_ALL", "C", 1);
 }

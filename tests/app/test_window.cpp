@@ -2,6 +2,8 @@
 // edition).
 #include "guiEnvironment.h"
 
+#include "canvas/gtkNotebookSupport.h"
+
 #include "foreignWorkingFolder.h"
 
 #include "app/EntityPanel.h"
@@ -440,6 +442,10 @@ TEST_F(MainWindow, SplittersNotebookAndPageLayout)
     EXPECT_EQ(parameterNotebook()->GetPageText(0), "None");
     EXPECT_EQ(testWindow()->CanvasSplitter()->GetWindow1(), canvasSwitcher());
 
+    // Under a window manager the window gets its size some time after it
+    // is shown: the layout is looked at once it is there.
+    EXPECT_TRUE(
+        runToolkitEventsUntil([] { return testWindow()->MainSplitter()->GetClientSize().GetHeight() > 100; }, 20));
     testWindow()->MainSplitter()->SetSashPosition(300);
     wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, testWindow()->CanvasSplitter());
     win->OnSplitterSashPosChanged(moved);

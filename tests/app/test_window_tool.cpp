@@ -2,6 +2,8 @@
 // and toolbar without the laser-only commands, and no safety warning.
 #include "guiEnvironment.h"
 
+#include "canvas/gtkNotebookSupport.h"
+
 #include "app/aboutBox.h"
 
 #include "app/EntityPanel.h"
@@ -190,12 +192,18 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
 {
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
     ASSERT_NE(testWindow(), nullptr);
+    // Under a window manager a resize is answered some time later: each
+    // size is waited for (the splitters follow the frame's size event).
     testWindow()->SetSize(120, 100);
-    for (int i = 0; i < 10; ++i)
-        wxYield();
+    EXPECT_TRUE(runToolkitEventsUntil([] { return testWindow()->GetSize().GetWidth() < 500; }, 20));
     testWindow()->SetSize(1200, 800);
-    for (int i = 0; i < 10; ++i)
-        wxYield();
+    EXPECT_TRUE(runToolkitEventsUntil(
+        [] {
+            return testWindow()->GetSize().GetWidth() >= 1200 &&
+                   testWindow()->MainSplitter()->GetClientSize().GetWidth() > 1000;
+        },
+        20));
+    runToolkitEvents();
     EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
     EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook()->GetBestSize().GetWidth());
     EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), 314);
