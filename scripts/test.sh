@@ -46,4 +46,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --
 release="$top/build-rel"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
 cmake --build "$release" --target qv_window_tests
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$release" -L gui -j 2 --output-on-failure
+xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/with-wm.sh" ctest --test-dir "$release" -L gui -j 2 --output-on-failure
