@@ -3,6 +3,8 @@
 // notifications, and a failed load that leaves the user's project whole.
 #include "project/projectTestSupport.h"
 
+#include "project/damageSuite.h"
+
 #include "document/projectDocument.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
@@ -332,6 +334,68 @@ TEST_F(documentTest, DamagedProjectIsReportedAndItsFirstSaveAsksForAName)
     EXPECT_FALSE(document->saveAsksForName());
     EXPECT_TRUE(document->saveFile(ui));
     EXPECT_EQ(ui.choices.size(), 4u) << "only Open's dialog";
+}
+
+// Damage that only the rebuild or a closer look sees: groups whose stored
+// settings or contents their rebuild refuses (an error box of the group's
+// own, or nothing where the group sits inside another), image headers whose
+// sizes are not the picture's, a split group's line chunk repeated, a group
+// moved inside a split group, a line count one short. Whatever reported it,
+// Open warns, the project counts as changed, and the first Save asks for a
+// name and writes nothing unasked over the file; a refused split group
+// keeps the lines it read.
+TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
+{
+    static fuzzPlugins seedPlugins;
+    const auto files = damageSuite::seeds();
+    ASSERT_EQ(files.size(), 5u);
+    setPluginServices(&seedPlugins);
+    size_t variants = 0;
+    for (auto make : {damageSuite::refusedGroups, damageSuite::lyingImageHeaders, damageSuite::misplacedLines}) {
+        for (const auto &[name, seed] : files) {
+            for (const damageSuite::variant &v : make(seed)) {
+                SCOPED_TRACE(name + " " + v.what);
+                ++variants;
+                writeFile(file("damaged.zizer"), v.file);
+                document->reset();
+                hostCalls.warnings.clear();
+                ui.choices.clear();
+                ui.paths = {file("damaged.zizer")};
+                ASSERT_TRUE(document->open(ui));
+                ASSERT_EQ(hostCalls.warnings.size(), 1u);
+                EXPECT_EQ(hostCalls.warnings[0],
+                          "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.");
+                EXPECT_FALSE(document->saved());
+                EXPECT_TRUE(document->saveAsksForName());
+                ui.paths = {""};
+                EXPECT_FALSE(document->saveFile(ui));
+                EXPECT_EQ(ui.choices.size(), 2u) << "Open's dialog and Save's";
+                EXPECT_EQ(readFile(file("damaged.zizer")), v.file);
+                // Saved elsewhere, the lines of every split group read back
+                // as they were read.
+                ui.paths = {file("rescued.zizer")};
+                ASSERT_TRUE(document->saveFile(ui));
+                std::vector<std::string> lines, again;
+                for (const entityBase *child : project.rootGroup->children)
+                    if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
+                        std::vector<double> columns, rows;
+                        static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
+                        lines.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
+                    }
+                document->reset();
+                ASSERT_TRUE(document->load(file("rescued.zizer"), ui));
+                for (const entityBase *child : project.rootGroup->children)
+                    if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
+                        std::vector<double> columns, rows;
+                        static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
+                        again.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
+                    }
+                EXPECT_EQ(again, lines);
+            }
+        }
+    }
+    EXPECT_GT(variants, 20u);
+    setPluginServices(&pluginCalls);
 }
 
 // Open asks first (only about unsaved work), proposes the last choice, and
