@@ -16,6 +16,7 @@
 #include <wx/defs.h>
 #include <wx/filefn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -339,7 +340,8 @@ TEST_F(documentTest, DamagedProjectIsReportedAndItsFirstSaveAsksForAName)
 // Damage that only the rebuild or a closer look sees: groups whose stored
 // settings or contents their rebuild refuses (an error box of the group's
 // own, or nothing where the group sits inside another), image headers whose
-// sizes are not the picture's, a split group's line chunk repeated, a group
+// sizes are not the picture's (or whose archive they cut short, which
+// leaves the picture out), a split group's line chunk repeated, a group
 // moved inside a split group, a line count one short. Whatever reported it,
 // Open warns, the project counts as changed, and the first Save asks for a
 // name and writes nothing unasked over the file; a refused split group
@@ -362,9 +364,14 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 ui.choices.clear();
                 ui.paths = {file("damaged.zizer")};
                 ASSERT_TRUE(document->open(ui));
+                // Read incompletely, or (an archive cut short) the picture
+                // left out.
                 ASSERT_EQ(hostCalls.warnings.size(), 1u);
-                EXPECT_EQ(hostCalls.warnings[0],
-                          "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.");
+                const std::string &warning = hostCalls.warnings[0];
+                EXPECT_TRUE(
+                    warning == "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely." ||
+                    warning == "1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.")
+                    << warning;
                 EXPECT_FALSE(document->saved());
                 EXPECT_TRUE(document->saveAsksForName());
                 ui.paths = {""};
@@ -373,6 +380,7 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 EXPECT_EQ(readFile(file("damaged.zizer")), v.file);
                 // Saved elsewhere, the lines of every split group read back
                 // as they were read.
+                std::remove(file("rescued.zizer").c_str());
                 ui.paths = {file("rescued.zizer")};
                 ASSERT_TRUE(document->saveFile(ui));
                 std::vector<std::string> lines, again;

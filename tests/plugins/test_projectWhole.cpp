@@ -6,8 +6,9 @@
 
 #include "plugins/pluginTestSupport.h"
 
-#include "import/importTestSupport.h"
 #include "exchange/importDriver.h"
+#include "import/importTestSupport.h"
+#include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/entityImage.h"
 #include "model/entityInput.h"
@@ -24,6 +25,7 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,9 +37,9 @@ namespace {
 // The samples of the edition: the tool edition reads no meshes and no
 // layer files.
 const char *const SAMPLES[] = {
-    "plate.dxf", "star.plt", "square.csv", "cloud.xyz", "shapes.svg", "logo.png",
+    "plate.dxf",   "star.plt", "square.csv", "cloud.xyz", "shapes.svg", "logo.png",
 #if !QV_EDITION_TOOL
-    "pyramid.stl", "box.rwx", "tower.cli",
+    "pyramid.stl", "box.rwx",  "tower.cli",
 #endif
 };
 
@@ -71,9 +73,11 @@ void describe(const entityBase *element, const projectData &project, const std::
             std::to_string(element->copiesZ) + " at " + std::to_string(element->copyDistanceX) + "," +
             std::to_string(element->copyDistanceY) + "," + std::to_string(element->copyDistanceZ);
     line += " matrix";
-    for (double entry : element->matrix)
-        line += " " + fixed(entry, 1e6);
-    if (element->descriptor && element->descriptor->name)
+    for (int i = 0; i < 16; ++i)
+        line += " " + fixed(element->matrix[i], 1e6);
+    // Descriptors are not stored; an attachment's tells its kind (the
+    // hatches of a layer file and of the hatch plug-in show as hatches).
+    if (element->type == ENTITY_TYPE_ADDITIONAL && element->descriptor && element->descriptor->name)
         line += " kind \"" + element->descriptor->name->ToStdString() + "\"";
     if (element->plugin) {
         line += " library " + plugins().libraryPath(element->plugin).ToStdString();
@@ -85,18 +89,18 @@ void describe(const entityBase *element, const projectData &project, const std::
         line += " points " + std::to_string(element->points ? element->pointCount : 0) + ":";
         for (uint32_t i = 0; element->points && i < element->pointCount; ++i) {
             const geometryPoint &p = element->points[i];
-            line += " " + fixed(p.x, 1e4) + "," + fixed(p.y, 1e4) + "," + fixed(p.z, 1e4) + "/" +
-                    std::to_string(p.flags);
+            line +=
+                " " + fixed(p.x, 1e4) + "," + fixed(p.y, 1e4) + "," + fixed(p.z, 1e4) + "/" + std::to_string(p.flags);
         }
     }
     if (element->type == ENTITY_TYPE_IMAGE || element->type == ENTITY_TYPE_SCANNER_BITMAP) {
         const auto *image = static_cast<const entityImage *>(element);
         const wxImage *picture = image->sourceImage;
-        line += " picture " + (picture ? std::to_string(picture->GetWidth()) + "x" +
-                                             std::to_string(picture->GetHeight()) + " " +
-                                             hexBytes(picture->GetData(), static_cast<size_t>(picture->GetWidth()) *
-                                                                              picture->GetHeight() * 3)
-                                       : std::string("-"));
+        line += " picture " +
+                (picture ? std::to_string(picture->GetWidth()) + "x" + std::to_string(picture->GetHeight()) + " " +
+                               hexBytes(picture->GetData(),
+                                        static_cast<size_t>(picture->GetWidth()) * picture->GetHeight() * 3)
+                         : std::string("-"));
         line += " mode " + std::to_string(image->bitmapMode) + " " + std::to_string(image->brightness) + " " +
                 std::to_string(image->contrast) + " " + std::to_string(image->gamma);
     }
@@ -114,8 +118,8 @@ void describe(const entityBase *element, const projectData &project, const std::
     }
     if (element->type == ENTITY_TYPE_MOVE_GROUP) {
         const auto *move = static_cast<const entityMoveGroup *>(element);
-        line += " move " + hexBytes(&move->params, sizeof move->params) + " result " +
-                std::to_string(move->lastResult());
+        line +=
+            " move " + hexBytes(&move->params, sizeof move->params) + " result " + std::to_string(move->lastResult());
     }
 #if !QV_EDITION_TOOL
     if (element->type == ENTITY_TYPE_SLICE_GROUP)
@@ -172,7 +176,14 @@ protected:
     {
         loadStagedPlugins();
         importTest::SetUp();
-        wxInitAllImageHandlers();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+    }
+    void TearDown() override
+    {
+        importTest::TearDown();
+        // Without an application object nobody else removes them.
+        wxImage::CleanUpHandlers();
     }
 
     entityBase *create(const char *path, entityBase *owner)
@@ -183,6 +194,10 @@ protected:
             return nullptr;
         entityBase *element = library->createElement(owner, &project, false);
         EXPECT_NE(element, nullptr) << path;
+        // Measured, as the canvas leaves a new element, so that groups
+        // made of it split and step its extent.
+        if (element)
+            element->updateGeometry(true);
         return element;
     }
 
@@ -193,6 +208,7 @@ protected:
         for (int i = 0; i < width * height * 3; ++i)
             picture->GetData()[i] = static_cast<unsigned char>(i * 37);
         image->setImage(picture);
+        image->name = "Picture";
         image->descriptor = new entityDescriptor(1);
         image->pen = project.pens[0];
         image->brightness = -5;
@@ -205,9 +221,8 @@ protected:
     // The root group's children from first on.
     std::vector<entityBase *> childrenFrom(size_t first) const
     {
-        std::vector<entityBase *> out;
-        for (size_t i = first; i < project.rootGroup->children.size(); ++i)
-            out.push_back(project.rootGroup->children[i]);
+        std::vector<entityBase *> out(project.rootGroup->children.begin(), project.rootGroup->children.end());
+        out.erase(out.begin(), out.begin() + static_cast<long>(std::min(first, out.size())));
         return out;
     }
 };
@@ -244,6 +259,7 @@ TEST_F(projectWholeTest, EverySampleAndEveryKindReadsBackWhole)
     entityBase *second = create("priplugins/libellipse.so", nullptr);
     ASSERT_TRUE(first && second);
     auto *plain = new entityGroup(&project, project.rootGroup);
+    plain->name = "Two shapes";
     for (entityBase *element : childrenFrom(plainFrom)) {
         project.rootGroup->removeChild(element, false);
         element->parent = plain;
@@ -292,12 +308,17 @@ TEST_F(projectWholeTest, EverySampleAndEveryKindReadsBackWhole)
         uint32_t type;
         const char *what;
     } kinds[] = {
-        {ENTITY_TYPE_PRIMARY, "primary elements"}, {ENTITY_TYPE_ADDITIONAL, "additional geometry"},
-        {ENTITY_TYPE_POSTPROC, "post-processing"}, {ENTITY_TYPE_INPUT, "data inputs"},
-        {ENTITY_TYPE_IMAGE, "light-table images"}, {ENTITY_TYPE_GROUP, "groups"},
-        {ENTITY_TYPE_SPLIT_GROUP, "split groups"}, {ENTITY_TYPE_MOVE_GROUP, "move groups"},
+        {ENTITY_TYPE_PRIMARY, "primary elements"},
+        {ENTITY_TYPE_ADDITIONAL, "additional geometry"},
+        {ENTITY_TYPE_POSTPROC, "post-processing"},
+        {ENTITY_TYPE_INPUT, "data inputs"},
+        {ENTITY_TYPE_IMAGE, "light-table images"},
+        {ENTITY_TYPE_GROUP, "groups"},
+        {ENTITY_TYPE_SPLIT_GROUP, "split groups"},
+        {ENTITY_TYPE_MOVE_GROUP, "move groups"},
 #if !QV_EDITION_TOOL
-        {ENTITY_TYPE_SCANNER_BITMAP, "scanner bitmaps"},   {ENTITY_TYPE_SLICE_GROUP, "slice groups"},
+        {ENTITY_TYPE_SCANNER_BITMAP, "scanner bitmaps"},
+        {ENTITY_TYPE_SLICE_GROUP, "slice groups"},
 #endif
     };
     for (const auto &kind : kinds)
@@ -344,8 +365,11 @@ TEST_F(projectWholeTest, EverySampleAndEveryKindReadsBackWhole)
     EXPECT_TRUE(hostCalls.errorMessages.empty());
 
     const std::vector<std::string> after = described(opened);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(after[i], before[i]) << "element line " << i;
+    EXPECT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (after[i] != before[i]) {
+            ADD_FAILURE() << "element line " << i << "\n  saved:  " << before[i] << "\n  opened: " << after[i];
+            break;
+        }
     opened.rootGroup->removeAll(true);
 }
