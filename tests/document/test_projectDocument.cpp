@@ -134,6 +134,18 @@ protected:
         writeBytes("broken.zizer", "FORM");
         EXPECT_FALSE(document->load(file("broken.zizer"), ui));
     }
+    // Per split group at the top: its stored lines per axis.
+    std::vector<std::string> splitLineCounts() const
+    {
+        std::vector<std::string> out;
+        for (const entityBase *child : project.rootGroup->children)
+            if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
+                std::vector<double> columns, rows;
+                static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
+                out.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
+            }
+        return out;
+    }
     std::vector<entityBase *> elements() const
     {
         return std::vector<entityBase *>(project.rootGroup->children.begin(), project.rootGroup->children.end());
@@ -383,22 +395,10 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 std::remove(file("rescued.zizer").c_str());
                 ui.paths = {file("rescued.zizer")};
                 ASSERT_TRUE(document->saveFile(ui));
-                std::vector<std::string> lines, again;
-                for (const entityBase *child : project.rootGroup->children)
-                    if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
-                        std::vector<double> columns, rows;
-                        static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
-                        lines.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
-                    }
+                const std::vector<std::string> lines = splitLineCounts();
                 document->reset();
                 ASSERT_TRUE(document->load(file("rescued.zizer"), ui));
-                for (const entityBase *child : project.rootGroup->children)
-                    if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
-                        std::vector<double> columns, rows;
-                        static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
-                        again.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
-                    }
-                EXPECT_EQ(again, lines);
+                EXPECT_EQ(splitLineCounts(), lines);
             }
         }
     }

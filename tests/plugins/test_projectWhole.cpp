@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,19 @@ protected:
         image->updateGeometry(true);
     }
 
+    // New elements of the libraries, made into a group by make (as Edit >
+    // Group to Active Split or Move does); null when one is missing.
+    template <class G>
+    G *groupOfNew(G *(*make)(projectData *, entityGroup *, const std::vector<entityBase *> &),
+                  std::initializer_list<const char *> paths)
+    {
+        const size_t from = project.rootGroup->children.size();
+        for (const char *path : paths)
+            if (!create(path, nullptr))
+                return nullptr;
+        return make(&project, project.rootGroup, childrenFrom(from));
+    }
+
     // The root group's children from first on.
     std::vector<entityBase *> childrenFrom(size_t first) const
     {
@@ -273,10 +287,8 @@ TEST_F(projectWholeTest, EverySampleAndEveryKindReadsBackWhole)
     // Split groups: by X with the lines as dragged, and as a grid; a move
     // group of copies.
     for (uint32_t mode : {SPLIT_MODE_X, SPLIT_MODE_GRID}) {
-        const size_t from = project.rootGroup->children.size();
-        ASSERT_NE(create("priplugins/librectangle.so", nullptr), nullptr);
-        ASSERT_NE(create("priplugins/libpolyline.so", nullptr), nullptr);
-        entitySplitGroup *split = makeSplitGroup(&project, project.rootGroup, childrenFrom(from));
+        entitySplitGroup *split =
+            groupOfNew(makeSplitGroup, {"priplugins/librectangle.so", "priplugins/libpolyline.so"});
         ASSERT_NE(split, nullptr);
         split->params.mode = mode;
         split->params.distanceX = 3000;
@@ -286,9 +298,7 @@ TEST_F(projectWholeTest, EverySampleAndEveryKindReadsBackWhole)
         split->explicitLines = 1;
     }
     {
-        const size_t from = project.rootGroup->children.size();
-        ASSERT_NE(create("priplugins/libellipse.so", nullptr), nullptr);
-        entityMoveGroup *move = makeMoveGroup(&project, project.rootGroup, childrenFrom(from));
+        entityMoveGroup *move = groupOfNew(makeMoveGroup, {"priplugins/libellipse.so"});
         ASSERT_NE(move, nullptr);
         move->params.mode = MOVE_MODE_GRID;
         move->params.stepsX = 2;

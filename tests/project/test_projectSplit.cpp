@@ -41,6 +41,21 @@ protected:
         EXPECT_EQ(vadoProject().save(path, source, false), RESULT_OK);
         return readFile(path);
     }
+    // An X split of four lines, the second dragged to 20 mm: "SPDS" of 24
+    // bytes.
+    entitySplitGroup *addXSplitWithDraggedLine()
+    {
+        entitySplitGroup *group = addGroup(&project);
+        group->params.mode = SPLIT_MODE_X;
+        group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+        group->recalculate(true);
+        EXPECT_EQ(group->pairCount, 4u);
+        if (group->pairCount == 4) {
+            group->pairs[1].x0 = 20.0;
+            group->pairMoved(1);
+        }
+        return group;
+    }
     entitySplitGroup *loadedGroup(projectData *target)
     {
         for (entityBase *child : target->rootGroup->children)
@@ -158,13 +173,7 @@ TEST_F(splitFileTest, ParameterChunkLayout)
 
 TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
 {
-    entitySplitGroup *group = addGroup(&project);
-    group->params.mode = SPLIT_MODE_X;
-    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
-    group->recalculate(true);
-    ASSERT_EQ(group->pairCount, 4u);
-    group->pairs[1].x0 = 20.0;
-    group->pairMoved(1);
+    ASSERT_EQ(addXSplitWithDraggedLine()->pairCount, 4u);
     const std::vector<uint8_t> file = saveAndRead(&project, "x.zizer");
     const size_t at = findId(file, "SPDS");
     ASSERT_NE(at, std::string::npos);
@@ -183,13 +192,7 @@ TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
 // shrink to the closing zero), and the file opens as it was.
 TEST_F(splitFileTest, ARefusedGroupIsToldAndKeepsItsLines)
 {
-    entitySplitGroup *group = addGroup(&project);
-    group->params.mode = SPLIT_MODE_X;
-    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
-    group->recalculate(true);
-    ASSERT_EQ(group->pairCount, 4u);
-    group->pairs[1].x0 = 20.0;
-    group->pairMoved(1);
+    ASSERT_EQ(addXSplitWithDraggedLine()->pairCount, 4u);
     const std::vector<uint8_t> sound = saveAndRead(&project, "sound.zizer");
     const size_t lines = findId(sound, "SPDS");
     ASSERT_NE(lines, std::string::npos);
