@@ -11,6 +11,7 @@
 #include "model/vadoExternalIOLib.h"
 #include "model/vadoProject.h"
 #include "plugins/pluginInterface.h"
+#include "widgets/builtinImages.h"
 #include "widgets/tovaResourceBundle.h"
 #if !QV_EDITION_TOOL
 #include "output/scannerBitmapOutput.h"
@@ -159,6 +160,12 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
         // The tree shows icons of 15 x 15 pixels.
         if (!imported->treeIcon)
             imported->treeIcon = new wxBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_OTHER, wxSize(15, 15)));
+    }
+    // Hatches read back from a project file show as those a layer file
+    // brings, also before any import.
+    if (entityDescriptor *hatch = hatchDescriptor()) {
+        if (!hatch->treeIcon)
+            hatch->treeIcon = new wxBitmap(builtinBitmap(IMAGE_TREE_HATCH));
     }
 
     window->Show();

@@ -394,9 +394,10 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     if (result == PROJECT_LOAD_OK) {
         record->projectEmpty = false;
         // Elements that could not be read, or that lay beyond where the file
-        // was cut, are not in the project: saving it now would lose them, so
-        // it counts as changed.
-        record->projectSaved = reader.droppedElements() == 0 && !reader.readIncompletely();
+        // was cut, are not in the project, and groups refused at their
+        // rebuild are not what the file held: saving it now would lose
+        // them, so it counts as changed.
+        record->projectSaved = reader.readWhole();
         // Nor may the first Save replace the file: what it still holds
         // beyond what was read would be gone.
         saveAsksName = !record->projectSaved;

@@ -6,6 +6,7 @@
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
 #include "model/hostServices.h"
+#include "model/importedDescriptor.h"
 #include "model/resultCodes.h"
 #include "vado.h"
 
@@ -29,10 +30,8 @@ bool cliDigit(char c)
 // icon comes from the windows' side the first time there is one.
 entityDescriptor *cliHatchDescriptor(importUi *ui)
 {
-    static entityDescriptor *shared = nullptr;
-    if (!shared)
-        shared = new entityDescriptor(0);
-    *shared->name = host().translate("Hatch");
+    // The project file's reader gives the hatches it reads back the same.
+    entityDescriptor *shared = hatchDescriptor();
     if (!shared->treeIcon && ui)
         shared->treeIcon = ui->hatchTreeIcon();
     return shared;

@@ -4,8 +4,9 @@
 // for: small projects that together hold every chunk kind the edition
 // reads, each made by the model and written by the project file's own
 // writer (plug-in elements with data inputs and attachments, attachments
-// of groups, split groups with "SPLT" and "SPDS", move groups with "MOVE",
-// light-table images, nested groups; in the laser edition slice groups
+// of groups, hatch lines without a library, split groups with "SPLT" and
+// "SPDS", move groups with "MOVE", light-table images, nested groups; in
+// the laser edition slice groups
 // with "SLIC" and their layers, a slice group inside a plain group, scanner
 // bitmaps and the devices' stored blocks "SCCA", "MOC2", "MOC3").
 
@@ -125,6 +126,20 @@ inline void addPluginElements(projectData &project, fuzzPlugins &plugins)
     addPluginElement(project, plugins, new entityInput(&project, primary), primary);
     addPluginElement(project, plugins, new entityAdditional(&project, primary), primary);
     addPluginElement(project, plugins, new entityPostproc(&project, primary), primary);
+    // Hatch lines as a layer file brings them: additional geometry without
+    // a library, its lines in its points.
+    auto *hatch = new entityAdditional(&project, primary);
+    hatch->points = vado_geom_realloc(nullptr, 4);
+    std::memset(hatch->points, 0, 4 * sizeof(geometryPoint));
+    for (int i = 0; i < 4; ++i) {
+        hatch->points[i].x = i % 2 ? 3 : 1;
+        hatch->points[i].y = i / 2;
+        hatch->points[i].flags = i % 2 ? VADO_PT_JUMP : 0;
+    }
+    hatch->pointCount = 4;
+    hatch->pen = project.pens[0];
+    primary->attachments->addChild(hatch, nullptr, false, false);
+    hatch->updateGeometry(true);
     auto *group = new entityGroup(&project, project.rootGroup);
     project.rootGroup->addChild(group, group->descriptor, false, false);
     addDrawing(project, group);

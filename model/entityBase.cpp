@@ -453,7 +453,12 @@ bool entityBase::attachLoaded(entityBase *owner)
     }
     case ENTITY_TYPE_ADDITIONAL:
     case ENTITY_TYPE_POSTPROC: {
-        if (!plugin || (owner->type != ENTITY_TYPE_PRIMARY && !isGroupElement(owner)))
+        // Additional geometry that names no library holds its lines in its
+        // points (the hatches a layer file brings) and is read back whole;
+        // one whose library is missing never gets here (loadElementBody
+        // refuses it). A post-processing element is nothing without one.
+        const bool libraryFree = !plugin && type == ENTITY_TYPE_ADDITIONAL;
+        if ((!plugin && !libraryFree) || (owner->type != ENTITY_TYPE_PRIMARY && !isGroupElement(owner)))
             return false;
         auto *target = static_cast<entityPrimary *>(owner);
         if (!target->attachments) {
@@ -461,6 +466,8 @@ bool entityBase::attachLoaded(entityBase *owner)
             if (!target->attachments)
                 return false;
         }
+        if (libraryFree && !descriptor)
+            descriptor = hatchDescriptor();
         target->attachments->addChild(this, descriptor, true, false);
         return true;
     }

@@ -63,8 +63,10 @@ std::vector<uint8_t> zipPixels(const unsigned char *pixels, size_t size)
 
 // Reads the archive's first entry, whatever its name, into the pixel
 // buffer: at most `size` bytes; a shorter entry leaves the rest as it was.
-bool unzipFirstEntry(const std::vector<uint8_t> &archive, unsigned char *pixels, size_t size)
+// exact: the entry held exactly size bytes (not fewer, not more).
+bool unzipFirstEntry(const std::vector<uint8_t> &archive, unsigned char *pixels, size_t size, bool &exact)
 {
+    exact = false;
     wxLogNull quiet;
     wxMemoryInputStream source(archive.data(), archive.size());
     wxZipInputStream zip(source, wxConvLocal);
@@ -83,6 +85,7 @@ bool unzipFirstEntry(const std::vector<uint8_t> &archive, unsigned char *pixels,
         // One more byte lets the stream reach its end and check the CRC.
         unsigned char extra;
         zip.Read(&extra, 1);
+        exact = zip.LastRead() == 0;
     }
     return zip.GetLastError() != wxSTREAM_READ_ERROR;
 }
@@ -388,11 +391,19 @@ bool entityImage::loadImageBlock(chunkReader *in)
         pixels = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(rawSize), 1));
         if (!pixels)
             return false;
-        if (!unzipFirstEntry(archive, pixels, static_cast<size_t>(rawSize))) {
+        bool exact = false;
+        if (!unzipFirstEntry(archive, pixels, static_cast<size_t>(rawSize), exact)) {
             std::free(pixels);
             return false;
         }
+        // A width or height that is not the picture's cuts or pads it.
+        if (!exact)
+            in->noteDamage();
     }
+    // The pixels end the chunk: bytes behind them say that the header's
+    // size (or its compressed size) is not the picture's.
+    if (in->remaining() != 0)
+        in->noteDamage();
 
     // The image takes the malloc'ed pixels over.
     std::unique_ptr<wxImage> picture(new (std::nothrow)

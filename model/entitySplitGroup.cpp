@@ -526,8 +526,11 @@ void entitySplitGroup::stepsFromLines(std::vector<double> &columns, std::vector<
 {
     columns.clear();
     rows.clear();
-    if (!pairs || pairCount < 2)
+    if (!pairs || pairCount < 2) {
+        columns = heldStepsX;
+        rows = heldStepsY;
         return;
+    }
     const uint32_t mode = params.mode & 7;
     if (mode == SPLIT_MODE_GRID) {
         if (columnCount + 2 > pairCount)
@@ -1028,6 +1031,17 @@ void entitySplitGroup::recalculate(bool force)
     // clipped afresh; contents that grew beyond them get further pieces.
     std::vector<double> keptX, keptY;
     const bool keepLines = explicitLines && !force && !haveStepsX && !haveStepsY && pairs;
+    // Lines that a refused build kept are tried again by a rebuild that
+    // splits nothing afresh.
+    if (explicitLines && !force && !haveStepsX && !haveStepsY && !pairs &&
+        (!heldStepsX.empty() || !heldStepsY.empty())) {
+        stepsX = heldStepsX;
+        stepsY = heldStepsY;
+        haveStepsX = !stepsX.empty();
+        haveStepsY = !stepsY.empty();
+    }
+    heldStepsX.clear();
+    heldStepsY.clear();
     if (keepLines)
         for (uint32_t i = 0; i < pairCount; ++i) {
             if (pairs[i].index == 1)
@@ -1121,9 +1135,8 @@ void entitySplitGroup::recalculate(bool force)
                         : "The selected data are too high for the chosen diameter of the ring, splitting not "
                           "possible!"));
                 releaseLayout();
-                stepsX.clear();
-                stepsY.clear();
-                haveStepsX = haveStepsY = false;
+                result = RESULT_INVALID_DATA;
+                holdRefusedSteps();
                 return;
             }
             result = splitLines(horizontal, step);
@@ -1162,6 +1175,17 @@ void entitySplitGroup::recalculate(bool force)
         motionReported = true;
     } else {
         motionReported = false;
+    }
+    holdRefusedSteps();
+}
+
+void entitySplitGroup::holdRefusedSteps()
+{
+    if (result != RESULT_OK && (haveStepsX || haveStepsY)) {
+        heldStepsX.swap(stepsX);
+        heldStepsY.swap(stepsY);
+        // Still lines of the user's (or the file's) placing.
+        explicitLines = 1;
     }
     stepsX.clear();
     stepsY.clear();
@@ -1225,6 +1249,10 @@ int entitySplitGroup::writeSplitPositions(projectData *, chunkWriter *out)
         return RESULT_NOT_FOUND;
     std::vector<double> columns, rows;
     stepsFromLines(columns, rows);
+    // Without lines (contents that give none) there is nothing to place:
+    // a chunk of the closing zeros alone would not read back.
+    if (columns.empty() && rows.empty())
+        return RESULT_OK;
     std::vector<int32_t> values;
     uint32_t c;
     if (mode == SPLIT_MODE_GRID) {
@@ -1240,7 +1268,8 @@ int entitySplitGroup::writeSplitPositions(projectData *, chunkWriter *out)
         for (double v : alongX ? columns : rows)
             values.push_back(roundThousandths(v));
         values.push_back(0);
-        c = alongX ? columnCount : 0;
+        // One column per line (the reader takes no other count).
+        c = alongX ? static_cast<uint32_t>(values.size()) : 0;
     }
     const uint64_t field = out->beginChunk("SPDS");
     const uint64_t start = out->position();
@@ -1295,6 +1324,7 @@ uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
     } catch (const std::bad_alloc &) {
         return used;
     }
+    bool countsHold = true;
     for (uint32_t i = 0; i < n; ++i) {
         int32_t v = 0;
         if (!in->readI32(v))
@@ -1304,7 +1334,14 @@ uint64_t entitySplitGroup::readSplitPositions(chunkReader *in, bool *ok)
             xs.push_back(v * 0.001);
         else if (i < xCount + yCount)
             ys.push_back(v * 0.001);
+        else if (v != 0)
+            countsHold = false; // a step where the closing zeros belong
     }
+    // A count short of the values the chunk holds would lose lines (the
+    // last step read as a closing zero, the rest of the chunk skipped): the
+    // lines read are kept, the file is told as damaged.
+    if (!countsHold || in->remaining() != 0)
+        in->noteDamage();
     stepsX.swap(xs);
     stepsY.swap(ys);
     haveStepsX = !stepsX.empty();

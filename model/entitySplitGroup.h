@@ -119,8 +119,14 @@ public:
     // nothing from them for another reason.
     wxString splittingRefusal(const splitParams &candidate);
     // Distances in processing order of the current lines, as the "SPDS"
-    // chunk and a drag take them (mm): per axis one entry per piece.
+    // chunk and a drag take them (mm): per axis one entry per piece. A
+    // group whose build refused the explicit lines it was given has no
+    // lines and answers with those it was given.
     void stepsFromLines(std::vector<double> &columns, std::vector<double> &rows) const;
+    // Whether the last build was refused (lastResult() is not 0): the group
+    // holds no pieces, and the explicit lines it was given wait for a
+    // build that takes them.
+    bool buildRefused() const { return result != 0; }
 
     // Whether motions are needed between the pieces and could not be made
     // (no motion plug-in, or it refused): then the group must not be
@@ -143,6 +149,8 @@ public:
 private:
     void removeGeneratedChildren();
     void releaseLayout();
+    // At the end of a build: steps a refused build was given are held.
+    void holdRefusedSteps();
     // The middles of the gaps between the contents' contours along an axis.
     void findGaps(bool alongX, std::vector<double> &candidates);
     void positionsFromGaps(double limitX, double limitY);
@@ -171,6 +179,10 @@ private:
     bool downwardY() const;
     double circumference() const;
 
+    // The explicit steps the last build was given and refused: kept, so
+    // that saving the group does not lose the lines that were read or
+    // dragged, until a build takes them or the group is split afresh.
+    std::vector<double> heldStepsX, heldStepsY;
     bool missingMotion;
     bool motionReported;
     bool tooManyCopies;

@@ -13,3 +13,13 @@ entityDescriptor *importedDescriptor()
     }
     return shared;
 }
+
+entityDescriptor *hatchDescriptor()
+{
+    static entityDescriptor *shared = nullptr;
+    if (!shared)
+        shared = new entityDescriptor(0);
+    // Named at every use: the first may come before the translations.
+    *shared->name = host().translate("Hatch");
+    return shared;
+}

@@ -8,3 +8,9 @@
 #include "plugins/pluginInterface.h"
 
 entityDescriptor *importedDescriptor();
+
+// The one shared descriptor named "Hatch" (translated) of additional
+// geometry without a library: the hatches a layer file brings, made by its
+// reader and read back from project files. Made on first use and kept for
+// the whole run; its tree icon is given by the windows' side.
+entityDescriptor *hatchDescriptor();

@@ -116,12 +116,16 @@ int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
 {
     auto *split = static_cast<entitySplitGroup *>(group);
     bool ok = false;
-    if (header.is("SPLT"))
+    if (header.is("SPLT")) {
         split->readSplitParams(&in, &ok);
-    else if (header.is("SPDS"))
+    } else if (header.is("SPDS")) {
+        // One set of lines per group: a second would replace the first.
+        if (split->haveStepsX || split->haveStepsY)
+            in.noteDamage();
         split->readSplitPositions(&in, &ok);
-    else
+    } else {
         return 0;
+    }
     // Counts that the chunk does not bear out lose what it held.
     if (!ok)
         in.noteDamage();
@@ -260,6 +264,28 @@ bool isKnownChunk(const chunkHeader &header)
         if (header.is(id))
             return true;
     return header.is(projectForm::penChunkId()) || isElementChunk(header);
+}
+
+// The split and move groups below the group whose last rebuild refused
+// what they hold (generated pieces and reference copies hold none of their
+// own).
+unsigned countRefusedGroups(const entityGroup *group)
+{
+    unsigned count = 0;
+    if (!group)
+        return 0;
+    for (const entityBase *child : group->children) {
+        if (!child || !isGroupElement(child) || child->serial == group->serial ||
+            child->type == ENTITY_TYPE_REFERENCE_GROUP)
+            continue;
+        if (child->type == ENTITY_TYPE_SPLIT_GROUP && static_cast<const entitySplitGroup *>(child)->buildRefused())
+            ++count;
+        else if (child->type == ENTITY_TYPE_MOVE_GROUP &&
+                 static_cast<const entityMoveGroup *>(child)->lastResult() != RESULT_OK)
+            ++count;
+        count += countRefusedGroups(static_cast<const entityGroup *>(child));
+    }
+    return count;
 }
 
 // An unknown chunk is skipped; a known one out of place notes damage.
@@ -423,7 +449,9 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     file.Close();
     if (result != PROJECT_LOAD_OK)
         return result;
-    if (incomplete) {
+    // A group refused at its rebuild said why in its own box, or (inside
+    // another active group) nothing: the file was not read whole either.
+    if (incomplete || refused > 0) {
         const wxString message =
             cutShort ? host().translate("\"%s\" ends before its stated length: the project was read incompletely.")
                      : host().translate("\"%s\" is damaged: the project was read incompletely.");
@@ -456,6 +484,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     // The elements' large arrays are filled once, in order, from the file.
     const smallPageArrays pages;
     dropped = 0;
+    refused = 0;
     depth = 0;
     incomplete = false;
     cutShort = false;
@@ -528,6 +557,11 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         incomplete = cutShort = true;
     if (in.damaged())
         incomplete = true;
+    if (!settingsOnly)
+        refused = countRefusedGroups(project->rootGroup);
+    // Whatever was not read whole must not pass for the file.
+    if (!readWhole())
+        markProjectChanged(project);
 
 #if !QV_EDITION_TOOL
     const bool pathsChanged =

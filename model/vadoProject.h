@@ -78,6 +78,15 @@ public:
     // data, a known chunk out of place): what was read is kept, the project
     // is marked changed, and callers must not mark it saved.
     bool readIncompletely() const { return incomplete; }
+    // Active groups (split and move groups) whose rebuild after the last
+    // load refused what was read: settings or contents it cannot build
+    // from, or a place inside another active group. They are kept as read,
+    // without pieces or steps; the project is marked changed and callers
+    // must not mark it saved.
+    unsigned refusedGroups() const { return refused; }
+    // Nothing of the file was left out, cut or refused: the project is the
+    // file, and saving it over the file loses nothing.
+    bool readWhole() const { return dropped == 0 && !incomplete && refused == 0; }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
     static const char *loadResultMessage(int result);
@@ -114,6 +123,7 @@ private:
     void drop(entityBase *element);
 
     unsigned dropped;
+    unsigned refused = 0;
     int depth;
     bool incomplete;
     // The file ended before its container says (else its data lies).

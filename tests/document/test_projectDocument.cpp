@@ -3,6 +3,8 @@
 // notifications, and a failed load that leaves the user's project whole.
 #include "project/projectTestSupport.h"
 
+#include "project/damageSuite.h"
+
 #include "document/projectDocument.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
@@ -14,6 +16,7 @@
 #include <wx/defs.h>
 #include <wx/filefn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -130,6 +133,18 @@ protected:
         ASSERT_TRUE(document->load(file("job.zizer"), ui));
         writeBytes("broken.zizer", "FORM");
         EXPECT_FALSE(document->load(file("broken.zizer"), ui));
+    }
+    // Per split group at the top: its stored lines per axis.
+    std::vector<std::string> splitLineCounts() const
+    {
+        std::vector<std::string> out;
+        for (const entityBase *child : project.rootGroup->children)
+            if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
+                std::vector<double> columns, rows;
+                static_cast<const entitySplitGroup *>(child)->stepsFromLines(columns, rows);
+                out.push_back(std::to_string(columns.size()) + "/" + std::to_string(rows.size()));
+            }
+        return out;
     }
     std::vector<entityBase *> elements() const
     {
@@ -332,6 +347,63 @@ TEST_F(documentTest, DamagedProjectIsReportedAndItsFirstSaveAsksForAName)
     EXPECT_FALSE(document->saveAsksForName());
     EXPECT_TRUE(document->saveFile(ui));
     EXPECT_EQ(ui.choices.size(), 4u) << "only Open's dialog";
+}
+
+// Damage that only the rebuild or a closer look sees: groups whose stored
+// settings or contents their rebuild refuses (an error box of the group's
+// own, or nothing where the group sits inside another), image headers whose
+// sizes are not the picture's (or whose archive they cut short, which
+// leaves the picture out), a split group's line chunk repeated, a group
+// moved inside a split group, a line count one short. Whatever reported it,
+// Open warns, the project counts as changed, and the first Save asks for a
+// name and writes nothing unasked over the file; a refused split group
+// keeps the lines it read.
+TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
+{
+    static fuzzPlugins seedPlugins;
+    const auto files = damageSuite::seeds();
+    ASSERT_EQ(files.size(), 5u);
+    setPluginServices(&seedPlugins);
+    size_t variants = 0;
+    for (auto make : {damageSuite::refusedGroups, damageSuite::lyingImageHeaders, damageSuite::misplacedLines}) {
+        for (const auto &[name, seed] : files) {
+            for (const damageSuite::variant &v : make(seed)) {
+                SCOPED_TRACE(name + " " + v.what);
+                ++variants;
+                writeFile(file("damaged.zizer"), v.file);
+                document->reset();
+                hostCalls.warnings.clear();
+                ui.choices.clear();
+                ui.paths = {file("damaged.zizer")};
+                ASSERT_TRUE(document->open(ui));
+                // Read incompletely, or (an archive cut short) the picture
+                // left out.
+                ASSERT_EQ(hostCalls.warnings.size(), 1u);
+                const std::string &warning = hostCalls.warnings[0];
+                EXPECT_TRUE(
+                    warning == "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely." ||
+                    warning == "1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.")
+                    << warning;
+                EXPECT_FALSE(document->saved());
+                EXPECT_TRUE(document->saveAsksForName());
+                ui.paths = {""};
+                EXPECT_FALSE(document->saveFile(ui));
+                EXPECT_EQ(ui.choices.size(), 2u) << "Open's dialog and Save's";
+                EXPECT_EQ(readFile(file("damaged.zizer")), v.file);
+                // Saved elsewhere, the lines of every split group read back
+                // as they were read.
+                std::remove(file("rescued.zizer").c_str());
+                ui.paths = {file("rescued.zizer")};
+                ASSERT_TRUE(document->saveFile(ui));
+                const std::vector<std::string> lines = splitLineCounts();
+                document->reset();
+                ASSERT_TRUE(document->load(file("rescued.zizer"), ui));
+                EXPECT_EQ(splitLineCounts(), lines);
+            }
+        }
+    }
+    EXPECT_GT(variants, 20u);
+    setPluginServices(&pluginCalls);
 }
 
 // Open asks first (only about unsaved work), proposes the last choice, and

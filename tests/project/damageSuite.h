@@ -4,17 +4,27 @@
 // targets' seeds with a chunk length that lies, a cut inside a chunk with
 // the lengths of its containers fixed up to the cut, a count that lies and
 // single bytes changed. Every variant must be refused, read with the
-// "read incompletely" warning (or with elements counted as left out), or
-// read whole: the same elements with the same points as the seed. Ids are
-// not changed: an id the format does not know is a later version's chunk,
-// skipped where the format allows one, and a value changed inside a chunk
-// that stays well-formed cannot be seen.
+// "read incompletely" warning (or with elements counted as left out, or
+// groups counted as refused) and marked changed, or read whole: the same
+// elements with the same points, pictures of the same size and split groups
+// with as many stored lines as the seed. Ids are not changed: an id the
+// format does not know is a later version's chunk, skipped where the format
+// allows one, and a value changed inside a chunk that stays well-formed
+// cannot be seen.
+//
+// Beyond those, damage that the reader must always see: groups whose
+// stored settings or contents their rebuild refuses, image headers whose
+// sizes are not the picture's, a split group's line chunk repeated, a
+// group moved inside a split group, and line counts one short. Each of
+// these must be read with the warning and marked changed.
 
 #include "fuzz/projectSeeds.h"
 #include "model/byteOrder.h"
 #include "model/chunkReader.h"
 #include "model/elementGeometry.h"
+#include "model/entityImage.h"
 #include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
 #include "model/pluginServices.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,6 +106,20 @@ inline void describe(const entityBase *element, std::string &out)
             out += "]";
         }
     }
+    if (element->type == ENTITY_TYPE_IMAGE || element->type == ENTITY_TYPE_SCANNER_BITMAP) {
+        const wxImage *picture = static_cast<const entityImage *>(element)->sourceImage;
+        out += picture ? " " + std::to_string(picture->GetWidth()) + "x" + std::to_string(picture->GetHeight()) : " -";
+    }
+    // Lines the user placed (their steps: values a changed byte may move,
+    // counts it may not).
+    if (element->type == ENTITY_TYPE_SPLIT_GROUP) {
+        const auto *split = static_cast<const entitySplitGroup *>(element);
+        if (split->explicitLines) {
+            std::vector<double> columns, rows;
+            split->stepsFromLines(columns, rows);
+            out += " lines " + std::to_string(columns.size()) + "/" + std::to_string(rows.size());
+        }
+    }
     if (isGroupElement(element)) {
         out += " (";
         for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
@@ -105,9 +130,17 @@ inline void describe(const entityBase *element, std::string &out)
     out += ";";
 }
 
+inline void setU32(bytes &file, size_t at, uint32_t value)
+{
+    storeU32(file.data() + at, value);
+}
+
 struct reading {
     int result = -1;
     bool warned = false;
+    // The project no longer counts as saved (so the first Save asks for a
+    // name, projectDocument::load).
+    bool changed = false;
     std::string kept;
 };
 
@@ -115,25 +148,34 @@ inline reading read(const bytes &file)
 {
     projectData project;
     setProjectDefaults(&project);
+    project.projectSaved = true;
     chunkReader in(file.data(), file.size());
     vadoProject reader;
     reading r;
     r.result = reader.load(in, &project, false);
-    r.warned = reader.readIncompletely() || reader.droppedElements() > 0;
+    r.warned = reader.readIncompletely() || reader.droppedElements() > 0 || reader.refusedGroups() > 0;
+    // What the document takes for a file read whole.
+    EXPECT_EQ(reader.readWhole(), !r.warned);
+    r.changed = !project.projectSaved;
     r.kept = std::to_string(project.pens.size()) + " pens ";
     describe(project.rootGroup, r.kept);
     return r;
+}
+
+// Sets the length of every container around a chunk (and of the form) as
+// if delta bytes had been written inside it.
+inline void growContainers(bytes &file, const std::vector<size_t> &containers, int64_t delta)
+{
+    for (size_t container : containers) {
+        const size_t field = container == 0 ? 4 : container + 4;
+        setU32(file, field, static_cast<uint32_t>(loadU32(file.data() + field) + delta));
+    }
 }
 
 struct variant {
     std::string what;
     bytes file;
 };
-
-inline void setU32(bytes &file, size_t at, uint32_t value)
-{
-    storeU32(file.data() + at, value);
-}
 
 // A chunk's length set to values it does not have.
 inline std::vector<variant> lyingLengths(const bytes &file)
@@ -220,16 +262,157 @@ inline std::vector<variant> byteFlips(const bytes &file)
     return out;
 }
 
+constexpr size_t RECORD_AT = 16, RECORD_SIZE = 668, RECORD_POINT_COUNT = 0x298, RECORD_COPIES_X = 0x22C;
+
+// Split groups whose stored settings or contents their rebuild refuses:
+// distances of 0 (invalid data), a ring too small for the contents, a copy
+// count of 65,537 and a point moved far out on an element inside.
+inline std::vector<variant> refusedGroups(const bytes &file)
+{
+    std::vector<variant> out;
+    const std::vector<chunkAt> chunks = chunksOf(file);
+    for (const chunkAt &c : chunks) {
+        const std::string where = c.id + "@" + std::to_string(c.at);
+        if (c.id == "SPLT" && c.length >= 16 + 24) {
+            const size_t payload = c.at + 8 + 16;
+            bytes damaged = file;
+            setU32(damaged, payload + 12, 0); // the angle of a ring's pieces
+            setU32(damaged, payload + 16, 0); // the distance in X
+            setU32(damaged, payload + 20, 0); // and in Y
+            out.push_back({where + " distances 0", damaged});
+            damaged = file;
+            setU32(damaged, payload, SPLIT_MODE_RADIAL);
+            setU32(damaged, payload + 4, SPLIT_OPTION_RADIAL_HORIZONTAL);
+            setU32(damaged, payload + 8, 1000); // a ring of 1 mm
+            out.push_back({where + " ring too small", damaged});
+        }
+        // An element inside a split group (the group's own record is DATA).
+        bool inSplit = false;
+        for (size_t container : c.containers)
+            inSplit = inSplit || (container != 0 && std::memcmp(file.data() + container, "ENSG", 4) == 0);
+        if (!inSplit || c.id != "ENTP" || c.length < RECORD_AT + RECORD_SIZE + 16 + 16)
+            continue;
+        const size_t record = c.at + 8 + RECORD_AT;
+        bytes damaged = file;
+        setU32(damaged, record + RECORD_COPIES_X, 65537);
+        out.push_back({where + " 65537 copies", damaged});
+        // A point moved 200 m out: more pieces than a group may have, or a
+        // ring too small. (Lines the user placed would keep the pieces
+        // they give: the group's are taken out.) No plug-in block (the
+        // seeds' drawings have no library): the point block follows the
+        // record.
+        if (loadU32(file.data() + record + RECORD_POINT_COUNT) > 0) {
+            damaged = file;
+            const size_t point = record + RECORD_SIZE + 16;
+            setU32(damaged, point, 0x7FFFFFF0u);
+            setU32(damaged, point + 4, 0x7FFFFFF0u);
+            size_t group = 0;
+            for (size_t container : c.containers)
+                if (container != 0 && std::memcmp(file.data() + container, "ENSG", 4) == 0)
+                    group = container;
+            for (const chunkAt &lines : chunks)
+                if (lines.id == "SPDS" && !lines.containers.empty() && lines.containers.back() == group &&
+                    lines.at > c.at) {
+                    damaged.erase(damaged.begin() + static_cast<long>(lines.at),
+                                  damaged.begin() + static_cast<long>(lines.at + 8 + lines.length));
+                    growContainers(damaged, lines.containers, -static_cast<int64_t>(8 + lines.length));
+                }
+            out.push_back({where + " point moved out", damaged});
+        }
+    }
+    return out;
+}
+
+// Image headers whose width, height or compressed size is not the
+// picture's.
+inline std::vector<variant> lyingImageHeaders(const bytes &file)
+{
+    std::vector<variant> out;
+    for (const chunkAt &c : chunksOf(file)) {
+        if (c.id != "LTIM" && c.id != "SCBM")
+            continue;
+        const size_t record = c.at + 8 + RECORD_AT;
+        const uint32_t points = loadU32(file.data() + record + RECORD_POINT_COUNT);
+        const size_t header = record + RECORD_SIZE + 16 + 16 * static_cast<size_t>(points) + 16;
+        if (header + 32 > c.at + 8 + c.length)
+            continue;
+        const uint32_t width = loadU32(file.data() + header), height = loadU32(file.data() + header + 4),
+                       packed = loadU32(file.data() + header + 24);
+        const struct {
+            const char *what;
+            size_t at;
+            uint32_t value;
+        } lies[] = {
+            {"width 1", header, 1},
+            {"width + 1", header, width + 1},
+            {"height 1", header + 4, 1},
+            {"height - 1", header + 4, height - 1},
+            {"compressed size - 1", header + 24, packed - 1},
+            {"compressed size / 2", header + 24, packed / 2},
+        };
+        for (const auto &lie : lies) {
+            bytes damaged = file;
+            setU32(damaged, lie.at, lie.value);
+            out.push_back({c.id + "@" + std::to_string(c.at) + " " + lie.what, damaged});
+        }
+    }
+    return out;
+}
+
+// A split group's line chunk written twice, the group chunk that follows a
+// split group taken inside it, and line counts (the column count with them
+// where it counts the lines) one short.
+inline std::vector<variant> misplacedLines(const bytes &file)
+{
+    std::vector<variant> out;
+    const std::vector<chunkAt> chunks = chunksOf(file);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const chunkAt &c = chunks[i];
+        const std::string where = c.id + "@" + std::to_string(c.at);
+        if (c.id == "SPDS" && c.length >= 8) {
+            const size_t size = 8 + c.length;
+            bytes damaged(file.begin(), file.begin() + static_cast<long>(c.at + size));
+            damaged.insert(damaged.end(), file.begin() + static_cast<long>(c.at), file.end());
+            growContainers(damaged, c.containers, static_cast<int64_t>(size));
+            out.push_back({where + " twice", damaged});
+            const uint32_t n = loadU32(file.data() + c.at + 8), columns = loadU32(file.data() + c.at + 12);
+            damaged = file;
+            setU32(damaged, c.at + 8, n - 1);
+            if (columns == n)
+                setU32(damaged, c.at + 12, n - 1);
+            out.push_back({where + " one line short", damaged});
+        }
+        // The next chunk of the same container, when it is a group, moved
+        // inside this split group (its end).
+        if (c.id == "ENSG") {
+            const size_t next = c.at + 8 + c.length;
+            for (size_t j = i + 1; j < chunks.size(); ++j)
+                if (chunks[j].at == next && chunks[j].containers == c.containers && isContainer(chunks[j].id) &&
+                    chunks[j].id != "ENTY") {
+                    bytes damaged = file;
+                    setU32(damaged, c.at + 4, c.length + 8 + chunks[j].length);
+                    out.push_back({where + " takes in " + chunks[j].id + "@" + std::to_string(next), damaged});
+                }
+        }
+    }
+    return out;
+}
+
 struct damageKind {
     const char *name;
     std::vector<variant> (*make)(const bytes &);
+    // Every variant must be read with the warning (none may be read whole).
+    bool alwaysSeen;
 };
 
 inline const damageKind kinds[] = {
-    {"lying chunk lengths", lyingLengths},
-    {"cuts inside chunks", cutsInsideChunks},
-    {"lying counts", lyingCounts},
-    {"byte flips", byteFlips},
+    {"lying chunk lengths", lyingLengths, false},
+    {"cuts inside chunks", cutsInsideChunks, false},
+    {"lying counts", lyingCounts, false},
+    {"byte flips", byteFlips, false},
+    {"refused groups", refusedGroups, true},
+    {"lying image headers", lyingImageHeaders, true},
+    {"repeated, moved and short split lines", misplacedLines, true},
 };
 
 // The seeds of the edition's fuzz target, as files.
@@ -275,6 +458,15 @@ inline void run()
                 const reading r = read(v.file);
                 // The fuzz targets' check of it holds as well.
                 EXPECT_TRUE(projectReadsBackWhole(v.file.data(), v.file.size(), false)) << name << " " << v.what;
+                // Whatever was not read whole is not saved over the file
+                // unasked.
+                if (r.result == PROJECT_LOAD_OK) {
+                    EXPECT_EQ(r.changed, r.warned) << kind.name << ": " << name << " " << v.what;
+                }
+                if (kind.alwaysSeen) {
+                    EXPECT_TRUE(r.result == PROJECT_LOAD_OK && r.warned)
+                        << kind.name << ": " << name << " " << v.what << " not seen\n  read: " << r.kept;
+                }
                 if (r.result != PROJECT_LOAD_OK) {
                     ++refused;
                 } else if (r.warned) {

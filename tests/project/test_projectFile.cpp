@@ -495,6 +495,67 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
     EXPECT_EQ(group->attachments->children.front()->name, "offset");
 }
 
+// Additional geometry that names no library (the hatch lines a layer file
+// brings) holds its lines in its points: a file that stores it, as this
+// program has always written it, reads back whole, beside an element and a
+// group that hold such lines; one whose library is missing is still left
+// out and told.
+TEST_F(projectFileTest, HatchLinesWithoutALibraryReadBackWhole)
+{
+    const std::vector<filePoint> lines{
+        {10000, 20000, 5000, 0}, {30000, 20000, 5000, 1}, {10000, 25000, 5000, 0}, {30000, 25000, 5000, 1}};
+    record hatch = named(u"Hatch");
+    hatch.pointCount = 4;
+    const std::vector<uint8_t> file = fileWith([&](builder &b) {
+        b.begin("ENTY");
+        golden::element(b, "ENTP", two(u"layer 1"), {}, &twoPoints);
+        golden::element(b, "ENTA", hatch, {}, &lines);
+        golden::element(b, "ENTA", two(u"lost", u"addplugins/libgone.so"), {}, &twoPoints);
+        b.end();
+        b.begin("ENTG");
+        golden::element(b, "DATA", named(u"group"), {}, nullptr);
+        primaryChunk(b, two(u"member"));
+        golden::element(b, "ENTA", hatch, {}, &lines);
+        b.end();
+    });
+    const std::string path = folder.file("hatched.zizer");
+    writeFile(path, file);
+    project.projectSaved = true;
+    vadoProject reader;
+    ASSERT_EQ(reader.load(path, &project, false), PROJECT_LOAD_OK);
+    EXPECT_EQ(reader.droppedElements(), 1u) << "only the element whose library is missing";
+    ASSERT_EQ(hostCalls.warnings.size(), 1u);
+    EXPECT_NE(hostCalls.warnings[0].find("1 element of"), std::string::npos) << hostCalls.warnings[0];
+
+    ASSERT_EQ(project.rootGroup->getChildCount(), 2);
+    for (entityBase *owner : project.rootGroup->children) {
+        SCOPED_TRACE(owner->name.ToStdString());
+        auto *withLines = static_cast<entityPrimary *>(owner);
+        ASSERT_NE(withLines->attachments, nullptr);
+        ASSERT_EQ(withLines->attachments->getChildCount(), 1);
+        const entityBase *read = withLines->attachments->children.front();
+        EXPECT_EQ(read->type, ENTITY_TYPE_ADDITIONAL);
+        EXPECT_EQ(read->name, "Hatch");
+        EXPECT_EQ(read->plugin, nullptr);
+        ASSERT_NE(read->descriptor, nullptr);
+        EXPECT_EQ(*read->descriptor->name, "Hatch");
+        ASSERT_EQ(read->pointCount, 4u);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_DOUBLE_EQ(read->points[i].x, lines[i].x / 10000.0);
+            EXPECT_DOUBLE_EQ(read->points[i].y, lines[i].y / 10000.0);
+            EXPECT_DOUBLE_EQ(read->points[i].z, lines[i].z / 10000.0);
+            EXPECT_EQ(read->points[i].flags, lines[i].flags);
+        }
+    }
+
+    // Written again, they are stored as they were read.
+    const std::vector<uint8_t> saved = saveAndRead();
+    size_t hatches = 0;
+    for (auto at = saved.begin(); (at = std::search(at, saved.end(), "ENTA", "ENTA" + 4)) != saved.end(); ++at)
+        ++hatches;
+    EXPECT_EQ(hatches, 2u);
+}
+
 TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
 {
     // Nothing but the one element is wrong with the file.

@@ -41,6 +41,21 @@ protected:
         EXPECT_EQ(vadoProject().save(path, source, false), RESULT_OK);
         return readFile(path);
     }
+    // An X split of four lines, the second dragged to 20 mm: "SPDS" of 24
+    // bytes.
+    entitySplitGroup *addXSplitWithDraggedLine()
+    {
+        entitySplitGroup *group = addGroup(&project);
+        group->params.mode = SPLIT_MODE_X;
+        group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+        group->recalculate(true);
+        EXPECT_EQ(group->pairCount, 4u);
+        if (group->pairCount == 4) {
+            group->pairs[1].x0 = 20.0;
+            group->pairMoved(1);
+        }
+        return group;
+    }
     entitySplitGroup *loadedGroup(projectData *target)
     {
         for (entityBase *child : target->rootGroup->children)
@@ -158,13 +173,7 @@ TEST_F(splitFileTest, ParameterChunkLayout)
 
 TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
 {
-    entitySplitGroup *group = addGroup(&project);
-    group->params.mode = SPLIT_MODE_X;
-    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
-    group->recalculate(true);
-    ASSERT_EQ(group->pairCount, 4u);
-    group->pairs[1].x0 = 20.0;
-    group->pairMoved(1);
+    ASSERT_EQ(addXSplitWithDraggedLine()->pairCount, 4u);
     const std::vector<uint8_t> file = saveAndRead(&project, "x.zizer");
     const size_t at = findId(file, "SPDS");
     ASSERT_NE(at, std::string::npos);
@@ -174,6 +183,72 @@ TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
     EXPECT_EQ(loadU32(p + 12), 4u);
     EXPECT_EQ(static_cast<int32_t>(loadU32(p + 16)), 20000); // 20.0000001 from the padded left edge
     EXPECT_EQ(static_cast<int32_t>(loadU32(p + 28)), 0);
+}
+
+// A group whose rebuild refuses what was read (settings the page would
+// not give, a ring too small for the contents, more copies than a pass may
+// visit) builds nothing, is counted as refused and leaves the project
+// changed; saved again, it keeps the lines it read (the chunk does not
+// shrink to the closing zero), and the file opens as it was.
+TEST_F(splitFileTest, ARefusedGroupIsToldAndKeepsItsLines)
+{
+    ASSERT_EQ(addXSplitWithDraggedLine()->pairCount, 4u);
+    const std::vector<uint8_t> sound = saveAndRead(&project, "sound.zizer");
+    const size_t lines = findId(sound, "SPDS");
+    ASSERT_NE(lines, std::string::npos);
+    ASSERT_EQ(loadU32(sound.data() + lines + 4), 24u);
+    const std::vector<uint8_t> storedLines(sound.begin() + static_cast<long>(lines),
+                                           sound.begin() + static_cast<long>(lines + 8 + 24));
+    const size_t payload = findId(sound, "SPLT") + 8 + 16;
+    const size_t record = findId(sound, "ENTP") + 8 + 16;
+
+    const struct {
+        const char *what;
+        size_t at;
+        uint32_t value;
+    } refusals[] = {
+        {"a distance of 0 (invalid data)", payload + 16, 0},
+        {"a ring too small for the contents", payload, SPLIT_MODE_RADIAL},
+        {"65537 copies of an element inside", record + 0x22C, 65537},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        std::vector<uint8_t> file = sound;
+        storeU32(file.data() + refusal.at, refusal.value);
+        if (refusal.value == SPLIT_MODE_RADIAL) {
+            storeU32(file.data() + payload + 4, SPLIT_OPTION_RADIAL_HORIZONTAL);
+            storeU32(file.data() + payload + 8, 1000);
+        }
+        const std::string path = folder.file("refused.zizer");
+        writeFile(path, file);
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        loaded.projectSaved = true;
+        hostCalls.warnings.clear();
+        hostCalls.errors.clear();
+        hostCalls.errorMessages.clear();
+        vadoProject reader;
+        ASSERT_EQ(reader.load(path, &loaded, false), PROJECT_LOAD_OK);
+        EXPECT_EQ(reader.refusedGroups(), 1u);
+        EXPECT_FALSE(reader.readWhole());
+        EXPECT_FALSE(loaded.projectSaved);
+        EXPECT_EQ(hostCalls.errors.size() + hostCalls.errorMessages.size(), 1u) << "the group's own box";
+        ASSERT_EQ(hostCalls.warnings.size(), 1u);
+        EXPECT_NE(hostCalls.warnings[0].find("read incompletely"), std::string::npos);
+        entitySplitGroup *back = loadedGroup(&loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->buildRefused());
+        EXPECT_EQ(back->pieceCount(), 0);
+
+        const std::vector<uint8_t> again = saveAndRead(&loaded, "again.zizer");
+        const size_t at = findId(again, "SPDS");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(std::vector<uint8_t>(again.begin() + static_cast<long>(at),
+                                       again.begin() + static_cast<long>(std::min(again.size(), at + 8 + 24))),
+                  storedLines);
+        expectSameProjectFiles(file, again);
+        loaded.rootGroup->removeAll(true);
+    }
 }
 
 TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
