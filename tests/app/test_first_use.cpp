@@ -21,7 +21,6 @@
 #include "model/resultCodes.h"
 #if !QV_EDITION_TOOL
 #include "exchange/importCLI.h"
-#include "model/entitySliceGroup.h"
 #include "output/ui/DlgMark.h"
 #endif
 
@@ -271,14 +270,7 @@ TEST_F(FirstUse, EachExportOffersItsOwnExtensionSoATypedStemKeepsIt)
     // The geometry of the first two files.
     const size_t pointsWritten = line->pointCount;
 #if !QV_EDITION_TOOL
-    auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
-    testProject()->rootGroup->addChild(slices, nullptr, false, false);
-    auto *layer = new entityPrimary(testProject(), slices);
-    appendPoint(layer, 0, 0, 1, true);
-    appendPoint(layer, 5, 0, 1, true);
-    layer->updateGeometry(true);
-    slices->addChild(layer, nullptr, false, false);
-    slices->params.layerCount = 1;
+    entitySliceGroup *slices = addOneLayerSliceGroup();
     windowSelection().addChild(slices, nullptr, false, false);
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CLI), typedStem(folder, "layers", &offered));
     windowSelection().clearList();
@@ -291,7 +283,7 @@ TEST_F(FirstUse, EachExportOffersItsOwnExtensionSoATypedStemKeepsIt)
     const size_t pointsWrittenAgain = pointsWritten;
 #else
     EXPECT_EQ(offered, "layers.csv");
-    const size_t pointsWrittenAgain = pointsWritten + layer->pointCount;
+    const size_t pointsWrittenAgain = pointsWritten + slices->children.front()->pointCount;
 #endif
     testProject()->rootGroup->removeAll(true);
 
