@@ -577,6 +577,18 @@ bool chosenSavePath(wxWindow *parent, const wxFileDialog &dialog, const char *ex
                   translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
+// The name an export's file dialog offers: the last export's name with this
+// format's extension in place of its own. GTK selects only the stem of the
+// offered name, so a user who types a new name keeps the extension; the
+// last export's would send this format's data into a file named as another.
+wxString offeredExportName(const wxString &lastName, const char *extension)
+{
+    if (lastName.empty())
+        return lastName;
+    const wxString stem = wxFileName(lastName).GetName();
+    return stem.empty() ? wxString() : stem + extension;
+}
+
 } // namespace
 
 void MainWin::ImportFile()
@@ -599,7 +611,8 @@ void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
     wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"),
-                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}), exportFileName,
+                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}),
+                        offeredExportName(exportFileName, csv ? ".csv" : ".plt"),
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
@@ -628,8 +641,9 @@ void MainWin::ExportFile(int id)
 void MainWin::ExportCLI()
 {
     wxFileDialog dialog(this, translate("Export as CLI model"),
-                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}), exportFileName,
-                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}),
+                        offeredExportName(exportFileName, ".cli"), "Common Layer Interface CLI|*.cli;*.CLI|All files|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxString path;

@@ -89,6 +89,11 @@ struct projector {
 // Up to this many pixels an image is scaled whole once per zoom, so that
 // panning reuses it; larger ones are scaled only for their visible part.
 constexpr int64_t WHOLE_IMAGE_PIXELS = 4 << 20;
+// Nor may either side of a whole one be longer than this: the toolkit
+// refuses bitmaps much longer (a thin strip of few pixels can be a million
+// pixels long), fails the whole window's drawing on one, and the visible
+// part of such a strip is all that is ever drawn of it.
+constexpr int WHOLE_IMAGE_SIDE = 8192;
 
 // The part (x, y, w, h) of an image shown at fullW x fullH, made from the
 // display image by nearest neighbour, as scaling the whole image would.
@@ -156,18 +161,24 @@ public:
         if (state.view != VIEW_TOP)
             return;
 
-        // Display-image pixels per millimetre: the image's resolution, unless
-        // the display image had to be made smaller.
+        // Display-image pixels per millimetre along each side: the image's
+        // resolution, unless the display image had to be made smaller. The
+        // limits can squeeze one side more than the other (a long strip
+        // keeps at least one pixel of height), so each side has its own.
         const int dw = display->GetWidth();
         const int dh = display->GetHeight();
-        const double widthMm = std::fabs(p1.x - p0.x);
-        double scale = image->resolution;
-        if (!(scale > 0) || std::trunc(widthMm * scale) != dw)
-            scale = widthMm > 0 ? dw / widthMm : 0;
-        if (!(scale > 0))
+        const auto pixelsPerMm = [&](double mm, int pixels) {
+            const double resolution = image->resolution;
+            if (resolution > 0 && std::trunc(mm * resolution) == pixels)
+                return resolution;
+            return mm > 0 ? pixels / mm : 0.0;
+        };
+        const double scaleX = pixelsPerMm(std::fabs(p1.x - p0.x), dw);
+        const double scaleY = pixelsPerMm(std::fabs(p1.y - p0.y), dh);
+        if (!(scaleX > 0) || !(scaleY > 0))
             return;
-        const int bw = canvasTruncate(dw / scale * state.zoom);
-        const int bh = canvasTruncate(dh / scale * state.zoom);
+        const int bw = canvasTruncate(dw / scaleX * state.zoom);
+        const int bh = canvasTruncate(dh / scaleY * state.zoom);
         if (bw <= 0 || bh <= 0)
             return;
         const wxPoint corner = project(p0);
@@ -181,7 +192,7 @@ public:
         key.displayH = dh;
         key.fullW = bw;
         key.fullH = bh;
-        if (int64_t(bw) * bh <= WHOLE_IMAGE_PIXELS)
+        if (int64_t(bw) * bh <= WHOLE_IMAGE_PIXELS && bw <= WHOLE_IMAGE_SIDE && bh <= WHOLE_IMAGE_SIDE)
             key.part = wxRect(0, 0, bw, bh);
         else
             key.part = wxRect(shown.x - corner.x, shown.y - corner.y, shown.width, shown.height);

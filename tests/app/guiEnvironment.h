@@ -14,7 +14,12 @@
 #include "app/oemTexts.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
+#include "exchange/importHelpers.h"
+#include "model/entityPrimary.h"
 #include "model/projectData.h"
+#if !QV_EDITION_TOOL
+#include "model/entitySliceGroup.h"
+#endif
 #include "support/guiTestHost.h"
 #if !QV_EDITION_TOOL
 #include "support/heldCallsJudge.h"
@@ -191,6 +196,23 @@ inline projectData *testProject()
 {
     return testWindow() ? testWindow()->Document().project() : fixtureProject();
 }
+
+#if !QV_EDITION_TOOL
+// A slice group of one layer (a line of two points at height 1) added to the
+// test's project, as the CLI export writes it.
+inline entitySliceGroup *addOneLayerSliceGroup()
+{
+    auto *group = new entitySliceGroup(testProject(), testProject()->rootGroup);
+    testProject()->rootGroup->addChild(group, nullptr, false, false);
+    auto *layer = new entityPrimary(testProject(), group);
+    appendPoint(layer, 0, 0, 1, true);
+    appendPoint(layer, 5, 0, 1, true);
+    layer->updateGeometry(true);
+    group->addChild(layer, nullptr, false, false);
+    group->params.layerCount = 1;
+    return group;
+}
+#endif
 
 // The parts of the test's main window that the tests look at: its canvas
 // switcher, its parameter notebook with the "None" page, and the property

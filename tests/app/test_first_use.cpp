@@ -11,22 +11,31 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/propertyPanel.h"
 #include "document/projectDocument.h"
+#include "exchange/importCSV.h"
+#include "exchange/importHPGL.h"
 #include "exchange/importHelpers.h"
 #include "exchange/ui/DlgImportCSV.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
+#include "model/resultCodes.h"
 #if !QV_EDITION_TOOL
+#include "exchange/importCLI.h"
 #include "output/ui/DlgMark.h"
 #endif
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -64,6 +73,29 @@ protected:
 private:
     wxString path;
     wxString *startedIn;
+};
+
+// A save dialog answered as a user answers GTK's: the offered name stays and
+// only its stem, which GTK selects, is typed over; the name offered is
+// remembered. The file goes to the folder given.
+class typedStem : public wxExpectModalBase<wxFileDialog> {
+public:
+    typedStem(const wxString &folder, const wxString &stem, wxString *offered)
+        : folder(folder), stem(stem), offered(offered)
+    {}
+
+protected:
+    int OnInvoked(wxFileDialog *dialog) const override
+    {
+        *offered = dialog->GetFilename();
+        const int dot = offered->Find('.', true);
+        dialog->SetPath(wxFileName(folder, stem + (dot > 0 ? offered->Mid(dot) : wxString())).GetFullPath());
+        return wxID_OK;
+    }
+
+private:
+    wxString folder, stem;
+    wxString *offered;
 };
 
 // A dialog of ours answered without being shown.
@@ -192,4 +224,104 @@ TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExten
                   answered<DlgImportHPGL>(wxID_OK));
     EXPECT_EQ(startedIn, folderOf(projects));
     testProject()->rootGroup->removeAll(true);
+}
+
+namespace {
+
+std::string fileBytes(const wxString &path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+size_t pointsIn(const importList &list)
+{
+    size_t n = 0;
+    for (const entityBase *element : list)
+        n += element->pointCount;
+    return n;
+}
+
+} // namespace
+
+// After one export the next format's dialog offers the last name with its
+// own extension: a user who types only a new stem over GTK's selection gets
+// that format's data in a file named for it, never in one named for the
+// format exported before.
+TEST_F(FirstUse, EachExportOffersItsOwnExtensionSoATypedStemKeepsIt)
+{
+    scratchDir exports("export-names");
+    const wxString folder = folderOf(exports);
+    openMainWindow();
+    auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
+    appendPoint(line, 0, 0, 0, true);
+    appendPoint(line, 10, 0, 0, true);
+    appendPoint(line, 10, 10, 0, true);
+    endStroke(line);
+    line->updateGeometry(true);
+    testProject()->rootGroup->addChild(line, nullptr, true, false);
+
+    wxString offered;
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), typedStem(folder, "points", &offered), answered<DlgImportCSV>(wxID_OK));
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_HPGL), typedStem(folder, "plot", &offered), answered<DlgImportHPGL>(wxID_OK));
+    EXPECT_EQ(offered, "points.plt");
+    // The geometry of the first two files.
+    const size_t pointsWritten = line->pointCount;
+#if !QV_EDITION_TOOL
+    entitySliceGroup *slices = addOneLayerSliceGroup();
+    windowSelection().addChild(slices, nullptr, false, false);
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CLI), typedStem(folder, "layers", &offered));
+    windowSelection().clearList();
+    EXPECT_EQ(offered, "plot.cli");
+#endif
+    // And back to the first format: its own extension again.
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), typedStem(folder, "again", &offered), answered<DlgImportCSV>(wxID_OK));
+#if QV_EDITION_TOOL
+    EXPECT_EQ(offered, "plot.csv");
+    const size_t pointsWrittenAgain = pointsWritten;
+#else
+    EXPECT_EQ(offered, "layers.csv");
+    const size_t pointsWrittenAgain = pointsWritten + slices->children.front()->pointCount;
+#endif
+    testProject()->rootGroup->removeAll(true);
+
+    // Each file holds its own format, as the program's readers read it.
+    for (const char *misnamed : {"plot.csv", "layers.plt", "layers.csv", "again.cli"})
+        EXPECT_FALSE(wxFileExists(exports.wx(misnamed))) << misnamed;
+    projectData readBack;
+    setProjectDefaults(&readBack);
+    importList list;
+    for (const auto &[csv, written] : {std::pair{"points.csv", pointsWritten}, {"again.csv", pointsWrittenAgain}}) {
+        ASSERT_TRUE(wxFileExists(exports.wx(csv))) << csv;
+        const std::string text = fileBytes(exports.wx(csv));
+        EXPECT_EQ(text.rfind("\"X [um]\";\"Y [um]\";", 0), 0u) << csv;
+        EXPECT_NE(isHPGLData(text.data(), text.size()), RESULT_OK) << csv;
+        ASSERT_TRUE(createEntityForPen(list, -1, &readBack));
+        ASSERT_EQ(importCSVFile(&readBack, exports.file(csv).c_str(), list, csvImportSettings()), RESULT_OK) << csv;
+        EXPECT_EQ(pointsIn(list), written) << csv;
+        destroyImportList(list);
+    }
+    ASSERT_TRUE(wxFileExists(exports.wx("plot.plt")));
+    const std::string plot = fileBytes(exports.wx("plot.plt"));
+    EXPECT_EQ(isHPGLData(plot.data(), plot.size()), RESULT_OK);
+    ASSERT_TRUE(createEntityForPen(list, -1, &readBack));
+    ASSERT_EQ(importHPGLText(&readBack, plot.data(), plot.size(), list, hpglImportSettings()), RESULT_OK);
+    EXPECT_EQ(pointsIn(list), pointsWritten);
+    destroyImportList(list);
+#if !QV_EDITION_TOOL
+    ASSERT_TRUE(wxFileExists(exports.wx("layers.cli")));
+    const std::string cli = fileBytes(exports.wx("layers.cli"));
+    std::string lowered = cli;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(isCLIData(lowered.data(), lowered.size()), RESULT_OK);
+    ASSERT_TRUE(createEntityForPen(list, -1, &readBack));
+    ASSERT_EQ(importCLIFile(&readBack, exports.file("layers.cli").c_str(), list, nullptr), RESULT_OK);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0]->type, ENTITY_TYPE_SLICE_GROUP);
+    EXPECT_EQ(static_cast<entityGroup *>(list[0])->getChildCount(), 1);
+    destroyImportList(list);
+#endif
+    readBack.rootGroup->removeAll(true);
 }

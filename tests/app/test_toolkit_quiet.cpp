@@ -8,6 +8,9 @@
 // (in its window, or in a scrolled page that scrolls to it), and the
 // start-up view shows the whole working area. Run with QV_TEST_GERMAN=1
 // (a second run, see the CMakeLists), the program is a German user's.
+// Also projects whose images are far larger than anything the toolkit can
+// draw at once, opened as a user opens them: GTK stays silent and the
+// window is drawn.
 #include "guiEnvironment.h"
 
 #include "canvas/gtkNotebookSupport.h"
@@ -16,15 +19,22 @@
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "exchange/importImage.h"
+#include "model/elementOperations.h"
 #include "model/entityGroup.h"
+#include "model/entityImage.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
+#include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
+#include "model/vadoProject.h"
 #if !QV_EDITION_TOOL
 #include "app/DlgProjectSettings.h"
+#include "model/entityScannerBitmap.h"
 #endif
+
+#include "appTestSupport.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -32,6 +42,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -686,4 +697,214 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
     testProject()->rootGroup->removeAll(true);
     if (german)
         setenv("LC_ALL", "C", 1);
+}
+
+namespace {
+
+// What the screen shows of the window's client area, read back from the X
+// server: what the user sees, not what the program meant to draw.
+wxImage shownOnScreen(wxWindow *window)
+{
+    const auto root = gtkQuery::call<void *(*)()>("gdk_get_default_root_window");
+    const auto grab = gtkQuery::call<void *(*)(void *, int, int, int, int)>("gdk_pixbuf_get_from_window");
+    const auto data = gtkQuery::call<unsigned char *(*)(void *)>("gdk_pixbuf_get_pixels");
+    const auto stride = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_rowstride");
+    const auto channels = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_n_channels");
+    const auto unref = gtkQuery::call<void (*)(void *)>("g_object_unref");
+    if (!root || !grab || !data || !stride || !channels || !unref)
+        return wxImage();
+    const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return wxImage();
+    void *pixbuf = grab(root(), at.x, at.y, size.x, size.y);
+    if (!pixbuf)
+        return wxImage();
+    wxImage image(size.x, size.y, false);
+    const unsigned char *from = data(pixbuf);
+    const int n = channels(pixbuf), row = stride(pixbuf);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char *p = from + y * row + x * n;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    unref(pixbuf);
+    return image;
+}
+
+// Whether the picture is drawn: not all of one colour (the black of a
+// window the toolkit failed to draw, or an empty background).
+bool drawn(const wxImage &image)
+{
+    if (!image.IsOk())
+        return false;
+    const unsigned char *p = image.GetData();
+    const size_t n = size_t(image.GetWidth()) * image.GetHeight();
+    for (size_t i = 1; i < n; ++i)
+        if (p[3 * i] != p[0] || p[3 * i + 1] != p[1] || p[3 * i + 2] != p[2])
+            return true;
+    return false;
+}
+
+// A project with one image element, a picture of 40 x 30 red pixels whose
+// corners stretch it to the size in millimetres, its top-left corner 10 mm
+// inside the working area's (of the side given, unless 0), written as the
+// program writes it.
+void writeImageProject(const wxString &path, bool scannerBitmap, double widthMm, double heightMm, double workingAreaMm)
+{
+    projectData project;
+#if !QV_EDITION_TOOL
+    defaultsWithoutDevices(&project);
+#else
+    setProjectDefaults(&project);
+#endif
+    if (workingAreaMm > 0) {
+        project.workingAreaLeft = static_cast<int32_t>(-workingAreaMm * 500);
+        project.workingAreaTop = static_cast<int32_t>(workingAreaMm * 500);
+        project.workingAreaWidth = project.workingAreaHeight = static_cast<int32_t>(workingAreaMm * 1000);
+    }
+    entityImage *image = nullptr;
+#if !QV_EDITION_TOOL
+    if (scannerBitmap)
+        image = new entityScannerBitmap(&project, project.rootGroup);
+#endif
+    if (!image)
+        image = new entityImage(&project, project.rootGroup);
+    auto *picture = new wxImage(40, 30);
+    picture->SetRGB(wxRect(0, 0, 40, 30), 255, 0, 0);
+    ASSERT_EQ(image->setImage(picture), RESULT_OK);
+    image->descriptor = new entityDescriptor(1);
+    image->pen = project.pens.empty() ? nullptr : project.pens[0];
+    const double left = project.workingAreaLeft * 0.001 + 10, top = project.workingAreaTop * 0.001 - 10;
+    // The size is the corners' (the file's matrix entries stay within a few
+    // thousand).
+    image->points[1].x = widthMm;
+    image->points[1].y = -heightMm;
+    vado_matrix_translate(image->matrix, left, top, 0);
+    image->updateGeometry(true);
+    project.rootGroup->addChild(image, nullptr, false, false);
+    // Saved from a window of a common size (Open takes the window's size
+    // from the file).
+    project.windowX = 0;
+    project.windowY = 0;
+    project.windowWidth = 1200;
+    project.windowHeight = 900;
+    ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
+    project.rootGroup->removeAll(true);
+}
+
+} // namespace
+
+// An image far larger than the toolkit can take as one bitmap, opened
+// through Project > Open: the canvas shows its visible part, the element
+// tree and the parameter notebook are drawn, and GTK says nothing. Also an
+// image drawn at a zoom that makes it that large.
+TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
+{
+    struct imageCase {
+        const char *what;
+        bool scannerBitmap;
+        double widthMm, heightMm;
+        double workingAreaMm; // its side; 0: the built-in one
+        double zoom; // 0: as the window opens (the working area fitted in)
+        bool pictureShown; // false: too large to prepare for marking, so
+                           // only its frame is drawn, over the white background
+    };
+    const std::vector<imageCase> cases = {
+        {"a light-table image 200,000 mm wide", false, 200000, 50, 0, 0, true},
+        {"a light-table image 200,000 mm wide in a large working area", false, 200000, 20, 600, 0, true},
+        {"a light-table strip 200,000 mm wide", false, 200000, 0.5, 0, 0, true},
+        {"a strip zoomed in far", false, 40, 0.05, 0, 1000, true},
+#if !QV_EDITION_TOOL
+        {"a scanner bitmap 200,000 mm wide", true, 200000, 50, 0, 0, false},
+        {"a scanner bitmap strip zoomed in far", true, 100, 0.15, 0, 400, true},
+#endif
+    };
+    scratchDir folder("huge-images");
+    for (const imageCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        stage = c.what;
+        const wxString path = folder.wx(std::string("huge") + projectDocument::projectExtension());
+        writeImageProject(path, c.scannerBitmap, c.widthMm, c.heightMm, c.workingAreaMm);
+        if (HasFatalFailure())
+            return;
+        testProject()->projectSaved = true;
+#if !QV_EDITION_TOOL
+        defaultsWithoutDevices(testProject());
+#endif
+        MainWin *window = openMainWindow();
+        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
+        toolkitLog log;
+        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path));
+        ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+        entityBase *image = testProject()->rootGroup->children.front();
+        EXPECT_NEAR(image->transformedPoints[1].x - image->transformedPoints[0].x, c.widthMm, 1e-3);
+        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+        if (c.zoom > 0) {
+            // The image's top-left corner at (100, 100) of the canvas.
+            canvasViewState view = canvas->GetViewState();
+            view.zoom = c.zoom;
+            view.offsetX = static_cast<int>(100 - image->transformedPoints[0].x * c.zoom);
+            view.offsetY = static_cast<int>(canvas->ParentHeight() - 100 - image->transformedPoints[0].y * c.zoom);
+            canvas->SetViewState(view);
+            canvas->Refresh();
+        }
+        // The element chosen in the tree, as a user looks at it.
+        canvas->SelectElement(image, true);
+        canvas->UpdateElementPanel();
+        runToolkitEvents();
+        EXPECT_EQ(windowTree()->GetCount(), 1u);
+        EXPECT_TRUE(notebookShowsPage(parameterNotebook(), parameterNotebook()->GetCurrentPage()));
+
+        // Where the image is, the canvas shows its red; the tree and the
+        // notebook are drawn.
+        const geometryPoint &p0 = image->transformedPoints[0], &p1 = image->transformedPoints[1];
+        const wxRect onCanvas =
+            wxRect(canvas->ProjectToWindow(canvas->MmToPixelX(p0.x), canvas->MmToPixelY(p0.y), 0),
+                   canvas->ProjectToWindow(canvas->MmToPixelX(p1.x) - 1, canvas->MmToPixelY(p1.y) + 1, 0))
+                .Intersect(wxRect(canvas->GetClientSize()));
+        ASSERT_FALSE(onCanvas.IsEmpty());
+        const wxPoint inside(onCanvas.x + onCanvas.width / 2, onCanvas.y + onCanvas.height / 2);
+        // The red rows of the column through the middle: the picture's
+        // height on the screen.
+        int redRows = 0;
+        auto canvasDrawn = [&] {
+            const wxImage screen = shownOnScreen(canvas);
+            if (!drawn(screen))
+                return false;
+            auto red = [&](int y) {
+                return screen.GetRed(inside.x, y) == 255 && screen.GetGreen(inside.x, y) == 0 &&
+                       screen.GetBlue(inside.x, y) == 0;
+            };
+            redRows = 0;
+            for (int y = 0; y < screen.GetHeight(); ++y)
+                redRows += red(y) ? 1 : 0;
+            if (c.pictureShown)
+                return red(inside.y);
+            // Not the black a failed drawing leaves (the background is
+            // white).
+            return screen.GetRed(inside.x, inside.y) + screen.GetGreen(inside.x, inside.y) +
+                       screen.GetBlue(inside.x, inside.y) >
+                   0;
+        };
+        // Generous bounds: they only guard against a hang.
+        EXPECT_TRUE(runToolkitEventsUntil(canvasDrawn, 30))
+            << "the canvas does not show what is at " << inside.x << "," << inside.y;
+        if (c.pictureShown) {
+            // Its own height, not stretched (the picture covers whole
+            // pixels of its own, which can be less than its corners).
+            EXPECT_LE(redRows, onCanvas.height + 2);
+            EXPECT_GE(redRows, onCanvas.height / 2);
+        }
+        EXPECT_TRUE(runToolkitEventsUntil([&] { return drawn(shownOnScreen(windowTree())); }, 30))
+            << "the element tree is not drawn";
+        EXPECT_TRUE(runToolkitEventsUntil([&] { return drawn(shownOnScreen(parameterNotebook())); }, 30))
+            << "the parameter notebook is not drawn";
+        for (const std::string &message : log.messages)
+            ADD_FAILURE() << message;
+        canvas->SelectElement(nullptr, false);
+        testProject()->rootGroup->removeAll(true);
+        window->Destroy();
+        flushPendingDeletes();
+    }
 }

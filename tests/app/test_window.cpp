@@ -654,15 +654,7 @@ TEST_F(MainWindow, ExportCliWritesTheSelectedSliceGroup)
     EXPECT_EQ(error.message, "An undefined error occurred, operation could not be finished!");
     EXPECT_FALSE(wxFileExists(path));
 
-    auto *group = new entitySliceGroup(testProject(), testProject()->rootGroup);
-    testProject()->rootGroup->addChild(group, nullptr, false, false);
-    auto *layer = new entityPrimary(testProject(), group);
-    appendPoint(layer, 0, 0, 1, true);
-    appendPoint(layer, 5, 0, 1, true);
-    layer->updateGeometry(true);
-    group->addChild(layer, nullptr, false, false);
-    group->params.layerCount = 1;
-    windowSelection().addChild(group, nullptr, false, false);
+    windowSelection().addChild(addOneLayerSliceGroup(), nullptr, false, false);
     wxTEST_DIALOG(win->OnMenu(command), wxExpectModal<wxFileDialog>(path));
     windowSelection().clearList();
     ASSERT_TRUE(wxFileExists(path));
