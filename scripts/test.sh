@@ -31,11 +31,14 @@ jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 # The window tests run under a window manager, as users run the programs:
 # it frames and sizes the windows, and answers a resize later than a bare
-# X server. They run once more without one, where a window gets the size it
-# asks for at once: layout faults hide in either order of events.
+# X server. The programs' windows and dialogs are tested once more without
+# one, where a window gets the size it asks for at once (layout faults hide
+# in either order of events); the canvas tests, which size their canvases
+# themselves, are not run twice.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/with-wm.sh" \
   ctest --test-dir "$build" -L gui -j 2 --output-on-failure
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -L gui -j 2 --output-on-failure
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j 2 --output-on-failure
 
 # ---- The window tests once more, against a Release build -----------------
 # The optimiser and the allocator of a Release build show faults that the
