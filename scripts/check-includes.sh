@@ -194,7 +194,7 @@ PYTHON
 if ! ninja -C "$build/include-check" -k 0 -j "$jobs" --quiet >"$build/include-check/log" 2>&1; then
   cat "$build/include-check/log" >&2
   echo "includes: these files do not compile on their own (add what they use):" >&2
-  sed -n 's/^FAILED: ok\/\(.*\)$/  \1/p' "$build/include-check/log" | sed 's/__/\//g; s/\.[0-9]*$//' | sort -u >&2
+  sed -n 's/^FAILED: ok\/\(.*\)$/  \1/p' "$build/include-check/log" | sed 's/ *$//; s/__/\//g; s/\.[0-9]*$//' | sort -u >&2
   exit 1
 fi
 echo "includes: every source and header compiles on its own"
