@@ -377,9 +377,13 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 ui.paths = {file("damaged.zizer")};
                 ASSERT_TRUE(document->open(ui));
                 // Read incompletely, or (an archive cut short) the picture
-                // left out.
-                ASSERT_EQ(hostCalls.warnings.size(), 1u);
-                const std::string &warning = hostCalls.warnings[0];
+                // left out: said once, last. A split group refused in
+                // words (a point moved so far that its distances would cut
+                // too many pieces) has said why before, with the limit.
+                ASSERT_GE(hostCalls.warnings.size(), 1u);
+                const std::string &warning = hostCalls.warnings.back();
+                for (size_t i = 0; i + 1 < hostCalls.warnings.size(); ++i)
+                    EXPECT_NE(hostCalls.warnings[i].find("but at most"), std::string::npos) << hostCalls.warnings[i];
                 EXPECT_TRUE(
                     warning == "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely." ||
                     warning == "1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.")
