@@ -187,10 +187,14 @@ void collectUnreachable(wxWindow *window, std::vector<std::string> &out)
                     const wxPoint at = positionInScrolled(child, scrolled);
                     int startX = 0, startY = 0;
                     scrolled->GetViewStart(&startX, &startY);
-                    scrolled->Scroll(unitX > 0 ? at.x / unitX : startX, unitY > 0 ? at.y / unitY : startY);
-                    // GTK moves the children at its next layout.
-                    seen = runToolkitEventsUntil(
-                        [&] { return placedRect(child->GetHandle(), whole, visible) && visible.contains(whole); });
+                    // GTK moves the children at its next layout, and takes
+                    // the scrolled area's new extent at its own: scrolled
+                    // to it again with each look, as a user scrolls on
+                    // until the control is in view.
+                    seen = runToolkitEventsUntil([&] {
+                        scrolled->Scroll(unitX > 0 ? at.x / unitX : startX, unitY > 0 ? at.y / unitY : startY);
+                        return placedRect(child->GetHandle(), whole, visible) && visible.contains(whole);
+                    });
                     how += "; scrolled to it: at " + whole.text() + ", shown " + visible.text();
                     scrolled->Scroll(0, 0);
                     runToolkitEvents();
@@ -846,6 +850,9 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
             view.zoom = c.zoom;
             view.offsetX = static_cast<int>(100 - image->transformedPoints[0].x * c.zoom);
             view.offsetY = static_cast<int>(canvas->ParentHeight() - 100 - image->transformedPoints[0].y * c.zoom);
+            // As the user's zoom: the window's later sizes no longer fit
+            // the working area in.
+            canvas->UserMovesView();
             canvas->SetViewState(view);
             canvas->Refresh();
         }
@@ -858,17 +865,26 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
 
         // Where the image is, the canvas shows its red; the tree and the
         // notebook are drawn.
+        // Where the picture lies on the canvas now: the view may still
+        // follow the window's last size (the first fit holds until the
+        // user zooms or pans), so it is taken anew with each look.
         const geometryPoint &p0 = image->transformedPoints[0], &p1 = image->transformedPoints[1];
-        const wxRect onCanvas =
-            wxRect(canvas->ProjectToWindow(canvas->MmToPixelX(p0.x), canvas->MmToPixelY(p0.y), 0),
-                   canvas->ProjectToWindow(canvas->MmToPixelX(p1.x) - 1, canvas->MmToPixelY(p1.y) + 1, 0))
-                .Intersect(wxRect(canvas->GetClientSize()));
-        ASSERT_FALSE(onCanvas.IsEmpty());
-        const wxPoint inside(onCanvas.x + onCanvas.width / 2, onCanvas.y + onCanvas.height / 2);
+        wxRect onCanvas;
+        wxPoint inside;
         // The red rows of the column through the middle: the picture's
         // height on the screen.
         int redRows = 0;
         auto canvasDrawn = [&] {
+            onCanvas = wxRect(canvas->ProjectToWindow(canvas->MmToPixelX(p0.x), canvas->MmToPixelY(p0.y), 0),
+                              canvas->ProjectToWindow(canvas->MmToPixelX(p1.x) - 1, canvas->MmToPixelY(p1.y) + 1, 0))
+                           .Intersect(wxRect(canvas->GetClientSize()));
+            if (onCanvas.IsEmpty())
+                return false;
+            inside = wxPoint(onCanvas.x + onCanvas.width / 2, onCanvas.y + onCanvas.height / 2);
+            // Drawn now in the view just measured, then read from the
+            // screen.
+            canvas->Refresh();
+            canvas->Update();
             const wxImage screen = shownOnScreen(canvas);
             if (!drawn(screen))
                 return false;
@@ -879,8 +895,10 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
             redRows = 0;
             for (int y = 0; y < screen.GetHeight(); ++y)
                 redRows += red(y) ? 1 : 0;
+            // Its own height, not stretched (the picture covers whole
+            // pixels of its own, which can be less than its corners).
             if (c.pictureShown)
-                return red(inside.y);
+                return red(inside.y) && redRows <= onCanvas.height + 2 && redRows >= onCanvas.height / 2;
             // Not the black a failed drawing leaves (the background is
             // white).
             return screen.GetRed(inside.x, inside.y) + screen.GetGreen(inside.x, inside.y) +
@@ -889,13 +907,8 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
         };
         // Generous bounds: they only guard against a hang.
         EXPECT_TRUE(runToolkitEventsUntil(canvasDrawn, 30))
-            << "the canvas does not show what is at " << inside.x << "," << inside.y;
-        if (c.pictureShown) {
-            // Its own height, not stretched (the picture covers whole
-            // pixels of its own, which can be less than its corners).
-            EXPECT_LE(redRows, onCanvas.height + 2);
-            EXPECT_GE(redRows, onCanvas.height / 2);
-        }
+            << "the canvas does not show what is at " << inside.x << "," << inside.y << ": " << redRows
+            << " red rows where the picture is " << onCanvas.height << " high";
         EXPECT_TRUE(runToolkitEventsUntil([&] { return drawn(shownOnScreen(windowTree())); }, 30))
             << "the element tree is not drawn";
         EXPECT_TRUE(runToolkitEventsUntil([&] { return drawn(shownOnScreen(parameterNotebook())); }, 30))

@@ -203,7 +203,14 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
                    testWindow()->MainSplitter()->GetClientSize().GetWidth() > 1000;
         },
         20));
-    runToolkitEvents();
+    // The splitters take their widths from the size events that follow,
+    // which a window manager delivers in its own time.
+    runToolkitEventsUntil(
+        [] {
+            return windowTree()->GetSize().GetWidth() >= 190 &&
+                   testWindow()->MainSplitter()->GetSashPosition() >= parameterNotebook()->GetBestSize().GetWidth();
+        },
+        20);
     EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
     EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook()->GetBestSize().GetWidth());
     EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), 314);
