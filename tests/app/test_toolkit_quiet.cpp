@@ -51,6 +51,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -850,8 +851,11 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
             view.zoom = c.zoom;
             view.offsetX = static_cast<int>(100 - image->transformedPoints[0].x * c.zoom);
             view.offsetY = static_cast<int>(canvas->ParentHeight() - 100 - image->transformedPoints[0].y * c.zoom);
-            // As the user's zoom: the window's later sizes no longer fit
-            // the working area in.
+            // After the first drawing's fit of the working area, which
+            // would otherwise take the place of this zoom; and as the
+            // user's zoom: the window's later sizes no longer fit the
+            // working area in.
+            runToolkitEventsUntil([&] { return !canvas->Document()->firstFit().initialFitPending; }, 30);
             canvas->UserMovesView();
             canvas->SetViewState(view);
             canvas->Refresh();
@@ -897,8 +901,11 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
                 redRows += red(y) ? 1 : 0;
             // Its own height, not stretched (the picture covers whole
             // pixels of its own, which can be less than its corners).
+            // (Where a picture shrunk to a few pixels of height lies within
+            // its corners depends on how its pixels are rounded: the rows
+            // are counted, not where they start.)
             if (c.pictureShown)
-                return red(inside.y) && redRows <= onCanvas.height + 2 && redRows >= onCanvas.height / 2;
+                return redRows <= onCanvas.height + 2 && redRows >= std::max(1, onCanvas.height / 2);
             // Not the black a failed drawing leaves (the background is
             // white).
             return screen.GetRed(inside.x, inside.y) + screen.GetGreen(inside.x, inside.y) +
