@@ -47,5 +47,7 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
   exit 1
 fi
 status=0
+# Tests that know a fault only a window manager shows read this.
+export QV_WINDOW_MANAGER=openbox
 "$@" || status=$?
 exit "$status"
