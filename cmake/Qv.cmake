@@ -218,7 +218,14 @@ function(qv_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} qv_wx GTest::gtest_main)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_GUI)
+    # Each window test program on an X display of its own (with a window
+    # manager unless QV_TEST_WM=none), so that programs run side by side
+    # never cover each other's windows or take each other's focus.
+    add_test(NAME ${name} COMMAND ${QV_OWN_DISPLAY} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   # A guard against a hang only, never a measure of speed: a loaded or
   # small machine (a CI runner with two cores running the programs side by
   # side) takes many times as long as a quiet one.

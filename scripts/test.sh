@@ -3,7 +3,8 @@
 # the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
 # warnings as errors), checks the README's list of process-wide state
 # against the libraries built and runs every test: the headless ones directly, the
-# window tests under Xvfb, with a window manager and without.
+# window tests each on its own Xvfb display, with a window manager and
+# without.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
@@ -31,14 +32,15 @@ jobs=$(nproc)
 ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 # The window tests run under a window manager, as users run the programs:
 # it frames and sizes the windows, and answers a resize later than a bare
-# X server. The programs' windows and dialogs are tested once more without
-# one, where a window gets the size it asks for at once (layout faults hide
-# in either order of events); the canvas tests, which size their canvases
+# X server. CTest starts each window test program on an X display of its
+# own (scripts/own-display.sh: Xvfb, and openbox unless QV_TEST_WM=none),
+# so they run side by side without covering each other. The programs'
+# windows and dialogs are tested once more without a manager, where a
+# window gets the size it asks for at once (layout faults hide in either
+# order of events); the canvas tests, which size their canvases
 # themselves, are not run twice.
-xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/with-wm.sh" \
-  ctest --test-dir "$build" -L gui -j 2 --output-on-failure
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j 2 --output-on-failure
+ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure
+QV_TEST_WM=none ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$jobs" --output-on-failure
 
 # ---- The window tests once more, against a Release build -----------------
 # The optimiser and the allocator of a Release build show faults that the
@@ -49,4 +51,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 release="$top/build-rel"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
 cmake --build "$release" --target qv_window_tests
-xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/with-wm.sh" ctest --test-dir "$release" -L gui -j 2 --output-on-failure
+ctest --test-dir "$release" -L gui -j "$jobs" --output-on-failure

@@ -5,7 +5,8 @@
 # later than a bare X server does. The manager is stopped afterwards; the
 # command's exit status is the script's.
 #
-#   xvfb-run -a -s "-screen 0 1280x1024x24" scripts/with-wm.sh COMMAND...
+#   scripts/with-wm.sh COMMAND...     (on a display of its own, started by
+#                                       scripts/own-display.sh)
 set -euo pipefail
 if [ $# -eq 0 ]; then
   echo "usage: $0 COMMAND [ARGUMENT...]" >&2
@@ -20,13 +21,16 @@ if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   echo "$0: a window manager already runs on $DISPLAY" >&2
   exit 2
 fi
-openbox --sm-disable >/dev/null 2>&1 &
+# What it says is shown only when it fails to start.
+said="$(mktemp)"
+openbox --sm-disable >"$said" 2>&1 &
 wm=$!
 stop() {
   if kill -0 "$wm" 2>/dev/null; then
     kill "$wm" 2>/dev/null || true
     wait "$wm" 2>/dev/null || true
   fi
+  rm -f "$said"
 }
 trap stop EXIT
 # The manager has taken the display once it has published its check
@@ -34,7 +38,8 @@ trap stop EXIT
 # as a guard against a manager that hangs before it gets there.
 for ((i = 0; i < 6000; ++i)); do
   if ! kill -0 "$wm" 2>/dev/null; then
-    echo "$0: openbox ended before taking the display" >&2
+    echo "$0: openbox ended before taking the display $DISPLAY:" >&2
+    grep -v 'valid menu file' "$said" >&2 || true
     exit 1
   fi
   if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
