@@ -212,7 +212,7 @@ void MainWin::Build()
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
-        if (startWidthsPending)
+        if (startWidthsPending || treeWidthPending)
             CallAfter(&MainWin::ApplyStartWidths);
     });
 
@@ -373,6 +373,13 @@ void MainWin::CreateSplitters()
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
+    for (wxSplitterWindow *splitter : {mainSplitter, canvasSplitter})
+        splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
+            event.Skip();
+            (splitter == mainSplitter ? mainSplitterSized : canvasSplitterSized) = event.GetSize();
+            if (startWidthsPending || treeWidthPending)
+                CallAfter(&MainWin::ApplyStartWidths);
+        });
 }
 
 MainWin::~MainWin()
@@ -858,20 +865,39 @@ int MainWin::ParameterTabsWidth() const
 
 void MainWin::ApplyStartWidths()
 {
-    if (!startWidthsPending || !mainSplitter || !canvasSplitter || !parameterNotebook)
+    if (!mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
-    // The pages' fields must not be clipped: the notebook is at least as
-    // wide as it wants to be.
-    const int notebook =
-        std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
-    const int total = mainSplitter->GetClientSize().GetWidth();
-    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
-        return;
-    startWidthsPending = false;
-    mainSplitter->SetSashPosition(notebook);
-    const int right = total - notebook - mainSplitter->GetSashSize();
-    canvasSplitter->SetSashPosition(right - startTreeWidth - canvasSplitter->GetSashSize());
+    // A splitter moves its sash by the change of its size since its last
+    // size event (the tree's splitter keeps the tree's width that way, the
+    // other clamps its sash into the size it is told). A window manager
+    // delivers those events well after the frame's: a sash set before its
+    // splitter has been told its present size would be moved again when
+    // the older sizes arrive (the tree left at its 10 pixels). So each sash
+    // is set once its splitter's last size event is the size it has now;
+    // the later events call here again.
+    if (startWidthsPending) {
+        if (mainSplitterSized != mainSplitter->GetSize())
+            return;
+        // The pages' fields must not be clipped: the notebook is at least
+        // as wide as it wants to be.
+        const int notebook =
+            std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+        const int total = mainSplitter->GetClientSize().GetWidth();
+        const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
+        if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+            return;
+        startWidthsPending = false;
+        mainSplitter->SetSashPosition(notebook);
+    }
+    if (treeWidthPending) {
+        if (canvasSplitterSized != canvasSplitter->GetSize())
+            return;
+        const int right = canvasSplitter->GetClientSize().GetWidth();
+        if (right < leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize())
+            return;
+        treeWidthPending = false;
+        canvasSplitter->SetSashPosition(right - startTreeWidth - canvasSplitter->GetSashSize());
+    }
     wxSplitterEvent none;
     OnSplitterSashPosChanged(none);
 }

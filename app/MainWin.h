@@ -289,8 +289,13 @@ private:
     // The window's first paint lays out the parameter pages once.
     bool pagesLaidOut = false;
     // Until the frame has been wide enough to show both panes at their
-    // start widths, every resize tries again.
+    // start widths, every resize tries again: first the notebook's width,
+    // then the tree's.
     bool startWidthsPending = true;
+    bool treeWidthPending = true;
+    // The size of each splitter's last size event: a splitter moves its
+    // sash by the change since then when the next one arrives.
+    wxSize mainSplitterSized, canvasSplitterSized;
     void CreateTools();
     // One tool per element plug-in library of the four lists, each list
     // after a separator.

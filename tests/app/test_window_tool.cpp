@@ -192,11 +192,6 @@ TEST_F(ToolEdition, ToolbarStartsWithTheProjectAndCanvasTools)
 // element tree and the notebook still get usable widths.
 TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
 {
-    // Under a window manager the tree sometimes keeps the 10 pixels the
-    // smallest frame left it once the frame grows again (see the README's
-    // list of what the system does not do); without one it is checked.
-    if (std::getenv("QV_WINDOW_MANAGER"))
-        GTEST_SKIP() << "the splitters' widths after a frame of 120 x 100 are not yet whole under a window manager";
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
     ASSERT_NE(testWindow(), nullptr);
     // Under a window manager a resize is answered some time later: each
