@@ -212,7 +212,7 @@ void MainWin::Build()
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
-        if (startWidthsPending || treeWidthPending)
+        if (startWidthsHeld)
             CallAfter(&MainWin::ApplyStartWidths);
     });
 
@@ -373,13 +373,19 @@ void MainWin::CreateSplitters()
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
-    for (wxSplitterWindow *splitter : {mainSplitter, canvasSplitter})
+    for (wxSplitterWindow *splitter : {mainSplitter, canvasSplitter}) {
         splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
             event.Skip();
             (splitter == mainSplitter ? mainSplitterSized : canvasSplitterSized) = event.GetSize();
-            if (startWidthsPending || treeWidthPending)
+            if (startWidthsHeld)
                 CallAfter(&MainWin::ApplyStartWidths);
         });
+        // Only a drag by the user announces the sash's move beforehand.
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent &event) {
+            event.Skip();
+            startWidthsHeld = false;
+        });
+    }
 }
 
 MainWin::~MainWin()
@@ -865,41 +871,43 @@ int MainWin::ParameterTabsWidth() const
 
 void MainWin::ApplyStartWidths()
 {
-    if (!mainSplitter || !canvasSplitter || !parameterNotebook)
+    if (!startWidthsHeld || !mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
     // A splitter moves its sash by the change of its size since its last
-    // size event (the tree's splitter keeps the tree's width that way, the
-    // other clamps its sash into the size it is told). A window manager
-    // delivers those events well after the frame's: a sash set before its
-    // splitter has been told its present size would be moved again when
-    // the older sizes arrive (the tree left at its 10 pixels). So each sash
-    // is set once its splitter's last size event is the size it has now;
-    // the later events call here again.
-    if (startWidthsPending) {
-        if (mainSplitterSized != mainSplitter->GetSize())
-            return;
-        // The pages' fields must not be clipped: the notebook is at least
-        // as wide as it wants to be.
-        const int notebook =
-            std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
-        const int total = mainSplitter->GetClientSize().GetWidth();
-        const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-        if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
-            return;
-        startWidthsPending = false;
+    // size event (the tree's splitter keeps the tree's width that way), so
+    // a sash is set only once its splitter has been told the size it has
+    // now; the later size events call here again.
+    if (mainSplitterSized != mainSplitter->GetSize())
+        return;
+    // The pages' fields must not be clipped: the notebook is at least as
+    // wide as it wants to be (as it was when the widths were first set).
+    const int notebook =
+        startNotebookWidthUsed > 0
+            ? startNotebookWidthUsed
+            : std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+    const int total = mainSplitter->GetClientSize().GetWidth();
+    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
+    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+        return;
+    startNotebookWidthUsed = notebook;
+    bool moved = false;
+    if (mainSplitter->GetSashPosition() != notebook) {
         mainSplitter->SetSashPosition(notebook);
+        moved = true;
     }
-    if (treeWidthPending) {
-        if (canvasSplitterSized != canvasSplitter->GetSize())
-            return;
+    if (canvasSplitterSized == canvasSplitter->GetSize()) {
         const int right = canvasSplitter->GetClientSize().GetWidth();
-        if (right < leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize())
-            return;
-        treeWidthPending = false;
-        canvasSplitter->SetSashPosition(right - startTreeWidth - canvasSplitter->GetSashSize());
+        const int tree = right - startTreeWidth - canvasSplitter->GetSashSize();
+        if (right >= leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize() &&
+            canvasSplitter->GetSashPosition() != tree) {
+            canvasSplitter->SetSashPosition(tree);
+            moved = true;
+        }
     }
-    wxSplitterEvent none;
-    OnSplitterSashPosChanged(none);
+    if (moved) {
+        wxSplitterEvent none;
+        OnSplitterSashPosChanged(none);
+    }
 }
 
 void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)

@@ -94,11 +94,12 @@ public:
     void OnToolbar(wxCommandEvent &event);
     void OnSplitterSashPosChanged(wxSplitterEvent &event);
     void OnPaint(wxPaintEvent &event);
-    // The notebook and the element tree get their start widths once the
-    // frame is wide enough to hold them. A window manager may map the frame
-    // small first and enlarge it afterwards; the tree's splitter keeps its
-    // right pane's width on resizes, so widths set at the small size would
-    // leave the tree a strip of a few pixels.
+    // The notebook and the element tree keep their start widths, whenever
+    // the frame is wide enough to hold them, until the user drags a sash.
+    // A window manager may map the frame small first and enlarge it
+    // afterwards, and it delivers the sizes in between late: a splitter
+    // clamps its sash into each size it is told, so widths set once would
+    // be left a strip of a few pixels by a small size told afterwards.
     void ApplyStartWidths();
     // The width the parameter notebook's tabs need with the widest title an
     // element's page can have.
@@ -288,11 +289,11 @@ private:
     wxWindow *sharedPages[4] = {};
     // The window's first paint lays out the parameter pages once.
     bool pagesLaidOut = false;
-    // Until the frame has been wide enough to show both panes at their
-    // start widths, every resize tries again: first the notebook's width,
-    // then the tree's.
-    bool startWidthsPending = true;
-    bool treeWidthPending = true;
+    // Until the user drags a sash, every resize restores the start widths
+    // where the frame has room for them.
+    bool startWidthsHeld = true;
+    // The notebook's start width, fixed when first applied.
+    int startNotebookWidthUsed = 0;
     // The size of each splitter's last size event: a splitter moves its
     // sash by the change since then when the next one arrives.
     wxSize mainSplitterSized, canvasSplitterSized;

@@ -14,6 +14,7 @@
 #include <wx/splitter.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -194,32 +195,61 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
 {
     EXPECT_TRUE(runStartUp(wxString(), windowTestHost()));
     ASSERT_NE(testWindow(), nullptr);
+    wxSplitterWindow *panes = testWindow()->MainSplitter();
     // Under a window manager a resize is answered some time later: each
     // size is waited for (the splitters follow the frame's size event).
-    testWindow()->SetSize(120, 100);
-    EXPECT_TRUE(runToolkitEventsUntil([] { return testWindow()->GetSize().GetWidth() < 500; }, 20));
-    testWindow()->SetSize(1200, 800);
-    EXPECT_TRUE(runToolkitEventsUntil(
-        [] {
-            return testWindow()->GetSize().GetWidth() >= 1200 &&
-                   testWindow()->MainSplitter()->GetClientSize().GetWidth() > 1000;
-        },
-        20));
+    auto resize = [&](int width, int height) {
+        testWindow()->SetSize(width, height);
+        return runToolkitEventsUntil(
+            [&] {
+                const int now = testWindow()->GetSize().GetWidth();
+                return width < 500 ? now < 500 : now >= width && panes->GetClientSize().GetWidth() > width - 200;
+            },
+            20);
+    };
     // The splitters take their widths from the size events that follow,
     // which a window manager delivers in its own time.
-    runToolkitEventsUntil(
-        [] {
-            return windowTree()->GetSize().GetWidth() >= 190 &&
-                   testWindow()->MainSplitter()->GetSashPosition() >= parameterNotebook()->GetBestSize().GetWidth();
-        },
-        20);
-    EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
-    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), parameterNotebook()->GetBestSize().GetWidth());
-    EXPECT_GE(testWindow()->MainSplitter()->GetSashPosition(), 314);
-    // Once applied, the user's widths are left alone.
-    testWindow()->MainSplitter()->SetSashPosition(400);
-    testWindow()->SetSize(1100, 800);
-    for (int i = 0; i < 10; ++i)
-        wxYield();
-    EXPECT_EQ(testWindow()->MainSplitter()->GetSashPosition(), 400);
+    auto usableWidths = [&] {
+        runToolkitEventsUntil(
+            [&] {
+                return windowTree()->GetSize().GetWidth() >= 190 &&
+                       panes->GetSashPosition() >= parameterNotebook()->GetBestSize().GetWidth();
+            },
+            20);
+        EXPECT_GE(windowTree()->GetSize().GetWidth(), 190);
+        EXPECT_GE(panes->GetSashPosition(), parameterNotebook()->GetBestSize().GetWidth());
+        EXPECT_GE(panes->GetSashPosition(), 314);
+    };
+    {
+        SCOPED_TRACE("mapped small, grown late");
+        EXPECT_TRUE(resize(120, 100));
+        EXPECT_TRUE(resize(1200, 800));
+        usableWidths();
+    }
+    {
+        // As a window manager may tell a small size after the large one:
+        // the panes are clamped into it, and come back.
+        SCOPED_TRACE("a small size told after the widths were set");
+        EXPECT_TRUE(resize(216, 100));
+        EXPECT_TRUE(resize(1200, 800));
+        usableWidths();
+    }
+
+    // Once the user drags a sash, the user's widths are left alone.
+    const int before = panes->GetSashPosition();
+    const wxPoint grip =
+        panes->ClientToScreen(wxPoint(before + panes->GetSashSize() / 2, panes->GetClientSize().GetHeight() / 2));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(grip);
+    runToolkitEvents();
+    mouse.MouseDown();
+    runToolkitEvents();
+    mouse.MouseMove(grip + wxPoint(-30, 0));
+    runToolkitEvents();
+    mouse.MouseUp();
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return panes->GetSashPosition() == before - 30; }, 20))
+        << "the sash at " << panes->GetSashPosition() << " after a drag from " << before;
+    EXPECT_TRUE(resize(1100, 800));
+    runToolkitEvents();
+    EXPECT_EQ(panes->GetSashPosition(), before - 30);
 }
