@@ -186,6 +186,18 @@ function(_qv_test_pch)
   set_target_properties(qv_test_pch PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(qv_test_pch PRIVATE qv_wx GTest::gtest)
   target_precompile_headers(qv_test_pch PRIVATE <gtest/gtest.h> <wx/wx.h>)
+  _qv_test_code_options(qv_test_pch)
+endfunction()
+
+# The test programs' own code is compiled without optimisation: it runs
+# once per test and briefly, while optimising the expanded test macros is
+# most of what compiling a test source costs (the test sources are about
+# three quarters of the build, and -O0 nearly halves them). The program's
+# libraries and plug-ins they test keep the build type's optimisation. The
+# shared precompiled header is made the same way (an optimisation level
+# is part of what it must match).
+function(_qv_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # qv_add_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
@@ -208,6 +220,7 @@ function(qv_add_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   _qv_test_pch()
   target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+  _qv_test_code_options(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_RUN_DIR="${QV_RUN_DIR}")
