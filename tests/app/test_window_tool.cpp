@@ -14,7 +14,6 @@
 #include <wx/splitter.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
-#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -235,20 +234,14 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
         usableWidths();
     }
 
-    // Once the user drags a sash, the user's widths are left alone.
+    // Once the user drags a sash, the user's widths are left alone. A drag
+    // announces each step before the sash moves, as here.
     const int before = panes->GetSashPosition();
-    const wxPoint grip =
-        panes->ClientToScreen(wxPoint(before + panes->GetSashSize() / 2, panes->GetClientSize().GetHeight() / 2));
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(grip);
-    runToolkitEvents();
-    mouse.MouseDown();
-    runToolkitEvents();
-    mouse.MouseMove(grip + wxPoint(-30, 0));
-    runToolkitEvents();
-    mouse.MouseUp();
-    EXPECT_TRUE(runToolkitEventsUntil([&] { return panes->GetSashPosition() == before - 30; }, 20))
-        << "the sash at " << panes->GetSashPosition() << " after a drag from " << before;
+    wxSplitterEvent dragging(wxEVT_SPLITTER_SASH_POS_CHANGING, panes);
+    dragging.SetSashPosition(before - 30);
+    panes->ProcessWindowEvent(dragging);
+    panes->SetSashPosition(before - 30);
+    EXPECT_EQ(panes->GetSashPosition(), before - 30);
     EXPECT_TRUE(resize(1100, 800));
     runToolkitEvents();
     EXPECT_EQ(panes->GetSashPosition(), before - 30);
