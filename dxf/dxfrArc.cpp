@@ -59,60 +59,72 @@ bool dxfrArc::findValue(int32_t code, dxfrValue &out, int index) const
     return dxfrExtrusionEntity::findValue(code, out, index);
 }
 
+namespace {
+
+int segmentsOf(int segmentCount)
+{
+    return segmentCount < 1 ? 3 : segmentCount;
+}
+
+} // namespace
+
+int dxfrArc::stepsFor(double sweep, int segmentCount)
+{
+    const int n = segmentsOf(segmentCount);
+    if (!std::isfinite(sweep))
+        return 0;
+    if (sweep == 0)
+        return 1;
+    const double k = std::trunc(std::fabs(fullTurn / sweep));
+    // A whole turn or more has no share of a turn to divide by.
+    if (k == 0)
+        return 0;
+    if (k > n)
+        return 1;
+    const int steps = n / static_cast<int>(k) + 1;
+    return steps > n ? n : steps;
+}
+
 bool dxfrArc::arcPoints(const dxfrVec3 &centre, double radius, double s, double e, int segmentCount, dxfrVec3Array &out)
 {
-    if (!std::isfinite(s) || !std::isfinite(e) || !std::isfinite(radius))
+    if (!std::isfinite(radius))
         return false;
-    const double sweepDegrees = sweepOf(s, e);
-    if (!std::isfinite(sweepDegrees))
-        return false;
-    const double a0 = s * dxfrDegToRad;
-    // A point-like arc is one point: a run of equal points would make a
-    // laser dwell on one spot.
-    if (radius == 0 || sweepDegrees == 0) {
-        out.push_back({centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0), centre.z});
+    auto at = [&](double a) {
+        return dxfrVec3{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z};
+    };
+    const bool finiteAngles = std::isfinite(s) && std::isfinite(e);
+    double sweep = 0;
+    if (finiteAngles) {
+        if (e < s)
+            e += 360;
+        sweep = (e - s) * dxfrDegToRad;
+    }
+    const int steps = finiteAngles ? stepsFor(sweep, segmentCount) : 0;
+    if (steps == 0) {
+        // The whole circle, closed on its first point. The start is taken
+        // within one turn so that its steps still tell apart.
+        const int n = segmentsOf(segmentCount);
+        double a0 = std::isfinite(s) ? std::fmod(s * dxfrDegToRad, fullTurn) : 0;
+        if (!std::isfinite(a0))
+            a0 = 0;
+        const double step = fullTurn / n;
+        out.reserve(out.size() + static_cast<size_t>(n) + 1);
+        const dxfrVec3 first = at(a0);
+        out.push_back(first);
+        for (int i = 1; i < n; ++i)
+            out.push_back(at(a0 + step * i));
+        out.push_back(first);
         return true;
     }
-    const int n = stepsFor(sweepDegrees, segmentCount);
-    const double sweep = sweepDegrees * dxfrDegToRad;
-    const double step = sweep / n;
-    out.reserve(out.size() + static_cast<size_t>(n) + 1);
-    for (int i = 0; i < n; ++i) {
-        // Each angle from the start, so that rounding does not add up.
-        const double a = a0 + step * i;
-        out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z});
+    const double step = sweep / steps;
+    double a = s * dxfrDegToRad;
+    out.reserve(out.size() + static_cast<size_t>(steps) + 1);
+    for (int i = 0; i < steps; ++i) {
+        out.push_back(at(a));
+        a += step;
     }
-    const double last = a0 + sweep;
-    out.push_back({centre.x + radius * std::cos(last), centre.y + radius * std::sin(last), centre.z});
+    out.push_back(at(e * dxfrDegToRad));
     return true;
-}
-
-double dxfrArc::sweepOf(double startDegrees, double endDegrees)
-{
-    if (startDegrees == endDegrees)
-        return 0;
-    double d = std::fmod(endDegrees - startDegrees, 360.0);
-    if (!std::isfinite(d))
-        return d;
-    if (d < 0)
-        d += 360;
-    // Different angles that meet again after whole turns close a circle.
-    if (d == 0 || d >= 360)
-        d = 360;
-    return d;
-}
-
-int dxfrArc::stepsFor(double sweepDegrees, int segmentsPerTurn)
-{
-    const int perTurn = segmentsPerTurn < minimumSteps ? minimumSteps : segmentsPerTurn;
-    // No step longer than one of the full circle's, so the chord error never
-    // exceeds the circle's at the same segment number; the small allowance
-    // keeps an exact fraction of a turn (a half-circle bulge, whose angles
-    // went through single-precision degree factors) from gaining a step.
-    const double wanted = std::ceil(sweepDegrees * perTurn / 360.0 - 1e-5);
-    if (!(wanted >= minimumSteps))
-        return minimumSteps;
-    return wanted > perTurn ? perTurn : static_cast<int>(wanted);
 }
 
 int dxfrArc::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &extrusion,

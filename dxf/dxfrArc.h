@@ -20,22 +20,20 @@ public:
     double startAngle() const { return startAngle_; }
     double endAngle() const { return endAngle_; }
 
-    // The arc's polygon. segmentCount is the number of segments of a full
-    // circle (below 3 taken as 3); the arc gets its share of them, rounded
-    // up and at least 3, so that no step is longer than the circle's. The
-    // sweep runs counter-clockwise from start to end, taken modulo 360
-    // degrees (an arc from 350 to 10 sweeps 20); different angles a whole
-    // number of turns apart make a full circle. A zero radius or equal
-    // angles give the single start point. Appends nothing and returns false
-    // for angles or radius that are not finite.
+    // The arc's polygon, with N = segmentCount (below 1 taken as 3). An end
+    // angle below the start gains one turn; k = the whole number of times
+    // the sweep fits into a turn, and the arc takes N / k + 1 steps (integer
+    // division), at most N, one step for a sweep of 0. The points run from
+    // the start angle by equal steps, then one more at the end angle (steps
+    // + 1 points). A sweep of a whole turn or more (k = 0), or angles that
+    // are not finite, draw the whole circle from the start angle instead:
+    // N steps and the first point again. Appends nothing and returns false
+    // for a radius that is not finite.
     static bool arcPoints(const dxfrVec3 &centre, double radius, double startDegrees, double endDegrees,
                           int segmentCount, dxfrVec3Array &out);
-    // The counter-clockwise sweep from start to end in degrees, in 0..360
-    // (see arcPoints); not finite for angles too large to tell.
-    static double sweepOf(double startDegrees, double endDegrees);
-    // Segments for a sweep at segmentsPerTurn segments per full circle.
-    static int stepsFor(double sweepDegrees, int segmentsPerTurn);
-    static constexpr int minimumSteps = 3;
+    // The number of steps for that sweep (in radians, negative allowed), or
+    // 0 when the arc is drawn as the whole circle.
+    static int stepsFor(double sweepRadians, int segmentCount);
 
     int64_t estimatedPoints() const override { return segmentCount_ + 1; }
 

@@ -47,21 +47,17 @@ int dxfrCircle::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, 
                                double &thickness) const
 {
     handOut(extrusion, thickness);
-    // A circle of no size is one point, not a pile of them for a laser to
-    // dwell on.
-    if (radius_ == 0) {
-        vertices.push_back(centre_);
-        return tessLines;
-    }
     int n = segmentCount_ > 0 ? segmentCount_ : 3;
     double step = fullTurnSingle / n;
     double a = 0;
-    vertices.reserve(static_cast<size_t>(n) + 1);
+    const size_t first = vertices.size();
+    vertices.reserve(first + static_cast<size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
         vertices.push_back({centre_.x + radius_ * std::cos(a), centre_.y + radius_ * std::sin(a), centre_.z});
         a += step;
     }
-    vertices.push_back(vertices.front());
+    const dxfrVec3 start = vertices[first];
+    vertices.push_back(start);
     return thickness_ != 0 ? tessFaces : tessLines;
 }
 

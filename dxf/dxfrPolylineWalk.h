@@ -15,9 +15,9 @@ struct dxfrBulgeVertex {
 
 class dxfrPolylineWalk {
 public:
-    // Segments per full circle of the arcs made for bulges, whatever the
-    // polyline's own: a half-circle bulge gets 30.
-    static constexpr int bulgeSegmentCount = 60;
+    // The segment count of the arcs made for bulges, whatever the
+    // polyline's own: an entity's default.
+    static constexpr int bulgeSegmentCount = 30;
 
     // Appends the polyline to out. A point equal to the one appended before
     // it is left out. A closed polyline draws its closing segment (with the

@@ -62,6 +62,22 @@ bool isIdentity(const dxfrMatrix4 &m)
     return true;
 }
 
+// The segment count of an ARC: the whole part of |end - start| / 360
+// times the dialog's number, at least 3. Angles more than a turn apart
+// would scale it without bound (a file of a few such arcs could ask for
+// more points than memory holds): the count goes no higher than the
+// dialog's number, a whole circle's; the same for a difference too large to
+// compute.
+uint16_t arcSegmentCount(double startDegrees, double endDegrees, int segments)
+{
+    const double count = std::trunc(std::fabs(endDegrees - startDegrees) * 0.002777777777777778 * segments);
+    if (!(count <= segments))
+        return static_cast<uint16_t>(segments);
+    if (count < 3)
+        return 3;
+    return static_cast<uint16_t>(count);
+}
+
 bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
 {
     dxfImportRun &run = *static_cast<dxfImportRun *>(data);
@@ -81,11 +97,15 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
         run.penIndex = index;
     }
 
-    // Circles and arcs both take the dialog's number as segments per full
-    // circle; an arc uses its share of them.
+    // A circle takes the dialog's number as its segment count, an arc that
+    // number scaled by its angles' difference.
     const int32_t kind = entity.kind();
-    if (kind == dxfrKindCircle || kind == dxfrKindArc)
+    if (kind == dxfrKindCircle)
         entity.setSegmentCount(static_cast<uint16_t>(run.settings.segmentCount));
+    else if (kind == dxfrKindArc) {
+        const dxfrArc &arc = static_cast<const dxfrArc &>(entity);
+        entity.setSegmentCount(arcSegmentCount(arc.startAngle(), arc.endAngle(), run.settings.segmentCount));
+    }
 
     const dxfrMatrix4 &placement = state.transformation();
     if (kind == dxfrKindPoint) {

@@ -144,6 +144,8 @@ int traceRasterImage(projectData *project, wxImage *image, importList &list, con
     options.filter_iterations = 5;
     options.tangent_surround = 3;
     options.centreline = (s.flags & IMAGE_FLAG_NO_OUTLINE) ? 1 : 0;
+    // Every colour is traced, the ground too: each gets its pen.
+    options.trace_ground = 1;
 
     const int width = image->GetWidth(), height = image->GetHeight();
     std::unique_ptr<tracer_bitmap, traceBitmapFree> bitmap(tracer_bitmap_new(width, height, 3));

@@ -19,17 +19,20 @@
  *  - Coordinates are in pixels with the origin at the image's lower-left
  *    corner and y growing upwards: pixel (column c, row r from the top)
  *    covers [c, c+1] x [height-r-1, height-r]. z is 0.
- *  - The background is the palette colour that covers most of the image's
- *    border pixels (the first such colour on a tie). It is not traced: its
- *    outline would repeat every other colour's outline (and the image's
- *    border), and its skeleton would trace the gaps between the strokes. A
- *    caller that wants N colours traced asks for N + 1. An image of one
- *    colour gives an empty result.
- *  - Outline tracing (centreline 0): every other colour is traced into
+ *  - The ground is the palette colour that covers most of the image's
+ *    border pixels (the first such colour on a tie). Unless trace_ground is
+ *    set it is not traced: its outline would repeat every other colour's
+ *    outline (and the image's border), and its skeleton would trace the gaps
+ *    between the strokes; a caller that wants N colours traced asks for
+ *    N + 1, and an image of one colour gives an empty result. With
+ *    trace_ground set every palette colour is traced, the ground like the
+ *    others.
+ *  - Lists come colour by colour, in palette order.
+ *  - Outline tracing (centreline 0): every traced colour is traced into
  *    closed contours; every contour is one spline list, outer contours and
  *    holes alike (holes are separate lists, never joined to their outer
  *    contour, and run the other way round).
- *  - Centre-line tracing (centreline 1): every other colour is thinned to a
+ *  - Centre-line tracing (centreline 1): every traced colour is thinned to a
  *    one-pixel skeleton whose paths (from end to end, end to junction, or
  *    around a loop) are fitted; each path is one open spline list running
  *    through pixel centres, a stroke's free ends carried out to where the
@@ -94,10 +97,12 @@ typedef struct tracer_options {
     int filter_iterations; /* smoothing passes over centre-line paths, 0..20 */
     int tangent_surround; /* points each side for centre-line end tangents, 1..20 */
     int centreline; /* 0 outlines, 1 centre lines */
+    int trace_ground; /* 0 the ground is left out, 1 it is traced too */
 } tracer_options;
 
 /* The options' start values: 4 colours, error threshold 1.25, line
- * threshold 1.75, 5 filter iterations, tangent surround 3, outlines. */
+ * threshold 1.75, 5 filter iterations, tangent surround 3, outlines, the
+ * ground left out. */
 void tracer_options_default(tracer_options *options);
 
 /* A bitmap of zeroed pixels; null for sizes out of range, planes other

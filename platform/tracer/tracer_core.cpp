@@ -86,11 +86,12 @@ bool coreOptionsValid(const tracer_options *o)
     return o && o->colour_count >= 1 && o->colour_count <= TRACER_MAX_COLOURS && std::isfinite(o->error_threshold) &&
            o->error_threshold > 0 && std::isfinite(o->line_threshold) && o->line_threshold > 0 &&
            o->filter_iterations >= 0 && o->filter_iterations <= 20 && o->tangent_surround >= 1 &&
-           o->tangent_surround <= 20 && (o->centreline == 0 || o->centreline == 1);
+           o->tangent_surround <= 20 && (o->centreline == 0 || o->centreline == 1) &&
+           (o->trace_ground == 0 || o->trace_ground == 1);
 }
 
 // The colour that covers most of the border: the ground the picture's
-// shapes stand on, which is not traced.
+// shapes stand on, which is traced only when asked for.
 int coreBorderColour(const unsigned char *map, int width, int height, int colours)
 {
     std::vector<size_t> hits(size_t(colours), 0);
@@ -152,13 +153,16 @@ tracer_spline_lists *coreTrace(const tracer_bitmap &bitmap, const tracer_options
 {
     coreColours reduced;
     tracer_colour palette[TRACER_MAX_COLOURS];
-    int colours = 0, background = 0;
+    int colours = 0, background = -1;
+    const bool leaveGround = !options.trace_ground;
     if (!options.centreline && quantisePlanes(bitmap, options.colour_count, palette, reduced.planes)) {
         colours = reduced.planes.colours;
-        background = planesBorderColour(reduced.planes);
+        if (leaveGround)
+            background = planesBorderColour(reduced.planes);
     } else {
         colours = quantiseInto(bitmap, options.colour_count, palette, reduced.map);
-        background = coreBorderColour(reduced.map.get(), bitmap.width, bitmap.height, colours);
+        if (leaveGround)
+            background = coreBorderColour(reduced.map.get(), bitmap.width, bitmap.height, colours);
     }
 
     std::vector<coreJob> jobs;

@@ -87,11 +87,6 @@ TEST(DxfTessellation, Circles)
     double a = 6.2831854820251465 / 30 * 10;
     expectNear(c.v[10], {1 + 2 * std::cos(a), 2 + 2 * std::sin(a), 3});
 
-    // Without a radius: its centre once, no pile of equal points.
-    Tess zero = tessellateOnly({{0, "CIRCLE"}, {10, "1"}, {20, "2"}});
-    ASSERT_EQ(zero.v.size(), 1u);
-    EXPECT_EQ(zero.v[0], (dxfrVec3{1, 2, 0}));
-
     EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}}, 24).v.size(), 25u);
     EXPECT_EQ(tessellateOnly({{0, "CIRCLE"}, {40, "1"}, {39, "3"}}).result, 1);
     Tess none = tessellateOnly({{0, "CIRCLE"}, {40, "1"}}, 0);
@@ -100,92 +95,112 @@ TEST(DxfTessellation, Circles)
 
 TEST(DxfTessellation, ArcStepCounts)
 {
-    // The segment count is per full circle; an arc gets its share, rounded
-    // up, at least 3, over its sweep taken modulo 360 degrees.
+    // k = whole turns / sweep (toward zero), N / k + 1 steps, at most N, and
+    // one more point at the end angle. Sweeps of a whole turn or more, and
+    // angles that are not finite, draw the closed circle from the start.
     struct Case {
         const char *name;
-        double start, end;
+        const char *start, *end;
         int segments;
         size_t points;
+        bool circle;
     } cases[] = {
-        {"quarter", 0, 90, 24, 7},
-        {"half", 0, 180, 24, 13},
-        {"across 0 degrees sweeps 20", 350, 10, 30, 4},
-        {"short arc keeps 3 segments", 0, 10, 3, 4},
-        {"full turn", 0, 360, 30, 31},
-        {"zero sweep is one point", 45, 45, 30, 1},
-        {"more than a turn counts modulo 360", 0, 370, 30, 4},
-        {"negative angles", -90, 90, 24, 13},
-        {"angles whole turns apart close a circle", 720, 0, 30, 31},
-        {"segment count 0 taken as 3", 0, 90, 0, 4},
-        {"59 degrees is no single chord", 0, 59, 24, 5},
+        {"quarter: the sweep is a little more than a quarter turn, k = 3", "0", "90", 24, 10, false},
+        {"half: k = 1, 25 steps cut to 24", "0", "180", 24, 25, false},
+        {"across 0 degrees sweeps 20: k = 17", "350", "10", 30, 3, false},
+        {"short arc: k = 35, one step", "0", "10", 3, 2, false},
+        {"negative start", "-90", "90", 24, 25, false},
+        {"just short of a turn", "0", "359.99", 30, 31, false},
+        {"zero sweep: one step onto the end", "45", "45", 30, 2, false},
+        {"an end one turn below the start sweeps nothing", "360", "0", 30, 2, false},
+        {"segment count 0 taken as 3", "0", "90", 0, 3, false},
+        {"full turn", "0", "360", 30, 31, true},
+        {"more than a turn", "0", "370", 30, 31, true},
+        {"two turns down to 0", "720", "0", 24, 25, true},
+        {"angles too large to subtract", "-1e308", "1e308", 30, 31, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Tess t = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, std::to_string(c.start)}, {51, std::to_string(c.end)}},
-                                c.segments);
+        Tess t = tessellateOnly({{0, "ARC"}, {10, "1"}, {20, "2"}, {40, "2"}, {50, c.start}, {51, c.end}}, c.segments);
         EXPECT_EQ(t.result, 2);
-        EXPECT_EQ(t.v.size(), c.points);
-        EXPECT_TRUE(allFinite(t.v));
-    }
-    Tess absurd = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, "1e300"}, {51, "-1e300"}}, 30);
-    EXPECT_TRUE(allFinite(absurd.v));
-    EXPECT_LE(absurd.v.size(), 31u);
-}
-
-TEST(DxfTessellation, ArcChordErrorNeverAboveTheCircles)
-{
-    // For every sweep the largest gap between the arc and its chords stays
-    // within that of the full circle drawn with the same segment number,
-    // and the polygon runs from the start angle to the end angle.
-    const double radius = 100;
-    const double sweeps[] = {0.5, 1, 7.5, 15, 20, 45, 59, 89.9, 90, 90.1, 135, 179, 180, 181, 270, 300, 359, 360};
-    for (int segments : {3, 4, 24, 36, 100}) {
-        const double circleError = radius * (1 - std::cos(M_PI / segments));
-        for (double sweep : sweeps) {
-            SCOPED_TRACE(std::to_string(segments) + " segments, sweep " + std::to_string(sweep));
-            const double start = 30;
-            dxfrVec3Array v;
-            ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, radius, start, start + sweep, segments, v));
-            ASSERT_GE(v.size(), 4u);
-            // Never more segments than the circle would use for that sweep
-            // rounded up, never fewer than 3.
-            const size_t most = std::max<size_t>(3, static_cast<size_t>(std::ceil(sweep * segments / 360 - 1e-9)));
-            EXPECT_EQ(v.size() - 1, std::min<size_t>(most, segments < 3 ? 3 : segments));
-            double worst = 0;
-            for (size_t i = 1; i < v.size(); ++i) {
-                const dxfrVec3 mid{(v[i - 1].x + v[i].x) / 2, (v[i - 1].y + v[i].y) / 2, 0};
-                worst = std::max(worst, radius - std::hypot(mid.x, mid.y));
-            }
-            EXPECT_LE(worst, circleError * (1 + 1e-6));
-            expectNear(v.front(), {radius * std::cos(start * degToRad), radius * std::sin(start * degToRad), 0}, 1e-5);
-            expectNear(
-                v.back(),
-                {radius * std::cos((start + sweep) * degToRad), radius * std::sin((start + sweep) * degToRad), 0},
-                1e-5);
+        ASSERT_EQ(t.v.size(), c.points);
+        ASSERT_TRUE(allFinite(t.v));
+        for (const auto &p : t.v)
+            EXPECT_NEAR(std::hypot(p.x - 1, p.y - 2), 2, 1e-9);
+        if (c.circle) {
+            EXPECT_EQ(t.v.front(), t.v.back());
+            // Equal chords all round.
+            const double chord = 4 * std::sin(M_PI / double(c.points - 1));
+            for (size_t i = 1; i < t.v.size(); ++i)
+                EXPECT_NEAR(std::hypot(t.v[i].x - t.v[i - 1].x, t.v[i].y - t.v[i - 1].y), chord, 1e-6);
         }
     }
 }
 
-TEST(DxfTessellation, PointLikeArcsAndCirclesAreOnePoint)
+TEST(DxfTessellation, ArcsRunFromStartToEndInEqualSteps)
 {
-    Tess circle = tessellateOnly({{0, "CIRCLE"}, {10, "3"}, {20, "4"}, {40, "0"}}, 24);
-    ASSERT_EQ(circle.v.size(), 1u);
-    expectNear(circle.v[0], {3, 4, 0});
+    struct Case {
+        double start, end;
+        int segments;
+    } cases[] = {{0, 90, 24}, {30, 300, 36}, {350, 10, 30}, {200, 100, 12}, {10, 11, 100}, {45, 45, 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        dxfrVec3Array v;
+        ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, 100, c.start, c.end, c.segments, v));
+        ASSERT_GE(v.size(), 2u);
+        const double end = c.end < c.start ? c.end + 360 : c.end;
+        const double step = (end - c.start) / double(v.size() - 1);
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double a = (c.start + step * double(i)) * degToRad;
+            expectNear(v[i], {100 * std::cos(a), 100 * std::sin(a), 0}, 1e-6);
+        }
+    }
+    // The whole circle starts where the arc does. Angles that are not
+    // finite (the reader refuses them in files) make the circle too, from
+    // a finite start or else from angle 0.
+    const double nan = std::nan(""), inf = INFINITY;
+    dxfrVec3Array turn;
+    ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, 1, 90, 450, 4, turn));
+    ASSERT_EQ(turn.size(), 5u);
+    expectNear(turn[0], {0, 1, 0}, 1e-6);
+    expectNear(turn[1], {-1, 0, 0}, 1e-6);
+    for (double end : {nan, inf, -inf}) {
+        dxfrVec3Array noEnd;
+        ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, 1, 90, end, 4, noEnd));
+        EXPECT_EQ(noEnd, turn);
+    }
+    for (double start : {nan, inf, -inf}) {
+        dxfrVec3Array noStart;
+        ASSERT_TRUE(dxfrArc::arcPoints({0, 0, 0}, 1, start, 90, 4, noStart));
+        ASSERT_EQ(noStart.size(), 5u);
+        expectNear(noStart[0], {1, 0, 0});
+        expectNear(noStart[1], {0, 1, 0}, 1e-6);
+        EXPECT_EQ(noStart[4], noStart[0]);
+    }
+    // A radius that is not finite gives nothing.
+    dxfrVec3Array none;
+    EXPECT_FALSE(dxfrArc::arcPoints({0, 0, 0}, nan, 0, 90, 24, none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(DxfTessellation, ZeroRadiusGivesEveryPointAtTheCentre)
+{
+    Tess circle = tessellateOnly({{0, "CIRCLE"}, {10, "3"}, {20, "4"}, {40, "0"}}, 30);
+    ASSERT_EQ(circle.v.size(), 31u);
     Tess arc = tessellateOnly({{0, "ARC"}, {10, "3"}, {20, "4"}, {40, "0"}, {50, "0"}, {51, "90"}}, 24);
-    ASSERT_EQ(arc.v.size(), 1u);
-    expectNear(arc.v[0], {3, 4, 0});
-    Tess still = tessellateOnly({{0, "ARC"}, {40, "2"}, {50, "90"}, {51, "90"}}, 24);
-    ASSERT_EQ(still.v.size(), 1u);
-    expectNear(still.v[0], {0, 2, 0}, 1e-6);
+    ASSERT_EQ(arc.v.size(), 10u);
+    for (const Tess *t : {&circle, &arc})
+        for (const auto &p : t->v)
+            EXPECT_EQ(p, (dxfrVec3{3, 4, 0}));
 }
 
 TEST(DxfTessellation, ArcPoints)
 {
+    // 350 to 10 degrees at 24: k = 17, two steps of 10 degrees.
     Tess t = tessellateOnly({{0, "ARC"}, {10, "1"}, {20, "1"}, {40, "2"}, {50, "350"}, {51, "10"}}, 24);
-    ASSERT_EQ(t.v.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        const double a = (350 + i * 20.0 / 3) * degToRad;
+    ASSERT_EQ(t.v.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const double a = (350 + i * 10.0) * degToRad;
         expectNear(t.v[static_cast<size_t>(i)], {1 + 2 * std::cos(a), 1 + 2 * std::sin(a), 0}, 1e-6);
     }
     Tess q = tessellateOnly({{0, "ARC"}, {40, "1"}, {50, "0"}, {51, "90"}}, 24);

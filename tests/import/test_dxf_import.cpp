@@ -103,10 +103,10 @@ TEST_F(dxfImportTest, CircleArcAndPoint)
     const auto arc24 = penSeven();
     ASSERT_EQ(read(dxfText({}, arc), 3), RESULT_OK);
     const auto arc3 = penSeven();
-    ASSERT_GE(arc24.size(), 2u);
+    ASSERT_EQ(arc24.size(), 4u);
     EXPECT_NEAR(arc24.front().x, 1, 1e-9);
     EXPECT_NEAR(arc24.back().y, 1, 1e-9);
-    EXPECT_GE(arc24.size(), arc3.size());
+    EXPECT_EQ(arc3.size(), 3u);
 
     const pairs point = {{0, "POINT"}, {8, "0"}, {10, "3"}, {20, "4"}, {30, "5"}};
     ASSERT_EQ(read(dxfText({}, point)), RESULT_OK);
@@ -264,40 +264,49 @@ pairs withColour(pairs entity, int colour)
 
 } // namespace
 
-TEST_F(dxfImportTest, ArcSegmentsAreTheirShareOfTheCircle)
+TEST_F(dxfImportTest, ArcSegmentCountFollowsTheDialogsNumber)
 {
-    // The dialog's number is segments per full circle: an arc gets its share
-    // of its sweep (modulo 360 degrees), rounded up, at least 3.
+    // An arc's segment count is |end - start| / 360 of the dialog's number
+    // (whole part, at least 3, at most the number itself); the arc then
+    // takes its steps from it. A whole turn or more, or a difference too
+    // large to compute, is the closed circle.
     struct arcCase {
         const char *name;
-        double start, end;
+        const char *start, *end;
         int segments;
         size_t points;
+        bool circle;
     } cases[] = {
-        {"quarter at 24", 0, 90, 24, 7},         {"quarter at 3", 0, 90, 3, 4},
-        {"350 to 10 sweeps 20", 350, 10, 24, 4}, {"half at 100", 90, 270, 100, 51},
-        {"59 degrees at 24", 10, 69, 24, 5},     {"three quarters at 24", 0, 270, 24, 19},
+        {"quarter at 24: count 6, k = 3", "0", "90", 24, 4, false},
+        {"quarter at 3: count 3", "0", "90", 3, 3, false},
+        {"350 to 10 at 24: count 22 from 340 degrees, k = 17", "350", "10", 24, 3, false},
+        {"half at 100: count 50", "90", "270", 100, 51, false},
+        {"three quarters at 24: count 18, k = 1", "0", "270", 24, 19, false},
+        {"full turn at 24", "0", "360", 24, 25, true},
+        {"more than a turn at 24: count 24", "0", "370", 24, 25, true},
+        {"two turns down to 0 at 24: count 48, kept to 24", "720", "0", 24, 25, true},
+        {"710 down to 0 at 24: count 47, kept to 24, k = 1", "710", "0", 24, 25, false},
+        {"angles too large to subtract at 10", "-1e308", "1e308", 10, 11, true},
     };
     for (const arcCase &c : cases) {
         SCOPED_TRACE(c.name);
         const double radius = 100;
-        const pairs arc = {{0, "ARC"},
-                           {8, "0"},
-                           {10, "0"},
-                           {20, "0"},
-                           {40, std::to_string(radius)},
-                           {50, std::to_string(c.start)},
-                           {51, std::to_string(c.end)}};
+        const pairs arc = {{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "100"}, {50, c.start}, {51, c.end}};
         ASSERT_EQ(read(dxfText({}, arc), c.segments), RESULT_OK);
         const auto points = penSeven();
         ASSERT_EQ(points.size(), c.points);
-        EXPECT_NEAR(points.front().x, radius * std::cos(c.start * M_PI / 180), 1e-4);
-        EXPECT_NEAR(points.back().y, radius * std::sin(c.end * M_PI / 180), 1e-4);
-        // No chord strays further from the arc than the circle's would.
-        const double allowed = radius * (1 - std::cos(M_PI / c.segments)) * (1 + 1e-6);
-        for (size_t i = 1; i < points.size(); ++i) {
-            const double mx = (points[i - 1].x + points[i].x) / 2, my = (points[i - 1].y + points[i].y) / 2;
-            EXPECT_LE(radius - std::hypot(mx, my), allowed) << "chord " << i;
+        EXPECT_TRUE(points.back().jump);
+        for (const pointRecord &p : points)
+            EXPECT_NEAR(std::hypot(p.x, p.y), radius, 1e-9);
+        if (c.circle) {
+            EXPECT_NEAR(points.front().x, points.back().x, 1e-9);
+            EXPECT_NEAR(points.front().y, points.back().y, 1e-9);
+        } else {
+            const double start = std::stod(c.start) * M_PI / 180, end = std::stod(c.end) * M_PI / 180;
+            EXPECT_NEAR(points.front().x, radius * std::cos(start), 1e-4);
+            EXPECT_NEAR(points.front().y, radius * std::sin(start), 1e-4);
+            EXPECT_NEAR(points.back().x, radius * std::cos(end), 1e-4);
+            EXPECT_NEAR(points.back().y, radius * std::sin(end), 1e-4);
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -481,19 +482,34 @@ TEST_F(rasterImportTest, DitherRefusalsSayWhyAndLeaveTheProjectAlone)
     }
 }
 
-// A plain white picture traced gives nothing (its ground is not traced): the
-// user learns that the file held nothing to import.
-TEST_F(rasterImportTest, AWhitePictureVectorisedHoldsNothing)
+// A plain white picture traced is all ground: its edge, on a white pen.
+TEST_F(rasterImportTest, AWhitePictureVectorisedIsItsEdgeOnAWhitePen)
 {
     rui.settings.flags = IMAGE_MODE_VECTORISE;
     rui.settings.colourCount = 1;
-    const std::string path = savePng(uniform(40, 30, 255));
-    EXPECT_EQ(importPath(path), RESULT_UNKNOWN_FORMAT);
-    EXPECT_EQ(rui.messages,
-              std::vector<std::string>{path + ":\nFile holds nothing that can be imported, loading failed!"});
+    ASSERT_EQ(importPath(savePng(uniform(40, 30, 255))), RESULT_OK);
+    EXPECT_TRUE(rui.messages.empty());
     EXPECT_TRUE(hostCalls.errors.empty());
-    EXPECT_EQ(root()->getChildCount(), 0);
-    EXPECT_EQ(project.pens.size(), 2u);
+    ASSERT_EQ(project.pens.size(), 3u);
+    EXPECT_EQ(project.pens[2]->onColour, penColour(254, 254, 254)); // white after the neutral adjustment
+    const std::vector<entityBase *> leaves = leavesOf(root());
+    ASSERT_EQ(leaves.size(), 1u);
+    entityBase *edge = leaves[0];
+    EXPECT_EQ(edge->pen, project.pens[2]);
+    const std::vector<pointRecord> p = pointsOf(edge);
+    ASSERT_GE(p.size(), 4u);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const pointRecord &q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+        EXPECT_EQ(q.jump, &q == &p.back());
+    }
+    EXPECT_NEAR(x0, 0, 0.1);
+    EXPECT_NEAR(x1, 4, 0.1);
+    EXPECT_NEAR(y0, 0, 0.1);
+    EXPECT_NEAR(y1, 3, 0.1);
 }
 
 // A picture larger than a project keeps is refused at the import with the
@@ -527,9 +543,13 @@ TEST_F(rasterImportTest, WhiteWithBrightnessGivesNoDots)
     rui.settings.brightness = 100;
     rui.settings.width = 2;
     rui.settings.height = 2;
-    // Nothing to mark: the import brought nothing in.
-    EXPECT_EQ(importPath(savePng(uniform(8, 8, 255))), RESULT_UNKNOWN_FORMAT);
+    // Nothing to mark: the import brought nothing in, and says so.
+    const std::string path = savePng(uniform(8, 8, 255));
+    EXPECT_EQ(importPath(path), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(rui.messages,
+              std::vector<std::string>{path + ":\nFile holds nothing that can be imported, loading failed!"});
     EXPECT_EQ(root()->getChildCount(), 0);
+    EXPECT_EQ(project.pens.size(), 2u);
 }
 
 TEST_F(rasterImportTest, ScannerBitmapTakesTheDefaultPensSpot)

@@ -209,11 +209,15 @@ TEST_F(rasterTraceTest, OutlinesOfALogoLandOnPensOfTheirColours)
     tui.settings.colourCount = 2;
     const wxImage image = drawn(100, 80, {{0, 0, 0, 10, 5, 29, 24}, {220, 30, 40, 60, 60, 89, 69}});
     ASSERT_EQ(convert(image), RESULT_OK);
-    entityBase *black = ofColour(0, 0, 0), *red = ofColour(220, 30, 40);
-    ASSERT_TRUE(black && red);
+    entityBase *black = ofColour(0, 0, 0), *red = ofColour(220, 30, 40), *ground = ofColour(254, 254, 254);
+    ASSERT_TRUE(black && red && ground);
     EXPECT_NE(black, red);
-    // The white ground is not traced: no pen, no element for it.
-    EXPECT_LT(findPenByColour(254, 254, 254, &project), 0);
+    // The white ground is traced too: the picture's edge, 10 x 8 mm.
+    const box2 g = boundsOf(ground);
+    EXPECT_NEAR(g.x0, 0, 0.1);
+    EXPECT_NEAR(g.y0, 0, 0.1);
+    EXPECT_NEAR(g.x1, 10, 0.1);
+    EXPECT_NEAR(g.y1, 8, 0.1);
     // 0.1 mm per pixel, y upwards from the image's bottom edge.
     const box2 b = boundsOf(black), r = boundsOf(red);
     EXPECT_NEAR(b.x0, 1.0, 0.1);
@@ -240,6 +244,57 @@ TEST_F(rasterTraceTest, OutlinesOfALogoLandOnPensOfTheirColours)
     EXPECT_EQ(tui.progress, expected);
 }
 
+TEST_F(rasterTraceTest, OneColourGivesTheFigureAndTheGroundEachOnItsPen)
+{
+    // A black box on white, "Colours to elements" 1: two colours traced,
+    // each on a pen of its own colour appended to the project.
+    tui.settings.colourCount = 1;
+    const size_t pensBefore = project.pens.size();
+    const std::vector<penData *> pensAsTheyWere(project.pens.begin(), project.pens.end());
+    ASSERT_EQ(convert(drawn(60, 40, {{0, 0, 0, 20, 10, 39, 29}})), RESULT_OK);
+    ASSERT_EQ(project.pens.size(), pensBefore + 2);
+    EXPECT_TRUE(std::equal(pensAsTheyWere.begin(), pensAsTheyWere.end(), project.pens.begin()));
+    // In the order the tracer hands them over: the ground first.
+    EXPECT_EQ(project.pens[pensBefore]->onColour, penColour(254, 254, 254));
+    EXPECT_EQ(project.pens[pensBefore + 1]->onColour, penColour(0, 0, 0));
+    entityBase *ground = ofColour(254, 254, 254), *figure = ofColour(0, 0, 0);
+    ASSERT_TRUE(ground && figure);
+    EXPECT_EQ(ground->pen, project.pens[pensBefore]);
+    EXPECT_EQ(figure->pen, project.pens[pensBefore + 1]);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->pointCount, 0u);
+
+    auto strokes = [](const std::vector<pointRecord> &p) {
+        return std::count_if(p.begin(), p.end(), [](const pointRecord &q) { return q.jump; });
+    };
+    // The figure: one closed outline round the box, 2 x 2 mm.
+    const box2 f = boundsOf(figure);
+    EXPECT_EQ(strokes(pointsOf(figure)), 1);
+    EXPECT_NEAR(f.x0, 2, 0.1);
+    EXPECT_NEAR(f.x1, 4, 0.1);
+    EXPECT_NEAR(f.y0, 1, 0.1);
+    EXPECT_NEAR(f.y1, 3, 0.1);
+    // The ground: the picture's edge, 6 x 4 mm, and the box as its hole.
+    const std::vector<pointRecord> g = pointsOf(ground);
+    EXPECT_EQ(strokes(g), 2);
+    const box2 gb = boundsOf(ground);
+    EXPECT_NEAR(gb.x0, 0, 0.1);
+    EXPECT_NEAR(gb.x1, 6, 0.1);
+    EXPECT_NEAR(gb.y0, 0, 0.1);
+    EXPECT_NEAR(gb.y1, 4, 0.1);
+    const size_t holeStart =
+        size_t(std::find_if(g.begin(), g.end(), [](const pointRecord &q) { return q.jump; }) - g.begin()) + 1;
+    box2 first, second;
+    for (size_t i = 0; i < g.size(); ++i) {
+        box2 &b = i < holeStart ? first : second;
+        b.x0 = std::min(b.x0, g[i].x);
+        b.x1 = std::max(b.x1, g[i].x);
+    }
+    // One of the two strokes spans the picture, the other the box.
+    EXPECT_NEAR(std::min(first.x1 - first.x0, second.x1 - second.x0), 2, 0.1);
+    EXPECT_NEAR(std::max(first.x1 - first.x0, second.x1 - second.x0), 6, 0.1);
+}
+
 TEST_F(rasterTraceTest, TheTopOfThePictureIsUpAsInDitherMode)
 {
     // A black bar across the top 8 of 40 rows; brightness 10 keeps the
@@ -247,11 +302,12 @@ TEST_F(rasterTraceTest, TheTopOfThePictureIsUpAsInDitherMode)
     const wxImage image = drawn(40, 40, {{0, 0, 0, 0, 0, 39, 7}});
     tui.settings.colourCount = 1;
     tui.settings.brightness = 10;
+    const int barPen = int(project.pens.size());
     ASSERT_EQ(convert(image), RESULT_OK);
-    const entityBase *traced = nullptr;
-    for (const entityBase *e : list)
-        if (e && e->pointCount)
-            traced = e;
+    // The bar's colour is met first: the first pen added is the bar's, the
+    // second the ground's.
+    ASSERT_EQ(project.pens.size(), size_t(barPen) + 2);
+    const entityBase *traced = elementOfPen(list, project, barPen);
     ASSERT_TRUE(traced);
     const box2 t = boundsOf(traced);
     destroyImportList(list);
@@ -281,7 +337,10 @@ TEST_F(rasterTraceTest, CentreLinesGiveOneStrokePerStroke)
     tui.settings.colourCount = 1;
     const wxImage image = drawn(120, 60, {{0, 0, 0, 10, 18, 69, 22}, {0, 0, 0, 100, 5, 100, 54}});
     ASSERT_EQ(convert(image), RESULT_OK);
-    EXPECT_FALSE(ofColour(254, 254, 254)); // the ground has no centre line
+    // The ground's centre lines run through the white between the strokes.
+    const entityBase *ground = ofColour(254, 254, 254);
+    ASSERT_TRUE(ground);
+    EXPECT_GT(ground->pointCount, 0u);
     entityBase *black = ofColour(0, 0, 0);
     ASSERT_TRUE(black);
     const std::vector<pointRecord> p = pointsOf(black);
@@ -301,10 +360,12 @@ TEST_F(rasterTraceTest, ImportThroughTheDriver)
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     tui.settings.colourCount = 2;
     ASSERT_EQ(importFileWith("logo.png", wxString::FromUTF8(path), &project, tui), RESULT_OK);
-    // Black and blue: two elements in a group named after the file.
+    // White ground, black and blue: three elements in a group named after
+    // the file.
     ASSERT_EQ(project.rootGroup->getChildCount(), 1);
-    EXPECT_EQ(leavesOf(project.rootGroup).size(), 2u);
+    EXPECT_EQ(leavesOf(project.rootGroup).size(), 3u);
     EXPECT_GE(findPenByColour(20, 60, 200, &project), 0);
+    EXPECT_GE(findPenByColour(254, 254, 254, &project), 0);
     EXPECT_TRUE(hostCalls.errors.empty());
 }
 
@@ -318,7 +379,8 @@ TEST_F(rasterTraceTest, FailuresReturnNoMemoryAndKeepAddedPens)
     EXPECT_EQ(list[0]->pointCount, 0u);
 
     // No element can be made for a pen past the import's pen limit: the
-    // pens added before that stay, as do the elements made so far.
+    // pens added before that stay, as do the elements made so far. The
+    // white ground comes first (the top-left pixel), then the black.
     while (project.pens.size() < size_t(IMPORT_PEN_INDEX_LIMIT)) {
         wxString name;
         ASSERT_TRUE(addPen(name, &project));
@@ -328,8 +390,8 @@ TEST_F(rasterTraceTest, FailuresReturnNoMemoryAndKeepAddedPens)
     const wxImage image = drawn(30, 30, {{0, 0, 0, 5, 5, 10, 10}, {200, 10, 10, 15, 15, 25, 25}});
     EXPECT_EQ(convert(image), RESULT_NO_MEMORY);
     EXPECT_EQ(project.pens.size(), size_t(IMPORT_PEN_INDEX_LIMIT) + 2);
-    EXPECT_EQ(project.pens[size_t(IMPORT_PEN_INDEX_LIMIT)]->onColour, penColour(0, 0, 0));
-    EXPECT_EQ(project.pens.back()->onColour, penColour(200, 10, 10));
+    EXPECT_EQ(project.pens[size_t(IMPORT_PEN_INDEX_LIMIT)]->onColour, penColour(254, 254, 254));
+    EXPECT_EQ(project.pens.back()->onColour, penColour(0, 0, 0));
     EXPECT_EQ(list.size(), 2u);
     // Through the driver the project is left as it was.
     const std::string path = folder + "/logo.png";

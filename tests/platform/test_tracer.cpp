@@ -169,6 +169,60 @@ TEST(tracerColours, LogosKeepTheirColoursAndPlaces)
     }
 }
 
+TEST(tracerColours, AskedForTheGroundEveryColourIsTraced)
+{
+    // A black box on white. Outlines from bit planes (2 colours) and from
+    // the index map (10), and centre lines: the white ground comes first
+    // (its colour is met first), then the black.
+    picture pic(60, 40);
+    pic.box(10, 10, 30, 30, black);
+    struct groundCase {
+        int colours;
+        bool centreline;
+    } cases[] = {{2, false}, {10, false}, {2, true}};
+    for (const groundCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.colours) + (c.centreline ? " colours, centre lines" : " colours, outlines"));
+        listsPtr lists = trace(pic, c.colours, c.centreline, true);
+        ASSERT_TRUE(lists);
+        const auto ground = listsOf(*lists, white), figure = listsOf(*lists, black);
+        ASSERT_FALSE(ground.empty());
+        ASSERT_FALSE(figure.empty());
+        EXPECT_EQ(ground.size() + figure.size(), lists->length);
+        EXPECT_LT(ground.back(), figure.front());
+        bounds g, f;
+        for (const tracer_spline_list *l : ground)
+            g.add(flatten(*l));
+        for (const tracer_spline_list *l : figure)
+            f.add(flatten(*l));
+        if (c.centreline) {
+            // The ground's skeleton keeps to the white.
+            for (const tracer_spline_list *l : ground)
+                for (const pt &p : flatten(*l))
+                    EXPECT_FALSE(p.x > 11 && p.x < 29 && p.y > 11 && p.y < 29) << p.x << ", " << p.y;
+            continue;
+        }
+        // The ground's outline is the picture's edge with the box as its
+        // hole, running the other way: its net area is the white pixels.
+        ASSERT_EQ(ground.size(), 2u);
+        ASSERT_EQ(figure.size(), 1u);
+        EXPECT_NEAR(g.x0, 0, 0.5);
+        EXPECT_NEAR(g.y0, 0, 0.5);
+        EXPECT_NEAR(g.x1, 60, 0.5);
+        EXPECT_NEAR(g.y1, 40, 0.5);
+        const double edge = signedArea(flatten(*ground[0])), hole = signedArea(flatten(*ground[1]));
+        EXPECT_LT(edge * hole, 0);
+        EXPECT_NEAR(std::fabs(edge + hole), double(pic.count(white)), 40);
+        EXPECT_NEAR(std::fabs(signedArea(flatten(*figure[0]))), double(pic.count(black)), 40);
+        EXPECT_NEAR(f.x0, 10, 1.0);
+        EXPECT_NEAR(f.x1, 30, 1.0);
+    }
+    // A picture of one colour is all ground: its edge.
+    listsPtr plain = trace(picture(30, 20, red), 2, false, true);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->length, 1u);
+    EXPECT_NEAR(std::fabs(signedArea(flatten(plain->data[0]))), 30 * 20, 1e-3);
+}
+
 TEST(tracerColours, ManyColoursReduceToDistinctClustersDeterministically)
 {
     // A mostly white picture with a red and a dark red area, all three
@@ -421,7 +475,7 @@ TEST(tracerEdges, HostileSizesAndOptionsAreRefused)
         [](tracer_options &o) { o.error_threshold = 0; },    [](tracer_options &o) { o.line_threshold = -1; },
         [](tracer_options &o) { o.line_threshold = NAN; },   [](tracer_options &o) { o.error_threshold = INFINITY; },
         [](tracer_options &o) { o.filter_iterations = -1; }, [](tracer_options &o) { o.tangent_surround = 0; },
-        [](tracer_options &o) { o.centreline = 2; },
+        [](tracer_options &o) { o.centreline = 2; },         [](tracer_options &o) { o.trace_ground = 2; },
     };
     for (const auto &spoil : bad) {
         tracer_options o = good;

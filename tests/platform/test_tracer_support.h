@@ -64,7 +64,7 @@ struct listsFree {
 };
 using listsPtr = std::unique_ptr<tracer_spline_lists, listsFree>;
 
-inline listsPtr trace(const picture &pic, int colours, bool centreline)
+inline listsPtr trace(const picture &pic, int colours, bool centreline, bool ground = false)
 {
     tracer_bitmap *bm = tracer_bitmap_new(pic.w, pic.h, 3);
     if (!bm)
@@ -74,6 +74,7 @@ inline listsPtr trace(const picture &pic, int colours, bool centreline)
     tracer_options_default(&o);
     o.colour_count = colours;
     o.centreline = centreline ? 1 : 0;
+    o.trace_ground = ground ? 1 : 0;
     listsPtr result(tracer_trace(bm, &o));
     tracer_bitmap_free(bm);
     return result;
