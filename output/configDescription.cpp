@@ -446,6 +446,25 @@ std::string formatFixedC(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatFloatKept(double value, int decimals)
+{
+    const std::string fixed = formatFixedC(value, decimals);
+    double back = 0;
+    const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), back);
+    if (read.ec == std::errc() && read.ptr == fixed.data() + fixed.size() && back == value)
+        return fixed;
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return formatDoubleC(value);
+    return std::string(buffer, written.ptr);
+}
+
+std::string formatConfigFloat(double value)
+{
+    return formatFloatKept(value, 6);
+}
+
 bool parseFloatEntry(const wxString &entry, double *value)
 {
     std::string text = configUtf8(entry);
@@ -522,7 +541,7 @@ std::vector<configPair> configPairsOf(const configParam &param, bool checked)
         pairs.push_back({key, std::to_string(param.intValue)});
         break;
     case CONFIG_TYPE_FLOAT:
-        pairs.push_back({key, formatDoubleC(param.floatValue)});
+        pairs.push_back({key, formatConfigFloat(param.floatValue)});
         break;
     case CONFIG_TYPE_STRING:
     case CONFIG_TYPE_FILELOAD:
