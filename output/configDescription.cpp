@@ -262,7 +262,10 @@ public:
     }
 
     // After the last child: a default outside the limits or the options is
-    // clamped, and the clamp noted.
+    // clamped, and the clamp noted, where its control would otherwise hold
+    // another value without a word (spin control, list) or OK could never
+    // take it (a text too long). A float field shows its default as it is
+    // and OK checks it against the limits.
     void finish()
     {
         wxString was;
@@ -271,13 +274,6 @@ public:
             if (lo <= hi && (p->intValue < lo || p->intValue > hi)) {
                 was = wxString::Format("%d", p->intValue);
                 p->intValue = std::clamp(p->intValue, lo, hi);
-            }
-        } else if (p->type == CONFIG_TYPE_FLOAT) {
-            const double lo = p->hasMin ? p->min : -std::numeric_limits<double>::max();
-            const double hi = p->hasMax ? p->max : std::numeric_limits<double>::max();
-            if (lo <= hi && (p->floatValue < lo || p->floatValue > hi)) {
-                was = wxString::FromUTF8(formatDoubleC(p->floatValue));
-                p->floatValue = std::clamp(p->floatValue, lo, hi);
             }
         } else if (p->type == CONFIG_TYPE_OPTION) {
             const int count = static_cast<int>(p->options.size());

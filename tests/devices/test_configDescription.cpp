@@ -121,8 +121,6 @@ TEST(ConfigDescription, DefaultsOutsideLimitsOrOptionsAreClampedAndNoted)
     const row rows[] = {
         {"<type>integer</type><default>50</default><min>0</min><max>10</max>", 10, 0, ""},
         {"<type>integer</type><min>5</min><max>10</max>", 5, 0, ""}, // the missing default 0 too
-        {"<type>float</type><default>-3</default><min>0</min>", 0, 0, ""},
-        {"<type>float</type><max>-1.5</max>", 0, -1.5, ""},
         {"<type>option</type><default>5</default><value>A</value><value>B</value>", 2, 0, ""},
         {"<type>option</type><default>-1</default><value>A</value>", 0, 0, ""},
         {"<type>string</type><default>abcdef</default><max>3</max>", 0, 0, "abc"},
@@ -134,6 +132,12 @@ TEST(ConfigDescription, DefaultsOutsideLimitsOrOptionsAreClampedAndNoted)
         EXPECT_EQ(p.floatValue, r.floatValue) << r.inside;
         EXPECT_EQ(p.text, r.text) << r.inside;
     }
+    // A float field shows its default as given; OK checks it.
+    const configParam above = paramOf("<type>float</type><default>-3</default><min>0</min>");
+    EXPECT_TRUE(above.clampNote.empty());
+    EXPECT_EQ(above.floatValue, -3);
+    double value = 0;
+    EXPECT_EQ(checkFloatEntry(above, "-3", false, &value), CONFIG_CHECK_RANGE);
     // Inside: nothing noted; an option's default may come before its values.
     const configParam option = paramOf("<type>option</type><default>2</default><value>A</value><value>B</value>");
     EXPECT_TRUE(option.clampNote.empty());
