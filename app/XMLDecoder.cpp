@@ -384,8 +384,9 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     case CONFIG_TYPE_FLOAT: {
         auto *field = new tovaFloatCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT, p.floatValue);
         field->SetDigits(4);
-        // Every digit the value has, so that OK gives back the same number.
-        field->ChangeValue(wxString::FromUTF8(formatDoubleC(p.floatValue)));
+        // Four decimals, and every digit the value has beyond them, so that
+        // OK on an untouched field gives back the same number.
+        field->ChangeValue(wxString::FromUTF8(formatFloatKept(p.floatValue, 4)));
         control = field;
         break;
     }
@@ -450,7 +451,7 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     } else if (p.valueType == 2) {
         auto *field = new tovaFloatCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT, p.floatValue);
         field->SetDigits(4);
-        field->ChangeValue(wxString::FromUTF8(formatDoubleC(p.floatValue)));
+        field->ChangeValue(wxString::FromUTF8(formatFloatKept(p.floatValue, 4)));
         element->valueControl = field;
     }
     if (element->valueControl) {

@@ -133,15 +133,21 @@ void cliLayerElement(cliBinaryOut &out, entityBase *element, double unit)
 
 bool appendCLINumber(std::string &text, double value)
 {
-    if (text.length() > 100 || !std::isfinite(value))
+    if (text.length() > 100)
         return false;
+    // Six decimals, with '.' whatever the locale; what has no decimals
+    // (infinity, not a number) cannot be written.
     char buffer[400];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (written.ec != std::errc())
+        return false;
+    const std::string number(buffer, written.ptr);
+    const size_t separator = number.find('.');
+    if (separator == std::string::npos || separator + 1 == number.size())
         return false;
     if (!text.empty())
         text += ',';
-    text.append(buffer, written.ptr);
+    text += number;
     return true;
 }
 
@@ -152,7 +158,8 @@ int exportCLI(const char *path, entityBase *sliceGroup, projectData *project)
     auto *group = static_cast<entitySliceGroup *>(sliceGroup);
 
     // The unit as written and read back: the coordinates are divided by
-    // exactly what a reader multiplies by.
+    // exactly what a reader multiplies by, not by the unrounded 22 / W,
+    // so the file reads back in millimetres whatever the width.
     std::string unitText;
     const double width = project->workingAreaWidth * 0.001;
     const double wanted = width > 0 ? 22.0 / width : 0.0;

@@ -11,19 +11,19 @@
 // its points mark (VADO_PT_HATCH_START, VADO_PT_HATCH_END). Transformed
 // points are written, divided by the unit u = 22 / working-area width.
 //
-// The unit is written in the fewest digits that read back as exactly the
-// same number, and the coordinates are divided by that number, so a reader
-// that multiplies by the stated unit gets millimetres back.
+// The unit is written with six decimals ("0.220000"), and the coordinates
+// are divided by the number as written, so a reader that multiplies by the
+// stated unit gets millimetres back.
 
 #include <string>
 
 class entityBase;
 class projectData;
 
-// Appends the value to the text as decimal digits with '.' (no exponent),
-// exactly as short as reads back to the same double, behind a ',' when the
-// text is not empty. False (the text unchanged) when the text is longer
-// than 100 characters or the value is not a finite number.
+// Appends the value to the text with six decimals and '.' whatever the
+// locale ("0.220000"), behind a ',' when the text is not empty. False (the
+// text unchanged) when the text is longer than 100 characters or the value
+// is not a finite number.
 bool appendCLINumber(std::string &text, double value);
 
 // Writes the group (a slice group; null: RESULT_NOT_FOUND, no file) to the

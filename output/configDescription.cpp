@@ -262,7 +262,10 @@ public:
     }
 
     // After the last child: a default outside the limits or the options is
-    // clamped, and the clamp noted.
+    // clamped, and the clamp noted, where its control would otherwise hold
+    // another value without a word (spin control, list) or OK could never
+    // take it (a text too long). A float field shows its default as it is
+    // and OK checks it against the limits.
     void finish()
     {
         wxString was;
@@ -271,13 +274,6 @@ public:
             if (lo <= hi && (p->intValue < lo || p->intValue > hi)) {
                 was = wxString::Format("%d", p->intValue);
                 p->intValue = std::clamp(p->intValue, lo, hi);
-            }
-        } else if (p->type == CONFIG_TYPE_FLOAT) {
-            const double lo = p->hasMin ? p->min : -std::numeric_limits<double>::max();
-            const double hi = p->hasMax ? p->max : std::numeric_limits<double>::max();
-            if (lo <= hi && (p->floatValue < lo || p->floatValue > hi)) {
-                was = wxString::FromUTF8(formatDoubleC(p->floatValue));
-                p->floatValue = std::clamp(p->floatValue, lo, hi);
             }
         } else if (p->type == CONFIG_TYPE_OPTION) {
             const int count = static_cast<int>(p->options.size());
@@ -446,6 +442,25 @@ std::string formatFixedC(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatFloatKept(double value, int decimals)
+{
+    const std::string fixed = formatFixedC(value, decimals);
+    double back = 0;
+    const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), back);
+    if (read.ec == std::errc() && read.ptr == fixed.data() + fixed.size() && back == value)
+        return fixed;
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return formatDoubleC(value);
+    return std::string(buffer, written.ptr);
+}
+
+std::string formatConfigFloat(double value)
+{
+    return formatFloatKept(value, 6);
+}
+
 bool parseFloatEntry(const wxString &entry, double *value)
 {
     std::string text = configUtf8(entry);
@@ -522,7 +537,7 @@ std::vector<configPair> configPairsOf(const configParam &param, bool checked)
         pairs.push_back({key, std::to_string(param.intValue)});
         break;
     case CONFIG_TYPE_FLOAT:
-        pairs.push_back({key, formatDoubleC(param.floatValue)});
+        pairs.push_back({key, formatConfigFloat(param.floatValue)});
         break;
     case CONFIG_TYPE_STRING:
     case CONFIG_TYPE_FILELOAD:

@@ -118,6 +118,14 @@ public:
 std::string formatDoubleC(double value);
 // A C-locale text with a fixed number of decimals ("%f" with '.').
 std::string formatFixedC(double value, int decimals);
+// The value with that many decimals and '.' whatever the locale; a value
+// those decimals would change (0.0000004, 1.234567891) in the shortest
+// decimal text that reads back to it instead, so a value is never altered
+// by being shown or sent.
+std::string formatFloatKept(double value, int decimals);
+// The text a float parameter is handed to its plug-in as: six decimals
+// ("1.500000"), kept as above.
+std::string formatConfigFloat(double value);
 // A number typed into a float field: the whole text (blanks around it
 // allowed) with '.' or ',' as the separator; a finite number only.
 bool parseFloatEntry(const wxString &text, double *value);

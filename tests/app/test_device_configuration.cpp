@@ -423,6 +423,7 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
         "<param text=\"i\"><name>i</name><type>integer</type><default>7</default><min>-5</min><max>9.9</max></param>"
         "<param text=\"u\"><name>u</name><type>integer</type><default>-2000000000</default></param>"
         "<param text=\"f\"><name>f</name><type>float</type><default>0.123456789</default></param>"
+        "<param text=\"g\"><name>g</name><type>float</type><default>2.5</default><max>10</max></param>"
         "<param text=\"s\"><name>s</name><type>string</type><default>abc</default><max>4</max></param>"
         "<param text=\"o\"><name>o</name><type>option</type><value>A</value><value>B</value></param>"
         "<param text=\"c\"><name>c</name><type>colorbutton</type><default>16711680</default></param>"
@@ -440,7 +441,9 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_EQ(i->GetValue(), 7);
     wxSpinCtrl *u = controlOf<wxSpinCtrl>(d, "u");
     EXPECT_EQ(u->GetValue(), -2000000000); // no limits: not held at 0
+    // Four decimals, or every digit a value has beyond them.
     EXPECT_EQ(controlOf<tovaFloatCtrl>(d, "f")->wxTextCtrl::GetValue(), "0.123456789");
+    EXPECT_EQ(controlOf<tovaFloatCtrl>(d, "g")->wxTextCtrl::GetValue(), "2.5000");
     EXPECT_EQ(controlOf<wxTextCtrl>(d, "s")->GetValue(), "abc");
     EXPECT_EQ(controlOf<wxChoice>(d, "o")->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(controlOf<wxChoice>(d, "o")->GetCount(), 2u);
@@ -459,6 +462,7 @@ TEST_F(ConfigDialog, EveryTypeGetsItsControl)
     EXPECT_TRUE(d->ok);
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(elementNamed(d, "f")->param.floatValue, 0.123456789);
+    EXPECT_EQ(elementNamed(d, "g")->param.floatValue, 2.5);
     EXPECT_EQ(elementNamed(d, "o")->param.intValue, 0);
     EXPECT_EQ(elementNamed(d, "n")->param.pointSize, 20);
 }

@@ -121,8 +121,6 @@ TEST(ConfigDescription, DefaultsOutsideLimitsOrOptionsAreClampedAndNoted)
     const row rows[] = {
         {"<type>integer</type><default>50</default><min>0</min><max>10</max>", 10, 0, ""},
         {"<type>integer</type><min>5</min><max>10</max>", 5, 0, ""}, // the missing default 0 too
-        {"<type>float</type><default>-3</default><min>0</min>", 0, 0, ""},
-        {"<type>float</type><max>-1.5</max>", 0, -1.5, ""},
         {"<type>option</type><default>5</default><value>A</value><value>B</value>", 2, 0, ""},
         {"<type>option</type><default>-1</default><value>A</value>", 0, 0, ""},
         {"<type>string</type><default>abcdef</default><max>3</max>", 0, 0, "abc"},
@@ -134,6 +132,12 @@ TEST(ConfigDescription, DefaultsOutsideLimitsOrOptionsAreClampedAndNoted)
         EXPECT_EQ(p.floatValue, r.floatValue) << r.inside;
         EXPECT_EQ(p.text, r.text) << r.inside;
     }
+    // A float field shows its default as given; OK checks it.
+    const configParam above = paramOf("<type>float</type><default>-3</default><min>0</min>");
+    EXPECT_TRUE(above.clampNote.empty());
+    EXPECT_EQ(above.floatValue, -3);
+    double value = 0;
+    EXPECT_EQ(checkFloatEntry(above, "-3", false, &value), CONFIG_CHECK_RANGE);
     // Inside: nothing noted; an option's default may come before its values.
     const configParam option = paramOf("<type>option</type><default>2</default><value>A</value><value>B</value>");
     EXPECT_TRUE(option.clampNote.empty());
@@ -317,6 +321,49 @@ TEST(ConfigValues, FloatsRoundTripInTheShortestCForm)
             EXPECT_EQ(value, r.value) << r.entry;
         }
     }
+}
+
+TEST(ConfigValues, FloatsGoToThePlugInWithSixDecimals)
+{
+    struct row {
+        double value;
+        const char *text;
+    };
+    // Six decimals with '.'; where six decimals would hand the plug-in
+    // another number, the digits that keep it.
+    const row rows[] = {{1.5, "1.500000"},
+                        {0, "0.000000"},
+                        {-2.25, "-2.250000"},
+                        {12.25, "12.250000"},
+                        {100, "100.000000"},
+                        {0.123456, "0.123456"},
+                        {1.234567891, "1.234567891"},
+                        {0.0000004, "0.0000004"},
+                        {-0.1234567, "-0.1234567"},
+                        {1e20, "100000000000000000000.000000"}};
+    for (const row &r : rows) {
+        const std::string text = formatConfigFloat(r.value);
+        EXPECT_EQ(text, r.text) << r.value;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), r.value) << text;
+    }
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        const std::string comma = formatConfigFloat(2.5);
+        std::setlocale(LC_NUMERIC, previous.c_str());
+        EXPECT_EQ(comma, "2.500000");
+    }
+    // Shown with four decimals in the dialog's fields, kept the same way.
+    EXPECT_EQ(formatFloatKept(2.5, 4), "2.5000");
+    EXPECT_EQ(formatFloatKept(0.00005, 4), "0.00005");
+    EXPECT_EQ(formatFloatKept(-3, 4), "-3.0000");
+    // What a float field accepts on OK goes out as six decimals.
+    configParam p = paramOf("<type>float</type><min>0</min><max>10</max>");
+    double value = 0;
+    ASSERT_EQ(checkFloatEntry(p, "1,5", false, &value), CONFIG_CHECK_OK);
+    p.floatValue = value;
+    const auto pairs = configPairsOf(p, false);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].value, "1.500000");
 }
 
 TEST(ConfigValues, TextLimitsRefuseShortAndLongEntries)

@@ -12,6 +12,7 @@
 #include "model/entitySliceGroup.h"
 #include "model/resultCodes.h"
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -540,7 +541,7 @@ TEST_F(cliTest, ExportWritesHeaderLayersAndStrokes)
     std::string header;
     std::vector<cliRecord> records;
     ASSERT_TRUE(parseExport(file, header, records));
-    EXPECT_EQ(header, "// Quorvex //\r\n$$HEADERSTART\r\n$$BINARY\r\n$$UNITS/0.22,\r\n$$LAYERS/4,\r\n");
+    EXPECT_EQ(header, "// Quorvex //\r\n$$HEADERSTART\r\n$$BINARY\r\n$$UNITS/0.220000,\r\n$$LAYERS/4,\r\n");
     ASSERT_EQ(records.size(), 5u);
     auto expectRecord = [&](size_t i, unsigned id, std::vector<double> values) {
         SCOPED_TRACE(i);
@@ -614,26 +615,35 @@ TEST_F(cliTest, ExportFailuresLeaveNoFile)
     EXPECT_EQ(std::system(("test $(ls -A '" + folder + "' | wc -l) -eq 1").c_str()), 0);
 }
 
-TEST_F(cliTest, UnitIsWrittenExactly)
+TEST_F(cliTest, UnitIsWrittenWithSixDecimals)
 {
     struct unitCase {
         double value;
         const char *text;
     };
-    const unitCase cases[] = {{0.22, "0.22"}, {22.0 / 3.0, "7.333333333333333"}, {1, "1"}, {1e-7, "0.0000001"}};
-    for (const unitCase &c : cases) {
-        std::string text;
-        ASSERT_TRUE(appendCLINumber(text, c.value));
-        EXPECT_EQ(text, c.text);
-        EXPECT_EQ(parseCLINumber(text.c_str()), c.value) << text;
+    const unitCase cases[] = {{0.22, "0.220000"},       {22.0 / 3.0, "7.333333"}, {1, "1.000000"},
+                              {22.0 / 300, "0.073333"}, {-0.5, "-0.500000"},      {3e9, "3000000000.000000"}};
+    const auto check = [&cases] {
+        for (const unitCase &c : cases) {
+            std::string text;
+            ASSERT_TRUE(appendCLINumber(text, c.value));
+            EXPECT_EQ(text, c.text);
+        }
+    };
+    check();
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        check();
+        std::setlocale(LC_NUMERIC, previous.c_str());
     }
     std::string list = "1";
     ASSERT_TRUE(appendCLINumber(list, 2.5));
-    EXPECT_EQ(list, "1,2.5");
+    EXPECT_EQ(list, "1,2.500000");
     std::string longText(101, '1');
     EXPECT_FALSE(appendCLINumber(longText, 1));
     EXPECT_FALSE(appendCLINumber(list, std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(list, "1,2.5");
+    EXPECT_FALSE(appendCLINumber(list, std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(list, "1,2.500000");
     EXPECT_EQ(parseCLINumber(" -1.5,2"), -1.5);
     EXPECT_EQ(parseCLINumber("12"), 12);
     EXPECT_EQ(parseCLINumber("x"), 0);
@@ -643,7 +653,9 @@ TEST_F(cliTest, UnitIsWrittenExactly)
 // millimetres, moved as the elements were moved, whatever the unit.
 TEST_F(cliTest, ExportImportRoundTrips)
 {
-    for (int32_t width : {100000, 300000, 123457}) {
+    // Widths whose unit six decimals round (300 mm: 0.073333; 2,100 m:
+    // 0.000010) read back in millimetres all the same.
+    for (int32_t width : {100000, 300000, 123457, 2100000000}) {
         SCOPED_TRACE(width);
         project.rootGroup->removeAll(true);
         project.workingAreaWidth = width;
