@@ -683,7 +683,7 @@ TEST(DxfWriteProgress, RatioEvery256GroupCodes)
     // Each section counts the pairs it writes.
     int64_t sum = 1; // "0 EOF"
     for (const auto &s : p.model.sections())
-        sum += 1 + s->pairCount(); // "0 SECTION"
+        sum += 1 + s->recordCount(); // "0 SECTION"
     EXPECT_EQ(sum, total);
 }
 
