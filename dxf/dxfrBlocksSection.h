@@ -16,7 +16,6 @@ public:
     const char *name() const override { return "BLOCKS"; }
     bool read(dxfrInput &in) override;
     bool write(dxfrOutput &out) const override;
-    int recordCount() const override { return static_cast<int>(blocks_.size()); }
 
     const std::vector<dxfrPtr<dxfrEntity>> &blocks() const { return blocks_; }
 

@@ -16,7 +16,6 @@ public:
     const char *name() const override { return "ENTITIES"; }
     bool read(dxfrInput &in) override;
     bool write(dxfrOutput &out) const override;
-    int recordCount() const override { return static_cast<int>(entities_.size()); }
 
     const std::vector<dxfrPtr<dxfrEntity>> &entities() const { return entities_; }
 

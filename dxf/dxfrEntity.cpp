@@ -250,25 +250,13 @@ bool dxfrEntity::write(dxfrOutput &out) const
         return false;
     if ((flags_ & flagHandle) && !writeKept(out, 5))
         return false;
-    // The reactor and dictionary groups in the order the file had them, so
-    // that the kept records read back in their order.
-    const struct {
-        uint16_t flag;
-        const char *opening;
-        int32_t code;
-    } groups[] = {{flagReactors, "{ACAD_REACTORS", 330}, {flagDictionary, "{ACAD_XDICTIONARY", 360}};
-    bool dictionaryFirst = false;
-    for (const auto &record : records_)
-        if (record->groupCode() == 330 || record->groupCode() == 360) {
-            dictionaryFirst = record->groupCode() == 360;
-            break;
-        }
-    for (int i = 0; i < 2; ++i) {
-        const auto &group = groups[dictionaryFirst ? 1 - i : i];
-        if ((flags_ & group.flag) &&
-            !(out.writeText(102, group.opening) && writeKept(out, group.code) && out.writeText(102, "}")))
-            return false;
-    }
+    // The reactor group, then the dictionary group, each closed by "}".
+    if ((flags_ & flagReactors) &&
+        !(out.writeText(102, "{ACAD_REACTORS") && writeKept(out, 330) && out.writeText(102, "}")))
+        return false;
+    if ((flags_ & flagDictionary) &&
+        !(out.writeText(102, "{ACAD_XDICTIONARY") && writeKept(out, 360) && out.writeText(102, "}")))
+        return false;
     if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbEntity"))
         return false;
     if ((flags_ & flagPaperSpace) && !out.writeInteger(67, 1))
@@ -277,9 +265,8 @@ bool dxfrEntity::write(dxfrOutput &out) const
         return false;
     if ((flags_ & flagLinetype) && !writeKept(out, 6))
         return false;
-    // A colour the file gave is written even when it is BYLAYER (256), so
-    // that the entity reads back the same.
-    if (((flags_ & flagColour) || colour_ != 256) && !out.writeInteger(62, colour_))
+    // BYLAYER (256) is what an entity without 62 has; it is left out.
+    if (colour_ != 256 && !out.writeInteger(62, colour_))
         return false;
     // The kind's own subclass markers, kept as records, lead its fields.
     if ((flags_ & flagSubclass) && !writeKept(out, 100))
@@ -294,12 +281,4 @@ bool dxfrEntity::writeEntityList(dxfrOutput &out, const std::vector<dxfrPtr<dxfr
         if (!entity->write(out))
             return false;
     return terminator ? terminator->write(out) : out.writeText(0, terminatorName);
-}
-
-void dxfrEntity::print(std::FILE *stream) const
-{
-    dxfrOutput out;
-    if (out.attach(stream))
-        write(out);
-    out.close();
 }

@@ -56,8 +56,9 @@ public:
     // (block contents, attributes, vertices).
     bool read(dxfrInput &in) override;
     bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
-    // Group code 0 and the name; the shared codes (handle, reactor and
-    // dictionary groups, subclass markers, 67, 8, 6, 62); the kind's own
+    // Group code 0 and the name; the shared codes (handle, the reactor
+    // group, then the dictionary group, subclass markers, 67, 8, 6, and 62
+    // when the colour is not BYLAYER); the kind's own
     // codes; the kept records but those the shared codes wrote; then what
     // the entity owns (block contents, vertices, attributes) and the entity
     // that closes them. An entity on the default layer writes no layer
@@ -65,8 +66,9 @@ public:
     bool write(dxfrOutput &out) const override;
     // False for 5, 6, 100, 330 and 360: they go with the shared codes.
     bool writesGroupCode(int32_t code) const override;
-    // The entity as ASCII DXF on the stream, for diagnostics.
-    virtual void print(std::FILE *stream) const;
+    // A hook for diagnostics; no kind prints anything (write gives the
+    // entity's text).
+    virtual void print(std::FILE *stream) const {}
 
     // Null sets the default layer.
     virtual void setLayer(dxfrLayer *layer);

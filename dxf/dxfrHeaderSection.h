@@ -17,7 +17,6 @@ public:
     const char *name() const override { return "HEADER"; }
     bool read(dxfrInput &in) override;
     bool write(dxfrOutput &out) const override;
-    int recordCount() const override { return static_cast<int>(records_.size()); }
 
     const std::vector<dxfrPtr<dxfrValueRecord>> &records() const { return records_; }
 

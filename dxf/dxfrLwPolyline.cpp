@@ -184,17 +184,12 @@ bool dxfrLwPolyline::writeOwnFields(dxfrOutput &out) const
         return false;
     if (!isDefault(elevation_, 0) && !out.writeReal(38, elevation_))
         return false;
-    // Whether the vertices carry widths depends on the constant width at
-    // their first value: it goes before them when it kept their widths
-    // out, after them otherwise.
-    if (arrays_ && !widths_) {
-        // Kept out by a width that was set back to 0 later: a stand-in
-        // keeps them out, and the true value follows the vertices.
-        if (!out.writeReal(43, constantWidth_ != 0 ? constantWidth_ : 1.0))
-            return false;
-    } else if (!arrays_ && !isDefault(constantWidth_, 0) && !out.writeReal(43, constantWidth_)) {
+    // The constant width goes with the other fields, before the vertices,
+    // except when the vertices carry widths of their own: a width other
+    // than 0 ahead of them would make the reader drop those widths.
+    const bool widthAfter = widths_ && constantWidth_ != 0;
+    if (!widthAfter && !isDefault(constantWidth_, 0) && !out.writeReal(43, constantWidth_))
         return false;
-    }
     for (size_t i = 0; i < filled_; ++i) {
         if (!(out.writeReal(10, x_[i]) && out.writeReal(20, y_[i])))
             return false;
@@ -203,7 +198,5 @@ bool dxfrLwPolyline::writeOwnFields(dxfrOutput &out) const
         if (!isDefault(bulge_[i], 0) && !out.writeReal(42, bulge_[i]))
             return false;
     }
-    if (arrays_ && (widths_ ? !isDefault(constantWidth_, 0) : constantWidth_ == 0))
-        return out.writeReal(43, constantWidth_);
-    return true;
+    return !widthAfter || out.writeReal(43, constantWidth_);
 }

@@ -18,7 +18,6 @@ public:
     const char *name() const override { return name_.c_str(); }
     bool read(dxfrInput &in) override;
     bool write(dxfrOutput &out) const override;
-    int recordCount() const override { return static_cast<int>(records_.size()); }
 
     const std::vector<dxfrPtr<dxfrValueRecord>> &records() const { return records_; }
 

@@ -1,5 +1,8 @@
 #include "dxf/dxfrSection.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "dxf/dxfrBlocksSection.h"
@@ -21,9 +24,9 @@ std::unique_ptr<dxfrSection> dxfrSection::createSection(const char *name, dxfrMe
     return std::unique_ptr<dxfrSection>(new (std::nothrow) dxfrRawSection(name, pool));
 }
 
-int64_t dxfrSection::pairCount() const
+int dxfrSection::recordCount() const
 {
     dxfrOutput counter(dxfrOutput::countOnly);
     write(counter);
-    return counter.groupCodesWritten();
+    return static_cast<int>(std::min<int64_t>(counter.groupCodesWritten(), INT_MAX));
 }

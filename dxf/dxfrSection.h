@@ -22,11 +22,9 @@ public:
     // Group code 2 and the name, the entities or records, and the closing
     // "ENDSEC" pair. The "0 SECTION" pair before it is the writer's.
     virtual bool write(dxfrOutput &out) const = 0;
-    // Entities or records held.
-    virtual int recordCount() const = 0;
-    // The pairs write makes, counted without writing; the total that a
-    // writer hands to its progress callback.
-    int64_t pairCount() const;
+    // The pairs write makes, counted without writing: the section's share
+    // of the total that a writer hands to its progress callback.
+    virtual int recordCount() const;
 
     // HEADER, BLOCKS and ENTITIES get their own classes (names compared
     // exactly), any other name a raw section. Null when memory runs out.

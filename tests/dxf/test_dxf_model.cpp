@@ -45,7 +45,9 @@ TEST(DxfModel, SectionsByKind)
     auto *header = static_cast<dxfrHeaderSection *>(p.model.section("HEADER"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->kind(), dxfrKindHeaderSection);
-    EXPECT_EQ(header->recordCount(), 10); // without its ENDSEC
+    EXPECT_EQ(header->records().size(), 10u); // without its ENDSEC
+    // The pairs the section writes: its name, the ten, and ENDSEC.
+    EXPECT_EQ(header->recordCount(), 12);
     auto *tables = static_cast<dxfrRawSection *>(p.model.section("TABLES"));
     ASSERT_NE(tables, nullptr);
     EXPECT_EQ(tables->kind(), dxfrKindRawSection);

@@ -271,18 +271,113 @@ TEST(DxfWriteFormat, EntityText)
     Written w = writeToMemory([&](dxfrOutput &out) { return p.first()->write(out); });
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.text, "  0\nLINE\n  5\n2A\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n100\nAcDbEntity\n"
-                      "  8\nCUT\n 62\n   256\n100\nAcDbLine\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
+                      "  8\nCUT\n100\nAcDbLine\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
                       " 11\n1234567.891\n 21\n0.1\n 31\n0.0\n1001\nAPP\n");
+}
 
-    // print writes the same text.
-    char *data = nullptr;
-    size_t size = 0;
-    std::FILE *f = open_memstream(&data, &size);
-    ASSERT_TRUE(f);
-    p.first()->print(f);
-    std::fclose(f);
-    EXPECT_EQ(std::string(data, size), w.text);
-    std::free(data);
+TEST(DxfWriteFormat, PrintWritesNothing)
+{
+    for (const char *fixture : {"drawing.dxf", "blocks.dxf", "polylines.dxf"}) {
+        Parsed p(readFile(fixturePath(fixture)));
+        ASSERT_TRUE(p.ok) << fixture;
+        const std::vector<dxfrEntity *> top = p.entities();
+        std::vector<const dxfrEntity *> entities(top.begin(), top.end());
+        if (auto *blocks = p.model.blocksSection())
+            for (const auto &b : blocks->blocks())
+                entities.push_back(b.get());
+        ASSERT_FALSE(entities.empty());
+        for (const dxfrEntity *e : entities) {
+            char *data = nullptr;
+            size_t size = 0;
+            std::FILE *f = open_memstream(&data, &size);
+            ASSERT_TRUE(f);
+            e->print(f);
+            std::fclose(f);
+            EXPECT_EQ(size, 0u) << fixture << " " << e->dxfName();
+            std::free(data);
+        }
+    }
+}
+
+// Where the shared codes and an LWPOLYLINE's constant width go, whatever
+// the order of the file; the text reads back to the same colour, width and
+// points.
+TEST(DxfWriteFormat, ColourGroupsAndConstantWidthPlaces)
+{
+    const std::string reactors = "102\n{ACAD_REACTORS\n330\n1F\n102\n}\n";
+    const std::string dictionary = "102\n{ACAD_XDICTIONARY\n360\nA1\n102\n}\n";
+    const std::string point = "  0\nPOINT\n";
+    const std::string at1 = " 10\n1.0\n 20\n0.0\n 30\n0.0\n";
+    const std::string lw = "  0\nLWPOLYLINE\n 90\n     2\n 70\n     0\n";
+    const std::string vertices = " 10\n0.0\n 20\n0.0\n 10\n1.0\n 20\n1.0\n";
+    const std::string wideVertices = " 10\n0.0\n 20\n0.0\n 40\n0.1\n 41\n0.2\n 10\n1.0\n 20\n1.0\n"
+                                     " 40\n0.0\n 41\n0.0\n";
+    const struct {
+        const char *what;
+        DxfPairs pairs;
+        std::string text;
+    } cases[] = {
+        {"BYLAYER given", {{0, "POINT"}, {62, "256"}, {10, "1"}}, point + at1},
+        {"no colour", {{0, "POINT"}, {10, "1"}}, point + at1},
+        {"colour 1", {{0, "POINT"}, {62, "1"}, {10, "1"}}, point + " 62\n     1\n" + at1},
+        {"BYBLOCK", {{0, "POINT"}, {62, "0"}, {10, "1"}}, point + " 62\n     0\n" + at1},
+        {"reactors first",
+         {{0, "POINT"}, {102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {360, "A1"}, {10, "1"}},
+         point + reactors + dictionary + at1},
+        {"dictionary first",
+         {{0, "POINT"}, {102, "{ACAD_XDICTIONARY"}, {360, "A1"}, {102, "}"}, {330, "1F"}, {10, "1"}},
+         point + reactors + dictionary + at1},
+        {"constant width before the vertices",
+         {{0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}},
+         lw + " 43\n0.5\n" + vertices},
+        {"constant width after vertices without widths",
+         {{0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {43, "0.25"}},
+         lw + " 43\n0.25\n" + vertices},
+        {"constant width set back to 0 after the vertices",
+         {{0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {43, "0"}},
+         lw + vertices},
+        // Ahead of the vertices it would make the reader drop their widths.
+        {"constant width after vertices with widths",
+         {{0, "LWPOLYLINE"},
+          {90, "2"},
+          {10, "0"},
+          {20, "0"},
+          {40, "0.1"},
+          {41, "0.2"},
+          {10, "1"},
+          {20, "1"},
+          {43, "0.5"}},
+         lw + wideVertices + " 43\n0.5\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p(asciiDxf(entitiesSection(c.pairs)));
+        ASSERT_TRUE(p.ok);
+        Written w = writeToMemory([&](dxfrOutput &out) { return p.first()->write(out); });
+        ASSERT_TRUE(w.ok);
+        EXPECT_EQ(w.text, c.text);
+
+        Parsed back(asciiDxf(entitiesSection(pairsOfAscii(w.text))));
+        ASSERT_TRUE(back.ok) << w.text;
+        const dxfrEntity &a = *p.first();
+        const dxfrEntity &b = *back.first();
+        EXPECT_EQ(a.colour(), b.colour());
+        for (int32_t code : {43, 330, 360, 40, 41}) {
+            dxfrValue va, vb;
+            for (int i = 0; i < 2; ++i)
+                if (a.findValue(code, va, i)) {
+                    ASSERT_TRUE(b.findValue(code, vb, i)) << code;
+                    if (va.isText())
+                        EXPECT_STREQ(va.text, vb.text);
+                    else
+                        EXPECT_EQ(va.asDouble(), vb.asDouble()) << code;
+                }
+        }
+        Tess ta = tessellate(a), tb = tessellate(b);
+        ASSERT_EQ(ta.v.size(), tb.v.size());
+        for (size_t i = 0; i < ta.v.size(); ++i)
+            EXPECT_EQ(ta.v[i], tb.v[i]);
+    }
 }
 
 TEST(DxfWriteFormat, NumbersIgnoreTheLocale)
@@ -366,23 +461,25 @@ TEST(DxfRoundTripCases, EveryKindAndItsEdges)
           {10, "1.7976931348623157e308"},
           {20, "-4.9406564584124654e-324"},
           {30, "1e-400"}}},
-        {"shared codes: no layer, layer 0, BYLAYER colour given, paper space, linetype, dictionary",
+        {"shared codes: no layer, layer 0, BYBLOCK colour, paper space, linetype, reactors, dictionary",
          {{0, "POINT"},
           {10, "1"},
           {20, "2"},
           {30, "3"},
           {0, "POINT"},
           {8, "0"},
-          {62, "256"},
+          {62, "0"},
           {67, "1"},
           {6, "DASHED"},
           {10, "1"},
           {0, "CIRCLE"},
           {5, "FF"},
+          {102, "{ACAD_REACTORS"},
+          {330, "1F"},
+          {102, "}"},
           {102, "{ACAD_XDICTIONARY"},
           {360, "A1"},
           {102, "}"},
-          {330, "1F"},
           {100, "AcDbEntity"},
           {8, "C"},
           {62, "3"},
@@ -435,7 +532,7 @@ TEST(DxfRoundTripCases, EveryKindAndItsEdges)
           {41, "0.2"},       {42, "1"}, {10, "4"},   {20, "0"},   {10, "4"},         {20, "3"}, {42, "-0.5"},
           {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"},   {20, "0"},         {10, "1"}, {20, "1"},
           {0, "LWPOLYLINE"}, {90, "2"}, {10, "0"},   {20, "0"},   {10, "1"},         {20, "1"}, {43, "0.5"},
-          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"},   {20, "0"},         {43, "0"}, {0, "LWPOLYLINE"},
+          {0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"},   {20, "0"},         {43, "2"}, {0, "LWPOLYLINE"},
           {90, "5"},         {10, "7"}, {10, "8"},   {20, "9"},   {0, "LWPOLYLINE"}, {10, "1"}, {20, "2"},
           {90, "0"}}},
         {"spline with knots, weights, control and fit points",
@@ -683,7 +780,7 @@ TEST(DxfWriteProgress, RatioEvery256GroupCodes)
     // Each section counts the pairs it writes.
     int64_t sum = 1; // "0 EOF"
     for (const auto &s : p.model.sections())
-        sum += 1 + s->pairCount(); // "0 SECTION"
+        sum += 1 + s->recordCount(); // "0 SECTION"
     EXPECT_EQ(sum, total);
 }
 
