@@ -121,7 +121,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
         axisGrid->Add(head, wxGBPosition(c + 1, 0), wxDefaultSpan, centred);
         columnControls[c]->push_back(head);
         wxRadioButton *buttons[6];
-        makeAxisButtons(buttons);
+        makeAxisButtons(c, buttons);
         for (int s = 0; s < 6; ++s) {
             axisGrid->Add(buttons[s], wxGBPosition(c + 1, s + 1), wxDefaultSpan, wxEXPAND);
             axes[3 * s + c] = buttons[s];
@@ -182,17 +182,16 @@ void entityMoveGroupNotebookPage::ApplyChange(int id)
 #endif
     uint8_t *const selectors[ROLES] = {&p.axisX, &p.axisY, &p.axisRadial};
     takeAxis(id, selectors);
-    // X and Y moves on one axis would move the workpiece twice: the choice
-    // is refused and the buttons show the stored selectors again.
-    if (motionAxesClash(p.axisX, p.axisY)) {
-        p.axisX = before.axisX;
-        p.axisY = before.axisY;
-        showAxis(ROLE_X, p.axisX);
-        showAxis(ROLE_Y, p.axisY);
-    }
     p.speed = thousandths(speed->GetValue(0.1, moveMotionSpeedLimit(project, p)));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
+    // A grid on one axis for X and Y is refused in words before anything
+    // changes; the page shows the group's settings again.
+    if (refuseSharedGridAxis(p.mode, p.axisX, p.axisY)) {
+        p = before;
+        SetEntity(entity);
+        return;
+    }
     const entityBase *root = project ? project->rootGroup : nullptr;
     const uint64_t copiesBefore = walkNestedCopies(root);
     UpdateControlStates();

@@ -3,7 +3,6 @@
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
 #include "model/projectData.h"
-#include "model/resultCodes.h"
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/bookctrl.h>
@@ -98,7 +97,7 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     axisGrid->Add(label("OUT2"), wxGBPosition(1, 0), wxGBSpan(3, 1), wxALIGN_CENTER_VERTICAL);
     axisGrid->Add(label("OUT3"), wxGBPosition(4, 0), wxGBSpan(3, 1), wxALIGN_CENTER_VERTICAL);
     for (int role = 0; role < ROLES; ++role) {
-        makeAxisButtons(axes[role]);
+        makeAxisButtons(role, axes[role]);
         for (int s = 0; s < 6; ++s)
             axisGrid->Add(axes[role][s], wxGBPosition(s + 1, role + 1));
     }
@@ -166,21 +165,19 @@ void entitySplitGroupNotebookPage::ApplyChange(int id)
     setBit(p.options, SPLIT_OPTION_KEYSTONE_TOP_LEFT, keystoneSide->GetSelection() == 0);
     uint8_t *const selectors[ROLES] = {&p.axisX, &p.axisY, &p.axisRadial};
     takeAxis(id, selectors);
-    // X and Y motions on one axis would move the workpiece twice: the
-    // choice is refused and the buttons show the stored selectors again.
-    if (entitySplitGroup::checkParams(p) == RESULT_INVALID_DATA && p.axisX == p.axisY) {
-        p.axisX = before.axisX;
-        p.axisY = before.axisY;
-        showAxis(ROLE_X, p.axisX);
-        showAxis(ROLE_Y, p.axisY);
-    }
     p.speed = thousandths(speed->GetValue(0.1, splitMotionSpeedLimit(project, p)));
     p.overlap = thousandths(overlap->GetValue(0.0, 25.0));
     if (std::memcmp(&before, &p, sizeof p) == 0)
         return;
-    // Distances that would cut the contents into more pieces than a group
-    // makes are refused in words, before anything changes: the group keeps
-    // its settings and pieces, and the page shows them again.
+    // A grid on one axis for X and Y, or distances that would cut the
+    // contents into more pieces than a group makes, are refused in words,
+    // before anything changes: the group keeps its settings and pieces, and
+    // the page shows them again.
+    if (refuseSharedGridAxis(p.mode, p.axisX, p.axisY)) {
+        p = before;
+        SetEntity(entity);
+        return;
+    }
     const wxString refusal = entity->splittingRefusal(p);
     if (!refusal.empty()) {
         p = before;

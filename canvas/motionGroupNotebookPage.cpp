@@ -55,15 +55,19 @@ wxCheckBox *motionGroupNotebookPage::checkbox(const char *text)
     return box;
 }
 
-void motionGroupNotebookPage::makeAxisButtons(wxRadioButton *made[6])
+void motionGroupNotebookPage::makeAxisButtons(int role, wxRadioButton *made[6])
 {
     static const char *const names[6] = {"A", "B", "C", "A", "B", "C"};
     for (int s = 0; s < 6; ++s) {
         made[s] =
             new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
-        made[s]->SetValue(false);
         made[s]->Bind(wxEVT_RADIOBUTTON, &motionGroupNotebookPage::OnCommand, this);
     }
+    // Made right after the six, it joins their group; it is in no sizer
+    // and never shown.
+    noAxis[role] = new wxRadioButton(this, wxID_ANY, wxEmptyString);
+    noAxis[role]->Hide();
+    showNoAxis(role);
 }
 
 wxGridBagSizer *motionGroupNotebookPage::orderAndSpeed(int digits)
@@ -153,7 +157,7 @@ void motionGroupNotebookPage::clearAxesTakenBy(const bool lookedAt[ROLES])
             if (axisButton(role, s)->GetValue())
                 for (int other = 0; other < ROLES; ++other)
                     if (other != role && axisButton(other, s)->GetValue())
-                        axisButton(other, s)->SetValue(false);
+                        showNoAxis(other);
     }
 }
 
@@ -188,6 +192,20 @@ void motionGroupNotebookPage::takeAxis(int id, uint8_t *const selectors[ROLES]) 
 void motionGroupNotebookPage::showAxis(int role, uint8_t selector)
 {
     axisButton(role, normalisedSelector(selector))->SetValue(true);
+}
+
+void motionGroupNotebookPage::showNoAxis(int role)
+{
+    noAxis[role]->SetValue(true);
+}
+
+bool motionGroupNotebookPage::refuseSharedGridAxis(uint32_t mode, uint8_t axisX, uint8_t axisY) const
+{
+    if (!gridAxesClash(mode, axisX, axisY))
+        return false;
+    host().showWarning(host().translate("When X and Y are both used, they cannot move on the same axis: the workpiece "
+                                        "would be moved twice. Choose another axis for X or Y."));
+    return true;
 }
 
 double workingAreaSide(const projectData *project, bool height)

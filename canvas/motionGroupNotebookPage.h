@@ -52,8 +52,9 @@ protected:
     tovaFloatCtrl *number(int digits);
     wxComboBox *choice(std::initializer_list<const char *> entries);
     wxCheckBox *checkbox(const char *text);
-    // Makes a role's six radio buttons, one group, bound to the page.
-    void makeAxisButtons(wxRadioButton *made[6]);
+    // Makes a role's six radio buttons, one group, bound to the page; none
+    // of them is on.
+    void makeAxisButtons(int role, wxRadioButton *made[6]);
     // The process order's two choices and the motion speed (a field of the
     // digits given) with its unit, each name on a row of its own and its
     // controls indented below it: side by side they are wider than the
@@ -84,12 +85,21 @@ protected:
     // The selector of the role whose button has the id.
     void takeAxis(int id, uint8_t *const selectors[ROLES]) const;
     void showAxis(int role, uint8_t selector);
+    // Shows none of a role's six buttons as chosen.
+    void showNoAxis(int role);
+    // A grid's X and Y motions on one axis would move the workpiece twice
+    // (in the other modes the unused role's axis does not matter): true,
+    // after telling the user, when the mode and selectors make one.
+    bool refuseSharedGridAxis(uint32_t mode, uint8_t axisX, uint8_t axisY) const;
 
     std::vector<wxWindow *> roleControls[ROLES];
     wxStaticText *orderLabel = nullptr;
 
 private:
     wxCheckBox *modeBoxes[ROLES] = {nullptr, nullptr, nullptr};
+    // Each role's radio group holds a seventh, hidden button: GTK cannot
+    // turn a radio button off, only another one of its group on.
+    wxRadioButton *noAxis[ROLES] = {nullptr, nullptr, nullptr};
 };
 
 template <typename Params> void motionGroupNotebookPage::showShared(const Params &p)

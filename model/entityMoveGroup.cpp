@@ -111,7 +111,7 @@ int entityMoveGroup::checkParams(const moveParams &p)
         return RESULT_INVALID_DATA;
     switch (modeOf(p)) {
     case MOVE_MODE_GRID:
-        if (motionAxesClash(p.axisX, p.axisY))
+        if (gridAxesClash(p.mode, p.axisX, p.axisY))
             return RESULT_INVALID_DATA;
         if (uint64_t(p.stepsX) * uint64_t(p.stepsY) > MOVE_MAX_REPETITIONS)
             return RESULT_INVALID_DATA;

@@ -110,7 +110,7 @@ int entitySplitGroup::checkParams(const splitParams &p)
             return RESULT_INVALID_DATA;
         break;
     case SPLIT_MODE_GRID:
-        if (p.distanceX == 0 || p.distanceY == 0)
+        if (p.distanceX == 0 || p.distanceY == 0 || gridAxesClash(p.mode, p.axisX, p.axisY))
             return RESULT_INVALID_DATA;
         break;
     case SPLIT_MODE_RADIAL:
@@ -120,8 +120,6 @@ int entitySplitGroup::checkParams(const splitParams &p)
     default:
         break;
     }
-    if (motionAxesClash(p.axisX, p.axisY))
-        return RESULT_INVALID_DATA;
     return RESULT_OK;
 }
 

@@ -101,8 +101,8 @@ public:
     // Chunk payloads, the reader positioned behind id and length (the
     // reader is already narrowed to the chunk). Return the bytes read; *ok
     // tells whether the chunk was taken. A short "SPLT" keeps the current
-    // values for what it lacks; a "SPLT" whose selectors name one axis for
-    // X and Y, or an "SPDS" whose counts do not fit the mode, is refused.
+    // values for what it lacks; an "SPDS" whose counts do not fit the mode
+    // is refused.
     uint64_t readSplitParams(chunkReader *in, bool *ok);
     uint64_t readSplitPositions(chunkReader *in, bool *ok);
     // 0, RESULT_WRITE_FAILED when the writer failed, RESULT_NOT_FOUND for
@@ -111,7 +111,8 @@ public:
     int writeSplitPositions(projectData *project, chunkWriter *out);
 
     // 0 when the parameters can be built from, else RESULT_INVALID_DATA:
-    // zero distances, angle or diameter, X and Y motions on the same axis.
+    // zero distances, angle or diameter, a grid whose X and Y motions name
+    // one axis.
     static int checkParams(const splitParams &candidate);
     // Why the parameters cannot cut the group's present contents into
     // pieces, in words with the limit (more pieces along an axis or in all

@@ -7,7 +7,8 @@
 //    of every enclosing element;
 //  - move each axis by the difference of rounded absolute targets, so a
 //    long run of steps never drifts;
-//  - never drive one axis for two motion roles;
+//  - never drive one axis for X and Y in a grid, the only stepping that
+//    moves along both (elsewhere the other role's axis is unused);
 //  - limit the motion speed to what the controllers report for the axes in
 //    use;
 //  - keep the transient "output through the group" bit out of files and off
@@ -42,6 +43,12 @@ inline uint8_t normalisedSelector(uint8_t selector)
 inline bool motionAxesClash(uint8_t axisX, uint8_t axisY)
 {
     return normalisedSelector(axisX) == normalisedSelector(axisY);
+}
+// Whether a stepping mode (its low three bits; 3 is the grid) moves along X
+// and Y on one axis: the workpiece would be moved twice.
+inline bool gridAxesClash(uint32_t mode, uint8_t axisX, uint8_t axisY)
+{
+    return (mode & 7) == 3 && motionAxesClash(axisX, axisY);
 }
 // Whether two selectors belong to the same motion controller.
 inline bool sameMotionController(uint8_t a, uint8_t b)

@@ -23,6 +23,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 
@@ -73,6 +74,25 @@ template <typename Fixture> std::vector<entityBase *> crossedLines(Fixture &test
     entityBase *b = test.line("b", 0, 10, width, 0);
     return {a, b};
 }
+
+// A message box that may appear, recorded when it does: around an action
+// that must show none, a box that still comes is counted instead of
+// waiting for an answer.
+class optionalMessageBox : public wxExpectModalBase<wxMessageDialog, optionalMessageBox> {
+public:
+    explicit optionalMessageBox(messageRecord *record) : record(record) {}
+
+protected:
+    int OnInvoked(wxMessageDialog *dialog) const override
+    {
+        record->message = dialog->GetMessage();
+        ++record->shown;
+        return wxID_OK;
+    }
+
+private:
+    messageRecord *record;
+};
 
 // The kinds. Each makes its group from elements the fixture draws.
 struct splitKind {

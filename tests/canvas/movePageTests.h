@@ -12,11 +12,18 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/testing.h>
+
+#include <cstring>
 
 namespace {
 
 class MovePage : public groupPageTest<moveKind> {
-protected:
+public:
+    enum { ROLE_X, ROLE_Y, ROLE_RADIAL };
+    // The radio button of a selector (0 to 5) in a move's row.
+    wxRadioButton *axis(int role, int selector) const { return page->axes[3 * selector + role]; }
+
     void click(wxCheckBox *box, bool checked)
     {
         box->SetValue(checked);
@@ -104,14 +111,112 @@ TEST_F(MovePage, AxisRadioButtonsChooseTheSelectors)
 {
     click(page->moveX, true);
     ASSERT_EQ(group->params.mode, 3u);
-    radio(page->axes[3 * 4 + 1]); // "B" under "OUT3" in the "Y" row
+    radio(axis(ROLE_Y, 4)); // "B" under "OUT3" in the "Y" row
     EXPECT_EQ(group->params.axisY, 4);
-    // X and Y rows: the X button of selector 4 is off.
-    EXPECT_FALSE(page->axes[3 * 4 + 0]->GetValue());
-    radio(page->axes[3 * 4 + 0]); // X onto the axis Y uses: refused
-    EXPECT_EQ(group->params.axisX, 0);
-    EXPECT_TRUE(page->axes[3 * 0 + 0]->GetValue());
+    EXPECT_TRUE(axis(ROLE_Y, 4)->GetValue());
+    EXPECT_FALSE(axis(ROLE_Y, 1)->GetValue());
+    EXPECT_EQ(testProject()->moveDefaults->axisY, 4) << "new groups start with it";
     EXPECT_EQ(group->lastResult(), 0);
+}
+
+// Only the grid moves along X and Y: with one planar move, or a radial
+// one, the unused moves' selectors do not matter, and any button of the
+// move in use can be chosen. The group takes it and builds, no box is
+// shown, and an axis that a move in use takes is shown as chosen for no
+// other move.
+TEST_F(MovePage, OutsideTheGridAnyAxisCanBeChosen)
+{
+    const struct {
+        const char *name;
+        bool x, y, radial; // the moves checked
+        int role, selector; // the button clicked
+        uint8_t axisX, axisY, axisRadial; // stored afterwards
+    } rows[] = {
+        {"X alone, X onto Y's B", true, false, false, ROLE_X, 1, 1, 1, 2},
+        {"X alone, X onto the rotation's C", true, false, false, ROLE_X, 2, 2, 1, 2},
+        {"Y alone, Y onto X's A", false, true, false, ROLE_Y, 0, 0, 0, 2},
+        {"radial, the rotation onto X's A", false, false, true, ROLE_RADIAL, 0, 0, 1, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        group->params.axisX = 0;
+        group->params.axisY = 1;
+        group->params.axisRadial = 2;
+        page->SetEntity(group);
+        click(page->moveRadial, row.radial);
+        click(page->moveX, row.x);
+        click(page->moveY, row.y);
+        ASSERT_EQ(group->params.mode, (row.x ? 1u : 0u) | (row.y ? 2u : 0u) | (row.radial ? 4u : 0u));
+        messageRecord box;
+        wxTEST_DIALOG(radio(axis(row.role, row.selector)), optionalMessageBox(&box).Optional());
+        EXPECT_EQ(box.shown, 0) << box.message;
+        EXPECT_EQ(group->params.axisX, row.axisX);
+        EXPECT_EQ(group->params.axisY, row.axisY);
+        EXPECT_EQ(group->params.axisRadial, row.axisRadial);
+        EXPECT_EQ(testProject()->moveDefaults->axisX, row.axisX) << "new groups start with it";
+        EXPECT_EQ(group->lastResult(), 0);
+        EXPECT_EQ(group->repetitionCount(), 3);
+        EXPECT_TRUE(axis(row.role, row.selector)->GetValue());
+        for (int other = 0; other < 3; ++other)
+            if (other != row.role) {
+                EXPECT_FALSE(axis(other, row.selector)->GetValue()) << "row " << other;
+            }
+    }
+}
+
+// In a grid one axis for X and Y would move the workpiece twice: whichever
+// change would make one is refused in words, and the group and the page
+// keep what they had.
+TEST_F(MovePage, AGridOnOneAxisIsRefusedInWords)
+{
+    const struct {
+        const char *name;
+        void (*prepare)(MovePage &); // leaves X on axis B
+        void (*change)(MovePage &);
+        uint32_t mode;
+    } roads[] = {
+        {"Y onto X's axis in a grid",
+         [](MovePage &t) {
+             t.click(t.page->moveX, true);
+             t.radio(t.axis(ROLE_Y, 4));
+             t.radio(t.axis(ROLE_X, 1));
+         },
+         [](MovePage &t) { t.radio(t.axis(ROLE_Y, 1)); }, 3},
+        {"the grid made with one axis for X and Y",
+         [](MovePage &t) {
+             t.click(t.page->moveX, true);
+             t.click(t.page->moveY, false);
+             t.radio(t.axis(ROLE_X, 1));
+         },
+         [](MovePage &t) { t.click(t.page->moveY, true); }, 1},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        click(page->moveY, true);
+        click(page->moveX, false);
+        group->params.axisX = 0;
+        group->params.axisY = 1;
+        page->SetEntity(group);
+        road.prepare(*this);
+        ASSERT_EQ(group->params.axisX, 1);
+        ASSERT_EQ(group->params.mode, road.mode);
+        const moveParams before = group->params;
+        // Told by a mark: a repetition made again does not carry it.
+        entityBase *built = firstRepetition();
+        ASSERT_NE(built, nullptr);
+        built->name = "seen by the test";
+        messageRecord box;
+        wxTEST_DIALOG(road.change(*this), recordedMessageBox(wxID_OK, &box));
+        EXPECT_TRUE(box.message.StartsWith("When X and Y are both used, they cannot move on the same axis"))
+            << box.message;
+        EXPECT_EQ(0, std::memcmp(&group->params, &before, sizeof before));
+        EXPECT_EQ(testProject()->moveDefaults->mode, road.mode) << "new groups do not start with it";
+        ASSERT_NE(firstRepetition(), nullptr);
+        EXPECT_EQ(firstRepetition()->name, "seen by the test") << "nothing is rebuilt";
+        EXPECT_EQ(group->lastResult(), 0);
+        EXPECT_EQ(page->moveY->GetValue(), road.mode == 3);
+        EXPECT_TRUE(axis(ROLE_X, 1)->GetValue());
+    }
 }
 
 TEST_F(MovePage, TheRadialDirectionAndKeystoneBelongToTheLaserEdition)

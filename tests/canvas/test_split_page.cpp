@@ -11,10 +11,14 @@
 #include <wx/radiobut.h>
 #include <wx/testing.h>
 
+#include <cstring>
+
 namespace {
 
 class SplitPage : public groupPageTest<splitKind> {
-protected:
+public:
+    enum { ROLE_X, ROLE_Y, ROLE_RADIAL };
+
     void click(wxCheckBox *box, bool checked)
     {
         box->SetValue(checked);
@@ -48,16 +52,102 @@ TEST_F(SplitPage, CheckingXLeavesRadialAndGivesTheGrid)
     EXPECT_EQ(fresh.params.mode, 3u);
 }
 
-TEST_F(SplitPage, OneAxisForXAndYIsRefused)
+// Only the grid moves along X and Y: with one planar kind the unused
+// role's selector does not matter, and any button of the column in use can
+// be chosen. The group takes it and builds, no box is shown, and while X
+// is split the row's buttons of the other columns are shown off.
+TEST_F(SplitPage, OutsideTheGridAnyAxisCanBeChosen)
 {
-    click(page->splitX, true);
-    ASSERT_EQ(group->params.mode, 3u);
-    radio(page->axes[1][0]); // Y onto axis A of OUT2, which X uses
-    EXPECT_EQ(group->params.axisY, 1);
-    EXPECT_TRUE(page->axes[1][1]->GetValue());
-    radio(page->axes[1][3]); // Y onto OUT3 A: accepted
-    EXPECT_EQ(group->params.axisY, 3);
+    const struct {
+        const char *name;
+        bool x, y; // the planar kinds checked
+        int role, selector; // the button clicked
+        uint8_t axisX, axisY, axisRadial; // stored afterwards
+    } rows[] = {
+        {"X alone, X onto Y's B", true, false, ROLE_X, 1, 1, 1, 2},
+        {"X alone, X onto the rotation's C", true, false, ROLE_X, 2, 2, 1, 2},
+        {"Y alone, Y onto X's A", false, true, ROLE_Y, 0, 0, 0, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        group->params.axisX = 0;
+        group->params.axisY = 1;
+        group->params.axisRadial = 2;
+        page->SetEntity(group);
+        click(page->splitX, row.x);
+        click(page->splitY, row.y);
+        ASSERT_EQ(group->params.mode, (row.x ? 1u : 0u) | (row.y ? 2u : 0u));
+        messageRecord box;
+        wxTEST_DIALOG(radio(page->axes[row.role][row.selector]), optionalMessageBox(&box).Optional());
+        EXPECT_EQ(box.shown, 0) << box.message;
+        EXPECT_EQ(group->params.axisX, row.axisX);
+        EXPECT_EQ(group->params.axisY, row.axisY);
+        EXPECT_EQ(group->params.axisRadial, row.axisRadial);
+        EXPECT_EQ(testProject()->splitDefaults->axisX, row.axisX) << "new groups start with it";
+        EXPECT_EQ(group->lastResult(), 0);
+        EXPECT_EQ(group->pieceCount(), 1);
+        EXPECT_TRUE(page->axes[row.role][row.selector]->GetValue());
+        for (int other = 0; other < 3; ++other)
+            if (other != row.role) {
+                EXPECT_EQ(page->axes[other][row.selector]->GetValue(), !row.x && other != ROLE_RADIAL)
+                    << "column " << other;
+            }
+    }
+    // X and Y on one axis, then split radially: taken and built.
+    click(page->splitRadial, true);
+    EXPECT_EQ(group->params.mode, 4u);
     EXPECT_EQ(group->lastResult(), 0);
+    EXPECT_EQ(group->pieceCount(), 1);
+}
+
+// In a grid one axis for X and Y would move the workpiece twice: whichever
+// change would make one is refused in words, and the group and the page
+// keep what they had.
+TEST_F(SplitPage, AGridOnOneAxisIsRefusedInWords)
+{
+    const struct {
+        const char *name;
+        void (*prepare)(SplitPage &); // leaves X on axis B
+        void (*change)(SplitPage &);
+        uint32_t mode;
+    } roads[] = {
+        {"Y onto X's axis in a grid",
+         [](SplitPage &t) {
+             t.click(t.page->splitX, true);
+             t.radio(t.page->axes[ROLE_Y][4]);
+             t.radio(t.page->axes[ROLE_X][1]);
+         },
+         [](SplitPage &t) { t.radio(t.page->axes[ROLE_Y][1]); }, 3},
+        {"the grid made with one axis for X and Y",
+         [](SplitPage &t) {
+             t.click(t.page->splitX, true);
+             t.click(t.page->splitY, false);
+             t.radio(t.page->axes[ROLE_X][1]);
+         },
+         [](SplitPage &t) { t.click(t.page->splitY, true); }, 1},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        click(page->splitY, true);
+        click(page->splitX, false);
+        group->params.axisX = 0;
+        group->params.axisY = 1;
+        page->SetEntity(group);
+        road.prepare(*this);
+        ASSERT_EQ(group->params.axisX, 1);
+        ASSERT_EQ(group->params.mode, road.mode);
+        const splitParams before = group->params;
+        messageRecord box;
+        wxTEST_DIALOG(road.change(*this), recordedMessageBox(wxID_OK, &box));
+        EXPECT_TRUE(box.message.StartsWith("When X and Y are both used, they cannot move on the same axis"))
+            << box.message;
+        EXPECT_EQ(0, std::memcmp(&group->params, &before, sizeof before));
+        EXPECT_EQ(testProject()->splitDefaults->mode, road.mode) << "new groups do not start with it";
+        EXPECT_EQ(group->lastResult(), 0);
+        EXPECT_EQ(group->pieceCount(), 1);
+        EXPECT_EQ(page->splitY->GetValue(), road.mode == 3);
+        EXPECT_TRUE(page->axes[ROLE_X][1]->GetValue());
+    }
 }
 
 } // namespace

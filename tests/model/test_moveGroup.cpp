@@ -143,8 +143,12 @@ protected:
                 out.back().radial += roleMove(block, p.axisRadial);
                 continue;
             }
-            out.back().x += roleMove(block, p.axisX);
-            out.back().y += roleMove(block, p.axisY);
+            // Only the roles in use move: outside the grid the other one's
+            // selector may name the same axis.
+            if (p.mode & MOVE_MODE_X)
+                out.back().x += roleMove(block, p.axisX);
+            if (p.mode & MOVE_MODE_Y)
+                out.back().y += roleMove(block, p.axisY);
         }
         return out;
     }
@@ -251,6 +255,22 @@ const std::vector<moveCase> &moveCases()
         {"radial horizontal, defaults", 4, 0x2A20, 0, 0, 3, 3, 3, 0, 1, "RMRMR", {{0, 0, 15000}, {0, 0, 15000}}},
         {"radial vertical from the bottom", 4, 0x0020, 0, 0, 3, 3, 2, 0, 1, "RMR", {{0, 0, 15000}}},
         {"radial vertical from the top", 4, 0x0220, 0, 0, 3, 3, 2, 0, 1, "RMR", {{0, 0, -15000}}},
+        // Only the grid moves along X and Y: elsewhere the unused role's
+        // selector may name the axis in use.
+        {"Y alone, X on Y's axis", 2, 0x2A20, 0, 0, 3, 3, 3, 1, 1, "RMRMR", {{0, -10000, 0}, {0, -10000, 0}}},
+        {"X alone on OUT3 A, Y on it too", 1, 0x0020, 0, 0, 3, 3, 3, 3, 3, "RMRMR", {{20000, 0, 0}, {20000, 0, 0}}},
+        {"radial, X and Y on the rotation's axis",
+         4,
+         0x2A20,
+         0,
+         0,
+         3,
+         3,
+         3,
+         2,
+         2,
+         "RMRMR",
+         {{0, 0, 15000}, {0, 0, 15000}}},
         // Modes that name no stepping generate nothing.
         {"mode 0", 0, 0x0020, 0, 0, 3, 3, 3, 0, 1, "", {}},
         {"mode 5", 5, 0x0020, 0, 0, 3, 3, 3, 0, 1, "", {}},

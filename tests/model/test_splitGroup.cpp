@@ -159,8 +159,12 @@ void expectPiecesGiveTheOriginal(entitySplitGroup *group, const motionPlugins &m
                 degrees = -degrees;
             (radialX ? tx : ty) += degrees / 360.0 * circ;
         } else {
-            tx += roleMove(block, p.axisX) * 0.001;
-            ty += roleMove(block, p.axisY) * 0.001;
+            // Only the roles in use move: outside the grid the other one's
+            // selector may name the same axis.
+            if (moveX)
+                tx += roleMove(block, p.axisX) * 0.001;
+            if (moveY)
+                ty += roleMove(block, p.axisY) * 0.001;
         }
     }
     for (const segment &s : pieces) {
@@ -236,6 +240,65 @@ TEST_F(splitTest, PiecesMovedBackByTheirMotionsGiveTheOriginal)
             }
         }
         project.rootGroup->removeChild(group, true);
+    }
+}
+
+// Every motion block the group pushed, in the order of its children.
+std::vector<motionParams> blocksInOrder(const entitySplitGroup *group, const motionPlugins &motions)
+{
+    std::vector<motionParams> out;
+    for (const entityBase *child : group->children)
+        if (child->serial == group->serial && !isGroupElement(child)) {
+            auto found = motions.blocks.find(child);
+            if (found != motions.blocks.end())
+                out.push_back(found->second);
+        }
+    return out;
+}
+
+// Only the grid moves along X and Y. In the other modes the unused role's
+// selector may name the axis of a role in use: the group builds the pieces
+// and motions it builds with any other selector there.
+TEST_F(splitTest, OutsideTheGridTheUnusedRoleMayNameTheAxisInUse)
+{
+    const struct {
+        const char *name;
+        uint32_t mode, options;
+        uint8_t axisX, axisY, axisRadial;
+        int pieces;
+        // Selectors for the unused roles that name no axis in use.
+        uint8_t otherX, otherY;
+    } rows[] = {
+        {"Y alone, X on Y's axis (50 mm high)", 2, 0x2A20, 1, 1, 2, 3, 0, 1},
+        {"X alone, Y on X's axis", 1, 0x0020, 0, 0, 2, 3, 0, 1},
+        {"X alone right to left on OUT3 C, Y on selector 9", 1, 0x0040, 5, 9, 2, 3, 5, 0},
+        {"radial vertical, X and Y on the rotation's axis", 4, 0x0020, 2, 2, 2, 4, 0, 1},
+        {"radial horizontal inverted, X and Y on the rotation's axis", 4, 0x0822, 4, 4, 4, 5, 0, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<motionParams> built[2];
+        for (const bool shared : {true, false}) {
+            hostCalls.errors.clear();
+            entitySplitGroup *group = newGroup();
+            addDrawing(group);
+            group->params.mode = row.mode;
+            group->params.options = row.options;
+            group->params.axisX = shared ? row.axisX : row.otherX;
+            group->params.axisY = shared ? row.axisY : row.otherY;
+            group->params.axisRadial = row.axisRadial;
+            group->recalculate(true);
+            EXPECT_EQ(group->lastResult(), RESULT_OK);
+            EXPECT_TRUE(hostCalls.errors.empty());
+            EXPECT_EQ(group->pieceCount(), row.pieces);
+            EXPECT_EQ(group->motionCount(), row.pieces - 1);
+            expectPiecesGiveTheOriginal(group, motions);
+            built[shared] = blocksInOrder(group, motions);
+            project.rootGroup->removeChild(group, true);
+        }
+        ASSERT_EQ(built[true].size(), built[false].size());
+        for (size_t i = 0; i < built[true].size(); ++i)
+            EXPECT_EQ(0, std::memcmp(&built[true][i], &built[false][i], sizeof(motionParams))) << "motion " << i;
     }
 }
 
@@ -470,9 +533,15 @@ TEST_F(splitTest, HostileParametersAreRefusedWithoutPieces)
              g->params.angle = 0;
          },
          RESULT_INVALID_DATA},
-        {"X and Y on one axis", [](entitySplitGroup *g) { g->params.axisY = g->params.axisX; }, RESULT_INVALID_DATA},
-        {"selectors 5 and 7 name one axis",
+        {"a grid with X and Y on one axis",
          [](entitySplitGroup *g) {
+             g->params.mode = 3;
+             g->params.axisY = g->params.axisX;
+         },
+         RESULT_INVALID_DATA},
+        {"a grid with X and Y on selectors 5 and 7, one axis",
+         [](entitySplitGroup *g) {
+             g->params.mode = 3;
              g->params.axisX = 5;
              g->params.axisY = 7;
          },

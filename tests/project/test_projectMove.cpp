@@ -161,6 +161,62 @@ TEST_F(moveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameRepetitions)
     loaded.rootGroup->removeAll(true);
 }
 
+// Only the grid moves along X and Y: a group of another kind whose unused
+// role names the axis in use is built as stored and the file opens whole,
+// saved again to the same bytes. A grid on one axis would move the
+// workpiece twice: it is built from nothing and counted as refused.
+TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
+{
+    const struct {
+        const char *name;
+        uint32_t mode;
+        uint8_t axisX, axisY, axisRadial;
+        const char *layout; // "": refused
+    } rows[] = {
+        {"Y alone, X on Y's axis", MOVE_MODE_Y, 1, 1, 2, "RMRMR"},
+        {"X alone, Y on X's axis of OUT3", MOVE_MODE_X, 4, 4, 2, "RMRMR"},
+        {"radial, X and Y on the rotation's axis", MOVE_MODE_RADIAL, 5, 5, 5, "RMRMR"},
+        {"a grid with X and Y on one axis", MOVE_MODE_GRID, 0, 0, 2, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        projectData source;
+        setProjectDefaults(&source);
+        entityMoveGroup *group = addGroup(&source);
+        group->params.mode = row.mode;
+        group->params.axisX = row.axisX;
+        group->params.axisY = row.axisY;
+        group->params.axisRadial = row.axisRadial;
+        group->recalculate(true);
+        EXPECT_EQ(layout(group), row.layout);
+        const std::vector<uint8_t> file = saveAndRead(&source, "axes.zizer");
+        source.rootGroup->removeAll(true);
+
+        const std::string path = folder.file("axes-read.zizer");
+        writeFile(path, file);
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        hostCalls.errors.clear();
+        hostCalls.warnings.clear();
+        vadoProject reader;
+        ASSERT_EQ(reader.load(path, &loaded, false), PROJECT_LOAD_OK);
+        entityMoveGroup *back = loadedGroup(&loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->params.axisX, row.axisX);
+        EXPECT_EQ(back->params.axisY, row.axisY);
+        EXPECT_EQ(layout(back), row.layout);
+        const bool refused = row.layout[0] == 0;
+        EXPECT_EQ(reader.readWhole(), !refused);
+        EXPECT_EQ(reader.refusedGroups(), refused ? 1u : 0u);
+        if (refused)
+            EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_INVALID_DATA});
+        else
+            EXPECT_TRUE(hostCalls.errors.empty() && hostCalls.warnings.empty());
+        expectSameProjectFiles(file, saveAndRead(&loaded, "axes-again.zizer"));
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
 TEST_F(moveFileTest, ParameterChunkLayout)
 {
     entityMoveGroup *group = addGroup(&project);

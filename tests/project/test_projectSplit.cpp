@@ -269,7 +269,7 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
     std::vector<uint32_t> shortSplt = {0x00010000, 0x003C0000, 0, 0, 1 /* mode */, 0x20};
     std::vector<uint32_t> zeroDistance = {
         0x00010000, 0x003C0000, 0, 0, 2, 0x2A20, 120000, 15000, 24000, 0, 20000, 0, 100000, 0, 0x01010200, 0, 0, 0, 0};
-    std::vector<uint32_t> sameAxes = {0x00010000, 0x003C0000, 0,     0,     2, 0x2A20, 120000,
+    std::vector<uint32_t> sameAxes = {0x00010000, 0x003C0000, 0,     0,     3, 0x2A20, 120000,
                                       15000,      24000,      24000, 20000, 0, 100000, 0,
                                       0x03030200, 0,          0,     0,     0};
     std::vector<uint32_t> tinyDistance = {
@@ -277,7 +277,7 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
     const damage rows[] = {
         {"SPLT cut after the options keeps the other values", "SPLT", chunk("SPLT", shortSplt), 0, 3, false},
         {"SPLT with a Y distance of 0", "SPLT", chunk("SPLT", zeroDistance), RESULT_INVALID_DATA, 0, false},
-        {"SPLT with X and Y on one axis", "SPLT", chunk("SPLT", sameAxes), RESULT_INVALID_DATA, 0, false},
+        {"SPLT of a grid with X and Y on one axis", "SPLT", chunk("SPLT", sameAxes), RESULT_INVALID_DATA, 0, false},
         // The dragged lines give the pieces, not the distance.
         {"SPLT with a Y distance of 1 um", "SPLT", chunk("SPLT", tinyDistance), 0, 3, true},
         {"SPLT of 3 bytes", "SPLT", {'S', 'P', 'L', 'T', 0, 0, 0, 3, 0, 1, 0}, 0, -1, true},
@@ -312,6 +312,66 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
             ASSERT_GE(back->pairCount, 2u);
             EXPECT_NEAR(back->pairs[1].y0, 30.0, 1e-6);
         }
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
+// Only the grid moves along X and Y: a group of another kind whose unused
+// role names the axis in use is built as stored and the file opens whole,
+// saved again to the same bytes. A grid on one axis would move the
+// workpiece twice: it is built from nothing and counted as refused.
+TEST_F(splitFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
+{
+    const struct {
+        const char *name;
+        uint32_t mode, options;
+        uint8_t axisX, axisY, axisRadial;
+        int pieces; // 0: refused
+    } rows[] = {
+        {"Y alone, X on Y's axis", SPLIT_MODE_Y, 0x2A20, 1, 1, 2, 3},
+        {"X alone, Y on X's axis of OUT3", SPLIT_MODE_X, 0x0020, 3, 3, 2, 3},
+        {"radial, X and Y on the rotation's axis", SPLIT_MODE_RADIAL, 0x0020, 2, 2, 2, 4},
+        {"a grid with X and Y on one axis", SPLIT_MODE_GRID, 0x0020, 1, 1, 2, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        projectData source;
+        setProjectDefaults(&source);
+        entitySplitGroup *group = addGroup(&source);
+        group->params.mode = row.mode;
+        group->params.options = row.options;
+        group->params.axisX = row.axisX;
+        group->params.axisY = row.axisY;
+        group->params.axisRadial = row.axisRadial;
+        group->recalculate(true);
+        EXPECT_EQ(group->pieceCount(), row.pieces);
+        const std::vector<uint8_t> file = saveAndRead(&source, "axes.zizer");
+        source.rootGroup->removeAll(true);
+
+        const std::string path = folder.file("axes-read.zizer");
+        writeFile(path, file);
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        hostCalls.errors.clear();
+        hostCalls.warnings.clear();
+        vadoProject reader;
+        ASSERT_EQ(reader.load(path, &loaded, false), PROJECT_LOAD_OK);
+        entitySplitGroup *back = loadedGroup(&loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->params.axisX, row.axisX);
+        EXPECT_EQ(back->params.axisY, row.axisY);
+        EXPECT_EQ(back->pieceCount(), row.pieces);
+        if (row.pieces > 0) {
+            EXPECT_TRUE(reader.readWhole());
+            EXPECT_EQ(reader.refusedGroups(), 0u);
+            EXPECT_TRUE(hostCalls.errors.empty());
+            EXPECT_TRUE(hostCalls.warnings.empty());
+        } else {
+            EXPECT_FALSE(reader.readWhole());
+            EXPECT_EQ(reader.refusedGroups(), 1u);
+            EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_INVALID_DATA});
+        }
+        expectSameProjectFiles(file, saveAndRead(&loaded, "axes-again.zizer"));
         loaded.rootGroup->removeAll(true);
     }
 }
