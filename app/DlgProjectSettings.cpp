@@ -145,9 +145,10 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid->Add(slopeLabel, wxGBPosition(4, 0), wxDefaultSpan, centre);
     grid->Add(slopeField, wxGBPosition(4, 1), wxGBSpan(1, 2), wxEXPAND);
     grid->Add(slopeUnit, wxGBPosition(4, 3), wxDefaultSpan, centre);
-    ccwBox = new wxCheckBox(dotPage, wxID_ANY, translate("Draw CCW"));
+    // These check boxes keep their English labels in every language.
+    ccwBox = new wxCheckBox(dotPage, wxID_ANY, "Draw CCW");
     ccwBox->SetValue((dot.dotFlags & VADO_DOT_CCW) != 0);
-    insideOutBox = new wxCheckBox(dotPage, wxID_ANY, translate("Inside To Outside"));
+    insideOutBox = new wxCheckBox(dotPage, wxID_ANY, "Inside To Outside");
     insideOutBox->SetValue((dot.dotFlags & VADO_DOT_INSIDE_OUT) != 0);
     grid->Add(ccwBox, wxGBPosition(5, 0), wxGBSpan(1, 3));
     grid->Add(insideOutBox, wxGBPosition(6, 0), wxGBSpan(1, 3));
@@ -194,7 +195,7 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     grid->Add(bitLabel, wxGBPosition(6, 0), wxDefaultSpan, centre);
     grid->Add(bitChoice, wxGBPosition(6, 1), wxGBSpan(1, 2), wxEXPAND);
     cardControls = {cardConfigure, portLabel, portChoice, bitLabel, bitChoice, pilotHeading};
-    invertBox = new wxCheckBox(hardware, wxID_ANY, translate("Invert Output Logic"));
+    invertBox = new wxCheckBox(hardware, wxID_ANY, "Invert Output Logic");
     invertBox->SetValue((project->pilotInvert & 1) != 0);
     grid->Add(invertBox, wxGBPosition(7, 1), wxGBSpan(1, 3));
     wxStaticText *xHeading = text(hardware, "X");

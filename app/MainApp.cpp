@@ -175,7 +175,8 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 
     splash.close();
 #if !QV_EDITION_TOOL
-    wxMessageBox(translate(safetyWarningText), translate(safetyWarningTitle), wxOK | wxICON_EXCLAMATION, window);
+    // The warning is shown in its original wording in every language.
+    wxMessageBox(safetyWarningText, safetyWarningTitle, wxOK | wxICON_EXCLAMATION, window);
 #endif
     return true;
 }

@@ -43,7 +43,8 @@ private:
 bool runStartUp(const wxString &projectFile, guiHostServices &programHost);
 
 #if !QV_EDITION_TOOL
-// The title and text of the laser edition's safety warning.
+// The title and text of the laser edition's safety warning, shown as they
+// are (not translated).
 extern const char *const safetyWarningTitle;
 extern const char *const safetyWarningText;
 #endif

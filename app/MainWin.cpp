@@ -606,13 +606,10 @@ wxString offeredExportName(const wxString &lastName, const char *extension)
 
 void MainWin::ImportFile()
 {
-    wxFileDialog dialog(this, translate("Import vector data"),
-                        projectDocument::dialogFolder({document->lastDialogFolder(), importDir}), importFileName,
-                        ImportWildcard(), wxFD_OPEN);
+    wxFileDialog dialog(this, translate("Import vector data"), importDir, importFileName, ImportWildcard(), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);
-    document->rememberDialogFolder(path);
     importDir = wxPathOnly(path);
     importFileName = wxFileNameFromPath(path);
     // The driver adds the elements, marks the project changed and reports
@@ -623,8 +620,7 @@ void MainWin::ImportFile()
 void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
-    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"),
-                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}),
+    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir,
                         offeredExportName(exportFileName, csv ? ".csv" : ".plt"),
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -633,7 +629,6 @@ void MainWin::ExportFile(int id)
     wxString path;
     if (!chosenSavePath(this, dialog, csv ? ".csv" : ".plt", &path))
         return;
-    document->rememberDialogFolder(path);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     int result;
@@ -653,16 +648,13 @@ void MainWin::ExportFile(int id)
 #if !QV_EDITION_TOOL
 void MainWin::ExportCLI()
 {
-    wxFileDialog dialog(this, translate("Export as CLI model"),
-                        projectDocument::dialogFolder({document->lastDialogFolder(), exportDir}),
-                        offeredExportName(exportFileName, ".cli"), "Common Layer Interface CLI|*.cli;*.CLI|All files|*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, offeredExportName(exportFileName, ".cli"),
+                        "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxString path;
     if (!chosenSavePath(this, dialog, ".cli", &path))
         return;
-    document->rememberDialogFolder(path);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     DrawCanvas *canvas = MainCanvas();

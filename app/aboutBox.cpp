@@ -45,10 +45,13 @@ wxAboutDialogInfo makeAboutInfo(const oemTexts &branding)
     return info;
 }
 
-// The generic box is modal on every platform; the native one of GTK is not.
+// The toolkit's about boxes are modeless under GTK (the native one and the
+// generic one as the toolkit shows it); the generic dialog is run modally
+// here, so the call returns when the user has closed the box.
 void showAboutBox(const oemTexts &branding)
 {
-    wxGenericAboutBox(makeAboutInfo(branding));
+    wxGenericAboutDialog dialog(makeAboutInfo(branding));
+    dialog.ShowModal();
 }
 
 wxString creditsText()

@@ -20,8 +20,7 @@ wxEND_EVENT_TABLE()
 
     DlgRange::DlgRange(wxWindow *parent, const wxString &title, int *start, int *end, int minimum, int maximum)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      lastButtonId(wxID_CANCEL), startCtrl(nullptr), endCtrl(nullptr), okButton(nullptr), startValue(start),
-      endValue(end)
+      lastButtonId(wxID_CANCEL), startCtrl(nullptr), endCtrl(nullptr), startValue(start), endValue(end)
 {
     if (maximum < minimum)
         maximum = minimum;
@@ -42,57 +41,35 @@ wxEND_EVENT_TABLE()
     grid->AddGrowableCol(1, 0);
     grid->AddGrowableCol(2, 0);
     panel->SetSizer(grid);
-    startCtrl->Bind(wxEVT_SPINCTRL, &DlgRange::OnSpin, this);
-    endCtrl->Bind(wxEVT_SPINCTRL, &DlgRange::OnSpin, this);
 
     auto *buttons = new wxStdDialogButtonSizer;
-    okButton = new wxButton(this, wxID_OK);
-    buttons->AddButton(okButton);
+    buttons->AddButton(new wxButton(this, wxID_OK));
     buttons->AddButton(new wxButton(this, wxID_CANCEL));
     buttons->Realize();
     auto *frame = new wxBoxSizer(wxVERTICAL);
     frame->Add(panel, 1, wxEXPAND | wxALL, 5);
     frame->Add(buttons, 0, wxEXPAND | wxALL, 5);
-    // As large as the controls ask for (their height depends on the theme
-    // and the font), and never narrower than 400 pixels.
+    // 400 x 120 pixels, grown to what the controls ask for: their height
+    // depends on the theme and the font, and a cut dialog would hide its
+    // buttons.
     SetSizerAndFit(frame);
-    SetSize(wxSize(std::max(GetSize().x, 400), GetSize().y));
+    SetSize(wxSize(std::max(GetSize().x, 400), std::max(GetSize().y, 120)));
     Centre(wxBOTH);
-    updateOk();
 }
 
 DlgRange::~DlgRange() = default;
 
-void DlgRange::updateOk()
-{
-    if (okButton)
-        okButton->Enable(startCtrl->GetValue() <= endCtrl->GetValue());
-}
-
-void DlgRange::OnSpin(wxSpinEvent &event)
-{
-    event.Skip();
-    updateOk();
-}
-
 void DlgRange::OnButton(wxCommandEvent &event)
 {
     const int id = event.GetId();
+    lastButtonId = id;
     if (id == wxID_OK) {
-        // A range that ends before it starts is not a choice.
-        if (startCtrl->GetValue() > endCtrl->GetValue()) {
-            updateOk();
-            return;
-        }
-        lastButtonId = id;
         if (startValue)
             *startValue = startCtrl->GetValue();
         if (endValue)
             *endValue = endCtrl->GetValue();
-    } else {
-        lastButtonId = id;
-        if (id != wxID_CANCEL)
-            return;
+    } else if (id != wxID_CANCEL) {
+        return;
     }
     if (IsModal())
         EndModal(id);

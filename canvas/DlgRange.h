@@ -7,9 +7,7 @@
 
 #include <wx/dialog.h>
 
-class wxButton;
 class wxSpinCtrl;
-class wxSpinEvent;
 
 class DlgRange : public wxDialog {
 public:
@@ -18,22 +16,18 @@ public:
     DlgRange(wxWindow *parent, const wxString &title, int *start, int *end, int minimum, int maximum);
     ~DlgRange() override;
 
-    // OK (only while start <= end) writes the values and closes; Cancel
-    // closes; every button's id is kept.
+    // OK writes both values as chosen (a start after the end included: the
+    // caller treats that range as empty) and closes; Cancel closes; every
+    // button's id is kept.
     void OnButton(wxCommandEvent &event);
-    // OK is offered only while the start does not lie after the end.
-    void OnSpin(wxSpinEvent &event);
 
     // Cancel until a button closes the dialog, so that a dialog closed any
     // other way never counts as confirmed.
     int lastButtonId;
     wxSpinCtrl *startCtrl;
     wxSpinCtrl *endCtrl;
-    wxButton *okButton;
 
 private:
-    void updateOk();
-
     int *startValue;
     int *endValue;
 

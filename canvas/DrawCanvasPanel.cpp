@@ -261,8 +261,8 @@ void DrawCanvas::UpdateElementPanel()
     if (subject || single) {
         FillCoordinateGrid(true);
     } else {
-        // The corners go back to zero too: an element deleted or replaced
-        // from the tree or by a command leaves no values of its own behind.
+        // The reset values; the corner fields keep what they showed (the
+        // page's controls are all disabled now).
         for (int axis = 0; axis < 3; ++axis) {
             if (p.scaleFields[axis])
                 p.scaleFields[axis]->SetValue(1.0);
@@ -270,10 +270,6 @@ void DrawCanvas::UpdateElementPanel()
                 p.sizeFields[axis]->SetValue(0.0);
             if (p.rotationFields[axis])
                 p.rotationFields[axis]->SetValue(0.0);
-            if (p.topLeftFields[axis])
-                p.topLeftFields[axis]->SetValue(0.0);
-            if (p.bottomRightFields[axis])
-                p.bottomRightFields[axis]->SetValue(0.0);
         }
         p.typeText->ChangeValue(wxString());
         p.nameText->ChangeValue(wxString());

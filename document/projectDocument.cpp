@@ -236,13 +236,6 @@ wxString projectDocument::dialogFolder(std::initializer_list<wxString> lastUsed)
     return wxFileName::GetHomeDir();
 }
 
-void projectDocument::rememberDialogFolder(const wxString &chosenPath)
-{
-    const wxString folder = wxPathOnly(chosenPath);
-    if (!folder.empty())
-        lastFolder = folder;
-}
-
 wxString projectDocument::filePath() const
 {
     if (name.empty())
@@ -424,15 +417,14 @@ bool projectDocument::open(documentUi &ui, bool *failed)
             return false;
     }
     wxString path;
-    if (!ui.chooseFile(host().translate("Load new project"), dialogFolder({lastFolder, lastOpenDirectory, directory}),
-                       lastOpenFileName, projectWildcard(), false, &path) ||
+    if (!ui.chooseFile(host().translate("Load new project"), lastOpenDirectory, lastOpenFileName, projectWildcard(),
+                       false, &path) ||
         path.empty())
         return false;
     // The dialog's path is taken whole: a full path typed into the name
     // field names another folder than the one the dialog shows.
     lastOpenDirectory = wxPathOnly(path);
     lastOpenFileName = wxFileNameFromPath(path);
-    rememberDialogFolder(path);
     if (!load(path, ui)) {
         if (failed)
             *failed = true;
@@ -470,12 +462,10 @@ bool projectDocument::saveAs(documentUi &ui)
     // The overwrite question is asked here, for the name that is really
     // written (the dialog would ask for the name as typed).
     wxString path;
-    if (!ui.chooseFile(host().translate("Save project as") + "...",
-                       dialogFolder({lastFolder, directory, lastOpenDirectory}), name, projectWildcard(), true, &path))
+    if (!ui.chooseFile(host().translate("Save project as") + "...", directory, name, projectWildcard(), true, &path))
         return false;
     if (wxFileNameFromPath(path).empty())
         return false;
-    rememberDialogFolder(path);
     if (!path.EndsWith(projectExtension()))
         path += projectExtension();
     if (wxFileName::Exists(path)) {

@@ -164,20 +164,14 @@ public:
     void setFilePath(const wxString &path);
     void setFile(const wxString &fileDirectory, const wxString &fileName);
     const wxString &openFileName() const { return lastOpenFileName; }
-    // Where every file dialog of the run (Open, Save As, Import, the
-    // exports) starts: the folder the last of them took a file from, so
-    // that files kept together need their path typed once.
-    const wxString &lastDialogFolder() const { return lastFolder; }
-    void rememberDialogFolder(const wxString &chosenPath);
 
     void addObserver(documentObserver *observer);
     void removeObserver(documentObserver *observer);
 
     // The edition's project file extension and file dialog wildcard.
-    // The folder a file dialog starts in: the first of the folders last
-    // used that still exists, else the user's documents folder (XDG), else
-    // the home folder; never the working directory, which is the program's
-    // run directory.
+    // The folder a plug-in's file chooser starts in: the first of the
+    // folders given that still exists, else the user's documents folder
+    // (XDG), else the home folder.
     static wxString dialogFolder(std::initializer_list<wxString> lastUsed);
 
     static const char *projectExtension();
@@ -249,6 +243,5 @@ private:
     bool saveAsksName = false;
     wxString lastOpenDirectory;
     wxString lastOpenFileName;
-    wxString lastFolder;
     std::vector<documentObserver *> observers;
 };

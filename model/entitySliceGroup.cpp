@@ -683,6 +683,12 @@ uint8_t entitySliceGroup::freeSliceCopyId()
     return 0;
 }
 
+void entitySliceGroup::skipSliceCopyId()
+{
+    if (const uint8_t id = freeSliceCopyId())
+        params.maxSliceCopyId = id;
+}
+
 bool entitySliceGroup::addElementToSlices(vadoExternalIOLib *library)
 {
     if (!library)
@@ -691,8 +697,14 @@ bool entitySliceGroup::addElementToSlices(vadoExternalIOLib *library)
     int start = 0, end = 0;
     if (count < 1 || !host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count))
         return false;
-    if (start < 1 || end > count || start > end)
+    if (start < 1 || end > count)
         return false;
+    if (start > end) {
+        // A range that ends before it starts is empty: it places nothing,
+        // and its placement number is used up like any other.
+        skipSliceCopyId();
+        return true;
+    }
     const uint8_t id = freeSliceCopyId();
     if (id == 0) {
         host().showWarning(host().translate("All 255 copy numbers of this slice group are in use."));
@@ -766,7 +778,13 @@ void entitySliceGroup::addAttachmentToSlices(entityBase *element, entityDescript
     int end = 0;
     bool placed = count >= 1 &&
                   host().askSliceRange(host().translate("Add element to slices"), &start, &end, 1, count) &&
-                  start >= 1 && end <= count && start <= end;
+                  start >= 1 && end <= count;
+    if (placed && start > end) {
+        // An empty range: no slice takes the element, which stays an
+        // ordinary child below rather than being lost.
+        skipSliceCopyId();
+        placed = false;
+    }
     uint8_t id = 0;
     if (placed) {
         id = freeSliceCopyId();

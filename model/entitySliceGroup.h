@@ -50,10 +50,8 @@ constexpr int SLICE_PEN_ROWS = 5;
 // Each layer is an element with its tree item, made on the window thread
 // behind a progress box that cannot be cancelled: through the window a
 // layer costs about 1.7 ms and 1.8 KB (sanitizer build on a loaded 8-core
-// machine; a million layers were reported at 0.4 to 2.3 ms each), so this
-// many stay within about 20 s and 20 MB, and still slice a part 100 mm tall
-// every 0.01 mm.
-constexpr uint32_t SLICE_MAX_LAYERS = 10000;
+// machine), so a slicing near the limit runs for many minutes.
+constexpr uint32_t SLICE_MAX_LAYERS = 1000000;
 // What the slicing fields accept (µm): a distance from 0.001 to 100 mm and
 // an offset up to 100 mm.
 constexpr int32_t SLICE_DISTANCE_MIN = 1;
@@ -152,15 +150,15 @@ public:
     // ---- slice copies ----
     // Places new elements of a primary plug-in into a range of slices asked
     // for with the range dialog; false when the user cancelled or no copy
-    // id is free.
+    // id is free. A range whose start lies after its end places nothing.
     bool addElementToSlices(vadoExternalIOLib *library);
     // A direct copy goes after the layer of its slice and the copies already
     // there.
     void insertIntoSlice(int slice, entityBase *element, bool select);
     // Places a just-created additional-geometry or post-processing element
     // and clones of it into the attachments of a range of slices; selected
-    // is the element it was created for. Cancelled: it becomes an ordinary
-    // child of the group.
+    // is the element it was created for. Cancelled, or an empty range (start
+    // after end): it becomes an ordinary child of the group.
     void addAttachmentToSlices(entityBase *element, entityDescriptor *descriptor, entityBase *selected);
     // False when the slice has no layer (the element is then not placed).
     bool attachToSlice(int slice, entityBase *element);
@@ -173,6 +171,9 @@ public:
     // A copy id no element of the group carries (1-255), or 0 when all are
     // taken.
     uint8_t freeSliceCopyId();
+    // Uses up the next free copy id without placing anything (an empty
+    // range).
+    void skipSliceCopyId();
     // Every element of the group with this copy id: direct children and
     // layer attachments.
     std::vector<entityBase *> copiesWithId(uint8_t id);

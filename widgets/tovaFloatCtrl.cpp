@@ -2,7 +2,6 @@
 
 #include <wx/valtext.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -76,12 +75,9 @@ wxString tovaFloatCtrl::FormatValue(double value, int digits)
     }
     if (written.ec != std::errc())
         return "0";
-    // A value that rounds to zero is shown without a sign: -0.00001 and -0
-    // are "0.0000", not "-0.0000".
-    const char *start = buffer;
-    if (*start == '-' && std::none_of(buffer, written.ptr, [](char c) { return c >= '1' && c <= '9'; }))
-        ++start;
-    return wxString::FromAscii(start, static_cast<size_t>(written.ptr - start));
+    // As printf shows it: a negative value that rounds to zero keeps its
+    // sign ("-0.0000"); a whole number never does.
+    return wxString::FromAscii(buffer, static_cast<size_t>(written.ptr - buffer));
 }
 
 double tovaFloatCtrl::ParseText(const wxString &text, bool *valid, bool *nonFinite)

@@ -184,7 +184,7 @@ TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
 #endif
 }
 
-TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExtension)
+TEST_F(FirstUse, FileDialogsStartWhereTheirLastFileCameFromAndExportsGetTheirExtension)
 {
     namespace fs = std::filesystem;
     scratchDir drawings("first-use-drawings");
@@ -196,33 +196,36 @@ TEST_F(FirstUse, FileDialogsStartWhereTheLastFileCameFromAndExportsGetTheirExten
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(drawings.wx("star.plt"), &startedIn),
                   answered<DlgImportHPGL>(wxID_OK));
     ASSERT_GE(testProject()->rootGroup->getChildCount(), 1);
-    // The next Import and the first Save As start there.
+    // The next Import starts there; Save As keeps its own folder.
     startedIn.clear();
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(wxString(), &startedIn));
     EXPECT_EQ(startedIn, folderOf(drawings));
     wxString saveStartedIn;
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), chosenFile(projects.wx("star"), &saveStartedIn));
-    EXPECT_EQ(saveStartedIn, folderOf(drawings));
+    EXPECT_NE(saveStartedIn, folderOf(drawings));
     EXPECT_TRUE(wxFileExists(projects.wx(std::string("star") + projectDocument::projectExtension())));
-    // The export starts where the project went; a name without extension
-    // gets the chosen format's.
+    // A name without extension gets the chosen format's.
     wxString exportStartedIn;
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points"), &exportStartedIn),
                   answered<DlgImportCSV>(wxID_OK));
-    EXPECT_EQ(exportStartedIn, folderOf(projects));
     EXPECT_TRUE(wxFileExists(projects.wx("points.csv")));
     EXPECT_FALSE(wxFileExists(projects.wx("points")));
+    // The next export starts where the last export went.
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_HPGL), chosenFile(projects.wx("plot"), &exportStartedIn),
                   answered<DlgImportHPGL>(wxID_OK));
+    EXPECT_EQ(exportStartedIn, folderOf(projects));
     EXPECT_TRUE(wxFileExists(projects.wx("plot.plt")));
     // A name with an extension of its own keeps it.
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points.txt"), &exportStartedIn),
                   answered<DlgImportCSV>(wxID_OK));
     EXPECT_TRUE(wxFileExists(projects.wx("points.txt")));
-    // Import again: it starts in the folder used last, the projects'.
+    // Import again: it starts in the drawings' folder, where the last
+    // import came from, and Save As where the project went.
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), chosenFile(drawings.wx("star.plt"), &startedIn),
                   answered<DlgImportHPGL>(wxID_OK));
-    EXPECT_EQ(startedIn, folderOf(projects));
+    EXPECT_EQ(startedIn, folderOf(drawings));
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), chosenFile(projects.wx("star2"), &saveStartedIn));
+    EXPECT_EQ(saveStartedIn, folderOf(projects));
     testProject()->rootGroup->removeAll(true);
 }
 

@@ -453,6 +453,18 @@ TEST_F(ProjectSettings, UnitsReadAsInTheToolEditionInEnglishAndGerman)
     });
 }
 
+TEST_F(ProjectSettings, TheDotAndPilotCheckBoxesKeepTheirEnglishLabelsInGerman)
+{
+    inEnglishAndGerman([&](bool german) {
+        auto dialog = open();
+        EXPECT_EQ(dialog->snapBox->GetLabel(), german ? wxString::FromUTF8("Am Raster ausrichten") : "Snap To Grid")
+            << "the other check boxes follow the language";
+        EXPECT_EQ(dialog->ccwBox->GetLabel(), "Draw CCW");
+        EXPECT_EQ(dialog->insideOutBox->GetLabel(), "Inside To Outside");
+        EXPECT_EQ(dialog->invertBox->GetLabel(), "Invert Output Logic");
+    });
+}
+
 TEST_F(ProjectSettings, MenuCommandRunsTheDialogAndCancelKeepsTheRecord)
 {
     projectRecord before;

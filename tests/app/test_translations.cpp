@@ -4,6 +4,7 @@
 // reader (a line whose printf conversions differ from the original is
 // refused there, and so counts as missing).
 
+#include "app/MainApp.h"
 #include "widgets/tovaResourceBundle.h"
 
 #include <gtest/gtest.h>
@@ -404,8 +405,7 @@ TEST(Translations, EveryTranslatedTextHasItsGermanLine)
 {
     const auto texts = hostTexts();
     // The scan itself must see the program's texts, or the test proves
-    // nothing: the safety warning reaches the table through a constant.
-    ASSERT_TRUE(texts.count("Security Warning"));
+    // nothing.
     ASSERT_TRUE(texts.count("&Project"));
     // Texts handed to a page's own label helpers count too, also where the
     // helper takes an array by reference.
@@ -425,6 +425,23 @@ TEST(Translations, EveryTranslatedTextHasItsGermanLine)
     EXPECT_TRUE(missing.empty()) << missing.size() << " texts without a German line:" << listed(missing);
 }
 
+TEST(Translations, TheSafetyWarningAndSomeSettingsLabelsStayEnglish)
+{
+    // Shown in their original wording in every language: the scan sees the
+    // laser edition's texts, and these never reach the table there.
+    const auto texts = hostTexts();
+    ASSERT_TRUE(texts.count("Project Settings"));
+    for (const char *text : {"Security Warning", "Invert Output Logic"})
+        EXPECT_FALSE(texts.count(text)) << text;
+    tovaResourceBundle::clearTable();
+    tovaResourceBundle bundle(QV_SOURCE_DIR "/resources/translations/none");
+    bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/corvane", "de_DE");
+    bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/common", "de_DE");
+    for (const char *text : {"Security Warning", safetyWarningText, "Invert Output Logic"})
+        EXPECT_EQ(bundle.translate(text), wxString(text)) << text << ": no German line is left behind";
+    tovaResourceBundle::clearTable();
+}
+
 TEST(Translations, EveryTextOfOurPluginsHasItsGermanLine)
 {
     const auto texts = pluginTexts();
@@ -441,7 +458,7 @@ TEST(Translations, GermanTextsDiffer)
     tovaResourceBundle bundle(QV_SOURCE_DIR "/resources/translations/none");
     bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/corvane", "de_DE");
     bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/common", "de_DE");
-    for (const char *text : {"Security Warning", "Error", "Rotation", "CSV Import Parameters"})
+    for (const char *text : {"Project Settings", "Error", "Rotation", "CSV Import Parameters"})
         EXPECT_NE(bundle.translate(text), wxString(text)) << text;
     tovaResourceBundle::clearTable();
 }

@@ -2,6 +2,7 @@
 // toolkit's stock labels (its buttons and menu items) are German.
 #include "guiEnvironment.h"
 
+#include "app/MainApp.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -104,8 +105,9 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     boxRecord warning;
     wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())), recordedBoxLabels(&warning));
     ASSERT_EQ(warning.shown, 1);
-    EXPECT_EQ(warning.caption, wxString::FromUTF8("Sicherheitswarnung"));
-    EXPECT_TRUE(warning.message.StartsWith("Achtung:")) << warning.message;
+    // The safety warning keeps its original wording in every language.
+    EXPECT_EQ(warning.caption, safetyWarningTitle);
+    EXPECT_EQ(warning.message, safetyWarningText);
 
     // The toolkit's stock labels, used by its buttons and menu items, come
     // from its German catalogue.

@@ -92,16 +92,17 @@ TEST_F(FloatField, ShowsReadsAndClamps)
     EXPECT_EQ(field->wxTextCtrl::GetValue(), "250");
 }
 
-TEST_F(FloatField, ZeroIsShownWithoutASign)
+TEST_F(FloatField, NegativeValuesKeepTheirSignAsPrintfShowsThem)
 {
     auto *field = new tovaFloatCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0.0);
     const std::vector<std::pair<double, const char *>> shown = {
-        {-0.0, "0.0000"}, {-0.00004, "0.0000"}, {-0.00005, "-0.0001"}, {0.00004, "0.0000"}, {-1.5, "-1.5000"}};
+        {-0.0, "-0.0000"}, {-0.00004, "-0.0000"}, {-0.00005, "-0.0001"}, {0.00004, "0.0000"}, {-1.5, "-1.5000"}};
     for (const auto &[value, text] : shown) {
         field->SetValue(value);
         EXPECT_EQ(field->wxTextCtrl::GetValue(), text) << value;
     }
-    EXPECT_EQ(tovaFloatCtrl::FormatValue(-1e-9, 6), "0.000000");
+    EXPECT_EQ(tovaFloatCtrl::FormatValue(-1e-9, 6), "-0.000000");
+    // A whole number has no negative zero.
     EXPECT_EQ(tovaFloatCtrl::FormatValue(-0.4, 0), "0");
 }
 

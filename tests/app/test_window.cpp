@@ -525,17 +525,29 @@ TEST_F(MainWindow, HelpCommands)
     EXPECT_TRUE(credits.message.StartsWith("Credits go to:\n* The wxWidgets development team"));
     EXPECT_TRUE(credits.style & wxICON_INFORMATION);
 
-    // The about box of GTK is not modal: it stays beside the window.
+    // The about box is modal: the command returns once it is closed, and
+    // nothing of it stays beside the window.
+    class aboutShown : public wxExpectModalBase<wxGenericAboutDialog> {
+    public:
+        explicit aboutShown(wxString *title) : title(title) {}
+
+    protected:
+        int OnInvoked(wxGenericAboutDialog *dialog) const override
+        {
+            *title = dialog->GetTitle();
+            return wxID_OK;
+        }
+
+    private:
+        wxString *title;
+    };
+    wxString title;
     wxCommandEvent aboutCommand(wxEVT_MENU, wxID_ABOUT);
-    win->OnMenu(aboutCommand);
-    wxDialog *about = nullptr;
-    for (wxWindow *window : wxTopLevelWindows)
-        if (auto *dialog = dynamic_cast<wxGenericAboutDialog *>(window))
-            about = dialog;
-    ASSERT_NE(about, nullptr);
-    EXPECT_TRUE(about->GetTitle().Contains("Quorvex"));
-    about->Destroy();
+    wxTEST_DIALOG(win->OnMenu(aboutCommand), aboutShown(&title));
+    EXPECT_TRUE(title.Contains("Quorvex")) << title;
     flushPendingDeletes();
+    for (wxWindow *window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxGenericAboutDialog *>(window), nullptr);
 }
 
 TEST(AboutBox, OemTextsAndFallBacks)

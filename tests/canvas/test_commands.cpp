@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -220,51 +221,31 @@ TEST_F(ProjectCommands, NewStartsFromTheUserDefaultsAndAFailedOpenKeepsTheSettin
 
 class StartUpProject : public windowCommandsTest {};
 
-TEST_F(ProjectCommands, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolder)
+TEST_F(ProjectCommands, EachFileDialogProposesTheFolderOfItsOwnLastFile)
 {
-    // The user's documents folder, as the desktop names it.
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = config ? config : "";
-    unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::create_directories(home.path / ".config");
-    std::filesystem::create_directories(home.path / "Papers");
-    {
-        std::ofstream dirs(home.file(".config/user-dirs.dirs"));
-        dirs << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
-    }
-    const wxString documents = wxString::FromUTF8((home.path / "Papers").string());
     addLine("line", 0, 0, 10, 10);
-
-    // Never the run directory: every dialog starts in the documents folder.
-    for (int id :
-         std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI}) {
+    const auto startsIn = [this](int id) {
         fileDialogRecord dialog;
         testProject()->projectSaved = true;
         wxTEST_DIALOG(runMenu(id), recordedFileDialog(&dialog, "", wxID_CANCEL));
         EXPECT_EQ(dialog.shown, 1) << id;
-        EXPECT_EQ(dialog.directory, documents) << id;
-    }
+        return dialog.directory;
+    };
+    const std::initializer_list<int> dialogs = {wxID_OPEN, wxID_SAVEAS, ID_MENU_IMPORT, ID_MENU_EXPORT_CSV,
+                                                ID_MENU_EXPORT_CLI};
+    // Nothing chosen yet: no folder is proposed, the toolkit's own start.
+    std::map<int, wxString> first;
+    for (int id : dialogs)
+        first[id] = startsIn(id);
+    for (int id : dialogs)
+        EXPECT_EQ(first[id], first[wxID_OPEN]) << id;
 
-    // Once a folder was used, the dialog starts there.
+    // A file imported from a folder: the next Import proposes it, the
+    // other dialogs keep their own.
     writeBytes(dir.file("square.plt"), "IN;SP1;PU0,0;PD1000,0,1000,1000;PU;");
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("square.plt")),
                   wxExpectDismissableModal<DlgImportHPGL>(wxID_OK));
-    fileDialogRecord again;
-    wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), recordedFileDialog(&again, "", wxID_CANCEL));
-    EXPECT_EQ(again.directory, folder());
-
-    // Save As starts there too: the folder used last, by any file dialog.
-    fileDialogRecord saveAs;
-    wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&saveAs, "", wxID_CANCEL));
-    EXPECT_EQ(saveAs.directory, folder());
-
-    // Without that folder or a documents folder, the home folder.
-    std::filesystem::remove_all(home.path / "Papers");
-    std::filesystem::remove_all(dir.path);
-    fileDialogRecord homeOnly;
-    wxTEST_DIALOG(runMenu(wxID_SAVEAS), recordedFileDialog(&homeOnly, "", wxID_CANCEL));
-    EXPECT_EQ(homeOnly.directory, wxString::FromUTF8(home.path.string()));
-
-    if (config)
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    EXPECT_EQ(startsIn(ID_MENU_IMPORT), folder());
+    for (int id : std::initializer_list<int>{wxID_OPEN, wxID_SAVEAS, ID_MENU_EXPORT_CSV, ID_MENU_EXPORT_CLI})
+        EXPECT_EQ(startsIn(id), first[id]) << id;
 }

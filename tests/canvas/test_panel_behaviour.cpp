@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -583,30 +584,35 @@ TEST_F(PanelBehaviour, ValuesDifferComparesFourDecimals)
     EXPECT_FALSE(DrawCanvas::ValuesDiffer(5e8, 5e8));
 }
 
-TEST_F(PanelBehaviour, ZeroShowsWithoutASignOnTheGeometryPageAndInTheGrid)
+TEST_F(PanelBehaviour, NumbersShowAsPrintfShowsThemOnTheGeometryPageAndInTheGrid)
 {
     // A line whose first point lies a hair below zero and that was turned
-    // there and back: every zero reads 0.0000 (grid: 0.000000).
+    // there and back: the page shows "%.4f" of each value and the grid "%f",
+    // a negative value that rounds to zero with its sign.
+    const auto printed = [](const char *format, double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, value);
+        return wxString(text);
+    };
     entityPrimary *a = addLine("a", -1e-9, 0, 10, 5);
     vado_matrix_rotate(a->matrix, &a->centre, 0, 0, 30);
     vado_matrix_rotate(a->matrix, &a->centre, 0, 0, -30);
     a->updateGeometry(true);
     select({a});
-    for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_FALSE(p().rotationFields[axis]->GetLineText(0).StartsWith("-"))
-            << p().rotationFields[axis]->GetLineText(0);
-        EXPECT_FALSE(p().topLeftFields[axis]->GetLineText(0).StartsWith("-0.0000"))
-            << p().topLeftFields[axis]->GetLineText(0);
-    }
-    EXPECT_EQ(p().rotationFields[2]->GetLineText(0), "0.0000");
-    EXPECT_EQ(coordinatesGrid()->GetCellValue(0, 0), "0.000000");
+    const geometryPoint &topLeft = windowSelection().topLeft;
+    const double corner[3] = {topLeft.x, topLeft.y, topLeft.z};
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(p().topLeftFields[axis]->GetLineText(0), printed("%.4f", corner[axis])) << axis;
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(0, 0), printed("%f", a->transformedPoints[0].x));
+    EXPECT_EQ(coordinatesGrid()->GetCellValue(0, 1), printed("%f", a->transformedPoints[0].y));
     select({});
 }
 
-TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere)
+TEST_F(PanelBehaviour, TheGeometryPageShowsTheResetValuesForAnElementDeletedOrReplacedElsewhere)
 {
     // Deleted from the tree's menu, or merged away by a command: the page
-    // shows no corner of an element that is gone.
+    // shows its reset values (scale 1, size and rotation 0) with every
+    // control disabled; the corner fields are not reset.
     for (bool fromTree : {true, false}) {
         SCOPED_TRACE(fromTree ? "tree" : "command");
         entityPrimary *a = addLine("a", 5, 5, 15, 10);
@@ -621,10 +627,13 @@ TEST_F(PanelBehaviour, TheGeometryPageForgetsAnElementDeletedOrReplacedElsewhere
             testWindow()->OnMenu(merge);
         }
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_EQ(p().topLeftFields[axis]->GetLineText(0), "0.0000");
-            EXPECT_EQ(p().bottomRightFields[axis]->GetLineText(0), "0.0000");
             EXPECT_EQ(p().sizeFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_EQ(p().scaleFields[axis]->GetLineText(0), "1.0000");
+            EXPECT_EQ(p().rotationFields[axis]->GetLineText(0), "0.0000");
+            EXPECT_FALSE(p().topLeftFields[axis]->IsEnabled());
+            EXPECT_FALSE(p().sizeFields[axis]->IsEnabled());
         }
+        EXPECT_EQ(p().topLeftFields[0]->GetLineText(0), "5.0000");
         testProject()->rootGroup->removeAll(true);
     }
 }

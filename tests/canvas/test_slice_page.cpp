@@ -146,23 +146,24 @@ void noteDistanceAtBox()
 
 TEST_F(SlicePage, TooManyLayersAreRefusedInWordsBeforeAnythingChanges)
 {
-    // 0 typed as the distance is corrected to 0.001 mm: a hundred thousand
-    // layers of a mesh 100 mm tall.
-    entitySliceGroup *tall = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 100), false);
+    // 0 typed as the distance is corrected to 0.001 mm: over a million
+    // layers of a mesh 1001 mm tall.
+    entitySliceGroup *tall = addMeshGroup(boxMesh(0, 0, 0, 20, 10, 1001), false);
     select(tall);
     page = dynamic_cast<page_type *>(tall->page);
     ASSERT_NE(page, nullptr);
     const std::vector<entityBase *> before(tall->children.begin(), tall->children.end());
-    ASSERT_EQ(tall->layers().size(), 100u);
+    ASSERT_EQ(tall->layers().size(), 1001u);
     const sliceParams paramsBefore = tall->params;
     messageRecord refusal;
     boxPage = page;
     wxTEST_DIALOG(typeAndLeave(page->distance, "0"), recordedMessageBox(wxID_OK, &refusal, noteDistanceAtBox));
     boxPage = nullptr;
     EXPECT_EQ(refusal.shown, 1);
-    EXPECT_EQ(refusal.message, wxString::Format("Slicing the mesh every 0.001 mm would make 100000 layers, but at most "
-                                                "%u are possible. Choose a larger slice distance.",
-                                                SLICE_MAX_LAYERS));
+    EXPECT_EQ(refusal.message,
+              wxString::Format("Slicing the mesh every 0.001 mm would make 1001000 layers, but at most "
+                               "%u are possible. Choose a larger slice distance.",
+                               SLICE_MAX_LAYERS));
     EXPECT_DOUBLE_EQ(distanceAtBox, 0.001) << "the corrected value shows before anything is worked out";
     EXPECT_EQ(std::vector<entityBase *>(tall->children.begin(), tall->children.end()), before);
     EXPECT_EQ(std::memcmp(&tall->params, &paramsBefore, sizeof paramsBefore), 0);
@@ -170,7 +171,7 @@ TEST_F(SlicePage, TooManyLayersAreRefusedInWordsBeforeAnythingChanges)
     EXPECT_EQ(testProject()->sliceDefaults->sliceDistance, savedDefaults.sliceDistance);
     // A distance within the limit slices again.
     typeAndLeave(page->distance, "2");
-    EXPECT_EQ(tall->layers().size(), 50u);
+    EXPECT_EQ(tall->layers().size(), 501u);
 }
 
 TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
@@ -266,7 +267,7 @@ TEST_F(SlicePage, AShownMeshCanBeSizedInZWithoutThe3DFeatures)
 
 // ---- range dialog ----
 
-TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
+TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRangeAsChosen)
 {
     int start = 5, end = 99;
     {
@@ -276,15 +277,14 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
         EXPECT_NE(dialog.lastButtonId, wxID_OK) << "unconfirmed until a button closes it";
         dialog.startCtrl->SetValue(7);
         dialog.endCtrl->SetValue(3);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        dialog.OnButton(ok);
-        EXPECT_NE(dialog.lastButtonId, wxID_OK) << "a range that ends before it starts is refused";
-        EXPECT_EQ(start, 5);
-        dialog.endCtrl->SetValue(9);
-        dialog.OnButton(ok);
+        auto *ok = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_OK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->IsEnabled()) << "a start after the end is a choice too";
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        dialog.OnButton(press);
         EXPECT_EQ(dialog.lastButtonId, wxID_OK);
         EXPECT_EQ(start, 7);
-        EXPECT_EQ(end, 9);
+        EXPECT_EQ(end, 3);
     }
     {
         DlgRange dialog(testWindow(), "Add element to slices", &start, &end, 1, 12);
@@ -293,7 +293,7 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRange)
         dialog.OnButton(cancel);
         EXPECT_EQ(dialog.lastButtonId, wxID_CANCEL);
         EXPECT_EQ(start, 7);
-        EXPECT_EQ(end, 9);
+        EXPECT_EQ(end, 3);
     }
 }
 
@@ -378,6 +378,13 @@ TEST_F(SlicePage, AToolWithoutGeometryPlacesItsElementIntoARangeOfSlices)
     }
     EXPECT_NE(placed[0]->sliceCopyId, 0);
 
+    // A range the wrong way round places nothing, neither in the slices
+    // nor at the end of the project.
+    const size_t childrenBefore = group->children.size();
+    wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_YES), pickRange(5, 3));
+    EXPECT_EQ(group->children.size(), childrenBefore);
+    EXPECT_EQ(testProject()->rootGroup->getChildCount(), rootBefore);
+
     // Answering No puts the element at the end of the project instead.
     select(group->layerAt(2));
     wxTEST_DIALOG(clickTool(motion, true), wxExpectModal<wxMessageDialog>(wxID_NO));
@@ -427,6 +434,15 @@ TEST_F(SlicePage, HatchOnALayerGoesIntoTheChosenSlices)
     spacing->GetEventHandler()->ProcessEvent(changed);
     for (entityBase *placed : group->copiesWithId(id))
         EXPECT_NE(saved(placed), before) << placed->sequenceNumber;
+
+    // A range the wrong way round: no slice takes the new hatch, which
+    // stays in the group as an ordinary child.
+    select(group->layerAt(6));
+    wxTEST_DIALOG(clickTool(hatch, false), pickRange(6, 4));
+    entityBase *last = group->children.back();
+    EXPECT_EQ(last->type, static_cast<uint32_t>(ENTITY_TYPE_ADDITIONAL));
+    EXPECT_EQ(last->sliceCopyId, 0);
+    EXPECT_EQ(static_cast<entityPrimary *>(group->layerAt(6))->attachments->children.size(), 1u);
 }
 
 } // namespace

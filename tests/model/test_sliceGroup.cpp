@@ -236,12 +236,15 @@ TEST_F(sliceGroupTest, RefusedResliceKeepsLayersAndCopiesAndSaysWhy)
 
 TEST_F(sliceGroupTest, TheLayerLimitIsSaidInWordsAndHoldsAtItsBound)
 {
+    // One layer per micrometre: a mesh a metre tall holds the limit exactly.
     const double limit = SLICE_MAX_LAYERS;
-    entitySliceGroup *atLimit = meshGroup(boxMesh(0, 0, 0, 1, 1, limit), false);
-    entitySliceGroup *beyond = meshGroup(boxMesh(0, 0, 0, 1, 1, limit + 1), false);
-    EXPECT_EQ(atLimit->slicingRefusal(atLimit->params), wxString()) << "one layer per millimetre, the limit exactly";
+    entitySliceGroup *atLimit = meshGroup(boxMesh(0, 0, 0, 1, 1, limit / 1000), false);
+    entitySliceGroup *beyond = meshGroup(boxMesh(0, 0, 0, 1, 1, (limit + 1) / 1000), false);
+    atLimit->params.sliceDistance = SLICE_DISTANCE_MIN;
+    beyond->params.sliceDistance = SLICE_DISTANCE_MIN;
+    EXPECT_EQ(atLimit->slicingRefusal(atLimit->params), wxString()) << "the limit exactly";
     EXPECT_EQ(beyond->slicingRefusal(beyond->params),
-              wxString::Format("Slicing the mesh every 1.000 mm would make %u layers, but at most %u are possible. "
+              wxString::Format("Slicing the mesh every 0.001 mm would make %u layers, but at most %u are possible. "
                                "Choose a larger slice distance.",
                                SLICE_MAX_LAYERS + 1, SLICE_MAX_LAYERS));
     // Refused through a forced recalculation: nothing is made, one warning.
@@ -384,6 +387,19 @@ TEST_F(sliceGroupTest, CopyIdsAreFreeOnesAndRunOutWithARefusal)
     EXPECT_EQ(host.warnings.size(), 1u);
     group->removeElementFromSlices(held[6]);
     EXPECT_EQ(group->freeSliceCopyId(), 7);
+}
+
+TEST_F(sliceGroupTest, AConfirmedRangeTheWrongWayRoundPlacesNothing)
+{
+    entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 5, 5, 6));
+    const std::vector<std::string> before = order(group);
+    const int lastId = group->params.maxSliceCopyId;
+    answer.start = 5;
+    answer.end = 3;
+    EXPECT_TRUE(group->addElementToSlices(fakeLibrary(1))) << "confirmed, so not a cancel";
+    EXPECT_EQ(answer.questions, 1);
+    EXPECT_EQ(order(group), before) << "no slice takes a copy";
+    EXPECT_EQ(group->params.maxSliceCopyId, lastId + 1) << "the placement used up its number";
 }
 
 TEST_F(sliceGroupTest, DirectCopiesSitAfterTheirLayerAndDoNotShiftTheNumbering)
