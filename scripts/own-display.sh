@@ -60,6 +60,9 @@ if ! grep -q '^[0-9][0-9]*$' "$numberFile"; then
 fi
 export DISPLAY=":$(head -n 1 "$numberFile")"
 unset WAYLAND_DISPLAY
+# The toolkit's settings (its file dialogs') stay in the test's memory: no
+# session bus is started for the display, and nothing reaches the user's.
+export GSETTINGS_BACKEND=memory
 status=0
 if [ "${QV_TEST_WM:-openbox}" = none ]; then
   unset QV_WINDOW_MANAGER

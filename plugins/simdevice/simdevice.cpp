@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <new>
@@ -251,6 +252,103 @@ bool acceptValue(const paramSpec &p, const std::string &text, std::string *norma
     return true;
 }
 
+// ---- the plug-in's own texts -------------------------------------------------------------
+
+// The host translates the description's labels, units, list entries, page
+// names and help texts, and our name, with its own table. The titles of
+// parameter pages and the file filters it shows as they are, so the plug-in
+// gives those in the user's language itself: from the lines of
+// "translations/plugins_<locale>.property" (or "_<language>") beside its
+// folder, the file our element plug-ins read for their panels. A text
+// without a line there stays English.
+
+// The locale the user's texts are in: the first of the variables that name
+// one, without its code set or modifier; empty for C and POSIX.
+std::string messageLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        std::string name(value);
+        name = name.substr(0, name.find_first_of(".@"));
+        return name == "C" || name == "POSIX" ? std::string() : name;
+    }
+    return std::string();
+}
+
+// The folder this library lies in, with its trailing slash; empty when it
+// cannot be told.
+std::string ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&messageLocale), &info) || !info.dli_fname)
+        return std::string();
+    const std::string path(info.dli_fname);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+using textTable = std::map<std::string, std::string>;
+
+// The lines of the user's file ("English = translation"); none when there
+// is no file for the locale.
+textTable ownTexts()
+{
+    textTable table;
+    const std::string locale = messageLocale();
+    const std::string folder = ownFolder();
+    if (locale.empty() || folder.empty())
+        return table;
+    for (const std::string &name : {locale, locale.substr(0, locale.find('_'))}) {
+        std::FILE *file = std::fopen((folder + "../translations/plugins_" + name + ".property").c_str(), "r");
+        if (!file)
+            continue;
+        char buffer[1024];
+        while (std::fgets(buffer, sizeof buffer, file)) {
+            std::string line(buffer);
+            line.erase(line.find_last_not_of(" \t\r\n") + 1);
+            const size_t split = line.find(" = ");
+            if (!line.empty() && line[0] != '#' && split != std::string::npos && split > 0)
+                table[line.substr(0, split)] = line.substr(split + 3);
+        }
+        std::fclose(file);
+        break;
+    }
+    return table;
+}
+
+std::string xmlEscaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The text in the user's language, escaped for the description.
+std::string ownText(const textTable &table, const char *english)
+{
+    const auto found = table.find(english);
+    return xmlEscaped(found == table.end() ? std::string(english) : found->second);
+}
+
 // ---- the dialog description ------------------------------------------------------------
 
 // A 1 x 1 PNG, the plug-in's picture.
@@ -259,6 +357,7 @@ const char *const flowImage =
 
 std::string configXml()
 {
+    const textTable own = ownTexts();
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tova-config>\n";
     x += std::string(" <flowimage>") + flowImage + "</flowimage>\n <dialogue>\n";
     if (isCard) {
@@ -272,7 +371,7 @@ std::string configXml()
             "<min>-100000</min><max>100000</max><unit>mm</unit></param>\n"
             "   <param text=\"Marking\"><name>dimensions</name><type>option</type><value>2D</value>"
             "<value>3D</value><default>1</default></param>\n"
-            "   <param text=\"Laser\"><name>laserKind</name><type>option</type><value>CO2</value>"
+            "   <param text=\"Laser type\"><name>laserKind</name><type>option</type><value>CO2</value>"
             "<value>YAG</value><value>Fibre</value><default>1</default></param>\n"
             "  </general>\n"
             "  <stdpanel text=\"Timing\"><name>Timing</name>\n"
@@ -286,7 +385,9 @@ std::string configXml()
             "   <param text=\"Marking enabled\"><name>markLow</name><type>checkbox</type><default>0</default></param>\n"
             "   <param><name>markHigh</name><type>checkbox</type><default>1</default></param>\n"
             "  </dualpanel>\n"
-            "  <parampanel text=\"Correction\">\n"
+            "  <parampanel text=\"" +
+            ownText(own, "Correction") +
+            "\">\n"
             "   <param text=\"Correction X\"><paramcol name=\"correctionX\" type=\"float\" default=\"1.0\" "
             "min=\"0.5\" max=\"2\"/><valuecol type=\"float\" min=\"-100\" max=\"100\" unit=\"mm\"/></param>\n"
             "   <param text=\"Correction Y\"><paramcol name=\"correctionY\" type=\"float\" default=\"1.0\" "
@@ -317,9 +418,11 @@ std::string configXml()
              "<default>0</default></param>\n"
              "   <param><name>forwardFromCard</name><type>checkbox</type><default>0</default></param>\n"
              "  </dualpanel>\n"
-             "  <parampanel text=\"Positions\">\n"
+             "  <parampanel text=\"" +
+             ownText(own, "Positions") +
+             "\">\n"
              "   <param text=\"Sample\"><paramcol name=\"sampleIndex\" type=\"integer\" default=\"0\" min=\"0\" "
-             "max=\"15\"/><valuecol type=\"integer\" min=\"-100000\" max=\"100000\" unit=\"um\"/></param>\n"
+             "max=\"15\"/><valuecol type=\"integer\" min=\"-100000\" max=\"100000\" unit=\"µm\"/></param>\n"
              "  </parampanel>\n";
     }
     x +=
@@ -331,9 +434,13 @@ std::string configXml()
         "<default>0</default></param>\n"
         "   <param text=\"Beam colour\"><name>beamColour</name><type>colorbutton</type><default>255</default></param>\n"
         "   <param text=\"Calibration file\"><name>calibrationFile</name><type>fileload</type><default></default>"
-        "<ffilter>Calibration tables (*.ctb)|*.ctb</ffilter></param>\n"
+        "<ffilter>" +
+        ownText(own, "Calibration tables (*.ctb)") +
+        "|*.ctb</ffilter></param>\n"
         "   <param text=\"Transcript file\"><name>transcriptFile</name><type>filesave</type><default></default>"
-        "<ffilter>Text files (*.txt)|*.txt</ffilter></param>\n"
+        "<ffilter>" +
+        ownText(own, "Text files (*.txt)") +
+        "|*.txt</ffilter></param>\n"
         "   <param text=\"Work "
         "directory\"><name>workDirectory</name><type>dirselect</type><default></default></param>\n"
         "   <param text=\"Label font\"><name>labelFont</name><type>fontbutton</type><pointsize>10</pointsize>"
@@ -351,30 +458,6 @@ std::string configXml()
         "  </helppanel>\n"
         " </dialogue>\n</tova-config>\n";
     return x;
-}
-
-std::string xmlEscaped(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // Replaces the text between `open` and `close` found after `from` within

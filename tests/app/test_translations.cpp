@@ -363,10 +363,12 @@ std::map<std::string, std::string> hostTexts()
     return texts;
 }
 
-// The texts our plug-ins translate themselves, from their own file.
+// The texts our plug-ins translate themselves, from their own file (the
+// element plug-ins' panels, the simulated devices' page titles and file
+// filters).
 std::map<std::string, std::string> pluginTexts()
 {
-    return translatedTexts({"plugins"}, {{"translate", {0}}});
+    return translatedTexts({"plugins"}, {{"translate", {0}}, {"ownText", {1}}});
 }
 
 // The texts that the table loaded from the German files of the bases lacks.
@@ -447,6 +449,7 @@ TEST(Translations, EveryTextOfOurPluginsHasItsGermanLine)
     const auto texts = pluginTexts();
     ASSERT_TRUE(texts.count("Width (mm)"));
     ASSERT_TRUE(texts.count("Closed"));
+    ASSERT_TRUE(texts.count("Correction"));
     const std::set<std::string> missing = missingGerman(texts, {"plugins"});
     EXPECT_TRUE(missing.empty()) << missing.size() << " plug-in texts without a German line:" << listed(missing);
 }
@@ -460,6 +463,21 @@ TEST(Translations, GermanTextsDiffer)
     bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/common", "de_DE");
     for (const char *text : {"Project Settings", "Error", "Rotation", "CSV Import Parameters"})
         EXPECT_NE(bundle.translate(text), wxString(text)) << text;
+    tovaResourceBundle::clearTable();
+}
+
+TEST(Translations, TheMoveAndSplitPagesNameTheirKindsInTheSameWords)
+{
+    // The check boxes differ only in their verb: what stands in brackets
+    // (the axis and "planar", in German) reads the same on both pages.
+    tovaResourceBundle::clearTable();
+    tovaResourceBundle bundle(QV_SOURCE_DIR "/resources/translations/none");
+    bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/corvane", "de_DE");
+    bundle.loadForLocale(QV_SOURCE_DIR "/resources/translations/common", "de_DE");
+    const auto bracketed = [&](const char *text) { return bundle.translate(text).AfterFirst('('); };
+    EXPECT_EQ(bracketed("Move horizontal (X, planar)"), bracketed("Split horizontal (X, planar)"));
+    EXPECT_EQ(bracketed("Move vertical (Y, planar)"), bracketed("Split vertical (Y, planar)"));
+    EXPECT_FALSE(bracketed("Move horizontal (X, planar)").Contains("planar")) << "left in English";
     tovaResourceBundle::clearTable();
 }
 

@@ -1,23 +1,38 @@
 // The laser edition started under a German locale: its own texts, the
-// toolkit's stock labels (its buttons and menu items) are German.
+// toolkit's stock labels (its buttons and menu items), our simulated
+// devices' configuration dialogs and the about box are German.
 #include "guiEnvironment.h"
 
+#include "app/DlgProjectSettings.h"
 #include "app/MainApp.h"
+#include "app/XMLDecoder.h"
+#include "app/aboutBox.h"
 #include "canvas/DlgExtrudeParams.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/entityGroup.h"
+#include "model/hostServices.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
+#include "output/ExternalIOLib.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/generic/aboutdlgg.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +107,92 @@ wxString shownText(void *widget)
     return text;
 }
 
+// The texts a user reads in the window and below it: labels (without the
+// colon the dialogs add), check boxes, buttons other than the stock ones,
+// the entries of choices and the titles of notebook pages.
+void collectShownTexts(wxWindow *window, std::set<wxString> &texts)
+{
+    for (wxWindow *child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (auto *label = dynamic_cast<wxStaticText *>(child)) {
+            wxString text = label->GetLabel();
+            text.EndsWith(":", &text);
+            texts.insert(text);
+        } else if (auto *check = dynamic_cast<wxCheckBox *>(child)) {
+            texts.insert(check->GetLabel());
+        } else if (auto *button = dynamic_cast<wxButton *>(child)) {
+            if (!wxIsStockID(button->GetId()))
+                texts.insert(button->GetLabel());
+        } else if (auto *choice = dynamic_cast<wxChoice *>(child)) {
+            for (const wxString &entry : choice->GetStrings())
+                texts.insert(entry);
+        } else if (auto *book = dynamic_cast<wxNotebook *>(child)) {
+            for (size_t i = 0; i < book->GetPageCount(); ++i)
+                texts.insert(book->GetPageText(i));
+        }
+        collectShownTexts(child, texts);
+    }
+}
+
+// Every text of a plug-in's dialog description as the plug-in gives it to
+// an English user: attribute values and element contents.
+std::set<wxString> descriptionTexts(const std::string &xml)
+{
+    std::set<wxString> texts;
+    static const std::regex attribute(R"re(\b\w+="([^"]*)")re");
+    static const std::regex content(R"(>([^<>]+)<)");
+    for (const std::regex *pattern : {&attribute, &content})
+        for (std::sregex_iterator m(xml.begin(), xml.end(), *pattern), end; m != end; ++m)
+            texts.insert(wxString::FromUTF8((*m)[1].str()).Trim(true).Trim(false));
+    return texts;
+}
+
+// The dialog description the library gives under the locale named.
+std::string descriptionUnder(ExternalIOLib *library, const char *locale)
+{
+    const char *saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    setenv("LC_ALL", locale, 1);
+    void *instance = library->tova_create_instance2(IO_INSTANCE_CONFIG);
+    const char *xml = instance ? library->tova_get_config_data(instance) : nullptr;
+    const std::string text = xml ? xml : "";
+    if (instance)
+        library->tova_delete_instance(instance);
+    if (saved)
+        setenv("LC_ALL", before.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    return text;
+}
+
+ExternalIOLib *simulatedDevice(ExternalIOLibs *collection, const char *file)
+{
+    if (collection)
+        for (ExternalIOLib *library : collection->libs)
+            if (library->libraryPath.EndsWith(wxString("/") + file))
+                return library;
+    return nullptr;
+}
+
+// Looks at a modal dialog while it is shown, then cancels it.
+template <typename T> class lookInside : public wxExpectModalBase<T> {
+public:
+    explicit lookInside(std::function<void(T *)> look) : look(std::move(look)) {}
+
+protected:
+    int OnInvoked(T *dialog) const override
+    {
+        look(dialog);
+        return wxID_CANCEL;
+    }
+    wxString GetDefaultDescription() const override { return "a dialog to look into"; }
+
+private:
+    std::function<void(T *)> look;
+};
+using insideConfiguration = lookInside<DlgConfigflowExternalIOLib>;
+
 } // namespace
 
 class German : public guiTest {};
@@ -159,5 +260,95 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
             labels.push_back(label->GetLabel());
     EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));
     testProject()->rootGroup->removeChild(element, true);
+    setenv("LC_ALL", "C", 1);
+}
+
+// Our simulated devices as the README's first steps use them: their names in
+// the hardware page's choices and every text of their configuration dialogs
+// are German, the host's texts and the plug-ins' own alike; so are the
+// about box's description and rights line.
+TEST_F(German, SimulatedDevicesAndTheAboutBoxSpeakGerman)
+{
+    unsetenv("LC_ALL");
+    wxTEST_DIALOG(EXPECT_TRUE(runStartUp(wxString(), windowTestHost())), wxExpectModal<wxMessageDialog>(wxID_OK));
+    ASSERT_NE(testWindow(), nullptr);
+    // Start-up loads the table once per process, and each test begins with
+    // it emptied: the program's German files, loaded again.
+    const auto tables = germanTablesIf(true);
+
+    // Texts that read the same in both languages.
+    const std::set<wxString> bothLanguages = {
+        "",       " ",        "...", "2D", "3D", "CO2", "YAG", "mm", "ms", "mm/s", wxString::FromUTF8("\u00b5m"),
+        "Linear", "AaBbCc123"};
+    // What the host itself adds to every such dialog.
+    const std::set<wxString> hostEnglish = {"Basic",     "Description", "IO",        "Digital IN 0",
+                                            "LOW State", "HIGH State",  "Read Value"};
+    struct device {
+        const char *file;
+        const char *title;
+        std::function<wxChoice *(DlgProjectSettings *)> choice;
+        std::function<wxButton *(DlgProjectSettings *)> configure;
+        ExternalIOLibs *collection;
+    };
+    const device devices[] = {
+        {"libsimcard.so", "Simulierte Scannerkarte Definition", [](DlgProjectSettings *d) { return d->cardChoice; },
+         [](DlgProjectSettings *d) { return d->cardConfigure; }, cardLibs},
+        {"libsimmotion.so", "Simulierte Bewegungssteuerung Definition",
+         [](DlgProjectSettings *d) { return d->motionChoice[0]; },
+         [](DlgProjectSettings *d) { return d->motionConfigure[0]; }, motionLibs},
+    };
+    DlgProjectSettings settings(testWindow(), "Project Settings", testProject(), testWindow()->ColourDialog());
+    for (const device &d : devices) {
+        SCOPED_TRACE(d.file);
+        ExternalIOLib *library = simulatedDevice(d.collection, d.file);
+        ASSERT_NE(library, nullptr);
+        std::set<wxString> english = descriptionTexts(descriptionUnder(library, "C"));
+        ASSERT_TRUE(english.count("Basic") == 0 && english.count("Timing")) << "no English description";
+        english.insert(hostEnglish.begin(), hostEnglish.end());
+        english.insert(wxString::FromUTF8(library->tova_get_name()));
+
+        // The device is chosen by its German name.
+        wxChoice *choice = d.choice(&settings);
+        const int at = choice->FindString(wxString(d.title).BeforeLast(' '));
+        ASSERT_NE(at, wxNOT_FOUND) << "the choice lacks the German name";
+        choice->SetSelection(at);
+        wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+        chosen.SetEventObject(choice);
+        chosen.SetInt(at);
+        choice->ProcessWindowEvent(chosen);
+        ASSERT_TRUE(d.configure(&settings)->IsEnabled());
+
+        wxString title;
+        std::set<wxString> shown;
+        wxCommandEvent click(wxEVT_BUTTON, d.configure(&settings)->GetId());
+        click.SetEventObject(d.configure(&settings));
+        wxTEST_DIALOG(d.configure(&settings)->ProcessWindowEvent(click),
+                      insideConfiguration([&](DlgConfigflowExternalIOLib *dialog) {
+                          title = dialog->GetTitle();
+                          collectShownTexts(dialog, shown);
+                      }));
+        EXPECT_EQ(title, wxString::FromUTF8(d.title));
+        // Every page, with its rows, was there to be read.
+        EXPECT_GE(shown.size(), 20u);
+        for (const wxString &text : shown)
+            if (english.count(text) && !bothLanguages.count(text))
+                ADD_FAILURE() << "English in the German dialog: \"" << text.utf8_string() << "\"";
+    }
+
+    // The about box the Help menu shows.
+    wxCommandEvent aboutCommand(wxEVT_MENU, wxID_ABOUT);
+    std::set<wxString> shown;
+    wxTEST_DIALOG(
+        testWindow()->OnMenu(aboutCommand),
+        lookInside<wxGenericAboutDialog>([&](wxGenericAboutDialog *about) { collectShownTexts(about, shown); }));
+    flushPendingDeletes();
+    const wxAboutDialogInfo english = makeAboutInfo(testWindow()->Branding(), wxString());
+    const wxAboutDialogInfo german = makeAboutInfo(testWindow()->Branding(), "de_DE");
+    ASSERT_NE(german.GetDescription(), english.GetDescription());
+    ASSERT_NE(german.GetCopyright(), english.GetCopyright());
+    EXPECT_TRUE(shown.count(german.GetDescription()));
+    EXPECT_FALSE(shown.count(english.GetDescription()));
+    EXPECT_FALSE(shown.count(english.GetCopyrightToDisplay()));
+    EXPECT_TRUE(shown.count(german.GetCopyrightToDisplay()));
     setenv("LC_ALL", "C", 1);
 }

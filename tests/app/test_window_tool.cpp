@@ -65,6 +65,28 @@ TEST_F(ToolEdition, StartsWithoutSafetyWarning)
     EXPECT_TRUE(testWindow()->Document().empty());
 }
 
+// The about box's own texts follow the user's language: German for every
+// German locale, English for any other.
+TEST(ToolAboutBox, DescriptionAndRightsInTheUsersLanguage)
+{
+    const wxAboutDialogInfo english = makeAboutInfo(oemTexts(), wxString());
+    const wxAboutDialogInfo german = makeAboutInfo(oemTexts(), "de_DE");
+    EXPECT_EQ(english.GetName(), "Vardelo ");
+    EXPECT_EQ(german.GetName(), "Vardelo ");
+    EXPECT_NE(german.GetDescription(), english.GetDescription());
+    EXPECT_NE(german.GetCopyright(), english.GetCopyright());
+    for (const char *locale : {"de", "de_AT", "de_CH"}) {
+        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetDescription(), german.GetDescription()) << locale;
+        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetCopyright(), german.GetCopyright()) << locale;
+    }
+    for (const char *locale : {"en_US", "fr_FR", "den"})
+        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetDescription(), english.GetDescription()) << locale;
+    // A reseller's notice stands above the rights line of the language.
+    oemTexts acme;
+    acme.oemRightsNotice = "Sold by Acme";
+    EXPECT_EQ(makeAboutInfo(acme, "de_DE").GetCopyright(), "Sold by Acme\r\n" + german.GetCopyright());
+}
+
 TEST_F(ToolEdition, MenusLackTheLaserCommands)
 {
     MainWin *win = openMainWindow();
