@@ -907,7 +907,11 @@ void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)
     if (!mainSplitter || !parameterNotebook)
         return;
     const int width = std::max(1, mainSplitter->GetSashPosition() - 7);
-    const int height = std::max(1, mainSplitter->GetClientSize().GetHeight() - 20);
+    // No taller than the room the notebook leaves below its tabs (as the
+    // toolkit draws them): a page is never less than the size given here,
+    // and a notebook made to hold a taller one complains.
+    const int height = std::max(1, parameterNotebook->GetSize().GetHeight() -
+                                       parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetHeight());
     for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i) {
         wxWindow *page = parameterNotebook->GetPage(i);
         page->SetSize(width, height);

@@ -226,6 +226,14 @@ void entitySliceGroupNotebookPage::showSlicePosition()
         sliceSpin->SetRange(1, n);
         sliceSpin->SetValue(static_cast<int>(std::clamp<uint32_t>(entity->currentSlice, 1, n)));
     }
+    // GTK widens a spin control for the digits of its range: the size it
+    // was made with can be too narrow for many layers.
+    sliceSpin->InvalidateBestSize();
+    const int wanted = std::max(50, sliceSpin->GetBestSize().GetWidth());
+    if (sliceSpin->GetMinSize().GetWidth() < wanted) {
+        sliceSpin->SetInitialSize(wxSize(wanted, -1));
+        Layout();
+    }
 }
 
 void entitySliceGroupNotebookPage::SetEntity(entityBase *element)

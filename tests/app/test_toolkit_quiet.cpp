@@ -14,6 +14,7 @@
 #include "guiEnvironment.h"
 
 #include "canvas/gtkNotebookSupport.h"
+#include "support/toolkitMessages.h"
 
 #include "app/shellImport.h"
 #include "canvas/DrawCanvas.h"
@@ -35,6 +36,8 @@
 #endif
 
 #include "appTestSupport.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -349,60 +352,6 @@ std::vector<std::string> cutOff;
 // What the program was doing when the toolkit spoke.
 std::string stage;
 
-// Every warning and critical the toolkit logs while the test runs, with the
-// stage it came in. GTK logs through GLib's structured log, which only the
-// process's one writer sees: it is installed once and passes every message
-// on to GLib's own writer.
-struct logField {
-    const char *key;
-    const void *value;
-    long length;
-};
-std::vector<std::string> *collecting = nullptr;
-
-int writeLog(int level, const logField *fields, size_t count, void *)
-{
-    constexpr int WARNING_OR_CRITICAL = (1 << 3) | (1 << 4);
-    if (collecting && (level & WARNING_OR_CRITICAL)) {
-        std::string domain, message;
-        for (size_t i = 0; i < count; ++i) {
-            const std::string key = fields[i].key;
-            const char *text = static_cast<const char *>(fields[i].value);
-            if (!text || fields[i].length > 0)
-                continue;
-            if (key == "GLIB_DOMAIN")
-                domain = text;
-            else if (key == "MESSAGE")
-                message = text;
-        }
-        collecting->push_back(stage + ": " + domain + ": " + message);
-    }
-    using writerFn = int (*)(int, const logField *, size_t, void *);
-    static const auto standard = gtkQuery::call<writerFn>("g_log_writer_default");
-    return standard ? standard(level, fields, count, nullptr) : 0;
-}
-
-class toolkitLog {
-public:
-    toolkitLog()
-    {
-        static const bool installed = [] {
-            using setWriterFn = void (*)(int (*)(int, const logField *, size_t, void *), void *, void (*)(void *));
-            const auto setWriter = gtkQuery::call<setWriterFn>("g_log_set_writer_func");
-            if (setWriter)
-                setWriter(writeLog, nullptr, nullptr);
-            return setWriter != nullptr;
-        }();
-        EXPECT_TRUE(installed) << "GLib's log writer cannot be set";
-        collecting = &messages;
-    }
-    ~toolkitLog() { collecting = nullptr; }
-    toolkitLog(const toolkitLog &) = delete;
-    toolkitLog &operator=(const toolkitLog &) = delete;
-
-    std::vector<std::string> messages;
-};
-
 // A modal dialog shown for real (not modally), every notebook page visited,
 // then answered.
 class shownDialog : public wxExpectModalBase<wxDialog> {
@@ -517,12 +466,28 @@ entityBase *importSample(const char *file)
 
 } // namespace
 
-class ToolkitQuiet : public guiTest {};
+// Every warning and critical the toolkit logs fails the test (the window
+// tests' main sees to it, from before start-up on); here each names the
+// stage it came in.
+class ToolkitQuiet : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+        ASSERT_TRUE(toolkitMessages::installed()) << "the toolkit's messages are not watched";
+        stage.clear();
+        toolkitMessages::describeWith([] { return stage; });
+    }
+    void TearDown() override
+    {
+        toolkitMessages::describeWith(nullptr);
+        guiTest::TearDown();
+    }
+};
 
 TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
 {
     cutOff.clear();
-    toolkitLog log;
     stage = "start-up";
     // The shared environment pins LC_ALL to "C"; a German run is a German
     // user's.
@@ -694,8 +659,6 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
     testWindow()->ClosePenSettingsDialog();
     runToolkitEvents();
 
-    for (const std::string &message : log.messages)
-        ADD_FAILURE() << message;
     for (const std::string &control : cutOff)
         ADD_FAILURE() << "cut off: " << control;
     canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
@@ -839,7 +802,6 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
 #endif
         MainWin *window = openMainWindow();
         runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
-        toolkitLog log;
         wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path));
         ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
         entityBase *image = testProject()->rootGroup->children.front();
@@ -920,11 +882,51 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
             << "the element tree is not drawn";
         EXPECT_TRUE(runToolkitEventsUntil([&] { return drawn(shownOnScreen(parameterNotebook())); }, 30))
             << "the parameter notebook is not drawn";
-        for (const std::string &message : log.messages)
-            ADD_FAILURE() << message;
         canvas->SelectElement(nullptr, false);
         testProject()->rootGroup->removeAll(true);
         window->Destroy();
         flushPendingDeletes();
     }
+}
+
+namespace {
+
+// Complaints provoked the way a program provokes them: a GTK, GDK and
+// GObject call given no object, and a warning logged in GTK's domain.
+void gtkCritical()
+{
+    gtkQuery::call<void *(*)(void *)>("gtk_widget_get_parent")(nullptr);
+}
+void gdkCritical()
+{
+    gtkQuery::call<int (*)(void *)>("gdk_window_get_width")(nullptr);
+}
+void objectCritical()
+{
+    gtkQuery::call<void *(*)(void *)>("g_object_ref")(nullptr);
+}
+void gtkWarning()
+{
+    gtkQuery::call<void (*)(const char *, int, const char *, ...)>("g_log")("Gtk", gtkQuery::LOG_WARNING, "%s",
+                                                                            "a warning the test logs");
+}
+
+} // namespace
+
+// The watch the window tests run under: a complaint fails the test it comes
+// in, with the toolkit's line; one held on purpose fails nothing.
+TEST(ToolkitMessages, EveryWarningOrCriticalFailsTheTestItCameIn)
+{
+    ASSERT_TRUE(toolkitMessages::installed());
+    EXPECT_NONFATAL_FAILURE(gtkCritical(), "Gtk-CRITICAL: gtk_widget_get_parent: assertion");
+    EXPECT_NONFATAL_FAILURE(gdkCritical(), "Gdk-CRITICAL: gdk_window_get_width: assertion");
+    EXPECT_NONFATAL_FAILURE(objectCritical(), "GLib-GObject-CRITICAL: g_object_ref: assertion");
+    EXPECT_NONFATAL_FAILURE(gtkWarning(), "Gtk-WARNING: a warning the test logs");
+
+    heldToolkitMessages held;
+    gtkCritical();
+    gtkWarning();
+    ASSERT_EQ(held.messages.size(), 2u);
+    EXPECT_NE(held.messages[0].find("Gtk-CRITICAL: gtk_widget_get_parent"), std::string::npos) << held.messages[0];
+    EXPECT_EQ(held.messages[1], "Gtk-WARNING: a warning the test logs");
 }

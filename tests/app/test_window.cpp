@@ -449,8 +449,11 @@ TEST_F(MainWindow, SplittersNotebookAndPageLayout)
     testWindow()->MainSplitter()->SetSashPosition(300);
     wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, testWindow()->CanvasSplitter());
     win->OnSplitterSashPosChanged(moved);
+    // As tall as the room below the notebook's tabs, no taller: GTK never
+    // makes a page smaller than the size it was given.
+    const int tabs = parameterNotebook()->CalcSizeFromPage(wxSize(0, 0)).GetHeight();
     EXPECT_EQ(emptyParameterPage()->GetSize(), wxSize(testWindow()->MainSplitter()->GetSashPosition() - 7,
-                                                      testWindow()->MainSplitter()->GetClientSize().GetHeight() - 20));
+                                                      parameterNotebook()->GetSize().GetHeight() - tabs));
 }
 
 TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)

@@ -15,6 +15,7 @@
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,12 +220,19 @@ TEST_F(ToolEdition, TreeAndNotebookKeepUsableWidthsWhenTheFrameGrowsLate)
     wxSplitterWindow *panes = testWindow()->MainSplitter();
     // Under a window manager a resize is answered some time later: each
     // size is waited for (the splitters follow the frame's size event).
+    // Never below the frame's minimum size, which GTK tells the manager:
+    // smaller, the toolkit could not lay the window out.
     auto resize = [&](int width, int height) {
+        const wxSize least = testWindow()->GetMinSize();
+        width = std::max(width, least.GetWidth());
+        height = std::max(height, least.GetHeight());
         testWindow()->SetSize(width, height);
+        const bool small = width < 1000;
         return runToolkitEventsUntil(
             [&] {
                 const int now = testWindow()->GetSize().GetWidth();
-                return width < 500 ? now < 500 : now >= width && panes->GetClientSize().GetWidth() > width - 200;
+                return small ? now < std::max(500, width + 100)
+                             : now >= width && panes->GetClientSize().GetWidth() > width - 200;
             },
             20);
     };
