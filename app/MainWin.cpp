@@ -73,7 +73,6 @@ namespace {
 
 constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
-constexpr int leastCanvasWidth = 200;
 
 wxString stockLabel(wxWindowID id)
 {
@@ -212,9 +211,11 @@ void MainWin::Build()
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
-        if (startWidthsHeld)
-            CallAfter(&MainWin::ApplyStartWidths);
+        CallAfter(&MainWin::ApplyStartWidths);
     });
+    // Below this size GTK cannot fit the toolbar, the notebook and the
+    // coordinates grid into their room.
+    SetMinSize(wxSize(leastFrameWidth, leastFrameHeight));
 
     setProjectDefaults(document->project());
 }
@@ -377,13 +378,15 @@ void MainWin::CreateSplitters()
         splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
             event.Skip();
             (splitter == mainSplitter ? mainSplitterSized : canvasSplitterSized) = event.GetSize();
-            if (startWidthsHeld)
-                CallAfter(&MainWin::ApplyStartWidths);
+            CallAfter(&MainWin::ApplyStartWidths);
         });
-        // Only a drag by the user announces the sash's move beforehand.
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent &event) {
+        // Only a drag by the user announces the sash's move beforehand
+        // (each step, the last one at the release): from then on the
+        // widths the user drags to are the ones held.
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this, splitter](wxSplitterEvent &event) {
             event.Skip();
             startWidthsHeld = false;
+            TakeDraggedWidth(splitter, event.GetSashPosition());
         });
     }
 }
@@ -449,8 +452,10 @@ bool MainWin::Destroy()
         const int answer = wxMessageBox(translate("Current changes have not been saved!\nSave project before exiting?"),
                                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
         // Unsaved work is never lost on the way out: when the save was
-        // cancelled or failed, the window stays.
-        if (answer == wxYES && !SaveProjectFile())
+        // cancelled or failed, the window stays. Only No lets the changes
+        // go; Escape or closing the box (which the toolkit answers as
+        // Cancel) takes the user back to the project as it is.
+        if (answer == wxYES ? !SaveProjectFile() : answer != wxNO)
             return false;
     }
     return wxFrame::Destroy();
@@ -766,7 +771,12 @@ bool MainWin::SaveProjectFile()
     guiDocumentUi ui(this);
     if (document->fileName().empty())
         return SaveProjectAs();
-    return document->saveFile(ui);
+    // The document may ask for a name first (a project read with damage is
+    // not written back over its file): the title follows the file written.
+    if (!document->saveFile(ui))
+        return false;
+    SetTitle(ProjectTitle(document->fileName()));
+    return true;
 }
 
 bool MainWin::SaveProjectAs()
@@ -861,9 +871,35 @@ int MainWin::ParameterTabsWidth() const
     return width;
 }
 
+MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes)
+{
+    // The canvas keeps at least a third of the splitters' width; what the
+    // notebook and the tree want beyond the rest is taken from both in
+    // proportion to what they want.
+    const int canvas = (total + 2) / 3;
+    const int room = std::max(0, total - sashes - canvas);
+    notebook = std::max(1, notebook);
+    tree = std::max(1, tree);
+    if (notebook + tree <= room)
+        return {notebook, tree};
+    const int fittedNotebook = static_cast<int>(static_cast<long long>(room) * notebook / (notebook + tree));
+    return {std::max(leastPaneWidth, fittedNotebook), std::max(leastPaneWidth, room - fittedNotebook)};
+}
+
+void MainWin::TakeDraggedWidth(wxSplitterWindow *splitter, int sashPosition)
+{
+    if (sashPosition <= 0)
+        return;
+    if (splitter == mainSplitter)
+        heldNotebookWidth = sashPosition;
+    else if (splitter == canvasSplitter)
+        heldTreeWidth =
+            std::max(1, canvasSplitter->GetClientSize().GetWidth() - sashPosition - canvasSplitter->GetSashSize());
+}
+
 void MainWin::ApplyStartWidths()
 {
-    if (!startWidthsHeld || !mainSplitter || !canvasSplitter || !parameterNotebook)
+    if (!mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
     // A splitter moves its sash by the change of its size since its last
     // size event (the tree's splitter keeps the tree's width that way), so
@@ -871,27 +907,29 @@ void MainWin::ApplyStartWidths()
     // now; the later size events call here again.
     if (mainSplitterSized != mainSplitter->GetSize())
         return;
-    // The pages' fields must not be clipped: the notebook is at least as
-    // wide as it wants to be (as it was when the widths were first set).
-    const int notebook =
-        startNotebookWidthUsed > 0
-            ? startNotebookWidthUsed
-            : std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+    // The pages' fields are not clipped where there is room: the notebook
+    // wants to be as wide as its pages and tabs want.
+    if (heldNotebookWidth <= 0)
+        heldNotebookWidth =
+            std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+    if (heldTreeWidth <= 0)
+        heldTreeWidth = startTreeWidth;
     const int total = mainSplitter->GetClientSize().GetWidth();
-    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+    if (total <= 0)
         return;
-    startNotebookWidthUsed = notebook;
+    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
+    const paneWidths widths = FitPaneWidths(total, heldNotebookWidth, heldTreeWidth, sashes);
     bool moved = false;
-    if (mainSplitter->GetSashPosition() != notebook) {
-        mainSplitter->SetSashPosition(notebook);
+    if (mainSplitter->GetSashPosition() != widths.notebook) {
+        mainSplitter->SetSashPosition(widths.notebook);
         moved = true;
     }
+    // The tree's splitter gets its new size from the main one's layout;
+    // its sash is set once it has been told that size.
     if (canvasSplitterSized == canvasSplitter->GetSize()) {
         const int right = canvasSplitter->GetClientSize().GetWidth();
-        const int tree = right - startTreeWidth - canvasSplitter->GetSashSize();
-        if (right >= leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize() &&
-            canvasSplitter->GetSashPosition() != tree) {
+        const int tree = right - widths.tree - canvasSplitter->GetSashSize();
+        if (tree > 0 && canvasSplitter->GetSashPosition() != tree) {
             canvasSplitter->SetSashPosition(tree);
             moved = true;
         }

@@ -1127,11 +1127,17 @@ void entitySplitGroup::recalculate(bool force)
             const bool horizontal = (params.options & SPLIT_OPTION_RADIAL_HORIZONTAL) != 0;
             const double extent = horizontal ? boundsRight - boundsLeft : boundsTop - boundsBottom;
             if (extent > circ) {
-                host().showErrorMessage(host().translate(
-                    horizontal
-                        ? "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"
-                        : "The selected data are too high for the chosen diameter of the ring, splitting not "
-                          "possible!"));
+                // Every edit of the project rebuilds the group: the box comes
+                // when the refusal is new, not again for the same contents
+                // and ring.
+                const ringRefusal refusal{horizontal, extent, circ};
+                if (!shownRingRefusal || !(*shownRingRefusal == refusal))
+                    host().showErrorMessage(host().translate(
+                        horizontal ? "The selected data are too wide for the chosen diameter of the ring, splitting "
+                                     "not possible!"
+                                   : "The selected data are too high for the chosen diameter of the ring, splitting "
+                                     "not possible!"));
+                shownRingRefusal = refusal;
                 releaseLayout();
                 result = RESULT_INVALID_DATA;
                 holdRefusedSteps();
@@ -1174,6 +1180,8 @@ void entitySplitGroup::recalculate(bool force)
     } else {
         motionReported = false;
     }
+    // Not refused for the ring this time: a later refusal is new.
+    shownRingRefusal.reset();
     holdRefusedSteps();
 }
 

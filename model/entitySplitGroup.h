@@ -18,6 +18,7 @@
 #include "plugins/pluginInterface.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class chunkReader;
@@ -186,6 +187,16 @@ private:
     std::vector<double> heldStepsX, heldStepsY;
     bool missingMotion;
     bool motionReported;
+    // The ring too small for the contents, as last reported to the user.
+    struct ringRefusal {
+        bool horizontal;
+        double extent, circumference;
+        bool operator==(const ringRefusal &other) const
+        {
+            return horizontal == other.horizontal && extent == other.extent && circumference == other.circumference;
+        }
+    };
+    std::optional<ringRefusal> shownRingRefusal;
     bool tooManyCopies;
     int result;
     double boundsLeft, boundsTop, boundsRight, boundsBottom;

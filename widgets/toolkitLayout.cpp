@@ -1,6 +1,7 @@
 #include "widgets/toolkitLayout.h"
 
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
@@ -79,4 +80,22 @@ void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
     if (!hiddenHolder)
         hiddenHolder = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0));
     control->Reparent(hiddenHolder);
+}
+
+void widenForTitle(wxTopLevelWindow *window)
+{
+    if (!window)
+        return;
+    // The window's icon, its close, minimise and maximise buttons and
+    // the gaps between them.
+    constexpr int titleBarButtons = 4 * 24 + 24;
+    const wxFont bold = window->GetFont().Bold();
+    int textWidth = 0;
+    window->GetTextExtent(window->GetTitle(), &textWidth, nullptr, nullptr, nullptr, &bold);
+    const int wanted = textWidth + textWidth / 8 + titleBarButtons;
+    const wxSize size = window->GetSize();
+    if (size.GetWidth() >= wanted)
+        return;
+    window->SetMinSize(wxSize(wanted, window->GetMinSize().GetHeight()));
+    window->SetSize(wxSize(wanted, size.GetHeight()));
 }

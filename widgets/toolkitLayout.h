@@ -3,6 +3,7 @@
 #include <wx/scrolwin.h>
 
 class wxSizer;
+class wxTopLevelWindow;
 class wxWindow;
 
 // A parameter page of the main window's notebook (or any page): it scrolls,
@@ -37,3 +38,8 @@ private:
 // a repaint has a tab with no size yet, which GTK refuses to draw (and
 // warns of). Called after the change, nothing is left waiting for the tick.
 void layOutAtOnce(wxWindow *window);
+
+// Widens a dialog fitted to its controls so that the window manager's title
+// bar has room for the whole title: the title's text in bold (title bars
+// draw it so) and the bar's icon and buttons beside it.
+void widenForTitle(wxTopLevelWindow *window);

@@ -1,6 +1,7 @@
 #include "exchange/ui/DlgImportCSV.h"
 
 #include "exchange/importSettings.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -77,6 +78,9 @@ DlgImportCSV::DlgImportCSV(wxWindow *parent, const wxString &title, bool importM
     top->Add(grid, 0, wxALL | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
+    // Fitted to its few controls, the dialog would be narrower than its
+    // title ("HPGL Export Parameters").
+    widenForTitle(this);
     Centre();
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/ui/DlgImportHPGL.h"
 
 #include "exchange/importSettings.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -44,6 +45,9 @@ wxBEGIN_EVENT_TABLE(DlgImportHPGL, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportHPGL:
     top->Add(grid, 0, wxALL | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
+    // Fitted to its few controls, the dialog would be narrower than its
+    // title ("HPGL Export Parameters").
+    widenForTitle(this);
     Centre();
 }
 

@@ -155,6 +155,15 @@ wxEND_EVENT_TABLE()
     job->pilotMode.store(pilotChoice->GetSelection());
     job->outlineMode.store(settings.outlineMode >= 0 && settings.outlineMode <= 2 ? settings.outlineMode : 0);
     UpdateControls();
+
+    // The laser must not start on a stray key: the dialog opens with the
+    // keyboard on Cancel, which is also what Return activates, so Return
+    // (or Space) in a fresh dialog closes it. Marking takes a deliberate
+    // click, or Tab to the Mark button first.
+    if (wxWindow *cancelButton = FindWindow(wxID_CANCEL)) {
+        SetDefaultItem(cancelButton);
+        cancelButton->SetFocus();
+    }
 }
 
 DlgMark::~DlgMark()

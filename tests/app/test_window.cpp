@@ -17,8 +17,10 @@
 #include "model/entitySliceGroup.h"
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
+#include "model/projectForm.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
+#include "model/vadoProject.h"
 #include "output/ExternalIOLib.h"
 #include "output/deviceCalls.h"
 #include "plugins/pluginInterface.h"
@@ -27,6 +29,7 @@
 
 #include <wx/dir.h>
 #include <wx/display.h>
+#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/generic/aboutdlgg.h>
@@ -40,6 +43,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -515,6 +519,113 @@ TEST_F(MainWindow, ClosingAsksOnlyForUnsavedWork)
     flushPendingDeletes();
     EXPECT_EQ(testWindow(), nullptr);
     EXPECT_EQ(recordedExit().calls, 2);
+}
+
+// Only Yes and No answer the exit question: Escape or the box's close
+// button (which the toolkit reports as Cancel) leave the program running
+// with the changes as they are.
+TEST_F(MainWindow, DismissingTheExitQuestionKeepsTheProgramAndItsChanges)
+{
+    openMainWindow();
+    testProject()->projectEmpty = false;
+    markProjectChanged(testProject());
+    auto *element = new entityPrimary(testProject(), testProject()->rootGroup);
+    testProject()->rootGroup->addChild(element, nullptr, false, false);
+    // Twice: the question comes again at the next try.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        messageRecord question;
+        wxTEST_DIALOG(testWindow()->Close(), recordedMessageBox(wxID_CANCEL, &question));
+        EXPECT_EQ(question.shown, 1);
+        flushPendingDeletes();
+        ASSERT_NE(testWindow(), nullptr);
+        EXPECT_TRUE(testWindow()->IsShown());
+        EXPECT_EQ(recordedExit().calls, 0);
+        EXPECT_FALSE(testProject()->projectSaved);
+        EXPECT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    }
+    testProject()->rootGroup->removeAll(true);
+}
+
+// The notebook and the tree keep the widths they want where the canvas
+// keeps a third of the width beside them; in narrower splitters both give
+// way in proportion, never below their least width.
+TEST(PaneWidths, TheCanvasKeepsAThird)
+{
+    struct row {
+        int total, notebook, tree, sashes;
+        int wantNotebook, wantTree;
+    } rows[] = {
+        {1200, 450, 200, 10, 450, 200}, // room to spare
+        {1000, 450, 200, 10, 450, 200}, // exactly: 1000 - 10 - 334 = 656
+        {980, 450, 200, 10, 445, 198}, // a little short
+        {652, 450, 200, 10, 293, 131}, // a project's stored 656 x 600
+        {690, 450, 200, 10, 311, 139},
+        {300, 450, 200, 10, 131, 59},
+        {90, 450, 200, 10, MainWin::leastPaneWidth, MainWin::leastPaneWidth},
+        {1000, 0, 0, 10, 1, 1}, // nothing wanted
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.total);
+        const MainWin::paneWidths widths = MainWin::FitPaneWidths(r.total, r.notebook, r.tree, r.sashes);
+        EXPECT_EQ(widths.notebook, r.wantNotebook);
+        EXPECT_EQ(widths.tree, r.wantTree);
+        if (r.total >= 300) {
+            EXPECT_GE(r.total - r.sashes - widths.notebook - widths.tree, (r.total + 2) / 3);
+        }
+    }
+}
+
+// A project read with damage is saved under another name at its first
+// Save: the window's title names the file written, not the damaged one.
+TEST_F(MainWindow, TheTitleFollowsTheFirstSaveAfterADamagedOpen)
+{
+    MainWin *win = openMainWindow();
+    char pattern[] = "/tmp/qv-damaged-title-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const wxString folder = wxString::FromUTF8(pattern);
+    const wxString damaged = folder + "/damaged" + MainWin::ProjectExtension();
+    const wxString rescued = folder + "/rescued" + MainWin::ProjectExtension();
+    {
+        projectData project;
+        defaultsWithoutDevices(&project);
+        auto *element = new entityPrimary(&project, project.rootGroup);
+        project.rootGroup->addChild(element, nullptr, false, false);
+        ASSERT_EQ(vadoProject().save(damaged, &project, false), RESULT_OK);
+        project.rootGroup->removeAll(true);
+    }
+    // The first pen's chunk says it is empty.
+    wxFile file(damaged, wxFile::read_write);
+    ASSERT_TRUE(file.IsOpened());
+    std::vector<unsigned char> bytes(static_cast<size_t>(file.Length()));
+    ASSERT_EQ(file.Read(bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    size_t pen = 0;
+    for (size_t at = 12; at + 8 <= bytes.size() && !pen; at += 8 + u32(at + 4))
+        if (std::memcmp(bytes.data() + at, projectForm::penChunkId(), 4) == 0)
+            pen = at;
+    ASSERT_GT(pen, 0u);
+    std::memset(bytes.data() + pen + 4, 0, 4);
+    file.Seek(0);
+    ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
+    file.Close();
+
+    wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+    messageRecord warning;
+    wxTEST_DIALOG(win->OnMenu(open), wxExpectModal<wxFileDialog>(damaged), recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.shown, 1);
+    EXPECT_EQ(win->GetTitle(), win->ProjectTitle("damaged" + wxString(MainWin::ProjectExtension())));
+
+    wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+    wxTEST_DIALOG(win->OnMenu(save), wxExpectModal<wxFileDialog>(rescued));
+    EXPECT_TRUE(wxFileExists(rescued));
+    EXPECT_EQ(win->GetTitle(), win->ProjectTitle("rescued" + wxString(MainWin::ProjectExtension())));
+    testProject()->rootGroup->removeAll(true);
+    wxRemoveFile(damaged);
+    wxRemoveFile(rescued);
+    wxRmdir(folder);
 }
 
 TEST_F(MainWindow, HelpCommands)

@@ -95,6 +95,29 @@ TEST(importDialogs, HpglExportHasNoDotChoice)
     EXPECT_DOUBLE_EQ(dialog.unitSize, 0.0001);
 }
 
+// The export dialogs have few controls: fitted to them alone they were
+// narrower than the title bar needs for their titles, which the window
+// manager then cut ("HPGL Expo…arameters"). Shown, each is at least as wide
+// as its title in bold and the title bar's icon and three buttons.
+TEST(importDialogs, EachDialogIsWideEnoughForItsTitle)
+{
+    std::vector<wxDialog *> dialogs = {new DlgImportHPGL(nullptr, "HPGL Export Parameters", false),
+                                       new DlgImportHPGL(nullptr, "HPGL Import Parameters", true),
+                                       new DlgImportCSV(nullptr, "CSV Export Parameters", false, false),
+                                       new DlgImportCSV(nullptr, "CSV Import Parameters", true, true)};
+    for (wxDialog *dialog : dialogs) {
+        SCOPED_TRACE(dialog->GetTitle().utf8_string());
+        dialog->Show();
+        flush();
+        const wxFont bold = dialog->GetFont().Bold();
+        int title = 0;
+        dialog->GetTextExtent(dialog->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+        EXPECT_GE(dialog->GetClientSize().GetWidth(), title + 4 * 24);
+        dialog->Destroy();
+    }
+    flush();
+}
+
 namespace {
 
 // The dialog shown modeless: the close box and Escape leave it open, OK

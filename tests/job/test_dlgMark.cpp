@@ -27,6 +27,9 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <dlfcn.h>
 
 #include <chrono>
 
@@ -205,6 +208,37 @@ TEST_F(dlgMarkTest, markOnceThroughTheButtonAndTheDriverStaysOpen)
     EXPECT_EQ(dialog, nullptr);
     EXPECT_NE(deviceDriver, nullptr); // later dialogs use it as it is
     EXPECT_TRUE(deviceDriver->isOpen(DEVICE_CARD));
+}
+
+// A laser must not start on a stray key: the dialog opens with the keyboard
+// on Cancel, so Return, pressed as a user presses it, closes the dialog and
+// sends nothing to the card.
+TEST_F(dlgMarkTest, returnInAFreshDialogStartsNothing)
+{
+    configureCard();
+    openDialog();
+    ASSERT_NE(deviceDriver, nullptr);
+    ASSERT_TRUE(dialog->markButton->IsEnabled());
+    // What GTK itself takes as the focus and the default: Cancel.
+    const auto focusOf = reinterpret_cast<void *(*)(void *)>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    const auto defaultOf = reinterpret_cast<void *(*)(void *)>(dlsym(RTLD_DEFAULT, "gtk_window_get_default_widget"));
+    ASSERT_TRUE(focusOf && defaultOf);
+    EXPECT_EQ(focusOf(dialog->GetHandle()), cancelButton()->GetHandle());
+    EXPECT_NE(defaultOf(dialog->GetHandle()), dialog->markButton->GetHandle());
+    // Return pressed once the dialog is on the screen and has the keyboard.
+    ASSERT_TRUE(pumpUntil([&] {
+        wxYield();
+        return dialog->IsShownOnScreen() && dialog->IsActive();
+    }));
+    wxUIActionSimulator keyboard;
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] {
+        wxYield();
+        return dialog == nullptr;
+    })) << "Return did not reach Cancel";
+    wxYield();
+    EXPECT_TRUE(linesWith(card, "block vector").empty());
+    EXPECT_TRUE(linesWith(card, "job done").empty());
 }
 
 // A scanner bitmap read from a project file and never drawn: the file's

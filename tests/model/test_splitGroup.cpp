@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -743,6 +744,48 @@ TEST_F(splitTest, ContentsTooLargeForTheRingAreAnError)
         EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{r.message});
         project.rootGroup->removeChild(group, true);
     }
+}
+
+// Every edit of the project rebuilds the groups: a ring refused once is not
+// reported again for the same contents and ring, but each new refusal the
+// user causes is.
+TEST_F(splitTest, ARefusedRingIsReportedOncePerRefusal)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group); // 50 mm high
+    group->params.mode = SPLIT_MODE_RADIAL;
+    group->params.options = SPLIT_OPTION_LEFT_TO_RIGHT;
+    group->params.diameter = 10000; // 31.4 mm around
+    const auto boxes = [&] { return hostCalls.errorMessages.size(); };
+    struct step {
+        const char *what;
+        std::function<void()> edit;
+        size_t boxesAfter;
+    };
+    const std::vector<step> steps = {
+        {"the refusal", [] {}, 1},
+        {"rebuilt for an unrelated edit", [] {}, 1},
+        {"rebuilt again, forced", [] {}, 1},
+        {"another ring too small", [&] { group->params.diameter = 12000; }, 2},
+        {"rebuilt for it again", [] {}, 2},
+        {"a ring large enough", [&] { group->params.diameter = 40000; }, 2},
+        {"too small once more", [&] { group->params.diameter = 12000; }, 3},
+        {"other contents, still too high",
+         [&] {
+             group->addChild(makePrimary(&project, group, "tall", {{0, 0, 0, 0}, {0, 60, 0, VADO_PT_JUMP}}), nullptr,
+                             false, false);
+         },
+         4},
+        {"another mode", [&] { group->params.mode = SPLIT_MODE_X; }, 4},
+        {"back to the ring", [&] { group->params.mode = SPLIT_MODE_RADIAL; }, 5},
+    };
+    for (const step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.edit();
+        group->recalculate(true);
+        EXPECT_EQ(boxes(), s.boxesAfter);
+    }
+    EXPECT_EQ(hostCalls.errors.size(), 0u);
 }
 
 TEST_F(splitTest, NoActiveGroupIsMadeInsideOrAroundAnother)
