@@ -63,10 +63,12 @@ void motionGroupNotebookPage::makeAxisButtons(int role, wxRadioButton *made[6])
             new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
         made[s]->Bind(wxEVT_RADIOBUTTON, &motionGroupNotebookPage::OnCommand, this);
     }
-    // Made right after the six, it joins their group; it is in no sizer
-    // and never shown.
+    // Made right after the six, it joins their group (GTK keeps a radio
+    // group across a change of parent); it is never shown, and it waits
+    // outside the scrolled area, whose scrolling GTK refuses for a hidden
+    // child.
     noAxis[role] = new wxRadioButton(this, wxID_ANY, wxEmptyString);
-    noAxis[role]->Hide();
+    keepHidden(noAxis[role], nullptr);
     showNoAxis(role);
 }
 
