@@ -464,7 +464,9 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                      : host().translate("\"%s\" is damaged: the project was read incompletely.");
         say(wxString::Format(message, fileName));
     }
-    if (!skipped.empty()) {
+    // In a file found damaged, chunks skipped are more of the same: the
+    // damage is what the user needs to hear of.
+    if (!skipped.empty() && !incomplete) {
         wxString ids;
         for (const std::string &id : skipped)
             ids += (ids.empty() ? "" : ", ") + wxString::FromUTF8(id);

@@ -181,8 +181,13 @@ inline std::string difference(const bytes &a, const bytes &b)
         ++at;
     if (at == a.size() && at == b.size())
         return "the same";
+    std::string where;
+    if (a.size() >= 12)
+        for (const chunkAt &c : chunksOf(a))
+            if (c.at <= at && at < c.at + 8 + c.length)
+                where += " " + c.id + "@" + std::to_string(c.at);
     return std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes, first different at " +
-           std::to_string(at);
+           std::to_string(at) + ", in" + where;
 }
 
 struct reading {
@@ -626,17 +631,42 @@ inline change longerPluginData(uint32_t shortBy)
     };
 }
 
+// Every element record naming the second pen instead of the first (the
+// seeds' elements all use the first), but for a slice group's layers,
+// whose pens its settings give.
+inline bytes secondPen(const bytes &file)
+{
+    constexpr size_t RECORD_PEN = 0x244;
+    bytes out = file;
+    for (const chunkAt &c : chunksOf(file)) {
+        bool layer = false;
+        for (size_t container : c.containers)
+            layer = layer || (container != 0 && std::memcmp(file.data() + container, "ENSL", 4) == 0);
+        if ((c.id == "ENTP" || c.id == "ENTI" || c.id == "ENTA" || c.id == "ENTO" || c.id == "DATA" || c.id == "LTIM" ||
+             c.id == "SCBM") &&
+            c.length >= RECORD_AT + RECORD_SIZE && !layer)
+            storeU16(out.data() + c.at + 8 + RECORD_AT + RECORD_PEN, 1);
+    }
+    return out;
+}
+
+// The pens moved behind the elements that name them.
+inline bytes pensBehind(const bytes &file)
+{
+    return settingsBehindElements(file)[1].file;
+}
+
 // One change to a seed and what opening the copy must give: one warning
 // that holds the text given (and says that saving drops what was skipped,
 // when it names chunks), the project marked changed and not read whole; or
-// (no text) no warning, and a project that a Save writes as the copy, or
-// as the seed where the copy adds what the writer leaves out.
+// (no text) no warning, and a project that a Save writes as savesAs makes
+// of what a Save writes of the seed.
 struct namedCase {
     std::string what;
     std::string seed;
     change make;
     std::string warning;
-    bool savesSeed = false;
+    change savesAs = {};
 };
 
 inline std::vector<namedCase> namedCases()
@@ -647,7 +677,8 @@ inline std::vector<namedCase> namedCases()
         {"a group's id with one bit changed", "nested", flipIdBit("ENTG", 2, 0x20), "(ENtG)"},
         {"an element's id with one bit changed", "plugins", flipIdBit("ENTY", 0, 0x80), "(0xC54E5459)"},
         {"a pen's id with one bit changed", "split", flipIdBit(pen, 1, 0x01), "(" + pen.substr(0, 1) + "QEN)"},
-        {"a split group's parameters' id with one bit changed", "split", flipIdBit("SPLT", 3, 0x02), "(SPLV"},
+        // Without its parameters the group's stored lines do not fit.
+        {"a split group's parameters' id with one bit changed", "split", flipIdBit("SPLT", 3, 0x02), "is damaged"},
         {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "(LOVE)"},
         {"an unknown chunk behind the elements", "plugins", appended("XTRA", 24), "(XTRA)"},
         {"a pen chunk's length doubled", "plugins", setLength(pen, nullptr, [](uint32_t n) { return 2 * n; }),
@@ -655,16 +686,20 @@ inline std::vector<namedCase> namedCases()
         {"the project record's length grown by a pen", "plugins",
          setLength("PROJ", nullptr, [](uint32_t n) { return n + 8 + static_cast<uint32_t>(sizeof(penData)); }),
          "(PROJ)"},
-        {"a data input chunk of length 0", "plugins", setLength("ENTI", nullptr, zero), "(0x00000001"},
-        {"an attachment chunk of length 0", "plugins", setLength("ENTA", nullptr, zero), "(0x00000001"},
-        {"an element chunk of length 0", "plugins", setLength("ENTP", nullptr, zero), "(0x00000001"},
-        {"a group's attachment chunk of length 0", "plugins", setLength("ENTO", "ENTG", zero), "(0x00000001"},
-        {"plug-in data of 36 bytes", "plugins", longerPluginData(0), ""},
+        // The records read as chunk headers come to a length past their
+        // container: damage, which the warning then names alone.
+        {"a data input chunk of length 0", "plugins", setLength("ENTI", nullptr, zero), "is damaged"},
+        {"an attachment chunk of length 0", "plugins", setLength("ENTA", nullptr, zero), "is damaged"},
+        {"an element chunk of length 0", "plugins", setLength("ENTP", nullptr, zero), "is damaged"},
+        {"a group's attachment chunk of length 0", "plugins", setLength("ENTO", "ENTG", zero), "is damaged"},
+        {"plug-in data of 36 bytes", "plugins", longerPluginData(0), "", longerPluginData(0)},
         {"plug-in data 16 bytes shorter than written", "plugins", longerPluginData(16), "(ENTP)"},
         {"a move group's parameters twice", "move", twice("MOVE"), "is damaged"},
         {"a split group's parameters twice", "split", twice("SPLT"), "is damaged"},
         {"the project record twice", "plugins", twice("PROJ"), "is damaged"},
-        {"a name chunk behind the elements", "plugins", appended("NAME", 12), "", true},
+        {"a name chunk behind the elements", "plugins", appended("NAME", 12), "", [](const bytes &f) { return f; }},
+        {"elements that name the second pen before the pens", "images",
+         [](const bytes &f) { return pensBehind(secondPen(f)); }, "", secondPen},
     };
 }
 
@@ -819,7 +854,8 @@ inline void runNamedCases()
             const std::string &warning = calls.warnings[0];
             EXPECT_NE(warning.find("\"" + path + "\""), std::string::npos) << warning;
             EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
-            if (!reader.skippedChunks().empty()) {
+            // (In a file found damaged the damage is told alone.)
+            if (!reader.skippedChunks().empty() && !reader.readIncompletely()) {
                 EXPECT_NE(warning.find("it was skipped, and saving the project will drop it."), std::string::npos)
                     << warning;
             }
@@ -831,7 +867,7 @@ inline void runNamedCases()
             EXPECT_TRUE(reader.readWhole());
             // The same change made to what a Save writes of the seed (where
             // the elements have the names the tree gives them).
-            const bytes expected = c.savesSeed ? read(*seed).saved : withoutArchiveTimes(c.make(read(*seed).saved));
+            const bytes expected = withoutArchiveTimes(c.savesAs(read(*seed).saved));
             EXPECT_TRUE(saved == expected) << difference(saved, expected);
         }
     }
