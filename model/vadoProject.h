@@ -15,7 +15,9 @@
 // goes through a temporary file beside the target that replaces the target
 // only when every write and the close succeeded. Reading is bounded: every
 // length is checked against what remains of its enclosing chunk, nesting is
-// capped, and whatever a reader does not understand is skipped.
+// capped, and whatever a reader does not understand is skipped, and said to
+// be. The settings and pens are read before the elements, wherever their
+// chunks stand, so that every element finds the pen it names.
 
 #include "model/walkLimits.h"
 
@@ -63,7 +65,8 @@ public:
     // project is marked changed, so that callers must not mark it saved
     // (droppedElements tells them). A file that ends before its container
     // says, or whose lengths and counts lie, is read as far as it goes and
-    // reported the same way (readIncompletely).
+    // reported the same way (readIncompletely); so are chunks skipped whole
+    // or in part (skippedChunks). One warning says all of it.
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
