@@ -124,13 +124,13 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
     chunkReader back(out.memory().data(), out.memory().size());
     vadoProject second;
     if (readBack && (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
-                     second.readIncompletely()))
+                     second.readIncompletely() || !second.skippedChunks().empty()))
         return false;
-    // Nothing lost without a word: a file read without a warning and
-    // without elements left out writes back at least the element records
+    // Nothing lost without a word: a file read without a warning (nothing
+    // left out, skipped or cut) writes back at least the element records
     // it holds.
     size_t held = 0, written = 0;
-    return reader.readIncompletely() || reader.droppedElements() != 0 || !countElementRecords(bytes, size, held) ||
+    return !reader.readWhole() || !countElementRecords(bytes, size, held) ||
            (countElementRecords(out.memory().data(), out.memory().size(), written) && written >= held);
 }
 

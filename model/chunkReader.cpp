@@ -122,6 +122,32 @@ uint64_t chunkReader::skip(uint64_t count)
     return n;
 }
 
+bool chunkReader::moveTo(uint64_t to)
+{
+    if (to > limitPos)
+        return false;
+    if (to >= pos)
+        return skip(to - pos) == to - pos;
+    if (memory) {
+        pos = to;
+        return true;
+    }
+    // Still in the buffer: the file stays where the buffer ends.
+    const uint64_t bufferBase = pos - bufferStart;
+    if (to >= bufferBase) {
+        bufferStart = static_cast<size_t>(to - bufferBase);
+        pos = to;
+        return true;
+    }
+    bufferStart = bufferEnd = 0;
+    if (file->Seek(static_cast<wxFileOffset>(to)) == wxInvalidOffset) {
+        readError = true;
+        return false;
+    }
+    pos = to;
+    return true;
+}
+
 uint64_t chunkReader::narrow(uint64_t byteCount)
 {
     const uint64_t previous = limitPos;

@@ -36,6 +36,10 @@ public:
     uint64_t skip(uint64_t count);
 
     uint64_t position() const { return pos; }
+    // Goes back (or on) to a position within the current limit, as for a
+    // second pass over the same chunks; false when the file cannot be
+    // positioned there.
+    bool moveTo(uint64_t to);
     uint64_t remaining() const { return limitPos - pos; }
     // True when the file could not deliver bytes it claimed to have.
     bool ioFailed() const { return readError; }

@@ -119,9 +119,6 @@ int readSplitChunk(entityGroup *group, const chunkHeader &header, chunkReader &i
     if (header.is("SPLT")) {
         split->readSplitParams(&in, &ok);
     } else if (header.is("SPDS")) {
-        // One set of lines per group: a second would replace the first.
-        if (split->haveStepsX || split->haveStepsY)
-            in.noteDamage();
         split->readSplitPositions(&in, &ok);
     } else {
         return 0;
@@ -288,26 +285,6 @@ unsigned countRefusedGroups(const entityGroup *group)
     return count;
 }
 
-// An unknown chunk is skipped; a known one out of place notes damage.
-void skipChunk(const chunkHeader &header, chunkReader &in)
-{
-    if (isKnownChunk(header))
-        in.noteDamage();
-}
-
-// An element reads its record from the chunk. One that fails is left out
-// and counted, and that count is what the user is told: the damage its
-// read met is not told again.
-bool readRecord(entityBase *element, chunkReader &in, projectData *project, entityBase *owner)
-{
-    const bool damagedBefore = in.damaged();
-    bool ok = false;
-    element->load(&in, &ok, project, owner);
-    if (!ok && !damagedBefore)
-        in.forgetDamage();
-    return ok;
-}
-
 const groupKind *findGroupKind(const chunkHeader &header)
 {
     for (const groupKind &kind : groupKinds)
@@ -317,6 +294,27 @@ const groupKind *findGroupKind(const chunkHeader &header)
 }
 
 // ---- writing --------------------------------------------------------------
+
+// The id as the warning names it: as it stands when it is text, else in
+// hexadecimal (a length of 0 makes the record read as chunk headers).
+std::string describeId(const chunkHeader &header)
+{
+    bool text = true;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(header.id[i]);
+        text = text && c >= 0x20 && c < 0x7F;
+    }
+    if (text)
+        return std::string(header.id, 4);
+    char hex[11];
+    std::snprintf(hex, sizeof hex, "0x%02X%02X%02X%02X", static_cast<unsigned char>(header.id[0]),
+                  static_cast<unsigned char>(header.id[1]), static_cast<unsigned char>(header.id[2]),
+                  static_cast<unsigned char>(header.id[3]));
+    return hex;
+}
+
+// Ids the warning names at most; more are summed up as "...".
+constexpr size_t SKIPPED_IDS_NAMED = 8;
 
 void writeProject(chunkWriter &out, projectData *project, bool settingsOnly)
 {
@@ -380,6 +378,12 @@ const char *vadoProject::loadResultMessage(int result)
     default:
         return "Loading failed!";
     }
+}
+
+void vadoProject::write(chunkWriter &out, projectData *project, bool settingsOnly)
+{
+    if (project)
+        writeProject(out, project, settingsOnly);
 }
 
 void vadoProject::writeEntities(projectData *project, chunkWriter *out)
@@ -449,22 +453,36 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     file.Close();
     if (result != PROJECT_LOAD_OK)
         return result;
-    // A group refused at its rebuild said why in its own box, or (inside
-    // another active group) nothing: the file was not read whole either.
+    // One warning says all that the reading left out: a group refused at
+    // its rebuild said why in its own box, or (inside another active group)
+    // nothing, so it counts as damage here.
+    wxString warning;
+    const auto say = [&warning](const wxString &line) { warning += (warning.empty() ? "" : "\n") + line; };
     if (incomplete || refused > 0) {
         const wxString message =
             cutShort ? host().translate("\"%s\" ends before its stated length: the project was read incompletely.")
                      : host().translate("\"%s\" is damaged: the project was read incompletely.");
-        host().showWarning(wxString::Format(message, fileName));
-        markProjectChanged(project);
+        say(wxString::Format(message, fileName));
+    }
+    // In a file found damaged, chunks skipped are more of the same: the
+    // damage is what the user needs to hear of.
+    if (!skipped.empty() && !incomplete) {
+        wxString ids;
+        for (const std::string &id : skipped)
+            ids += (ids.empty() ? "" : ", ") + wxString::FromUTF8(id);
+        say(wxString::Format(host().translate("\"%s\" holds data that this program cannot read (%s): it was skipped, "
+                                              "and saving the project will drop it."),
+                             fileName, ids));
     }
     if (dropped > 0) {
-        host().showWarning(
-            dropped == 1
+        say(dropped == 1
                 ? wxString::Format(host().translate("1 element of \"%s\" could not be read and was left out."),
                                    fileName)
                 : wxString::Format(host().translate("%u elements of \"%s\" could not be read and were left out."),
                                    dropped, fileName));
+    }
+    if (!warning.empty()) {
+        host().showWarning(warning);
         markProjectChanged(project);
     }
     // Copies that multiply through nested groups beyond what one pass may
@@ -488,6 +506,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     depth = 0;
     incomplete = false;
     cutShort = false;
+    skipped.clear();
     if (!project)
         return PROJECT_LOAD_OPEN_FAILED;
     char magic[4];
@@ -509,29 +528,40 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     std::memcpy(pathsBefore[2], project->motionController2Path, DEVICE_PATH_FIELD_SIZE);
 #endif
 
-    bool pensSeen = false;
+    // First the settings and the pens, then the elements: an element names
+    // its pen by its index in the list, which must be the file's whole
+    // list wherever the element's chunk stands, and its plug-in and group
+    // see the file's settings.
+    const uint64_t chunksStart = in.position();
+    bool pensSeen = false, elementsSeen = false;
+    // Chunks of which a file holds one: a second would replace the first.
+    std::vector<std::string> singles;
+    const auto once = [&](const chunkHeader &header) {
+        const std::string id(header.id, 4);
+        if (std::find(singles.begin(), singles.end(), id) != singles.end())
+            in.noteDamage();
+        else
+            singles.push_back(id);
+    };
     chunkHeader header;
     while (readChunkHeader(in, header)) {
         chunkScope scope(in, header.length);
         if (header.length == 0)
             continue;
         if (header.is("PROJ")) {
+            once(header);
             uint8_t record[PROJECT_RECORD_SIZE];
             const size_t got = in.readSome(record, sizeof(record));
             projectForm::decodeProjectRecord(record, got, *project);
+            noteUnreadTail(header, in);
             continue;
         }
 #if !QV_EDITION_TOOL
-        if (header.is("SCCA")) {
-            readStoredBlock(in, project->cardBlock);
-            continue;
-        }
-        if (header.is("MOC2")) {
-            readStoredBlock(in, project->motion1Block);
-            continue;
-        }
-        if (header.is("MOC3")) {
-            readStoredBlock(in, project->motion2Block);
+        if (header.is("SCCA") || header.is("MOC2") || header.is("MOC3")) {
+            once(header);
+            readStoredBlock(in, header.is("SCCA")   ? project->cardBlock
+                                : header.is("MOC2") ? project->motion1Block
+                                                    : project->motion2Block);
             continue;
         }
 #endif
@@ -542,14 +572,25 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             pensSeen = true;
             if (!readPenChunk(in, project, merge))
                 return PROJECT_LOAD_NO_MEMORY;
+            noteUnreadTail(header, in);
             continue;
         }
         if (header.is("NAME") || header.is("ANNO") || header.is("VERS"))
             continue;
-        // Element chunks; unknown chunks are skipped, and so are elements
-        // where only settings and pens are wanted.
-        if (settingsOnly ? !isElementChunk(header) : !readElementChunk(header, in, project, project->rootGroup))
-            skipChunk(header, in);
+        // Elements come in the second pass; where only settings and pens are
+        // wanted, not at all.
+        if (isElementChunk(header)) {
+            elementsSeen = true;
+            continue;
+        }
+        skipChunk(header, in);
+    }
+    if (elementsSeen && !settingsOnly && in.moveTo(chunksStart)) {
+        while (readChunkHeader(in, header)) {
+            chunkScope scope(in, header.length);
+            if (header.length > 0 && isElementChunk(header))
+                readElementChunk(header, in, project, project->rootGroup);
+        }
     }
     // A file that could not deliver what it holds was not read whole
     // either, nor one whose lengths or counts lie.
@@ -577,6 +618,49 @@ void vadoProject::drop(entityBase *element)
 {
     delete element;
     ++dropped;
+}
+
+void vadoProject::noteSkipped(const chunkHeader &header)
+{
+    const std::string id = describeId(header);
+    if (std::find(skipped.begin(), skipped.end(), id) != skipped.end())
+        return;
+    if (skipped.size() < SKIPPED_IDS_NAMED)
+        skipped.push_back(id);
+    else if (skipped.back() != "...")
+        skipped.push_back("...");
+}
+
+void vadoProject::noteUnreadTail(const chunkHeader &header, const chunkReader &in)
+{
+    if (in.remaining() > 0)
+        noteSkipped(header);
+}
+
+void vadoProject::skipChunk(const chunkHeader &header, chunkReader &in)
+{
+    // A chunk this program knows, where its place does not take it, was not
+    // written there: its container's data is not what it says. Any other
+    // id is a later version's, or a damaged one: skipped, and said.
+    if (isKnownChunk(header))
+        in.noteDamage();
+    else
+        noteSkipped(header);
+}
+
+// An element that fails is left out and counted, and that count is what
+// the user is told: the damage its read met is not told again.
+bool vadoProject::readRecord(entityBase *element, const chunkHeader &header, chunkReader &in, projectData *project,
+                             entityBase *owner)
+{
+    const bool damagedBefore = in.damaged();
+    bool ok = false;
+    element->load(&in, &ok, project, owner);
+    if (!ok && !damagedBefore)
+        in.forgetDamage();
+    if (ok)
+        noteUnreadTail(header, in);
+    return ok;
 }
 
 bool vadoProject::readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group)
@@ -610,7 +694,7 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
                 ++dropped;
                 return;
             }
-            const bool ok = readRecord(element, in, project, group);
+            const bool ok = readRecord(element, header, in, project, group);
             if (!ok) {
                 // Its data input and attachments go with it.
                 drop(element);
@@ -642,7 +726,7 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
             ++dropped;
             continue;
         }
-        const bool ok = readRecord(member, in, project, primary);
+        const bool ok = readRecord(member, header, in, project, primary);
         // A member that cannot be read is left out alone; its element and
         // the other members stay.
         if (!ok)
@@ -669,7 +753,7 @@ bool vadoProject::readImage(const chunkHeader &header, chunkReader &in, projectD
     }
     // Its display image is made when something first needs it.
     image->prepareWhenRead();
-    const bool ok = readRecord(image, in, project, group);
+    const bool ok = readRecord(image, header, in, project, group);
     if (!ok) {
         drop(image);
         return true;
@@ -709,7 +793,7 @@ bool vadoProject::readScannerBitmap(const chunkHeader &header, chunkReader &in, 
     // bitmaps of 2^25 dithered pixels each would otherwise cost tens of
     // seconds at every Open, drawn or not.
     bitmap->prepareWhenRead();
-    const bool ok = readRecord(bitmap, in, project, group);
+    const bool ok = readRecord(bitmap, header, in, project, group);
     if (!ok) {
         drop(bitmap);
         return true;
@@ -744,6 +828,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
     } guard{depth};
 
     entityGroup *group = nullptr;
+    std::vector<std::string> paramsRead;
     chunkHeader sub;
     while (readChunkHeader(in, sub)) {
         chunkScope scope(in, sub.length);
@@ -759,7 +844,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
                 ++dropped;
                 return;
             }
-            const bool ok = readRecord(made, in, project, parent);
+            const bool ok = readRecord(made, sub, in, project, parent);
             if (!ok) {
                 drop(made);
                 return;
@@ -784,7 +869,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
                 ++dropped;
                 continue;
             }
-            const bool ok = readRecord(attachment, in, project, group);
+            const bool ok = readRecord(attachment, sub, in, project, group);
             // Only the attachment is lost, not its group.
             if (!ok)
                 drop(attachment);
@@ -805,9 +890,19 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
             ++dropped;
             return;
         }
+        if (params > 0) {
+            // One chunk of each kind per group: a second has replaced what
+            // the first set.
+            const std::string id(sub.id, 4);
+            if (std::find(paramsRead.begin(), paramsRead.end(), id) != paramsRead.end())
+                in.noteDamage();
+            else
+                paramsRead.push_back(id);
+            noteUnreadTail(sub, in);
+            continue;
+        }
         // Anything else is skipped.
-        if (params == 0)
-            skipChunk(sub, in);
+        skipChunk(sub, in);
     }
     if (group) {
         // The box and point count take in everything read below the group.

@@ -15,13 +15,17 @@
 // goes through a temporary file beside the target that replaces the target
 // only when every write and the close succeeded. Reading is bounded: every
 // length is checked against what remains of its enclosing chunk, nesting is
-// capped, and whatever a reader does not understand is skipped.
+// capped, and whatever a reader does not understand is skipped, and said to
+// be. The settings and pens are read before the elements, wherever their
+// chunks stand, so that every element finds the pen it names.
 
 #include "model/walkLimits.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class chunkReader;
 class chunkWriter;
@@ -61,10 +65,14 @@ public:
     // project is marked changed, so that callers must not mark it saved
     // (droppedElements tells them). A file that ends before its container
     // says, or whose lengths and counts lie, is read as far as it goes and
-    // reported the same way (readIncompletely).
+    // reported the same way (readIncompletely); so are chunks skipped whole
+    // or in part (skippedChunks). One warning says all of it.
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
+    // Writes the project as save does, into the writer (a file or memory);
+    // reports nothing and leaves the project's saved mark alone.
+    static void write(chunkWriter &out, projectData *project, bool settingsOnly);
     // With settingsOnly, loads read the settings, the stored configuration
     // blocks and the pens and skip every element chunk: what the default
     // configuration supplies.
@@ -84,9 +92,18 @@ public:
     // without pieces or steps; the project is marked changed and callers
     // must not mark it saved.
     unsigned refusedGroups() const { return refused; }
-    // Nothing of the file was left out, cut or refused: the project is the
-    // file, and saving it over the file loses nothing.
-    bool readWhole() const { return dropped == 0 && !incomplete && refused == 0; }
+    // The ids of the chunks that the last load skipped whole (ids this
+    // program does not know: a later version's, or a damaged id) or in part
+    // (bytes behind the record it reads, which a length that runs into the
+    // next chunk also leaves), each once, as the warning names them
+    // (printable ids as they are, others as hexadecimal). Saving drops what
+    // was skipped: the project is marked changed and callers must not mark
+    // it saved. The chunks read and skipped by name (the annotation, the
+    // version, a name) are not among them.
+    const std::vector<std::string> &skippedChunks() const { return skipped; }
+    // Nothing of the file was left out, skipped, cut or refused: the
+    // project is the file, and saving it over the file loses nothing.
+    bool readWhole() const { return dropped == 0 && !incomplete && refused == 0 && skipped.empty(); }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
     static const char *loadResultMessage(int result);
@@ -121,6 +138,17 @@ private:
     bool readElementChunk(const chunkHeader &header, chunkReader &in, projectData *project, entityGroup *group);
     // Deletes an element that could not be read and counts it.
     void drop(entityBase *element);
+    // Lets an element read its record from the chunk; false when it could
+    // not (the caller drops it). What the record leaves unread of the
+    // chunk is noted as skipped.
+    bool readRecord(entityBase *element, const chunkHeader &header, chunkReader &in, projectData *project,
+                    entityBase *owner);
+    // A chunk that no reader took: an unknown id is noted as skipped, a
+    // known one out of its place as damage.
+    void skipChunk(const chunkHeader &header, chunkReader &in);
+    // Notes the chunk as skipped when its reader left bytes of it unread.
+    void noteUnreadTail(const chunkHeader &header, const chunkReader &in);
+    void noteSkipped(const chunkHeader &header);
 
     unsigned dropped;
     unsigned refused = 0;
@@ -129,4 +157,5 @@ private:
     // The file ended before its container says (else its data lies).
     bool cutShort;
     bool settingsOnly;
+    std::vector<std::string> skipped;
 };

@@ -410,6 +410,41 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
     setPluginServices(&pluginCalls);
 }
 
+// Chunks skipped whole or in part, and parameter chunks written twice:
+// Open says so once, the project counts as changed, and the first Save
+// asks for a name and leaves the file as it was. What is read whole (the
+// pens behind the elements that name them) stays saved.
+TEST_F(documentTest, SkippedOrReplacedPartsMakeTheFirstSaveAskForAName)
+{
+    static damageSuite::seedPlugins seedPlugins;
+    const auto files = damageSuite::seeds();
+    setPluginServices(&seedPlugins);
+    for (const damageSuite::namedCase &c : damageSuite::namedCases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> copy;
+        for (const auto &[name, seed] : files)
+            if (name == c.seed)
+                copy = c.make(seed);
+        ASSERT_FALSE(copy.empty());
+        writeFile(file("damaged.zizer"), copy);
+        document->reset();
+        hostCalls.warnings.clear();
+        ui.choices.clear();
+        ui.paths = {file("damaged.zizer")};
+        ASSERT_TRUE(document->open(ui));
+        EXPECT_EQ(hostCalls.warnings.size(), c.warning.empty() ? 0u : 1u);
+        EXPECT_EQ(document->saved(), c.warning.empty());
+        EXPECT_EQ(document->saveAsksForName(), !c.warning.empty());
+        if (c.warning.empty())
+            continue;
+        ui.paths = {""};
+        EXPECT_FALSE(document->saveFile(ui));
+        EXPECT_EQ(ui.choices.size(), 2u) << "Open's dialog and Save's";
+        EXPECT_EQ(readFile(file("damaged.zizer")), copy);
+    }
+    setPluginServices(&pluginCalls);
+}
+
 // Open asks first (only about unsaved work), proposes the last choice, and
 // takes the dialog's path whole: a full path typed while the dialog shows
 // another folder reads that path.

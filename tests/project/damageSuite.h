@@ -2,21 +2,26 @@
 
 // Damaged project files of the edition the test is built for: the fuzz
 // targets' seeds with a chunk length that lies, a cut inside a chunk with
-// the lengths of its containers fixed up to the cut, a count that lies and
-// single bytes changed. Every variant must be refused, read with the
-// "read incompletely" warning (or with elements counted as left out, or
-// groups counted as refused) and marked changed, or read whole: the same
-// elements with the same points, pictures of the same size and split groups
-// with as many stored lines as the seed. Ids are not changed: an id the
-// format does not know is a later version's chunk, skipped where the format
-// allows one, and a value changed inside a chunk that stays well-formed
-// cannot be seen.
+// the lengths of its containers fixed up to the cut, a count that lies,
+// single bytes changed, one bit changed in a chunk id, and the settings
+// moved behind the elements.
+//
+// Every variant must be refused, read with a warning (the "read
+// incompletely" one, elements counted as left out, groups counted as
+// refused, or chunks named as skipped) and marked changed, or read whole.
+// Read whole means: what a Save writes of it is what a Save writes of the
+// seed, byte for byte (the image archives' times aside). Only a byte
+// changed inside a record that stays well-formed may change values
+// without a word: such a copy must still keep the seed's elements with
+// their points, pictures of the same size and split groups with as many
+// stored lines.
 //
 // Beyond those, damage that the reader must always see: groups whose
 // stored settings or contents their rebuild refuses, image headers whose
 // sizes are not the picture's, a split group's line chunk repeated, a
 // group moved inside a split group, and line counts one short. Each of
-// these must be read with the warning and marked changed.
+// these must be read with the warning and marked changed. And what must
+// always be read whole: the settings and pens written behind the elements.
 
 #include "fuzz/projectSeeds.h"
 #include "model/byteOrder.h"
@@ -26,6 +31,9 @@
 #include "model/entityPrimary.h"
 #include "model/entitySplitGroup.h"
 #include "model/pluginServices.h"
+#include "model/projectForm.h"
+#include "model/resultCodes.h"
+#include "support/headlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -42,6 +51,20 @@
 namespace damageSuite {
 
 using bytes = std::vector<uint8_t>;
+
+// The fuzz targets' libraries, each serving elements of its own kind only,
+// as the program's library lists do: an attachment whose chunk id says
+// data input finds no library.
+class seedPlugins : public fuzzPlugins {
+public:
+    int bindPlugin(entityBase *element, const wxString &path) override
+    {
+        for (uint32_t kind : {1u, 2u, 3u, 5u})
+            if (kind != element->type && path == libraryPath(library(kind)))
+                return RESULT_NOT_FOUND;
+        return fuzzPlugins::bindPlugin(element, path);
+    }
+};
 
 // One chunk of a file: where its header is and the containers around it
 // (their header offsets, outermost first; the form is 0).
@@ -135,6 +158,38 @@ inline void setU32(bytes &file, size_t at, uint32_t value)
     storeU32(file.data() + at, value);
 }
 
+// A Save's bytes with the times of the image archives cleared (an archive
+// entry carries the time it was written).
+inline bytes withoutArchiveTimes(bytes file)
+{
+    for (size_t at = 0; at + 16 <= file.size(); ++at) {
+        if (file[at] != 'P' || file[at + 1] != 'K')
+            continue;
+        if (file[at + 2] == 3 && file[at + 3] == 4)
+            std::memset(file.data() + at + 10, 0, 4); // local entry: time, date
+        else if (file[at + 2] == 1 && file[at + 3] == 2)
+            std::memset(file.data() + at + 12, 0, 4); // directory entry
+    }
+    return file;
+}
+
+// Where two files first differ, for the failure messages.
+inline std::string difference(const bytes &a, const bytes &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() && at == b.size())
+        return "the same";
+    std::string where;
+    if (a.size() >= 12)
+        for (const chunkAt &c : chunksOf(a))
+            if (c.at <= at && at < c.at + 8 + c.length)
+                where += " " + c.id + "@" + std::to_string(c.at);
+    return std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes, first different at " +
+           std::to_string(at) + ", in" + where;
+}
+
 struct reading {
     int result = -1;
     bool warned = false;
@@ -142,6 +197,8 @@ struct reading {
     // name, projectDocument::load).
     bool changed = false;
     std::string kept;
+    // What a Save writes of what was read (withoutArchiveTimes).
+    bytes saved;
 };
 
 inline reading read(const bytes &file)
@@ -153,12 +210,19 @@ inline reading read(const bytes &file)
     vadoProject reader;
     reading r;
     r.result = reader.load(in, &project, false);
-    r.warned = reader.readIncompletely() || reader.droppedElements() > 0 || reader.refusedGroups() > 0;
-    // What the document takes for a file read whole.
-    EXPECT_EQ(reader.readWhole(), !r.warned);
+    r.warned = !reader.readWhole();
+    // Each reason is one the document's Open tells.
+    EXPECT_EQ(r.warned, reader.readIncompletely() || reader.droppedElements() > 0 || reader.refusedGroups() > 0 ||
+                            !reader.skippedChunks().empty());
     r.changed = !project.projectSaved;
     r.kept = std::to_string(project.pens.size()) + " pens ";
     describe(project.rootGroup, r.kept);
+    if (r.result == PROJECT_LOAD_OK) {
+        chunkWriter out;
+        vadoProject::write(out, &project, false);
+        EXPECT_FALSE(out.failed());
+        r.saved = withoutArchiveTimes(out.memory());
+    }
     return r;
 }
 
@@ -238,9 +302,10 @@ inline std::vector<variant> lyingCounts(const bytes &file)
     return out;
 }
 
-// Single bytes changed outside the chunk ids: every byte of a length, and
-// payload bytes at a stride that reaches each region of the records.
-inline std::vector<variant> byteFlips(const bytes &file)
+// Single bytes changed outside the chunk ids: every byte of a length (all
+// its bits), or payload bytes at a stride that reaches each region of the
+// records (the low bit).
+inline std::vector<variant> byteFlips(const bytes &file, bool lengths)
 {
     std::vector<bool> isId(file.size(), false);
     std::vector<bool> isLength(file.size(), false);
@@ -251,13 +316,75 @@ inline std::vector<variant> byteFlips(const bytes &file)
         }
     std::vector<variant> out;
     for (size_t at = 12; at < file.size(); ++at) {
-        if (isId[at] || (!isLength[at] && at % 61 != 0))
+        if (isId[at] || isLength[at] != lengths || (!lengths && at % 61 != 0))
             continue;
-        // A length's bytes lose all their bits, payload bytes the low one.
-        const uint8_t mask = isLength[at] ? 0xFF : 0x01;
+        const uint8_t mask = lengths ? 0xFF : 0x01;
         bytes damaged = file;
         damaged[at] ^= mask;
         out.push_back({"byte " + std::to_string(at) + " ^ " + std::to_string(mask), damaged});
+    }
+    return out;
+}
+
+inline std::vector<variant> lengthByteFlips(const bytes &file)
+{
+    return byteFlips(file, true);
+}
+
+inline std::vector<variant> payloadByteFlips(const bytes &file)
+{
+    return byteFlips(file, false);
+}
+
+// One bit changed in one chunk id, for every bit of every id: an id this
+// program does not know (a later version's chunk, to a reader), or now and
+// then one it knows in the wrong place.
+inline std::vector<variant> idBitFlips(const bytes &file)
+{
+    std::vector<variant> out;
+    for (const chunkAt &c : chunksOf(file))
+        for (size_t bit = 0; bit < 32; ++bit) {
+            bytes damaged = file;
+            damaged[c.at + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+            out.push_back({c.id + "@" + std::to_string(c.at) + " id bit " + std::to_string(bit) + " -> " +
+                               std::string(reinterpret_cast<const char *>(damaged.data() + c.at), 4),
+                           damaged});
+        }
+    return out;
+}
+
+// The chunks of the form that are not elements (annotation, version,
+// project record, device blocks, pens) moved behind the elements: all of
+// them, the pens alone, or the project record alone. The elements keep the
+// pens they name and see the settings; a Save writes the seed again.
+inline std::vector<variant> settingsBehindElements(const bytes &file)
+{
+    const auto isElement = [](const std::string &id) {
+        return id == "ENTY" || id == "LTIM" || id == "SCBM" || isContainer(id);
+    };
+    const std::function<bool(const std::string &)> moved[] = {
+        [&](const std::string &id) { return !isElement(id); },
+        [](const std::string &id) { return id == projectForm::penChunkId(); },
+        [](const std::string &id) { return id == "PROJ"; },
+    };
+    const char *names[] = {"all settings", "the pens", "the project record"};
+    std::vector<variant> out;
+    bool hasElements = false;
+    for (const chunkAt &c : chunksOf(file))
+        hasElements = hasElements || (c.containers.size() == 1 && isElement(c.id));
+    if (!hasElements)
+        return out;
+    for (size_t k = 0; k < 3; ++k) {
+        bytes front(file.begin(), file.begin() + 12), back;
+        for (const chunkAt &c : chunksOf(file)) {
+            if (c.containers.size() != 1)
+                continue;
+            bytes &to = moved[k](c.id) ? back : front;
+            to.insert(to.end(), file.begin() + static_cast<long>(c.at),
+                      file.begin() + static_cast<long>(c.at + 8 + c.length));
+        }
+        front.insert(front.end(), back.begin(), back.end());
+        out.push_back({std::string(names[k]) + " behind the elements", front});
     }
     return out;
 }
@@ -398,21 +525,209 @@ inline std::vector<variant> misplacedLines(const bytes &file)
     return out;
 }
 
+// ---- single changes, named ----------------------------------------------
+
+// The first chunk with the id (and, when given, inside a container with
+// that id), or null.
+inline const chunkAt *findChunk(const std::vector<chunkAt> &chunks, const bytes &file, const std::string &id,
+                                const char *inside = nullptr)
+{
+    for (const chunkAt &c : chunks) {
+        if (c.id != id)
+            continue;
+        if (inside && (c.containers.size() < 2 || std::memcmp(file.data() + c.containers.back(), inside, 4) != 0))
+            continue;
+        return &c;
+    }
+    return nullptr;
+}
+
+// The seed with one change; empty when the seed lacks what it changes.
+using change = std::function<bytes(const bytes &)>;
+
+inline change flipIdBit(const std::string &id, size_t byte, uint8_t mask)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, id);
+        if (!c)
+            return bytes();
+        bytes out = file;
+        out[c->at + byte] ^= mask;
+        return out;
+    };
+}
+
+// The chunk's length set to what a function of it gives; its containers
+// keep theirs.
+inline change setLength(const std::string &id, const char *inside, std::function<uint32_t(uint32_t)> value)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, id, inside);
+        if (!c)
+            return bytes();
+        bytes out = file;
+        setU32(out, c->at + 4, value(c->length));
+        return out;
+    };
+}
+
+// The chunk written twice, the copy behind it.
+inline change twice(const std::string &id)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, id);
+        if (!c)
+            return bytes();
+        const size_t size = 8 + c->length;
+        bytes out(file.begin(), file.begin() + static_cast<long>(c->at + size));
+        out.insert(out.end(), file.begin() + static_cast<long>(c->at), file.end());
+        growContainers(out, c->containers, static_cast<int64_t>(size));
+        return out;
+    };
+}
+
+// A chunk appended to the form.
+inline change appended(const std::string &id, uint32_t length)
+{
+    return [=](const bytes &file) {
+        bytes out = file;
+        out.insert(out.end(), id.begin(), id.end());
+        out.resize(out.size() + 4 + length, 0x5A);
+        setU32(out, file.size() + 4, length);
+        growContainers(out, {0}, 8 + static_cast<int64_t>(length));
+        return out;
+    };
+}
+
+// The first primary element's plug-in data grown by 32 bytes, as a plug-in
+// with that much data writes it; with shortBy, the block's length then
+// says that many bytes less.
+inline change longerPluginData(uint32_t shortBy)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, "ENTP");
+        if (!c || c->length < RECORD_AT + RECORD_SIZE + 16 || file[c->at + 8 + RECORD_AT + 0x100 + 1] == 0)
+            return bytes();
+        const size_t block = c->at + 8 + RECORD_AT + RECORD_SIZE;
+        const uint32_t n = loadU32(file.data() + block + 4);
+        bytes out = file;
+        // Its last 16 bytes look like the point block's header, so that
+        // the data cut short leaves the record well-formed.
+        bytes more(32);
+        for (size_t i = 0; i < 16; ++i)
+            more[i] = static_cast<uint8_t>(0x40 + i);
+        setU32(more, 16, 1);
+        setU32(more, 20, 16 * loadU32(file.data() + c->at + 8 + RECORD_AT + RECORD_POINT_COUNT));
+        out.insert(out.begin() + static_cast<long>(block + 16 + n), more.begin(), more.end());
+        std::vector<size_t> around = c->containers;
+        around.push_back(c->at);
+        growContainers(out, around, 32);
+        setU32(out, block + 4, n + 32 - shortBy);
+        return out;
+    };
+}
+
+// Every element record naming the second pen instead of the first (the
+// seeds' elements all use the first), but for a slice group's layers,
+// whose pens its settings give.
+inline bytes secondPen(const bytes &file)
+{
+    constexpr size_t RECORD_PEN = 0x244;
+    bytes out = file;
+    for (const chunkAt &c : chunksOf(file)) {
+        bool layer = false;
+        for (size_t container : c.containers)
+            layer = layer || (container != 0 && std::memcmp(file.data() + container, "ENSL", 4) == 0);
+        if ((c.id == "ENTP" || c.id == "ENTI" || c.id == "ENTA" || c.id == "ENTO" || c.id == "DATA" || c.id == "LTIM" ||
+             c.id == "SCBM") &&
+            c.length >= RECORD_AT + RECORD_SIZE && !layer)
+            storeU16(out.data() + c.at + 8 + RECORD_AT + RECORD_PEN, 1);
+    }
+    return out;
+}
+
+// The pens moved behind the elements that name them.
+inline bytes pensBehind(const bytes &file)
+{
+    return settingsBehindElements(file)[1].file;
+}
+
+// One change to a seed and what opening the copy must give: one warning
+// that holds the text given (and says that saving drops what was skipped,
+// when it names chunks), the project marked changed and not read whole; or
+// (no text) no warning, and a project that a Save writes as savesAs makes
+// of what a Save writes of the seed.
+struct namedCase {
+    std::string what;
+    std::string seed;
+    change make;
+    std::string warning;
+    change savesAs = {};
+};
+
+inline std::vector<namedCase> namedCases()
+{
+    const std::string pen = projectForm::penChunkId();
+    const auto zero = [](uint32_t) { return 0u; };
+    return {
+        {"a group's id with one bit changed", "nested", flipIdBit("ENTG", 2, 0x20), "(ENtG)"},
+        {"an element's id with one bit changed", "plugins", flipIdBit("ENTY", 0, 0x80), "(0xC54E5459)"},
+        {"a pen's id with one bit changed", "split", flipIdBit(pen, 1, 0x01), "(" + pen.substr(0, 1) + "QEN)"},
+        // Without its parameters the group's stored lines do not fit.
+        {"a split group's parameters' id with one bit changed", "split", flipIdBit("SPLT", 3, 0x02), "is damaged"},
+        {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "(LOVE)"},
+        {"an unknown chunk behind the elements", "plugins", appended("XTRA", 24), "(XTRA)"},
+        {"a pen chunk's length doubled", "plugins", setLength(pen, nullptr, [](uint32_t n) { return 2 * n; }),
+         "(" + pen + ")"},
+        {"the project record's length grown by a pen", "plugins",
+         setLength("PROJ", nullptr, [](uint32_t n) { return n + 8 + static_cast<uint32_t>(sizeof(penData)); }),
+         "(PROJ)"},
+        // The records read as chunk headers come to a length past their
+        // container: damage, which the warning then names alone.
+        {"a data input chunk of length 0", "plugins", setLength("ENTI", nullptr, zero), "is damaged"},
+        {"an attachment chunk of length 0", "plugins", setLength("ENTA", nullptr, zero), "is damaged"},
+        {"an element chunk of length 0", "plugins", setLength("ENTP", nullptr, zero), "is damaged"},
+        {"a group's attachment chunk of length 0", "plugins", setLength("ENTO", "ENTG", zero), "is damaged"},
+        {"plug-in data of 36 bytes", "plugins", longerPluginData(0), "", longerPluginData(0)},
+        {"plug-in data 16 bytes shorter than written", "plugins", longerPluginData(16), "(ENTP)"},
+        {"a move group's parameters twice", "move", twice("MOVE"), "is damaged"},
+        {"a split group's parameters twice", "split", twice("SPLT"), "is damaged"},
+        {"the project record twice", "plugins", twice("PROJ"), "is damaged"},
+        {"a name chunk behind the elements", "plugins", appended("NAME", 12), "", [](const bytes &f) { return f; }},
+        {"elements that name the second pen before the pens", "images",
+         [](const bytes &f) { return pensBehind(secondPen(f)); }, "", secondPen},
+    };
+}
+
+// What a kind's variants must give.
+enum class judged {
+    seenOrWhole, // refused, warned, or a Save writes the seed again
+    seenOrSameElements, // as seenOrWhole, or (values changed) the seed's elements
+    alwaysSeen, // warned
+    alwaysWhole, // read without a word, and a Save writes the seed again
+};
+
 struct damageKind {
     const char *name;
     std::vector<variant> (*make)(const bytes &);
-    // Every variant must be read with the warning (none may be read whole).
-    bool alwaysSeen;
+    judged judge;
 };
 
 inline const damageKind kinds[] = {
-    {"lying chunk lengths", lyingLengths, false},
-    {"cuts inside chunks", cutsInsideChunks, false},
-    {"lying counts", lyingCounts, false},
-    {"byte flips", byteFlips, false},
-    {"refused groups", refusedGroups, true},
-    {"lying image headers", lyingImageHeaders, true},
-    {"repeated, moved and short split lines", misplacedLines, true},
+    {"lying chunk lengths", lyingLengths, judged::seenOrWhole},
+    {"cuts inside chunks", cutsInsideChunks, judged::seenOrWhole},
+    {"lying counts", lyingCounts, judged::seenOrWhole},
+    {"length bytes changed", lengthByteFlips, judged::seenOrWhole},
+    {"payload bytes changed", payloadByteFlips, judged::seenOrSameElements},
+    {"one bit changed in a chunk id", idBitFlips, judged::seenOrWhole},
+    {"refused groups", refusedGroups, judged::alwaysSeen},
+    {"lying image headers", lyingImageHeaders, judged::alwaysSeen},
+    {"repeated, moved and short split lines", misplacedLines, judged::alwaysSeen},
+    {"settings behind the elements", settingsBehindElements, judged::alwaysWhole},
 };
 
 // The seeds of the edition's fuzz target, as files.
@@ -437,52 +752,128 @@ inline std::vector<std::pair<std::string, bytes>> seeds()
     return out;
 }
 
-// Runs every kind over every seed: no variant may lose elements without a
-// word. Prints what each kind gave.
+// Runs every kind over every seed: no variant may open without a word
+// with less than the file holds. Prints what each kind gave.
 inline void run()
 {
-    static fuzzPlugins host;
+    static seedPlugins host;
     pluginServices &previous = plugins();
     const auto files = seeds();
     ASSERT_EQ(files.size(), 5u);
     setPluginServices(&host);
     for (const damageKind &kind : kinds) {
-        size_t variants = 0, refused = 0, warned = 0, whole = 0, lost = 0;
+        size_t variants = 0, refused = 0, warned = 0, whole = 0, changedValues = 0, lost = 0;
         for (const auto &[name, file] : files) {
             ASSERT_GT(file.size(), 12u) << name;
             const reading original = read(file);
             ASSERT_EQ(original.result, PROJECT_LOAD_OK) << name;
             ASSERT_FALSE(original.warned) << name;
+            // What a Save writes of the seed (its elements named as the
+            // tree names them) is read whole and written the same again.
+            const reading again = read(original.saved);
+            ASSERT_FALSE(again.warned) << name;
+            ASSERT_TRUE(again.saved == original.saved) << name << ": " << difference(again.saved, original.saved);
             for (const variant &v : kind.make(file)) {
                 ++variants;
+                const std::string what = std::string(kind.name) + ": " + name + " " + v.what;
                 const reading r = read(v.file);
                 // The fuzz targets' check of it holds as well.
-                EXPECT_TRUE(projectReadsBackWhole(v.file.data(), v.file.size(), false)) << name << " " << v.what;
+                EXPECT_TRUE(projectReadsBackWhole(v.file.data(), v.file.size(), false)) << what;
                 // Whatever was not read whole is not saved over the file
                 // unasked.
                 if (r.result == PROJECT_LOAD_OK) {
-                    EXPECT_EQ(r.changed, r.warned) << kind.name << ": " << name << " " << v.what;
+                    EXPECT_EQ(r.changed, r.warned) << what;
                 }
-                if (kind.alwaysSeen) {
-                    EXPECT_TRUE(r.result == PROJECT_LOAD_OK && r.warned)
-                        << kind.name << ": " << name << " " << v.what << " not seen\n  read: " << r.kept;
+                const bool quiet = r.result == PROJECT_LOAD_OK && !r.warned;
+                if (kind.judge == judged::alwaysSeen) {
+                    EXPECT_TRUE(r.result == PROJECT_LOAD_OK && r.warned) << what << " not seen\n  read: " << r.kept;
+                }
+                if (kind.judge == judged::alwaysWhole) {
+                    EXPECT_TRUE(quiet) << what << " warned";
                 }
                 if (r.result != PROJECT_LOAD_OK) {
                     ++refused;
                 } else if (r.warned) {
                     ++warned;
-                } else if (r.kept == original.kept) {
+                } else if (r.saved == original.saved) {
                     ++whole;
+                } else if (kind.judge == judged::seenOrSameElements && r.kept == original.kept) {
+                    ++changedValues;
                 } else {
                     ++lost;
-                    ADD_FAILURE() << kind.name << ": " << name << " " << v.what << " lost elements without a word\n"
+                    ADD_FAILURE() << what << " opened without a word, with less than the file holds\n"
                                   << "  seed: " << original.kept << "\n  read: " << r.kept;
                 }
             }
         }
-        std::printf("%s: %zu variants, %zu refused, %zu read with the warning, %zu whole, %zu silently lost\n",
-                    kind.name, variants, refused, warned, whole, lost);
+        std::printf("%s: %zu copies, %zu refused, %zu read with a warning, %zu read whole, %zu with values "
+                    "changed, %zu silently less\n",
+                    kind.name, variants, refused, warned, whole, changedValues, lost);
     }
+    setPluginServices(&previous);
+}
+
+// Opens each named case's copy from a file, as the document's Open does,
+// with a host that records the warnings.
+inline void runNamedCases()
+{
+    static seedPlugins host;
+    headlessHost calls;
+    pluginServices &previous = plugins();
+    const auto files = seeds();
+    ASSERT_EQ(files.size(), 5u);
+    setPluginServices(&host);
+    setHostServices(&calls);
+    char folder[] = "/tmp/qv-named-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/copy.project";
+    for (const namedCase &c : namedCases()) {
+        SCOPED_TRACE(c.what);
+        const bytes *seed = nullptr;
+        for (const auto &[name, file] : files)
+            if (name == c.seed)
+                seed = &file;
+        ASSERT_NE(seed, nullptr);
+        const bytes copy = c.make(*seed);
+        ASSERT_FALSE(copy.empty()) << "the seed lacks what the case changes";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(copy.data()), static_cast<std::streamsize>(copy.size()));
+        }
+        projectData project;
+        setProjectDefaults(&project);
+        project.projectSaved = true;
+        calls.warnings.clear();
+        vadoProject reader;
+        ASSERT_EQ(reader.load(wxString::FromUTF8(path), &project, false), PROJECT_LOAD_OK);
+        chunkWriter out;
+        vadoProject::write(out, &project, false);
+        const bytes saved = withoutArchiveTimes(out.memory());
+        if (!c.warning.empty()) {
+            ASSERT_EQ(calls.warnings.size(), 1u);
+            const std::string &warning = calls.warnings[0];
+            EXPECT_NE(warning.find("\"" + path + "\""), std::string::npos) << warning;
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
+            // (In a file found damaged the damage is told alone.)
+            if (!reader.skippedChunks().empty() && !reader.readIncompletely()) {
+                EXPECT_NE(warning.find("it was skipped, and saving the project will drop it."), std::string::npos)
+                    << warning;
+            }
+            EXPECT_FALSE(project.projectSaved);
+            EXPECT_FALSE(reader.readWhole());
+        } else {
+            EXPECT_TRUE(calls.warnings.empty()) << calls.warnings[0];
+            EXPECT_TRUE(project.projectSaved);
+            EXPECT_TRUE(reader.readWhole());
+            // The same change made to what a Save writes of the seed (where
+            // the elements have the names the tree gives them).
+            const bytes expected = withoutArchiveTimes(c.savesAs(read(*seed).saved));
+            EXPECT_TRUE(saved == expected) << difference(saved, expected);
+        }
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    setHostServices(nullptr);
     setPluginServices(&previous);
 }
 

@@ -1,10 +1,15 @@
 // Damaged projects of the tool edition (".dare"): every variant of the
-// seeds is refused, read with the warning, or read whole
+// seeds is refused, read with a warning, or read whole
 // (project/damageSuite.h).
 
 #include "project/damageSuite.h"
 
-TEST(toolDamage, NoDamagedProjectLosesElementsWithoutAWord)
+TEST(toolDamage, NoDamagedProjectOpensWithLessThanItHoldsWithoutAWord)
 {
     damageSuite::run();
+}
+
+TEST(toolDamage, EachSkippedCutOrReplacedPartIsSaidOnce)
+{
+    damageSuite::runNamedCases();
 }
