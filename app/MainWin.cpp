@@ -73,6 +73,7 @@ namespace {
 
 constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
+constexpr int leastCanvasWidth = 200;
 
 wxString stockLabel(wxWindowID id)
 {
@@ -211,7 +212,8 @@ void MainWin::Build()
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
-        CallAfter(&MainWin::ApplyStartWidths);
+        if (startWidthsHeld)
+            CallAfter(&MainWin::ApplyStartWidths);
     });
     // Below this size GTK cannot fit the toolbar, the notebook and the
     // coordinates grid into their room.
@@ -378,15 +380,13 @@ void MainWin::CreateSplitters()
         splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
             event.Skip();
             (splitter == mainSplitter ? mainSplitterSized : canvasSplitterSized) = event.GetSize();
-            CallAfter(&MainWin::ApplyStartWidths);
+            if (startWidthsHeld)
+                CallAfter(&MainWin::ApplyStartWidths);
         });
-        // Only a drag by the user announces the sash's move beforehand
-        // (each step, the last one at the release): from then on the
-        // widths the user drags to are the ones held.
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this, splitter](wxSplitterEvent &event) {
+        // Only a drag by the user announces the sash's move beforehand.
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent &event) {
             event.Skip();
             startWidthsHeld = false;
-            TakeDraggedWidth(splitter, event.GetSashPosition());
         });
     }
 }
@@ -871,35 +871,9 @@ int MainWin::ParameterTabsWidth() const
     return width;
 }
 
-MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes)
-{
-    // The canvas keeps at least a third of the splitters' width; what the
-    // notebook and the tree want beyond the rest is taken from both in
-    // proportion to what they want.
-    const int canvas = (total + 2) / 3;
-    const int room = std::max(0, total - sashes - canvas);
-    notebook = std::max(1, notebook);
-    tree = std::max(1, tree);
-    if (notebook + tree <= room)
-        return {notebook, tree};
-    const int fittedNotebook = static_cast<int>(static_cast<long long>(room) * notebook / (notebook + tree));
-    return {std::max(leastPaneWidth, fittedNotebook), std::max(leastPaneWidth, room - fittedNotebook)};
-}
-
-void MainWin::TakeDraggedWidth(wxSplitterWindow *splitter, int sashPosition)
-{
-    if (sashPosition <= 0)
-        return;
-    if (splitter == mainSplitter)
-        heldNotebookWidth = sashPosition;
-    else if (splitter == canvasSplitter)
-        heldTreeWidth =
-            std::max(1, canvasSplitter->GetClientSize().GetWidth() - sashPosition - canvasSplitter->GetSashSize());
-}
-
 void MainWin::ApplyStartWidths()
 {
-    if (!mainSplitter || !canvasSplitter || !parameterNotebook)
+    if (!startWidthsHeld || !mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
     // A splitter moves its sash by the change of its size since its last
     // size event (the tree's splitter keeps the tree's width that way), so
@@ -907,29 +881,27 @@ void MainWin::ApplyStartWidths()
     // now; the later size events call here again.
     if (mainSplitterSized != mainSplitter->GetSize())
         return;
-    // The pages' fields are not clipped where there is room: the notebook
-    // wants to be as wide as its pages and tabs want.
-    if (heldNotebookWidth <= 0)
-        heldNotebookWidth =
-            std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
-    if (heldTreeWidth <= 0)
-        heldTreeWidth = startTreeWidth;
+    // The pages' fields must not be clipped: the notebook is at least as
+    // wide as it wants to be (as it was when the widths were first set).
+    const int notebook =
+        startNotebookWidthUsed > 0
+            ? startNotebookWidthUsed
+            : std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
     const int total = mainSplitter->GetClientSize().GetWidth();
-    if (total <= 0)
-        return;
     const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-    const paneWidths widths = FitPaneWidths(total, heldNotebookWidth, heldTreeWidth, sashes);
+    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+        return;
+    startNotebookWidthUsed = notebook;
     bool moved = false;
-    if (mainSplitter->GetSashPosition() != widths.notebook) {
-        mainSplitter->SetSashPosition(widths.notebook);
+    if (mainSplitter->GetSashPosition() != notebook) {
+        mainSplitter->SetSashPosition(notebook);
         moved = true;
     }
-    // The tree's splitter gets its new size from the main one's layout;
-    // its sash is set once it has been told that size.
     if (canvasSplitterSized == canvasSplitter->GetSize()) {
         const int right = canvasSplitter->GetClientSize().GetWidth();
-        const int tree = right - widths.tree - canvasSplitter->GetSashSize();
-        if (tree > 0 && canvasSplitter->GetSashPosition() != tree) {
+        const int tree = right - startTreeWidth - canvasSplitter->GetSashSize();
+        if (right >= leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize() &&
+            canvasSplitter->GetSashPosition() != tree) {
             canvasSplitter->SetSashPosition(tree);
             moved = true;
         }

@@ -2,7 +2,6 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/coordinateGridTable.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -106,8 +105,7 @@ void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *ca
 
 void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
 {
-    // Each page scrolls to what a narrow or low notebook cannot show.
-    wxWindow *page = new scrolledPage(parent);
+    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     geometryPage = page;
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
@@ -148,9 +146,6 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     grid->SetTable(gridTable, true, wxGrid::wxGridSelectRows);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
-    // However low the page, the grid keeps room for a few rows beside its
-    // scroll bars (which GTK cannot draw in less); the page scrolls to it.
-    grid->SetMinSize(wxSize(AXES * 40, 4 * grid->GetDefaultRowSize()));
     grid->SetDefaultEditor(new wxGridCellFloatEditor(-1, DECIMALS));
     for (int col = 0; col < AXES; ++col)
         grid->SetColFormatFloat(col, -1, DECIMALS);
@@ -167,7 +162,7 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
 void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas,
                                      canvasPanelParts &parts)
 {
-    wxWindow *page = new scrolledPage(parent);
+    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     elementPage = page;
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
@@ -239,8 +234,7 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
 
 void propertyPanel::buildLayerPage(wxWindow *parent, DrawCanvas *canvas)
 {
-    wxWindow *page = new scrolledPage(parent);
-    page->SetSize(280, 600);
+    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(280, 600));
     layerPage = page;
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
