@@ -1,5 +1,6 @@
 #include "widgets/toolkitLayout.h"
 
+#include <wx/bookctrl.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -64,10 +65,25 @@ bool scrolledPage::Layout()
     // the controls in it); that inner call only places them.
     if (GetSizer() && !fitting) {
         fitting = true;
+        // What the content panel's controls want now, not what they
+        // wanted when it was last measured.
+        if (contentPanel)
+            contentPanel->InvalidateBestSize();
         FitInside();
         fitting = false;
     }
     return wxScrolledWindow::Layout();
+}
+
+void scrolledPage::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    wxScrolledWindow::DoSetSize(x, y, width, height, sizeFlags);
+    if (!dynamic_cast<wxBookCtrlBase *>(GetParent()))
+        return;
+    using sizeRequest = void (*)(void *, int, int);
+    if (const auto request = toolkitFunction<sizeRequest>("gtk_widget_set_size_request"))
+        if (void *widget = GetHandle())
+            request(widget, -1, -1);
 }
 
 void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
@@ -80,6 +96,17 @@ void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
     if (!hiddenHolder)
         hiddenHolder = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0));
     control->Reparent(hiddenHolder);
+}
+
+wxWindow *scrolledPage::makeContent()
+{
+    if (!contentPanel) {
+        contentPanel = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+        auto *sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(contentPanel, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+    return contentPanel;
 }
 
 void widenForTitle(wxTopLevelWindow *window)

@@ -22,11 +22,27 @@ public:
     // refuses (critically) for a hidden widget. It still exists and can be
     // set and enabled.
     void keepHidden(wxWindow *control, wxSizer *sizer);
+    // Makes a panel that fills the page, for the page's controls. The
+    // toolkit moves every direct child of a scrolled area by hand at each
+    // scroll step, and some widgets refuse that (GTK complains critically
+    // of the layer page's rows of check boxes without a label and their
+    // fields): so only this panel is moved.
+    wxWindow *makeContent();
+    // That panel; none before it is made.
+    wxWindow *content() const { return contentPanel; }
+
+protected:
+    // A page of a notebook gets the size the notebook has room for: the
+    // size set here is not a least size the toolkit keeps the page (and so
+    // the notebook) to. Otherwise a notebook made narrower or lower before
+    // its pages are told would be laid out too small for them.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
 private:
     bool fitting = false;
     // A shown child of no size that holds the hidden controls.
     wxWindow *hiddenHolder = nullptr;
+    wxWindow *contentPanel = nullptr;
 };
 
 // Lays the window's toolkit widget out at once, in the room it already has.
