@@ -43,6 +43,7 @@
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
+#include "widgets/toolkitLayout.h"
 #endif
 
 #include <wx/artprov.h>
@@ -852,6 +853,19 @@ void MainWin::OnPaint(wxPaintEvent &event)
     event.Skip();
 }
 
+int MainWin::ParameterPagesWidth() const
+{
+    // The pages scroll where the notebook is narrower than they want, so
+    // the notebook's own best size no longer tells their width: that is
+    // what their sizers need.
+    int widest = parameterNotebook->GetBestSize().GetWidth();
+    const int frame = parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetWidth();
+    for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i)
+        if (wxSizer *sizer = parameterNotebook->GetPage(i)->GetSizer())
+            widest = std::max(widest, sizer->CalcMin().GetWidth() + frame);
+    return widest;
+}
+
 int MainWin::ParameterTabsWidth() const
 {
     // The tab of an element's page comes before the fixed pages' tabs; the
@@ -870,9 +884,11 @@ int MainWin::ParameterTabsWidth() const
     int widest = 0;
     for (const wxString &title : titles)
         widest = std::max(widest, parameterNotebook->GetTextExtent(title).GetWidth());
-    // Each tab is its text and the theme's padding; the fixed pages follow
-    // the first ("None", which an element's page replaces).
-    constexpr int tabPadding = 32, tabsMargin = 16;
+    // Each tab is its text and the theme's padding (as the toolkit says
+    // when it can be asked); the fixed pages follow the first ("None",
+    // which an element's page replaces).
+    constexpr int tabsMargin = 16;
+    const int tabPadding = std::max(32, notebookTabPadding(parameterNotebook));
     int width = widest + tabPadding + tabsMargin;
     for (size_t i = 1; i < parameterNotebook->GetPageCount(); ++i)
         width += parameterNotebook->GetTextExtent(parameterNotebook->GetPageText(i)).GetWidth() + tabPadding;
@@ -881,15 +897,18 @@ int MainWin::ParameterTabsWidth() const
 
 MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes)
 {
-    // The canvas keeps at least a third of the splitters' width; what the
-    // notebook and the tree want beyond the rest is taken from both in
-    // proportion to what they want.
+    // The canvas keeps at least a third of the splitters' width. The tree
+    // gives way first, down to a width that still shows names, so that the
+    // notebook keeps its tabs in view; what is still missing is taken from
+    // both in proportion to what they want.
     const int canvas = (total + 2) / 3;
     const int room = std::max(0, total - sashes - canvas);
     notebook = std::max(1, notebook);
     tree = std::max(1, tree);
     if (notebook + tree <= room)
         return {notebook, tree};
+    if (notebook + std::min(tree, treeGivesWayTo) <= room)
+        return {notebook, room - notebook};
     const int fittedNotebook = static_cast<int>(static_cast<long long>(room) * notebook / (notebook + tree));
     return {std::max(leastPaneWidth, fittedNotebook), std::max(leastPaneWidth, room - fittedNotebook)};
 }
@@ -918,8 +937,7 @@ void MainWin::ApplyStartWidths()
     // The pages' fields are not clipped where there is room: the notebook
     // wants to be as wide as its pages and tabs want.
     if (heldNotebookWidth <= 0)
-        heldNotebookWidth =
-            std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+        heldNotebookWidth = std::max({startNotebookWidth, ParameterPagesWidth(), ParameterTabsWidth()});
     if (heldTreeWidth <= 0)
         heldTreeWidth = startTreeWidth;
     const int total = mainSplitter->GetClientSize().GetWidth();

@@ -121,9 +121,13 @@ public:
     static constexpr int leastFrameHeight = 360;
     // The narrowest the notebook and the tree are made in a narrow frame.
     static constexpr int leastPaneWidth = 40;
+    // The tree gives way alone down to this width.
+    static constexpr int treeGivesWayTo = 140;
     // The width the parameter notebook's tabs need with the widest title an
     // element's page can have.
     int ParameterTabsWidth() const;
+    // The width the notebook needs to show its pages' controls whole.
+    int ParameterPagesWidth() const;
 
     // Window geometry and the project record: Save stores the position and
     // outer size; opening a project applies them, kept on the display.

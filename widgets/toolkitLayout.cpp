@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace {
 
 // GTK's headers are not a build dependency: its few functions needed here are
@@ -107,6 +109,38 @@ wxWindow *scrolledPage::makeContent()
         SetSizer(sizer);
     }
     return contentPanel;
+}
+
+int notebookTabPadding(wxWindow *notebook)
+{
+    using tabOf = void *(*)(void *, void *);
+    using test = int (*)(void *);
+    using allocation = void (*)(void *, toolkitRectangle *);
+    const auto tabLabel = toolkitFunction<tabOf>("gtk_notebook_get_tab_label");
+    const auto mapped = toolkitFunction<test>("gtk_widget_get_mapped");
+    const auto allocated = toolkitFunction<allocation>("gtk_widget_get_allocation");
+    auto *book = dynamic_cast<wxBookCtrlBase *>(notebook);
+    if (!book || !tabLabel || !mapped || !allocated || !book->GetHandle())
+        return 0;
+    // Between one tab's text and the next one's: the first text's width
+    // and the padding of both tabs.
+    int padding = 0;
+    toolkitRectangle previous{};
+    bool havePrevious = false;
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        void *label = tabLabel(book->GetHandle(), book->GetPage(i)->GetHandle());
+        if (!label || !mapped(label)) {
+            havePrevious = false;
+            continue;
+        }
+        toolkitRectangle now{};
+        allocated(label, &now);
+        if (havePrevious && now.x > previous.x + previous.width)
+            padding = std::max(padding, now.x - previous.x - previous.width);
+        previous = now;
+        havePrevious = true;
+    }
+    return padding;
 }
 
 void widenForTitle(wxTopLevelWindow *window)

@@ -55,6 +55,11 @@ private:
 // warns of). Called after the change, nothing is left waiting for the tick.
 void layOutAtOnce(wxWindow *window);
 
+// The room the notebook's tabs take beside their texts, each tab, as the
+// toolkit has laid out those it shows now; 0 when it has shown none side
+// by side (or cannot be asked).
+int notebookTabPadding(wxWindow *notebook);
+
 // Widens a dialog fitted to its controls so that the window manager's title
 // bar has room for the whole title: the title's text in bold (title bars
 // draw it so) and the bar's icon and buttons beside it.

@@ -548,8 +548,8 @@ TEST_F(MainWindow, DismissingTheExitQuestionKeepsTheProgramAndItsChanges)
 }
 
 // The notebook and the tree keep the widths they want where the canvas
-// keeps a third of the width beside them; in narrower splitters both give
-// way in proportion, never below their least width.
+// keeps a third of the width beside them; in narrower splitters the tree
+// gives way first, then both in proportion, never below their least width.
 TEST(PaneWidths, TheCanvasKeepsAThird)
 {
     struct row {
@@ -558,7 +558,9 @@ TEST(PaneWidths, TheCanvasKeepsAThird)
     } rows[] = {
         {1200, 450, 200, 10, 450, 200}, // room to spare
         {1000, 450, 200, 10, 450, 200}, // exactly: 1000 - 10 - 334 = 656
-        {980, 450, 200, 10, 445, 198}, // a little short
+        {980, 450, 200, 10, 450, 193}, // a little short: the tree gives way
+        {1000, 480, 200, 10, 480, 176}, // the notebook keeps what its tabs want
+        {900, 480, 200, 10, 416, 174}, // the tree at its least: both give way
         {652, 450, 200, 10, 293, 131}, // a project's stored 656 x 600
         {690, 450, 200, 10, 311, 139},
         {300, 450, 200, 10, 131, 59},
