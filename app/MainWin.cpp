@@ -43,6 +43,7 @@
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
+#include "widgets/toolkitLayout.h"
 #endif
 
 #include <wx/artprov.h>
@@ -73,7 +74,6 @@ namespace {
 
 constexpr int startNotebookWidth = 314;
 constexpr int startTreeWidth = 200;
-constexpr int leastCanvasWidth = 200;
 
 wxString stockLabel(wxWindowID id)
 {
@@ -212,8 +212,7 @@ void MainWin::Build()
     Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
         event.Skip();
         // After the frame's own handler has sized the splitters.
-        if (startWidthsHeld)
-            CallAfter(&MainWin::ApplyStartWidths);
+        CallAfter(&MainWin::ApplyStartWidths);
     });
     // Below this size GTK cannot fit the toolbar, the notebook and the
     // coordinates grid into their room.
@@ -361,6 +360,14 @@ void MainWin::CreateSplitters()
     canvasSplitter->SetMinimumPaneSize(10);
 
     parameterNotebook = new wxNotebook(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_MULTILINE);
+    // The pages follow the notebook's size at once, before the toolkit lays
+    // the notebook out in it: whatever makes it narrower (a sash dragged or
+    // set, a splitter clamping its sash into a smaller window), pages still
+    // as wide as before would not fit it.
+    parameterNotebook->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+        event.Skip();
+        FitParameterPages(event.GetSize());
+    });
     wxPanel *empty = new wxPanel(parameterNotebook, wxID_ANY);
     wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(empty, wxID_ANY, wxString()), 1, wxALL | wxEXPAND, 20);
@@ -380,13 +387,15 @@ void MainWin::CreateSplitters()
         splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
             event.Skip();
             (splitter == mainSplitter ? mainSplitterSized : canvasSplitterSized) = event.GetSize();
-            if (startWidthsHeld)
-                CallAfter(&MainWin::ApplyStartWidths);
+            CallAfter(&MainWin::ApplyStartWidths);
         });
-        // Only a drag by the user announces the sash's move beforehand.
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent &event) {
+        // Only a drag by the user announces the sash's move beforehand
+        // (each step, the last one at the release): from then on the
+        // widths the user drags to are the ones held.
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this, splitter](wxSplitterEvent &event) {
             event.Skip();
             startWidthsHeld = false;
+            TakeDraggedWidth(splitter, event.GetSashPosition());
         });
     }
 }
@@ -844,6 +853,19 @@ void MainWin::OnPaint(wxPaintEvent &event)
     event.Skip();
 }
 
+int MainWin::ParameterPagesWidth() const
+{
+    // The pages scroll where the notebook is narrower than they want, so
+    // the notebook's own best size no longer tells their width: that is
+    // what their sizers need.
+    int widest = parameterNotebook->GetBestSize().GetWidth();
+    const int frame = parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetWidth();
+    for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i)
+        if (wxSizer *sizer = parameterNotebook->GetPage(i)->GetSizer())
+            widest = std::max(widest, sizer->CalcMin().GetWidth() + frame);
+    return widest;
+}
+
 int MainWin::ParameterTabsWidth() const
 {
     // The tab of an element's page comes before the fixed pages' tabs; the
@@ -862,18 +884,49 @@ int MainWin::ParameterTabsWidth() const
     int widest = 0;
     for (const wxString &title : titles)
         widest = std::max(widest, parameterNotebook->GetTextExtent(title).GetWidth());
-    // Each tab is its text and the theme's padding; the fixed pages follow
-    // the first ("None", which an element's page replaces).
-    constexpr int tabPadding = 32, tabsMargin = 16;
+    // Each tab is its text and the theme's padding (as the toolkit says
+    // when it can be asked); the fixed pages follow the first ("None",
+    // which an element's page replaces).
+    constexpr int tabsMargin = 16;
+    const int tabPadding = std::max(32, notebookTabPadding(parameterNotebook));
     int width = widest + tabPadding + tabsMargin;
     for (size_t i = 1; i < parameterNotebook->GetPageCount(); ++i)
         width += parameterNotebook->GetTextExtent(parameterNotebook->GetPageText(i)).GetWidth() + tabPadding;
     return width;
 }
 
+MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes)
+{
+    // The canvas keeps at least a third of the splitters' width. The tree
+    // gives way first, down to a width that still shows names, so that the
+    // notebook keeps its tabs in view; what is still missing is taken from
+    // both in proportion to what they want.
+    const int canvas = (total + 2) / 3;
+    const int room = std::max(0, total - sashes - canvas);
+    notebook = std::max(1, notebook);
+    tree = std::max(1, tree);
+    if (notebook + tree <= room)
+        return {notebook, tree};
+    if (notebook + std::min(tree, treeGivesWayTo) <= room)
+        return {notebook, room - notebook};
+    const int fittedNotebook = static_cast<int>(static_cast<long long>(room) * notebook / (notebook + tree));
+    return {std::max(leastPaneWidth, fittedNotebook), std::max(leastPaneWidth, room - fittedNotebook)};
+}
+
+void MainWin::TakeDraggedWidth(wxSplitterWindow *splitter, int sashPosition)
+{
+    if (sashPosition <= 0)
+        return;
+    if (splitter == mainSplitter)
+        heldNotebookWidth = sashPosition;
+    else if (splitter == canvasSplitter)
+        heldTreeWidth =
+            std::max(1, canvasSplitter->GetClientSize().GetWidth() - sashPosition - canvasSplitter->GetSashSize());
+}
+
 void MainWin::ApplyStartWidths()
 {
-    if (!startWidthsHeld || !mainSplitter || !canvasSplitter || !parameterNotebook)
+    if (!mainSplitter || !canvasSplitter || !parameterNotebook)
         return;
     // A splitter moves its sash by the change of its size since its last
     // size event (the tree's splitter keeps the tree's width that way), so
@@ -881,27 +934,28 @@ void MainWin::ApplyStartWidths()
     // now; the later size events call here again.
     if (mainSplitterSized != mainSplitter->GetSize())
         return;
-    // The pages' fields must not be clipped: the notebook is at least as
-    // wide as it wants to be (as it was when the widths were first set).
-    const int notebook =
-        startNotebookWidthUsed > 0
-            ? startNotebookWidthUsed
-            : std::max({startNotebookWidth, parameterNotebook->GetBestSize().GetWidth(), ParameterTabsWidth()});
+    // The pages' fields are not clipped where there is room: the notebook
+    // wants to be as wide as its pages and tabs want.
+    if (heldNotebookWidth <= 0)
+        heldNotebookWidth = std::max({startNotebookWidth, ParameterPagesWidth(), ParameterTabsWidth()});
+    if (heldTreeWidth <= 0)
+        heldTreeWidth = startTreeWidth;
     const int total = mainSplitter->GetClientSize().GetWidth();
-    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-    if (total < notebook + leastCanvasWidth + startTreeWidth + sashes)
+    if (total <= 0)
         return;
-    startNotebookWidthUsed = notebook;
+    const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
+    const paneWidths widths = FitPaneWidths(total, heldNotebookWidth, heldTreeWidth, sashes);
     bool moved = false;
-    if (mainSplitter->GetSashPosition() != notebook) {
-        mainSplitter->SetSashPosition(notebook);
+    if (mainSplitter->GetSashPosition() != widths.notebook) {
+        mainSplitter->SetSashPosition(widths.notebook);
         moved = true;
     }
+    // The tree's splitter gets its new size from the main one's layout;
+    // its sash is set once it has been told that size.
     if (canvasSplitterSized == canvasSplitter->GetSize()) {
         const int right = canvasSplitter->GetClientSize().GetWidth();
-        const int tree = right - startTreeWidth - canvasSplitter->GetSashSize();
-        if (right >= leastCanvasWidth + startTreeWidth + canvasSplitter->GetSashSize() &&
-            canvasSplitter->GetSashPosition() != tree) {
+        const int tree = right - widths.tree - canvasSplitter->GetSashSize();
+        if (tree > 0 && canvasSplitter->GetSashPosition() != tree) {
             canvasSplitter->SetSashPosition(tree);
             moved = true;
         }
@@ -916,15 +970,24 @@ void MainWin::OnSplitterSashPosChanged(wxSplitterEvent &)
 {
     if (!mainSplitter || !parameterNotebook)
         return;
-    const int width = std::max(1, mainSplitter->GetSashPosition() - 7);
-    // No taller than the room the notebook leaves below its tabs (as the
-    // toolkit draws them): a page is never less than the size given here,
-    // and a notebook made to hold a taller one complains.
-    const int height = std::max(1, parameterNotebook->GetSize().GetHeight() -
-                                       parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetHeight());
+    FitParameterPages(wxSize(mainSplitter->GetSashPosition(), parameterNotebook->GetSize().GetHeight()));
+}
+
+void MainWin::FitParameterPages(const wxSize &notebookSize)
+{
+    if (!parameterNotebook)
+        return;
+    // No wider or taller than the room the notebook leaves inside its
+    // border and below its tabs (as the toolkit draws them): a page is
+    // never less than the size given here, and a notebook made to hold a
+    // larger one complains.
+    const int width = std::max(1, notebookSize.GetWidth() - 7);
+    const int height =
+        std::max(1, notebookSize.GetHeight() - parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetHeight());
     for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i) {
         wxWindow *page = parameterNotebook->GetPage(i);
-        page->SetSize(width, height);
+        if (page->GetSize() != wxSize(width, height))
+            page->SetSize(width, height);
         page->Layout();
     }
     LayoutCanvasCoordinateGrid();

@@ -94,20 +94,40 @@ public:
     void OnMenu(wxCommandEvent &event);
     void OnToolbar(wxCommandEvent &event);
     void OnSplitterSashPosChanged(wxSplitterEvent &event);
+    // Sizes every parameter page to the room a notebook of that size has
+    // for it, and lays it out.
+    void FitParameterPages(const wxSize &notebookSize);
     void OnPaint(wxPaintEvent &event);
-    // The notebook and the element tree keep their start widths, whenever
-    // the frame is wide enough to hold them, until the user drags a sash.
-    // A window manager may map the frame small first and enlarge it
-    // afterwards, and it delivers the sizes in between late: a splitter
+    // The notebook and the element tree keep the widths they want (their
+    // start widths, or the ones the user dragged them to) whenever the
+    // frame is wide enough to hold them beside the canvas's share; in a
+    // narrower frame they give way (FitPaneWidths), and they come back when
+    // it grows. A window manager may map the frame small first and enlarge
+    // it afterwards, and it delivers the sizes in between late: a splitter
     // clamps its sash into each size it is told, so widths set once would
     // be left a strip of a few pixels by a small size told afterwards.
     void ApplyStartWidths();
+    // The widths of the notebook and the tree in splitters of that total
+    // client width (with sashes of that width between the panes), when
+    // they want those widths: as wanted while the canvas keeps at least a
+    // third of the total; else both give way in proportion.
+    struct paneWidths {
+        int notebook;
+        int tree;
+    };
+    static paneWidths FitPaneWidths(int total, int notebook, int tree, int sashes);
     // The frame's least size, which its window manager keeps to.
     static constexpr int leastFrameWidth = 480;
     static constexpr int leastFrameHeight = 360;
+    // The narrowest the notebook and the tree are made in a narrow frame.
+    static constexpr int leastPaneWidth = 40;
+    // The tree gives way alone down to this width.
+    static constexpr int treeGivesWayTo = 140;
     // The width the parameter notebook's tabs need with the widest title an
     // element's page can have.
     int ParameterTabsWidth() const;
+    // The width the notebook needs to show its pages' controls whole.
+    int ParameterPagesWidth() const;
 
     // Window geometry and the project record: Save stores the position and
     // outer size; opening a project applies them, kept on the display.
@@ -293,11 +313,15 @@ private:
     wxWindow *sharedPages[4] = {};
     // The window's first paint lays out the parameter pages once.
     bool pagesLaidOut = false;
-    // Until the user drags a sash, every resize restores the start widths
-    // where the frame has room for them.
+    // Whether the widths held are still the start widths: until the user
+    // drags a sash.
     bool startWidthsHeld = true;
-    // The notebook's start width, fixed when first applied.
-    int startNotebookWidthUsed = 0;
+    // The widths the notebook and the tree want: the start widths (fixed
+    // when first applied; 0 before), then the ones the user drags to.
+    int heldNotebookWidth = 0;
+    int heldTreeWidth = 0;
+    // A drag of the splitter's sash to that position.
+    void TakeDraggedWidth(wxSplitterWindow *splitter, int sashPosition);
     // The size of each splitter's last size event: a splitter moves its
     // sash by the change since then when the next one arrives.
     wxSize mainSplitterSized, canvasSplitterSized;

@@ -6,6 +6,7 @@
 #include "canvas/DlgRange.h"
 #include "document/projectDocument.h"
 #include "widgets/resultMessages.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
 
@@ -301,6 +302,20 @@ int guiHostServices::parameterPageWidth()
 {
     wxSplitterWindow *splitter = served ? served->MainSplitter() : nullptr;
     return splitter ? splitter->GetSashPosition() - 7 : 0;
+}
+
+wxWindow *guiHostServices::newPluginPage(wxBookCtrlBase *notebook, const wxSize &size)
+{
+    auto *page = new scrolledPage(notebook);
+    page->SetSize(size);
+    page->makeContent();
+    return page;
+}
+
+wxWindow *guiHostServices::pluginControls(wxWindow *page)
+{
+    auto *scrolled = dynamic_cast<scrolledPage *>(page);
+    return scrolled && scrolled->content() ? scrolled->content() : page;
 }
 
 void guiHostServices::togglePenSettingsDialog(int penIndex)

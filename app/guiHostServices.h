@@ -61,6 +61,10 @@ public:
     void unselectAllInTree() override;
     void unselectTreeItem(const wxTreeItemId &item) override;
     int parameterPageWidth() override;
+    // A page that scrolls, sideways too, where the notebook is smaller than
+    // the plug-in's controls want.
+    wxWindow *newPluginPage(wxBookCtrlBase *notebook, const wxSize &size) override;
+    wxWindow *pluginControls(wxWindow *page) override;
     void togglePenSettingsDialog(int penIndex) override;
     wxWindow *dialogParent() override;
     bool onGuiThread() override;

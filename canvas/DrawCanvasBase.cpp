@@ -988,7 +988,10 @@ void DrawCanvasBase::LayoutCoordinateGrid()
     coordinatesGrid->GetParent()->GetClientSize(&parentW, &parentH);
     const wxPoint at = coordinatesGrid->GetPosition();
     const int width = coordinatesGrid->GetSize().GetWidth();
-    const int h = parentH - at.y - 14;
+    // Never lower than the grid's least height: GTK cannot fit the grid's
+    // scroll bars into a few pixels (and says so). The page it is on
+    // scrolls to the rest.
+    const int h = std::max(parentH - at.y - 14, coordinatesGrid->GetMinSize().GetHeight());
     if (h > 0)
         coordinatesGrid->SetSize(at.x, at.y, width, h);
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/coordinateGridTable.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -105,8 +106,10 @@ void propertyPanel::build(wxWindow *parent, projectData *project, DrawCanvas *ca
 
 void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
 {
-    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
-    geometryPage = page;
+    // Each page scrolls to what a narrow or low notebook cannot show.
+    auto *holder = new scrolledPage(parent);
+    geometryPage = holder;
+    wxWindow *page = holder->makeContent();
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
 
@@ -146,6 +149,9 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     grid->SetTable(gridTable, true, wxGrid::wxGridSelectRows);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
+    // However low the page, the grid keeps room for a few rows beside its
+    // scroll bars (which GTK cannot draw in less); the page scrolls to it.
+    grid->SetMinSize(wxSize(AXES * 40, 4 * grid->GetDefaultRowSize()));
     grid->SetDefaultEditor(new wxGridCellFloatEditor(-1, DECIMALS));
     for (int col = 0; col < AXES; ++col)
         grid->SetColFormatFloat(col, -1, DECIMALS);
@@ -162,8 +168,9 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
 void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, DrawCanvas *canvas,
                                      canvasPanelParts &parts)
 {
-    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
-    elementPage = page;
+    auto *holder = new scrolledPage(parent);
+    elementPage = holder;
+    wxWindow *page = holder->makeContent();
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
 
@@ -234,8 +241,10 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
 
 void propertyPanel::buildLayerPage(wxWindow *parent, DrawCanvas *canvas)
 {
-    wxWindow *page = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(280, 600));
-    layerPage = page;
+    auto *holder = new scrolledPage(parent);
+    holder->SetSize(280, 600);
+    layerPage = holder;
+    wxWindow *page = holder->makeContent();
     wxGridBagSizer *sizer = newPageSizer();
     page->SetSizer(sizer);
 

@@ -2,7 +2,9 @@
 
 #include "model/entityBase.h"
 
+#include <wx/bookctrl.h>
 #include <wx/defs.h>
+#include <wx/panel.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,16 @@ wxBookCtrlBase *hostServices::parameterNotebook()
 int hostServices::parameterPageWidth()
 {
     return 0;
+}
+
+wxWindow *hostServices::newPluginPage(wxBookCtrlBase *notebook, const wxSize &size)
+{
+    return new wxPanel(notebook, wxID_ANY, wxDefaultPosition, size);
+}
+
+wxWindow *hostServices::pluginControls(wxWindow *page)
+{
+    return page;
 }
 void hostServices::togglePenSettingsDialog(int) {}
 wxWindow *hostServices::dialogParent()

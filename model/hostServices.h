@@ -13,6 +13,7 @@
 // project is created; until then the silent defaults answer: no tree, no
 // boxes, texts untranslated.
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <cstddef>
@@ -134,6 +135,12 @@ public:
     // pages get; 0 while there is none.
     virtual wxBookCtrlBase *parameterNotebook();
     virtual int parameterPageWidth();
+    // A new page of that size for the notebook, for an element plug-in's
+    // panel, and the window in such a page that the plug-in builds its
+    // controls in (the page itself, or a part of it). The base makes a
+    // plain panel, which is its own.
+    virtual wxWindow *newPluginPage(wxBookCtrlBase *notebook, const wxSize &size);
+    virtual wxWindow *pluginControls(wxWindow *page);
 
     // The pen settings dialog: opens it on the pen at that index, or closes
     // it when it is open (the property panel's "Edit" button).

@@ -3,7 +3,9 @@
 #include "model/elementGeometry.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/hostServices.h"
 #include "model/resultCodes.h"
+#include "model/vadoExternalIOLib.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +34,12 @@ projectData *hostElementProject(const entityBase *element)
 
 wxWindow *hostElementPage(const entityBase *element)
 {
-    return element ? element->page : nullptr;
+    if (!element)
+        return nullptr;
+    // A library's controls go in the part of its panel that scrolls.
+    if (element->plugin && element->page && element->page == element->plugin->panel)
+        return host().pluginControls(element->page);
+    return element->page;
 }
 
 uint32_t hostElementChildren(const entityBase *group, entityBase **children, uint32_t capacity)

@@ -162,7 +162,7 @@ wxWindow *vadoExternalIOLib::ensurePanel()
     // controls out in it, and in a panel of no size the toolkit would find
     // them squeezed below their least size.
     const wxWindow *shown = notebook->GetCurrentPage();
-    panel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, shown ? shown->GetSize() : notebook->GetClientSize());
+    panel = host().newPluginPage(notebook, shown ? shown->GetSize() : notebook->GetClientSize());
     // Whoever destroys the notebook takes the panel with it; the library
     // then makes a new one when it next needs it.
     panel->Bind(wxEVT_DESTROY, &vadoExternalIOLib::onPanelDestroyed, this);

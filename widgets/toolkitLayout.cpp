@@ -1,10 +1,13 @@
 #include "widgets/toolkitLayout.h"
 
+#include <wx/bookctrl.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,10 +67,25 @@ bool scrolledPage::Layout()
     // the controls in it); that inner call only places them.
     if (GetSizer() && !fitting) {
         fitting = true;
+        // What the content panel's controls want now, not what they
+        // wanted when it was last measured.
+        if (contentPanel)
+            contentPanel->InvalidateBestSize();
         FitInside();
         fitting = false;
     }
     return wxScrolledWindow::Layout();
+}
+
+void scrolledPage::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    wxScrolledWindow::DoSetSize(x, y, width, height, sizeFlags);
+    if (!dynamic_cast<wxBookCtrlBase *>(GetParent()))
+        return;
+    using sizeRequest = void (*)(void *, int, int);
+    if (const auto request = toolkitFunction<sizeRequest>("gtk_widget_set_size_request"))
+        if (void *widget = GetHandle())
+            request(widget, -1, -1);
 }
 
 void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
@@ -80,6 +98,49 @@ void scrolledPage::keepHidden(wxWindow *control, wxSizer *sizer)
     if (!hiddenHolder)
         hiddenHolder = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0));
     control->Reparent(hiddenHolder);
+}
+
+wxWindow *scrolledPage::makeContent()
+{
+    if (!contentPanel) {
+        contentPanel = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+        auto *sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(contentPanel, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+    return contentPanel;
+}
+
+int notebookTabPadding(wxWindow *notebook)
+{
+    using tabOf = void *(*)(void *, void *);
+    using test = int (*)(void *);
+    using allocation = void (*)(void *, toolkitRectangle *);
+    const auto tabLabel = toolkitFunction<tabOf>("gtk_notebook_get_tab_label");
+    const auto mapped = toolkitFunction<test>("gtk_widget_get_mapped");
+    const auto allocated = toolkitFunction<allocation>("gtk_widget_get_allocation");
+    auto *book = dynamic_cast<wxBookCtrlBase *>(notebook);
+    if (!book || !tabLabel || !mapped || !allocated || !book->GetHandle())
+        return 0;
+    // Between one tab's text and the next one's: the first text's width
+    // and the padding of both tabs.
+    int padding = 0;
+    toolkitRectangle previous{};
+    bool havePrevious = false;
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        void *label = tabLabel(book->GetHandle(), book->GetPage(i)->GetHandle());
+        if (!label || !mapped(label)) {
+            havePrevious = false;
+            continue;
+        }
+        toolkitRectangle now{};
+        allocated(label, &now);
+        if (havePrevious && now.x > previous.x + previous.width)
+            padding = std::max(padding, now.x - previous.x - previous.width);
+        previous = now;
+        havePrevious = true;
+    }
+    return padding;
 }
 
 void widenForTitle(wxTopLevelWindow *window)

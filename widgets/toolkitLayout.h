@@ -22,11 +22,27 @@ public:
     // refuses (critically) for a hidden widget. It still exists and can be
     // set and enabled.
     void keepHidden(wxWindow *control, wxSizer *sizer);
+    // Makes a panel that fills the page, for the page's controls. The
+    // toolkit moves every direct child of a scrolled area by hand at each
+    // scroll step, and some widgets refuse that (GTK complains critically
+    // of the layer page's rows of check boxes without a label and their
+    // fields): so only this panel is moved.
+    wxWindow *makeContent();
+    // That panel; none before it is made.
+    wxWindow *content() const { return contentPanel; }
+
+protected:
+    // A page of a notebook gets the size the notebook has room for: the
+    // size set here is not a least size the toolkit keeps the page (and so
+    // the notebook) to. Otherwise a notebook made narrower or lower before
+    // its pages are told would be laid out too small for them.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
 private:
     bool fitting = false;
     // A shown child of no size that holds the hidden controls.
     wxWindow *hiddenHolder = nullptr;
+    wxWindow *contentPanel = nullptr;
 };
 
 // Lays the window's toolkit widget out at once, in the room it already has.
@@ -38,6 +54,11 @@ private:
 // a repaint has a tab with no size yet, which GTK refuses to draw (and
 // warns of). Called after the change, nothing is left waiting for the tick.
 void layOutAtOnce(wxWindow *window);
+
+// The room the notebook's tabs take beside their texts, each tab, as the
+// toolkit has laid out those it shows now; 0 when it has shown none side
+// by side (or cannot be asked).
+int notebookTabPadding(wxWindow *notebook);
 
 // Widens a dialog fitted to its controls so that the window manager's title
 // bar has room for the whole title: the title's text in bold (title bars

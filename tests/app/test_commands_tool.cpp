@@ -8,6 +8,7 @@
 
 #include "app/EntityPanel.h"
 #include "model/penData.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/button.h>
@@ -49,13 +50,13 @@ TEST_F(ToolCommands, PanelHasNoZControls)
                         static_cast<wxWindow *>(p.distanceFields[2]), static_cast<wxWindow *>(p.copyColumnLabels[2])})
         EXPECT_EQ(z, nullptr);
 
-    auto *geometry = static_cast<wxGridBagSizer *>(geometryPage()->GetSizer());
+    auto *geometry = static_cast<wxGridBagSizer *>(static_cast<scrolledPage *>(geometryPage())->content()->GetSizer());
     EXPECT_EQ(geometry->GetItemPosition(p.rotationFields[2]), wxGBPosition(7, 1));
     EXPECT_EQ(geometry->GetItemPosition(p.rotationUnit), wxGBPosition(7, 2));
     EXPECT_EQ(geometry->GetItemPosition(p.sizeUnit), wxGBPosition(5, 3));
     EXPECT_EQ(geometry->GetItemSpan(coordinatesGrid()), wxGBSpan(10, 3));
     EXPECT_EQ(coordinatesGrid()->GetNumberCols(), 2);
-    auto *element = static_cast<wxGridBagSizer *>(p.elementPage->GetSizer());
+    auto *element = static_cast<wxGridBagSizer *>(static_cast<scrolledPage *>(p.elementPage)->content()->GetSizer());
     EXPECT_EQ(element->GetItemPosition(p.distanceUnit), wxGBPosition(8, 3));
     EXPECT_EQ(p.layerChoice->GetCount(), 10u);
 }

@@ -169,6 +169,18 @@ bool isControl(wxWindow *window)
            !dynamic_cast<wxStaticBox *>(window);
 }
 
+// A control scrolled to is shown whole, or, where it is wider or higher than
+// the view (a field stretched across a page narrower than the page wants),
+// it fills the view that way but for less than a scroll step.
+bool fillsTheView(const shownRect &whole, const shownRect &view, int step)
+{
+    if (view.contains(whole))
+        return true;
+    const shownRect shown = whole.within(view);
+    return shown.width >= std::min(whole.width, view.width) - step &&
+           shown.height >= std::min(whole.height, view.height) - step;
+}
+
 // The shown, enabled controls below the window (on the pages GTK shows
 // now) that the user cannot see whole: outside what their top-level window
 // shows, and in no scrolled window that brings them into view when
@@ -198,7 +210,8 @@ void collectUnreachable(wxWindow *window, std::vector<std::string> &out)
                     // until the control is in view.
                     seen = runToolkitEventsUntil([&] {
                         scrolled->Scroll(unitX > 0 ? at.x / unitX : startX, unitY > 0 ? at.y / unitY : startY);
-                        return placedRect(child->GetHandle(), whole, visible) && visible.contains(whole);
+                        return placedRect(child->GetHandle(), whole, visible) &&
+                               fillsTheView(whole, visible, std::max(unitX, unitY));
                     });
                     how += "; scrolled to it: at " + whole.text() + ", shown " + visible.text();
                     scrolled->Scroll(0, 0);
@@ -282,12 +295,26 @@ void checkWheel(wxWindow *page, const std::string &where, std::vector<std::strin
     scrolled->Scroll(0, 0);
     runToolkitEvents();
     const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    // A label on the page, or on the panel that holds the page's controls;
+    // on a page without labels, a check box.
     wxWindow *over = nullptr;
-    for (wxWindow *child : scrolled->GetChildren())
-        if (!over && dynamic_cast<wxStaticText *>(child) && child->IsShown() && mapped && mapped(child->GetHandle()))
-            over = child;
+    const std::function<void(wxWindow *, bool)> find = [&](wxWindow *window, bool label) {
+        for (wxWindow *child : window->GetChildren()) {
+            if (over || !child->IsShown() || dynamic_cast<wxScrolledWindow *>(child))
+                continue;
+            const bool kind =
+                label ? dynamic_cast<wxStaticText *>(child) != nullptr : dynamic_cast<wxCheckBox *>(child) != nullptr;
+            if (kind && mapped && mapped(child->GetHandle()))
+                over = child;
+            else
+                find(child, label);
+        }
+    };
+    find(scrolled, true);
+    if (!over)
+        find(scrolled, false);
     if (!over) {
-        out.push_back(where + ": no label to turn the mouse wheel over");
+        out.push_back(where + ": no label or check box to turn the mouse wheel over");
         return;
     }
     if (!wheelDownOver(over)) {
@@ -912,6 +939,54 @@ void gtkWarning()
                                                                             "a warning the test logs");
 }
 
+// Where the working area's corners lie on the main canvas now, and whether
+// the whole area is shown there, fitted (it spans most of the view).
+bool workingAreaFitted(std::string &seen)
+{
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    const projectData *project = testProject();
+    const double left = project->workingAreaLeft * 0.001, top = project->workingAreaTop * 0.001;
+    const double right = left + project->workingAreaWidth * 0.001;
+    const double bottom = top - project->workingAreaHeight * 0.001;
+    const wxSize size = canvas->GetClientSize();
+    const wxPoint corners[2] = {canvas->ProjectToWindow(canvas->MmToPixelX(left), canvas->MmToPixelY(top), 0),
+                                canvas->ProjectToWindow(canvas->MmToPixelX(right), canvas->MmToPixelY(bottom), 0)};
+    seen = "canvas " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", area from (" +
+           std::to_string(corners[0].x) + ", " + std::to_string(corners[0].y) + ") to (" +
+           std::to_string(corners[1].x) + ", " + std::to_string(corners[1].y) + ")";
+    for (const wxPoint &c : corners)
+        if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
+            return false;
+    return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
+}
+
+// The width GTK gives the widget on the screen (0 when it is not placed).
+int shownWidth(wxWindow *window)
+{
+    shownRect whole, visible;
+    if (!placedRect(window->GetHandle(), whole, visible))
+        return 0;
+    return visible.width;
+}
+
+// The element's pages chosen in the notebook one by one: what GTK does not
+// let the user reach on them (a narrow notebook scrolls its pages sideways,
+// a low one down) is collected.
+void visitElementPages(entityBase *element, const std::string &what)
+{
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    canvas->SelectElement(nullptr, false);
+    if (element)
+        canvas->SelectElement(element, false);
+    canvas->UpdateElementPanel();
+    runToolkitEvents();
+    std::vector<std::string> found;
+    visitPages(parameterNotebook(), what, found);
+    cutOff.insert(cutOff.end(), found.begin(), found.end());
+    parameterNotebook()->SetSelection(0);
+    runToolkitEvents();
+}
+
 } // namespace
 
 // The watch the window tests run under: a complaint fails the test it comes
@@ -930,4 +1005,92 @@ TEST(ToolkitMessages, EveryWarningOrCriticalFailsTheTestItCameIn)
     ASSERT_EQ(held.messages.size(), 2u);
     EXPECT_NE(held.messages[0].find("Gtk-CRITICAL: gtk_widget_get_parent"), std::string::npos) << held.messages[0];
     EXPECT_EQ(held.messages[1], "Gtk-WARNING: a warning the test logs");
+}
+
+// Narrow and low windows, as a window manager gives them, a project's stored
+// size among them: the canvas keeps a usable share of the width and shows
+// the working area, the notebook and the tree give way, every control of
+// every page stays reachable (the pages scroll), and GTK says nothing, down
+// to the least size the frame allows.
+TEST_F(ToolkitQuiet, TheCanvasKeepsItsShareInNarrowWindows)
+{
+    cutOff.clear();
+    const auto tables = germanTablesIf(german);
+#if !QV_EDITION_TOOL
+    defaultsWithoutDevices(testProject());
+#endif
+    MainWin *window = openMainWindow();
+    runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
+    // A plug-in element, a split group and a move group: the pages that
+    // want the most room.
+    stage = "elements";
+    entityBase *box = plugin(primaryPluginLibs, "librectangle.so")->createElement(nullptr, testProject(), false);
+    ASSERT_NE(box, nullptr);
+    std::vector<std::pair<entityBase *, std::string>> elements = {{nullptr, "nothing selected"}, {box, "rectangle"}};
+    for (const auto &[command, what] :
+         {std::pair{ID_MENU_GROUP_TO_SPLIT, "split group"}, {ID_MENU_GROUP_TO_MOVE, "move group"}}) {
+        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+        canvas->SelectElement(nullptr, false);
+        entityBase *ellipse = plugin(primaryPluginLibs, "libellipse.so")->createElement(nullptr, testProject(), false);
+        canvas->SelectElement(ellipse, false);
+        runMenu(command);
+        ASSERT_EQ(windowSelection().getChildCount(), 1) << what;
+        elements.emplace_back(windowSelection().getChild(true), what);
+    }
+
+    struct frameSize {
+        int width, height;
+        bool stored; // taken from the project, as Open takes it
+    };
+    for (const frameSize size : {frameSize{656, 600, true}, {700, 450, false}, {1000, 600, false}}) {
+        stage = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(stage);
+        if (size.stored) {
+            testProject()->windowX = 0;
+            testProject()->windowY = 0;
+            testProject()->windowWidth = size.width;
+            testProject()->windowHeight = size.height;
+            window->ApplyWindowGeometry();
+        } else {
+            window->SetSize(size.width, size.height);
+        }
+        wxSplitterWindow *panes = window->MainSplitter();
+        std::string seen;
+        // Settled: the size reached the splitters (a window manager may
+        // take a little from it for its frame) and the canvas shows the
+        // working area fitted in.
+        const auto settled = [&] {
+            const int frame = window->GetSize().x;
+            // At least a third of the frame's width, give or take the
+            // frame's borders.
+            const int canvasWidth = shownWidth(canvasSwitcher());
+            return frame <= size.width && frame >= size.width - 40 && panes->GetClientSize().x >= frame - 40 &&
+                   canvasWidth * 3 >= frame - 12 && workingAreaFitted(seen);
+        };
+        EXPECT_TRUE(runToolkitEventsUntil(settled, 20))
+            << "frame " << window->GetSize().x << "x" << window->GetSize().y << ", splitters "
+            << panes->GetClientSize().x << ", notebook " << shownWidth(parameterNotebook()) << ", canvas on screen "
+            << shownWidth(canvasSwitcher()) << ", tree " << shownWidth(windowTree()) << "; " << seen;
+        // The notebook and the tree give way, but stay usable.
+        EXPECT_GE(shownWidth(parameterNotebook()), 150);
+        EXPECT_GE(shownWidth(windowTree()), 60);
+        for (const auto &[element, what] : elements)
+            visitElementPages(element, stage + " " + what);
+    }
+
+    // Made smaller step by step, as the size grip does, down to what the
+    // frame allows: GTK stays silent.
+    for (const wxSize size : {wxSize(650, 380), wxSize(520, 300), wxSize(300, 200), wxSize(900, 600)}) {
+        stage = "resized to " + std::to_string(size.x) + "x" + std::to_string(size.y);
+        window->SetSize(size);
+        runToolkitEventsUntil([&] { return window->GetSize() == size || window->GetSize().x > size.x; }, 10);
+        visitElementPages(elements[1].first, stage);
+        EXPECT_GE(window->GetSize().x, MainWin::leastFrameWidth) << stage;
+        EXPECT_GE(window->GetSize().y, MainWin::leastFrameHeight) << stage;
+    }
+
+    for (const std::string &control : cutOff)
+        ADD_FAILURE() << "not reachable: " << control;
+    canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+    testProject()->rootGroup->removeAll(true);
 }

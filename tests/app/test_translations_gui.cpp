@@ -255,7 +255,7 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
     ASSERT_NE(element, nullptr);
     ASSERT_NE(rectangle->panel, nullptr);
     std::vector<wxString> labels;
-    for (wxWindow *child : rectangle->panel->GetChildren())
+    for (wxWindow *child : host().pluginControls(rectangle->panel)->GetChildren())
         if (auto *label = dynamic_cast<wxStaticText *>(child))
             labels.push_back(label->GetLabel());
     EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));

@@ -548,8 +548,36 @@ TEST_F(MainWindow, DismissingTheExitQuestionKeepsTheProgramAndItsChanges)
 }
 
 // The notebook and the tree keep the widths they want where the canvas
-// keeps a third of the width beside them; in narrower splitters both give
-// way in proportion, never below their least width.
+// keeps a third of the width beside them; in narrower splitters the tree
+// gives way first, then both in proportion, never below their least width.
+TEST(PaneWidths, TheCanvasKeepsAThird)
+{
+    struct row {
+        int total, notebook, tree, sashes;
+        int wantNotebook, wantTree;
+    } rows[] = {
+        {1200, 450, 200, 10, 450, 200}, // room to spare
+        {1000, 450, 200, 10, 450, 200}, // exactly: 1000 - 10 - 334 = 656
+        {980, 450, 200, 10, 450, 193}, // a little short: the tree gives way
+        {1000, 480, 200, 10, 480, 176}, // the notebook keeps what its tabs want
+        {900, 480, 200, 10, 416, 174}, // the tree at its least: both give way
+        {652, 450, 200, 10, 293, 131}, // a project's stored 656 x 600
+        {690, 450, 200, 10, 311, 139},
+        {300, 450, 200, 10, 131, 59},
+        {90, 450, 200, 10, MainWin::leastPaneWidth, MainWin::leastPaneWidth},
+        {1000, 0, 0, 10, 1, 1}, // nothing wanted
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.total);
+        const MainWin::paneWidths widths = MainWin::FitPaneWidths(r.total, r.notebook, r.tree, r.sashes);
+        EXPECT_EQ(widths.notebook, r.wantNotebook);
+        EXPECT_EQ(widths.tree, r.wantTree);
+        if (r.total >= 300) {
+            EXPECT_GE(r.total - r.sashes - widths.notebook - widths.tree, (r.total + 2) / 3);
+        }
+    }
+}
+
 // A project read with damage is saved under another name at its first
 // Save: the window's title names the file written, not the damaged one.
 TEST_F(MainWindow, TheTitleFollowsTheFirstSaveAfterADamagedOpen)

@@ -4,6 +4,7 @@
 #include "commandsTestSupport.h"
 
 #include "app/EntityPanel.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
 
@@ -85,27 +86,28 @@ TEST_F(PropertyPanel, PagesFollowTheElementPageWithFixedTitles)
 TEST_F(PropertyPanel, GeometryPageLayout)
 {
     const propertyPanel &p = canvas->Panel();
-    expectPlacements(geometryPage(), {
-                                         {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
-                                         {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
-                                         {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
-                                         {"Center", p.centerLabel, 1, 0, 1, 1},
-                                         {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
-                                         {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
-                                         {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
-                                         {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
-                                         {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
-                                         {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
-                                         {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
-                                         {"Size X", p.sizeFields[0], 5, 1, 1, 1},
-                                         {"Size mm", p.sizeUnit, 5, 4, 1, 1},
-                                         {"Rotation", p.rotationLabel, 7, 0, 1, 1},
-                                         {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
-                                         {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
-                                         {"deg", p.rotationUnit, 7, 4, 1, 1},
-                                         {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
-                                         {"grid", coordinatesGrid(), 8, 1, 10, 4},
-                                     });
+    expectPlacements(static_cast<scrolledPage *>(geometryPage())->content(),
+                     {
+                         {"Mirror", p.mirrorLabel, 0, 0, 1, 1},
+                         {"Mirror X", p.mirrorButtons[0], 0, 1, 1, 1},
+                         {"Mirror Z", p.mirrorButtons[2], 0, 3, 1, 1},
+                         {"Center", p.centerLabel, 1, 0, 1, 1},
+                         {"Center Y", p.centerButtons[1], 1, 2, 1, 1},
+                         {"Scale X", p.scaleFields[0], 2, 1, 1, 1},
+                         {"Scale Z", p.scaleFields[2], 2, 3, 1, 1},
+                         {"Top Left Y", p.topLeftFields[1], 3, 2, 1, 1},
+                         {"Top Left mm", p.topLeftUnit, 3, 4, 1, 1},
+                         {"Bottom Right Z", p.bottomRightFields[2], 4, 3, 1, 1},
+                         {"Bottom Right mm", p.bottomRightUnit, 4, 4, 1, 1},
+                         {"Size X", p.sizeFields[0], 5, 1, 1, 1},
+                         {"Size mm", p.sizeUnit, 5, 4, 1, 1},
+                         {"Rotation", p.rotationLabel, 7, 0, 1, 1},
+                         {"Rotation X", p.rotationFields[0], 7, 1, 1, 1},
+                         {"Rotation Z", p.rotationFields[2], 7, 3, 1, 1},
+                         {"deg", p.rotationUnit, 7, 4, 1, 1},
+                         {"Coordinates", p.coordinatesLabel, 8, 0, 1, 1},
+                         {"grid", coordinatesGrid(), 8, 1, 10, 4},
+                     });
     EXPECT_EQ(labelOf(p.mirrorLabel), "Mirror");
     EXPECT_EQ(labelOf(p.centerButtons[2]), "Z");
     EXPECT_EQ(labelOf(p.rotationUnit), "deg");
@@ -113,7 +115,7 @@ TEST_F(PropertyPanel, GeometryPageLayout)
     EXPECT_TRUE(p.scaleFields[0]->HasFlag(wxTE_PROCESS_ENTER));
     EXPECT_EQ(p.scaleFields[0]->GetDigits(), 4);
     // The label of the grid sits at the top of its row.
-    auto *sizer = static_cast<wxGridBagSizer *>(geometryPage()->GetSizer());
+    auto *sizer = static_cast<wxGridBagSizer *>(static_cast<scrolledPage *>(geometryPage())->content()->GetSizer());
     EXPECT_EQ(sizer->FindItem(p.coordinatesLabel)->GetFlag() & wxALIGN_CENTER_VERTICAL, 0);
     EXPECT_TRUE(sizer->IsColGrowable(1) && sizer->IsColGrowable(2) && sizer->IsColGrowable(3));
     EXPECT_TRUE(sizer->IsRowGrowable(8));
@@ -131,28 +133,29 @@ TEST_F(PropertyPanel, GeometryPageLayout)
 TEST_F(PropertyPanel, ElementPageLayout)
 {
     const propertyPanel &p = canvas->Panel();
-    expectPlacements(p.elementPage, {
-                                        {"Type", p.typeLabel, 0, 0, 1, 1},
-                                        {"Type text", p.typeText, 0, 1, 1, 3},
-                                        {"Name text", p.nameText, 1, 1, 1, 3},
-                                        {"Layer choice", p.layerChoice, 2, 1, 1, 3},
-                                        {"Pen", p.penLabel, 3, 0, 1, 1},
-                                        {"Pen choice", p.penChoice, 3, 1, 1, 2},
-                                        {"Edit", p.editButton, 3, 3, 1, 1},
-                                        {"Process geometry", p.processGeometryBox, 4, 0, 1, 5},
-                                        {"Reference copies", p.referenceCopiesLabel, 5, 0, 1, 5},
-                                        {"column Z", p.copyColumnLabels[2], 6, 3, 1, 1},
-                                        {"Count", p.countLabel, 7, 0, 1, 1},
-                                        {"Count Y", p.countSpins[1], 7, 2, 1, 1},
-                                        {"Distance X", p.distanceFields[0], 8, 1, 1, 1},
-                                        {"Distance mm", p.distanceUnit, 8, 4, 1, 1},
-                                        {"Number of vectors", p.vectorsLabel, 9, 0, 1, 2},
-                                        {"vectors", p.vectorsText, 9, 2, 1, 1},
-                                        {"line length", p.lineLengthField, 10, 2, 1, 1},
-                                        {"line length mm", p.lineLengthUnit, 10, 3, 1, 1},
-                                        {"process time", p.processTimeField, 11, 2, 1, 1},
-                                        {"sec", p.processTimeUnit, 11, 3, 1, 1},
-                                    });
+    expectPlacements(static_cast<scrolledPage *>(p.elementPage)->content(),
+                     {
+                         {"Type", p.typeLabel, 0, 0, 1, 1},
+                         {"Type text", p.typeText, 0, 1, 1, 3},
+                         {"Name text", p.nameText, 1, 1, 1, 3},
+                         {"Layer choice", p.layerChoice, 2, 1, 1, 3},
+                         {"Pen", p.penLabel, 3, 0, 1, 1},
+                         {"Pen choice", p.penChoice, 3, 1, 1, 2},
+                         {"Edit", p.editButton, 3, 3, 1, 1},
+                         {"Process geometry", p.processGeometryBox, 4, 0, 1, 5},
+                         {"Reference copies", p.referenceCopiesLabel, 5, 0, 1, 5},
+                         {"column Z", p.copyColumnLabels[2], 6, 3, 1, 1},
+                         {"Count", p.countLabel, 7, 0, 1, 1},
+                         {"Count Y", p.countSpins[1], 7, 2, 1, 1},
+                         {"Distance X", p.distanceFields[0], 8, 1, 1, 1},
+                         {"Distance mm", p.distanceUnit, 8, 4, 1, 1},
+                         {"Number of vectors", p.vectorsLabel, 9, 0, 1, 2},
+                         {"vectors", p.vectorsText, 9, 2, 1, 1},
+                         {"line length", p.lineLengthField, 10, 2, 1, 1},
+                         {"line length mm", p.lineLengthUnit, 10, 3, 1, 1},
+                         {"process time", p.processTimeField, 11, 2, 1, 1},
+                         {"sec", p.processTimeUnit, 11, 3, 1, 1},
+                     });
     EXPECT_EQ(labelOf(p.referenceCopiesLabel), "Reference copies:");
     EXPECT_EQ(labelOf(p.processGeometryBox), "Process geometry");
     EXPECT_TRUE(p.typeText->HasFlag(wxTE_READONLY));
@@ -171,7 +174,8 @@ TEST_F(PropertyPanel, NothingSelectedDisablesTheTwoPagesWithResetValues)
     const std::vector<wxWindow *> controls = p.geometryAndElementControls();
     // Every control of both pages is in the list, the grid included.
     size_t onPages = 0;
-    for (wxWindow *page : {geometryPage(), p.elementPage})
+    for (wxWindow *page : {static_cast<scrolledPage *>(geometryPage())->content(),
+                           static_cast<scrolledPage *>(p.elementPage)->content()})
         for (wxWindow *child : page->GetChildren())
             if (child->GetParent() == page && child->IsTopLevel() == false)
                 ++onPages;
@@ -200,9 +204,9 @@ TEST_F(PropertyPanel, LayerPageRowsNamesAndVisibility)
         table.push_back({"box", layerVisibleBox(layer), layer + 1, 0, 1, 1});
         table.push_back({"name", p.layerNameFields[layer], layer + 1, 1, 1, 1});
     }
-    expectPlacements(p.layerPage, table);
+    expectPlacements(static_cast<scrolledPage *>(p.layerPage)->content(), table);
     EXPECT_EQ(labelOf(p.allLayersBox), "All layers");
-    EXPECT_EQ(p.layerPage->GetChildren().GetCount(), 21u);
+    EXPECT_EQ(static_cast<scrolledPage *>(p.layerPage)->content()->GetChildren().GetCount(), 21u);
 
     const std::vector<wxString> names = {"Default layer", "Top layer", "Layer 1", "Layer 2", "Layer 3",
                                          "Layer 4",       "Layer 5",   "Layer 6", "Layer 7", "Bottom Layer"};

@@ -8,6 +8,7 @@
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "document/projectDocument.h"
+#include "widgets/toolkitLayout.h"
 
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -135,7 +136,7 @@ TEST_F(switcherTest, PanelPartsFollowTheWindowsTheyWereGiven)
         ASSERT_EQ(notebook->GetPageCount(), 4u);
         EXPECT_EQ(notebook->GetPage(1), parts.geometryPage);
         EXPECT_EQ(parts.coordinatesGrid, withPanel->GetMainCanvas()->Panel().grid);
-        EXPECT_EQ(parts.coordinatesGrid->GetParent(), parts.geometryPage);
+        EXPECT_EQ(parts.coordinatesGrid->GetParent(), static_cast<scrolledPage *>(parts.geometryPage)->content());
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             EXPECT_EQ(parts.layerVisibleBoxes[layer], withPanel->GetMainCanvas()->Panel().layerVisibleBoxes[layer]);
         // A second main canvas of the window builds no second panel.
