@@ -420,6 +420,27 @@ private:
     std::function<void(wxDialog *)> inside;
 };
 
+// Where the working area's corners lie on the main canvas now, and whether
+// the whole area is shown there, fitted (it spans most of the view).
+bool workingAreaFitted(std::string &seen)
+{
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    const projectData *project = testProject();
+    const double left = project->workingAreaLeft * 0.001, top = project->workingAreaTop * 0.001;
+    const double right = left + project->workingAreaWidth * 0.001;
+    const double bottom = top - project->workingAreaHeight * 0.001;
+    const wxSize size = canvas->GetClientSize();
+    const wxPoint corners[2] = {canvas->ProjectToWindow(canvas->MmToPixelX(left), canvas->MmToPixelY(top), 0),
+                                canvas->ProjectToWindow(canvas->MmToPixelX(right), canvas->MmToPixelY(bottom), 0)};
+    seen = "canvas " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", area from (" +
+           std::to_string(corners[0].x) + ", " + std::to_string(corners[0].y) + ") to (" +
+           std::to_string(corners[1].x) + ", " + std::to_string(corners[1].y) + ")";
+    for (const wxPoint &c : corners)
+        if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
+            return false;
+    return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
+}
+
 void runMenu(int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
@@ -537,26 +558,8 @@ TEST_F(ToolkitQuiet, StartUpElementsPagesAndDialogsAtTheDefaultSize)
     // (in whichever order they come).
     {
         stage = "start-up view";
-        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
-        const projectData *project = testProject();
-        const double left = project->workingAreaLeft * 0.001, top = project->workingAreaTop * 0.001;
-        const double right = left + project->workingAreaWidth * 0.001;
-        const double bottom = top - project->workingAreaHeight * 0.001;
         std::string seen;
-        const auto wholeAreaShown = [&] {
-            const wxSize size = canvas->GetClientSize();
-            const wxPoint corners[2] = {
-                canvas->ProjectToWindow(canvas->MmToPixelX(left), canvas->MmToPixelY(top), 0),
-                canvas->ProjectToWindow(canvas->MmToPixelX(right), canvas->MmToPixelY(bottom), 0)};
-            seen = "canvas " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", area from (" +
-                   std::to_string(corners[0].x) + ", " + std::to_string(corners[0].y) + ") to (" +
-                   std::to_string(corners[1].x) + ", " + std::to_string(corners[1].y) + ")";
-            for (const wxPoint &c : corners)
-                if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
-                    return false;
-            // Fitted, not merely inside: the area spans most of the view.
-            return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
-        };
+        const auto wholeAreaShown = [&] { return workingAreaFitted(seen); };
         // Settled: the notebook's tabs are on the screen (showSelected
         // waits for the same) and the window's size stays.
         EXPECT_TRUE(runToolkitEventsUntil(wholeAreaShown, 20)) << seen;
@@ -937,27 +940,6 @@ void gtkWarning()
 {
     gtkQuery::call<void (*)(const char *, int, const char *, ...)>("g_log")("Gtk", gtkQuery::LOG_WARNING, "%s",
                                                                             "a warning the test logs");
-}
-
-// Where the working area's corners lie on the main canvas now, and whether
-// the whole area is shown there, fitted (it spans most of the view).
-bool workingAreaFitted(std::string &seen)
-{
-    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
-    const projectData *project = testProject();
-    const double left = project->workingAreaLeft * 0.001, top = project->workingAreaTop * 0.001;
-    const double right = left + project->workingAreaWidth * 0.001;
-    const double bottom = top - project->workingAreaHeight * 0.001;
-    const wxSize size = canvas->GetClientSize();
-    const wxPoint corners[2] = {canvas->ProjectToWindow(canvas->MmToPixelX(left), canvas->MmToPixelY(top), 0),
-                                canvas->ProjectToWindow(canvas->MmToPixelX(right), canvas->MmToPixelY(bottom), 0)};
-    seen = "canvas " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", area from (" +
-           std::to_string(corners[0].x) + ", " + std::to_string(corners[0].y) + ") to (" +
-           std::to_string(corners[1].x) + ", " + std::to_string(corners[1].y) + ")";
-    for (const wxPoint &c : corners)
-        if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
-            return false;
-    return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
 }
 
 // The width GTK gives the widget on the screen (0 when it is not placed).
