@@ -980,13 +980,15 @@ void MainWin::FitParameterPages(const wxSize &notebookSize)
     // No wider or taller than the room the notebook leaves inside its
     // border and below its tabs (as the toolkit draws them): a page is
     // never less than the size given here, and a notebook made to hold a
-    // larger one complains.
+    // larger one complains. The pages that scroll are not given a size:
+    // the toolkit gives them the notebook's room (and wants no more for
+    // them), and they lay themselves out in it.
     const int width = std::max(1, notebookSize.GetWidth() - 7);
     const int height =
         std::max(1, notebookSize.GetHeight() - parameterNotebook->CalcSizeFromPage(wxSize(0, 0)).GetHeight());
     for (size_t i = 0; i < parameterNotebook->GetPageCount(); ++i) {
         wxWindow *page = parameterNotebook->GetPage(i);
-        if (page->GetSize() != wxSize(width, height))
+        if (!dynamic_cast<scrolledPage *>(page) && page->GetSize() != wxSize(width, height))
             page->SetSize(width, height);
         page->Layout();
     }

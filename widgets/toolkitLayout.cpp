@@ -74,12 +74,25 @@ bool scrolledPage::Layout()
         FitInside();
         fitting = false;
     }
-    return wxScrolledWindow::Layout();
+    const bool laidOut = wxScrolledWindow::Layout();
+    releaseSizeRequest();
+    return laidOut;
 }
 
 void scrolledPage::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
     wxScrolledWindow::DoSetSize(x, y, width, height, sizeFlags);
+    releaseSizeRequest();
+}
+
+void scrolledPage::DoMoveWindow(int x, int y, int width, int height)
+{
+    wxScrolledWindow::DoMoveWindow(x, y, width, height);
+    releaseSizeRequest();
+}
+
+void scrolledPage::releaseSizeRequest()
+{
     if (!dynamic_cast<wxBookCtrlBase *>(GetParent()))
         return;
     using sizeRequest = void (*)(void *, int, int);

@@ -37,8 +37,12 @@ protected:
     // the notebook) to. Otherwise a notebook made narrower or lower before
     // its pages are told would be laid out too small for them.
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+    void DoMoveWindow(int x, int y, int width, int height) override;
 
 private:
+    // Takes back the least size the toolkit was told with the page's size
+    // (on every path that tells it), when the page is a notebook's.
+    void releaseSizeRequest();
     bool fitting = false;
     // A shown child of no size that holds the hidden controls.
     wxWindow *hiddenHolder = nullptr;

@@ -458,10 +458,11 @@ vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
 }
 
 // The element selected on the canvas as a click selects it, its pages in
-// the notebook; what the notebook's pages cut off is collected.
-void showSelected(entityBase *element, const std::string &what)
+// the notebook chosen one by one; what GTK does not let the user reach on
+// them (a narrow notebook scrolls its pages sideways, a low one down) is
+// collected.
+void visitSelected(entityBase *element, const std::string &what)
 {
-    stage = "selected " + what;
     DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
     canvas->SelectElement(nullptr, false);
     if (element) {
@@ -477,8 +478,16 @@ void showSelected(entityBase *element, const std::string &what)
     std::vector<std::string> found;
     visitPages(parameterNotebook(), what, found);
     cutOff.insert(cutOff.end(), found.begin(), found.end());
-    // Every tab on the screen at once, none behind the notebook's arrows.
     parameterNotebook()->SetSelection(0);
+    runToolkitEvents();
+}
+
+// As visitSelected, and every tab of the notebook is on the screen at once,
+// none behind the notebook's arrows.
+void showSelected(entityBase *element, const std::string &what)
+{
+    stage = "selected " + what;
+    visitSelected(element, what);
     runToolkitEvents();
     const auto tabLabel = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
     const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
@@ -951,24 +960,6 @@ int shownWidth(wxWindow *window)
     return visible.width;
 }
 
-// The element's pages chosen in the notebook one by one: what GTK does not
-// let the user reach on them (a narrow notebook scrolls its pages sideways,
-// a low one down) is collected.
-void visitElementPages(entityBase *element, const std::string &what)
-{
-    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
-    canvas->SelectElement(nullptr, false);
-    if (element)
-        canvas->SelectElement(element, false);
-    canvas->UpdateElementPanel();
-    runToolkitEvents();
-    std::vector<std::string> found;
-    visitPages(parameterNotebook(), what, found);
-    cutOff.insert(cutOff.end(), found.begin(), found.end());
-    parameterNotebook()->SetSelection(0);
-    runToolkitEvents();
-}
-
 } // namespace
 
 // The watch the window tests run under: a complaint fails the test it comes
@@ -1057,7 +1048,7 @@ TEST_F(ToolkitQuiet, TheCanvasKeepsItsShareInNarrowWindows)
         EXPECT_GE(shownWidth(parameterNotebook()), 150);
         EXPECT_GE(shownWidth(windowTree()), 60);
         for (const auto &[element, what] : elements)
-            visitElementPages(element, stage + " " + what);
+            visitSelected(element, stage + " " + what);
     }
 
     // Made smaller step by step, as the size grip does, down to what the
@@ -1066,7 +1057,7 @@ TEST_F(ToolkitQuiet, TheCanvasKeepsItsShareInNarrowWindows)
         stage = "resized to " + std::to_string(size.x) + "x" + std::to_string(size.y);
         window->SetSize(size);
         runToolkitEventsUntil([&] { return window->GetSize() == size || window->GetSize().x > size.x; }, 10);
-        visitElementPages(elements[1].first, stage);
+        visitSelected(elements[1].first, stage);
         EXPECT_GE(window->GetSize().x, MainWin::leastFrameWidth) << stage;
         EXPECT_GE(window->GetSize().y, MainWin::leastFrameHeight) << stage;
     }
