@@ -32,6 +32,7 @@
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
 #include "model/vadoProject.h"
+#include "widgets/toolkitLayout.h"
 
 #if QV_EDITION_TOOL
 #include "edition/DlgPenSettings.h"
@@ -43,7 +44,6 @@
 #include "output/dataProcessing.h"
 #include "output/jobCommands.h"
 #include "output/ui/processCommands.h"
-#include "widgets/toolkitLayout.h"
 #endif
 
 #include <wx/artprov.h>

@@ -94,8 +94,8 @@ public:
     void OnMenu(wxCommandEvent &event);
     void OnToolbar(wxCommandEvent &event);
     void OnSplitterSashPosChanged(wxSplitterEvent &event);
-    // Sizes every parameter page to the room a notebook of that size has
-    // for it, and lays it out.
+    // Lays every parameter page out in the room a notebook of that size has
+    // for it; the pages that do not scroll are given that size first.
     void FitParameterPages(const wxSize &notebookSize);
     void OnPaint(wxPaintEvent &event);
     // The notebook and the element tree keep the widths they want (their
@@ -110,7 +110,8 @@ public:
     // The widths of the notebook and the tree in splitters of that total
     // client width (with sashes of that width between the panes), when
     // they want those widths: as wanted while the canvas keeps at least a
-    // third of the total; else both give way in proportion.
+    // third of the total; else the tree gives way first (down to
+    // treeGivesWayTo), then both in proportion.
     struct paneWidths {
         int notebook;
         int tree;
