@@ -154,17 +154,11 @@ void DrawCanvas::OnMenuCommand(wxCommandEvent &event)
         DlgReduceParams dialog(this, translate("Geometry Reduction Parameters"), document->reduceSettings());
         if (dialog.ShowModal() != wxID_OK)
             break;
-        // Every selected element the command is offered for: primary
-        // elements and groups, each once.
+        // The first selected element only, as Duplicate takes it; a group
+        // is reduced with everything in it.
         const reduceParams &reduce = document->reduceSettings();
-        bool changed = false;
-        for (entityBase *element : withoutDescendants(selected)) {
-            if (element->type != ENTITY_TYPE_PRIMARY && !isGroupElement(element))
-                continue;
-            ReduceElement(element, reduce.minLineLength, reduce.minAngle, reduce.flags);
-            changed = true;
-        }
-        if (changed)
+        ReduceElement(first, reduce.minLineLength, reduce.minAngle, reduce.flags);
+        if (first->type == ENTITY_TYPE_PRIMARY || isGroupElement(first))
             markProjectChanged(project);
         FillCoordinateGrid(false);
         RefreshAllViews();

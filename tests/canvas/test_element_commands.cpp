@@ -3,6 +3,7 @@
 // element tree's menu send the canvas command ids; every dialog is answered
 // through the toolkit's test hooks.
 #include "commandsTestSupport.h"
+#include "reduceCommandTests.h"
 
 #include "app/EntityPanel.h"
 #include "canvas/DlgExtrudeParams.h"
@@ -436,7 +437,7 @@ TEST_F(ElementCommands, OptimiseReordersTheStrokes)
                   {0, 10, 0, 0}, {5, 10, 0, VADO_PT_JUMP}, {50, 0, 0, 0}, {60, 0, 0, VADO_PT_JUMP}}));
 }
 
-TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
+TEST_F(ElementCommands, ReduceAsksStoresItsSettingsOnOkAndReducesTheFirstSelected)
 {
     entityPrimary *a = addStrokes("A", {{0, 0, 0}, {0.001, 0, 0}, {10, 0, VADO_PT_JUMP}});
     entityPrimary *b = addStrokes("B", {{0, 5, 0}, {0.001, 5, 0}, {10, 5, VADO_PT_JUMP}});
@@ -460,7 +461,7 @@ TEST_F(ElementCommands, ReduceAsksAndActsOnEverySelectedElement)
     EXPECT_EQ(testWindow()->Document().reduceSettings().minLineLength, 0.5);
     EXPECT_EQ(testWindow()->Document().reduceSettings().flags, 1u);
     EXPECT_EQ(a->pointCount, 2u);
-    EXPECT_EQ(b->pointCount, 2u);
+    EXPECT_EQ(b->pointCount, 3u);
     EXPECT_FALSE(testProject()->projectSaved);
 }
 

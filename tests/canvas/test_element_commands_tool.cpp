@@ -2,6 +2,7 @@
 // point dialog without Z and with the reach of the tool's working area,
 // and optimisation in 2D.
 #include "commandsTestSupport.h"
+#include "reduceCommandTests.h"
 
 #include "canvas/DlgPointCoordinate.h"
 #include "widgets/tovaFloatCtrl.h"
