@@ -359,10 +359,17 @@ int hpglReader::run()
     if (!current)
         return RESULT_NO_MEMORY;
     while (true) {
-        while (p < end && (hpglIsBlank(*p) || *p == ';'))
+        while (p < end && hpglIsBlank(*p))
             ++p;
         if (p >= end)
             break;
+        // Every command takes its own ';': one met here stands where a
+        // command should, and is told like any other unknown token.
+        if (*p == ';') {
+            report(p);
+            ++p;
+            continue;
+        }
         if (!(hpglIsLetter(p[0]) && p + 1 < end && hpglIsLetter(p[1]))) {
             report(p);
             ++p;
@@ -393,6 +400,8 @@ int hpglReader::run()
             // A label: its text runs to the end-of-text character.
             const void *etx = std::memchr(p, 0x03, static_cast<size_t>(end - p));
             p = etx ? static_cast<const char *>(etx) + 1 : end;
+            if (p < end && *p == ';')
+                ++p;
             continue;
         } else {
             report(command);
@@ -401,9 +410,12 @@ int hpglReader::run()
             return result;
         finishCommand();
     }
-    // A stroke still being drawn ends with the data.
-    if (down)
+    // A stroke still being drawn ends with the data, at the position once
+    // more (a failed append loses only that repeated point).
+    if (down) {
+        appendPoint(current, x, y, 0, true);
         endStroke(current);
+    }
     return RESULT_OK;
 }
 

@@ -43,12 +43,16 @@ const std::vector<hpglCase> &hpglCases()
          0.01,
          {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
          2},
-        {"a new pen is added for SP3", "SP3;PD;PA10,10;", 0.01, {{2, {{0, 0, 0, false}, {0.1, 0.1, 0, true}}}}, 3},
+        {"a new pen is added for SP3",
+         "SP3;PD;PA10,10;",
+         0.01,
+         {{2, {{0, 0, 0, false}, {0.1, 0.1, 0, false}, {0.1, 0.1, 0, true}}}},
+         3},
         {"relative moves with the pen up draw nothing", "PU0,0;PR100,0,0,100;", 1, {}, 2},
         {"several pen-up pairs only move",
          "PU10,10,20,20;PD30,30;",
          0.01,
-         {{0, {{0.2, 0.2, 0, false}, {0.3, 0.3, 0, true}}}},
+         {{0, {{0.2, 0.2, 0, false}, {0.3, 0.3, 0, false}, {0.3, 0.3, 0, true}}}},
          2},
         {"drawing starts at the position a PA moved to",
          "PU;PA100,100;PD200,100;PU;",
@@ -67,10 +71,15 @@ const std::vector<hpglCase> &hpglCases()
          1,
          {{0, {{10, 20, 0, false}, {30, 40, 0, true}}}},
          2},
-        {"data ending with the pen down ends the stroke",
+        {"data ending with the pen down repeats the position and ends the stroke",
          "PD10,20",
          1,
-         {{0, {{0, 0, 0, false}, {10, 20, 0, true}}}},
+         {{0, {{0, 0, 0, false}, {10, 20, 0, false}, {10, 20, 0, true}}}},
+         2},
+        {"a pen left down after relative moves repeats where they ended",
+         "PD;PR5,0,0,5",
+         1,
+         {{0, {{0, 0, 0, false}, {5, 0, 0, false}, {5, 5, 0, false}, {5, 5, 0, true}}}},
          2},
         {"a single dot", "PA5,6;PD;PU;", 1, {{0, {{5, 6, 0, true}}}}, 2},
         {"edge rectangle with the pen up",
@@ -221,6 +230,29 @@ TEST_F(hpglTest, CustomDotFromTheProjectSettings)
     EXPECT_NEAR(points.front().x, 1.5, 1e-9);
     EXPECT_NEAR(points.front().y, 1.0, 1e-9);
     EXPECT_TRUE(points.back().jump);
+}
+
+TEST_F(hpglTest, UnknownTokensAreToldWithTheirOffsets)
+{
+    struct reportCase {
+        const char *text;
+        const char *said;
+    };
+    const reportCase cases[] = {
+        {"PA1,1;;PD;PU;", "Unknown token: ;P at (6)\n"},
+        {"XX1;PA1,1;", "Unknown token: XX at (0)\n"},
+        {"LBtext\x03;PA1,1;PD;PU;", ""},
+        {"IN;SP1;PU100,100;PD200,100;PU;", ""},
+        {"PA1,1;PU;;", "Unknown token: ; at (9)\n"},
+    };
+    for (const reportCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStdout();
+        const int result = read(c.text, 1);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, RESULT_OK);
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 TEST_F(hpglTest, NoTextIsAReadFailure)
