@@ -56,23 +56,6 @@ dxfrPtr<dxfrEntity> dxfrEntity::create(const char *name, dxfrMemoryPool *pool)
     return dxfrCreate<dxfrRawEntity>(pool, name);
 }
 
-int16_t dxfrEntity::effectiveColour(const dxfrVisitState &state) const
-{
-    constexpr int byBlock = 0;
-    constexpr int byLayer = 256;
-    int colour = colour_;
-    if (colour == byLayer)
-        colour = layer_ ? layer_->colour : 7;
-    else if (colour == byBlock)
-        colour = state.blockColour();
-    // A negative colour marks a layer switched off; its number still counts.
-    if (colour < 0)
-        colour = -colour;
-    if (colour < 1 || colour > 255)
-        colour = 7;
-    return static_cast<int16_t>(colour);
-}
-
 const char *dxfrEntity::layerName() const
 {
     return layer_ ? layer_->name : nullptr;
@@ -261,7 +244,7 @@ bool dxfrEntity::write(dxfrOutput &out) const
         return false;
     if ((flags_ & flagPaperSpace) && !out.writeInteger(67, 1))
         return false;
-    if (layer_ && layer_ != dxfrModel::defaultLayer() && !out.writeText(8, layer_->name))
+    if (layer_ && !out.writeText(8, layer_->name))
         return false;
     if ((flags_ & flagLinetype) && !writeKept(out, 6))
         return false;
