@@ -160,12 +160,12 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
 wxString leftOutNotice(const dxfImportRun &run)
 {
     wxString kinds;
-    const auto add = [&kinds](int64_t count, const char *name) {
+    const auto listKind = [&kinds](int64_t count, const char *name) {
         if (count > 0)
             kinds += wxString::Format("%s%lld %s", kinds.empty() ? "" : ", ", static_cast<long long>(count), name);
     };
-    add(run.ellipses, "ELLIPSE");
-    add(run.splines, "SPLINE");
+    listKind(run.ellipses, "ELLIPSE");
+    listKind(run.splines, "SPLINE");
     if (kinds.empty())
         return wxString();
     return wxString::Format(host().translate("The DXF import draws no ellipses and splines; these were left out: %s."),
