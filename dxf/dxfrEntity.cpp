@@ -240,7 +240,8 @@ bool dxfrEntity::write(dxfrOutput &out) const
     if ((flags_ & flagDictionary) &&
         !(out.writeText(102, "{ACAD_XDICTIONARY") && writeKept(out, 360) && out.writeText(102, "}")))
         return false;
-    if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbEntity"))
+    // The subclass markers, the kind's own kept as records, lead the rest.
+    if ((flags_ & flagSubclass) && !(out.writeText(100, "AcDbEntity") && writeKept(out, 100)))
         return false;
     if ((flags_ & flagPaperSpace) && !out.writeInteger(67, 1))
         return false;
@@ -250,9 +251,6 @@ bool dxfrEntity::write(dxfrOutput &out) const
         return false;
     // BYLAYER (256) is what an entity without 62 has; it is left out.
     if (colour_ != 256 && !out.writeInteger(62, colour_))
-        return false;
-    // The kind's own subclass markers, kept as records, lead its fields.
-    if ((flags_ & flagSubclass) && !writeKept(out, 100))
         return false;
     return writeFields(out) && dxfrRecordList::write(out) && writeChildren(out);
 }

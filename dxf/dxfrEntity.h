@@ -57,7 +57,7 @@ public:
     bool read(dxfrInput &in) override;
     bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
     // Group code 0 and the name; the shared codes (handle, the reactor
-    // group, then the dictionary group, subclass markers, 67, 8, 6, and 62
+    // group, then the dictionary group, the subclass markers, 67, 8, 6, and 62
     // when the colour is not BYLAYER); the kind's own
     // codes; the kept records but those the shared codes wrote; then what
     // the entity owns (block contents, vertices, attributes) and the entity

@@ -274,8 +274,9 @@ TEST(DxfWriteFormat, EntityText)
     ASSERT_TRUE(p.ok);
     Written w = writeToMemory([&](dxfrOutput &out) { return p.first()->write(out); });
     ASSERT_TRUE(w.ok);
+    // The subclass markers together, ahead of 67, 8, 6 and 62.
     EXPECT_EQ(w.text, "  0\nLINE\n  5\n2A\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n100\nAcDbEntity\n"
-                      "  8\nCUT\n100\nAcDbLine\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
+                      "100\nAcDbLine\n  8\nCUT\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
                       " 11\n1234567.891\n 21\n0.1\n 31\n0.0\n1001\nAPP\n");
 }
 
