@@ -1,8 +1,5 @@
 #include "dxf/dxfrEllipse.h"
 
-#include <cmath>
-
-#include "dxf/dxfrArc.h"
 #include "dxf/dxfrOutput.h"
 
 bool dxfrEllipse::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
@@ -70,49 +67,11 @@ bool dxfrEllipse::findValue(int32_t code, dxfrValue &out, int index) const
     return dxfrExtrusionEntity::findValue(code, out, index);
 }
 
-int dxfrEllipse::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &extrusion,
-                                double &thickness) const
+int dxfrEllipse::tessellateInto(dxfrVec3Array &, std::vector<int32_t> &, dxfrVec3 &extrusion, double &thickness) const
 {
+    // The reader draws no ellipse: the importer tells the user it left it out.
     handOut(extrusion, thickness);
-    const double turn = dxfrArc::fullTurn;
-    double majorLength = majorAxis_.length();
-    if (!(majorLength > 0) || !std::isfinite(majorLength) || !std::isfinite(start_) || !std::isfinite(end_))
-        return tessNothing;
-    dxfrVec3 normal = extrusion_;
-    normal.normalise();
-    if (!(normal.length() > 0.5))
-        normal = {0, 0, 1};
-    dxfrVec3 minor = normal.cross(majorAxis_);
-    minor.normalise(); // stays zero when the axis lies along the normal
-    double minorLength = majorLength * ratio_;
-    minor = {minor.x * minorLength, minor.y * minorLength, minor.z * minorLength};
-
-    double sweep = end_ - start_;
-    if (sweep <= 0)
-        sweep += turn;
-    bool full = false;
-    if (!(sweep > 0) || sweep >= turn - 1e-6) {
-        // Equal parameters, the single-precision full turn and anything
-        // beyond a turn all draw the whole ellipse.
-        sweep = turn;
-        full = true;
-    }
-    int perTurn = segmentCount_ > 0 ? segmentCount_ : 1;
-    double steps = std::ceil(perTurn * sweep / turn);
-    int n = steps < 1 ? 1 : static_cast<int>(steps);
-    vertices.reserve(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        if (full && i == n) {
-            vertices.push_back(vertices.front());
-            break;
-        }
-        double t = start_ + sweep * i / n;
-        double c = std::cos(t);
-        double s = std::sin(t);
-        vertices.push_back({centre_.x + majorAxis_.x * c + minor.x * s, centre_.y + majorAxis_.y * c + minor.y * s,
-                            centre_.z + majorAxis_.z * c + minor.z * s});
-    }
-    return tessLines;
+    return tessNothing;
 }
 
 bool dxfrEllipse::writeOwnFields(dxfrOutput &out) const

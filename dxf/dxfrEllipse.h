@@ -23,14 +23,9 @@ public:
     double startParameter() const { return start_; }
     double endParameter() const { return end_; }
 
-    int64_t estimatedPoints() const override { return segmentCount_ + 1; }
-
 protected:
     bool writeOwnFields(dxfrOutput &out) const override;
-    // Points at equal parameter steps, segmentCount steps for a full turn
-    // (at least one step); an end parameter at or below the start wraps by a
-    // full turn, and sweeps of a full turn or more draw the whole ellipse
-    // once, closed on its first point. Nothing for a zero major axis.
+    // No points: only the extrusion and thickness are handed out.
     int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                        double &thickness) const override;
 

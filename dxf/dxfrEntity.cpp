@@ -56,23 +56,6 @@ dxfrPtr<dxfrEntity> dxfrEntity::create(const char *name, dxfrMemoryPool *pool)
     return dxfrCreate<dxfrRawEntity>(pool, name);
 }
 
-int16_t dxfrEntity::effectiveColour(const dxfrVisitState &state) const
-{
-    constexpr int byBlock = 0;
-    constexpr int byLayer = 256;
-    int colour = colour_;
-    if (colour == byLayer)
-        colour = layer_ ? layer_->colour : 7;
-    else if (colour == byBlock)
-        colour = state.blockColour();
-    // A negative colour marks a layer switched off; its number still counts.
-    if (colour < 0)
-        colour = -colour;
-    if (colour < 1 || colour > 255)
-        colour = 7;
-    return static_cast<int16_t>(colour);
-}
-
 const char *dxfrEntity::layerName() const
 {
     return layer_ ? layer_->name : nullptr;
@@ -257,19 +240,17 @@ bool dxfrEntity::write(dxfrOutput &out) const
     if ((flags_ & flagDictionary) &&
         !(out.writeText(102, "{ACAD_XDICTIONARY") && writeKept(out, 360) && out.writeText(102, "}")))
         return false;
-    if ((flags_ & flagSubclass) && !out.writeText(100, "AcDbEntity"))
+    // The subclass markers, the kind's own kept as records, lead the rest.
+    if ((flags_ & flagSubclass) && !(out.writeText(100, "AcDbEntity") && writeKept(out, 100)))
         return false;
     if ((flags_ & flagPaperSpace) && !out.writeInteger(67, 1))
         return false;
-    if (layer_ && layer_ != dxfrModel::defaultLayer() && !out.writeText(8, layer_->name))
+    if (layer_ && !out.writeText(8, layer_->name))
         return false;
     if ((flags_ & flagLinetype) && !writeKept(out, 6))
         return false;
     // BYLAYER (256) is what an entity without 62 has; it is left out.
     if (colour_ != 256 && !out.writeInteger(62, colour_))
-        return false;
-    // The kind's own subclass markers, kept as records, lead its fields.
-    if ((flags_ & flagSubclass) && !writeKept(out, 100))
         return false;
     return writeFields(out) && dxfrRecordList::write(out) && writeChildren(out);
 }

@@ -57,12 +57,11 @@ public:
     bool read(dxfrInput &in) override;
     bool takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool) override;
     // Group code 0 and the name; the shared codes (handle, the reactor
-    // group, then the dictionary group, subclass markers, 67, 8, 6, and 62
+    // group, then the dictionary group, the subclass markers, 67, 8, 6, and 62
     // when the colour is not BYLAYER); the kind's own
     // codes; the kept records but those the shared codes wrote; then what
     // the entity owns (block contents, vertices, attributes) and the entity
-    // that closes them. An entity on the default layer writes no layer
-    // name, so that reading the text back gives the default layer again.
+    // that closes them. An entity on the default layer writes its name "0".
     bool write(dxfrOutput &out) const override;
     // False for 5, 6, 100, 330 and 360: they go with the shared codes.
     bool writesGroupCode(int32_t code) const override;
@@ -75,8 +74,7 @@ public:
     virtual const char *dxfName() const = 0;
 
     // Turns the entity into points in its own coordinate system (ELLIPSE and
-    // SPLINE: world coordinates, as DXF stores them). Both arrays are emptied
-    // first. The extrusion and thickness are handed out, not applied. Every
+    // SPLINE give none). Both arrays are emptied first. The extrusion and thickness are handed out, not applied. Every
     // point is finite: geometry that overflows gives nothing.
     int tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                    double &thickness) const;
@@ -91,10 +89,6 @@ public:
     const char *layerName() const;
     uint16_t flags() const { return flags_; }
     int16_t colour() const { return colour_; }
-    // The colour number (1 to 255) the entity is drawn in: its own, its
-    // layer's for 256 ("by layer"), the inserting block's for 0 ("by
-    // block"); 7 where none of these is a colour number.
-    int16_t effectiveColour(const dxfrVisitState &state) const;
     uint16_t segmentCount() const { return segmentCount_; }
     void setSegmentCount(uint16_t count) { segmentCount_ = count; }
     bool isErased() const { return (flags_ & flagErased) != 0; }

@@ -558,7 +558,8 @@ bool dxfrInput::nextGroupCode(int32_t &code)
                 return false;
             c = b0 | (b1 << 8);
         }
-        if (c == 255 && !wideGroupCodes_) {
+        // 255 in either width escapes to the signed 16-bit code after it.
+        if (c == 255) {
             int64_t wide = 0;
             if (!readBinaryInteger(2, wide))
                 return false;

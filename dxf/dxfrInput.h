@@ -3,8 +3,9 @@
 // records, sections and entities above it never see the encoding.
 //
 // ASCII: LF, CR LF, CR CR LF and a lone CR each end one line; position()
-// counts the line ends consumed. Binary: 1- or 2-byte group codes (in 1-byte
-// files 255 escapes to a 16-bit code), little-endian values; position() is the byte
+// counts the line ends consumed. Binary: 1- or 2-byte group codes (255 in
+// either width escapes to a signed 16-bit code), little-endian values;
+// position() is the byte
 // offset reached. Numbers are converted with '.' as the decimal point
 // whatever the locale; integers are decimal (a "0x" prefix makes them
 // hexadecimal).

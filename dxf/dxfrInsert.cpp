@@ -173,7 +173,6 @@ bool dxfrInsert::visit(dxfrVisitState &state, dxfrVisitCallback callback, void *
                 state.budget()->depthCut = true;
         } else {
             copy.setDepth(state.depth() + 1);
-            copy.setBlockColour(effectiveColour(state));
             bool stop = false;
             for (int r = 0; r < rows_ && !stop; ++r) {
                 for (int c = 0; c < columns_; ++c) {

@@ -1,5 +1,5 @@
-// A layer: made by the TABLES section's LAYER entry (with its colour and
-// flags) or, failing that, as soon as an entity names it (colour 7).
+// A layer: made as soon as an entity names it, with colour 7 and flags 0
+// (the TABLES section is kept as raw records, its layer entries unread).
 #ifndef DXFR_LAYER_H
 #define DXFR_LAYER_H
 
@@ -13,7 +13,7 @@ public:
 
     const char *name; // owned by the model's layer table
     int32_t number; // 1 for the first layer a model makes; 0 for the default layer
-    int16_t colour; // negative for a layer switched off
+    int16_t colour;
     int16_t flags;
 };
 

@@ -10,12 +10,10 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <string>
 
 #include "dxf/dxfrBlocksSection.h"
 #include "dxf/dxfrEntitiesSection.h"
 #include "dxf/dxfrInput.h"
-#include "dxf/dxfrRawSection.h"
 #include "platform/replace/replaceFile.h"
 
 dxfrModel::dxfrModel(bool usePool) : usePool_(usePool), strings_(stringTableBuckets), layerTable_(layerTableBuckets)
@@ -151,16 +149,13 @@ bool dxfrModel::parseSections(dxfrInput &in)
         int32_t code = 0;
         if (!in.nextGroupCode(code))
             return false;
-        const char *text = nullptr;
-        if (code == 0 || code == 999) {
-            text = in.readString();
-            if (!text)
-                return false;
-        } else {
-            text = skipToSectionBoundary(in, code);
-            if (!text)
-                return false;
-        }
+        // Between sections only a "0" pair (a section or the end) or a
+        // binary file's comment may stand: anything else is damage.
+        if (code != 0 && code != 999)
+            return false;
+        const char *text = in.readString();
+        if (!text)
+            return false;
         if (code == 999) {
             dxfrValue value;
             value.text = text;
@@ -171,16 +166,11 @@ bool dxfrModel::parseSections(dxfrInput &in)
             comments_.push_back(std::move(comment));
             continue;
         }
-        if (std::strcmp(text, "EOF") == 0)
-            break;
         if (std::strcmp(text, "SECTION") != 0) {
-            // A record out of place between sections: the next section (or
-            // the end) takes up the reading again.
-            text = skipToSectionBoundary(in, -1);
-            if (!text)
+            // Any other name ends the file, which must then be its "EOF".
+            if (std::strcmp(text, "EOF") != 0)
                 return false;
-            if (std::strcmp(text, "EOF") == 0)
-                break;
+            break;
         }
         if (!in.nextGroupCode(code) || code != 2)
             return false;
@@ -191,8 +181,6 @@ bool dxfrModel::parseSections(dxfrInput &in)
         if (!section)
             return false;
         bool ok = section->read(in);
-        if (ok && section->kind() == dxfrKindRawSection && std::strcmp(section->name(), "TABLES") == 0)
-            readLayerTable(*section);
         // A section that failed part-way keeps what it read, so that an
         // importer can still use the entities before the fault.
         sections_.push_back(std::move(section));
@@ -206,89 +194,6 @@ bool dxfrModel::parseSections(dxfrInput &in)
         for (const auto &entity : entities->entities())
             entity->resolveReferences(*this);
     return true;
-}
-
-const char *dxfrModel::skipToSectionBoundary(dxfrInput &in, int32_t pendingCode)
-{
-    int32_t code = pendingCode;
-    for (;;) {
-        if (code < 0 && !in.nextGroupCode(code))
-            return nullptr;
-        if (code == 0) {
-            const char *text = in.readString();
-            if (!text)
-                return nullptr;
-            if (std::strcmp(text, "SECTION") == 0 || std::strcmp(text, "EOF") == 0)
-                return text;
-        } else {
-            dxfrValue value;
-            if (!dxfrValueRecord::readValue(in, code, value))
-                return nullptr;
-        }
-        code = -1;
-    }
-}
-
-void dxfrModel::readLayerTable(const dxfrSection &tables)
-{
-    // Each LAYER entry runs from its "0 LAYER" pair to the next group code 0;
-    // its name (2), colour (62, negative for a layer switched off) and flags
-    // (70) make the layer, or give an existing one its colour.
-    const auto &records = static_cast<const dxfrRawSection &>(tables).records();
-    bool inLayer = false;
-    std::string name;
-    bool named = false;
-    int16_t colour = 7;
-    int16_t flags = 0;
-    auto finish = [&]() {
-        if (inLayer && named) {
-            dxfrLayer *layer = addLayer(name.c_str(), colour, flags);
-            layer->colour = colour;
-            layer->flags = flags;
-        }
-        inLayer = false;
-    };
-    for (const auto &record : records) {
-        dxfrValue value;
-        record->getValue(value);
-        switch (record->groupCode()) {
-        case 0:
-            finish();
-            inLayer = value.text && std::strcmp(value.text, "LAYER") == 0;
-            named = false;
-            colour = 7;
-            flags = 0;
-            break;
-        case 2:
-            if (inLayer && value.text) {
-                name.assign(value.text);
-                named = true;
-            }
-            break;
-        case 62:
-            if (inLayer)
-                colour = static_cast<int16_t>(value.asInteger());
-            break;
-        case 70:
-            if (inLayer)
-                flags = static_cast<int16_t>(value.asInteger());
-            break;
-        default:
-            break;
-        }
-    }
-    finish();
-}
-
-bool dxfrModel::hasDrawingContent() const
-{
-    if (auto *blocks = blocksSection())
-        if (!blocks->blocks().empty())
-            return true;
-    if (auto *entities = entitiesSection())
-        if (!entities->entities().empty())
-            return true;
-    return false;
 }
 
 bool dxfrModel::forEachEntity(dxfrVisitCallback callback, void *data, bool blocksFirst, bool explodeInserts,

@@ -32,17 +32,14 @@ public:
 
     // Empties the model (sections, layers, comments, names, pool).
     void initialise();
-    // Parses the whole file. Records that stand outside any section (a stray
-    // "ENDSEC" inside the HEADER followed by more variables, as some writers
-    // leave) are skipped up to the next section or the end of the file, as
-    // other readers do. False on a malformed structure inside a section or
-    // a file that ends without "EOF"; what was read before the failure
-    // stays in the model (references are then left as they were at the
-    // failure). A TABLES section's LAYER entries give their layers' colours.
+    // Parses the whole file. False on a malformed structure: a pair other
+    // than "0" (or a binary file's 999 comment) between sections, a name
+    // other than "SECTION" or "EOF" there, damage inside a section, or a
+    // file that ends without "EOF". What was read before the failure stays
+    // in the model (references are then left unresolved). Every other
+    // section than HEADER, BLOCKS and ENTITIES, TABLES included, is kept as
+    // raw records: layers come from the entities that name them.
     bool parse(dxfrInput &in);
-    // Whether any entity or block was read.
-    bool hasDrawingContent() const;
-
     // The model as ASCII DXF: the comment pairs, each section between its
     // "0 SECTION" pair and its "ENDSEC", then "0 EOF". Reading the text
     // back gives the same sections, entities, layers and kept records.
@@ -91,11 +88,6 @@ public:
 
 private:
     bool parseSections(dxfrInput &in);
-    // Skips pairs up to the next "0 SECTION" or "0 EOF" and answers its
-    // text; null when the input ends or fails first. pendingCode is a group
-    // code already read whose value is still to come, or -1.
-    const char *skipToSectionBoundary(dxfrInput &in, int32_t pendingCode);
-    void readLayerTable(const dxfrSection &tables);
 
     bool usePool_;
     std::unique_ptr<dxfrMemoryPool> pool_; // declared first: everything below may live in it

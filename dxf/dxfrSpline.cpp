@@ -2,9 +2,6 @@
 
 #include "dxf/dxfrOutput.h"
 
-#include <algorithm>
-#include <cmath>
-
 bool dxfrSpline::takeRecord(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool)
 {
     double v = value.asDouble();
@@ -139,92 +136,6 @@ bool dxfrSpline::findValue(int32_t code, dxfrValue &out, int index) const
         }
     }
     return dxfrEntity::findValue(code, out, index);
-}
-
-int64_t dxfrSpline::estimatedPoints() const
-{
-    return 1 + static_cast<int64_t>(fits_.size()) +
-           static_cast<int64_t>(controls_.size()) * std::max(4, segmentCount_ / 3);
-}
-
-int dxfrSpline::tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &, dxfrVec3 &, double &) const
-{
-    const size_t n = controls_.size();
-    if (n == 0) {
-        if (fits_.size() < 2)
-            return tessNothing;
-        vertices = fits_;
-        return tessLines;
-    }
-    const int p = degree_;
-    if (p < 1 || p > maxDegree || n < static_cast<size_t>(p) + 1) {
-        vertices = controls_;
-        return n >= 2 ? tessLines : tessNothing;
-    }
-
-    // The knots must be n + p + 1 non-decreasing finite values spanning a
-    // domain; otherwise a clamped uniform vector stands in.
-    std::vector<double> knots = knots_;
-    bool usable = knots.size() == n + static_cast<size_t>(p) + 1 &&
-                  std::all_of(knots.begin(), knots.end(), [](double k) { return std::isfinite(k); }) &&
-                  std::is_sorted(knots.begin(), knots.end()) && knots[static_cast<size_t>(p)] < knots[n];
-    if (!usable) {
-        knots.assign(n + static_cast<size_t>(p) + 1, 0.0);
-        for (size_t i = 0; i < knots.size(); ++i) {
-            if (i <= static_cast<size_t>(p))
-                knots[i] = 0;
-            else if (i >= n)
-                knots[i] = 1;
-            else
-                knots[i] =
-                    static_cast<double>(i - static_cast<size_t>(p)) / static_cast<double>(n - static_cast<size_t>(p));
-        }
-    }
-    bool rational = weights_.size() == n &&
-                    std::all_of(weights_.begin(), weights_.end(), [](double w) { return w > 0 && std::isfinite(w); });
-
-    // de Boor's algorithm in homogeneous coordinates.
-    std::vector<double> dx(static_cast<size_t>(p) + 1), dy(dx.size()), dz(dx.size()), dw(dx.size());
-    auto evaluate = [&](size_t span, double t) {
-        for (size_t j = 0; j <= static_cast<size_t>(p); ++j) {
-            const dxfrVec3 &c = controls_[span - static_cast<size_t>(p) + j];
-            double w = rational ? weights_[span - static_cast<size_t>(p) + j] : 1.0;
-            dx[j] = c.x * w;
-            dy[j] = c.y * w;
-            dz[j] = c.z * w;
-            dw[j] = w;
-        }
-        for (size_t r = 1; r <= static_cast<size_t>(p); ++r) {
-            for (size_t j = static_cast<size_t>(p); j >= r; --j) {
-                size_t i = span - static_cast<size_t>(p) + j;
-                double denominator = knots[i + static_cast<size_t>(p) + 1 - r] - knots[i];
-                double alpha = denominator > 0 ? (t - knots[i]) / denominator : 0.0;
-                dx[j] = (1 - alpha) * dx[j - 1] + alpha * dx[j];
-                dy[j] = (1 - alpha) * dy[j - 1] + alpha * dy[j];
-                dz[j] = (1 - alpha) * dz[j - 1] + alpha * dz[j];
-                dw[j] = (1 - alpha) * dw[j - 1] + alpha * dw[j];
-            }
-        }
-        double w = dw[static_cast<size_t>(p)];
-        if (!(w != 0))
-            w = 1;
-        vertices.push_back(
-            {dx[static_cast<size_t>(p)] / w, dy[static_cast<size_t>(p)] / w, dz[static_cast<size_t>(p)] / w});
-    };
-
-    const int steps = std::max(4, segmentCount_ / 3);
-    for (size_t span = static_cast<size_t>(p); span < n; ++span) {
-        double t0 = knots[span];
-        double t1 = knots[span + 1];
-        if (!(t1 > t0))
-            continue;
-        bool first = vertices.empty();
-        for (int s = first ? 0 : 1; s <= steps; ++s) {
-            double t = s == steps ? t1 : t0 + (t1 - t0) * s / steps;
-            evaluate(span, t);
-        }
-    }
-    return vertices.size() >= 2 ? tessLines : tessNothing;
 }
 
 bool dxfrSpline::writeFields(dxfrOutput &out) const

@@ -4,7 +4,8 @@
 //
 // Values are kept up to their announced counts, and only as many as the
 // file gives: a count never sizes memory by itself. A point is complete
-// after its z value or when one of its codes repeats.
+// after its z value or when one of its codes repeats. A SPLINE gives no
+// points: the importer tells the user it left it out.
 #ifndef DXFR_SPLINE_H
 #define DXFR_SPLINE_H
 
@@ -14,10 +15,6 @@
 
 class dxfrSpline : public dxfrEntity {
 public:
-    // Degrees above this are not evaluated as a curve (the control polygon
-    // is drawn instead).
-    static constexpr int maxDegree = 25;
-
     int32_t kind() const override { return dxfrKindSpline; }
     bool isKindOf(int32_t k) const override { return k == dxfrKindSpline || dxfrEntity::isKindOf(k); }
     const char *dxfName() const override { return "SPLINE"; }
@@ -32,17 +29,8 @@ public:
     const dxfrVec3Array &controlPoints() const { return controls_; }
     const dxfrVec3Array &fitPoints() const { return fits_; }
 
-    int64_t estimatedPoints() const override;
-
 protected:
     bool writeFields(dxfrOutput &out) const override;
-    // A B-spline (rational when every control point has a positive weight)
-    // over its knots, with segmentCount / 3 (at least 4) steps per knot
-    // span; a clamped uniform knot vector when the file's knots do not fit
-    // the control points; the control polygon when the degree is unusable;
-    // the fit points when there are no control points.
-    int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
-                       double &thickness) const override;
 
 private:
     static void storePoint(dxfrVec3Array &points, int16_t count, size_t &index, unsigned &mask, int axis, double v);

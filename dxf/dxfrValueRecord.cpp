@@ -8,7 +8,39 @@
 
 namespace {
 
+// The table of an ASCII file: a value's type only decides how strictly its
+// line is read and how it is kept.
 int32_t computeType(int32_t code)
+{
+    if (code >= 10 && code <= 59)
+        return dxfrTypeDouble;
+    if (code >= 60 && code <= 79)
+        return dxfrTypeInt16;
+    if (code >= 90 && code <= 99)
+        return dxfrTypeInt32;
+    if (code >= 140 && code <= 147)
+        return dxfrTypeDouble;
+    if (code >= 170 && code <= 178)
+        return dxfrTypeInt16;
+    if (code == 210 || code == 220 || code == 230)
+        return dxfrTypeDouble;
+    if (code >= 270 && code <= 275)
+        return dxfrTypeInt8;
+    if (code >= 280 && code <= 289)
+        return dxfrTypeInt8;
+    if (code >= 310 && code <= 369)
+        return dxfrTypeHex;
+    if (code >= 1060 && code <= 1070)
+        return dxfrTypeInt16;
+    if (code == 1071)
+        return dxfrTypeInt32;
+    return dxfrTypeString;
+}
+
+// The table of a binary file, where the type also decides how many bytes
+// the value takes: it follows the published DXF group-code ranges, so that
+// a binary file from any program stays in step.
+int32_t computeBinaryType(int32_t code)
 {
     struct Range {
         int32_t first, last, type;
@@ -30,10 +62,10 @@ int32_t computeType(int32_t code)
 
 struct TypeTable {
     int8_t type[1072];
-    TypeTable()
+    explicit TypeTable(int32_t (*compute)(int32_t))
     {
         for (int32_t code = 0; code < 1072; ++code)
-            type[code] = static_cast<int8_t>(computeType(code));
+            type[code] = static_cast<int8_t>(compute(code));
     }
 };
 
@@ -41,16 +73,29 @@ struct TypeTable {
 
 int32_t dxfrValueRecord::typeForGroupCode(int32_t code)
 {
-    static const TypeTable table;
+    static const TypeTable table(computeType);
     if (code < 0 || code > 1071)
         return dxfrTypeString;
     return table.type[code];
 }
 
+int32_t dxfrValueRecord::binaryTypeForGroupCode(int32_t code)
+{
+    static const TypeTable table(computeBinaryType);
+    if (code < 0 || code > 1071)
+        return dxfrTypeString;
+    return table.type[code];
+}
+
+int32_t dxfrValueRecord::typeIn(const dxfrInput &in, int32_t code)
+{
+    return in.isBinary() ? binaryTypeForGroupCode(code) : typeForGroupCode(code);
+}
+
 bool dxfrValueRecord::readValue(dxfrInput &in, int32_t code, dxfrValue &out)
 {
     out = dxfrValue{};
-    out.type = typeForGroupCode(code);
+    out.type = typeIn(in, code);
     switch (out.type) {
     case dxfrTypeDouble:
         return in.readDouble(out.real);
@@ -95,7 +140,12 @@ bool dxfrValueRecord::readValue(dxfrInput &in, int32_t code, dxfrValue &out)
 
 dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryPool *pool)
 {
-    switch (typeForGroupCode(code)) {
+    return createRecordOfType(code, typeForGroupCode(code), pool);
+}
+
+dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordOfType(int32_t code, int32_t type, dxfrMemoryPool *pool)
+{
+    switch (type) {
     case dxfrTypeDouble:
         return dxfrCreate<dxfrDoubleRecord>(pool, code);
     case dxfrTypeFloat:
@@ -118,7 +168,9 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecord(int32_t code, dxfrMemoryP
 dxfrPtr<dxfrValueRecord> dxfrValueRecord::createRecordWithValue(int32_t code, const dxfrValue &value,
                                                                 dxfrMemoryPool *pool)
 {
-    dxfrPtr<dxfrValueRecord> record = createRecord(code, pool);
+    // The value's own type: it was read by the table of its file.
+    const bool typed = value.type >= dxfrTypeString && value.type <= dxfrTypeInt64 && value.type != 10;
+    dxfrPtr<dxfrValueRecord> record = typed ? createRecordOfType(code, value.type, pool) : createRecord(code, pool);
     if (record)
         record->setValue(value, pool);
     return record;
@@ -129,7 +181,7 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput &in)
     int32_t code = 0;
     if (!in.nextGroupCode(code))
         return nullptr;
-    dxfrPtr<dxfrValueRecord> record = createRecord(code, in.pool());
+    dxfrPtr<dxfrValueRecord> record = createRecordOfType(code, typeIn(in, code), in.pool());
     if (record && !record->read(in))
         return nullptr;
     return record;

@@ -46,10 +46,6 @@ public:
     int depth() const { return depth_; }
     void setDepth(int depth) { depth_ = depth; }
     dxfrVisitBudget *budget() const { return budget_; }
-    // The colour that block contents drawn "by block" (colour 0) take: that
-    // of the INSERT being exploded, 7 outside any block.
-    int16_t blockColour() const { return blockColour_; }
-    void setBlockColour(int16_t colour) { blockColour_ = colour; }
 
     // Takes units from the budget; false (and the budget marked exhausted
     // for the rest of the walk) when not enough are left. Without a budget
@@ -60,7 +56,6 @@ private:
     dxfrMatrix4 transformation_;
     uint32_t flags_;
     int depth_ = 0;
-    int16_t blockColour_ = 7;
     dxfrVisitBudget *budget_;
 };
 

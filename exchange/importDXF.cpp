@@ -29,6 +29,8 @@ struct dxfImportRun {
     entityBase *current;
     int penIndex = -1; // the pen of `current`; -1 before the first entity
     bool noMemory = false;
+    int64_t ellipses = 0; // entities the reader gives no geometry, left out
+    int64_t splines = 0;
     dxfrVec3Array vertices;
     std::vector<int32_t> indices;
     std::vector<geometryPoint> batch; // one entity's points, appended at once
@@ -84,9 +86,10 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     if (entity.isErased())
         return true;
 
-    // The pen is the entity's colour number: its own, or its layer's or
-    // inserting block's where it defers to them.
-    const int index = entity.effectiveColour(state);
+    // The pen is the colour of the entity's layer; the reader makes every
+    // layer with colour 7, so the whole drawing lands on pen 7.
+    const dxfrLayer *layer = entity.layer();
+    const int index = layer ? layer->colour : 7;
     if (index != run.penIndex) {
         entityBase *element = entityForPen(*run.list, index, run.project);
         if (!element) {
@@ -105,7 +108,10 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     else if (kind == dxfrKindArc) {
         const dxfrArc &arc = static_cast<const dxfrArc &>(entity);
         entity.setSegmentCount(arcSegmentCount(arc.startAngle(), arc.endAngle(), run.settings.segmentCount));
-    }
+    } else if (kind == dxfrKindEllipse)
+        ++run.ellipses;
+    else if (kind == dxfrKindSpline)
+        ++run.splines;
 
     const dxfrMatrix4 &placement = state.transformation();
     if (kind == dxfrKindPoint) {
@@ -130,13 +136,8 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     }
     const bool transform = !isIdentity(m);
     run.batch.clear();
-    const dxfrVec3 *previous = nullptr;
+    // Every vertex in order, equal neighbours too.
     for (const dxfrVec3 &v : run.vertices) {
-        // Equal points in a row (a collapsed polyline edge, a point-like
-        // arc) would make the laser dwell on one spot: one is enough.
-        if (previous && previous->x == v.x && previous->y == v.y && previous->z == v.z)
-            continue;
-        previous = &v;
         const dxfrVec3 p = transform ? m.apply(v) : v;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             continue;
@@ -154,6 +155,23 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     return true;
 }
 
+// The words that tell the user which entities the import left out, empty
+// when it left none.
+wxString leftOutNotice(const dxfImportRun &run)
+{
+    wxString kinds;
+    const auto listKind = [&kinds](int64_t count, const char *name) {
+        if (count > 0)
+            kinds += wxString::Format("%s%lld %s", kinds.empty() ? "" : ", ", static_cast<long long>(count), name);
+    };
+    listKind(run.ellipses, "ELLIPSE");
+    listKind(run.splines, "SPLINE");
+    if (kinds.empty())
+        return wxString();
+    return wxString::Format(host().translate("The DXF import draws no ellipses and splines; these were left out: %s."),
+                            kinds);
+}
+
 // The words that tell the user a drawing was not imported whole.
 wxString insertCutNotice(const dxfrVisitBudget &spent)
 {
@@ -169,12 +187,12 @@ wxString insertCutNotice(const dxfrVisitBudget &spent)
 }
 
 int importOpened(projectData *project, dxfrInput &in, importList &list, const dxfImportSettings &settings,
-                 int64_t *parseErrorPosition, wxString *cutNotice)
+                 int64_t *parseErrorPosition, wxString *notice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
-    if (cutNotice)
-        cutNotice->clear();
+    if (notice)
+        notice->clear();
     if (!project || list.empty())
         return RESULT_NO_MEMORY;
     dxfrModel model(false);
@@ -182,9 +200,9 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
         const int64_t position = in.position();
         if (parseErrorPosition)
             *parseErrorPosition = position;
-        // A damaged file still gives what could be read of its drawing;
-        // only a file without any is refused.
-        if (!model.hasDrawingContent())
+        // Damage within the first 100 lines (binary files: bytes) fails the
+        // import; later damage keeps what was read before it.
+        if (position < 100)
             return RESULT_READ_FAILED;
     }
     dxfImportRun run;
@@ -197,8 +215,13 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
     dxfrVisitBudget spent{0};
     if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget, &spent))
         return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
-    if (cutNotice)
-        *cutNotice = insertCutNotice(spent);
+    if (notice) {
+        // One notice after the import: what was cut and what was left out.
+        *notice = insertCutNotice(spent);
+        const wxString leftOut = leftOutNotice(run);
+        if (!leftOut.empty())
+            *notice += (notice->empty() ? "" : "\n") + leftOut;
+    }
     return RESULT_OK;
 }
 
@@ -213,25 +236,25 @@ int isDXFContent(const char *text, size_t length)
 }
 
 int importDXFFile(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
-                  int64_t *parseErrorPosition, wxString *cutNotice)
+                  int64_t *parseErrorPosition, wxString *notice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
     if (!path || !in.open(path))
         return RESULT_READ_FAILED;
-    return importOpened(project, in, list, settings, parseErrorPosition, cutNotice);
+    return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
 
 int importDXFData(projectData *project, const void *data, size_t size, importList &list,
-                  const dxfImportSettings &settings, int64_t *parseErrorPosition, wxString *cutNotice)
+                  const dxfImportSettings &settings, int64_t *parseErrorPosition, wxString *notice)
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
     if (!data || !in.openMemory(data, size))
         return RESULT_READ_FAILED;
-    return importOpened(project, in, list, settings, parseErrorPosition, cutNotice);
+    return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
 
 int importDXF(projectData *project, const char *path, importList &list, importUi &ui)
@@ -243,20 +266,20 @@ int importDXF(projectData *project, const char *path, importList &list, importUi
 
 namespace {
 
-int dxfReportParseError(int result, int64_t errorPosition, const wxString &cutNotice, importUi &ui)
+int dxfReportParseError(int result, int64_t errorPosition, const wxString &notice, importUi &ui)
 {
-    if (result == RESULT_OK && !cutNotice.empty())
-        host().showWarning(cutNotice);
     if (errorPosition >= 0) {
         const wxString text = wxString::Format(host().translate("Unknown specifier or corrupt data found in line %d!"),
                                                static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX : errorPosition));
-        // When the damage left nothing to read, this box is the whole report
-        // of the failure.
+        // When the damage ends the import, this box is the whole report of
+        // the failure.
         if (result == RESULT_READ_FAILED)
             ui.reportFailure(text);
         else
             ui.showErrorText(text);
     }
+    if (result == RESULT_OK && !notice.empty())
+        host().showWarning(notice);
     return result;
 }
 
@@ -266,17 +289,17 @@ int importDXFTextWith(projectData *project, const char *text, size_t length, imp
                       const dxfImportSettings &settings, importUi &ui)
 {
     int64_t errorPosition = -1;
-    wxString cutNotice;
+    wxString notice;
     // An empty text fails as an empty file does.
-    const int result = importDXFData(project, text, length, list, settings, &errorPosition, &cutNotice);
-    return dxfReportParseError(result, errorPosition, cutNotice, ui);
+    const int result = importDXFData(project, text, length, list, settings, &errorPosition, &notice);
+    return dxfReportParseError(result, errorPosition, notice, ui);
 }
 
 int importDXFWith(projectData *project, const char *path, importList &list, const dxfImportSettings &settings,
                   importUi &ui)
 {
     int64_t errorPosition = -1;
-    wxString cutNotice;
-    const int result = importDXFFile(project, path, list, settings, &errorPosition, &cutNotice);
-    return dxfReportParseError(result, errorPosition, cutNotice, ui);
+    wxString notice;
+    const int result = importDXFFile(project, path, list, settings, &errorPosition, &notice);
+    return dxfReportParseError(result, errorPosition, notice, ui);
 }

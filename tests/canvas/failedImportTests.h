@@ -72,7 +72,7 @@ protected:
     }
 };
 
-// A DXF holding only text on colour 3 makes pens up to that colour before
+// A DXF holding only text makes pens up to pen 7 (its layer's colour) before
 // it proves to hold nothing; an SVG makes a pen for its first colour before
 // its arc ends the import. Both take their pens back out of the project and
 // out of the open pen dialog.

@@ -88,8 +88,12 @@ std::string binaryDxf(const DxfPairs &pairs, bool wideCodes)
     std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
     out += '\0';
     for (const auto &p : pairs) {
-        if (wideCodes) {
+        if (wideCodes && p.code >= 0 && p.code != 255) {
             putLe(out, static_cast<uint16_t>(p.code), 2);
+        } else if (wideCodes) {
+            // 255 in either width escapes to the signed 16-bit code.
+            putLe(out, 255, 2);
+            putLe(out, static_cast<uint16_t>(static_cast<int16_t>(p.code)), 2);
         } else if (p.code >= 0 && p.code < 255) {
             out += static_cast<char>(p.code);
         } else {

@@ -251,7 +251,8 @@ TEST(DxfInput, PushedBackCodeComesFirst)
 
 TEST(DxfInput, BinaryValuesOfEveryType)
 {
-    // One pair of each width, little-endian in the file.
+    // One pair of each width, little-endian in the file; 255 escapes to a
+    // signed 16-bit code in both widths.
     DxfPairs pairs{{1, "text with\nnewline"},
                    {40, "-2.75"},
                    {62, "-300"},
@@ -263,7 +264,8 @@ TEST(DxfInput, BinaryValuesOfEveryType)
                    {1004, "0102"},
                    {1010, "3.5"},
                    {1071, "-7"},
-                   {255, "wide"},
+                   {255, "escaped"},
+                   {-3, "negative"},
                    {300, "after"}};
     for (bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "2-byte codes" : "1-byte codes");

@@ -2,6 +2,9 @@
 // every encoding.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "dxf/dxfrBlocksSection.h"
 #include "dxf/dxfrEntitiesSection.h"
 #include "dxf/dxfrHeaderSection.h"
@@ -54,12 +57,17 @@ TEST(DxfModel, SectionsByKind)
     ASSERT_FALSE(tables->records().empty());
     EXPECT_TRUE(tables->records().back()->endsSection()); // with its ENDSEC
     EXPECT_EQ(p.model.section("tables"), nullptr);
-    // The layer table makes CUT with its colour; the other layers come from
-    // the entities.
+    // The layer table is not read: the layers are those the entities name,
+    // in the order they are named, each with colour 7 (the table gives CUT
+    // colour 1).
     ASSERT_EQ(p.model.layers().size(), 3u);
-    EXPECT_STREQ(p.model.layers()[0]->name, "CUT");
-    EXPECT_EQ(p.model.layers()[0]->colour, 1);
-    EXPECT_EQ(p.model.layers()[1]->colour, 7);
+    const char *const names[] = {"CUT", "MARK", "TEXT"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(p.model.layers()[i]->name, names[i]);
+        EXPECT_EQ(p.model.layers()[i]->number, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(p.model.layers()[i]->colour, 7);
+        EXPECT_EQ(p.model.layers()[i]->flags, 0);
+    }
     EXPECT_EQ(p.model.largestHandle(), 0x2FFu);
 }
 
@@ -111,9 +119,7 @@ TEST(DxfModel, MalformedStructuresFail)
         const char *name;
         DxfPairs pairs;
     } cases[] = {
-        // Pairs outside a section are skipped up to the next section or EOF;
-        // a file that has neither after them fails.
-        {"top-level code other than 0, no EOF after it", {{5, "SECTION"}, {9, "$X"}}},
+        {"top-level code other than 0", {{5, "SECTION"}, {0, "EOF"}}},
         {"section without a name", {{0, "SECTION"}, {3, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}}},
         {"BLOCKS holding a LINE", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "LINE"}, {0, "ENDSEC"}, {0, "EOF"}}},
         {"POLYLINE vertices holding a LINE", entitiesSection({{0, "POLYLINE"}, {66, "1"}, {0, "LINE"}, {0, "SEQEND"}})},
@@ -161,11 +167,19 @@ TEST(DxfModel, SameDrawingInEveryEncodingGivesTheSameModel)
             {"binary, 1-byte codes", binaryDxf(pairs, false)},
             {"binary, 2-byte codes", binaryDxf(pairs, true)},
         };
+        // A binary file types some kept values otherwise than an ASCII
+        // file (1010 a real, 290 a flag, ...); their texts are the same.
+        const auto untyped = [](const std::string &description) {
+            return std::regex_replace(description, std::regex("\\[(-?[0-9]+):[0-9]+="), "[$1=");
+        };
         for (const auto &v : variants) {
             SCOPED_TRACE(v.name);
             Parsed p(v.bytes);
             ASSERT_TRUE(p.ok);
-            EXPECT_EQ(describeModel(p.model), expected);
+            if (p.input.in.isBinary())
+                EXPECT_EQ(untyped(describeModel(p.model)), untyped(expected));
+            else
+                EXPECT_EQ(describeModel(p.model), expected);
         }
         Parsed pooled(text, true);
         ASSERT_TRUE(pooled.ok);
@@ -199,63 +213,62 @@ TEST(DxfModel, FailedParseKeepsWhatWasRead)
     EXPECT_EQ(p.input.in.position(), 27);
 }
 
-TEST(DxfModel, LayerTableGivesColoursAndFlags)
+TEST(DxfModel, LayerTableHasNoEffectOnLayers)
 {
-    const DxfPairs tables = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},  {2, "LTYPE"}, {70, "1"},     {0, "LTYPE"},
-                             {2, "DASH"},    {62, "3"},     {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"},  {70, "3"},
-                             {0, "LAYER"},   {2, "RED"},    {70, "0"},     {62, "1"},    {0, "LAYER"},  {2, "HIDDEN"},
-                             {62, "-5"},     {70, "4"},     {0, "LAYER"},  {62, "2"},    {0, "ENDTAB"}, {0, "ENDSEC"}};
+    const DxfPairs tables = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},  {70, "2"},
+                             {0, "LAYER"},   {2, "RED"},    {70, "0"},    {62, "1"},     {0, "LAYER"},
+                             {2, "HIDDEN"},  {62, "-5"},    {70, "4"},    {0, "ENDTAB"}, {0, "ENDSEC"}};
     DxfPairs all = tables;
     for (const DxfPair &pair : entitiesSection({{0, "LINE"}, {8, "RED"}, {0, "LINE"}, {8, "OTHER"}}))
         all.push_back(pair);
     Parsed p(asciiDxf(all));
     ASSERT_TRUE(p.ok);
-    // A line type's colour and a nameless layer entry make no layer.
-    ASSERT_EQ(p.model.layers().size(), 3u);
+    // TABLES stays raw records, its ENDSEC the last of them.
+    auto *raw = static_cast<dxfrRawSection *>(p.model.section("TABLES"));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->kind(), dxfrKindRawSection);
+    EXPECT_TRUE(raw->records().back()->endsSection());
+    // Only the entities make layers: HIDDEN, named by none, is not one.
+    ASSERT_EQ(p.model.layers().size(), 2u);
     EXPECT_STREQ(p.model.layers()[0]->name, "RED");
-    EXPECT_EQ(p.model.layers()[0]->colour, 1);
-    EXPECT_STREQ(p.model.layers()[1]->name, "HIDDEN");
-    EXPECT_EQ(p.model.layers()[1]->colour, -5);
-    EXPECT_EQ(p.model.layers()[1]->flags, 4);
-    EXPECT_STREQ(p.model.layers()[2]->name, "OTHER");
-    EXPECT_EQ(p.model.layers()[2]->colour, 7);
+    EXPECT_EQ(p.model.layers()[0]->number, 1);
+    EXPECT_EQ(p.model.layers()[0]->colour, 7);
+    EXPECT_EQ(p.model.layers()[0]->flags, 0);
+    EXPECT_STREQ(p.model.layers()[1]->name, "OTHER");
+    EXPECT_EQ(p.model.layers()[1]->colour, 7);
     ASSERT_EQ(p.entities().size(), 2u);
     EXPECT_EQ(p.entities()[0]->layer(), p.model.layers()[0].get());
 }
 
-TEST(DxfModel, RecordsOutsideSectionsAreSkipped)
+TEST(DxfModel, RecordsBetweenSectionsFailTheParse)
 {
-    // Damage of the kind real writers leave between or after sections: the
-    // reading goes on at the next section, and the entities are all there.
+    // Between sections only "0 SECTION", "0 EOF" (and a binary file's 999
+    // comment) may stand; anything else fails the parse, with the sections
+    // read before it kept.
     const std::string line = "0\nLINE\n8\nA\n10\n1\n20\n2\n11\n3\n21\n4\n";
     const std::string entities = "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n";
     struct Case {
         const char *name;
         std::string text;
+        bool ok;
+        size_t entities;
     } cases[] = {
+        {"a whole file", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + entities + "0\nEOF\n", true, 1},
         {"stray ENDSEC inside the header, more variables after it",
-         "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n9\n$INSBASE\n10\n0.0\n20\n0.0\n"
-         "9\n$LIMMAX\n10\n12\n20\n9\n0\nENDSEC\n" +
-             entities + "0\nEOF\n"},
-        {"a second ENDSEC between sections", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nENDSEC\n" + entities + "0\nEOF\n"},
-        {"unknown top-level record", "0\nJUNK\n5\n1F\n" + entities + "0\nEOF\n"},
-        {"pairs before the first section", "9\n$ACADVER\n1\nAC1009\n" + entities + "0\nEOF\n"},
-        {"junk between the last section and EOF", entities + "70\n5\n1\ntext\n0\nEOF\n"},
+         "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n9\n$INSBASE\n10\n0.0\n20\n0.0\n0\nENDSEC\n" +
+             entities + "0\nEOF\n",
+         false, 0},
+        {"a second ENDSEC between sections", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nENDSEC\n" + entities + "0\nEOF\n",
+         false, 0},
+        {"unknown top-level record", "0\nJUNK\n5\n1F\n" + entities + "0\nEOF\n", false, 0},
+        {"pairs before the first section", "9\n$ACADVER\n1\nAC1009\n" + entities + "0\nEOF\n", false, 0},
+        {"junk between the last section and EOF", entities + "70\n5\n1\ntext\n0\nEOF\n", false, 1},
+        {"a name other than EOF after the last section", entities + "0\nEND\n", false, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p(c.text);
-        EXPECT_TRUE(p.ok);
-        ASSERT_EQ(p.entities().size(), 1u);
-        EXPECT_EQ(p.entities()[0]->kind(), dxfrKindLine);
-        EXPECT_TRUE(p.model.hasDrawingContent());
+        EXPECT_EQ(p.ok, c.ok);
+        EXPECT_EQ(p.entities().size(), c.entities);
     }
-    // Damage that ends the file before "EOF" still fails the parse, with
-    // the entities read before it kept.
-    Parsed cut(entities + "0\nJUNK\n");
-    EXPECT_FALSE(cut.ok);
-    EXPECT_TRUE(cut.model.hasDrawingContent());
-    Parsed empty("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nENDSEC\n0\nEOF\n");
-    EXPECT_TRUE(empty.ok);
-    EXPECT_FALSE(empty.model.hasDrawingContent());
 }

@@ -1,13 +1,41 @@
 // Typing of values by group code, value records and record lists.
 #include <gtest/gtest.h>
 
+#include "dxf/dxfrHeaderSection.h"
 #include "dxf/dxfrLine.h"
 #include "dxf/dxfrNumberRecord.h"
+#include "dxf/dxfrRawSection.h"
 #include "dxf/dxfrStringRecord.h"
 #include "dxf_test_util.h"
 
 TEST(DxfRecords, TypeForGroupCode)
 {
+    // The table of ASCII files.
+    struct Case {
+        int code;
+        int type;
+    } cases[] = {
+        {-5, dxfrTypeString},    {0, dxfrTypeString},    {9, dxfrTypeString},    {10, dxfrTypeDouble},
+        {59, dxfrTypeDouble},    {60, dxfrTypeInt16},    {79, dxfrTypeInt16},    {80, dxfrTypeString},
+        {90, dxfrTypeInt32},     {99, dxfrTypeInt32},    {100, dxfrTypeString},  {110, dxfrTypeString},
+        {139, dxfrTypeString},   {140, dxfrTypeDouble},  {147, dxfrTypeDouble},  {148, dxfrTypeString},
+        {149, dxfrTypeString},   {160, dxfrTypeString},  {169, dxfrTypeString},  {170, dxfrTypeInt16},
+        {178, dxfrTypeInt16},    {179, dxfrTypeString},  {210, dxfrTypeDouble},  {211, dxfrTypeString},
+        {220, dxfrTypeDouble},   {229, dxfrTypeString},  {230, dxfrTypeDouble},  {239, dxfrTypeString},
+        {269, dxfrTypeString},   {270, dxfrTypeInt8},    {275, dxfrTypeInt8},    {276, dxfrTypeString},
+        {279, dxfrTypeString},   {280, dxfrTypeInt8},    {289, dxfrTypeInt8},    {290, dxfrTypeString},
+        {309, dxfrTypeString},   {310, dxfrTypeHex},     {369, dxfrTypeHex},     {370, dxfrTypeString},
+        {420, dxfrTypeString},   {1004, dxfrTypeString}, {1010, dxfrTypeString}, {1059, dxfrTypeString},
+        {1060, dxfrTypeInt16},   {1070, dxfrTypeInt16},  {1071, dxfrTypeInt32},  {1072, dxfrTypeString},
+        {99999, dxfrTypeString},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dxfrValueRecord::typeForGroupCode(c.code), c.type) << c.code;
+}
+
+TEST(DxfRecords, BinaryTypeForGroupCode)
+{
+    // The table of binary files, where a value's type is its width too.
     struct Case {
         int code;
         int type;
@@ -27,7 +55,72 @@ TEST(DxfRecords, TypeForGroupCode)
         {1072, dxfrTypeString}, {99999, dxfrTypeString},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dxfrValueRecord::typeForGroupCode(c.code), c.type) << c.code;
+        EXPECT_EQ(dxfrValueRecord::binaryTypeForGroupCode(c.code), c.type) << c.code;
+}
+
+// ASCII values are read by the ASCII table: codes that are text there take
+// any text, and numbers stay text; a number's line must hold a number of
+// its width.
+TEST(DxfRecords, AsciiValuesAreTypedByTheirTable)
+{
+    struct Case {
+        int code;
+        const char *value;
+        bool ok;
+        int type; // of the kept record
+    } cases[] = {
+        {1010, "abc", true, dxfrTypeString},
+        {1010, "12.5", true, dxfrTypeString},
+        {290, "yes", true, dxfrTypeString},
+        {211, "abc", true, dxfrTypeString},
+        {110, "abc", true, dxfrTypeString},
+        {148, "x", true, dxfrTypeString},
+        {160, "big", true, dxfrTypeString},
+        {370, "thin", true, dxfrTypeString},
+        {1071, "70000", true, dxfrTypeInt32},
+        {1071, "abc", false, 0},
+        {1060, "40000", false, 0},
+        {270, "127", true, dxfrTypeInt8},
+        {270, "128", false, 0},
+        {280, "-129", false, 0},
+        {140, "x", false, 0},
+        {210, "x", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
+        testing::internal::CaptureStderr();
+        Parsed p(asciiDxf(entitiesSection({{0, "MTEXT"}, {c.code, c.value}})));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.ok, c.ok);
+        if (!c.ok)
+            continue;
+        dxfrValue v;
+        ASSERT_TRUE(p.first()->findValue(c.code, v));
+        EXPECT_EQ(v.type, c.type);
+        if (c.type == dxfrTypeString) {
+            EXPECT_STREQ(v.text, c.value);
+        }
+    }
+    // The HEADER and raw sections type their records the same way.
+    Parsed header(asciiDxf({{0, "SECTION"},
+                            {2, "HEADER"},
+                            {9, "$X"},
+                            {1010, "abc"},
+                            {290, "yes"},
+                            {0, "ENDSEC"},
+                            {0, "SECTION"},
+                            {2, "OBJECTS"},
+                            {1010, "12.5"},
+                            {0, "ENDSEC"},
+                            {0, "EOF"}}));
+    ASSERT_TRUE(header.ok);
+    auto *variables = static_cast<dxfrHeaderSection *>(header.model.section("HEADER"));
+    ASSERT_EQ(variables->records().size(), 3u);
+    EXPECT_EQ(variables->records()[1]->kind(), dxfrKindStringRecord);
+    EXPECT_EQ(variables->records()[2]->kind(), dxfrKindStringRecord);
+    auto *objects = static_cast<dxfrRawSection *>(header.model.section("OBJECTS"));
+    ASSERT_EQ(objects->records().size(), 2u);
+    EXPECT_EQ(objects->records()[0]->kind(), dxfrKindStringRecord);
 }
 
 TEST(DxfRecords, CreatedRecordsHaveTheKindOfTheirType)
@@ -35,8 +128,8 @@ TEST(DxfRecords, CreatedRecordsHaveTheKindOfTheirType)
     struct Case {
         int code;
         int kind;
-    } cases[] = {{1, dxfrKindStringRecord}, {10, dxfrKindDoubleRecord}, {62, dxfrKindInt16Record},
-                 {90, dxfrKindInt32Record}, {160, dxfrKindInt64Record}, {290, dxfrKindInt8Record},
+    } cases[] = {{1, dxfrKindStringRecord}, {10, dxfrKindDoubleRecord},  {62, dxfrKindInt16Record},
+                 {90, dxfrKindInt32Record}, {160, dxfrKindStringRecord}, {280, dxfrKindInt8Record},
                  {330, dxfrKindHexRecord}};
     for (const auto &c : cases) {
         auto r = dxfrValueRecord::createRecord(c.code, nullptr);
@@ -108,8 +201,8 @@ TEST(DxfRecords, RecordListKeepsWhatTheEntityDoesNotTake)
     EXPECT_STREQ(v.text, "AcDbLine"); // AcDbEntity is taken, other markers kept
     EXPECT_FALSE(line->findValue(100, v, 1));
     ASSERT_TRUE(line->findValue(1010, v));
-    EXPECT_EQ(v.type, dxfrTypeDouble);
-    EXPECT_EQ(v.real, 2.5);
+    EXPECT_EQ(v.type, dxfrTypeString); // a number, kept as text
+    EXPECT_STREQ(v.text, "2.5");
     ASSERT_TRUE(line->findValue(1071, v));
     EXPECT_EQ(v.type, dxfrTypeInt32);
     EXPECT_EQ(v.integer, 70000);

@@ -397,77 +397,31 @@ TEST(DxfTessellation, PolyfaceFaces)
     EXPECT_TRUE(noFaces.v.empty());
 }
 
-TEST(DxfTessellation, EllipseAndSplineAreDrawn)
+TEST(DxfTessellation, EllipseAndSplineGiveNoGeometry)
 {
+    // The fixture's half ellipse and cubic spline, read whole, give no points.
     Parsed p(readFile(fixturePath("drawing.dxf")));
     ASSERT_TRUE(p.ok);
-    const dxfrEntity *ellipse = nullptr;
-    const dxfrEntity *spline = nullptr;
+    int found = 0;
     for (auto *e : p.entities()) {
-        if (e->kind() == dxfrKindEllipse)
-            ellipse = e;
-        if (e->kind() == dxfrKindSpline)
-            spline = e;
+        if (e->kind() != dxfrKindEllipse && e->kind() != dxfrKindSpline)
+            continue;
+        ++found;
+        Tess t = tessellate(*e);
+        EXPECT_EQ(t.result, 0) << e->dxfName();
+        EXPECT_TRUE(t.v.empty());
+        EXPECT_TRUE(t.idx.empty());
     }
-    ASSERT_NE(ellipse, nullptr);
-    ASSERT_NE(spline, nullptr);
-    // Half an ellipse with axes 4 and 2, from (4,0) over (0,2) to (-4,0).
-    Tess half = tessellate(*ellipse);
-    EXPECT_EQ(half.result, 2);
-    ASSERT_EQ(half.v.size(), 16u);
-    expectNear(half.v.front(), {4, 0, 0});
-    expectNear(half.v.back(), {-4, 0, 0});
-    for (const auto &q : half.v)
-        EXPECT_NEAR(q.x * q.x / 16 + q.y * q.y / 4, 1, 1e-12);
-    // A clamped cubic Bezier from (0,0) to (4,0) through its middle (2, 1.5).
-    Tess curve = tessellate(*spline);
-    EXPECT_EQ(curve.result, 2);
-    ASSERT_EQ(curve.v.size(), 11u);
-    expectNear(curve.v.front(), {0, 0, 0});
-    expectNear(curve.v[5], {2, 1.5, 0});
-    expectNear(curve.v.back(), {4, 0, 0});
-
-    Tess full = tessellateOnly({{0, "ELLIPSE"}, {11, "2"}, {40, "1"}});
-    ASSERT_EQ(full.v.size(), 31u);
-    EXPECT_EQ(full.v.front(), full.v.back());
-    EXPECT_EQ(tessellateOnly({{0, "ELLIPSE"}, {11, "0"}, {21, "0"}, {31, "0"}}).result, 0);
-    // The axis along the extrusion: a flat ellipse, not a division by zero.
-    Tess flat = tessellateOnly({{0, "ELLIPSE"}});
-    EXPECT_TRUE(allFinite(flat.v));
-    Tess tilted = tessellateOnly({{0, "ELLIPSE"}, {11, "1"}, {210, "0"}, {220, "0"}, {230, "0"}});
-    EXPECT_TRUE(allFinite(tilted.v));
-    EXPECT_EQ(tilted.v.size(), 31u);
-}
-
-TEST(DxfTessellation, SplineFallbacks)
-{
-    // Knots that do not fit: a clamped uniform vector; weights that do: rational.
-    Tess noKnots = tessellateOnly({{0, "SPLINE"},
-                                   {71, "2"},
-                                   {73, "3"},
-                                   {10, "0"},
-                                   {20, "0"},
-                                   {30, "0"},
-                                   {10, "1"},
-                                   {20, "1"},
-                                   {30, "0"},
-                                   {10, "2"},
-                                   {20, "0"},
-                                   {30, "0"}});
-    EXPECT_EQ(noKnots.result, 2);
-    expectNear(noKnots.v.front(), {0, 0, 0});
-    expectNear(noKnots.v.back(), {2, 0, 0});
-    Tess fitOnly =
-        tessellateOnly({{0, "SPLINE"}, {74, "2"}, {11, "0"}, {21, "0"}, {31, "0"}, {11, "5"}, {21, "5"}, {31, "0"}});
-    EXPECT_EQ(fitOnly.v.size(), 2u);
-    Tess badDegree = tessellateOnly({{0, "SPLINE"}, {71, "-3"}, {73, "2"}, {10, "0"}, {30, "0"}, {10, "1"}, {30, "0"}});
-    EXPECT_EQ(badDegree.v.size(), 2u);
-    EXPECT_EQ(tessellateOnly({{0, "SPLINE"}}).result, 0);
-    Tess weighted =
-        tessellateOnly({{0, "SPLINE"}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"},
-                        {40, "0"},     {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"}, {41, "0.7071067811865476"},
-                        {41, "1"},     {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"},
-                        {30, "0"},     {10, "0"}, {20, "1"}, {30, "0"}});
-    for (const auto &q : weighted.v)
-        EXPECT_NEAR(std::hypot(q.x, q.y), 1, 1e-12); // a rational quarter circle
+    EXPECT_EQ(found, 2);
+    // An ELLIPSE hands out its extrusion and thickness; a SPLINE has none.
+    Tess ellipse = tessellateOnly({{0, "ELLIPSE"}, {11, "2"}, {40, "1"}, {39, "3"}, {230, "-1"}});
+    EXPECT_EQ(ellipse.result, 0);
+    EXPECT_TRUE(ellipse.v.empty());
+    EXPECT_EQ(ellipse.extrusion, (dxfrVec3{0, 0, -1}));
+    EXPECT_EQ(ellipse.thickness, 3);
+    Tess spline = tessellateOnly({{0, "SPLINE"}, {73, "2"}, {10, "0"}, {30, "0"}, {10, "1"}, {30, "0"}});
+    EXPECT_EQ(spline.result, 0);
+    EXPECT_TRUE(spline.v.empty());
+    EXPECT_EQ(spline.extrusion, (dxfrVec3{0, 0, 1}));
+    EXPECT_EQ(spline.thickness, 0);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -16,6 +17,9 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "dxf/dxfrBlock.h"
 #include "dxf/dxfrBlocksSection.h"
@@ -270,8 +274,9 @@ TEST(DxfWriteFormat, EntityText)
     ASSERT_TRUE(p.ok);
     Written w = writeToMemory([&](dxfrOutput &out) { return p.first()->write(out); });
     ASSERT_TRUE(w.ok);
+    // The subclass markers together, ahead of 67, 8, 6 and 62.
     EXPECT_EQ(w.text, "  0\nLINE\n  5\n2A\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n100\nAcDbEntity\n"
-                      "  8\nCUT\n100\nAcDbLine\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
+                      "100\nAcDbLine\n  8\nCUT\n 10\n1000.125\n 20\n-2.0\n 30\n0.0\n"
                       " 11\n1234567.891\n 21\n0.1\n 31\n0.0\n1001\nAPP\n");
 }
 
@@ -306,9 +311,11 @@ TEST(DxfWriteFormat, ColourGroupsAndConstantWidthPlaces)
 {
     const std::string reactors = "102\n{ACAD_REACTORS\n330\n1F\n102\n}\n";
     const std::string dictionary = "102\n{ACAD_XDICTIONARY\n360\nA1\n102\n}\n";
+    // An entity on the default layer writes its name "0".
     const std::string point = "  0\nPOINT\n";
+    const std::string layer0 = "  8\n0\n";
     const std::string at1 = " 10\n1.0\n 20\n0.0\n 30\n0.0\n";
-    const std::string lw = "  0\nLWPOLYLINE\n 90\n     2\n 70\n     0\n";
+    const std::string lw = "  0\nLWPOLYLINE\n  8\n0\n 90\n     2\n 70\n     0\n";
     const std::string vertices = " 10\n0.0\n 20\n0.0\n 10\n1.0\n 20\n1.0\n";
     const std::string wideVertices = " 10\n0.0\n 20\n0.0\n 40\n0.1\n 41\n0.2\n 10\n1.0\n 20\n1.0\n"
                                      " 40\n0.0\n 41\n0.0\n";
@@ -317,16 +324,16 @@ TEST(DxfWriteFormat, ColourGroupsAndConstantWidthPlaces)
         DxfPairs pairs;
         std::string text;
     } cases[] = {
-        {"BYLAYER given", {{0, "POINT"}, {62, "256"}, {10, "1"}}, point + at1},
-        {"no colour", {{0, "POINT"}, {10, "1"}}, point + at1},
-        {"colour 1", {{0, "POINT"}, {62, "1"}, {10, "1"}}, point + " 62\n     1\n" + at1},
-        {"BYBLOCK", {{0, "POINT"}, {62, "0"}, {10, "1"}}, point + " 62\n     0\n" + at1},
+        {"BYLAYER given", {{0, "POINT"}, {62, "256"}, {10, "1"}}, point + layer0 + at1},
+        {"no colour", {{0, "POINT"}, {10, "1"}}, point + layer0 + at1},
+        {"colour 1", {{0, "POINT"}, {62, "1"}, {10, "1"}}, point + layer0 + " 62\n     1\n" + at1},
+        {"BYBLOCK", {{0, "POINT"}, {62, "0"}, {10, "1"}}, point + layer0 + " 62\n     0\n" + at1},
         {"reactors first",
          {{0, "POINT"}, {102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {360, "A1"}, {10, "1"}},
-         point + reactors + dictionary + at1},
+         point + reactors + dictionary + layer0 + at1},
         {"dictionary first",
          {{0, "POINT"}, {102, "{ACAD_XDICTIONARY"}, {360, "A1"}, {102, "}"}, {330, "1F"}, {10, "1"}},
-         point + reactors + dictionary + at1},
+         point + reactors + dictionary + layer0 + at1},
         {"constant width before the vertices",
          {{0, "LWPOLYLINE"}, {90, "2"}, {43, "0.5"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}},
          lw + " 43\n0.5\n" + vertices},
@@ -398,9 +405,34 @@ TEST(DxfWriteFormat, NumbersIgnoreTheLocale)
     EXPECT_NE(w.text.find(" 40\n1234.5678\n"), std::string::npos) << w.text;
 }
 
+// A model's description without the value types of its records (a binary
+// file types some codes otherwise than an ASCII file) and without its
+// layer list.
+std::string comparable(const dxfrModel &model)
+{
+    const std::string text = std::regex_replace(describeModel(model), std::regex("\\[(-?[0-9]+):[0-9]+="), "[$1=");
+    return std::regex_replace(text, std::regex("LAYER [^\n]*\n"), "");
+}
+
+// The layers read back: those of the first reading, in the same order, each
+// with its colour, and a layer "0" beside them when entities of the default
+// layer wrote its name.
+void expectSameLayers(const dxfrModel &first, const dxfrModel &second)
+{
+    std::vector<std::string> a, b;
+    for (const auto &layer : first.layers())
+        a.push_back(std::string(layer->name) + " " + std::to_string(layer->colour));
+    for (const auto &layer : second.layers())
+        if (std::strcmp(layer->name, "0") != 0 ||
+            std::find(a.begin(), a.end(), "0 " + std::to_string(layer->colour)) != a.end())
+            b.push_back(std::string(layer->name) + " " + std::to_string(layer->colour));
+    EXPECT_EQ(a, b);
+}
+
 // read -> write -> read keeps the model: every section, entity, child, kept
-// record, layer, the largest handle and every tessellated point; and the
-// second write gives the same text as the first.
+// record (its value, as text where the encodings type it apart), layer, the
+// largest handle and every tessellated point; and the second write gives the
+// same text as the first.
 void expectRoundTrip(const std::string &bytes, bool usePool)
 {
     Parsed first(bytes, usePool);
@@ -410,8 +442,11 @@ void expectRoundTrip(const std::string &bytes, bool usePool)
     EXPECT_EQ(first.model.pairCount() * 2, static_cast<int64_t>(lineCount(w1.text)));
     Parsed second(w1.text, usePool);
     ASSERT_TRUE(second.ok) << w1.text;
-    EXPECT_EQ(describeModel(first.model), describeModel(second.model));
-    EXPECT_EQ(describeValues(first.model), describeValues(second.model));
+    EXPECT_EQ(comparable(first.model), comparable(second.model));
+    expectSameLayers(first.model, second.model);
+    if (first.input.in.isBinary() == second.input.in.isBinary()) {
+        EXPECT_EQ(describeValues(first.model), describeValues(second.model));
+    }
     // The exploded walk, with the transformation of every visit.
     auto a = walk(first.model, true, true, true);
     auto b = walk(second.model, true, true, true);
@@ -423,7 +458,18 @@ void expectRoundTrip(const std::string &bytes, bool usePool)
     }
     Written w2 = writeModel(second.model);
     ASSERT_TRUE(w2.ok);
-    EXPECT_EQ(w1.text, w2.text);
+    if (!first.input.in.isBinary()) {
+        EXPECT_EQ(w1.text, w2.text);
+        return;
+    }
+    // Values that a binary file types as numbers and an ASCII file as text
+    // (290 as a flag, ...) are written as numbers the first time, as the
+    // text read back the second: from there on the text is a fixed point.
+    Parsed third(w2.text, usePool);
+    ASSERT_TRUE(third.ok) << w2.text;
+    Written w3 = writeModel(third.model);
+    ASSERT_TRUE(w3.ok);
+    EXPECT_EQ(w2.text, w3.text);
 }
 
 class DxfRoundTrip : public testing::TestWithParam<std::tuple<const char *, int, bool>> {};

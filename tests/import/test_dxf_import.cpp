@@ -1,5 +1,6 @@
 // The DXF import on hand-written drawings: pens from layers, entity
-// geometry, block inserts, extrusion directions and failures.
+// geometry, block inserts, extrusion directions, what it leaves out and
+// failures.
 
 #include "importTestSupport.h"
 
@@ -311,101 +312,208 @@ TEST_F(dxfImportTest, ArcSegmentCountFollowsTheDialogsNumber)
     }
 }
 
-TEST_F(dxfImportTest, DegenerateGeometryIsOnePoint)
+TEST_F(dxfImportTest, EveryVertexIsAppendedInOrder)
 {
-    struct degenerateCase {
+    // Equal points in a row are kept: each vertex the reader gives is a
+    // point of the element.
+    struct vertexCase {
         const char *name;
         pairs entity;
         std::vector<pointRecord> expected;
     } cases[] = {
-        {"zero-radius circle", {{0, "CIRCLE"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}}, {{2, 3, 0, true}}},
-        {"zero-radius arc",
-         {{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}, {50, "0"}, {51, "180"}},
-         {{2, 3, 0, true}}},
+        {"line with equal ends",
+         {{0, "LINE"}, {8, "0"}, {10, "2"}, {20, "3"}, {11, "2"}, {21, "3"}},
+         {{2, 3, 0, false}, {2, 3, 0, true}}},
         {"closed polyline of one place",
-         {{0, "LWPOLYLINE"},
-          {8, "0"},
-          {90, "3"},
-          {70, "1"},
-          {10, "1"},
-          {20, "1"},
-          {10, "1"},
-          {20, "1"},
-          {10, "1"},
-          {20, "1"}},
-         {{1, 1, 0, true}}},
+         {{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "1"}, {10, "1"}, {20, "1"}, {10, "1"}, {20, "1"}},
+         // The reader's own walk drops the second vertex (equal to the
+         // last point); the closing point is appended without comparison.
+         {{1, 1, 0, false}, {1, 1, 0, true}}},
         {"old-style polyline with a run of equal vertices",
-         {{0, "POLYLINE"}, {8, "0"},      {66, "1"},     {70, "0"},    {0, "VERTEX"}, {8, "0"},      {10, "0"},
-          {20, "0"},       {0, "VERTEX"}, {8, "0"},      {10, "5"},    {20, "0"},     {0, "VERTEX"}, {8, "0"},
-          {10, "5"},       {20, "0"},     {0, "VERTEX"}, {8, "0"},     {10, "5"},     {20, "0"},     {0, "VERTEX"},
-          {8, "0"},        {10, "5"},     {20, "5"},     {0, "SEQEND"}},
+         {{0, "POLYLINE"}, {8, "0"},      {66, "1"},     {70, "8"}, {0, "VERTEX"}, {8, "0"},      {10, "0"},
+          {20, "0"},       {0, "VERTEX"}, {8, "0"},      {10, "5"}, {20, "0"},     {0, "VERTEX"}, {8, "0"},
+          {10, "5"},       {20, "0"},     {0, "VERTEX"}, {8, "0"},  {10, "5"},     {20, "5"},     {0, "SEQEND"}},
          {{0, 0, 0, false}, {5, 0, 0, false}, {5, 5, 0, true}}},
+        {"polyface mesh: its vertices in order, equal ones too",
+         {{0, "POLYLINE"},
+          {8, "0"},
+          {66, "1"},
+          {70, "64"},
+          {0, "VERTEX"},
+          {10, "1"},
+          {20, "1"},
+          {70, "192"},
+          {0, "VERTEX"},
+          {10, "1"},
+          {20, "1"},
+          {70, "192"},
+          {0, "VERTEX"},
+          {70, "128"},
+          {71, "1"},
+          {72, "2"},
+          {73, "1"},
+          {0, "SEQEND"}},
+         {{1, 1, 0, false}, {1, 1, 0, true}}},
+        {"zero-radius circle at 4 segments: five points at the centre",
+         {{0, "CIRCLE"}, {8, "0"}, {10, "2"}, {20, "3"}, {40, "0"}},
+         {{2, 3, 0, false}, {2, 3, 0, false}, {2, 3, 0, false}, {2, 3, 0, false}, {2, 3, 0, true}}},
     };
-    for (const degenerateCase &c : cases) {
+    for (const vertexCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(read(dxfText({}, c.entity)), RESULT_OK);
+        ASSERT_EQ(read(dxfText({}, c.entity), 4), RESULT_OK);
         expectPoints(penSeven(), c.expected, c.name);
     }
 }
 
-TEST_F(dxfImportTest, LayerAndEntityColoursChooseThePen)
+TEST_F(dxfImportTest, EveryEntityLandsOnPenSeven)
 {
-    // Blocks: one line drawn "by block", one in its own colour.
+    // The pen is the colour of the entity's layer, and the reader makes every
+    // layer with colour 7: neither the TABLES section's layer colours nor
+    // the entities' own colours (62, by block, negative) choose a pen.
     const pairs block = {{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}};
     const pairs blocks =
         block + withColour(line("0", 0, 0, 1, 0), 0) + withColour(line("0", 0, 0, 0, 1), 9) + pairs{{0, "ENDBLK"}};
     const pairs insert = {{0, "INSERT"}, {8, "RED"}, {62, "4"}, {2, "B"}, {10, "100"}, {20, "0"}};
-    const pairs insertByLayer = {{0, "INSERT"}, {8, "RED"}, {2, "B"}, {10, "200"}, {20, "0"}};
     const pairs entities = line("RED", 0, 0, 1, 1) + withColour(line("BLUE", 0, 0, 2, 2), 256) +
                            withColour(line("RED", 0, 0, 3, 3), 3) + line("OFF", 0, 0, 4, 4) +
-                           line("UNLISTED", 0, 0, 5, 5) + withColour(line("RED", 0, 0, 6, 6), 0) + insert +
-                           insertByLayer;
+                           withColour(line("RED", 0, 0, 6, 6), 0) + withColour(line("X", 0, 0, 7, 7), -1) + insert +
+                           pairs{{0, "LINE"}, {62, "1"}, {10, "0"}, {20, "0"}, {11, "8"}, {21, "8"}};
     const std::string text = withLayers(dxfText(blocks, entities), {{"RED", 1}, {"BLUE", 5}, {"OFF", -6}});
     ASSERT_EQ(read(text), RESULT_OK);
-    auto ends = [&](int pen) {
-        // Each stroke's end point (x, y) as 10x + y.
-        std::vector<long> ends;
-        for (const pointRecord &p : pointsOf(elementOfPen(list, project, pen)))
-            if (p.jump)
-                ends.push_back(std::lround(p.x * 10 + p.y));
-        return ends;
-    };
-    using endList = std::vector<long>;
-    EXPECT_EQ(ends(1), (endList{11, 2010})) << "RED by layer, and the block line of the insert by layer";
-    EXPECT_EQ(ends(5), (endList{22}));
-    EXPECT_EQ(ends(3), (endList{33}));
-    EXPECT_EQ(ends(6), (endList{44})) << "a layer switched off keeps its colour number";
-    EXPECT_EQ(ends(7), (endList{55, 66})) << "unlisted layer, by block outside a block";
-    EXPECT_EQ(ends(4), (endList{1010})) << "by block inside the insert of colour 4";
-    EXPECT_EQ(ends(9), (endList{1001, 2001})) << "the block line's own colour";
+    // Pens 2 to 7 are added for pen 7, and nothing else.
+    ASSERT_EQ(project.pens.size(), 8u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front()->pointCount, 0u);
+    std::vector<long> ends;
+    for (const pointRecord &p : penSeven())
+        if (p.jump)
+            ends.push_back(std::lround(p.x * 10 + p.y));
+    EXPECT_EQ(ends, (std::vector<long>{11, 22, 33, 44, 66, 77, 1010, 1001, 88}));
 }
 
-TEST_F(dxfImportTest, DamagedFilesImportWhatCanBeRead)
+TEST_F(dxfImportTest, DamageFailsByItsPosition)
 {
+    // A parse that fails within the first 100 lines fails the import; one
+    // that fails later imports what was read before. Records between
+    // sections fail the parse like any other damage.
     const std::string lineText = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n";
     const std::string entities = "0\nSECTION\n2\nENTITIES\n" + lineText + "0\nENDSEC\n";
+    // A header of 100 lines puts the sections after it past line 100.
+    std::string longHeader = "0\nSECTION\n2\nHEADER\n";
+    for (int i = 0; i < 25; ++i)
+        longHeader += "9\n$V" + std::to_string(i) + "\n1\nx\n";
+    longHeader += "0\nENDSEC\n";
     struct damageCase {
         const char *name;
         std::string text;
         int result;
+        int64_t line; // where the parse failed; -1 when it did not
     } cases[] = {
+        {"a whole file", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + entities + "0\nEOF\n", RESULT_OK, -1},
         {"stray ENDSEC in the header, variables after it",
          "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n9\n$EXTMIN\n10\n0\n20\n0\n0\nENDSEC\n" + entities +
              "0\nEOF\n",
-         RESULT_OK},
+         RESULT_READ_FAILED, 11},
         {"a record out of place between sections",
-         "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n", RESULT_OK},
-        {"no EOF", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + entities, RESULT_OK},
-        {"cut inside the next entity", entities.substr(0, entities.size() - 9) + "0\nLINE\n10\n", RESULT_OK},
-        {"damage and no drawing", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nENDSEC\n9\n$X\n", RESULT_READ_FAILED},
-        {"a header only", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n", RESULT_READ_FAILED},
+         "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n", RESULT_READ_FAILED, 8},
+        {"no EOF", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n" + entities, RESULT_READ_FAILED, 24},
+        {"junk after the drawing, past line 100", longHeader + entities + "70\n5\n0\nEOF\n", RESULT_OK, 125},
+        {"no EOF past line 100", longHeader + entities, RESULT_OK, 124},
+        {"cut inside the next entity past line 100",
+         longHeader + entities.substr(0, entities.size() - 9) + "0\nLINE\n10\n", RESULT_OK, 125},
     };
     for (const damageCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(read(c.text), c.result);
+        int64_t errorAt = -2;
+        testing::internal::CaptureStderr();
+        const int result = read(c.text, 24, &errorAt);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, c.result);
+        EXPECT_EQ(errorAt, c.line);
         if (c.result == RESULT_OK)
             expectPoints(penSeven(), {{1, 2, 0, false}, {3, 4, 0, true}}, c.name);
         else
             EXPECT_EQ(list.size(), 1u);
     }
+
+    // Through the driver the user is told the line: early damage as the
+    // import's one failure; late damage, then the drawing is imported.
+    const size_t pensBefore = project.pens.size();
+    const std::string early =
+        writeFile("early.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n");
+    EXPECT_EQ(importFileWith("early.dxf", wxString::FromUTF8(early), &project, ui), RESULT_READ_FAILED);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Unknown specifier or corrupt data found in line 8!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+    EXPECT_EQ(project.pens.size(), pensBefore);
+    ui.messages.clear();
+    const std::string late = writeFile("late.dxf", longHeader + entities);
+    EXPECT_EQ(importFileWith("late.dxf", wxString::FromUTF8(late), &project, ui), RESULT_OK);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Unknown specifier or corrupt data found in line 124!"});
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+    // Late damage with nothing drawn before it: the drawing brought nothing
+    // in, and the import says so after the line.
+    ui.messages.clear();
+    const std::string nothing = writeFile("nothing.dxf", longHeader + "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n");
+    EXPECT_EQ(importFileWith("nothing.dxf", wxString::FromUTF8(nothing), &project, ui), RESULT_UNKNOWN_FORMAT);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0], "Unknown specifier or corrupt data found in line 112!");
+    EXPECT_EQ(ui.messages[1], nothing + ":\nFile holds nothing that can be imported, loading failed!");
+    EXPECT_EQ(project.rootGroup->getChildCount(), 1);
+}
+
+// ELLIPSE and SPLINE give no points; the import says once, after it, how
+// many of each it left out.
+TEST_F(dxfImportTest, EllipsesAndSplinesAreLeftOutAndTold)
+{
+    const pairs ellipse = {{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"}};
+    const pairs spline = {{0, "SPLINE"}, {8, "0"},  {73, "2"}, {10, "0"}, {20, "0"},
+                          {30, "0"},     {10, "1"}, {20, "1"}, {30, "0"}};
+    const pairs block = pairs{{0, "BLOCK"}, {8, "0"}, {2, "E"}, {70, "0"}, {10, "0"}, {20, "0"}} + ellipse +
+                        pairs{{0, "ENDBLK"}, {8, "0"}};
+    const pairs twice = pairs{{0, "INSERT"}, {8, "0"}, {2, "E"}, {10, "0"}, {20, "0"}, {70, "2"}, {44, "10"}};
+    struct leftOutCase {
+        const char *name;
+        std::string text;
+        int result;
+        std::vector<std::string> warnings;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"one ELLIPSE beside a line",
+         dxfText({}, ellipse + line("0", 0, 0, 1, 0)),
+         RESULT_OK,
+         {"The DXF import draws no ellipses and splines; these were left out: 1 ELLIPSE."},
+         {}},
+        {"splines and an ellipse",
+         dxfText({}, spline + ellipse + spline + line("0", 0, 0, 1, 0)),
+         RESULT_OK,
+         {"The DXF import draws no ellipses and splines; these were left out: 1 ELLIPSE, 2 SPLINE."},
+         {}},
+        {"an ELLIPSE inserted twice",
+         dxfText(block, twice + line("0", 0, 0, 1, 0)),
+         RESULT_OK,
+         {"The DXF import draws no ellipses and splines; these were left out: 2 ELLIPSE."},
+         {}},
+        {"a lone ELLIPSE",
+         dxfText({}, ellipse),
+         RESULT_UNKNOWN_FORMAT,
+         {"The DXF import draws no ellipses and splines; these were left out: 1 ELLIPSE."},
+         {"@:\nFile holds nothing that can be imported, loading failed!"}},
+        {"nothing left out", dxfText({}, line("0", 0, 0, 1, 0)), RESULT_OK, {}, {}},
+    };
+    for (const leftOutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        hostCalls.warnings.clear();
+        ui.messages.clear();
+        const std::string path = writeFile("left.dxf", c.text);
+        EXPECT_EQ(importFileWith("left.dxf", wxString::FromUTF8(path), &project, ui), c.result);
+        EXPECT_EQ(hostCalls.warnings, c.warnings);
+        std::vector<std::string> messages;
+        for (const std::string &m : c.messages)
+            messages.push_back(m[0] == '@' ? path + m.substr(1) : m);
+        EXPECT_EQ(ui.messages, messages);
+    }
+    // The reader itself gives them no points.
+    ASSERT_EQ(read(dxfText({}, ellipse + spline)), RESULT_OK);
+    EXPECT_TRUE(penSeven().empty());
 }

@@ -141,3 +141,25 @@ TEST_F(toolTest, RasterImagesWithoutScannerBitmaps)
         project.rootGroup->removeAll(true);
     }
 }
+
+// The DXF import of the tool edition draws on pen 7 and says which entities
+// it left out, as the laser edition's does.
+TEST_F(toolTest, DxfImportTellsWhatItLeftOut)
+{
+    const std::string text = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                             "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n4\n21\n0\n40\n0.5\n"
+                             "0\nLINE\n8\nRED\n62\n1\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+    const std::string path = writeFile("drawing.dxf", text);
+    ASSERT_EQ(importFileWith("drawing.dxf", wxString::FromUTF8(path), &project, ui), RESULT_OK);
+    EXPECT_EQ(hostCalls.warnings, std::vector<std::string>{
+                                      "The DXF import draws no ellipses and splines; these were left out: 1 ELLIPSE."});
+    EXPECT_TRUE(ui.messages.empty());
+    // The default pen's element stays empty and goes: one group with the line.
+    ASSERT_EQ(project.rootGroup->getChildCount(), 1);
+    const std::vector<entityBase *> leaves = leavesOf(project.rootGroup);
+    ASSERT_EQ(leaves.size(), 1u);
+    entityBase *line = leaves.front();
+    ASSERT_EQ(line->pointCount, 2u);
+    ASSERT_GT(project.pens.size(), 7u);
+    EXPECT_EQ(line->pen, project.pens[7]);
+}
