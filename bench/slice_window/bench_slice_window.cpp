@@ -5,13 +5,14 @@
 // divided by the count (above 100000 layers the box is 0.001 mm high per
 // layer and sliced every 0.001 mm, the least distance). The slicing runs
 // from the field losing focus (progress box, layers, element tree) until
-// the window has handled its pending events and painted. Printed per count (with the element tree's
-// share: inserting the items, and laying them out once at the end, while
-// the progress box stands at its last step): the time and the time per
-// layer, the peak resident memory the slicing added and per layer, the
-// tree's items; then the time until the tree has shown every item's text
-// (while the program is idle, after the slicing), and the time of slicing
-// back to 1 mm (the many layers removed) and per layer removed.
+// the window has handled its pending events and painted. Printed per
+// count: the time and the time per layer, with the element tree's share
+// (inserting the items, and laying them out once at the end while the
+// progress box stands at its last step); the peak resident memory the
+// slicing added, also per layer; the tree's items; then the time until
+// the tree has shown every item's text (while the program is idle, after
+// the slicing), and the time of slicing back to 1 mm (the many layers
+// removed), also per layer removed.
 //
 // Needs a display: run under xvfb-run (or scripts/own-display.sh).
 // Usage: slice_window [COUNT...]
@@ -250,13 +251,15 @@ int main(int argc, char **argv)
         const double perLayer = layers ? seconds / static_cast<double>(layers) : 0.0;
         if (firstPerLayer == 0)
             firstPerLayer = perLayer;
-        std::printf("%ld layers (box %.0f mm high, distance %s mm): %zu layers, %zu tree items; slicing %.3f s, %.2f us per layer "
-                    "(%.2fx the first count's; the tree's share: inserting %.3f s, its one layout %.3f s); peak memory +%.1f MB, %.0f bytes per layer; then idle: rest of the "
+        std::printf("%ld layers (box %.0f mm high, distance %s mm): %zu layers, %zu tree items; slicing %.3f s, %.2f "
+                    "us per layer "
+                    "(%.2fx the first count's; the tree's share: inserting %.3f s, its one layout %.3f s); peak memory "
+                    "+%.1f MB, %.0f bytes per layer; then idle: rest of the "
                     "texts %.3f s; slicing back to 1 mm %.3f s, %.2f us per layer removed; %d boxes answered; "
                     "resident peak since this count began %.1f MB\n",
-                    count, height, static_cast<const char *>(distance.utf8_str()), layers, items, seconds, perLayer * 1e6,
-                    firstPerLayer > 0 ? perLayer / firstPerLayer : 0.0, treeInsert, treeLayout, megabytes,
-                    layers ? megabytes * 1048576.0 / static_cast<double>(layers) : 0.0, restOfTexts, back,
+                    count, height, static_cast<const char *>(distance.utf8_str()), layers, items, seconds,
+                    perLayer * 1e6, firstPerLayer > 0 ? perLayer / firstPerLayer : 0.0, treeInsert, treeLayout,
+                    megabytes, layers ? megabytes * 1048576.0 / static_cast<double>(layers) : 0.0, restOfTexts, back,
                     layers ? back / static_cast<double>(layers) * 1e6 : 0.0, hook.answers,
                     static_cast<double>(statusKilobytes("VmHWM:")) / 1024.0);
         std::fflush(stdout);
