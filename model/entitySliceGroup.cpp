@@ -139,6 +139,15 @@ void setHidden(entityBase *element, bool hidden)
         element->flags &= ~ENTITY_FLAG_NO_BOUNDS;
 }
 
+// While it lives, the element tree lays its items out once, when it goes.
+class treeLayoutHold {
+public:
+    treeLayoutHold() { host().holdTreeLayout(true); }
+    ~treeLayoutHold() { host().holdTreeLayout(false); }
+    treeLayoutHold(const treeLayoutHold &) = delete;
+    treeLayoutHold &operator=(const treeLayoutHold &) = delete;
+};
+
 // The dialog of a placement into a range of slices.
 std::unique_ptr<progressCallback> beginAddingProgress(int slices)
 {
@@ -328,6 +337,13 @@ void entitySliceGroup::removeOldChildren()
     sliceMeshFrame frame(this);
     childList removed;
     removed.swap(children);
+    // The items go first, all at once: the tree deletes one item among many
+    // siblings only by searching and closing up their list, which one
+    // layer after the other costs the square of the layer count.
+    {
+        const treeLayoutHold hold;
+        host().removeEntities(std::vector<entityBase *>(removed.begin(), removed.end()));
+    }
     std::unordered_set<entityBase *> destroyed;
     int done = 0;
     for (entityBase *child : removed) {
@@ -475,6 +491,14 @@ int entitySliceGroup::sliceMesh()
     const std::unique_ptr<progressCallback> progress =
         host().beginProgress(host().translate("Slice 3D Mesh"), host().translate("Slicing 3D Mesh to 2D Layers"),
                              static_cast<int>(outlines.size()) + 2, true);
+    // The tree lays out every item it holds after each addition it is not
+    // held from: one layer after the other, that made slicing take the
+    // square of the layer count. The layers go into it a batch at a time,
+    // in order, while the progress moves, and are laid out once at the end.
+    const treeLayoutHold hold;
+    constexpr size_t TREE_BATCH = 4096;
+    std::vector<entityBase *> batch;
+    batch.reserve(std::min(outlines.size(), TREE_BATCH));
     for (size_t i = 0; i < outlines.size(); ++i) {
         progress->update(static_cast<int>(i) + 1);
         entityPrimary *layer = made[i];
@@ -484,8 +508,13 @@ int entitySliceGroup::sliceMesh()
         layer->flags |= ENTITY_FLAG_NO_BOUNDS;
         layer->treeExpanded = i == 0;
         layer->sequenceNumber = static_cast<uint32_t>(i + 1);
-        addChild(layer, nullptr, true, false);
+        addChild(layer, nullptr, false, false);
         layer->updateGeometry(true);
+        batch.push_back(layer);
+        if (batch.size() == TREE_BATCH || i + 1 == outlines.size()) {
+            host().addEntities(batch);
+            batch.clear();
+        }
     }
     params.layerCount = static_cast<uint32_t>(made.size());
     currentSlice = std::clamp<uint32_t>(currentSlice, 1, std::max<uint32_t>(params.layerCount, 1));

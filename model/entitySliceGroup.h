@@ -49,8 +49,9 @@ constexpr int SLICE_PEN_ROWS = 5;
 // More layers than this are refused (RESULT_NOT_FOUND, nothing changes).
 // Each layer is an element with its tree item, made on the window thread
 // behind a progress box that cannot be cancelled: through the window a
-// layer costs about 1.7 ms and 1.8 KB (sanitizer build on a loaded 8-core
-// machine), so a slicing near the limit runs for many minutes.
+// layer costs about 7 us and 1.6 KB (release build, bench/slice_window),
+// so a slicing at the limit takes some 7 s and 1.6 GB, and the tree shows
+// the last of the items' texts some 20 s later, while the program is idle.
 constexpr uint32_t SLICE_MAX_LAYERS = 1000000;
 // What the slicing fields accept (µm): a distance from 0.001 to 100 mm and
 // an offset up to 100 mm.

@@ -1,0 +1,274 @@
+// Slicing in the program's main window, as the user does it: a box 100 mm
+// tall in a slice group (sliced at 1 mm), the group selected, its page in
+// the notebook, and a slice distance typed into the page's field. For each
+// layer count given (default 10000 and 100000) the distance is 100 mm
+// divided by the count (above 100000 layers the box is 0.001 mm high per
+// layer and sliced every 0.001 mm, the least distance). The slicing runs
+// from the field losing focus (progress box, layers, element tree) until
+// the window has handled its pending events and painted. Printed per
+// count: the time and the time per layer, with the element tree's share
+// (inserting the items, and laying them out once at the end while the
+// progress box stands at its last step); the peak resident memory the
+// slicing added, also per layer; the tree's items; then the time until
+// the tree has shown every item's text (while the program is idle, after
+// the slicing), and the time of slicing back to 1 mm (the many layers
+// removed), also per layer removed.
+//
+// Needs a display: run under xvfb-run (or scripts/own-display.sh).
+// Usage: slice_window [COUNT...]
+
+#include "app/EntityPanel.h"
+#include "app/MainWin.h"
+#include "app/guiHostServices.h"
+#include "app/startup/processHeap.h"
+#include "bench/windowBenchStart.h"
+#include "canvas/DrawCanvas.h"
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "document/projectDocument.h"
+#include "model/entityGroup.h"
+#include "model/entitySliceGroup.h"
+#include "model/pluginServices.h"
+#include "model/projectData.h"
+#include "widgets/tovaFloatCtrl.h"
+
+#include <wx/app.h>
+#include <wx/modalhook.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using clockType = std::chrono::steady_clock;
+
+double secondsSince(clockType::time_point from)
+{
+    return std::chrono::duration<double>(clockType::now() - from).count();
+}
+
+// The process's memory in kB from /proc/self/status ("VmRSS:" now,
+// "VmHWM:" the peak); 0 when it cannot be read.
+long long statusKilobytes(const char *key)
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long value = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, n) == 0) {
+            value = std::atoll(line + n);
+            break;
+        }
+    std::fclose(status);
+    return value;
+}
+
+// The peak resident memory added since construction: the peak is reset to
+// the present first (Linux's clear_refs).
+class peakMemory {
+public:
+    peakMemory()
+    {
+        if (FILE *reset = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", reset);
+            std::fclose(reset);
+        }
+        before = statusKilobytes("VmRSS:");
+    }
+    double addedMegabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0; }
+
+private:
+    long long before = 0;
+};
+
+// The program's host, timing the element tree's one layout after the
+// layers went in (when its hold is released), and the share of the layers'
+// insertion into it.
+class timedHost : public guiHostServices {
+public:
+    double layoutSeconds = 0;
+    double insertSeconds = 0;
+
+    void holdTreeLayout(bool hold) override
+    {
+        const auto start = clockType::now();
+        guiHostServices::holdTreeLayout(hold);
+        if (!hold)
+            layoutSeconds += secondsSince(start);
+    }
+    void addEntities(const std::vector<entityBase *> &elements) override
+    {
+        const auto start = clockType::now();
+        guiHostServices::addEntities(elements);
+        insertSeconds += secondsSince(start);
+    }
+};
+
+// Message boxes (a refused slicing) are answered at once and counted.
+class answerOk : public wxModalDialogHook {
+public:
+    int answers = 0;
+
+protected:
+    int Enter(wxDialog *) override
+    {
+        ++answers;
+        return wxID_OK;
+    }
+    void Exit(wxDialog *) override {}
+};
+
+void addTriangle(std::vector<geometryPoint> &mesh, const double *a, const double *b, const double *c)
+{
+    for (const double *v : {a, b, c, a}) {
+        geometryPoint p{};
+        p.x = v[0];
+        p.y = v[1];
+        p.z = v[2];
+        mesh.push_back(p);
+    }
+    mesh.back().flags = VADO_PT_JUMP;
+}
+
+// A closed box of 12 triangles, 20 x 20 mm and the height high.
+std::vector<geometryPoint> box(double h)
+{
+    const double c[8][3] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0},
+                            {0, 0, h}, {20, 0, h}, {20, 20, h}, {0, 20, h}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<geometryPoint> mesh;
+    for (const auto &f : faces)
+        addTriangle(mesh, c[f[0]], c[f[1]], c[f[2]]);
+    return mesh;
+}
+
+// Types the text into the field and leaves it, as the user does; the page
+// slices again. The seconds until the window has handled and painted it.
+double typeAndLeave(MainWin *window, entitySliceGroupNotebookPage *page, const wxString &text)
+{
+    const auto start = clockType::now();
+    page->distance->ChangeValue(text);
+    wxFocusEvent focus(wxEVT_KILL_FOCUS, page->distance->GetId());
+    page->OnKillFocus(focus);
+    wxTheApp->Yield(true);
+    window->Update();
+    return secondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the programs run: the heap on huge pages where the system has them.
+    preferHugePageHeap(argv);
+    std::vector<long> counts;
+    for (int i = 1; i < argc; ++i) {
+        const long count = std::atol(argv[i]);
+        if (count < 1 || count > static_cast<long>(SLICE_MAX_LAYERS)) {
+            std::fprintf(stderr, "usage: slice_window [COUNT...]  (1 to %u layers each; needs a display)\n",
+                         SLICE_MAX_LAYERS);
+            return 2;
+        }
+        counts.push_back(count);
+    }
+    if (counts.empty())
+        counts = {10000, 100000};
+
+    if (!startWindowBench("slice_window", argv[0]))
+        return 2;
+    timedHost host;
+    setHostServices(&host);
+    answerOk hook;
+    hook.Register();
+
+    MainWin *mainWindow = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()), host);
+    EntityPanel *elementTree = mainWindow->ElementTree();
+    mainWindow->SetSize(1280, 1000);
+    mainWindow->Show();
+    mainWindow->ResetProjectOnCanvas();
+    wxTheApp->Yield(true);
+    mainWindow->Update();
+
+    double firstPerLayer = 0;
+    for (long count : counts) {
+        // The slice distance goes down to 0.001 mm: more than 100000
+        // layers need a taller box.
+        const double height = std::max(100.0, static_cast<double>(count) * 0.001);
+        const std::vector<geometryPoint> mesh = box(height);
+        mainWindow->ResetProjectOnCanvas();
+        wxTheApp->Yield(true);
+        projectData *project = mainWindow->Document().project();
+        auto *group = new entitySliceGroup(project, project->rootGroup);
+        group->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+        std::memcpy(group->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+        group->pointCount = static_cast<uint32_t>(mesh.size());
+        group->params.sliceFlags = 0;
+        group->params.sliceDistance = 1000;
+        group->params.sliceOffset = 0;
+        group->params.displayFlags = 0;
+        project->rootGroup->addChild(group, group->descriptor, true, false);
+        group->recalculate(true);
+        DrawCanvas *canvas = mainWindow->MainCanvas();
+        canvas->SelectElement(nullptr, false);
+        canvas->SelectElement(group, false);
+        canvas->UpdateElementPanel();
+        auto *page = dynamic_cast<entitySliceGroupNotebookPage *>(group->page);
+        if (!page) {
+            std::fprintf(stderr, "slice_window: the slice group's page is not shown\n");
+            return 1;
+        }
+        wxTheApp->Yield(true);
+        mainWindow->Update();
+        while (elementTree->ItemTextsPending() > 0)
+            wxTheApp->ProcessIdle();
+
+        const wxString distance = wxString::Format("%.6f", height / static_cast<double>(count));
+        hook.answers = 0;
+        double seconds = 0, megabytes = 0;
+        host.layoutSeconds = host.insertSeconds = 0;
+        {
+            const peakMemory peak;
+            seconds = typeAndLeave(mainWindow, page, distance);
+            megabytes = peak.addedMegabytes();
+        }
+        const double treeInsert = host.insertSeconds, treeLayout = host.layoutSeconds;
+        const size_t layers = group->layers().size();
+        const size_t items = elementTree->GetChildrenCount(group->treeItem, false);
+        const auto idleStart = clockType::now();
+        while (elementTree->ItemTextsPending() > 0)
+            wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+        const double restOfTexts = secondsSince(idleStart);
+
+        const double back = typeAndLeave(mainWindow, page, "1");
+        const double perLayer = layers ? seconds / static_cast<double>(layers) : 0.0;
+        if (firstPerLayer == 0)
+            firstPerLayer = perLayer;
+        std::printf("%ld layers (box %.0f mm high, distance %s mm): %zu layers, %zu tree items; slicing %.3f s, %.2f "
+                    "us per layer "
+                    "(%.2fx the first count's; the tree's share: inserting %.3f s, its one layout %.3f s); peak memory "
+                    "+%.1f MB, %.0f bytes per layer; then idle: rest of the "
+                    "texts %.3f s; slicing back to 1 mm %.3f s, %.2f us per layer removed; %d boxes answered; "
+                    "resident peak since this count began %.1f MB\n",
+                    count, height, static_cast<const char *>(distance.utf8_str()), layers, items, seconds,
+                    perLayer * 1e6, firstPerLayer > 0 ? perLayer / firstPerLayer : 0.0, treeInsert, treeLayout,
+                    megabytes, layers ? megabytes * 1048576.0 / static_cast<double>(layers) : 0.0, restOfTexts, back,
+                    layers ? back / static_cast<double>(layers) * 1e6 : 0.0, hook.answers,
+                    static_cast<double>(statusKilobytes("VmHWM:")) / 1024.0);
+        std::fflush(stdout);
+    }
+
+    mainWindow->Document().setSaved(true);
+    mainWindow->Destroy();
+    wxTheApp->Yield(true);
+    hook.Unregister();
+    wxEntryCleanup();
+    return 0;
+}
