@@ -491,7 +491,7 @@ TEST_F(sliceGroupTest, AChangeReachesEveryCopyOnceEvenWhenCopiesReportBack)
     group->syncElementCopies(copies[1]);
     for (entityBase *copy : copies) {
         EXPECT_EQ(plugins.data[copy], (std::vector<uint8_t>{5, 6, 7}));
-        EXPECT_EQ(plugins.handed[copy], copy == copies[1] ? 0 : 1);
+        EXPECT_EQ(plugins.handed[copy], 1) << "every copy once, the changed one included";
     }
     EXPECT_EQ(plugins.data[loner], std::vector<uint8_t>{0});
     // A change of an element that is no copy reaches nobody.
