@@ -949,8 +949,12 @@ int entitySplitGroup::buildPieces()
                 setMotionAxis(blockA, params.axisRadial, roundThousandths(rotation(i + 1)) - baseA, params.speed);
             } else {
                 setMotionAxis(blockA, params.axisX, roundThousandths(targetX(i + 1)) - baseA, params.speed);
-                if (shared)
+                if (shared) {
+                    // The X part first, then the block with both moves, as
+                    // the move group hands its combined steps over.
+                    plugins().setMotionParameters(motionA, blockA);
                     setMotionAxis(blockA, params.axisY, roundThousandths(targetY(i + 1)) - baseShared, params.speed);
+                }
             }
             plugins().setMotionParameters(motionA, blockA);
         }
