@@ -471,10 +471,14 @@ int entityMoveGroup::buildSteps()
 
 void entityMoveGroup::recalculate(bool)
 {
-    // Groups inside the contents are rebuilt first.
+    // The groups inside the contents are brought up to date first (the
+    // project reader leaves them to this), but never forced: a slice group
+    // inside applies its settings and is sliced only when its own page asks.
+    // Slicing it again here, at every edit, would drop the copies placed
+    // into its slices.
     for (entityBase *child : children)
         if (child->serial != serial && isGroupElement(child))
-            static_cast<entityGroup *>(child)->recalculate(true);
+            static_cast<entityGroup *>(child)->recalculate(false);
 
     removeGeneratedChildren();
     stepBoxes.clear();

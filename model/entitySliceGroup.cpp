@@ -892,8 +892,10 @@ void entitySliceGroup::syncElementCopies(entityBase *changed)
         }
     }
     if (haveData) {
+        // Every element of the placement takes the data, the changed one
+        // included, so that all of them have been handed the same block.
         for (entityBase *copy : copiesWithId(changed->sliceCopyId)) {
-            if (copy == changed || !copy->plugin)
+            if (!copy->plugin)
                 continue;
             plugins().setLoadedData(copy, buffer.data(), length);
             plugins().recalculate(copy);

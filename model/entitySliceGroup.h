@@ -165,9 +165,9 @@ public:
     bool attachToSlice(int slice, entityBase *element);
     // Deletes the element and every element of the group with its copy id.
     void removeElementFromSlices(entityBase *element);
-    // Hands the plug-in data of the changed element to every other copy of
-    // its placement, once each; a change made while this runs is not passed
-    // on again.
+    // Hands the plug-in data of the changed element to every copy of its
+    // placement, the changed one included, once each; a change made while
+    // this runs is not passed on again.
     void syncElementCopies(entityBase *changed);
     // A copy id no element of the group carries (1-255), or 0 when all are
     // taken.

@@ -949,8 +949,12 @@ int entitySplitGroup::buildPieces()
                 setMotionAxis(blockA, params.axisRadial, roundThousandths(rotation(i + 1)) - baseA, params.speed);
             } else {
                 setMotionAxis(blockA, params.axisX, roundThousandths(targetX(i + 1)) - baseA, params.speed);
-                if (shared)
+                if (shared) {
+                    // The X part first, then the block with both moves, as
+                    // the move group hands its combined steps over.
+                    plugins().setMotionParameters(motionA, blockA);
                     setMotionAxis(blockA, params.axisY, roundThousandths(targetY(i + 1)) - baseShared, params.speed);
+                }
             }
             plugins().setMotionParameters(motionA, blockA);
         }
@@ -1047,10 +1051,14 @@ void entitySplitGroup::recalculate(bool force)
             else if (pairs[i].index == 2)
                 keptY.push_back(pairs[i].y0);
         }
-    // Groups inside the contents are rebuilt first.
+    // The groups inside the contents are brought up to date first (the
+    // project reader leaves them to this), but never forced: a slice group
+    // inside applies its settings and is sliced only when its own page asks.
+    // Slicing it again here, at every edit, would drop the copies placed
+    // into its slices.
     for (entityBase *child : children)
         if (child->serial != serial && isGroupElement(child))
-            static_cast<entityGroup *>(child)->recalculate(force);
+            static_cast<entityGroup *>(child)->recalculate(false);
 
     removeGeneratedChildren();
     explicitLines = (haveStepsX || haveStepsY) ? 1 : 0;

@@ -7,7 +7,9 @@
 
 #include "model/elementOperations.h"
 #include "model/entityAdditional.h"
+#include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/meshBuilders.h"
 #include "model/resultCodes.h"
 
@@ -491,7 +493,7 @@ TEST_F(sliceGroupTest, AChangeReachesEveryCopyOnceEvenWhenCopiesReportBack)
     group->syncElementCopies(copies[1]);
     for (entityBase *copy : copies) {
         EXPECT_EQ(plugins.data[copy], (std::vector<uint8_t>{5, 6, 7}));
-        EXPECT_EQ(plugins.handed[copy], copy == copies[1] ? 0 : 1);
+        EXPECT_EQ(plugins.handed[copy], 1) << "every copy once, the changed one included";
     }
     EXPECT_EQ(plugins.data[loner], std::vector<uint8_t>{0});
     // A change of an element that is no copy reaches nobody.
@@ -622,3 +624,30 @@ TEST_F(sliceGroupTest, DeletingOneCopyDeletesItsPlacement)
 }
 
 } // namespace
+
+// A slice group inside a split or a move group is part of their contents:
+// their rebuilds (after every edit of the project, and after each change on
+// their pages) cut or repeat its layers as they stand. They never slice it
+// again, which would drop the copies placed into its slices.
+TEST_F(sliceGroupTest, RebuildingAnActiveGroupAroundItKeepsTheLayersAndCopies)
+{
+    for (const bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split group" : "move group");
+        entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10));
+        entityBase *copy = pluginElement(group, "copy", 1, {1});
+        copy->sliceCopyId = 1;
+        group->insertIntoSlice(3, copy, false);
+        const std::vector<entityBase *> before(group->children.begin(), group->children.end());
+        entityGroup *active = split ? static_cast<entityGroup *>(makeSplitGroup(&project, project.rootGroup, {group}))
+                                    : static_cast<entityGroup *>(makeMoveGroup(&project, project.rootGroup, {group}));
+        ASSERT_NE(active, nullptr);
+        ASSERT_EQ(group->parent, active);
+        for (const bool force : {true, false}) {
+            active->recalculate(force);
+            project.rootGroup->updateGeometries(&project, active, false, nullptr);
+            EXPECT_EQ(std::vector<entityBase *>(group->children.begin(), group->children.end()), before) << force;
+            EXPECT_EQ(group->copiesWithId(1).size(), 1u) << force;
+        }
+        project.rootGroup->removeChild(active, true);
+    }
+}

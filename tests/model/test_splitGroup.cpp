@@ -33,6 +33,8 @@ class motionPlugins : public recordingPlugins {
 public:
     bool available = true;
     std::map<const entityBase *, motionParams> blocks;
+    // Every block pushed to each element, in order.
+    std::map<const entityBase *, std::vector<motionParams>> pushes;
     std::vector<std::string> paths;
 
     int bindPlugin(entityBase *element, const wxString &libraryPath) override
@@ -47,9 +49,14 @@ public:
     int setMotionParameters(entityBase *element, const motionParams &params) override
     {
         blocks[element] = params;
+        pushes[element].push_back(params);
         return 0;
     }
-    void deleteInstance(entityBase *element) override { blocks.erase(element); }
+    void deleteInstance(entityBase *element) override
+    {
+        blocks.erase(element);
+        pushes.erase(element);
+    }
 };
 
 class splitTest : public modelTest {
@@ -477,6 +484,50 @@ TEST_F(splitTest, MotionBlocksFollowTheSelectorTable)
     EXPECT_EQ(roundThousandths(-0.0005), -1);
     EXPECT_EQ(roundThousandths(std::nan("")), 0);
     EXPECT_EQ(roundThousandths(1e300), INT32_MAX);
+}
+
+// A grid whose X and Y motions lie on one controller moves both in one
+// motion element per step: it is handed the X part first, then the block
+// with both moves, which stays its motion.
+TEST_F(splitTest, ASharedGridMotionTakesTheXPartThenBothMoves)
+{
+    entitySplitGroup *group = newGroup();
+    addDrawing(group);
+    group->params.mode = SPLIT_MODE_GRID;
+    group->params.options = 0x0020; // left to right, bottom to top
+    group->params.distanceX = 40000;
+    group->params.distanceY = 30000;
+    group->params.axisX = 0;
+    group->params.axisY = 1;
+    group->recalculate(true);
+    ASSERT_EQ(group->lastResult(), RESULT_OK);
+    ASSERT_EQ(group->pieceCount(), 4);
+    ASSERT_EQ(group->motionCount(), 3);
+    int rowChanges = 0;
+    for (const entityBase *child : group->children) {
+        if (child->serial != group->serial || isGroupElement(child))
+            continue;
+        const std::vector<motionParams> &handed = motions.pushes[child];
+        ASSERT_EQ(handed.size(), 2u);
+        const motionParams &xPart = handed[0], &both = handed[1];
+        EXPECT_EQ(std::memcmp(&both, &motions.blocks[child], sizeof both), 0) << "the last block is the motion";
+        EXPECT_EQ(xPart.position[0], both.position[0]);
+        EXPECT_EQ(xPart.position[1], 0) << "every box holds a piece: no Y move carried in";
+        EXPECT_EQ(xPart.axisMask, both.axisMask & 0x09u);
+        EXPECT_EQ(both.output, 1u);
+        // Along a row X moves one column right; the row change moves X back
+        // and Y one row up in the same block.
+        if (both.position[1] != 0) {
+            ++rowChanges;
+            EXPECT_EQ(both.position[1], 30000);
+            EXPECT_EQ(both.position[0], -40000);
+            EXPECT_EQ(both.axisMask, 0x1Bu);
+        } else {
+            EXPECT_EQ(both.position[0], 40000);
+            EXPECT_EQ(both.axisMask, 0x09u);
+        }
+    }
+    EXPECT_EQ(rowChanges, 1);
 }
 
 TEST_F(splitTest, WithoutMotionPluginTheGroupReportsOnceAndIsMarkedUnfit)
