@@ -777,8 +777,9 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 
 #if !QV_EDITION_TOOL
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
-        const int before = hoveredViewIcon;
         if (IsIconStripShown()) {
+            // Where the strip is shown, every hover repaints the canvas with
+            // the highlight (or without one).
             const int code = ViewIconAt(ex, ey);
             if (code) {
                 for (const viewIconInfo &icon : VIEW_ICONS) {
@@ -786,15 +787,12 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
                         Shell().setStatusText(translate(icon.status), true);
                 }
                 hoveredViewIcon = code;
-                // Only a change of the highlight needs a new picture.
-                if (code != before)
-                    Refresh(true, nullptr);
+                Refresh(true, nullptr);
                 return;
             }
             Shell().setStatusText(wxString(), true);
             hoveredViewIcon = 0;
-            if (before != 0)
-                Refresh(true, nullptr);
+            Refresh(true, nullptr);
         } else {
             hoveredViewIcon = 0;
             Shell().setStatusText(wxString(), true);
