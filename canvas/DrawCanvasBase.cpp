@@ -564,10 +564,13 @@ void DrawCanvasBase::Draw(wxDC &dc)
     DrawProjectedRectangle(painter, x0, view == VIEW_RIGHT ? y0 - side : y0, MmToPixelZ(0), side, side, 1);
 
     DrawElements(painter);
-    DrawSelection(painter);
+    // A selection step that stops early (an element without geometry, a
+    // post-processing tool or a data input alone) leaves the first fit to
+    // a later paint.
+    const bool selectionDone = DrawSelection(painter);
     painter.flush();
 
-    if (document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
+    if (selectionDone && document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
         document->firstFit().initialFitPending = false;
         document->firstFit().initialFitHolds = true;
         if (switcher)
@@ -583,11 +586,11 @@ void DrawCanvasBase::DrawSelection(wxDC &dc)
     DrawSelection(painter);
 }
 
-void DrawCanvasBase::DrawSelection(canvasPainter &painter)
+bool DrawCanvasBase::DrawSelection(canvasPainter &painter)
 {
     if (selectionGroup.getChildCount() == 0 || pointDragMode || !canvasIs2DView(view) ||
         (selectionGroup.flags & ENTITY_FLAG_NO_BOUNDS))
-        return;
+        return true;
     selectionGroup.updateBoundingBox(nullptr);
     tova_thread_mutex_lock(selectionLock);
     entityBase *single = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
@@ -630,7 +633,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     const bool emptyAcross = view == VIEW_TOP ? (w == 0 && h == 0) : view == VIEW_RIGHT ? h == 0 : w == 0;
     if (noOwnGeometry && emptyAcross) {
         tova_thread_mutex_unlock(selectionLock);
-        return;
+        return false;
     }
 
     painter.setPen(BLUE, 1);
@@ -654,7 +657,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     painter.rectangle(left - 9, top - 9, boxW + 19, boxH + 19);
     if (single && (single->type == ENTITY_TYPE_POSTPROC || single->type == ENTITY_TYPE_INPUT)) {
         tova_thread_mutex_unlock(selectionLock);
-        return;
+        return false;
     }
     painter.rectangle(left, top, boxW + 1, boxH + 1);
 
@@ -681,6 +684,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     }
     painter.setTransparentBrush();
     tova_thread_mutex_unlock(selectionLock);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
