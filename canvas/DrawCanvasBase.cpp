@@ -1174,6 +1174,12 @@ void DrawCanvasBase::ShowParameterPageOf(entityBase *element)
         // once, before the toolkit's next layout: the new tab needs its size.
         if (inserted)
             layOutAtOnce(parameterNotebook);
+#if !QV_EDITION_TOOL
+        // The one page of all scanner bitmaps, already in place, is brought
+        // to the front for the bitmap now selected.
+        if (!inserted && element->type == ENTITY_TYPE_SCANNER_BITMAP)
+            parameterNotebook->SetSelection(0);
+#endif
     } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
         parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"), parameterNotebook->GetSelection() == 0);
         shownParameterPage = emptyParameterPage;
