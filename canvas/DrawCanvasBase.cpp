@@ -832,7 +832,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (creation.creationPending) {
         if (type != wxEVT_LEFT_DOWN)
             return forwarded;
-        SelectElement(nullptr, false);
+        ClearSelection();
+        Shell().unselectAllInTree();
         entityBase *element = creation.interactivePlugin->createElement(nullptr, project, false);
         creation.interactiveElement = element;
         // A refused instance leaves the canvas armed for the next press.
@@ -899,6 +900,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (result == 1) {
         dragging = false;
         Shell().setStatusText(wxString(), false);
+        if (wxGrid *coordinatesGrid = CoordinatesGrid())
+            coordinatesGrid->ClearSelection();
         creation.interactiveElement = nullptr;
         creation.interactivePlugin = nullptr;
         creation.creationPending = false;
