@@ -339,9 +339,13 @@ void DrawCanvas::FillElementPage()
     p.typeText->ChangeValue(translate(TypeName(element->type)));
     p.nameText->ChangeValue(element->name);
     if (element->type == ENTITY_TYPE_POSTPROC) {
+        // A tool has no copies: the counts show 0, below the range a count
+        // can be given (the controls are disabled meanwhile).
         for (wxSpinCtrl *spin : p.countSpins)
-            if (spin)
+            if (spin) {
+                spin->SetRange(0, 100);
                 spin->SetValue(0);
+            }
         for (tovaFloatCtrl *field : p.distanceFields)
             if (field)
                 field->SetValue(0.0);
@@ -352,8 +356,10 @@ void DrawCanvas::FillElementPage()
     const uint32_t copies[3] = {element->copiesX, element->copiesY, element->copiesZ};
     const int32_t distances[3] = {element->copyDistanceX, element->copyDistanceY, element->copyDistanceZ};
     for (int axis = 0; axis < 3; ++axis) {
-        if (p.countSpins[axis])
+        if (p.countSpins[axis]) {
+            p.countSpins[axis]->SetRange(1, 100);
             p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(copies[axis], INT32_MAX)));
+        }
         if (p.distanceFields[axis])
             p.distanceFields[axis]->SetValue(distances[axis] * 0.0001);
     }

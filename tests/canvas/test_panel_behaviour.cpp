@@ -695,10 +695,24 @@ TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
     EXPECT_EQ(p().nameText->GetValue(), "tool");
     EXPECT_EQ(p().layerChoice->GetSelection(), wxNOT_FOUND);
     EXPECT_FALSE(p().processGeometryBox->GetValue());
+    for (wxSpinCtrl *count : p().countSpins) {
+        EXPECT_EQ(count->GetValue(), 0);
+        EXPECT_EQ(count->GetTextValue(), "0");
+    }
+    for (tovaFloatCtrl *distance : p().distanceFields)
+        EXPECT_EQ(distance->wxTextCtrl::GetValue(), "0.0000");
     const std::vector<wxWindow *> on = {p().typeLabel, p().typeText, p().nameLabel, p().nameText};
     for (wxWindow *control : p().geometryAndElementControls())
         EXPECT_EQ(control->IsEnabled(), std::find(on.begin(), on.end(), control) != on.end()) << control->GetLabel();
     EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+
+    // The element it belongs to shows its own counts again, within 1 to 100.
+    line->copiesX = 3;
+    select({line});
+    EXPECT_EQ(p().countSpins[0]->GetValue(), 3);
+    EXPECT_EQ(p().countSpins[1]->GetValue(), 1);
+    p().countSpins[0]->SetValue(0);
+    EXPECT_EQ(p().countSpins[0]->GetValue(), 1);
     select({});
 }
 
