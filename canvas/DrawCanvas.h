@@ -223,7 +223,9 @@ private:
     // anything; false when the id is none of the page's.
     bool ApplyGeometryField(int id);
     // An element-page or layer-page control on the one selected element;
-    // true when the project changed.
+    // true when the edit ends as every element edit does (the active groups
+    // rebuilt, the project marked changed), also when the value stayed as
+    // it was; false when it was refused and nothing changed.
     bool ApplyElementControl(int id, entityBase *element);
     // After a geometry-page edit: geometry, active groups, flags, values.
     void ApplySelectionChange();

@@ -564,10 +564,13 @@ void DrawCanvasBase::Draw(wxDC &dc)
     DrawProjectedRectangle(painter, x0, view == VIEW_RIGHT ? y0 - side : y0, MmToPixelZ(0), side, side, 1);
 
     DrawElements(painter);
-    DrawSelection(painter);
+    // A selection step that stops early (an element without geometry, a
+    // post-processing tool or a data input alone) leaves the first fit to
+    // a later paint.
+    const bool selectionDone = DrawSelection(painter);
     painter.flush();
 
-    if (document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
+    if (selectionDone && document->firstFit().initialFitPending && GetClientSize().GetWidth() > 50) {
         document->firstFit().initialFitPending = false;
         document->firstFit().initialFitHolds = true;
         if (switcher)
@@ -583,11 +586,11 @@ void DrawCanvasBase::DrawSelection(wxDC &dc)
     DrawSelection(painter);
 }
 
-void DrawCanvasBase::DrawSelection(canvasPainter &painter)
+bool DrawCanvasBase::DrawSelection(canvasPainter &painter)
 {
     if (selectionGroup.getChildCount() == 0 || pointDragMode || !canvasIs2DView(view) ||
         (selectionGroup.flags & ENTITY_FLAG_NO_BOUNDS))
-        return;
+        return true;
     selectionGroup.updateBoundingBox(nullptr);
     tova_thread_mutex_lock(selectionLock);
     entityBase *single = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
@@ -630,7 +633,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     const bool emptyAcross = view == VIEW_TOP ? (w == 0 && h == 0) : view == VIEW_RIGHT ? h == 0 : w == 0;
     if (noOwnGeometry && emptyAcross) {
         tova_thread_mutex_unlock(selectionLock);
-        return;
+        return false;
     }
 
     painter.setPen(BLUE, 1);
@@ -654,7 +657,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     painter.rectangle(left - 9, top - 9, boxW + 19, boxH + 19);
     if (single && (single->type == ENTITY_TYPE_POSTPROC || single->type == ENTITY_TYPE_INPUT)) {
         tova_thread_mutex_unlock(selectionLock);
-        return;
+        return false;
     }
     painter.rectangle(left, top, boxW + 1, boxH + 1);
 
@@ -681,6 +684,7 @@ void DrawCanvasBase::DrawSelection(canvasPainter &painter)
     }
     painter.setTransparentBrush();
     tova_thread_mutex_unlock(selectionLock);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -777,8 +781,9 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 
 #if !QV_EDITION_TOOL
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
-        const int before = hoveredViewIcon;
         if (IsIconStripShown()) {
+            // Where the strip is shown, every hover repaints the canvas with
+            // the highlight (or without one).
             const int code = ViewIconAt(ex, ey);
             if (code) {
                 for (const viewIconInfo &icon : VIEW_ICONS) {
@@ -786,15 +791,12 @@ void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
                         Shell().setStatusText(translate(icon.status), true);
                 }
                 hoveredViewIcon = code;
-                // Only a change of the highlight needs a new picture.
-                if (code != before)
-                    Refresh(true, nullptr);
+                Refresh(true, nullptr);
                 return;
             }
             Shell().setStatusText(wxString(), true);
             hoveredViewIcon = 0;
-            if (before != 0)
-                Refresh(true, nullptr);
+            Refresh(true, nullptr);
         } else {
             hoveredViewIcon = 0;
             Shell().setStatusText(wxString(), true);
@@ -830,7 +832,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (creation.creationPending) {
         if (type != wxEVT_LEFT_DOWN)
             return forwarded;
-        SelectElement(nullptr, false);
+        ClearSelection();
+        Shell().unselectAllInTree();
         entityBase *element = creation.interactivePlugin->createElement(nullptr, project, false);
         creation.interactiveElement = element;
         // A refused instance leaves the canvas armed for the next press.
@@ -897,6 +900,8 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     if (result == 1) {
         dragging = false;
         Shell().setStatusText(wxString(), false);
+        if (wxGrid *coordinatesGrid = CoordinatesGrid())
+            coordinatesGrid->ClearSelection();
         creation.interactiveElement = nullptr;
         creation.interactivePlugin = nullptr;
         creation.creationPending = false;
@@ -1172,6 +1177,12 @@ void DrawCanvasBase::ShowParameterPageOf(entityBase *element)
         // once, before the toolkit's next layout: the new tab needs its size.
         if (inserted)
             layOutAtOnce(parameterNotebook);
+#if !QV_EDITION_TOOL
+        // The one page of all scanner bitmaps, already in place, is brought
+        // to the front for the bitmap now selected.
+        if (!inserted && element->type == ENTITY_TYPE_SCANNER_BITMAP)
+            parameterNotebook->SetSelection(0);
+#endif
     } else if (shownParameterPage != emptyParameterPage && shownParameterPage != nullptr && emptyParameterPage) {
         parameterNotebook->InsertPage(0, emptyParameterPage, translate("None"), parameterNotebook->GetSelection() == 0);
         shownParameterPage = emptyParameterPage;

@@ -198,8 +198,11 @@ public:
     void SetViewState(const canvasViewState &state);
 
     // The selection frame, box, point markers and handles (step of Draw).
+    // False when it stopped early: a single element without geometry of
+    // its own and no extent across the view, or a single post-processing
+    // tool or data input (after its outer frame).
     void DrawSelection(wxDC &dc);
-    void DrawSelection(canvasPainter &painter);
+    bool DrawSelection(canvasPainter &painter);
     // Grid dots of the top view inside the area of side `side` pixels whose
     // top-left view pixel is (x0, y0); only the visible ones are made.
     void DrawGrid(canvasPainter &painter, int x0, int y0, int side);

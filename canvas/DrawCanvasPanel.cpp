@@ -339,9 +339,13 @@ void DrawCanvas::FillElementPage()
     p.typeText->ChangeValue(translate(TypeName(element->type)));
     p.nameText->ChangeValue(element->name);
     if (element->type == ENTITY_TYPE_POSTPROC) {
+        // A tool has no copies: the counts show 0, below the range a count
+        // can be given (the controls are disabled meanwhile).
         for (wxSpinCtrl *spin : p.countSpins)
-            if (spin)
+            if (spin) {
+                spin->SetRange(0, 100);
                 spin->SetValue(0);
+            }
         for (tovaFloatCtrl *field : p.distanceFields)
             if (field)
                 field->SetValue(0.0);
@@ -352,8 +356,10 @@ void DrawCanvas::FillElementPage()
     const uint32_t copies[3] = {element->copiesX, element->copiesY, element->copiesZ};
     const int32_t distances[3] = {element->copyDistanceX, element->copyDistanceY, element->copyDistanceZ};
     for (int axis = 0; axis < 3; ++axis) {
-        if (p.countSpins[axis])
+        if (p.countSpins[axis]) {
+            p.countSpins[axis]->SetRange(1, 100);
             p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(copies[axis], INT32_MAX)));
+        }
         if (p.distanceFields[axis])
             p.distanceFields[axis]->SetValue(distances[axis] * 0.0001);
     }
@@ -721,7 +727,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         uint32_t *copies[3] = {&element->copiesX, &element->copiesY, &element->copiesZ};
         const int value = std::max(1, std::min(100, p.countSpins[axis]->GetValue()));
         if (*copies[axis] == static_cast<uint32_t>(value))
-            return false;
+            return true;
         const entityBase *root = project ? project->rootGroup : nullptr;
         const uint64_t before = walkNestedCopies(root);
         const uint32_t previous = *copies[axis];
@@ -735,19 +741,12 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     }
     if ((axis = axisOf(p.distanceFields, id)) >= 0) {
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};
-        if (!typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
-            return false;
-        const int32_t stored = static_cast<int32_t>(std::lround(v * 10000.0)); // half away from zero
-        if (stored == *distances[axis])
-            return false;
-        *distances[axis] = stored;
+        if (typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
+            *distances[axis] = static_cast<int32_t>(std::lround(v * 10000.0)); // half away from zero
         return true;
     }
     if (id == p.nameText->GetId()) {
-        const wxString name = p.nameText->GetValue();
-        if (name == element->name)
-            return false;
-        element->name = name;
+        element->name = p.nameText->GetValue();
         Shell().updateEntity(element, false);
         return true;
     }
@@ -786,7 +785,7 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
             if (static_cast<unsigned>(layer) >= p.layerChoice->GetCount())
                 return false;
             if (p.layerChoice->GetString(layer) == name)
-                return false;
+                return true;
             if (projectDocument *document = Document())
                 document->setLayerName(layer, name);
             const int selected = p.layerChoice->GetSelection();
@@ -800,14 +799,9 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
             return true;
         }
     }
-    // A layer visibility box or the All layers box: shown layers are part
-    // of the project. Nothing else of the panel changes the element.
-    if (id == p.allLayersBox->GetId())
-        return true;
-    for (wxCheckBox *box : PanelParts().layerVisibleBoxes)
-        if (box && box->GetId() == id)
-            return true;
-    return false;
+    // A layer visibility box, the All layers box: nothing of the element
+    // changes, but they end as every element control does.
+    return true;
 }
 
 void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
@@ -823,8 +817,6 @@ void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
 
     entityBase *element = selectionGroup.getChildCount() == 1 ? selectionGroup.getChild(true) : nullptr;
     if (ApplyGeometryField(id) || !element) {
-        if (!element && id == p.allLayersBox->GetId())
-            markProjectChanged(project);
         RefreshAllViews();
         return;
     }

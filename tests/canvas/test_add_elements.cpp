@@ -12,6 +12,7 @@
 #include "model/entityPrimary.h"
 #include "model/vadoExternalIOLib.h"
 
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
@@ -166,9 +167,16 @@ TEST_F(addElementsTest, EllipseIsDrawnByPressDragRelease)
     EXPECT_TRUE(testProject()->projectSaved);
 
     mouse(wxEVT_MOTION, 10, 5, true);
+    // A point row chosen in the grid meanwhile is let go when the element
+    // is complete.
+    canvas->FillCoordinateGrid(true);
+    ASSERT_GT(coordinatesGrid()->GetNumberRows(), 0);
+    coordinatesGrid()->SelectRow(0);
+    ASSERT_TRUE(coordinatesGrid()->IsSelection());
     mouse(wxEVT_LEFT_UP, 10, 5);
     const std::string log = callLog(ellipse);
     record(ellipse, false);
+    EXPECT_FALSE(coordinatesGrid()->IsSelection());
 
     ASSERT_EQ(elementCount(), 1);
     entityBase *made = lastElement();

@@ -4,6 +4,7 @@
 #include "test_paint_support.h"
 
 #include "canvas/canvasView.h"
+#include "model/entityPostproc.h"
 #include "model/entityScannerBitmap.h"
 #include "model/vadoProject.h"
 
@@ -587,6 +588,44 @@ TEST_F(canvasPaintTest, SidePanelsOfTheWorkingAreaAndTheSelectionFrame)
     EXPECT_TRUE(has(rt, t - 9, 10, 10, true));
     EXPECT_TRUE(has(l - 9, bt, 10, 10, true));
     EXPECT_EQ(r.of('R').size(), 2u + 6u + 2u);
+    document->selection().clearList();
+}
+
+TEST_F(canvasPaintTest, TheFirstFitWaitsForAPaintWhoseSelectionStepRunsToItsEnd)
+{
+    penData *pen = project->pens[0];
+    entityPrimary *e = addElement({{0, 0}, {10, 0}, {10, 10}}, pen);
+    entityPostproc tool(project, e);
+    const canvasViewState moved{2.0, 10, 20, 30, VIEW_TOP};
+    canvas->SetViewState(moved);
+    document->firstFit().initialFitPending = true;
+
+    // A post-processing tool alone: the selection step ends after the outer
+    // frame, and the first fit is not made.
+    document->selection().addChild(&tool, nullptr, false, false);
+    paint();
+    EXPECT_TRUE(document->firstFit().initialFitPending);
+    EXPECT_DOUBLE_EQ(canvas->GetViewState().zoom, 2.0);
+    EXPECT_EQ(canvas->GetViewState().offsetX, 10);
+
+    // Nothing selected, or an element drawn with its handles: the paint
+    // fits the working area, once.
+    for (bool withElement : {false, true}) {
+        SCOPED_TRACE(withElement ? "element selected" : "nothing selected");
+        document->selection().clearList();
+        if (withElement)
+            document->selection().addChild(e, nullptr, false, false);
+        canvas->SetViewState(moved);
+        document->firstFit().initialFitPending = true;
+        paint();
+        EXPECT_FALSE(document->firstFit().initialFitPending);
+        EXPECT_DOUBLE_EQ(canvas->GetViewState().zoom, 3.9);
+        EXPECT_EQ(canvas->GetViewState().offsetX, 250);
+        EXPECT_EQ(canvas->GetViewState().offsetY, 200);
+        canvas->SetViewState(moved);
+        paint();
+        EXPECT_DOUBLE_EQ(canvas->GetViewState().zoom, 2.0);
+    }
     document->selection().clearList();
 }
 

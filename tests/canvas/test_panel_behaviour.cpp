@@ -316,16 +316,31 @@ TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)
     testProject()->rootGroup->updateGeometries(testProject(), line, true, nullptr);
     canvas->FillCoordinateGrid(true);
     const geometrySnapshot before(line);
+    // The geometry page leaves the project's saved state alone; every
+    // field of the element and layer pages ends as an element edit does
+    // and marks the project changed, but the values stay as they were.
+    const std::vector<wxWindow *> elementFields = {p().nameText, p().distanceFields[0], p().distanceFields[1],
+                                                   p().distanceFields[2]};
     testProject()->projectSaved = true;
     for (wxWindow *control : p().geometryAndElementControls())
-        if (dynamic_cast<tovaFloatCtrl *>(control) || control == p().nameText)
+        if (dynamic_cast<tovaFloatCtrl *>(control) && !control->HasFlag(wxTE_READONLY) &&
+            std::find(elementFields.begin(), elementFields.end(), control) == elementFields.end())
             leave(control);
+    EXPECT_TRUE(geometrySnapshot(line) == before);
+    EXPECT_TRUE(testProject()->projectSaved);
+    std::vector<wxWindow *> others = elementFields;
     for (wxTextCtrl *name : p().layerNameFields)
-        leave(name);
+        others.push_back(name);
+    for (wxWindow *control : others) {
+        testProject()->projectSaved = true;
+        leave(control);
+        EXPECT_FALSE(testProject()->projectSaved) << control->GetName();
+    }
     EXPECT_TRUE(geometrySnapshot(line) == before);
     EXPECT_EQ(line->copyDistanceX, 123);
     EXPECT_EQ(line->name, "a");
-    EXPECT_TRUE(testProject()->projectSaved);
+    for (int layer = 0; layer < 10; ++layer)
+        EXPECT_EQ(p().layerChoice->GetString(layer), p().layerNameFields[layer]->GetValue());
 }
 
 TEST_F(PanelBehaviour, TypedRotationShowsWhatWasTypedOnEveryAxis)
@@ -484,11 +499,28 @@ TEST_F(PanelBehaviour, LayerNamesAndAllLayers)
     EXPECT_EQ(p().layerChoice->GetSelection(), 5);
     EXPECT_EQ(p().layerChoice->GetValue(), "Five");
 
+    testProject()->projectSaved = true;
     p().allLayersBox->SetValue(false);
     command(p().allLayersBox);
     EXPECT_TRUE(layerVisibleBox(0)->GetValue());
     for (int layer = 1; layer < 10; ++layer)
         EXPECT_FALSE(layerVisibleBox(layer)->GetValue());
+    // With an element selected the boxes end as an element edit does.
+    EXPECT_FALSE(testProject()->projectSaved);
+
+    // Without one, neither the boxes nor a rename mark the project, and a
+    // rename leaves the Layer choice as it is.
+    select({});
+    testProject()->projectSaved = true;
+    p().allLayersBox->SetValue(true);
+    command(p().allLayersBox);
+    for (int layer = 0; layer < 10; ++layer)
+        EXPECT_TRUE(layerVisibleBox(layer)->GetValue());
+    command(layerVisibleBox(4));
+    p().layerNameFields[3]->ChangeValue("Drei");
+    command(p().layerNameFields[3]);
+    EXPECT_EQ(p().layerChoice->GetString(3), "Three");
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(PanelBehaviour, GridShowsAMillionPointsVirtually)
@@ -663,10 +695,24 @@ TEST_F(PanelBehaviour, PostprocessingToolAloneEnablesOnlyTypeAndName)
     EXPECT_EQ(p().nameText->GetValue(), "tool");
     EXPECT_EQ(p().layerChoice->GetSelection(), wxNOT_FOUND);
     EXPECT_FALSE(p().processGeometryBox->GetValue());
+    for (wxSpinCtrl *count : p().countSpins) {
+        EXPECT_EQ(count->GetValue(), 0);
+        EXPECT_EQ(count->GetTextValue(), "0");
+    }
+    for (tovaFloatCtrl *distance : p().distanceFields)
+        EXPECT_EQ(distance->wxTextCtrl::GetValue(), "0.0000");
     const std::vector<wxWindow *> on = {p().typeLabel, p().typeText, p().nameLabel, p().nameText};
     for (wxWindow *control : p().geometryAndElementControls())
         EXPECT_EQ(control->IsEnabled(), std::find(on.begin(), on.end(), control) != on.end()) << control->GetLabel();
     EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
+
+    // The element it belongs to shows its own counts again, within 1 to 100.
+    line->copiesX = 3;
+    select({line});
+    EXPECT_EQ(p().countSpins[0]->GetValue(), 3);
+    EXPECT_EQ(p().countSpins[1]->GetValue(), 1);
+    p().countSpins[0]->SetValue(0);
+    EXPECT_EQ(p().countSpins[0]->GetValue(), 1);
     select({});
 }
 

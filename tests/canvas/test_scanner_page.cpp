@@ -77,6 +77,37 @@ TEST_F(ScannerPage, SelectingABitmapShowsItsPageInFront)
     EXPECT_FALSE(page->biDirectional->GetValue());
 }
 
+TEST_F(ScannerPage, ASecondBitmapBringsTheSharedPageToTheFront)
+{
+    auto *second = new entityScannerBitmap(testProject(), testProject()->rootGroup);
+    auto *picture = new wxImage(4, 4);
+    picture->SetRGB(wxRect(0, 0, 4, 4), 10, 20, 30);
+    second->resolution = 10;
+    ASSERT_EQ(second->setImage(picture), RESULT_OK);
+    second->descriptor = new entityDescriptor(1);
+    *second->descriptor->name = "Scanner Bitmap";
+    testProject()->rootGroup->addChild(second, second->descriptor, true, false);
+    second->updateGeometry(true);
+    ASSERT_EQ(second->page, page) << "all scanner bitmaps share one page";
+
+    // The page stands at position 0 while the user looks at the Geometry
+    // page: selecting another bitmap (the tree clears the canvas selection
+    // first) gives the page that bitmap and puts it in front, with no page
+    // added or taken away.
+    ASSERT_EQ(parameterNotebook()->GetPage(0), page);
+    const size_t pages = parameterNotebook()->GetPageCount();
+    for (entityScannerBitmap *chosen : {second, bitmap}) {
+        parameterNotebook()->SetSelection(1);
+        canvas->ClearSelection();
+        canvas->SelectElement(chosen, false);
+        EXPECT_EQ(parameterNotebook()->GetSelection(), 0);
+        EXPECT_EQ(parameterNotebook()->GetPage(0), page);
+        EXPECT_EQ(page->entity, chosen);
+        EXPECT_EQ(parameterNotebook()->GetPageCount(), pages);
+    }
+    EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
+}
+
 TEST_F(ScannerPage, NumbersAreClampedAndTheSlidersFollow)
 {
     typeAndEnter(page->brightnessField, "250");

@@ -442,25 +442,38 @@ TEST_F(dispatchTest, ViewIconsTakeHoverAndClick)
     EXPECT_EQ(canvas->ViewIconAt(10, 10), VIEW_TOP);
 }
 
-TEST_F(dispatchTest, MovesThatChangeNothingRepaintNothing)
+TEST_F(dispatchTest, EveryHoverRepaintsWhereTheIconStripIsShown)
 {
+    // Where the strip is shown, every motion without a button repaints the
+    // canvas, on an icon or off it, and puts field 1's stored text back
+    // when it is off the icons.
     canvas->refreshes = 0;
     mouse(canvas, wxEVT_MOTION, 200, 200);
     mouse(canvas, wxEVT_MOTION, 201, 200);
-    EXPECT_EQ(canvas->refreshes, 0);
+    EXPECT_EQ(canvas->refreshes, 2);
     mouse(canvas, wxEVT_MOTION, 10, 70); // onto the right-view icon
-    EXPECT_EQ(canvas->refreshes, 1);
     mouse(canvas, wxEVT_MOTION, 11, 71); // still on it
-    EXPECT_EQ(canvas->refreshes, 1);
-    mouse(canvas, wxEVT_MOTION, 200, 200); // off again
-    EXPECT_EQ(canvas->refreshes, 2);
-    mouse(canvas, wxEVT_MOTION, 202, 200);
-    EXPECT_EQ(canvas->refreshes, 2);
-    // Leaving the icon put the stored status text back.
+    EXPECT_EQ(canvas->refreshes, 4);
     shell.field.show("Stored", false);
     mouse(canvas, wxEVT_MOTION, 10, 70);
     EXPECT_EQ(statusBar->GetStatusText(1), "Switch to view from right");
     mouse(canvas, wxEVT_MOTION, 200, 200);
+    EXPECT_EQ(statusBar->GetStatusText(1), "Stored");
+    EXPECT_EQ(canvas->refreshes, 6);
+    // A held button is no hover: nothing is repainted by the dispatcher.
+    mouse(canvas, wxEVT_MOTION, 210, 200, true);
+    EXPECT_EQ(canvas->refreshes, 6);
+
+    // Where it is not shown (the right view in split mode), field 1 is put
+    // back without a repaint.
+    switcher->SetViewMode(VIEW_SPLIT);
+    countingCanvas right(switcher, *document, VIEW_RIGHT);
+    ASSERT_FALSE(right.IsIconStripShown());
+    right.refreshes = 0;
+    shell.field.show("Stored", false);
+    shell.field.show("Temporary", true);
+    mouse(&right, wxEVT_MOTION, 200, 200);
+    EXPECT_EQ(right.refreshes, 0);
     EXPECT_EQ(statusBar->GetStatusText(1), "Stored");
 }
 
