@@ -16,10 +16,10 @@ namespace {
 // 2 pi as the circle step has always been computed: in single precision.
 constexpr double HPGL_FULL_TURN = 6.2831854820251465;
 // Circles have a chord angle of 5 degrees unless the command gives one;
-// angles are kept between these limits (at most 1000 chords a circle).
+// smaller angles than this one are taken as it (at most 1000 chords a
+// circle: a tiny angle would ask for more points than memory holds).
 constexpr double HPGL_DEFAULT_CHORD = 5.0;
 constexpr double HPGL_MIN_CHORD = 0.36;
-constexpr double HPGL_MAX_CHORD = 180.0;
 // Unknown commands reported per import; the rest are only counted.
 constexpr int HPGL_REPORT_LIMIT = 100;
 
@@ -246,6 +246,7 @@ int hpglReader::penUp()
 
 int hpglReader::penDown()
 {
+    const bool bare = p < end && *p == ';';
     double a = 0, b = 0;
     if (!pair(a, b)) {
         if (!rejected && nextCommandIs("pu")) {
@@ -256,7 +257,9 @@ int hpglReader::penDown()
             appendDot(current, x, y, 0, useCustomDot, project);
             return RESULT_OK;
         }
-        if (!down) {
+        // "PD;" adds the current position, also when the pen is down
+        // already (the point then repeats the last one).
+        if (!down || bare) {
             down = true;
             if (!appendPoint(current, x, y, 0, true))
                 return RESULT_NO_MEMORY;
@@ -311,7 +314,7 @@ int hpglReader::circle()
             std::printf("Circle with chord angle %g at (%lld) skipped\n", given, static_cast<long long>(p - begin));
             return RESULT_OK;
         }
-        chord = given < HPGL_MIN_CHORD ? HPGL_MIN_CHORD : (given > HPGL_MAX_CHORD ? HPGL_MAX_CHORD : given);
+        chord = given < HPGL_MIN_CHORD ? HPGL_MIN_CHORD : given;
     }
     if (rejected)
         return RESULT_OK;

@@ -131,6 +131,16 @@ const std::vector<hpglCase> &hpglCases()
         {"a missing number reads as nothing", "PA;PD;PA,;PA1,1;PU;", 1, {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}}, 2},
         {"circle with a chord angle of 0 is skipped", "CI50,0;", 1, {}, 2},
         {"circle with a negative chord angle is skipped", "CI50,-5;", 1, {}, 2},
+        {"PD; with the pen down already adds the position again",
+         "PA1,1;PD;PD;PA2,1;PU;",
+         1,
+         {{0, {{1, 1, 0, false}, {1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
+        {"PD with an odd parameter only puts the pen down",
+         "PA1,1;PD;PD5;PA2,1;PU;",
+         1,
+         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
         {"PD;PU; at the end of a stroke is a dot of its own",
          "PD;PA1,0;PD;PU;",
          1,
@@ -210,6 +220,30 @@ TEST_F(hpglTest, CircleWithChordAngleIsAStrokeOfItsOwn)
     const size_t circlePoints = circleEnd - 1;
     EXPECT_GE(circlePoints, 37u);
     EXPECT_LE(circlePoints, 38u);
+}
+
+TEST_F(hpglTest, ChordAnglesAboveAHalfTurnAreTakenAsGiven)
+{
+    struct chordCase {
+        const char *text;
+        std::vector<pointRecord> expected;
+    } cases[] = {
+        // 300 degrees: 1.2 steps a turn, so the start, one point at 300
+        // degrees and the closing point.
+        {"CI10,300;", {{10, 0, 0, false}, {5, -8.660254037844387, 0, false}, {10, 0, 0, true}}},
+        // A chord of a whole turn or more: the start and the closing point.
+        {"CI10,360;", {{10, 0, 0, false}, {10, 0, 0, true}}},
+        {"CI10,720;", {{10, 0, 0, false}, {10, 0, 0, true}}},
+        // Half a turn: two points across and the closing point.
+        {"CI10,180;", {{10, 0, 0, false}, {-10, 0, 0, false}, {10, 0, 0, true}}},
+    };
+    for (const chordCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(read(c.text, 1), RESULT_OK);
+        expectPoints(pointsOf(list.front()), c.expected, c.text, 1e-5);
+    }
 }
 
 TEST_F(hpglTest, TinyChordAnglesAreBounded)
