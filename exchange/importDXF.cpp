@@ -271,12 +271,9 @@ int dxfReportParseError(int result, int64_t errorPosition, const wxString &notic
     if (errorPosition >= 0) {
         const wxString text = wxString::Format(host().translate("Unknown specifier or corrupt data found in line %d!"),
                                                static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX : errorPosition));
-        // When the damage ends the import, this box is the whole report of
-        // the failure.
-        if (result == RESULT_READ_FAILED)
-            ui.reportFailure(text);
-        else
-            ui.showErrorText(text);
+        // The place of the damage; when it ends the import, the driver
+        // then reports the failed read with the file's path.
+        ui.showErrorText(text);
     }
     if (result == RESULT_OK && !notice.empty())
         host().showWarning(notice);

@@ -436,14 +436,15 @@ TEST_F(dxfImportTest, DamageFailsByItsPosition)
             EXPECT_EQ(list.size(), 1u);
     }
 
-    // Through the driver the user is told the line: early damage as the
-    // import's one failure; late damage, then the drawing is imported.
+    // Through the driver the user is told the line: early damage, then the
+    // failed read (the extension runs the reader a second time); late
+    // damage, then the drawing is imported.
     const size_t pensBefore = project.pens.size();
     const std::string early =
         writeFile("early.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n");
     EXPECT_EQ(importFileWith("early.dxf", wxString::FromUTF8(early), &project, ui), RESULT_READ_FAILED);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Unknown specifier or corrupt data found in line 8!"});
-    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>(2, "Unknown specifier or corrupt data found in line 8!"));
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_READ_FAILED});
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
     EXPECT_EQ(project.pens.size(), pensBefore);
     ui.messages.clear();
