@@ -354,6 +354,12 @@ int hpglReader::edgeRectangle()
         return RESULT_NO_MEMORY;
     if (!down)
         endStroke(current);
+    // The reading goes on at the ';' behind the corner, which stands where
+    // a command should and is told as unknown.
+    if (p < end && *p == ';') {
+        report(p);
+        ++p;
+    }
     return RESULT_OK;
 }
 

@@ -278,6 +278,8 @@ TEST_F(hpglTest, UnknownTokensAreToldWithTheirOffsets)
         {"LBtext\x03;PA1,1;PD;PU;", ""},
         {"IN;SP1;PU100,100;PD200,100;PU;", ""},
         {"PA1,1;PU;;", "Unknown token: ; at (9)\n"},
+        {"EA10,5;PA1,1;", "Unknown token: ;P at (6)\n"},
+        {"EA10,5PA1,1;", ""},
     };
     for (const reportCase &c : cases) {
         SCOPED_TRACE(c.text);
