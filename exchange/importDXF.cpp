@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct dxfImportRun {
@@ -241,8 +243,16 @@ int importDXFFile(projectData *project, const char *path, importList &list, cons
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
-    if (!path || !in.open(path))
+    if (!path)
         return RESULT_READ_FAILED;
+    if (!in.open(path)) {
+        // An empty file is read and holds nothing; one that cannot be
+        // opened is a failure, not an import of nothing.
+        struct stat info {};
+        if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+            return RESULT_OK;
+        return RESULT_READ_FAILED;
+    }
     return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
 
@@ -251,8 +261,12 @@ int importDXFData(projectData *project, const void *data, size_t size, importLis
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
+    if (!data)
+        return RESULT_READ_FAILED;
+    if (size == 0)
+        return RESULT_OK; // an empty file holds nothing
     dxfrInput in;
-    if (!data || !in.openMemory(data, size))
+    if (!in.openMemory(data, size))
         return RESULT_READ_FAILED;
     return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
@@ -287,7 +301,7 @@ int importDXFTextWith(projectData *project, const char *text, size_t length, imp
 {
     int64_t errorPosition = -1;
     wxString notice;
-    // An empty text fails as an empty file does.
+    // An empty text holds nothing, as an empty file does.
     const int result = importDXFData(project, text, length, list, settings, &errorPosition, &notice);
     return dxfReportParseError(result, errorPosition, notice, ui);
 }

@@ -24,8 +24,9 @@ class projectData;
 // when it does not, RESULT_READ_FAILED for no text.
 int isDXFContent(const char *text, size_t length);
 
-// The cores. RESULT_OK; RESULT_READ_FAILED when the file cannot be opened
-// or is empty, or when the parse fails within the first 100 lines (binary
+// The cores. RESULT_OK (also for an empty file, which holds nothing);
+// RESULT_READ_FAILED when the file cannot be opened, or when the parse
+// fails within the first 100 lines (binary
 // files: bytes); RESULT_NO_MEMORY when a pen, element or point cannot be
 // added (what was built stays in the list). A parse that fails later keeps
 // the entities read before. *parseErrorPosition (when given) is the line

@@ -196,15 +196,26 @@ TEST_F(dxfImportTest, ExtrusionDirectionsAreApplied)
     expectPoints(penSeven(), {{1, 2, 0, false}, {3, 4, 0, true}}, "world line");
 }
 
-TEST_F(dxfImportTest, FilesThatCannotBeReadAreErrors)
+// A file that cannot be opened is an error; an empty one is read and holds
+// nothing, which the driver tells as such.
+TEST_F(dxfImportTest, FilesThatCannotBeReadAreErrorsAndAnEmptyOneHoldsNothing)
 {
     startList();
     EXPECT_EQ(importDXFFile(&project, (folder + "/missing.dxf").c_str(), list, dxfImportSettings()),
               RESULT_READ_FAILED);
+    EXPECT_EQ(importDXFFile(&project, folder.c_str(), list, dxfImportSettings()), RESULT_READ_FAILED);
     const std::string empty = writeFile("empty.dxf", "");
-    EXPECT_EQ(importDXFFile(&project, empty.c_str(), list, dxfImportSettings()), RESULT_READ_FAILED);
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(importDXFFile(&project, empty.c_str(), list, dxfImportSettings()), RESULT_OK);
+    EXPECT_EQ(importDXFData(&project, "", 0, list, dxfImportSettings()), RESULT_OK);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front()->pointCount, 0u);
     EXPECT_EQ(project.pens.size(), 2u);
+
+    EXPECT_EQ(importFileWith("empty.dxf", wxString::FromUTF8(empty), &project, ui), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{empty + ":\nFile holds nothing that can be imported, loading failed!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
 }
 
 TEST_F(dxfImportTest, ParseFailuresEarlyAndLate)
