@@ -413,7 +413,12 @@ int hpglReader::run()
                 ++p;
             continue;
         } else {
+            // An unknown command is told, and the reading goes on one
+            // character further: its second letter and its parameters are
+            // looked at (and told) in turn.
             report(command);
+            p = command + 1;
+            continue;
         }
         if (result != RESULT_OK)
             return result;

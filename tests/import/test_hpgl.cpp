@@ -118,6 +118,11 @@ const std::vector<hpglCase> &hpglCases()
          1,
          {{0, {{3, 4, 0, false}, {5, 6, 0, true}}}},
          2},
+        {"an unknown command's second letter starts the next command",
+         "PD;XPA2,2;PU;",
+         1,
+         {{0, {{0, 0, 0, false}, {2, 2, 0, true}}}},
+         2},
         {"a label's text is not read as commands",
          "LBPDPA9,9\x03PA1,1;PD;PA2,2;PU;",
          1,
@@ -274,7 +279,11 @@ TEST_F(hpglTest, UnknownTokensAreToldWithTheirOffsets)
     };
     const reportCase cases[] = {
         {"PA1,1;;PD;PU;", "Unknown token: ;P at (6)\n"},
-        {"XX1;PA1,1;", "Unknown token: XX at (0)\n"},
+        {"XX1;PA1,1;", "Unknown token: XX at (0)\nUnknown token: X1 at (1)\nUnknown token: 1; at (2)\n"
+                       "Unknown token: ;P at (3)\n"},
+        // The second letter of an unknown command starts the next look: here
+        // a PA that draws.
+        {"XPA2,2;", "Unknown token: XP at (0)\n"},
         {"LBtext\x03;PA1,1;PD;PU;", ""},
         {"IN;SP1;PU100,100;PD200,100;PU;", ""},
         {"PA1,1;PU;;", "Unknown token: ; at (9)\n"},
