@@ -95,6 +95,7 @@ private:
     double x = 0, y = 0;
     bool down = false;
     bool rejected = false; // a parameter of the running command was not finite
+    bool resumeHere = false; // the reading goes on at p: what follows is not the command's
     int reported = 0;
 };
 
@@ -309,7 +310,11 @@ int hpglReader::circle()
     r *= unitSize;
     double chord = HPGL_DEFAULT_CHORD;
     double given = 0;
-    if (parameter(given)) {
+    const char *chordAt = p; // where the chord angle's number starts, when there is one
+    while (chordAt < end && (hpglIsBlank(*chordAt) || *chordAt == ','))
+        ++chordAt;
+    const bool withChord = parameter(given);
+    if (withChord) {
         if (!(given > 0)) {
             std::printf("Circle with chord angle %g at (%lld) skipped\n", given, static_cast<long long>(p - begin));
             return RESULT_OK;
@@ -333,6 +338,12 @@ int hpglReader::circle()
     endStroke(current);
     if (down && !appendPoint(current, x, y, 0, true))
         return RESULT_NO_MEMORY;
+    if (withChord) {
+        // With a chord angle the reading goes on one character into its
+        // number; the rest of it and the ';' are told as unknown.
+        p = chordAt + 1;
+        resumeHere = true;
+    }
     return RESULT_OK;
 }
 
@@ -354,12 +365,9 @@ int hpglReader::edgeRectangle()
         return RESULT_NO_MEMORY;
     if (!down)
         endStroke(current);
-    // The reading goes on at the ';' behind the corner, which stands where
-    // a command should and is told as unknown.
-    if (p < end && *p == ';') {
-        report(p);
-        ++p;
-    }
+    // The reading goes on at the separator behind the corner, which stands
+    // where a command should and is told as unknown.
+    resumeHere = true;
     return RESULT_OK;
 }
 
@@ -422,6 +430,11 @@ int hpglReader::run()
         }
         if (result != RESULT_OK)
             return result;
+        if (resumeHere) {
+            resumeHere = false;
+            rejected = false;
+            continue;
+        }
         finishCommand();
     }
     // A stroke still being drawn ends with the data, at the position once

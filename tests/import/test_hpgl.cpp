@@ -288,6 +288,10 @@ TEST_F(hpglTest, UnknownTokensAreToldWithTheirOffsets)
         {"IN;SP1;PU100,100;PD200,100;PU;", ""},
         {"PA1,1;PU;;", "Unknown token: ; at (9)\n"},
         {"EA10,5;PA1,1;", "Unknown token: ;P at (6)\n"},
+        {"EA10,5,7;", "Unknown token: ,7 at (6)\nUnknown token: 7; at (7)\nUnknown token: ; at (8)\n"},
+        // After a chord angle the reading goes on one character into it.
+        {"CI5,10;PA1,1;", "Unknown token: 0; at (5)\nUnknown token: ;P at (6)\n"},
+        {"CI5;PA1,1;", ""},
         {"EA10,5PA1,1;", ""},
     };
     for (const reportCase &c : cases) {
