@@ -30,7 +30,6 @@ struct dxfImportRun {
     dxfImportSettings settings;
     entityBase *current;
     int penIndex = -1; // the pen of `current`; -1 before the first entity
-    bool noMemory = false;
     int64_t ellipses = 0; // entities the reader gives no geometry, left out
     int64_t splines = 0;
     dxfrVec3Array vertices;
@@ -94,10 +93,8 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     const int index = layer ? layer->colour : 7;
     if (index != run.penIndex) {
         entityBase *element = entityForPen(*run.list, index, run.project);
-        if (!element) {
-            run.noMemory = true;
+        if (!element)
             return false;
-        }
         run.current = element;
         run.penIndex = index;
     }
@@ -149,10 +146,8 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
         point.z = p.z;
         run.batch.push_back(point);
     }
-    if (!appendPoints(run.current, run.batch.data(), run.batch.size())) {
-        run.noMemory = true;
+    if (!appendPoints(run.current, run.batch.data(), run.batch.size()))
         return false;
-    }
     endStroke(run.current);
     return true;
 }
@@ -215,8 +210,10 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
         settings.segmentCount < 3 ? 3 : (settings.segmentCount > 100 ? 100 : settings.segmentCount);
     run.current = list.front();
     dxfrVisitBudget spent{0};
+    // A pen, element or point that cannot be made stops the walk: the
+    // import then fails as a failed read.
     if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget, &spent))
-        return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
+        return RESULT_READ_FAILED;
     if (notice) {
         // One notice after the import: what was cut and what was left out.
         *notice = insertCutNotice(spent);

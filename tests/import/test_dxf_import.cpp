@@ -9,6 +9,7 @@
 #include "model/entityBase.h"
 #include "model/resultCodes.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -216,6 +217,22 @@ TEST_F(dxfImportTest, FilesThatCannotBeReadAreErrorsAndAnEmptyOneHoldsNothing)
               std::vector<std::string>{empty + ":\nFile holds nothing that can be imported, loading failed!"});
     EXPECT_TRUE(hostCalls.errors.empty());
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+}
+
+// A point that cannot be added stops the walk, and the import fails as a
+// failed read.
+TEST_F(dxfImportTest, APointThatCannotBeAddedFailsTheRead)
+{
+    startList();
+    entityBase *seven = entityForPen(list, 7, &project);
+    ASSERT_NE(seven, nullptr);
+    // An element as full as a point count goes: one more point cannot join.
+    seven->pointCount = INT32_MAX - 1;
+    const std::string text = dxfText({}, line("0", 0, 0, 1, 1) + line("0", 2, 2, 3, 3));
+    const int result = importDXFData(&project, text.data(), text.size(), list, dxfImportSettings());
+    seven->pointCount = 0;
+    EXPECT_EQ(result, RESULT_READ_FAILED);
+    EXPECT_EQ(seven->points, nullptr);
 }
 
 TEST_F(dxfImportTest, ParseFailuresEarlyAndLate)
