@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct dxfImportRun {
@@ -28,7 +30,6 @@ struct dxfImportRun {
     dxfImportSettings settings;
     entityBase *current;
     int penIndex = -1; // the pen of `current`; -1 before the first entity
-    bool noMemory = false;
     int64_t ellipses = 0; // entities the reader gives no geometry, left out
     int64_t splines = 0;
     dxfrVec3Array vertices;
@@ -92,10 +93,8 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
     const int index = layer ? layer->colour : 7;
     if (index != run.penIndex) {
         entityBase *element = entityForPen(*run.list, index, run.project);
-        if (!element) {
-            run.noMemory = true;
+        if (!element)
             return false;
-        }
         run.current = element;
         run.penIndex = index;
     }
@@ -147,10 +146,8 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
         point.z = p.z;
         run.batch.push_back(point);
     }
-    if (!appendPoints(run.current, run.batch.data(), run.batch.size())) {
-        run.noMemory = true;
+    if (!appendPoints(run.current, run.batch.data(), run.batch.size()))
         return false;
-    }
     endStroke(run.current);
     return true;
 }
@@ -213,8 +210,10 @@ int importOpened(projectData *project, dxfrInput &in, importList &list, const dx
         settings.segmentCount < 3 ? 3 : (settings.segmentCount > 100 ? 100 : settings.segmentCount);
     run.current = list.front();
     dxfrVisitBudget spent{0};
+    // A pen, element or point that cannot be made stops the walk: the
+    // import then fails as a failed read.
     if (!model.forEachEntity(&entityToGeometry, &run, false, true, true, dxfrVisitState::defaultInsertBudget, &spent))
-        return run.noMemory ? RESULT_NO_MEMORY : RESULT_READ_FAILED;
+        return RESULT_READ_FAILED;
     if (notice) {
         // One notice after the import: what was cut and what was left out.
         *notice = insertCutNotice(spent);
@@ -241,8 +240,16 @@ int importDXFFile(projectData *project, const char *path, importList &list, cons
     if (parseErrorPosition)
         *parseErrorPosition = -1;
     dxfrInput in;
-    if (!path || !in.open(path))
+    if (!path)
         return RESULT_READ_FAILED;
+    if (!in.open(path)) {
+        // An empty file is read and holds nothing; one that cannot be
+        // opened is a failure, not an import of nothing.
+        struct stat info {};
+        if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+            return RESULT_OK;
+        return RESULT_READ_FAILED;
+    }
     return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
 
@@ -251,8 +258,12 @@ int importDXFData(projectData *project, const void *data, size_t size, importLis
 {
     if (parseErrorPosition)
         *parseErrorPosition = -1;
+    if (!data)
+        return RESULT_READ_FAILED;
+    if (size == 0)
+        return RESULT_OK; // an empty file holds nothing
     dxfrInput in;
-    if (!data || !in.openMemory(data, size))
+    if (!in.openMemory(data, size))
         return RESULT_READ_FAILED;
     return importOpened(project, in, list, settings, parseErrorPosition, notice);
 }
@@ -271,12 +282,9 @@ int dxfReportParseError(int result, int64_t errorPosition, const wxString &notic
     if (errorPosition >= 0) {
         const wxString text = wxString::Format(host().translate("Unknown specifier or corrupt data found in line %d!"),
                                                static_cast<int>(errorPosition > INT32_MAX ? INT32_MAX : errorPosition));
-        // When the damage ends the import, this box is the whole report of
-        // the failure.
-        if (result == RESULT_READ_FAILED)
-            ui.reportFailure(text);
-        else
-            ui.showErrorText(text);
+        // The place of the damage; when it ends the import, the driver
+        // then reports the failed read with the file's path.
+        ui.showErrorText(text);
     }
     if (result == RESULT_OK && !notice.empty())
         host().showWarning(notice);
@@ -290,7 +298,7 @@ int importDXFTextWith(projectData *project, const char *text, size_t length, imp
 {
     int64_t errorPosition = -1;
     wxString notice;
-    // An empty text fails as an empty file does.
+    // An empty text holds nothing, as an empty file does.
     const int result = importDXFData(project, text, length, list, settings, &errorPosition, &notice);
     return dxfReportParseError(result, errorPosition, notice, ui);
 }

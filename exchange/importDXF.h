@@ -24,10 +24,11 @@ class projectData;
 // when it does not, RESULT_READ_FAILED for no text.
 int isDXFContent(const char *text, size_t length);
 
-// The cores. RESULT_OK; RESULT_READ_FAILED when the file cannot be opened
-// or is empty, or when the parse fails within the first 100 lines (binary
-// files: bytes); RESULT_NO_MEMORY when a pen, element or point cannot be
-// added (what was built stays in the list). A parse that fails later keeps
+// The cores. RESULT_OK (also for an empty file, which holds nothing);
+// RESULT_READ_FAILED when the file cannot be opened, when the parse fails
+// within the first 100 lines (binary files: bytes), or when a pen, element
+// or point cannot be added (what was built stays in the list), which stops
+// the walk of the entities. A parse that fails later keeps
 // the entities read before. *parseErrorPosition (when given) is the line
 // (binary: byte offset) at which the parse failed, -1 when it did not.
 // *notice (when given) says, after a successful import, that block

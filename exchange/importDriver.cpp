@@ -285,10 +285,11 @@ int importFileWith(const wxString &fileName, const wxString &path, projectData *
         result = runReader(run, *first);
 
     // Second chance: the extension, unless the first reader succeeded, was
-    // cancelled or found a variant it does not support.
+    // cancelled or found a variant it does not support. The extension's
+    // reader runs also when it is the one that just failed.
     if (!first || (result != RESULT_OK && result != RESULT_CANCELLED && result != RESULT_UNSUPPORTED_VARIANT)) {
         const importFormat *second = importFormatForExtension(path);
-        if (second && second != first) {
+        if (second) {
             if (first) {
                 // Nothing of the failed attempt stays.
                 dropImported(run);

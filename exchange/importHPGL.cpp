@@ -16,10 +16,10 @@ namespace {
 // 2 pi as the circle step has always been computed: in single precision.
 constexpr double HPGL_FULL_TURN = 6.2831854820251465;
 // Circles have a chord angle of 5 degrees unless the command gives one;
-// angles are kept between these limits (at most 1000 chords a circle).
+// smaller angles than this one are taken as it (at most 1000 chords a
+// circle: a tiny angle would ask for more points than memory holds).
 constexpr double HPGL_DEFAULT_CHORD = 5.0;
 constexpr double HPGL_MIN_CHORD = 0.36;
-constexpr double HPGL_MAX_CHORD = 180.0;
 // Unknown commands reported per import; the rest are only counted.
 constexpr int HPGL_REPORT_LIMIT = 100;
 
@@ -95,6 +95,7 @@ private:
     double x = 0, y = 0;
     bool down = false;
     bool rejected = false; // a parameter of the running command was not finite
+    bool resumeHere = false; // the reading goes on at p: what follows is not the command's
     int reported = 0;
 };
 
@@ -246,6 +247,7 @@ int hpglReader::penUp()
 
 int hpglReader::penDown()
 {
+    const bool bare = p < end && *p == ';';
     double a = 0, b = 0;
     if (!pair(a, b)) {
         if (!rejected && nextCommandIs("pu")) {
@@ -256,7 +258,9 @@ int hpglReader::penDown()
             appendDot(current, x, y, 0, useCustomDot, project);
             return RESULT_OK;
         }
-        if (!down) {
+        // "PD;" adds the current position, also when the pen is down
+        // already (the point then repeats the last one).
+        if (!down || bare) {
             down = true;
             if (!appendPoint(current, x, y, 0, true))
                 return RESULT_NO_MEMORY;
@@ -306,12 +310,16 @@ int hpglReader::circle()
     r *= unitSize;
     double chord = HPGL_DEFAULT_CHORD;
     double given = 0;
-    if (parameter(given)) {
+    const char *chordAt = p; // where the chord angle's number starts, when there is one
+    while (chordAt < end && (hpglIsBlank(*chordAt) || *chordAt == ','))
+        ++chordAt;
+    const bool withChord = parameter(given);
+    if (withChord) {
         if (!(given > 0)) {
             std::printf("Circle with chord angle %g at (%lld) skipped\n", given, static_cast<long long>(p - begin));
             return RESULT_OK;
         }
-        chord = given < HPGL_MIN_CHORD ? HPGL_MIN_CHORD : (given > HPGL_MAX_CHORD ? HPGL_MAX_CHORD : given);
+        chord = given < HPGL_MIN_CHORD ? HPGL_MIN_CHORD : given;
     }
     if (rejected)
         return RESULT_OK;
@@ -330,6 +338,12 @@ int hpglReader::circle()
     endStroke(current);
     if (down && !appendPoint(current, x, y, 0, true))
         return RESULT_NO_MEMORY;
+    if (withChord) {
+        // With a chord angle the reading goes on one character into its
+        // number; the rest of it and the ';' are told as unknown.
+        p = chordAt + 1;
+        resumeHere = true;
+    }
     return RESULT_OK;
 }
 
@@ -351,6 +365,9 @@ int hpglReader::edgeRectangle()
         return RESULT_NO_MEMORY;
     if (!down)
         endStroke(current);
+    // The reading goes on at the separator behind the corner, which stands
+    // where a command should and is told as unknown.
+    resumeHere = true;
     return RESULT_OK;
 }
 
@@ -404,10 +421,20 @@ int hpglReader::run()
                 ++p;
             continue;
         } else {
+            // An unknown command is told, and the reading goes on one
+            // character further: its second letter and its parameters are
+            // looked at (and told) in turn.
             report(command);
+            p = command + 1;
+            continue;
         }
         if (result != RESULT_OK)
             return result;
+        if (resumeHere) {
+            resumeHere = false;
+            rejected = false;
+            continue;
+        }
         finishCommand();
     }
     // A stroke still being drawn ends with the data, at the position once

@@ -220,11 +220,13 @@ bool parseTransform(const char *text, size_t length, svgAffine &t, svgReport *re
 {
     const char *p = text;
     const char *end = text + length;
+    bool whole = true; // every function was read
+    bool unreadableRun = false; // told already, until a function is read again
     for (;;) {
         while (p < end && (isSpace(*p) || *p == ','))
             ++p;
         if (p >= end)
-            return true;
+            return whole;
         const char *name = p;
         const char *q = p;
         while (q < end && isLetter(*q))
@@ -253,12 +255,19 @@ bool parseTransform(const char *text, size_t length, svgAffine &t, svgReport *re
             readable = count >= fewest && q < end && *q == ')';
         }
         if (!readable) {
-            if (report) {
+            // Told once, with the rest of the text; the reading goes on a
+            // character further, so that the functions after it still
+            // apply.
+            if (report && !unreadableRun) {
                 const std::string rest = printable(p, end);
                 report->say("Unknown token %s in matrix definition!\n", rest.c_str());
             }
-            return false;
+            whole = false;
+            unreadableRun = true;
+            ++p;
+            continue;
         }
+        unreadableRun = false;
         p = q + 1;
         bool finite = true;
         for (int i = 0; i < count; ++i)

@@ -236,26 +236,33 @@ TEST_F(driverTest, FilesWithNothingToDrawSaySo)
     }
 }
 
-// A DXF file that breaks off early says so once, with its line; the
-// driver does not add a second box about reading the file.
-TEST_F(driverTest, ADamagedDxfIsReportedOnce)
+// A DXF file that breaks off early says where, with its line, and the
+// driver reports the failed read with the path. A file recognised by its
+// content gets its second chance through the extension even when that
+// names the same reader: the reader runs (and asks) again.
+TEST_F(driverTest, ADamagedDxfIsReportedWithItsLineAndTheFailedRead)
 {
     struct damagedCase {
         std::string name;
         std::string contents;
+        int runs; // how often the DXF reader ran
     };
     const damagedCase cases[] = {
-        {"broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"}, // recognised by its content
-        {"noise.dxf", "\x01\x02\x03 not a drawing\n\xff\n"}, // chosen by the extension
+        {"broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n", 2}, // recognised by its content
+        {"noise.dxf", "\x01\x02\x03 not a drawing\n\xff\n", 1}, // chosen by the extension
     };
     for (const damagedCase &c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
+        ui.calls.clear();
         hostCalls.clearErrors();
         EXPECT_EQ(import(c.name, c.contents), RESULT_READ_FAILED);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].rfind("Unknown specifier or corrupt data found in line ", 0), 0u) << ui.messages[0];
-        EXPECT_TRUE(hostCalls.errors.empty());
+        EXPECT_EQ(ui.count("askDXF"), c.runs);
+        ASSERT_EQ(ui.messages.size(), static_cast<size_t>(c.runs));
+        for (const std::string &message : ui.messages)
+            EXPECT_EQ(message.rfind("Unknown specifier or corrupt data found in line ", 0), 0u) << message;
+        ASSERT_EQ(hostCalls.errors.size(), 1u);
+        EXPECT_EQ(hostCalls.errors[0], RESULT_READ_FAILED);
         EXPECT_EQ(root()->getChildCount(), 0);
     }
     // Another reader's failure after it is reported as always.
@@ -402,16 +409,6 @@ TEST_F(driverTest, SecondChanceDropsTheFailedAttempt)
     ASSERT_EQ(root()->getChildCount(), 1);
     expectPoints(pointsOf(root()->getChild(true)), {{1, 2, 0, false}, {3, 4, 0, true}}, "csv");
     EXPECT_EQ(project.pens.size(), 2u);
-}
-
-TEST_F(driverTest, TheSameReaderDoesNotRunTwice)
-{
-    EXPECT_EQ(import("broken.dxf", "0\nSECTION\n2\nHEADER\nbroken\n"), RESULT_READ_FAILED);
-    EXPECT_EQ(ui.count("askDXF"), 1);
-    // The reader's own box about the damage is the one report.
-    EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(hostCalls.errors.empty());
-    EXPECT_EQ(root()->getChildCount(), 0);
 }
 
 TEST_F(driverTest, AFailedImportRemovesThePensItAdded)

@@ -9,6 +9,7 @@
 #include "model/entityBase.h"
 #include "model/resultCodes.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -196,15 +197,42 @@ TEST_F(dxfImportTest, ExtrusionDirectionsAreApplied)
     expectPoints(penSeven(), {{1, 2, 0, false}, {3, 4, 0, true}}, "world line");
 }
 
-TEST_F(dxfImportTest, FilesThatCannotBeReadAreErrors)
+// A file that cannot be opened is an error; an empty one is read and holds
+// nothing, which the driver tells as such.
+TEST_F(dxfImportTest, FilesThatCannotBeReadAreErrorsAndAnEmptyOneHoldsNothing)
 {
     startList();
     EXPECT_EQ(importDXFFile(&project, (folder + "/missing.dxf").c_str(), list, dxfImportSettings()),
               RESULT_READ_FAILED);
+    EXPECT_EQ(importDXFFile(&project, folder.c_str(), list, dxfImportSettings()), RESULT_READ_FAILED);
     const std::string empty = writeFile("empty.dxf", "");
-    EXPECT_EQ(importDXFFile(&project, empty.c_str(), list, dxfImportSettings()), RESULT_READ_FAILED);
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(importDXFFile(&project, empty.c_str(), list, dxfImportSettings()), RESULT_OK);
+    EXPECT_EQ(importDXFData(&project, "", 0, list, dxfImportSettings()), RESULT_OK);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front()->pointCount, 0u);
     EXPECT_EQ(project.pens.size(), 2u);
+
+    EXPECT_EQ(importFileWith("empty.dxf", wxString::FromUTF8(empty), &project, ui), RESULT_UNKNOWN_FORMAT);
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{empty + ":\nFile holds nothing that can be imported, loading failed!"});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+}
+
+// A point that cannot be added stops the walk, and the import fails as a
+// failed read.
+TEST_F(dxfImportTest, APointThatCannotBeAddedFailsTheRead)
+{
+    startList();
+    entityBase *seven = entityForPen(list, 7, &project);
+    ASSERT_NE(seven, nullptr);
+    // An element as full as a point count goes: one more point cannot join.
+    seven->pointCount = INT32_MAX - 1;
+    const std::string text = dxfText({}, line("0", 0, 0, 1, 1) + line("0", 2, 2, 3, 3));
+    const int result = importDXFData(&project, text.data(), text.size(), list, dxfImportSettings());
+    seven->pointCount = 0;
+    EXPECT_EQ(result, RESULT_READ_FAILED);
+    EXPECT_EQ(seven->points, nullptr);
 }
 
 TEST_F(dxfImportTest, ParseFailuresEarlyAndLate)
@@ -436,14 +464,15 @@ TEST_F(dxfImportTest, DamageFailsByItsPosition)
             EXPECT_EQ(list.size(), 1u);
     }
 
-    // Through the driver the user is told the line: early damage as the
-    // import's one failure; late damage, then the drawing is imported.
+    // Through the driver the user is told the line: early damage, then the
+    // failed read (the extension runs the reader a second time); late
+    // damage, then the drawing is imported.
     const size_t pensBefore = project.pens.size();
     const std::string early =
         writeFile("early.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSEQEND\n" + entities + "0\nEOF\n");
     EXPECT_EQ(importFileWith("early.dxf", wxString::FromUTF8(early), &project, ui), RESULT_READ_FAILED);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Unknown specifier or corrupt data found in line 8!"});
-    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>(2, "Unknown specifier or corrupt data found in line 8!"));
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_READ_FAILED});
     EXPECT_EQ(project.rootGroup->getChildCount(), 0);
     EXPECT_EQ(project.pens.size(), pensBefore);
     ui.messages.clear();

@@ -118,6 +118,11 @@ const std::vector<hpglCase> &hpglCases()
          1,
          {{0, {{3, 4, 0, false}, {5, 6, 0, true}}}},
          2},
+        {"an unknown command's second letter starts the next command",
+         "PD;XPA2,2;PU;",
+         1,
+         {{0, {{0, 0, 0, false}, {2, 2, 0, true}}}},
+         2},
         {"a label's text is not read as commands",
          "LBPDPA9,9\x03PA1,1;PD;PA2,2;PU;",
          1,
@@ -131,6 +136,16 @@ const std::vector<hpglCase> &hpglCases()
         {"a missing number reads as nothing", "PA;PD;PA,;PA1,1;PU;", 1, {{0, {{0, 0, 0, false}, {1, 1, 0, true}}}}, 2},
         {"circle with a chord angle of 0 is skipped", "CI50,0;", 1, {}, 2},
         {"circle with a negative chord angle is skipped", "CI50,-5;", 1, {}, 2},
+        {"PD; with the pen down already adds the position again",
+         "PA1,1;PD;PD;PA2,1;PU;",
+         1,
+         {{0, {{1, 1, 0, false}, {1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
+        {"PD with an odd parameter only puts the pen down",
+         "PA1,1;PD;PD5;PA2,1;PU;",
+         1,
+         {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
+         2},
         {"PD;PU; at the end of a stroke is a dot of its own",
          "PD;PA1,0;PD;PU;",
          1,
@@ -212,6 +227,30 @@ TEST_F(hpglTest, CircleWithChordAngleIsAStrokeOfItsOwn)
     EXPECT_LE(circlePoints, 38u);
 }
 
+TEST_F(hpglTest, ChordAnglesAboveAHalfTurnAreTakenAsGiven)
+{
+    struct chordCase {
+        const char *text;
+        std::vector<pointRecord> expected;
+    } cases[] = {
+        // 300 degrees: 1.2 steps a turn, so the start, one point at 300
+        // degrees and the closing point.
+        {"CI10,300;", {{10, 0, 0, false}, {5, -8.660254037844387, 0, false}, {10, 0, 0, true}}},
+        // A chord of a whole turn or more: the start and the closing point.
+        {"CI10,360;", {{10, 0, 0, false}, {10, 0, 0, true}}},
+        {"CI10,720;", {{10, 0, 0, false}, {10, 0, 0, true}}},
+        // Half a turn: two points across and the closing point.
+        {"CI10,180;", {{10, 0, 0, false}, {-10, 0, 0, false}, {10, 0, 0, true}}},
+    };
+    for (const chordCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(read(c.text, 1), RESULT_OK);
+        expectPoints(pointsOf(list.front()), c.expected, c.text, 1e-5);
+    }
+}
+
 TEST_F(hpglTest, TinyChordAnglesAreBounded)
 {
     ASSERT_EQ(read("CI50,1e-300;", 1), RESULT_OK);
@@ -240,10 +279,20 @@ TEST_F(hpglTest, UnknownTokensAreToldWithTheirOffsets)
     };
     const reportCase cases[] = {
         {"PA1,1;;PD;PU;", "Unknown token: ;P at (6)\n"},
-        {"XX1;PA1,1;", "Unknown token: XX at (0)\n"},
+        {"XX1;PA1,1;", "Unknown token: XX at (0)\nUnknown token: X1 at (1)\nUnknown token: 1; at (2)\n"
+                       "Unknown token: ;P at (3)\n"},
+        // The second letter of an unknown command starts the next look: here
+        // a PA that draws.
+        {"XPA2,2;", "Unknown token: XP at (0)\n"},
         {"LBtext\x03;PA1,1;PD;PU;", ""},
         {"IN;SP1;PU100,100;PD200,100;PU;", ""},
         {"PA1,1;PU;;", "Unknown token: ; at (9)\n"},
+        {"EA10,5;PA1,1;", "Unknown token: ;P at (6)\n"},
+        {"EA10,5,7;", "Unknown token: ,7 at (6)\nUnknown token: 7; at (7)\nUnknown token: ; at (8)\n"},
+        // After a chord angle the reading goes on one character into it.
+        {"CI5,10;PA1,1;", "Unknown token: 0; at (5)\nUnknown token: ;P at (6)\n"},
+        {"CI5;PA1,1;", ""},
+        {"EA10,5PA1,1;", ""},
     };
     for (const reportCase &c : cases) {
         SCOPED_TRACE(c.text);

@@ -313,8 +313,8 @@ TEST_F(svgTest, AnUnreadableTransformIsReportedOnce)
     ASSERT_EQ(import("<line transform='translate(1,1) skewX(30) scale(5)' x2='1'/>", plain()), RESULT_OK);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Unknown token skewX(30) scale(5) in matrix definition!\n");
-    // What came before it stays applied.
-    expectPoints(allPoints(), {{1, -1, 0, false}, {2, -1, 0, true}}, "translate kept");
+    // What came before it and what follows it stay applied.
+    expectPoints(allPoints(), {{1, -1, 0, false}, {6, -1, 0, true}}, "translate and scale kept");
 
     svgAffine t;
     testing::internal::CaptureStdout();
@@ -324,6 +324,29 @@ TEST_F(svgTest, AnUnreadableTransformIsReportedOnce)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Unknown token rotate in matrix definition!\nUnknown token scale(1 in matrix definition!\n"
               "Unknown token scale() in matrix definition!\n");
+    // Functions after an unreadable one still apply; the unreadable
+    // stretch is told once.
+    struct afterCase {
+        const char *text;
+        double a, d, e, f;
+        const char *said;
+    } afterCases[] = {
+        {"skewX(30) translate(3,4)", 1, 1, 3, 4, "Unknown token skewX(30) translate(3,4) in matrix definition!\n"},
+        {"scale(2) skewY(5) foo(1) translate(1)", 2, 2, 2, 0,
+         "Unknown token skewY(5) foo(1) translate(1) in matrix definition!\n"},
+        {"translate(1) scale() scale(3)", 3, 3, 1, 0, "Unknown token scale() scale(3) in matrix definition!\n"},
+    };
+    for (const afterCase &c : afterCases) {
+        SCOPED_TRACE(c.text);
+        svgAffine a;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(parseSVGTransform(c.text, std::strlen(c.text), a));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+        EXPECT_DOUBLE_EQ(a.a, c.a);
+        EXPECT_DOUBLE_EQ(a.d, c.d);
+        EXPECT_DOUBLE_EQ(a.e, c.e);
+        EXPECT_DOUBLE_EQ(a.f, c.f);
+    }
     EXPECT_TRUE(parseSVGTransform(" scale (2) , translate(1)", 25, t));
     EXPECT_DOUBLE_EQ(t.a, 2);
     EXPECT_DOUBLE_EQ(t.e, 2);
