@@ -1,5 +1,6 @@
 #include "canvas/DlgRange.h"
 
+#include "canvas/editDialogFrame.h"
 #include "model/hostServices.h"
 
 #include <wx/app.h>
@@ -26,8 +27,8 @@ wxEND_EVENT_TABLE()
         maximum = minimum;
     const int first = std::clamp(start ? *start : minimum, minimum, maximum);
 
-    auto *panel = new wxPanel(this);
-    auto *grid = new wxGridBagSizer(0, 0);
+    wxGridBagSizer *grid = nullptr;
+    wxPanel *panel = buildEditDialogFrame(this, wxOK | wxCANCEL, &grid);
     grid->Add(new wxStaticText(panel, wxID_ANY, "Start"), wxGBPosition(0, 1), wxDefaultSpan, wxALIGN_CENTER);
     grid->Add(new wxStaticText(panel, wxID_ANY, "End"), wxGBPosition(0, 2), wxDefaultSpan, wxALIGN_CENTER);
     grid->Add(new wxStaticText(panel, wxID_ANY, host().translate("Range") + ":"), wxGBPosition(1, 0), wxDefaultSpan,
@@ -40,20 +41,12 @@ wxEND_EVENT_TABLE()
     grid->Add(endCtrl, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
     grid->AddGrowableCol(1, 0);
     grid->AddGrowableCol(2, 0);
-    panel->SetSizer(grid);
-
-    auto *buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL));
-    buttons->Realize();
-    auto *frame = new wxBoxSizer(wxVERTICAL);
-    frame->Add(panel, 1, wxEXPAND | wxALL, 5);
-    frame->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    Layout();
     // 400 x 120 pixels, grown to what the controls ask for: their height
     // depends on the theme and the font, and a cut dialog would hide its
     // buttons.
-    SetSizerAndFit(frame);
-    SetSize(wxSize(std::max(GetSize().x, 400), std::max(GetSize().y, 120)));
+    const wxSize fits = GetSizer()->Fit(this);
+    SetSize(wxSize(std::max(fits.x, 400), std::max(fits.y, 120)));
     Centre(wxBOTH);
 }
 

@@ -64,8 +64,8 @@ void DlgReduceParams::UpdateEnables()
 
 void DlgReduceParams::OnKillFocus(wxFocusEvent &event)
 {
-    // The toolkit still has to move the focus on.
-    event.Skip();
+    // The field is tidied here and the focus event goes no further; the
+    // toolkit's own widget moves the focus on regardless.
     if (IsBeingDeleted())
         return;
     wxCommandEvent tidy(wxEVT_NULL, event.GetId());

@@ -313,7 +313,7 @@ void DrawCanvas::OptimiseElement(entityBase *element, wxProgressDialog *progress
     pulse(progress);
     // The operation works on a copy of the points; pulses in between cannot
     // let a paint change what it reads.
-    if (optimiseElementStrokes(merged, use3D) == RESULT_OK)
+    if (optimiseElementStrokes(merged, use3D, [progress]() { pulse(progress); }) == RESULT_OK)
         refreshElementGeometry(project, merged);
     pulse(progress);
     AfterStructureChange();
@@ -415,8 +415,13 @@ void DrawCanvas::EditCoordinates()
     const bool zEditable = is3DAvailable(project);
 #endif
     DlgPointCoordinate dialog(parent, translate("Coordinates"), xyz, zEditable);
-    if (dialog.ShowModal() != wxID_OK)
+    if (dialog.ShowModal() != wxID_OK) {
+        // Cancel writes nothing back, but the command counts as an edit of
+        // the point all the same: the project is marked changed.
+        markProjectChanged(project);
+        RefreshAllViews();
         return;
+    }
     // The element may not have changed meanwhile (the dialog is modal), but
     // its point is checked again before it is written.
     if (!PointEditable(element, index) || !setPointFromWorld(element, index, xyz))

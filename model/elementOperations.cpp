@@ -1440,7 +1440,7 @@ bool findNearestStart(const geometryPoint *points, uint32_t count, const std::ve
     return found;
 }
 
-int optimiseElementStrokes(entityBase *element, bool use3D)
+int optimiseElementStrokes(entityBase *element, bool use3D, const std::function<void()> &pulse)
 {
     if (!element || element->type != ENTITY_TYPE_PRIMARY)
         return RESULT_OK;
@@ -1448,11 +1448,13 @@ int optimiseElementStrokes(entityBase *element, bool use3D)
     if (!element->transformedPoints || element->pointCount == 0)
         return RESULT_OK;
     const uint32_t count = element->pointCount;
-    uint32_t strokes = 0;
+    // Strokes are counted by their ends: a last stroke without one does not
+    // count.
+    uint32_t strokeEnds = 0;
     for (uint32_t i = 0; i < count; ++i)
-        if (i == 0 || (element->transformedPoints[i - 1].flags & VADO_PT_JUMP))
-            ++strokes;
-    if (strokes < 2)
+        if (element->transformedPoints[i].flags & VADO_PT_JUMP)
+            ++strokeEnds;
+    if (strokeEnds < 2)
         return RESULT_OK;
     // The search reads a copy: nothing that runs meanwhile (a paint, a
     // geometry update) can change what it scans.
@@ -1464,7 +1466,7 @@ int optimiseElementStrokes(entityBase *element, bool use3D)
         return RESULT_NO_MEMORY;
     }
     geometryPoint *array = nullptr;
-    if (!optimiseStrokeOrder(source.data(), count, use3D, ordered) || ordered.size() != count ||
+    if (!optimiseStrokeOrder(source.data(), count, use3D, ordered, pulse) || ordered.size() != count ||
         !(array = toLibraryArray(ordered))) {
         host().showError(RESULT_NO_MEMORY, wxString());
         return RESULT_NO_MEMORY;
@@ -1495,16 +1497,18 @@ bool reduceArray(entityBase *element, double minLength, double minAngle, bool by
     return count != before;
 }
 
-int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_t flags, int depth)
+// Each element is reduced once per command: an element that a reference
+// group lists as well, or lists twice, would otherwise lose more of its
+// geometry at the second pass.
+int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_t flags, int depth, pointerSet &done)
 {
-    if (!element || vado_beyond_walk_depth(depth))
+    if (!element || vado_beyond_walk_depth(depth) || !done.insert(element))
         return 0;
     int changed = 0;
     if (isGroupElement(element)) {
-        if (element->type == ENTITY_TYPE_REFERENCE_GROUP)
-            return 0; // its members are reduced where they belong
+        // A reference group's members are reduced through it as well.
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
-            changed += reduceAt(child, minLineLength, minAngle, flags, depth + 1);
+            changed += reduceAt(child, minLineLength, minAngle, flags, depth + 1, done);
         return changed;
     }
     if (element->type != ENTITY_TYPE_PRIMARY)
@@ -1513,7 +1517,8 @@ int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_
         ++changed;
     if (entityGroup *attached = static_cast<entityPrimary *>(element)->attachments)
         for (entityBase *extra : attached->children)
-            if (extra->type == ENTITY_TYPE_ADDITIONAL && reduceArray(extra, minLineLength, 0, true, false))
+            if (extra->type == ENTITY_TYPE_ADDITIONAL && done.insert(extra) &&
+                reduceArray(extra, minLineLength, 0, true, false))
                 ++changed;
     return changed;
 }
@@ -1522,7 +1527,8 @@ int reduceAt(entityBase *element, double minLineLength, double minAngle, uint32_
 
 int reduceElementGeometry(entityBase *element, double minLineLength, double minAngle, uint32_t flags)
 {
-    return reduceAt(element, minLineLength, minAngle, flags, 0);
+    pointerSet done;
+    return reduceAt(element, minLineLength, minAngle, flags, 0, done);
 }
 
 int insertPoints(entityBase *element, const std::vector<bool> &rows, bool after, int *inserted)

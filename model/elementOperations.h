@@ -132,8 +132,8 @@ bool findNearestStart(const geometryPoint *points, uint32_t count, const std::ve
 // (optimiseStrokeOrder); the element must have the identity matrix (merged
 // elements do). With fewer than two strokes nothing changes. The element's
 // points change only once the new order is complete; 0 or 0x1002 (points
-// kept).
-int optimiseElementStrokes(entityBase *element, bool use3D);
+// kept). pulse is called on every 50th pass of the search.
+int optimiseElementStrokes(entityBase *element, bool use3D, const std::function<void()> &pulse = nullptr);
 
 // Drops short lines (flags bit 0) and flat corners (bit 1) of a primary
 // element, shortens its additional geometry by line length whatever the

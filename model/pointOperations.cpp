@@ -181,7 +181,8 @@ private:
 
 } // namespace
 
-bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out)
+bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out,
+                         const std::function<void()> &pulse)
 {
     try {
         std::vector<geometryPoint> result;
@@ -202,7 +203,12 @@ bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D
         startTree tree(points, starts, use3D);
         geometryPoint current = corner;
         uint32_t k = 0;
-        while (tree.nearest(current, corner, k)) {
+        uint64_t passes = 0;
+        while (true) {
+            if (++passes % 50 == 0 && pulse)
+                pulse();
+            if (!tree.nearest(current, corner, k))
+                break;
             tree.remove(k);
             for (uint32_t i = starts[k]; i < count; ++i) {
                 result.push_back(points[i]);
@@ -223,25 +229,12 @@ uint32_t deleteSelectedPoints(geometryPoint *points, uint32_t count, const std::
 {
     const unsigned char carried = VADO_PT_JUMP | VADO_PT_CONTOUR_END;
     auto removed = [&](uint32_t i) { return i < remove.size() && remove[i]; };
-    std::vector<bool> drop(count, false);
-    std::vector<bool> hadLines(count, false); // per point: its stroke had more than one point
-    for (uint32_t i = 0, s = 0; i < count; ++i) {
-        if (i + 1 == count || (points[i].flags & VADO_PT_JUMP)) {
-            for (uint32_t j = s; j <= i; ++j)
-                hadLines[j] = i > s;
-            s = i + 1;
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        drop[i] = removed(i);
     // Back to front: a removed point hands its end bits to the survivor
-    // before it (through any removed points between them).
+    // before it (through any removed points between them), so that a stroke
+    // whose end goes still ends there and is not joined to the next one.
     unsigned char pending = 0;
     for (uint32_t i = count; i-- > 0;) {
-        if (drop[i]) {
-            // The bits travel down to the nearest survivor; a survivor that
-            // already ends a stroke keeps its own bits and takes the contour
-            // end only.
+        if (removed(i)) {
             pending |= points[i].flags & carried;
             continue;
         }
@@ -250,27 +243,12 @@ uint32_t deleteSelectedPoints(geometryPoint *points, uint32_t count, const std::
             pending = 0;
         }
     }
+    // Only the selected points go: a survivor left alone between jumps
+    // stays, as a dot.
     uint32_t w = 0;
-    uint32_t strokeBegin = 0; // in output indices
-    bool strokeHadLines = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (drop[i])
-            continue;
-        if (w == strokeBegin)
-            strokeHadLines = hadLines[i];
-        points[w++] = points[i];
-        if ((points[w - 1].flags & VADO_PT_JUMP) || i + 1 == count) {
-            if (w - strokeBegin == 1 && strokeHadLines) {
-                // A lone survivor of deleted lines: drop it, keeping a
-                // contour-set end for the point before.
-                const unsigned char bits = points[w - 1].flags & VADO_PT_CONTOUR_END;
-                --w;
-                if (w > 0)
-                    points[w - 1].flags |= bits;
-            }
-            strokeBegin = w;
-        }
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!removed(i))
+            points[w++] = points[i];
     return w;
 }
 

@@ -8,6 +8,7 @@
 #include "vado.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The score of a stroke start p seen from the current position: distance to
@@ -23,16 +24,18 @@ double strokeStartScore(const geometryPoint &current, const geometryPoint &refer
 // (ties: the earlier start). Strokes keep their direction and flags; every
 // point is copied exactly once. A k-d tree of the starts keeps the search near the
 // current position, and its result is identical to the scan of every start
-// on every step. Returns false (out untouched) when memory runs out.
-bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out);
+// on every step. pulse, when given, is called on every 50th stroke placed,
+// so that a progress dialog shows the work going on. Returns false (out
+// untouched) when memory runs out.
+bool optimiseStrokeOrder(const geometryPoint *points, uint32_t count, bool use3D, std::vector<geometryPoint> &out,
+                         const std::function<void()> &pulse = nullptr);
 
 // Removes the points whose entry in remove is true, walking back to front.
 // The jump and contour-set-end bits of a removed point move onto the
 // nearest surviving point before it, so strokes and contour sets keep their
-// ends. A stroke reduced to a single point, that was not a single point
-// before, goes too (deleting the lines around a point leaves no lone dot).
-// remove has count entries (missing entries count as kept). Returns the
-// new count; points is compacted in place.
+// ends. Only the removed points go: a survivor left alone between jumps
+// stays as a dot. remove has count entries (missing entries count as
+// kept). Returns the new count; points is compacted in place.
 uint32_t deleteSelectedPoints(geometryPoint *points, uint32_t count, const std::vector<bool> &remove);
 
 // The number of shifted copies extrusion stacks: the smallest whole N with

@@ -543,17 +543,17 @@ TEST_F(ElementCommands, PointCommandsFollowTheGridSelection)
     contextCommand(CANVAS_CMD_DELETE_POINTS, true);
     EXPECT_EQ(a->pointCount, 5u);
     EXPECT_TRUE(a->points[a->pointCount - 1].flags & VADO_PT_JUMP);
-    // Deleting the points around a line leaves no lone dot behind.
+    // Only the selected points go: the one left of the stroke stays, a dot.
     coordinatesGrid()->ClearSelection();
     coordinatesGrid()->SelectRow(0);
     coordinatesGrid()->SelectRow(1, true);
     coordinatesGrid()->SelectRow(2, true);
     coordinatesGrid()->SelectRow(3, true);
     contextCommand(CANVAS_CMD_DELETE_POINTS, true);
-    EXPECT_EQ(a->pointCount, 0u);
+    EXPECT_EQ(pointsOf(a), (std::vector<std::vector<double>>{{20, 0, 0, VADO_PT_JUMP}}));
 }
 
-TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNothing)
+TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNothingButMarksTheProject)
 {
     entityPrimary *a = addStrokes("A", {{1.234567891, 2.345678912, 0}, {10, 0, VADO_PT_JUMP}});
     vado_matrix_translate(a->matrix, 5, 0, 0);
@@ -564,12 +564,15 @@ TEST_F(ElementCommands, EditCoordinatesWritesOnlyWhatWasTypedAndCancelWritesNoth
     ASSERT_EQ(canvas->DragElement(), a);
     ASSERT_EQ(canvas->DragIndex(), 0);
 
+    // Cancel writes nothing back, yet the command marks the project changed.
+    testProject()->projectSaved = true;
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),
                   answeredDialog<DlgPointCoordinate>([](DlgPointCoordinate *dialog) {
                       dialog->xField->ChangeValue("99");
                       press(dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(a->points[0].x, 1.234567891);
+    EXPECT_FALSE(testProject()->projectSaved);
 
     testProject()->projectSaved = true;
     wxTEST_DIALOG(contextCommand(CANVAS_CMD_EDIT_COORDINATES),

@@ -22,6 +22,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -275,6 +276,13 @@ TEST_F(SlicePage, RangeDialogReturnsOnlyAConfirmedRangeAsChosen)
         EXPECT_EQ(dialog.startCtrl->GetValue(), 5);
         EXPECT_EQ(dialog.endCtrl->GetValue(), 12);
         EXPECT_NE(dialog.lastButtonId, wxID_OK) << "unconfirmed until a button closes it";
+        // The frame of the canvas's edit dialogs: the fields on a panel whose
+        // grid keeps 4 pixels between them, the buttons below.
+        auto *grid = dynamic_cast<wxGridBagSizer *>(dialog.startCtrl->GetParent()->GetSizer());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetVGap(), 4);
+        EXPECT_EQ(grid->GetHGap(), 4);
+        EXPECT_EQ(grid->GetItemPosition(dialog.endCtrl), wxGBPosition(1, 2));
         dialog.startCtrl->SetValue(7);
         dialog.endCtrl->SetValue(3);
         auto *ok = dynamic_cast<wxButton *>(dialog.FindWindow(wxID_OK));

@@ -914,6 +914,14 @@ TEST_F(elementOperationsTest, OptimisingReordersStrokesFromTheTopLeftCorner)
     root()->addChild(single, nullptr, false, false);
     ASSERT_EQ(optimiseElementStrokes(single, false), RESULT_OK);
     EXPECT_EQ(sourcePoints(single), (std::vector<std::vector<double>>{{9, 0, 0, 0}, {0, 9, 0, J}}));
+    // Strokes count by their ends: a far stroke ended and a near one left
+    // open at the end of the points make one stroke end, and nothing moves.
+    entityPrimary *unended =
+        makePrimary(&project, root(), "O", {{50, 0, 0, 0}, {60, 0, 0, J}, {0, 10, 0, 0}, {5, 10, 0, 0}});
+    root()->addChild(unended, nullptr, false, false);
+    ASSERT_EQ(optimiseElementStrokes(unended, false), RESULT_OK);
+    EXPECT_EQ(sourcePoints(unended),
+              (std::vector<std::vector<double>>{{50, 0, 0, 0}, {60, 0, 0, J}, {0, 10, 0, 0}, {5, 10, 0, 0}}));
 }
 
 TEST_F(elementOperationsTest, NaiveNearestStartFollowsTheScoreAndTies)
@@ -949,6 +957,18 @@ TEST_F(elementOperationsTest, ReducingWalksGroupsAndShortensAttachmentsByLength)
     EXPECT_LT(inner->pointCount, 4u);
     EXPECT_EQ(inner->points[0].x, 0);
     EXPECT_EQ(inner->points[inner->pointCount - 1].x, 20);
+}
+
+TEST_F(elementOperationsTest, ReducingAReferenceGroupReducesWhatItListsOnce)
+{
+    entityPrimary *member = makePrimary(&project, root(), "member", {{0, 0, 0, 0}, {0.001, 0, 0, 0}, {10, 0, 0, J}});
+    root()->addChild(member, nullptr, false, false);
+    entityReferenceGroup references(&project, nullptr);
+    references.addChild(member, nullptr, false, false);
+    references.addChild(member, nullptr, false, false);
+    EXPECT_EQ(reduceElementGeometry(&references, 0.01, 0.01, 1), 1);
+    EXPECT_EQ(member->pointCount, 2u);
+    EXPECT_EQ(member->points[1].x, 10);
 }
 
 // ---------------------------------------------------------------------------

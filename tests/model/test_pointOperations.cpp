@@ -120,6 +120,29 @@ TEST(OptimiseStrokeOrder, StartsNearTheTopLeftCorner)
     EXPECT_EQ(out[3].x, 9);
 }
 
+TEST(OptimiseStrokeOrder, PulsesOnEveryFiftiethPass)
+{
+    // Every pass of the search counts, the last one that finds nothing
+    // too: n strokes make n + 1 passes.
+    struct Case {
+        int strokes;
+        int pulses;
+    };
+    for (const Case c : {Case{1, 0}, Case{48, 0}, Case{49, 1}, Case{99, 2}, Case{120, 2}, Case{149, 3}}) {
+        std::vector<geometryPoint> pts;
+        for (int i = 0; i < c.strokes; ++i) {
+            pts.push_back(pt(i, 0));
+            pts.push_back(pt(i, 1, 0, VADO_PT_JUMP));
+        }
+        std::vector<geometryPoint> out;
+        int pulses = 0;
+        ASSERT_TRUE(
+            optimiseStrokeOrder(pts.data(), static_cast<uint32_t>(pts.size()), false, out, [&pulses]() { ++pulses; }));
+        EXPECT_EQ(out.size(), pts.size()) << c.strokes;
+        EXPECT_EQ(pulses, c.pulses) << c.strokes << " strokes";
+    }
+}
+
 TEST(OptimiseStrokeOrder, KeepsStrokesWhoseStartCarriesTheWorkingMark)
 {
     // Bit 1 on input is not taken as "already used": nothing is lost.
@@ -142,7 +165,7 @@ TEST(OptimiseStrokeOrder, ZCountsOnlyIn3D)
     EXPECT_EQ(out[0].z, 0);
 }
 
-TEST(DeleteSelectedPoints, MovesEndBitsAndDropsLoneDots)
+TEST(DeleteSelectedPoints, MovesEndBitsAndRemovesOnlyTheSelectedPoints)
 {
     const unsigned char J = VADO_PT_JUMP, C = VADO_PT_CONTOUR_END;
     struct Case {
@@ -160,8 +183,12 @@ TEST(DeleteSelectedPoints, MovesEndBitsAndDropsLoneDots)
          {false, false, true, true, false, false},
          {0, 1, 4, 5},
          {0, J | C, 0, J}},
-        {"adjacent lines leave no lone dot", {0, 0, J, 0, J}, {true, true, false, false, false}, {3, 4}, {0, J}},
-        {"a real dot stays", {J, 0, J}, {false, true, false}, {0}, {J}},
+        {"the end of a stroke whose lines went stays as a dot",
+         {0, 0, J, 0, J},
+         {true, true, false, false, false},
+         {2, 3, 4},
+         {J, 0, J}},
+        {"a dot and a survivor left alone both stay", {J, 0, J}, {false, true, false}, {0, 2}, {J, J}},
         {"everything", {0, J}, {true, true}, {}, {}},
         {"short mask keeps the rest", {0, 0, J}, {true}, {1, 2}, {0, J}},
     };
