@@ -80,9 +80,9 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     // Order, speed, overlap and gaps: their own grid in the page's row 12.
     auto *orderGrid = orderAndSpeed(3);
     overlap = number(3);
-    const int gapsRow = namedValue(orderGrid, 5, "Overlap Splits", overlap, "%");
+    const int gapsRow = namedValue(orderGrid, 2, "Overlap Splits", overlap, "%");
     gaps = checkbox("Try split between pieces");
-    orderGrid->Add(gaps, wxGBPosition(gapsRow, 0), wxGBSpan(1, 3));
+    orderGrid->Add(gaps, wxGBPosition(gapsRow, 0), wxGBSpan(1, 4), wxALIGN_CENTER_VERTICAL);
     grid->Add(orderGrid, wxGBPosition(12, 0), wxGBSpan(1, 4), wxEXPAND);
     grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
 

@@ -78,24 +78,23 @@ wxGridBagSizer *motionGroupNotebookPage::orderAndSpeed(int digits)
     orderLabel = label("Process order");
     order = choice({"Left to right", "Right to left", "Zig-zag from left", "Zig-zag from right"});
     vertical = choice({"Top to bottom", "Bottom to top"});
-    grid->Add(orderLabel, wxGBPosition(0, 0), wxGBSpan(1, 3));
-    // The indent of the controls below their names.
-    grid->Add(16, 1, wxGBPosition(1, 0));
-    grid->Add(order, wxGBPosition(1, 1), wxGBSpan(1, 2), wxEXPAND);
-    grid->Add(vertical, wxGBPosition(2, 1), wxGBSpan(1, 2), wxEXPAND);
+    grid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    grid->Add(order, wxGBPosition(0, 1), wxDefaultSpan, wxEXPAND);
+    grid->Add(vertical, wxGBPosition(0, 2), wxDefaultSpan, wxEXPAND);
     speed = number(digits);
-    namedValue(grid, 3, "Motion Speed", speed, "mm/sec");
+    namedValue(grid, 1, "Motion Speed", speed, "mm/sec");
     grid->AddGrowableCol(1);
+    grid->AddGrowableCol(2);
     return grid;
 }
 
 int motionGroupNotebookPage::namedValue(wxGridBagSizer *grid, int row, const char *text, wxWindow *value,
                                         const char *unit)
 {
-    grid->Add(label(text), wxGBPosition(row, 0), wxGBSpan(1, 3));
-    grid->Add(value, wxGBPosition(row + 1, 1), wxDefaultSpan, wxEXPAND);
-    grid->Add(plainLabel(unit), wxGBPosition(row + 1, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    return row + 2;
+    grid->Add(label(text), wxGBPosition(row, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
+    grid->Add(value, wxGBPosition(row, 2), wxDefaultSpan, wxEXPAND);
+    grid->Add(plainLabel(unit), wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    return row + 1;
 }
 
 void motionGroupNotebookPage::setModeBoxes(wxCheckBox *x, wxCheckBox *y, wxCheckBox *radial)

@@ -55,13 +55,13 @@ protected:
     // Makes a role's six radio buttons, one group, bound to the page; none
     // of them is on.
     void makeAxisButtons(int role, wxRadioButton *made[6]);
-    // The process order's two choices and the motion speed (a field of the
-    // digits given) with its unit, each name on a row of its own and its
-    // controls indented below it: side by side they are wider than the
-    // notebook, in German the more. The grid's column 1 takes the room.
+    // The process order's two choices beside its name (row 0), and the
+    // motion speed (a field of the digits given) with its name and unit
+    // (row 1). Columns 1 and 2 take the room; where the notebook is
+    // narrower, the page scrolls sideways.
     wxGridBagSizer *orderAndSpeed(int digits);
-    // A name on row `row` of such a grid, its field and unit below it;
-    // gives the row after them.
+    // A name over columns 0 and 1 of row `row` of such a grid, its field in
+    // column 2 and its unit in column 3; gives the row after them.
     int namedValue(wxGridBagSizer *grid, int row, const char *text, wxWindow *value, const char *unit);
 
     // The mode's planar and radial check boxes, which exclude each other.

@@ -443,16 +443,71 @@ wxString entitySliceGroup::slicingRefusal(const sliceParams &p)
                             "the offset within the height of the mesh and its coordinates finite.");
 }
 
+bool entitySliceGroup::slicingInput::operator==(const slicingInput &other) const
+{
+    return known == other.known && sliceFlags == other.sliceFlags && sliceDistance == other.sliceDistance &&
+           sliceOffset == other.sliceOffset && pointCount == other.pointCount && meshHash == other.meshHash &&
+           std::memcmp(linear, other.linear, sizeof linear) == 0 && layers == other.layers;
+}
+
+entitySliceGroup::slicingInput entitySliceGroup::currentSlicingInput()
+{
+    slicingInput input;
+    input.known = true;
+    input.sliceFlags = params.sliceFlags;
+    input.sliceDistance = params.sliceDistance;
+    input.sliceOffset = params.sliceOffset;
+    input.pointCount = points ? pointCount : 0;
+    // Every byte of every point that the slicer reads (coordinates and the
+    // run ends), mixed word by word.
+    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    auto mix = [&hash](uint64_t word) {
+        hash ^= word + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+        hash *= 0xFF51AFD7ED558CCDull;
+    };
+    for (uint32_t i = 0; i < input.pointCount; ++i) {
+        uint64_t words[3];
+        std::memcpy(words, &points[i].x, sizeof words);
+        mix(words[0]);
+        mix(words[1]);
+        mix(words[2]);
+        mix(points[i].flags);
+    }
+    input.meshHash = hash;
+    // Rows 0 to 2 without their translation, and row 3.
+    size_t k = 0;
+    for (int i = 0; i < 16; ++i)
+        if (i != 3 && i != 7 && i != 11)
+            input.linear[k++] = matrix[i];
+    for (entityBase *child : children)
+        input.layers += isLayer(child);
+    return input;
+}
+
+void entitySliceGroup::holdLayers(bool hold)
+{
+    if (layersHeld && !hold)
+        slicedInput = currentSlicingInput();
+    layersHeld = hold;
+}
+
 void entitySliceGroup::recalculate(bool force)
 {
     if (force && hasMesh() && !layersHeld) {
-        const wxString refusal = slicingRefusal(params);
-        const int result = refusal.empty() ? sliceMesh() : RESULT_NOT_FOUND;
-        lastSliceResult = result;
-        if (!refusal.empty())
-            host().showWarning(refusal);
-        else if (result != RESULT_OK)
-            host().showError(result, name);
+        const slicingInput input = currentSlicingInput();
+        if (input == slicedInput || input == refusedInput) {
+            lastSliceResult = input == slicedInput ? RESULT_OK : RESULT_NOT_FOUND;
+        } else {
+            const wxString refusal = slicingRefusal(params);
+            const int result = refusal.empty() ? sliceMesh() : RESULT_NOT_FOUND;
+            lastSliceResult = result;
+            if (!refusal.empty()) {
+                refusedInput = input;
+                host().showWarning(refusal);
+            } else if (result != RESULT_OK) {
+                host().showError(result, name);
+            }
+        }
     }
     applySliceSettings();
 }
@@ -519,6 +574,8 @@ int entitySliceGroup::sliceMesh()
     params.layerCount = static_cast<uint32_t>(made.size());
     currentSlice = std::clamp<uint32_t>(currentSlice, 1, std::max<uint32_t>(params.layerCount, 1));
     geometryValid = 0;
+    slicedInput = currentSlicingInput();
+    refusedInput = slicingInput();
     return RESULT_OK;
 }
 
@@ -641,6 +698,8 @@ entityBase *entitySliceGroup::clone()
     copy->name = host().translate("Copy of ") + name;
     copy->params = params;
     copy->currentSlice = currentSlice;
+    copy->slicedInput = slicedInput;
+    copy->refusedInput = refusedInput;
     copy->pen = pen;
     copy->dotSettings = dotSettings;
     vado_matrix_copy(copy->matrix, matrix);

@@ -21,7 +21,12 @@
 //
 // A forced recalculation slices into new layers first and swaps them in
 // only when that succeeded: a refused or failed slicing leaves the old
-// layers and copies in place and is reported.
+// layers and copies in place and is reported. It slices only when what it
+// slices changed since the layers in place were made (the slicing
+// settings, the mesh's points, the linear part of its matrix, the number
+// of layers): every edit in the window recalculates the whole tree with
+// force, and slicing again there would drop the copies placed into the
+// slices at each unrelated edit.
 
 #include "model/entityGroup.h"
 
@@ -140,7 +145,9 @@ public:
     // While held (a project being read), a forced recalculation keeps the
     // layers and only applies the settings: the stored layers are the
     // group's, whatever group around it is rebuilt meanwhile.
-    void holdLayers(bool hold) { layersHeld = hold; }
+    // Released, the layers held count as the slicing of the settings read
+    // with them.
+    void holdLayers(bool hold);
 
     // "SLIC": 0, or RESULT_WRITE_FAILED.
     int writeSliceParams(projectData *project, chunkWriter *out);
@@ -185,6 +192,28 @@ public:
     // before any).
     int lastSliceResult;
     bool layersHeld = false;
+
+    // What a slicing cuts: the settings that shape the layers, the mesh, the
+    // linear part of its matrix (a translation moves the layers with the
+    // mesh), and the number of layers the group holds.
+    struct slicingInput {
+        bool known = false;
+        uint32_t sliceFlags = 0;
+        int32_t sliceDistance = 0;
+        uint32_t sliceOffset = 0;
+        uint32_t pointCount = 0;
+        uint64_t meshHash = 0;
+        double linear[13] = {};
+        uint32_t layers = 0;
+        bool operator==(const slicingInput &other) const;
+        bool operator!=(const slicingInput &other) const { return !(*this == other); }
+    };
+    slicingInput currentSlicingInput();
+    // The input of the layers in place (noted after each slicing, copied
+    // with the group, taken from a file's stored layers), and the last
+    // input whose slicing was refused, so that a refusal is told once.
+    slicingInput slicedInput;
+    slicingInput refusedInput;
 
     // The description every layer shares ("Slice").
     static entityDescriptor *layerDescriptor();

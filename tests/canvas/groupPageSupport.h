@@ -23,6 +23,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -202,5 +203,19 @@ public:
 private:
     bool madeWindow = false;
 };
+
+// Where a control stands in the grid that holds it, and the text of the
+// window at a cell of that grid.
+inline wxGBPosition gridCell(wxWindow *control)
+{
+    auto *grid = dynamic_cast<wxGridBagSizer *>(control->GetContainingSizer());
+    return grid ? grid->GetItemPosition(control) : wxGBPosition(-1, -1);
+}
+inline wxString textAt(wxWindow *control, int row, int column)
+{
+    auto *grid = dynamic_cast<wxGridBagSizer *>(control->GetContainingSizer());
+    wxGBSizerItem *item = grid ? grid->FindItemAtPosition(wxGBPosition(row, column)) : nullptr;
+    return item && item->GetWindow() ? item->GetWindow()->GetLabel() : wxString();
+}
 
 } // namespace

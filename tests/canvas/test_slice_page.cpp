@@ -3,8 +3,9 @@
 // moving through the slices never slices again, a refused slicing leaves
 // group and page as they were; the range dialog returns a confirmed range
 // and nothing else; a plug-in element is placed into a range of slices from
-// its tool; deleting one element of a placement deletes the placement; a
-// shown mesh can be sized in z.
+// its tool; deleting one element of a placement deletes the placement; an
+// edit of another element keeps the placements; a shown mesh can be sized
+// in z.
 
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
@@ -179,7 +180,9 @@ TEST_F(SlicePage, WithoutThe3DFeaturesAnotherChangeKeepsTheModeAndTheLayers)
 {
     testProject()->cardConfig.deviceKind = DEVICE_KIND_SCANNER_CARD;
     testProject()->cardConfig.dimensions = 2;
+    // Layers made in the real 3D mode (a group stored so).
     group->params.sliceFlags |= SLICE_REAL_3D;
+    group->recalculate(true);
     select(group);
     EXPECT_TRUE(page->flat->GetValue());
     EXPECT_FALSE(page->real3D->IsEnabled());
@@ -492,6 +495,43 @@ TEST_F(SlicePage, DeletingOneCopyDeletesItsWholePlacement)
     // Their tree items are gone with them: the layer items hold none.
     for (uint32_t slice : {4u, 5u, 6u})
         EXPECT_FALSE(windowTree()->ItemHasChildren(group->layerAt(slice)->treeItem)) << slice;
+}
+
+// Every edit in the window rebuilds the project's active groups: an edit of
+// another element leaves the slice group's layers and the copies placed
+// into them as they are; a changed slice distance slices it again.
+TEST_F(SlicePage, AnEditOfAnotherElementKeepsTheCopiesPlacedIntoTheSlices)
+{
+    vadoExternalIOLib *hatch = need(additionalPluginLibs, "libhatch.so");
+    ASSERT_NE(hatch, nullptr);
+    entityPrimary *other = line("other", 0, 0, 10, 0);
+    select(group->layerAt(4));
+    wxTEST_DIALOG(clickTool(hatch, false), pickRange(4, 6));
+    auto *layer5 = static_cast<entityPrimary *>(group->layerAt(5));
+    ASSERT_TRUE(layer5->attachments && !layer5->attachments->children.empty());
+    const uint8_t id = layer5->attachments->children.front()->sliceCopyId;
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(group->copiesWithId(id).size(), 3u);
+    const auto before = markLayers();
+
+    select(other);
+    const propertyPanel &panel = canvas->Panel();
+    auto typeInPanel = [this](wxTextCtrl *field, const wxString &text) {
+        field->ChangeValue(text);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        canvas->OnPanelCommand(enter);
+    };
+    typeInPanel(panel.nameText, "renamed");
+    EXPECT_EQ(other->name, "renamed");
+    typeInPanel(panel.topLeftFields[0], "25");
+    EXPECT_NEAR(other->topLeft.x, 25.0, 1e-6);
+    EXPECT_EQ(children(), before) << "the layers stay";
+    EXPECT_EQ(group->copiesWithId(id).size(), 3u) << "and the copies placed into them";
+
+    select(group);
+    typeAndLeave(page->distance, "0.5");
+    EXPECT_EQ(group->layers().size(), 20u);
+    EXPECT_TRUE(group->copiesWithId(id).empty()) << "a new slicing drops the copies";
 }
 
 } // namespace

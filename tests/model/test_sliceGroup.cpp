@@ -651,3 +651,120 @@ TEST_F(sliceGroupTest, RebuildingAnActiveGroupAroundItKeepsTheLayersAndCopies)
         project.rootGroup->removeChild(active, true);
     }
 }
+
+namespace {
+
+// Every edit in the window ends with a forced recalculation of the whole
+// tree. A slice group slices again there only when what it slices changed:
+// its slicing settings, its mesh, the linear part of its matrix, or the
+// layers it holds. Otherwise its layers and the copies placed into them
+// stay as they are.
+TEST_F(sliceGroupTest, AForcedRecalculationSlicesOnlyWhenWhatItSlicesChanged)
+{
+    struct change {
+        const char *what;
+        void (*apply)(entitySliceGroup *group, projectData &project);
+        bool reslices;
+    } changes[] = {
+        {"another element edited",
+         [](entitySliceGroup *, projectData &project) {
+             auto *other = new entityPrimary(&project, project.rootGroup);
+             other->points = vado_geom_realloc(nullptr, 2);
+             other->points[1].x = 5;
+             other->pointCount = 2;
+             project.rootGroup->addChild(other, other->descriptor, false, false);
+             vado_matrix_translate(other->matrix, 3, 4, 0);
+             other->geometryValid = 0;
+             project.rootGroup->updateGeometries(&project, other, true, nullptr);
+         },
+         false},
+        {"the group moved", [](entitySliceGroup *group, projectData &) { group->translate(12, -7, 3, true); }, false},
+        {"display and pens changed",
+         [](entitySliceGroup *group, projectData &) {
+             group->params.displayFlags = DISPLAY_SHOW_ALL | DISPLAY_SHOW_MESH;
+             group->params.rowContourPens[0] = 3;
+             group->currentSlice = 4;
+         },
+         false},
+        {"the distance changed", [](entitySliceGroup *group, projectData &) { group->params.sliceDistance = 500; },
+         true},
+        {"the offset changed", [](entitySliceGroup *group, projectData &) { group->params.sliceOffset = 500; }, true},
+        {"the direction changed", [](entitySliceGroup *group, projectData &) { group->params.sliceFlags = 0; }, true},
+        {"the mode changed", [](entitySliceGroup *group, projectData &) { group->params.sliceFlags |= SLICE_REAL_3D; },
+         true},
+        {"the mesh turned", [](entitySliceGroup *group, projectData &) { group->rotate(0, 0, 90); }, true},
+        {"the mesh scaled", [](entitySliceGroup *group, projectData &) { group->scale(1, 1, 0.5); }, true},
+        {"a mesh point moved",
+         [](entitySliceGroup *group, projectData &) {
+             group->points[0].z += 0.25;
+             group->geometryValid = 0;
+         },
+         true},
+        {"a layer deleted",
+         [](entitySliceGroup *group, projectData &) { group->removeChild(group->layerAt(10), true); }, true},
+    };
+    for (const change &c : changes) {
+        SCOPED_TRACE(c.what);
+        entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10));
+        entityBase *copy = pluginElement(group, "copy", 1, {1});
+        copy->sliceCopyId = 1;
+        group->insertIntoSlice(3, copy, false);
+        const std::vector<entityBase *> before(group->children.begin(), group->children.end());
+        plugins.calls.clear();
+        host.progress.clear();
+        c.apply(group, project);
+        project.rootGroup->recalculate(true);
+        if (c.reslices) {
+            EXPECT_EQ(plugins.count("delete:copy"), 1) << "a new slicing drops the copies";
+            EXPECT_TRUE(group->copiesWithId(1).empty());
+            EXPECT_EQ(group->params.layerCount, group->layers().size());
+            EXPECT_FALSE(host.progress.empty());
+        } else {
+            EXPECT_EQ(std::vector<entityBase *>(group->children.begin(), group->children.end()), before);
+            EXPECT_EQ(group->copiesWithId(1).size(), 1u);
+            EXPECT_EQ(plugins.count("delete:copy"), 0);
+            EXPECT_TRUE(host.progress.empty()) << "nothing sliced, nothing removed";
+        }
+        // Once sliced anew, the next unrelated edit keeps what it made.
+        const std::vector<entityBase *> after(group->children.begin(), group->children.end());
+        host.progress.clear();
+        project.rootGroup->recalculate(true);
+        EXPECT_EQ(std::vector<entityBase *>(group->children.begin(), group->children.end()), after);
+        EXPECT_TRUE(host.progress.empty());
+        project.rootGroup->removeAll(true);
+    }
+}
+
+// A copy of the group holds the layers of its source's slicing, and a refusal
+// is told once, not again at every later edit; the layers in place stay.
+TEST_F(sliceGroupTest, ACopyKeepsItsLayersAndARefusalIsToldOnce)
+{
+    entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10));
+    entityBase *copy = pluginElement(group, "copy", 1, {1});
+    copy->sliceCopyId = 1;
+    group->insertIntoSlice(3, copy, false);
+    auto *twin = static_cast<entitySliceGroup *>(group->clone());
+    ASSERT_NE(twin, nullptr);
+    project.rootGroup->addChild(twin, twin->descriptor, false, false);
+    const std::vector<entityBase *> twinBefore(twin->children.begin(), twin->children.end());
+    ASSERT_EQ(twin->copiesWithId(1).size(), 1u);
+    project.rootGroup->recalculate(true);
+    EXPECT_EQ(std::vector<entityBase *>(twin->children.begin(), twin->children.end()), twinBefore);
+
+    // Two million layers at 1 mm: refused.
+    group->scale(1, 1, 200000);
+    const std::vector<entityBase *> before(group->children.begin(), group->children.end());
+    host.warnings.clear();
+    project.rootGroup->recalculate(true);
+    project.rootGroup->recalculate(true);
+    EXPECT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(std::vector<entityBase *>(group->children.begin(), group->children.end()), before);
+    // Then to a size it can slice: sliced anew.
+    group->scale(1, 1, 0.000004);
+    project.rootGroup->recalculate(true);
+    EXPECT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(group->layers().size(), 8u);
+    EXPECT_TRUE(group->copiesWithId(1).empty());
+}
+
+} // namespace

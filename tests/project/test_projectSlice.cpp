@@ -8,6 +8,7 @@
 #include "model/entityAdditional.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
+#include "model/resultCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -241,9 +242,12 @@ TEST_F(sliceFileTest, DamagedParameterChunksLoadSafely)
         EXPECT_EQ(back->layers().size(), 6u) << c.what;
         for (entityBase *layer : back->layers())
             EXPECT_NE(layer->pen, nullptr) << c.what;
-        // A forced slicing with hostile values is refused and keeps the
-        // layers.
+        // The stored layers count as the slicing of the settings read: a
+        // forced recalculation keeps them. Slicing with those settings gives
+        // what they ask for.
         back->recalculate(true);
+        EXPECT_EQ(back->layers().size(), 6u) << c.what;
+        EXPECT_EQ(back->sliceMesh(), RESULT_OK) << c.what;
         EXPECT_EQ(back->layers().size(), c.layersAfterReslice) << c.what;
         loaded.rootGroup->removeAll(true);
     }
@@ -274,9 +278,13 @@ TEST_F(sliceFileTest, NestedGroupKeepsItsStoredLayersOnLoading)
     ASSERT_EQ(outer->children.front()->type, ENTITY_TYPE_SLICE_GROUP);
     auto *back = static_cast<entitySliceGroup *>(outer->children.front());
     EXPECT_EQ(back->layers().size(), 6u) << "the stored layers";
-    // Once loaded, a rebuild of the plain group slices as always.
+    // Once loaded, a rebuild of the plain group keeps them: they are the
+    // slicing of the settings read with them. A changed distance slices.
     outer->recalculate(true);
-    EXPECT_EQ(back->layers().size(), 3u);
+    EXPECT_EQ(back->layers().size(), 6u);
+    back->params.sliceDistance = 3000;
+    outer->recalculate(true);
+    EXPECT_EQ(back->layers().size(), 2u);
     loaded.rootGroup->removeAll(true);
 }
 
