@@ -724,14 +724,14 @@ void MainWin::ClosePenSettingsDialog()
     }
 }
 
-void MainWin::TogglePenSettingsDialog(int pen)
+void MainWin::TogglePenSettingsDialog(int pen, wxWindow *parent)
 {
     if (penSettingsDialog) {
         ClosePenSettingsDialog();
         return;
     }
     if (projectData *project = document->project()) {
-        penSettingsDialog = makePenSettingsDialog(*this, project, pen);
+        penSettingsDialog = makePenSettingsDialog(*this, parent ? parent : this, project, pen);
         penSettingsDialog->Show();
     }
 }

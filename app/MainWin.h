@@ -220,8 +220,9 @@ public:
     void ClosePenSettingsDialog();
     // The "Pen settings" item and the property panel's pen "Edit" button:
     // closes the open pen settings dialog, else opens the edition's on the
-    // pen at that index (makePenSettingsDialog).
-    void TogglePenSettingsDialog(int pen);
+    // pen at that index (makePenSettingsDialog) over the parent (null: this
+    // window; the "Edit" button's dialog stands over the canvas).
+    void TogglePenSettingsDialog(int pen, wxWindow *parent = nullptr);
 
     // The colour dialog the settings dialogs share, so that the custom
     // colours last the run; null when there is none (a window made without

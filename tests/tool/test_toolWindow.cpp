@@ -504,6 +504,8 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
     messageRecord question;
     wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(question.message,
+              "Do you really want to set this value to all pens?\r\nThis operation can't be reverted!");
     EXPECT_EQ(testProject()->pens[0]->markSpeed, other);
     d->custom[4]->SetValue(123);
     command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_CUSTOM_FIRST + 4);
