@@ -150,11 +150,11 @@ public:
     using areaBounds = std::array<int32_t, 4>;
     areaBounds WorkingArea() const;
     // The views fit the working area again when it is no longer the one
-    // given (settings, devices or a default configuration changed it), so
-    // that the canvas always shows the project's own.
+    // given (a default configuration changed it), so that the canvas shows
+    // the project's own.
     void FitChangedWorkingArea(const areaBounds &before);
     // What follows the project settings dialog, whatever its answer.
-    void AfterProjectSettings(const areaBounds &before);
+    void AfterProjectSettings();
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
     void ForwardElementCommand(int canvasCommand);

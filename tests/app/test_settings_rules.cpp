@@ -165,10 +165,16 @@ TEST(PenRules, TypedValuesKeepTheirLastDecimal)
     };
     const row rows[] = {
         {1.001, 1000, 1001}, // 1000.9999999999999 in binary
-        {1.003, 1000, 1003},    {0.5, 1000, 500},        {0.00049, 1000, 0}, // the fraction below the unit is still
-                                                                             // dropped
-        {0.12345, 10000, 1234}, {12.3456, 1000, 12345},  {-1.001, 1000, -1001}, {100000, 1000, 100000000},
-        {1e308, 1000, INT_MAX}, {-1e308, 1000, INT_MIN},
+        {1.003, 1000, 1003},
+        {0.5, 1000, 500},
+        {0.00049, 1000, 0}, // the fraction below the unit is still
+                            // dropped
+        {0.12345, 10000, 1234},
+        {12.3456, 1000, 12345},
+        {-1.001, 1000, -1001},
+        {100000, 1000, 100000000},
+        {1e308, 1000, INT_MAX},
+        {-1e308, 1000, INT_MIN},
     };
     for (const row &r : rows)
         EXPECT_EQ(truncTyped(r.typed, r.factor), r.stored) << r.typed << " x " << r.factor;
