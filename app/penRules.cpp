@@ -132,7 +132,7 @@ bool parseTimeLag(const char *text, double *milliseconds)
         if (read.ec == std::errc::result_out_of_range) {
             // Beyond a double: beyond every field when large, nothing when
             // tiny (a negative exponent, or no whole part).
-            const char *exponent = read.ptr;
+            const char *exponent = read.ptr - 1;
             while (exponent > at && *exponent != 'e' && *exponent != 'E')
                 --exponent;
             bool tiny;
