@@ -28,6 +28,8 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr long SLIDER_STYLE = wxSL_VERTICAL | wxSL_INVERSE;
@@ -52,8 +54,9 @@ wxString colonLabel(const wxString &text)
 
 } // namespace
 
-DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectData *penProject, int pen)
-    : wxDialog(&window, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+DlgPenSettings::DlgPenSettings(MainWin &window, wxWindow *parent, const wxString &title, projectData *penProject,
+                               int pen)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       project(penProject), views(window.CanvasSwitcher()),
       frequencyScale({1, 2}, false), markSpeed{&penData::markSpeed, {1, 2}, sliderScale({1, 2}, false)},
       jumpSpeed{&penData::jumpSpeed, {1, 2}, sliderScale({1, 2}, false)}, owner(window)
@@ -264,8 +267,10 @@ DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectDa
     top->Add(CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
     {
-        const wxRect frame = window.GetScreenRect();
-        Move(frame.x + frame.width - GetSize().x, frame.y + 70);
+        // The parent's position and size as it reports them.
+        const wxPoint at = parent->GetPosition();
+        const wxSize size = parent->GetSize();
+        Move(at.x + size.x - GetSize().x, at.y + 70);
     }
     if (pen >= 0 && static_cast<size_t>(pen) < project->pens.size()) {
         penBox->SetSelection(pen);
@@ -299,7 +304,7 @@ void DlgPenSettings::ShowPen(int index)
         return;
     nameField->ChangeValue(utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE));
     powerField->SetValue(pen->power * 0.001);
-    powerSlider->SetValue(truncInt(pen->power * 0.01));
+    powerSlider->SetValue(std::clamp(truncInt(pen->power * 0.01), powerSlider->GetMin(), powerSlider->GetMax()));
     frequencySpin->SetValue(pen->frequency);
     frequencySlider->SetValue(frequencyScale.positionOf(pen->frequency));
     ShowSpeed(markSpeed);
@@ -387,9 +392,12 @@ bool DlgPenSettings::CheckDelays()
 
 bool DlgPenSettings::ConfirmToAllPens()
 {
-    return wxMessageBox(translate("Do you really want to set this value to all pens?\nThis operation can't be "
-                                  "reverted!"),
-                        translate("Question"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    // The two sentences are parted by CR LF. A translation line cannot hold
+    // a CR, so the text is looked up with a line feed and the CR added after.
+    wxString question = translate("Do you really want to set this value to all pens?\nThis operation can't be "
+                                  "reverted!");
+    question.Replace("\n", "\r\n");
+    return wxMessageBox(question, translate("Question"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
 DlgPenSettings::numberRow *DlgPenSettings::FindNumberRow(int id)
@@ -411,8 +419,8 @@ DlgPenSettings::spinRow *DlgPenSettings::FindSpinRow(int id)
 bool DlgPenSettings::CommitNumber(numberRow &row)
 {
     penData *pen = Pen();
-    const double value = row.field->GetValue(row.lo, row.hi) * row.scale;
-    pen->*row.member = row.nearest ? nearestInt(value) : truncInt(value);
+    const double value = row.field->GetValue(row.lo, row.hi);
+    pen->*row.member = row.nearest ? nearestInt(value * row.scale) : truncTyped(value, row.scale);
     bool ruled = false;
     if (row.member == &penData::laserOnDelay)
         ruled = applyLaserOnDelayRule(pen);
@@ -430,7 +438,7 @@ void DlgPenSettings::CommitSpeed(speedColumn &column, bool fromSlider)
     if (fromSlider)
         column.field->SetValue(column.scale.valueAt(column.slider->GetValue()));
     const double clamped = column.field->GetValue(column.limits.lo, column.limits.hi);
-    Pen()->*column.member = truncInt(clamped * 1000.0);
+    Pen()->*column.member = truncTyped(clamped, 1000.0);
     if (!fromSlider)
         column.slider->SetValue(column.scale.positionOf(column.scale.isLogarithmic() ? clamped : std::trunc(clamped)));
     speedsChanged = true;
@@ -504,10 +512,11 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
         stringToUtf16be(nameField->GetValue(), pen->penName, PEN_NAME_TEXT_SIZE);
         penBox->RenamePenInAll(static_cast<unsigned>(currentPen), nameField->GetValue());
     } else if (id == powerField->GetId()) {
-        // The power is a percentage: above 100 % there is nothing to drive.
-        const double percent = powerField->GetValue(0, 100);
-        pen->power = truncInt(percent * 1000);
-        powerSlider->SetValue(truncInt(percent * 10));
+        // The field takes up to 1000 %; the slider ends at 100 % and stays
+        // at its end for a larger power, which is stored as typed.
+        const double percent = powerField->GetValue(0, 1000);
+        pen->power = truncTyped(percent, 1000);
+        powerSlider->SetValue(std::min(truncTyped(percent, 10), powerSlider->GetMax()));
     } else if (id == frequencySpin->GetId()) {
         pen->frequency = frequencySpin->GetValue();
         frequencySlider->SetValue(frequencyScale.positionOf(pen->frequency));
@@ -585,15 +594,16 @@ bool DlgPenSettings::HandleToAll(int id)
 void DlgPenSettings::ChooseColour(bool onColour)
 {
     wxButton *button = onColour ? onColourButton : offColourButton;
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetColour(button->GetBackgroundColour());
-    wxColourDialog dialog(this, &data);
-    dialog.SetTitle(translate(onColour ? "Choose the pens on drawing colour" : "Choose the pens off drawing colour"));
-    dialog.Centre(wxBOTH);
-    if (dialog.ShowModal() != wxID_OK)
+    // The window's one colour dialog, so that custom colours last the run.
+    wxColourDialog local(this);
+    wxColourDialog *dialog = owner.ColourDialog() ? owner.ColourDialog() : &local;
+    dialog->GetColourData().SetChooseFull(true);
+    dialog->GetColourData().SetColour(button->GetBackgroundColour());
+    dialog->SetTitle(translate(onColour ? "Choose the pens on drawing colour" : "Choose the pens off drawing colour"));
+    dialog->CentreOnScreen(wxBOTH);
+    if (dialog->ShowModal() != wxID_OK)
         return;
-    const wxColour chosen = dialog.GetColourData().GetColour();
+    const wxColour chosen = dialog->GetColourData().GetColour();
     button->SetBackgroundColour(chosen);
     if (onColour) {
         Pen()->onColour = colourToRecord(chosen);
@@ -606,13 +616,25 @@ void DlgPenSettings::ChooseColour(bool onColour)
 
 void DlgPenSettings::CalculateDelays()
 {
+    // The proposal has a point whatever the locale: the answer is read so.
+    const wxString proposal = wxString::FromCDouble(0.3, 6);
     const wxString answer = wxGetTextFromUser(translate("Please enter the scanners time lag value in unit msec"),
-                                              translate("Time Lag Delay"), wxString::Format("%.6f", 0.3), this);
+                                              translate("Time Lag Delay"), proposal, this);
     double lag = 0.0;
     if (answer.empty() || !parseTimeLag(answer.utf8_string().c_str(), &lag))
         return;
-    if (calculateDelays(Pen(), lag))
+    switch (calculateDelays(Pen(), lag)) {
+    case timeLagResult::changed:
         ShowPen(currentPen);
+        break;
+    case timeLagResult::ignored:
+        break;
+    case timeLagResult::tooLong:
+        wxMessageBox(translate("The time lag is too long: the delays calculated from it do not fit into the delay "
+                               "fields!"),
+                     translate("Error"), wxOK | wxICON_ERROR, this);
+        break;
+    }
 }
 
 void DlgPenSettings::SetBitmapDefaults()
@@ -629,9 +651,9 @@ bool DlgPenSettings::Open() const
     return owner.PenSettingsDialog() != nullptr;
 }
 
-wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen)
+wxDialog *makePenSettingsDialog(MainWin &window, wxWindow *parent, projectData *project, int pen)
 {
-    return new DlgPenSettings(window, translate("Pen Settings"), project, pen);
+    return new DlgPenSettings(window, parent ? parent : &window, translate("Pen Settings"), project, pen);
 }
 
 #endif // !QV_EDITION_TOOL

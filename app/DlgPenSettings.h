@@ -32,8 +32,9 @@ class wxWindow;
 
 class DlgPenSettings : public wxDialog {
 public:
-    // The pen settings dialog of the window, over it.
-    DlgPenSettings(MainWin &owner, const wxString &title, projectData *project, int pen);
+    // The pen settings dialog of the window, over the parent (the window
+    // itself, or its canvas), placed at the parent's right edge.
+    DlgPenSettings(MainWin &owner, wxWindow *parent, const wxString &title, projectData *project, int pen);
 
     void ShowPen(int index);
     void UpdateEnables();
@@ -127,6 +128,6 @@ private:
 };
 
 // The dialog the window's TogglePenSettingsDialog opens, on the pen.
-wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen);
+wxDialog *makePenSettingsDialog(MainWin &window, wxWindow *parent, projectData *project, int pen);
 
 #endif // !QV_EDITION_TOOL

@@ -432,13 +432,14 @@ void DlgProjectSettings::ReadBackNumbers()
 
 void DlgProjectSettings::ChooseColour(wxButton *button, const wxString &title)
 {
-    wxColourData data;
-    data.SetColour(button->GetBackgroundColour());
-    wxColourDialog dialog(this, &data);
-    dialog.SetTitle(title);
-    dialog.Centre(wxBOTH);
-    if (dialog.ShowModal() == wxID_OK)
-        button->SetBackgroundColour(dialog.GetColourData().GetColour());
+    // The window's one colour dialog, so that custom colours last the run.
+    wxColourDialog local(this);
+    wxColourDialog *dialog = sharedColours ? sharedColours : &local;
+    dialog->GetColourData().SetColour(button->GetBackgroundColour());
+    dialog->SetTitle(title);
+    dialog->Centre(wxBOTH);
+    if (dialog->ShowModal() == wxID_OK)
+        button->SetBackgroundColour(dialog->GetColourData().GetColour());
 }
 
 void DlgProjectSettings::ConfigureChosen(int device)
@@ -578,8 +579,6 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
             if (id == motionConfigure[i]->GetId())
                 ConfigureChosen(i + 1);
     }
-    // The choice events change what the rules look at: show it at once.
-    UpdateControlStates();
 }
 
 void DlgProjectSettings::Finish(int code)

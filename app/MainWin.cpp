@@ -521,23 +521,19 @@ void MainWin::OnMenu(wxCommandEvent &event)
         showCredits();
         break;
 #if QV_EDITION_TOOL
-    case wxID_PREFERENCES: {
-        const areaBounds before = WorkingArea();
+    case wxID_PREFERENCES:
         showProjectSettings(this, *document, colourDialog);
-        AfterProjectSettings(before);
+        AfterProjectSettings();
         break;
-    }
 #endif
     case ID_MENU_PEN_SETTINGS:
         TogglePenSettingsDialog(defaultPenIndex(document->project()));
         break;
 #if !QV_EDITION_TOOL
-    case wxID_PREFERENCES: {
-        const areaBounds before = WorkingArea();
+    case wxID_PREFERENCES:
         showProjectSettings(this, *document, colourDialog);
-        AfterProjectSettings(before);
+        AfterProjectSettings();
         break;
-    }
 #endif
 #if !QV_EDITION_TOOL
     case ID_MENU_SAVE_DEFAULTS:
@@ -724,14 +720,14 @@ void MainWin::ClosePenSettingsDialog()
     }
 }
 
-void MainWin::TogglePenSettingsDialog(int pen)
+void MainWin::TogglePenSettingsDialog(int pen, wxWindow *parent)
 {
     if (penSettingsDialog) {
         ClosePenSettingsDialog();
         return;
     }
     if (projectData *project = document->project()) {
-        penSettingsDialog = makePenSettingsDialog(*this, project, pen);
+        penSettingsDialog = makePenSettingsDialog(*this, parent ? parent : this, project, pen);
         penSettingsDialog->Show();
     }
 }
@@ -1070,15 +1066,15 @@ void MainWin::FitChangedWorkingArea(const areaBounds &before)
         canvasSwitcher->ZoomToWorkingArea();
 }
 
-void MainWin::AfterProjectSettings(const areaBounds &before)
+void MainWin::AfterProjectSettings()
 {
     // The settings may have changed what the host offers (3D): back to the
-    // top view alone, and the selected element's plug-in is told.
+    // top view alone, and the selected element's plug-in is told. The view
+    // keeps its place and zoom.
     if (canvasSwitcher)
         canvasSwitcher->SetViewMode(VIEW_TOP);
     if (DrawCanvas *canvas = MainCanvas())
         canvas->NotifySelectionPlugin();
-    FitChangedWorkingArea(before);
     RefreshCanvas();
 }
 

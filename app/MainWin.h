@@ -150,11 +150,11 @@ public:
     using areaBounds = std::array<int32_t, 4>;
     areaBounds WorkingArea() const;
     // The views fit the working area again when it is no longer the one
-    // given (settings, devices or a default configuration changed it), so
-    // that the canvas always shows the project's own.
+    // given (a default configuration changed it), so that the canvas shows
+    // the project's own.
     void FitChangedWorkingArea(const areaBounds &before);
     // What follows the project settings dialog, whatever its answer.
-    void AfterProjectSettings(const areaBounds &before);
+    void AfterProjectSettings();
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
     void ForwardElementCommand(int canvasCommand);
@@ -220,8 +220,9 @@ public:
     void ClosePenSettingsDialog();
     // The "Pen settings" item and the property panel's pen "Edit" button:
     // closes the open pen settings dialog, else opens the edition's on the
-    // pen at that index (makePenSettingsDialog).
-    void TogglePenSettingsDialog(int pen);
+    // pen at that index (makePenSettingsDialog) over the parent (null: this
+    // window; the "Edit" button's dialog stands over the canvas).
+    void TogglePenSettingsDialog(int pen, wxWindow *parent = nullptr);
 
     // The colour dialog the settings dialogs share, so that the custom
     // colours last the run; null when there is none (a window made without

@@ -320,8 +320,9 @@ wxWindow *guiHostServices::pluginControls(wxWindow *page)
 
 void guiHostServices::togglePenSettingsDialog(int penIndex)
 {
+    // The property panel's "Edit" button: the dialog stands over the canvas.
     if (served)
-        served->TogglePenSettingsDialog(penIndex);
+        served->TogglePenSettingsDialog(penIndex, served->MainCanvas());
 }
 
 wxWindow *guiHostServices::dialogParent()

@@ -5,16 +5,20 @@
 #include "model/penData.h"
 #include "model/projectData.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace {
 
 constexpr double INT32_LOW = -2147483648.0;
 constexpr double INT32_HIGH = 2147483647.0;
-constexpr int32_t DELAY_FIELD_MAX_US = 100000;
+// The delay fields hold up to 100000 ms.
+constexpr double DELAY_FIELD_MAX_US = 100000.0 * 1000.0;
 
 int32_t saturate(double value)
 {
@@ -35,7 +39,10 @@ int64_t offMinusOn(const penData &pen)
 
 penLimitPair usablePair(int32_t lo, int32_t hi, penLimitPair builtin)
 {
-    if (lo < 1 || hi <= lo)
+    // A minimum below 1 would let a pen take a frequency or speed of 0.
+    if (lo < 1)
+        lo = 1;
+    if (hi <= lo)
         return builtin;
     return {lo, hi};
 }
@@ -50,6 +57,15 @@ int32_t nearestInt(double value)
 int32_t truncInt(double value)
 {
     return saturate(std::trunc(value));
+}
+
+int32_t truncTyped(double value, double factor)
+{
+    const double product = value * factor;
+    // Beyond 2^53 / 10^6 the product has no decimals left to settle.
+    if (!(std::fabs(product) < 9.0e9))
+        return truncInt(product);
+    return truncInt(std::round(product * 1e6) / 1e6);
 }
 
 bool applyLaserOnDelayRule(penData *pen)
@@ -96,35 +112,62 @@ bool parseTimeLag(const char *text, double *milliseconds)
 {
     if (!text || !*text)
         return false;
-    // A decimal comma is read as the point (users type "0,3" as readily as
-    // "0.3"; the leading numeric part would otherwise be 0 and the command
-    // would silently change nothing).
-    std::string answer(text);
-    for (char &c : answer)
-        if (c == ',')
-            c = '.';
-    // strtod reads "inf" and "nan" as well: those are refused below.
-    const double value = std::strtod(answer.c_str(), nullptr);
-    if (!std::isfinite(value))
-        return false;
-    *milliseconds = value;
+    // The answer's leading decimal number, whatever the process locale: a
+    // point is the decimal separator, and what follows the number (a
+    // comma with more digits, a unit) is not read. Text that starts with
+    // no number reads as 0.
+    const char *at = text;
+    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\f' || *at == '\v')
+        ++at;
+    bool negative = false;
+    if (*at == '+' || *at == '-') {
+        negative = *at == '-';
+        ++at;
+    }
+    const bool digitFirst = (*at >= '0' && *at <= '9') || (*at == '.' && at[1] >= '0' && at[1] <= '9');
+    double value = 0.0;
+    if (digitFirst) {
+        const char *end = at + std::strlen(at);
+        const std::from_chars_result read = std::from_chars(at, end, value, std::chars_format::general);
+        if (read.ec == std::errc::result_out_of_range) {
+            // Beyond a double: beyond every field when large, nothing when
+            // tiny (a negative exponent, or no whole part).
+            const char *exponent = read.ptr - 1;
+            while (exponent > at && *exponent != 'e' && *exponent != 'E')
+                --exponent;
+            bool tiny;
+            if (*exponent == 'e' || *exponent == 'E') {
+                tiny = exponent[1] == '-';
+            } else {
+                const char *digit = at;
+                while (*digit == '0')
+                    ++digit;
+                tiny = *digit == '.' || digit == read.ptr;
+            }
+            value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        } else if (read.ec != std::errc()) {
+            value = 0.0;
+        }
+    }
+    *milliseconds = negative ? -value : value;
     return true;
 }
 
-bool calculateDelays(penData *pen, double timeLagMs)
+timeLagResult calculateDelays(penData *pen, double timeLagMs)
 {
-    if (!std::isfinite(timeLagMs) || !(timeLagMs > 0.05))
-        return false;
+    if (std::isnan(timeLagMs) || !(timeLagMs > 0.05))
+        return timeLagResult::ignored;
     const double t = timeLagMs * 1000.0;
-    // The longest of the five is the jump delay.
-    if (std::round(1.975 * t) > DELAY_FIELD_MAX_US)
-        return false;
+    // The longest of the five is the jump delay: what its field cannot
+    // hold is refused as a whole.
+    if (!std::isfinite(t) || std::round(1.975 * t) > DELAY_FIELD_MAX_US)
+        return timeLagResult::tooLong;
     pen->laserOnDelay = nearestInt(0.6 * t);
     pen->laserOffDelay = nearestInt(1.2 * t);
     pen->markDelay = nearestInt(0.975 * t);
     pen->inPolygonDelay = nearestInt(0.5 * t);
     pen->jumpDelay = nearestInt(1.975 * t);
-    return true;
+    return timeLagResult::changed;
 }
 
 void setBitmapDefaults(penData *pen, int32_t workingAreaWidth)

@@ -17,6 +17,10 @@ struct projectRecord;
 int32_t nearestInt(double value);
 // Drops the fraction toward zero, saturated like nearestInt.
 int32_t truncInt(double value);
+// A typed value times its unit factor, truncated toward zero: the product
+// is taken to six decimals first, so that the binary form of a typed
+// decimal (1.001 × 1000 = 1000.9999999999999) does not lose a unit.
+int32_t truncTyped(double value, double factor);
 
 // The entry rules, applied after the entered value was stored. Each returns
 // true when it changed the pen (the field must then show the new value).
@@ -28,21 +32,25 @@ bool applyMarkDelayRule(penData *pen); // a pilot pen is exempt
 enum class delayCheckResult { passed, offNotAfterOn, markTooShort };
 delayCheckResult checkPenDelays(const penData &pen);
 
-// "Calculate Delays": the time lag typed in milliseconds. Refuses (returns
-// false, pen unchanged) an answer that is no finite number, not above
-// 0.05 ms, or so long that a derived delay would leave the delay fields'
-// range (100000 us).
+// "Calculate Delays": the time lag typed in milliseconds. parseTimeLag
+// reads the answer's leading decimal number (0 when it starts with none);
+// false only for an empty answer, which ends the command.
 bool parseTimeLag(const char *text, double *milliseconds);
-bool calculateDelays(penData *pen, double timeLagMs);
+// A lag not above 0.05 ms changes nothing; one whose jump delay (the
+// longest of the five) would not fit into its field (100000 ms) is refused
+// with the pen unchanged, and the dialog says so.
+enum class timeLagResult { changed, ignored, tooLong };
+timeLagResult calculateDelays(penData *pen, double timeLagMs);
 
 // "Set Defaults for Bitmap Marking" on the pen for a working area of that
 // width (um). A width of 0 or less keeps the jump speed (there is no field
 // to scale it to); a huge result saturates instead of overflowing.
 void setBitmapDefaults(penData *pen, int32_t workingAreaWidth);
 
-// A pen limit pair as the pen dialog uses it. Stored pairs that cannot be
-// used (0 from old files, minimum not below maximum) fall back to the
-// built-in pair, so that a limit of 0 never clamps every value to 0.
+// A pen limit pair as the pen dialog uses it. A minimum below 1 counts as 1
+// (no pen frequency or speed of 0); pairs that still cannot be used (0 from
+// old files, maximum not above minimum) fall back to the built-in pair, so
+// that a limit of 0 never clamps every value to 0.
 struct penLimitPair {
     int32_t lo;
     int32_t hi;

@@ -323,9 +323,12 @@ bool DlgPenSettings::ChooseColour(wxButton *button, const wxString &title, uint3
 
 void DlgPenSettings::ToAllPens(int id)
 {
-    const int answer =
-        wxMessageBox(translate("Do you really want to set this value to all pens?\nThis operation can't be reverted!"),
-                     translate("Question"), wxYES_NO | wxICON_QUESTION, this);
+    // The two sentences are parted by CR LF. A translation line cannot hold
+    // a CR, so the text is looked up with a line feed and the CR added after.
+    wxString question =
+        translate("Do you really want to set this value to all pens?\nThis operation can't be reverted!");
+    question.Replace("\n", "\r\n");
+    const int answer = wxMessageBox(question, translate("Question"), wxYES_NO | wxICON_QUESTION, this);
     const penData *shown = CurrentPen();
     if (answer != wxYES || !shown)
         return;
@@ -493,7 +496,7 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
     EnableOffColour();
 }
 
-wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int)
+wxDialog *makePenSettingsDialog(MainWin &window, wxWindow *, projectData *project, int)
 {
     return new DlgPenSettings(window, translate("Pen Settings"), project);
 }

@@ -125,6 +125,6 @@ private:
 
 // The dialog the window's TogglePenSettingsDialog opens, titled "Pen
 // Settings"; it shows the first pen of its list, whatever pen is given.
-wxDialog *makePenSettingsDialog(MainWin &window, projectData *project, int pen);
+wxDialog *makePenSettingsDialog(MainWin &window, wxWindow *parent, projectData *project, int pen);
 
 #endif // QV_EDITION_TOOL

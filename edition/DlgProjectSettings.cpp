@@ -310,14 +310,9 @@ void DlgProjectSettings::OnCommand(wxCommandEvent &event)
 
 void showProjectSettings(wxWindow *parent, projectDocument &document, wxColourDialog *sharedColours)
 {
-    {
-        DlgProjectSettings dialog(parent, translate("Project Settings"), document.project(), sharedColours);
-        dialog.ShowModal();
-    }
-    entityGroup &selection = document.selection();
-    if (selection.getChildCount() == 1)
-        plugins().select(selection.getChild(true), SELECT_REASON_REFRESH);
-    host().refreshCanvas();
+    // The window then tells the selected element's plug-in and redraws.
+    DlgProjectSettings dialog(parent, translate("Project Settings"), document.project(), sharedColours);
+    dialog.ShowModal();
 }
 
 #endif // QV_EDITION_TOOL

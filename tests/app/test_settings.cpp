@@ -9,6 +9,7 @@
 #include "app/DlgProjectSettings.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
+#include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
@@ -166,6 +167,32 @@ TEST_F(PenSettings, MenuCommandOpensOnTheDefaultPenAndTogglesClosed)
     EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
+TEST_F(PenSettings, EditButtonOpensOverTheCanvasOnItsPen)
+{
+    // The property panel's "Edit" button reaches the window through the host.
+    ASSERT_NE(canvasSwitcher(), nullptr);
+    DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+    ASSERT_NE(canvas, nullptr);
+    host().togglePenSettingsDialog(1);
+    auto *dialog = dynamic_cast<DlgPenSettings *>(windowPenDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetParent(), canvas);
+    EXPECT_EQ(dialog->currentPen, 1);
+    EXPECT_EQ(dialog->penBox->GetSelection(), 1);
+    // At the canvas's right edge, 70 pixels below its top, as the canvas
+    // reports its position and size.
+    const wxPoint at = canvas->GetPosition();
+    const wxSize size = canvas->GetSize();
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(at.x + size.x - dialog->GetSize().x, at.y + 70));
+    host().togglePenSettingsDialog(1);
+    EXPECT_EQ(windowPenDialog(), nullptr);
+
+    // The menu's dialog stands over the window.
+    DlgPenSettings *fromMenu = openPenDialog();
+    ASSERT_NE(fromMenu, nullptr);
+    EXPECT_EQ(fromMenu->GetParent(), testWindow());
+}
+
 TEST_F(PenSettings, FieldsWriteThePenAtOnce)
 {
     DlgPenSettings *dialog = openOnNormalPen();
@@ -187,11 +214,20 @@ TEST_F(PenSettings, FieldsWriteThePenAtOnce)
     EXPECT_EQ(utf16beToString(p.penName, PEN_NAME_TEXT_SIZE), wxString(63, 'n'));
     EXPECT_EQ(dialog->penBox->GetString(static_cast<unsigned>(dialog->currentPen)), wxString(63, 'n'));
 
-    // The power never exceeds 100 %.
+    // The power field takes up to 1000 %, stored as typed; the slider ends
+    // at 100 % and stays there.
     enter(dialog->powerField, "150");
-    EXPECT_EQ(p.power, 100000);
-    EXPECT_EQ(dialog->powerField->wxTextCtrl::GetValue(), "100.0000");
+    EXPECT_EQ(p.power, 150000);
+    EXPECT_EQ(dialog->powerField->wxTextCtrl::GetValue(), "150"); // in range: left as typed
     EXPECT_EQ(dialog->powerSlider->GetValue(), 1000);
+    enter(dialog->powerField, "5000");
+    EXPECT_EQ(p.power, 1000000);
+    EXPECT_EQ(dialog->powerField->wxTextCtrl::GetValue(), "1000.0000");
+    dialog->ShowPen(dialog->currentPen);
+    EXPECT_EQ(dialog->powerSlider->GetValue(), 1000);
+    enter(dialog->powerField, "42.5");
+    EXPECT_EQ(p.power, 42500);
+    EXPECT_EQ(dialog->powerSlider->GetValue(), 425);
     slide(dialog->powerSlider, 425);
     EXPECT_EQ(p.power, 42500);
 
@@ -204,6 +240,8 @@ TEST_F(PenSettings, FieldsWriteThePenAtOnce)
     };
     const row rows[] = {
         {3, "0.5", &penData::jumpDelay, 500},
+        {3, "1.001", &penData::jumpDelay, 1001}, // no binary noise takes a unit off
+        {1, "-1.001", &penData::laserOnDelay, -1001},
         {5, "0.00049", &penData::inPolygonDelay, 0},
         {6, "1.0006", &penData::wobbleFrequency, 1001},
         {7, "0.0004", &penData::wobbleAmplitude, 0},
@@ -322,7 +360,8 @@ TEST_F(PenSettings, CommandsToAllPensCalculatorsAndColours)
     messageRecord question;
     wxTEST_DIALOG(send(dialog->offMovesToAll, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
     EXPECT_EQ(question.caption, "Question");
-    EXPECT_EQ(question.message, "Do you really want to set this value to all pens?\nThis operation can't be reverted!");
+    EXPECT_EQ(question.message,
+              "Do you really want to set this value to all pens?\r\nThis operation can't be reverted!");
     for (penData *each : testProject()->pens)
         EXPECT_EQ(each->penFlags & PEN_FLAG_OFF_MOVES, 0u);
 
@@ -387,6 +426,78 @@ TEST_F(PenSettings, DefaultAndPilotFlagsAndEnables)
     EXPECT_EQ(testProject()->pens.size(), count + 1);
     EXPECT_EQ(dialog->currentPen, static_cast<int>(count));
     EXPECT_EQ(dialog->penBox->GetString(dialog->penBox->GetCount() - 1), "Append new pen...");
+}
+
+TEST_F(PenSettings, CalculateDelaysFromTheTypedTimeLag)
+{
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    penData &p = pen(dialog->currentPen);
+    struct row {
+        const char *answer;
+        int button;
+        bool changes, refused;
+        int32_t on, off, mark, poly, jump;
+        const char *onShown;
+    };
+    // Each row starts from the delays 7, 8, 9, 10 and 11 us.
+    const row rows[] = {
+        {"60", wxID_OK, true, false, 36000, 72000, 58500, 30000, 118500, "36.0000"},
+        {"0.3", wxID_OK, true, false, 180, 360, 293, 150, 593, "0.1800"},
+        {"0.06", wxID_OK, true, false, 36, 72, 59, 30, 119, "0.0360"},
+        {"60,5", wxID_OK, true, false, 36000, 72000, 58500, 30000, 118500, "36.0000"},
+        {"50632.91", wxID_OK, true, false, 30379746, 60759492, 49367087, 25316455, 99999997, "30379.7460"},
+        {"0,3", wxID_OK, false, false, 0, 0, 0, 0, 0, nullptr}, // its leading number is 0
+        {"0.05", wxID_OK, false, false, 0, 0, 0, 0, 0, nullptr},
+        {"", wxID_OK, false, false, 0, 0, 0, 0, 0, nullptr},
+        {"60", wxID_CANCEL, false, false, 0, 0, 0, 0, 0, nullptr},
+        {"50632.92", wxID_OK, false, true, 0, 0, 0, 0, 0, nullptr},
+        {"1e300", wxID_OK, false, true, 0, 0, 0, 0, 0, nullptr},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.answer);
+        p.laserOnDelay = 7;
+        p.laserOffDelay = 8;
+        p.markDelay = 9;
+        p.inPolygonDelay = 10;
+        p.jumpDelay = 11;
+        dialog->ShowPen(dialog->currentPen);
+        wxString proposed;
+        messageRecord box;
+        if (r.refused) {
+            wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(r.button, r.answer, &proposed),
+                          recordedMessageBox(wxID_OK, &box));
+        } else {
+            wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(r.button, r.answer, &proposed));
+        }
+        EXPECT_EQ(proposed, "0.300000");
+        if (r.refused) {
+            EXPECT_EQ(box.caption, "Error");
+            EXPECT_EQ(box.message,
+                      "The time lag is too long: the delays calculated from it do not fit into the delay fields!");
+        }
+        if (r.changes) {
+            EXPECT_EQ(p.laserOnDelay, r.on);
+            EXPECT_EQ(p.laserOffDelay, r.off);
+            EXPECT_EQ(p.markDelay, r.mark);
+            EXPECT_EQ(p.inPolygonDelay, r.poly);
+            EXPECT_EQ(p.jumpDelay, r.jump);
+            EXPECT_EQ(dialog->numbers[1].field->wxTextCtrl::GetValue(), r.onShown);
+        } else {
+            EXPECT_EQ(p.laserOnDelay, 7);
+            EXPECT_EQ(p.laserOffDelay, 8);
+            EXPECT_EQ(p.markDelay, 9);
+            EXPECT_EQ(p.inPolygonDelay, 10);
+            EXPECT_EQ(p.jumpDelay, 11);
+            EXPECT_EQ(dialog->numbers[1].field->wxTextCtrl::GetValue(), "0.0070");
+        }
+    }
+    // What was calculated passes the check before OK.
+    p.laserOnDelay = 7;
+    wxString proposed;
+    wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(wxID_OK, "60", &proposed));
+    send(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+    EXPECT_EQ(windowPenDialog(), nullptr);
 }
 
 TEST_F(PenSettings, CloseBoxClosesWithoutCheck)
@@ -655,7 +766,7 @@ double fittedZoom(DrawCanvasBase *canvas, double side)
     return 0.975 * std::min(size.GetWidth() / side, size.GetHeight() / side);
 }
 
-TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
+TEST_F(ProjectSettings, TheCardsFieldBecomesTheWorkingAreaAndNewShowsIt)
 {
     loadDevices();
     ExternalIOLib *card = cardLibs->findConfigured(DEVICES_FOLDER "/libsimcard.so");
@@ -688,11 +799,13 @@ TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
             return dialog->GetReturnCode();
         }
     };
+    const double zoomBefore = top->GetViewState().zoom;
     wxCommandEvent settings(wxEVT_MENU, wxID_PREFERENCES);
     wxTEST_DIALOG(testWindow()->ProcessWindowEvent(settings), chooseCard());
     EXPECT_EQ(testProject()->workingAreaWidth, 200000);
     EXPECT_EQ(testProject()->workingAreaLeft, -100000);
-    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, fittedZoom(top, 200)) << "the canvas shows the new field";
+    // The settings redraw the views in the top view; they keep their zoom.
+    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, zoomBefore);
 
     // New (the project changed, saved): the card kept sets the area again.
     testProject()->projectEmpty = false;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -86,36 +87,57 @@ TEST(PenRules, DelayCheckTable)
 
 TEST(PenRules, CalculateDelaysTable)
 {
+    // The answer is read for its leading decimal number; the delays must
+    // fit into their fields (100000 ms), else the pen stays as it was.
     struct row {
         const char *answer;
-        bool changes;
+        timeLagResult result;
         int32_t on, off, mark, poly, jump;
     };
     const row rows[] = {
-        {"0.3", true, 180, 360, 293, 150, 593},
-        {"0.300000", true, 180, 360, 293, 150, 593},
-        {"0.06", true, 36, 72, 59, 30, 119},
-        {"0,3", true, 180, 360, 293, 150, 593}, // a decimal comma
-        {" 0,06 msec", true, 36, 72, 59, 30, 119},
-        {"0.05", false, 0, 0, 0, 0, 0},
-        {"", false, 0, 0, 0, 0, 0},
-        {"abc", false, 0, 0, 0, 0, 0},
-        {"-3", false, 0, 0, 0, 0, 0},
-        {"inf", false, 0, 0, 0, 0, 0},
-        {"nan", false, 0, 0, 0, 0, 0},
-        {"1e300", false, 0, 0, 0, 0, 0},
-        {"60", false, 0, 0, 0, 0, 0}, // jump delay beyond the field's 100 ms
-        {"50", true, 30000, 60000, 48750, 25000, 98750},
+        {"0.3", timeLagResult::changed, 180, 360, 293, 150, 593},
+        {"0.300000", timeLagResult::changed, 180, 360, 293, 150, 593},
+        {"0.06", timeLagResult::changed, 36, 72, 59, 30, 119},
+        {" 0.06 msec", timeLagResult::changed, 36, 72, 59, 30, 119},
+        {"60", timeLagResult::changed, 36000, 72000, 58500, 30000, 118500},
+        {"+60", timeLagResult::changed, 36000, 72000, 58500, 30000, 118500},
+        {"6e1", timeLagResult::changed, 36000, 72000, 58500, 30000, 118500},
+        {"60,7", timeLagResult::changed, 36000, 72000, 58500, 30000, 118500}, // the comma ends the number
+        {"0,3", timeLagResult::ignored, 0, 0, 0, 0, 0}, // reads 0
+        {".5", timeLagResult::changed, 300, 600, 488, 250, 988},
+        {"0.05", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        {"0.0500001", timeLagResult::changed, 30, 60, 49, 25, 99},
+        {"abc", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        {"-3", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        {"inf", timeLagResult::ignored, 0, 0, 0, 0, 0}, // no number
+        {"nan", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        {"0x10", timeLagResult::ignored, 0, 0, 0, 0, 0}, // the decimal 0
+        {"1e-400", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        {"1E-400 msec", timeLagResult::ignored, 0, 0, 0, 0, 0},
+        // the longest lag whose jump delay its field still holds
+        {"50632.91", timeLagResult::changed, 30379746, 60759492, 49367087, 25316455, 99999997},
+        {"50632.92", timeLagResult::tooLong, 0, 0, 0, 0, 0},
+        {"100000", timeLagResult::tooLong, 0, 0, 0, 0, 0},
+        {"1e300", timeLagResult::tooLong, 0, 0, 0, 0, 0},
+        {"1e400", timeLagResult::tooLong, 0, 0, 0, 0, 0},
     };
+    // Numbers beyond a double written out in full.
+    const std::string huge = "1" + std::string(400, '0');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    double read = 0.0;
+    ASSERT_TRUE(parseTimeLag(huge.c_str(), &read));
+    EXPECT_TRUE(std::isinf(read));
+    ASSERT_TRUE(parseTimeLag(tiny.c_str(), &read));
+    EXPECT_EQ(read, 0.0);
     for (const row &r : rows) {
         penData pen = makePen(7, 8, 9);
         pen.inPolygonDelay = 10;
         pen.jumpDelay = 11;
-        double lag = 0.0;
-        const bool changed = parseTimeLag(r.answer, &lag) && calculateDelays(&pen, lag);
+        double lag = -1.0;
         SCOPED_TRACE(r.answer);
-        EXPECT_EQ(changed, r.changes);
-        if (r.changes) {
+        ASSERT_TRUE(parseTimeLag(r.answer, &lag));
+        EXPECT_EQ(calculateDelays(&pen, lag), r.result);
+        if (r.result == timeLagResult::changed) {
             EXPECT_EQ(pen.laserOnDelay, r.on);
             EXPECT_EQ(pen.laserOffDelay, r.off);
             EXPECT_EQ(pen.markDelay, r.mark);
@@ -129,6 +151,33 @@ TEST(PenRules, CalculateDelaysTable)
             EXPECT_EQ(pen.jumpDelay, 11);
         }
     }
+    // An empty answer (also Cancel) ends the command before any reading.
+    double lag = 0.0;
+    EXPECT_FALSE(parseTimeLag("", &lag));
+    EXPECT_FALSE(parseTimeLag(nullptr, &lag));
+}
+
+TEST(PenRules, TypedValuesKeepTheirLastDecimal)
+{
+    struct row {
+        double typed, factor;
+        int32_t stored;
+    };
+    const row rows[] = {
+        {1.001, 1000, 1001}, // 1000.9999999999999 in binary
+        {1.003, 1000, 1003},
+        {0.5, 1000, 500},
+        {0.00049, 1000, 0}, // the fraction below the unit is still
+                            // dropped
+        {0.12345, 10000, 1234},
+        {12.3456, 1000, 12345},
+        {-1.001, 1000, -1001},
+        {100000, 1000, 100000000},
+        {1e308, 1000, INT_MAX},
+        {-1e308, 1000, INT_MIN},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(truncTyped(r.typed, r.factor), r.stored) << r.typed << " x " << r.factor;
 }
 
 TEST(PenRules, BitmapDefaultsTable)
@@ -172,6 +221,20 @@ TEST(PenRules, UnusableLimitsFallBackToBuiltins)
     record.markSpeedMax = 500; // not min < max
     record.jumpSpeedMin = 2;
     record.jumpSpeedMax = 3000;
+    limits = usablePenLimits(record);
+    EXPECT_EQ(limits.jumpSpeed.lo, 2);
+    EXPECT_EQ(limits.jumpSpeed.hi, 3000);
+    // A minimum of 0 (a file's) keeps its maximum but never lets a pen
+    // take a speed or frequency of 0.
+    record.jumpSpeedMin = 0;
+    record.frequencyMin = -7;
+    limits = usablePenLimits(record);
+    EXPECT_EQ(limits.jumpSpeed.lo, 1);
+    EXPECT_EQ(limits.jumpSpeed.hi, 3000);
+    EXPECT_EQ(limits.frequency.lo, 1);
+    EXPECT_EQ(limits.frequency.hi, 100000);
+    record.jumpSpeedMin = 2;
+    record.frequencyMin = 10;
     limits = usablePenLimits(record);
     EXPECT_EQ(limits.frequency.lo, 10);
     EXPECT_EQ(limits.frequency.hi, 100000);

@@ -3,6 +3,7 @@
 // devices' configuration dialogs and the about box are German.
 #include "guiEnvironment.h"
 
+#include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
 #include "app/MainApp.h"
 #include "app/XMLDecoder.h"
@@ -260,6 +261,21 @@ TEST_F(German, SafetyWarningMenusAndStockButtons)
             labels.push_back(label->GetLabel());
     EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Breite (mm)"), wxString::FromUTF8("Höhe (mm)")}));
     testProject()->rootGroup->removeChild(element, true);
+
+    // The pen dialog's "To All Pens" question: German, its two sentences
+    // parted by CR LF.
+    {
+        wxCommandEvent open(wxEVT_MENU, ID_MENU_PEN_SETTINGS);
+        testWindow()->ProcessWindowEvent(open);
+        auto *pens = dynamic_cast<DlgPenSettings *>(windowPenDialog());
+        ASSERT_NE(pens, nullptr);
+        messageRecord question;
+        wxTEST_DIALOG(EXPECT_FALSE(pens->ConfirmToAllPens()), recordedMessageBox(wxID_NO, &question));
+        EXPECT_EQ(question.message, wxString::FromUTF8("Soll dieser Wert wirklich für alle Stifte gesetzt "
+                                                       "werden?\r\nDieser Vorgang kann nicht rückgängig gemacht "
+                                                       "werden!"));
+        testWindow()->ClosePenSettingsDialog();
+    }
     setenv("LC_ALL", "C", 1);
 }
 

@@ -7,7 +7,11 @@
 
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
+#include "model/entityGroup.h"
+#include "model/projectData.h"
 #include "model/textFields.h"
+#include "model/vadoExternalIOLib.h"
+#include "tova.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
 
@@ -63,7 +67,41 @@ std::string nameOf(const uint8_t *field, size_t size)
 
 } // namespace
 
+// Our element plug-ins keep transcripts of their calls when the
+// environment asks before they are loaded (the window loads them).
+const bool pluginCallsRecorded = setenv("QV_PLUGIN_CALL_LOG", "1", 1) == 0;
+
 class ToolWindow : public windowCommandsTest {};
+
+TEST_F(ToolWindow, ProjectSettingsTellTheSelectedPlugInOnceWithCapabilityZero)
+{
+    ASSERT_TRUE(pluginCallsRecorded);
+    vadoExternalIOLib *rectangle =
+        primaryPluginLibs ? primaryPluginLibs->findByPath("priplugins/librectangle.so") : nullptr;
+    if (!rectangle)
+        GTEST_SKIP() << "the rectangle plug-in is not staged";
+    auto log =
+        reinterpret_cast<size_t (*)(char *, size_t)>(tova_dlib_get_symbol(rectangle->handle, "qv_plugin_call_log"));
+    auto clear = reinterpret_cast<void (*)()>(tova_dlib_get_symbol(rectangle->handle, "qv_plugin_clear_call_log"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(clear, nullptr);
+    entityBase *element = rectangle->createElement(nullptr, testProject(), false);
+    ASSERT_NE(element, nullptr);
+    windowSelection().addChild(element, nullptr, false, false);
+    clear();
+    wxTEST_DIALOG(runMenu(wxID_PREFERENCES), settingsAnswer([](DlgProjectSettings *d) { click(d, wxID_CANCEL); }));
+    std::string text(log(nullptr, 0) + 1, '\0');
+    log(&text[0], text.size());
+    size_t selects = 0;
+    for (size_t at = text.find("select("); at != std::string::npos; at = text.find("select(", at + 1)) {
+        ++selects;
+        // capability 0, reason 1 (refresh)
+        EXPECT_EQ(text.substr(text.find(',', at), 5), ",0,1)") << text;
+    }
+    EXPECT_EQ(selects, 1u) << text;
+    windowSelection().clearList();
+    testProject()->rootGroup->removeChild(element, true);
+}
 
 TEST_F(ToolWindow, SimulateShowsTheHandComputedTime)
 {
@@ -504,6 +542,8 @@ TEST_F(ToolWindow, PenSettingsDefaultPenNewPensAndToAllPens)
     messageRecord question;
     wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), recordedMessageBox(wxID_NO, &question));
     EXPECT_EQ(question.caption, "Question");
+    EXPECT_EQ(question.message,
+              "Do you really want to set this value to all pens?\r\nThis operation can't be reverted!");
     EXPECT_EQ(testProject()->pens[0]->markSpeed, other);
     d->custom[4]->SetValue(123);
     command(d, wxEVT_SPINCTRL, DlgPenSettings::ID_CUSTOM_FIRST + 4);
