@@ -1077,6 +1077,11 @@ SIMDEV_EXPORT void tova_exit(void *instance)
     holdWhileHung(HANG_EXIT);
     stopWorker(s);
     closeTranscriptFile(s);
+    {
+        // The session is over: so is what it had to say about a failure.
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->errorMessage.clear();
+    }
     note(s->serial, "exit");
 }
 
