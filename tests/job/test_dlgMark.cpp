@@ -100,8 +100,8 @@ protected:
     {
         setHostServices(&hostPosting);
         closeDeviceDriver();
-        loaded = std::make_unique<collectionsFrom>("flowplugins");
-        card = libraryIn(cardLibs, "flowplugins/libsimcard.so");
+        loaded = std::make_unique<collectionsFrom>(TEST_FLOW_FOLDER);
+        card = libraryIn(cardLibs, TEST_FLOW_FOLDER "/libsimcard.so");
         ASSERT_NE(card, nullptr);
         judge.watch(heldCallsOf(card));
         pen = new penData(testPen());
@@ -136,7 +136,7 @@ protected:
     }
     void configureCard(const char *executionTime = "0.2")
     {
-        setPath(project.scannerCardPath, "flowplugins/libsimcard.so");
+        setPath(project.scannerCardPath, TEST_FLOW_FOLDER "/libsimcard.so");
         storeConfig(card, project.cardBlock, {{"executionTime", executionTime}});
         setupDevices(&project);
         clearTranscript(card);
