@@ -9,6 +9,7 @@
 #include "model/vadoExternalIOLib.h"
 #include "output/ioPluginErrors.h"
 
+#include <dirent.h>
 #include <elf.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -85,6 +87,21 @@ std::vector<std::string> pathsOf(ExternalIOLibs *collection)
     return out;
 }
 
+// Those of the files that the folder's listing holds, as folder/name, in
+// the order the listing delivers them.
+std::vector<std::string> listedIn(const char *folder, const std::set<std::string> &files)
+{
+    std::vector<std::string> out;
+    if (DIR *dir = opendir(programFile(folder).utf8_string().c_str())) {
+        while (const dirent *entry = readdir(dir))
+            if (files.count(entry->d_name))
+                out.push_back(std::string(folder) + "/" + entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(out.size(), files.size()) << folder;
+    return out;
+}
+
 class ioPluginLibs : public deviceTest {};
 
 } // namespace
@@ -92,13 +109,11 @@ class ioPluginLibs : public deviceTest {};
 TEST_F(ioPluginLibs, eachFileJoinsTheCollectionOfItsKind)
 {
     collectionsFrom loaded(DEVICES_FOLDER);
-    EXPECT_EQ(pathsOf(cardLibs),
-              (std::vector<std::string>{DEVICES_FOLDER "/libhidden.so", DEVICES_FOLDER "/libnocallback.so",
-                                        DEVICES_FOLDER "/libnoname.so", DEVICES_FOLDER "/librefuse.so",
-                                        DEVICES_FOLDER "/libsimcard.so"}));
-    EXPECT_EQ(pathsOf(motionLibs),
-              (std::vector<std::string>{DEVICES_FOLDER "/libmotionb.so", DEVICES_FOLDER "/libnocallbackmotion.so",
-                                        DEVICES_FOLDER "/librefusemotion.so", DEVICES_FOLDER "/libsimmotion.so"}));
+    // In the order the folder's listing delivers the files.
+    EXPECT_EQ(pathsOf(cardLibs), listedIn(DEVICES_FOLDER, {"libhidden.so", "libnocallback.so", "libnoname.so",
+                                                           "librefuse.so", "libsimcard.so"}));
+    EXPECT_EQ(pathsOf(motionLibs), listedIn(DEVICES_FOLDER, {"libmotionb.so", "libnocallbackmotion.so",
+                                                             "librefusemotion.so", "libsimmotion.so"}));
     EXPECT_EQ(cardLibs->count(), 5u);
     EXPECT_TRUE(messages.take().empty());
 
