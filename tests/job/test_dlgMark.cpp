@@ -482,7 +482,11 @@ TEST_F(dlgMarkTest, pilotPreviewThenMark)
 
     click(dialog->pilotButton);
     ASSERT_TRUE(pumpUntil([&] { return dialog->session()->pilotRounds.load() >= 1; }));
-    EXPECT_FALSE(dialog->pilotButton->IsEnabled());
+    // Manual mode: the button stays enabled while the preview runs, and a
+    // click on it starts no second one.
+    EXPECT_TRUE(dialog->pilotButton->IsEnabled());
+    click(dialog->pilotButton);
+    EXPECT_TRUE(dialog->session()->pilotRunning.load());
     EXPECT_TRUE(dialog->stopButton->IsEnabled());
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));
