@@ -132,6 +132,9 @@ wxEND_EVENT_TABLE()
     Bind(wxEVT_RADIOBUTTON, &DlgMark::OnButton, this, ID_OUTLINE_TOTAL, ID_OUTLINE_SHAPES);
     SetSizerAndFit(top);
     Centre();
+    // Shown before the devices open, so that the progress of opening and
+    // its messages stand over the dialog they belong to.
+    Show();
 
     // Sessions and drivers kept for a device that did not answer go once
     // it has answered.

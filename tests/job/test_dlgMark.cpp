@@ -144,6 +144,7 @@ protected:
     void openDialog()
     {
         dialog = new DlgMark(nullptr, &selection, &project, markSettings);
+        EXPECT_TRUE(dialog->IsShown()); // it shows itself, then opens the devices
         dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
             if (event.GetEventObject() == dialog)
                 dialog = nullptr;
