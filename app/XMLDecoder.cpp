@@ -695,11 +695,15 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
                              : p.type == CONFIG_TYPE_FLOAT ? p.floatValue
                                                            : 0.0;
     // Started, read and ended on a helper, within the bound: a device that
-    // does not answer is told about and the dialog stays usable.
+    // does not answer is told about and the dialog stays usable. A failure
+    // is put into words before the session ends: a plug-in may forget its
+    // own message when it is ended.
     struct reading {
         int init = IO_ERR_DEVICE;
         int read = IO_ERR_DEVICE;
         double value = 0;
+        bool failed = false;
+        pluginErrorReport failure;
     };
     auto asked = std::make_shared<reading>();
     asked->value = p.valueType == 1 ? p.valueIntValue : p.valueType == 2 ? p.valueFloatValue : 0.0;
@@ -711,30 +715,33 @@ void XMLDecoder::ReadValue(uiElementDefinition *element)
                                     asked->init = library->tova_init(device);
                                     if (asked->init == IO_OK && library->tova_read_pvalue)
                                         asked->read = library->tova_read_pvalue(device, parameter, &asked->value);
+                                    const int failed = asked->init != IO_OK                                ? asked->init
+                                                       : library->tova_read_pvalue && asked->read != IO_OK ? asked->read
+                                                                                                           : IO_OK;
+                                    if (failed != IO_OK) {
+                                        asked->failure = collectPluginErrorToHand(failed, library, device);
+                                        asked->failed = true;
+                                    }
                                     if (library->tova_exit)
                                         library->tova_exit(device);
                                 }),
                      dialog))
         return;
-    const int init = asked->init;
-    if (init == IO_OK && lib->tova_read_pvalue) {
-        const double value = asked->value;
-        const int read = asked->read;
-        if (read == IO_OK) {
-            if (p.valueType == 1 && element->valueControl) {
-                const double whole = std::trunc(value);
-                static_cast<wxSpinCtrl *>(element->valueControl)
-                    ->SetValue(whole >= 2147483647.0    ? 2147483647
-                               : whole <= -2147483648.0 ? INT32_MIN
-                                                        : int(whole));
-            } else if (p.valueType == 2 && element->valueControl) {
-                static_cast<tovaFloatCtrl *>(element->valueControl)->ChangeValue(tovaFloatCtrl::FormatValue(value, 4));
-            }
-        } else {
-            showPluginError(read, lib, instance, dialog);
-        }
-    } else if (init != IO_OK) {
-        showPluginError(init, lib, instance, dialog);
+    if (asked->failed) {
+        showPluginErrorReport(asked->failure, dialog);
+        return;
+    }
+    if (!lib->tova_read_pvalue)
+        return;
+    const double value = asked->value;
+    if (p.valueType == 1 && element->valueControl) {
+        const double whole = std::trunc(value);
+        static_cast<wxSpinCtrl *>(element->valueControl)
+            ->SetValue(whole >= 2147483647.0    ? 2147483647
+                       : whole <= -2147483648.0 ? INT32_MIN
+                                                : int(whole));
+    } else if (p.valueType == 2 && element->valueControl) {
+        static_cast<tovaFloatCtrl *>(element->valueControl)->ChangeValue(tovaFloatCtrl::FormatValue(value, 4));
     }
 }
 

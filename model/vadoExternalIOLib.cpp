@@ -24,7 +24,6 @@
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 
-#include <algorithm>
 #include <new>
 
 vadoExternalIOLibs *primaryPluginLibs = nullptr;
@@ -446,7 +445,6 @@ std::vector<wxString> pluginLibraryFiles(const wxString &folder)
         if (lower.length() > 3 && lower.EndsWith(".so"))
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end());
     return names;
 }
 

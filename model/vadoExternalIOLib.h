@@ -136,7 +136,7 @@ private:
 class vadoExternalIOLibs : public pluginLibraryList<vadoExternalIOLib> {
 public:
     // Loads each file that pluginLibraryFiles finds in the folder (relative
-    // to the working directory) with addLib, in name order. A folder that
+    // to the working directory) with addLib, in listing order. A folder that
     // cannot be opened leaves the list empty, silently.
     vadoExternalIOLibs(const wxString &directory, int kind, projectData *project);
 
@@ -177,9 +177,8 @@ vadoExternalIOLibs *pluginListForKind(uint32_t kind);
 // The plug-in files of a folder, as both the element and the IO plug-in
 // scans take them: plain files (no folders, no hidden files) whose name ends
 // in ".so", compared without case, with at least one character before the
-// suffix; sorted by name, so that the lists (and the first match of a
-// lookup) are the same from run to run whatever order the directory listing
-// has. Empty when the folder cannot be opened.
+// suffix; in the order the directory listing delivers them. Empty when the
+// folder cannot be opened.
 std::vector<wxString> pluginLibraryFiles(const wxString &folder);
 
 // A library path as stored in a project file, in this build's form: a

@@ -88,7 +88,7 @@ private:
 class ExternalIOLibs : public pluginLibraryList<ExternalIOLib> {
 public:
     // Loads the files that pluginLibraryFiles finds in the folder (relative
-    // to the working directory, or absolute), in name order, and keeps those
+    // to the working directory, or absolute), in listing order, and keeps those
     // that load as libraries of this kind. A missing folder leaves the
     // collection empty, without a message.
     ExternalIOLibs(const wxString &subdirectory, int kind);

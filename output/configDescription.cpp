@@ -196,7 +196,7 @@ public:
         else if (is("text"))
             p->label = content;
         else if (is("type"))
-            return parseType(content.Strip(wxString::both), 1);
+            return parseType(content, 1);
         else if (is("default"))
             return parseDefault(content);
         else if (is("min"))
@@ -209,7 +209,7 @@ public:
             if (optionsOpen && p->type == CONFIG_TYPE_OPTION && p->options.size() < 10000)
                 p->options.push_back(content);
         } else if (is("state")) {
-            if (content.Strip(wxString::both).IsSameAs("disabled", false))
+            if (content.IsSameAs("disabled", false))
                 p->disabled = true;
         } else if (is("pointsize")) {
             font();
@@ -239,7 +239,7 @@ public:
         if (which == 1 && node->GetAttribute("name", &value))
             p->name = value;
         if (node->GetAttribute("type", &value)) {
-            if (!parseType(value.Strip(wxString::both), which))
+            if (!parseType(value, which))
                 return false;
         } else if (which == 1) {
             return parseType(wxString(), 1);

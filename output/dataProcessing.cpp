@@ -481,8 +481,8 @@ int dataProcessing::waitBusy(int device)
             return WAIT_BUSY;
         if (stopRequested.load())
             return WAIT_STOPPED;
-        if (state < 0)
-            tova_util_sleep(10);
+        // Empty, or an idle report dropped: the next look in 10 ms.
+        tova_util_sleep(10);
     }
 }
 
@@ -494,8 +494,8 @@ int dataProcessing::waitNotBusy(int device)
             return WAIT_IDLE;
         if (stopRequested.load())
             return WAIT_STOPPED;
-        if (state < 0)
-            tova_util_sleep(10);
+        // Empty, or a busy report dropped: the next look in 10 ms.
+        tova_util_sleep(10);
     }
 }
 

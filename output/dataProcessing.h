@@ -251,7 +251,6 @@ private:
     void addElementTime(const geometryPoint *p, uint32_t n, const penData *pen, double dx, double dy, double dz);
     void pulseProgress(wxProgressDialog *progress, const wxString &name);
     const penData *penAt(int index) const;
-    double lastPulseTime = 0; // tova_util_get_time of the last progress pulse
     void setSlot(int device, ExternalIOLib *library, void *instance);
 
     // One announcement of a device at a time: fetching, passing on and

@@ -107,6 +107,16 @@ void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow 
     host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), parent);
 }
 
+pluginErrorReport collectPluginErrorToHand(int code, ExternalIOLib *library, void *instance)
+{
+    return ownCopy(collectPluginError(code, library, instance));
+}
+
+void showPluginErrorReport(const pluginErrorReport &report, wxWindow *parent)
+{
+    host().showDeviceMessage(deviceMessageKind::error, formatPluginError(report), parent);
+}
+
 void showPluginErrorLater(int code, ExternalIOLib *library, void *instance)
 {
     const pluginErrorReport report = ownCopy(collectPluginError(code, library, instance));

@@ -28,6 +28,10 @@ struct pluginErrorReport {
 // thread while the instance is alive.
 pluginErrorReport collectPluginError(int code, ExternalIOLib *library, void *instance);
 
+// collectPluginError with texts of the report's own, fit to be handed from
+// the thread that asked to the GUI thread.
+pluginErrorReport collectPluginErrorToHand(int code, ExternalIOLib *library, void *instance);
+
 // name + ":\n" + text. The name is the plug-in's name translated, or its
 // library path. Code 17 shows the plug-in's own message; when the plug-in
 // has none (no tova_get_error_message, a failing call or an empty text),
@@ -39,6 +43,9 @@ wxString formatPluginError(const pluginErrorReport &report);
 // plug-in is asked within the bound of deviceCalls.h, and one that does
 // not answer is told about (once) instead.
 void showPluginError(int code, ExternalIOLib *library, void *instance, wxWindow *parent);
+// The box for a report collected earlier (GUI thread), for a caller that
+// had to ask the plug-in before ending its session.
+void showPluginErrorReport(const pluginErrorReport &report, wxWindow *parent);
 // The same from any thread: the plug-in is asked now, the box is shown on
 // the GUI thread.
 void showPluginErrorLater(int code, ExternalIOLib *library, void *instance);

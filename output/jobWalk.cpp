@@ -127,7 +127,6 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
     if (projectRecord && projectRecord != project)
         project = projectRecord;
     beginPass();
-    lastPulseTime = 0;
     if (!element)
         return RESULT_NOT_FOUND;
     if (isStopped())
@@ -554,12 +553,7 @@ const penData *dataProcessing::penAt(int index) const
 
 void dataProcessing::pulseProgress(wxProgressDialog *progress, const wxString &name)
 {
-    if (!progress)
-        return;
-    // At most one pulse per 50 ms, however many elements pass.
-    const double now = tova_util_get_time();
-    if (lastPulseTime != 0 && now - lastPulseTime < 0.05)
-        return;
-    lastPulseTime = now;
-    host().pulseProgress(progress, name);
+    // Every element and attachment that passes is named.
+    if (progress)
+        host().pulseProgress(progress, name);
 }

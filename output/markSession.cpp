@@ -20,7 +20,6 @@ namespace {
 
 constexpr unsigned POLL_MS = 2; // the mark thread's wait for the pass preparation
 constexpr unsigned HANDOVER_MS = 25; // the pilot thread's wait for the mark job
-constexpr unsigned EMPTY_ROUND_MS = 100; // a pilot round with nothing to trace
 constexpr unsigned CLOSE_STEP_MS = 25; // the GUI thread's steps while it waits for the threads
 
 } // namespace
@@ -431,16 +430,10 @@ void markSession::pilotLoop()
                 failed = true;
                 break;
             }
-            if (outline->pointCount == 0) {
-                // Nothing to trace: wait a little instead of running empty
-                // jobs back to back.
-                for (unsigned waited = 0;
-                     waited < EMPTY_ROUND_MS && !markAfterPilot.load() && !device->isStopped() && !closing.load();
-                     waited += POLL_MS)
-                    tova_util_sleep(POLL_MS);
-            } else if (device->process(outline, project, nullptr, true, pilotPen) == RESULT_OK) {
+            // An empty outline (nothing the job would mark) is a round like
+            // any other: the card runs an empty job and reports it done.
+            if (device->process(outline, project, nullptr, true, pilotPen) == RESULT_OK)
                 pilotRounds.fetch_add(1);
-            }
             if (markAfterPilot.load() || device->isStopped() || closing.load())
                 break;
         }

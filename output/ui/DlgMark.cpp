@@ -132,6 +132,9 @@ wxEND_EVENT_TABLE()
     Bind(wxEVT_RADIOBUTTON, &DlgMark::OnButton, this, ID_OUTLINE_TOTAL, ID_OUTLINE_SHAPES);
     SetSizerAndFit(top);
     Centre();
+    // Shown before the devices open, so that the progress of opening and
+    // its messages stand over the dialog they belong to.
+    Show();
 
     // Sessions and drivers kept for a device that did not answer go once
     // it has answered.
@@ -201,7 +204,12 @@ void DlgMark::UpdateControls()
     selectedBox->Enable(driver && selection && selection->getChildCount() > 0);
     for (wxRadioButton *button : outlineButtons)
         button->Enable(pilotMode != PILOT_MODE_OFF && driver && pilotConfigured);
-    pilotButton->Enable(pilotMode != PILOT_MODE_OFF && driver && pilotConfigured && !pilotRunning && !marking);
+    // A click while a thread runs does nothing (OnButton); in Manual mode
+    // the button stays enabled all the same, in Auto mode only while no
+    // preview runs.
+    pilotButton->Enable(pilotMode == PILOT_MODE_MANUAL ? driver && pilotConfigured
+                        : pilotMode == PILOT_MODE_AUTO ? driver && pilotConfigured && !pilotRunning
+                                                       : false);
     stopButton->Enable(marking || pilotRunning);
     const int outlineMode = job ? job->outlineMode.load() : 0;
     for (int mode = 0; mode < 3; ++mode)

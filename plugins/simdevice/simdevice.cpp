@@ -14,8 +14,13 @@
 //    output 7.
 // A stop request (numeric input 6) ends the running work at once and drops
 // what is queued. Every block is checked against its layout (a malformed
-// one is refused with IO_ERR_INVALID_DATA) and written, decoded, into a
-// transcript that tests read through the qv_simdev_ functions.
+// one is refused with IO_ERR_INVALID_DATA).
+//
+// Test controls (SIMDEV_TEST_CONTROLS): the test builds of this source, and
+// only they, keep a transcript of every event and decoded block and export
+// the qv_simdev_ functions that read it and make the device refuse, hang or
+// combine its reports. The libraries staged beside the programs are built
+// without them: they export the tova_ interface and nothing else.
 //
 // Variants (compile definitions): SIMDEV_REFUSE_INIT (tova_init fails with
 // IO_ERR_DEVICE), SIMDEV_HIDDEN (capability IO_CAP_HIDDEN), SIMDEV_NO_NAME
@@ -61,6 +66,14 @@
 namespace {
 
 constexpr bool isCard = SIMDEV_KIND == 1;
+// A test build: the transcript is kept and the qv_simdev_ controls are
+// exported. Without them nothing can change the controls' state below, and
+// the device only does what a device does.
+#ifdef SIMDEV_TEST_CONTROLS
+constexpr bool testControls = true;
+#else
+constexpr bool testControls = false;
+#endif
 constexpr uint32_t maxBlockSize = 256u << 20; // larger blocks are refused
 constexpr size_t maxTranscript = 8u << 20;
 
@@ -72,6 +85,8 @@ std::string transcript;
 void note(int serial, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void note(int serial, const char *format, ...)
 {
+    if (!testControls)
+        return;
     char text[512];
     va_list args;
     va_start(args, format);
@@ -115,6 +130,8 @@ int heldEver = 0;
 
 void holdWhileHung(unsigned kind)
 {
+    if (!testControls)
+        return;
     std::unique_lock<std::mutex> lock(hangMutex);
     if (!(hangCalls & kind))
         return;
@@ -900,6 +917,8 @@ simInstance *asInstance(void *instance)
 // refusal's message for IO_ERR_PLUGIN_OWN, none for other codes.
 int refused(refusal &r, simInstance *s)
 {
+    if (!testControls)
+        return 0;
     std::lock_guard<std::mutex> lock(controlMutex);
     if (r.code == 0)
         return 0;
@@ -916,6 +935,7 @@ int refused(refusal &r, simInstance *s)
 
 } // namespace
 
+#ifdef SIMDEV_TEST_CONTROLS
 // ---- test controls ---------------------------------------------------------------------
 
 // The transcript, one event per line ("#<instance> <event>"), NUL-terminated
@@ -1005,6 +1025,8 @@ SIMDEV_EXPORT int qv_simdev_held_ever(void)
     return heldEver;
 }
 
+#endif // SIMDEV_TEST_CONTROLS
+
 // ---- the tova_ interface -----------------------------------------------------------------
 
 SIMDEV_EXPORT void *tova_create_instance2(uint32_t flags)
@@ -1077,6 +1099,11 @@ SIMDEV_EXPORT void tova_exit(void *instance)
     holdWhileHung(HANG_EXIT);
     stopWorker(s);
     closeTranscriptFile(s);
+    {
+        // The session is over: so is what it had to say about a failure.
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->errorMessage.clear();
+    }
     note(s->serial, "exit");
 }
 

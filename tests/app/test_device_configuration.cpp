@@ -321,6 +321,31 @@ TEST_F(DeviceConfiguration, ReadValueReportsARefusingDeviceAndStillEndsIt)
     delete decoder;
 }
 
+// A device that fails with a message of its own and forgets it when its
+// session ends: the box shows the message, asked before the session ended.
+TEST_F(DeviceConfiguration, ReadValueShowsTheDevicesOwnMessageThatItForgetsOnExit)
+{
+    auto refuseInit = simSymbol<void (*)(int, const char *)>(card, "qv_simdev_refuse_init");
+    ASSERT_NE(refuseInit, nullptr);
+    DlgProjectSettings *dialog = openSettings();
+    messageRecord box;
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      refuseInit(IO_ERR_PLUGIN_OWN, "Interlock open");
+                      click(config->FindWindowById(elementNamed(config, "correctionX")->readButtonId));
+                      click(config->FindWindow(wxID_CANCEL));
+                      return wxID_CANCEL;
+                  }),
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(box.message.utf8_string(), "Simulated scanner card:\nInterlock open");
+    EXPECT_EQ(linesWith(card, " init refused 17").size(), 1u);
+    EXPECT_EQ(linesWith(card, " exit").size(), 1u);
+    EXPECT_TRUE(linesWith(card, "read pvalue").empty());
+    EXPECT_EQ(liveInstances(card), 0);
+}
+
 // "Read Value" on a card whose plug-in does not answer: the click comes
 // back within the bound and tells which device does not answer, the value
 // stays as it was and the dialog goes on; the dialog's instance is deleted

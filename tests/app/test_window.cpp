@@ -128,6 +128,12 @@ TEST_F(StartUp, BuildsTheWindowThenWarnsAfterTheSplashIsGone)
 // warning after it.
 TEST_F(StartUp, AnIOPluginThatDoesNotAnswerAtLoadIsReportedAndTheWindowAppears)
 {
+    // The staged plug-ins cannot be made to hang: the window starts from a
+    // run folder like the staged one whose "flowplugins" hold test builds.
+    struct testRunFolder {
+        testRunFolder() { setProgramFolder(QV_RUN_DIR "/../tests/ioplugins/run"); }
+        ~testRunFolder() { setProgramFolder(QV_RUN_DIR); }
+    } runFromTestFolder;
     const wxString path = programFile("flowplugins/libsimcard.so");
     tova_dlib card = tova_dlib_load(path.fn_str());
     ASSERT_NE(card, nullptr);

@@ -35,6 +35,11 @@
 // fields).
 #define DEVICES_FOLDER "../tests/ioplugins/devices"
 #define BROKEN_FOLDER "../tests/ioplugins/broken"
+// A run folder like the staged one whose "flowplugins" hold test builds of
+// the two simulated devices, with their controls (the staged plug-ins have
+// none); its plug-in folder relative to the run folder.
+#define TEST_RUN_FOLDER QV_RUN_DIR "/../tests/ioplugins/run"
+#define TEST_FLOW_FOLDER "../tests/ioplugins/run/flowplugins"
 
 // Records the device records handed on to the element plug-ins.
 class recordingPluginServices : public pluginServices {

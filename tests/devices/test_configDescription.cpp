@@ -170,6 +170,28 @@ TEST(ConfigDescription, ErrorsEndThePageButNotTheDialog)
     EXPECT_EQ(d.pages[4].params.size(), 1u);
 }
 
+// Keywords are compared as written, in any case: a keyword with blanks
+// around it is no keyword, and a state other than "disabled" is ignored.
+TEST(ConfigDescription, KeywordsAreTakenAsWrittenInAnyCase)
+{
+    configDescription d;
+    ASSERT_TRUE(d.parse(onePage("<general><param><type>FLOAT</type><state>Disabled</state></param>"
+                                "<param><type>float</type><state> disabled</state></param></general>"
+                                "<general><param><type> integer</type></param></general>"
+                                "<general><param><paramcol name=\"x\" type=\"integer \"/></param></general>")
+                            .c_str()));
+    ASSERT_EQ(d.pages.size(), 3u);
+    ASSERT_EQ(d.pages[0].params.size(), 2u);
+    EXPECT_EQ(d.pages[0].params[0].type, CONFIG_TYPE_FLOAT);
+    EXPECT_TRUE(d.pages[0].params[0].disabled);
+    EXPECT_FALSE(d.pages[0].params[1].disabled);
+    EXPECT_EQ(d.pages[1].error, CONFIG_ERROR_TYPE);
+    EXPECT_EQ(d.pages[1].errorKeyword, " integer");
+    EXPECT_TRUE(d.pages[1].params.empty());
+    EXPECT_EQ(d.pages[2].error, CONFIG_ERROR_TYPE);
+    EXPECT_EQ(d.pages[2].errorKeyword, "integer ");
+}
+
 TEST(ConfigDescription, DocumentShapesCaseColumnsOptionsAndHelp)
 {
     configDescription d;

@@ -6,17 +6,99 @@
 
 #include "foreignWorkingFolder.h"
 #include "model/programFolder.h"
+#include "model/vadoExternalIOLib.h"
 #include "output/ioPluginErrors.h"
 
+#include <dirent.h>
+#include <elf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace {
+
+// The names a shared library exports: the defined global and weak symbols
+// of its dynamic symbol table, read from the file (64-bit ELF).
+std::vector<std::string> exportsOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    const auto fits = [&](uint64_t offset, uint64_t size) {
+        return offset <= bytes.size() && size <= bytes.size() - offset;
+    };
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof header))
+        return names;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr))
+        return names;
+    const auto section = [&](uint32_t index) {
+        Elf64_Shdr s{};
+        if (index < header.e_shnum && fits(header.e_shoff + uint64_t(index) * sizeof s, sizeof s))
+            std::memcpy(&s, bytes.data() + header.e_shoff + uint64_t(index) * sizeof s, sizeof s);
+        return s;
+    };
+    for (uint32_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_entsize != sizeof(Elf64_Sym) ||
+            !fits(symbols.sh_offset, symbols.sh_size))
+            continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        if (!fits(strings.sh_offset, strings.sh_size))
+            continue;
+        for (uint64_t at = 0; at + sizeof(Elf64_Sym) <= symbols.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, bytes.data() + symbols.sh_offset + at, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+                symbol.st_name >= strings.sh_size)
+                continue;
+            const char *name = bytes.data() + strings.sh_offset + symbol.st_name;
+            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+        }
+    }
+    return names;
+}
+
+// The plain C names among them (no C++ names, which the standard library's
+// templates may leave behind, and none of the linker's own).
+std::vector<std::string> cNamesOf(const std::vector<std::string> &exports)
+{
+    std::vector<std::string> out;
+    for (const std::string &name : exports)
+        if (name.rfind("_Z", 0) != 0 && name != "_init" && name != "_fini" && name != "_edata" && name != "_end" &&
+            name != "__bss_start")
+            out.push_back(name);
+    return out;
+}
 
 std::vector<std::string> pathsOf(ExternalIOLibs *collection)
 {
     std::vector<std::string> out;
     for (ExternalIOLib *library : collection->libs)
         out.push_back(library->libraryPath.ToStdString());
+    return out;
+}
+
+// Those of the files that the folder's listing holds, as folder/name, in
+// the order the listing delivers them.
+std::vector<std::string> listedIn(const char *folder, const std::set<std::string> &files)
+{
+    std::vector<std::string> out;
+    if (DIR *dir = opendir(programFile(folder).utf8_string().c_str())) {
+        while (const dirent *entry = readdir(dir))
+            if (files.count(entry->d_name))
+                out.push_back(std::string(folder) + "/" + entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(out.size(), files.size()) << folder;
     return out;
 }
 
@@ -27,13 +109,11 @@ class ioPluginLibs : public deviceTest {};
 TEST_F(ioPluginLibs, eachFileJoinsTheCollectionOfItsKind)
 {
     collectionsFrom loaded(DEVICES_FOLDER);
-    EXPECT_EQ(pathsOf(cardLibs),
-              (std::vector<std::string>{DEVICES_FOLDER "/libhidden.so", DEVICES_FOLDER "/libnocallback.so",
-                                        DEVICES_FOLDER "/libnoname.so", DEVICES_FOLDER "/librefuse.so",
-                                        DEVICES_FOLDER "/libsimcard.so"}));
-    EXPECT_EQ(pathsOf(motionLibs),
-              (std::vector<std::string>{DEVICES_FOLDER "/libmotionb.so", DEVICES_FOLDER "/libnocallbackmotion.so",
-                                        DEVICES_FOLDER "/librefusemotion.so", DEVICES_FOLDER "/libsimmotion.so"}));
+    // In the order the folder's listing delivers the files.
+    EXPECT_EQ(pathsOf(cardLibs), listedIn(DEVICES_FOLDER, {"libhidden.so", "libnocallback.so", "libnoname.so",
+                                                           "librefuse.so", "libsimcard.so"}));
+    EXPECT_EQ(pathsOf(motionLibs), listedIn(DEVICES_FOLDER, {"libmotionb.so", "libnocallbackmotion.so",
+                                                             "librefusemotion.so", "libsimmotion.so"}));
     EXPECT_EQ(cardLibs->count(), 5u);
     EXPECT_TRUE(messages.take().empty());
 
@@ -182,6 +262,27 @@ TEST_F(ioPluginLibs, theStagedFolderHoldsTheSimulatedDevices)
     delete cardLibs;
     delete motionLibs;
     cardLibs = motionLibs = nullptr;
+}
+
+// The IO plug-ins staged beside the programs are devices and nothing else:
+// they export the tova_ interface only, no test control; the test builds
+// of the same source do export theirs.
+TEST_F(ioPluginLibs, theStagedPluginsExportNoTestControls)
+{
+    const std::vector<wxString> staged = pluginLibraryFiles("flowplugins");
+    ASSERT_EQ(staged.size(), 2u);
+    for (const wxString &file : staged) {
+        const std::string path = programFile("flowplugins/" + file).utf8_string();
+        const std::vector<std::string> names = cNamesOf(exportsOf(path));
+        EXPECT_GE(names.size(), 25u) << path; // the whole interface is there
+        for (const std::string &name : names)
+            EXPECT_EQ(name.rfind("tova_", 0), 0u) << path << ": " << name;
+    }
+    for (const char *test : {DEVICES_FOLDER "/libsimcard.so", TEST_FLOW_FOLDER "/libsimmotion.so"}) {
+        const std::vector<std::string> names = exportsOf(programFile(test).utf8_string());
+        EXPECT_NE(std::find(names.begin(), names.end(), "qv_simdev_hang_calls"), names.end()) << test;
+        EXPECT_NE(std::find(names.begin(), names.end(), "tova_init"), names.end()) << test;
+    }
 }
 
 // Started from a folder that holds a "flowplugins" of its own, the program

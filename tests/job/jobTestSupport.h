@@ -26,7 +26,8 @@
 #include <memory>
 #include <set>
 
-#define FLOW_FOLDER "flowplugins"
+// Test builds of the staged simulated devices, with their controls.
+#define FLOW_FOLDER TEST_FLOW_FOLDER
 
 inline geometryPoint pt(double x, double y, bool jump = false, double z = 0)
 {

@@ -100,8 +100,8 @@ protected:
     {
         setHostServices(&hostPosting);
         closeDeviceDriver();
-        loaded = std::make_unique<collectionsFrom>("flowplugins");
-        card = libraryIn(cardLibs, "flowplugins/libsimcard.so");
+        loaded = std::make_unique<collectionsFrom>(TEST_FLOW_FOLDER);
+        card = libraryIn(cardLibs, TEST_FLOW_FOLDER "/libsimcard.so");
         ASSERT_NE(card, nullptr);
         judge.watch(heldCallsOf(card));
         pen = new penData(testPen());
@@ -136,7 +136,7 @@ protected:
     }
     void configureCard(const char *executionTime = "0.2")
     {
-        setPath(project.scannerCardPath, "flowplugins/libsimcard.so");
+        setPath(project.scannerCardPath, TEST_FLOW_FOLDER "/libsimcard.so");
         storeConfig(card, project.cardBlock, {{"executionTime", executionTime}});
         setupDevices(&project);
         clearTranscript(card);
@@ -144,6 +144,7 @@ protected:
     void openDialog()
     {
         dialog = new DlgMark(nullptr, &selection, &project, markSettings);
+        EXPECT_TRUE(dialog->IsShown()); // it shows itself, then opens the devices
         dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
             if (event.GetEventObject() == dialog)
                 dialog = nullptr;
@@ -482,7 +483,11 @@ TEST_F(dlgMarkTest, pilotPreviewThenMark)
 
     click(dialog->pilotButton);
     ASSERT_TRUE(pumpUntil([&] { return dialog->session()->pilotRounds.load() >= 1; }));
-    EXPECT_FALSE(dialog->pilotButton->IsEnabled());
+    // Manual mode: the button stays enabled while the preview runs, and a
+    // click on it starts no second one.
+    EXPECT_TRUE(dialog->pilotButton->IsEnabled());
+    click(dialog->pilotButton);
+    EXPECT_TRUE(dialog->session()->pilotRunning.load());
     EXPECT_TRUE(dialog->stopButton->IsEnabled());
     click(dialog->markButton);
     ASSERT_TRUE(pumpUntil([&] { return idle() && dialog->session()->passesDone.load() == 1; }));

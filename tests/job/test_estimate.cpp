@@ -32,6 +32,24 @@ TEST_F(estimateTest, oneElementItsLengthsDelaysAndLeadIn)
     EXPECT_NEAR(estimateOf(project), expected, 1e-12);
 }
 
+// With a progress dialog every element that passes is named in a pulse, in
+// the order of the walk, however fast they come.
+TEST_F(estimateTest, everyElementIsNamedInTheProgress)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        entityPrimary *element = addElement(root, project, {pt(i, 0), pt(i, 1)});
+        element->name = wxString::Format("E%d", i);
+        names.push_back(element->name.utf8_string());
+    }
+    hostQueue.pulses.clear();
+    dataProcessing simulation(&project, nullptr);
+    // A stand-in the headless host never looks into.
+    auto *progress = reinterpret_cast<wxProgressDialog *>(static_cast<uintptr_t>(0x40));
+    EXPECT_EQ(simulation.process(project.rootGroup, &project, progress, false, -1), RESULT_OK);
+    EXPECT_EQ(hostQueue.pulses, names);
+}
+
 TEST_F(estimateTest, leadInsStartWhereThePreviousElementEndedWithCopyOffsets)
 {
     addElement(root, project, {pt(3, 4), pt(10, 4)}); // lead-in 5 mm from the origin

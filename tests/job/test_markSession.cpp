@@ -200,6 +200,27 @@ TEST_F(markSessionTest, manualPilotHandsOverToTheMarkJobAndDoesNotComeBack)
               (std::vector<std::string>{"extras", "mark s1 pen50000 1000,1000", "mark s0 2000,2000", "exec"}));
 }
 
+// A project with nothing the job would mark: every preview round is an
+// empty job, executed and awaited like any other, until a stop.
+TEST_F(markSessionTest, aPreviewOfNothingRunsEmptyRoundsUntilStopped)
+{
+    element->flags |= ENTITY_FLAG_NOT_PROCESSED;
+    ASSERT_TRUE(openDevices());
+    startSession();
+    session->pilotMode.store(PILOT_MODE_MANUAL);
+    session->outlineMode.store(OUTLINE_TOTAL);
+    ASSERT_TRUE(session->startPilot());
+    ASSERT_TRUE(serveUntil([&] { return session->pilotRounds.load() >= 2; }));
+    session->requestStop();
+    ASSERT_TRUE(serveUntil([&] { return !session->pilotRunning.load(); }));
+    // Nothing traced, nothing lit; the stop switches the pilot output off
+    // for safety all the same.
+    const std::vector<std::string> blocks = cardBlocks();
+    EXPECT_GE(std::count(blocks.begin(), blocks.end(), "exec"), 2);
+    for (const std::string &block : blocks)
+        EXPECT_TRUE(block == "exec" || block == "pilot off") << block;
+}
+
 TEST_F(markSessionTest, autoPilotComesBackAfterTheMarkJobUntilStopped)
 {
     ASSERT_TRUE(openDevices());

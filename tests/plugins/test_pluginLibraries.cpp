@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -95,18 +96,17 @@ TEST_F(pluginLibraries, stagedFoldersHoldOurPlugins)
     EXPECT_EQ(primaryPluginLibs->libs.back()->path, "priplugins/libaxisdrive.so");
 }
 
-TEST_F(pluginLibraries, listOrderFollowsTheNamesAndTheGeometryFlag)
+TEST_F(pluginLibraries, listOrderFollowsTheListingAndTheGeometryFlag)
 {
-    // The staged primary folder in name order, whatever order its listing
-    // has: libraries with geometry are put in front as they come (so their
-    // order is reversed), those without go to the end in name order.
+    // The staged primary folder in the order its listing delivers the
+    // files: libraries with geometry are put in front as they come (so their
+    // order is reversed), those without go to the end as they come.
     std::vector<std::string> listing;
     wxDir dir("priplugins");
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
         if (name.Lower().EndsWith(".so"))
             listing.push_back("priplugins/" + name.ToStdString());
-    std::sort(listing.begin(), listing.end());
     std::vector<std::string> front, back;
     for (const std::string &path : listing) {
         if (path == "priplugins/libaxisdrive.so")
@@ -152,8 +152,9 @@ TEST_F(pluginLibraries, ordersAndNumbersAsLibrariesArrive)
 }
 
 // The one scan both kinds of plug-in use: plain, visible files ending in
-// ".so" in any case, with a name before the suffix, sorted by name.
-TEST(pluginFolderScan, takesLibraryFilesInNameOrder)
+// ".so" in any case, with a name before the suffix, in the order the
+// directory listing delivers them.
+TEST(pluginFolderScan, takesLibraryFilesInListingOrder)
 {
     char pattern[] = "/tmp/qv-plugin-scan-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -167,7 +168,16 @@ TEST(pluginFolderScan, takesLibraryFilesInNameOrder)
     std::vector<std::string> found;
     for (const wxString &name : pluginLibraryFiles(wxString::FromUTF8(folder)))
         found.push_back(name.utf8_string());
-    EXPECT_EQ(found, (std::vector<std::string>{"Alpha.SO", "beta.So", "mid.so", "zeta.so"}));
+    const std::set<std::string> libraries = {"Alpha.SO", "beta.So", "mid.so", "zeta.so"};
+    std::vector<std::string> listed;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (const dirent *entry = readdir(dir))
+            if (libraries.count(entry->d_name))
+                listed.push_back(entry->d_name);
+        closedir(dir);
+    }
+    ASSERT_EQ(listed.size(), libraries.size());
+    EXPECT_EQ(found, listed);
     EXPECT_TRUE(pluginLibraryFiles("no-such-folder").empty());
 
     for (const std::string &file : files)
