@@ -70,7 +70,7 @@ double motionBlockTime(const uint8_t *block)
 }
 
 dataProcessing::dataProcessing(projectData *projectRecord, wxWindow *parentWindow)
-    : estimatedTime(0), lastPosition{0, 0, 0}, project(projectRecord), parent(parentWindow), lastPulseTime(0)
+    : estimatedTime(0), lastPosition{0, 0, 0}, project(projectRecord), parent(parentWindow)
 {}
 
 dataProcessing::~dataProcessing() = default;
@@ -207,12 +207,6 @@ void dataProcessing::pulse(wxProgressDialog *progress, entityBase *element)
 {
     if (!progress)
         return;
-    // One pulse per 50 ms at most keeps a large project from spending its
-    // time in the dialog.
-    const double now = tova_util_get_time();
-    if (lastPulseTime != 0 && now - lastPulseTime < 0.05)
-        return;
-    lastPulseTime = now;
     host().pulseProgress(progress, element->name);
 }
 

@@ -75,7 +75,6 @@ private:
     double lastPosition[3]; // mm; the origin, never advanced
     projectData *project;
     wxWindow *parent;
-    double lastPulseTime;
 };
 
 // Seconds that a motion block (type 7, subtype 5) adds to the estimate: the
