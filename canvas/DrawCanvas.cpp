@@ -11,6 +11,10 @@
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoExternalIOLib.h"
+#if !QV_EDITION_TOOL
+#include "output/ExternalIOLib.h"
+#include "output/ui/processCommands.h"
+#endif
 #include "widgets/resultMessages.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
@@ -54,6 +58,12 @@ wxEND_EVENT_TABLE()
     }
     if (projectDocument *document = Document())
         document->addObserver(this);
+#if !QV_EDITION_TOOL
+    // The IO plug-in collections of "flowplugins", unless they were made
+    // before (the main window makes them ahead of its canvases); they stay
+    // for the rest of the run.
+    createIOPluginCollections();
+#endif
 }
 
 DrawCanvas::~DrawCanvas()
@@ -223,16 +233,24 @@ void DrawCanvas::CancelElementCreation()
     if (!lib)
         return;
     // The creation cannot go on in another view. What was drawn so far
-    // stays in the project as it is, and the project says so; the tool no
-    // longer shows itself in use.
+    // stays in the project as it is, and the project says so (else closing
+    // would drop it without asking). The tool is shown checked exactly
+    // while it is armed (the panel keeps it so): no longer.
     if (running) {
         Document()->creation().interactiveElement = nullptr;
         project->projectEmpty = false;
         markProjectChanged(project);
     }
-    Shell().setStatusText(wxString(), false);
     Shell().toggleTool(lib->toolId, false);
 }
+
+#if !QV_EDITION_TOOL
+void DrawCanvas::OpenMarkDialog()
+{
+    if (projectDocument *document = Document())
+        showMarkDialog(this, &selectionGroup, project, document->markSettings());
+}
+#endif
 
 void DrawCanvas::ResetEditState()
 {
@@ -332,7 +350,7 @@ bool DrawCanvas::AddPluginElement(wxCommandEvent &event)
                 wxMessageDialog question(Shell().dialogParent(),
                                          translate("Do you want to place this element within the selected slice group "
                                                    "instead at the end of the whole project?"),
-                                         translate("Question"), wxYES_NO | wxICON_QUESTION);
+                                         translate("Question"), wxYES_NO | wxICON_QUESTION | wxCENTRE);
                 if (question.ShowModal() == wxID_YES) {
                     slices->addElementToSlices(lib);
                     Shell().setStatusText(wxString(), false);

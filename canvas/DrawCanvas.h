@@ -108,6 +108,11 @@ public:
     // Drops a pending interactive element creation (interactivePlugin,
     // creationPending).
     void CancelElementCreation();
+#if !QV_EDITION_TOOL
+    // Process > Mark: the mark dialog over this canvas, modal, on the
+    // selection (it opens the devices when no driver is open).
+    void OpenMarkDialog();
+#endif
     // Property panel.
 
     // Fills and enables the panel for the current selection.
@@ -116,6 +121,10 @@ public:
     void NotifySelectionPlugin();
     // Refills the coordinates grid and the geometry values.
     void FillCoordinateGrid(bool force);
+    // The coordinates grid shows the rows of the one selected element when
+    // it showed another's (after a Shift or Ctrl click took an element out
+    // of the selection); nothing else of the panel changes.
+    void FollowGridToSelection();
     // Recomputes the selected elements (after a pen change).
     void InvalidateSelection();
     // A toolbar tool: zoom tools and the element plug-in tools. True when
@@ -155,7 +164,10 @@ public:
 
     // The property panel's controls (the pages "Geometry", "Element" and
     // "Layer"); the canvas alone fills them and reads them back.
-    const propertyPanel &Panel() const { return panel; }
+    const propertyPanel &Panel() const
+    {
+        return panel;
+    }
 
 private:
     propertyPanel panel;
@@ -217,6 +229,9 @@ private:
 
     // The panel's pages exist and the canvas is not going.
     bool PanelAlive() const;
+    // The grid's rows become the element's points (rewritten, and laid out
+    // anew when forced or when their count differs).
+    void FillGridRows(entityBase *element, bool force);
     // The enabling of the element plug-in tools and tools 4 and 5.
     void UpdateToolbarTools(entityBase *subject, bool single, bool editable, int viewMode);
     // A geometry-page control: applies it to selectionGroup when it changed

@@ -59,8 +59,6 @@ constexpr viewIconInfo VIEW_ICONS[VIEW_ICON_COUNT] = {
 
 constexpr int ICON_LEFT = 3;
 constexpr int ICON_SIZE = 27;
-// The strip with the highlight around an icon (x 1 to 31) and a gap.
-constexpr int ICON_STRIP_WIDTH = 34;
 
 uint32_t rgbOf(const wxColour &colour)
 {
@@ -228,53 +226,6 @@ void DrawCanvasBase::ZoomToWorkingArea()
     Refresh(true, nullptr);
 }
 
-namespace {
-
-// The box "Zoom selected entity" fits: the selected elements' own boxes,
-// groups brought up to date first. A selected element counts even when it
-// is kept out of its own group's box (a sliced mesh whose mesh is hidden):
-// the user asked for it. A post-processing tool or data input stands for
-// its element; elements without geometry of their own count not. *spot is
-// the largest pen spot among them. False when none has a box.
-bool selectionFitBox(const entityGroup &selection, canvasBox *box, int32_t *spot)
-{
-    bool any = false;
-    *spot = 0;
-    for (entityBase *child : selection.children) {
-        entityBase *source = child;
-        if (child->type == ENTITY_TYPE_POSTPROC || child->type == ENTITY_TYPE_INPUT)
-            source = child->parent;
-        if (!source)
-            continue;
-        if (isGroupElement(source))
-            static_cast<entityGroup *>(source)->updateBoundingBox(nullptr);
-        if (source->plugin) {
-            const entityDescriptor *kind = plugins().libraryDescriptor(source->plugin);
-            if (kind && (kind->flags & DESCRIPTOR_FLAG_NO_GEOMETRY))
-                continue;
-        }
-        if (!(source->topLeft.x <= source->bottomRight.x) || !(source->bottomRight.y <= source->topLeft.y))
-            continue;
-        if (!any) {
-            *box = {source->topLeft.x,     source->topLeft.y,     source->topLeft.z,
-                    source->bottomRight.x, source->bottomRight.y, source->bottomRight.z};
-            any = true;
-        } else {
-            box->tlX = std::min(box->tlX, source->topLeft.x);
-            box->tlY = std::max(box->tlY, source->topLeft.y);
-            box->tlZ = std::max(box->tlZ, source->topLeft.z);
-            box->brX = std::max(box->brX, source->bottomRight.x);
-            box->brY = std::min(box->brY, source->bottomRight.y);
-            box->brZ = std::min(box->brZ, source->bottomRight.z);
-        }
-        if (source->pen)
-            *spot = std::max(*spot, penSize(*source->pen));
-    }
-    return any;
-}
-
-} // namespace
-
 bool DrawCanvasBase::ZoomToSelection()
 {
     if (selectionGroup.getChildCount() == 0)
@@ -285,19 +236,16 @@ bool DrawCanvasBase::ZoomToSelection()
         current->GetViewSize(w, h);
     else
         GetViewSize(w, h);
-    canvasBox box{};
-    int32_t spot = 0;
+    // The selection's box and its largest pen spot, as the group keeps them.
     tova_thread_mutex_lock(selectionLock);
-    const bool found = selectionFitBox(selectionGroup, &box, &spot);
+    selectionGroup.updateBoundingBox(nullptr);
+    const geometryPoint &tl = selectionGroup.topLeft;
+    const geometryPoint &br = selectionGroup.bottomRight;
+    const canvasBox box{tl.x, tl.y, tl.z, br.x, br.y, br.z};
+    const double margin = selectionGroup.maxSpotSize * 0.0002;
     tova_thread_mutex_unlock(selectionLock);
-    if (!found)
-        return true;
-    const double margin = spot * 0.0002;
     canvasViewState state = GetViewState();
-    // The view icons keep the left of the window; the selection is fitted
-    // beside them.
-    const int strip = IsIconStripShown() ? ICON_STRIP_WIDTH : 0;
-    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(switcher), strip))
+    if (canvasFitBox(state, box, margin, w, h, splitLayoutShown(switcher)))
         return true;
     UserMovesView();
     SetViewState(state);
@@ -740,9 +688,10 @@ void DrawCanvasBase::DrawViewIcons(wxDC &dc)
         if (viewIcons[i] && viewIcons[i]->IsOk() && IsViewIconShown(VIEW_ICONS[i].code))
             dc.DrawBitmap(*viewIcons[i], ICON_LEFT, VIEW_ICONS[i].top, true);
     }
+    // The icon under the pointer is framed, also one that the view switch
+    // its click made has taken away, until the pointer moves.
     for (const viewIconInfo &icon : VIEW_ICONS) {
-        // An icon that went away with the view switch keeps no highlight.
-        if (icon.code != hoveredViewIcon || !IsViewIconShown(icon.code))
+        if (icon.code != hoveredViewIcon)
             continue;
         dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_SOLID));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -816,22 +765,17 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
 {
     const wxEventType type = event.GetEventType();
     interactiveCreationState &creation = document->creation();
-    if (creation.creationEndedByRightPress && (type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN)) {
-        creation.creationEndedByRightPress = false;
-        if (type == wxEVT_RIGHT_UP)
-            return true;
-    }
     if (!creation.interactivePlugin || !canvasIs2DView(view))
         return false;
     // A press on a view icon is the icon's (its release switches the
     // view); it neither creates an element nor reaches the plug-in.
     if (type == wxEVT_LEFT_DOWN && hoveredViewIcon != 0)
         return true;
-    const bool forwarded = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN ||
-                           type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
     if (creation.creationPending) {
+        // Armed: only the left press creates; the buttons and moves are
+        // the creation's, the rest takes its ordinary way.
         if (type != wxEVT_LEFT_DOWN)
-            return forwarded;
+            return type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP || type == wxEVT_MOTION;
         ClearSelection();
         Shell().unselectAllInTree();
         entityBase *element = creation.interactivePlugin->createElement(nullptr, project, false);
@@ -860,9 +804,9 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
         Shell().toggleTool(lib->toolId, false);
         return false;
     }
-    if (!forwarded)
-        return false;
 
+    // Every event of a running creation reaches the plug-in (those it has
+    // no bit for with the view's bits alone).
     int pluginView = PLUGIN_VIEW_TOP;
     if (view == VIEW_RIGHT)
         pluginView = PLUGIN_VIEW_RIGHT;
@@ -874,8 +818,6 @@ bool DrawCanvasBase::HandleCreationMouse(wxMouseEvent &event)
     const uint32_t result =
         lib->forwardMouseEvent(element, event, pointerMm[0], pointerMm[1], pointerMm[2], pluginView);
     entityGroup *root = project ? project->rootGroup : nullptr;
-    if (result == 1 || result == 0x1FFF)
-        creation.creationEndedByRightPress = type == wxEVT_RIGHT_DOWN;
 
     if (result == 0x1FFF) {
         // Abandoned: nothing may stay selected that is about to be destroyed.
@@ -1039,6 +981,9 @@ void DrawCanvasBase::SelectElement(entityBase *element, bool selectInTree)
         Shell().enableTool(ID_TOOL_ZOOM_SELECTION, false);
         Shell().enableTool(ID_TOOL_POINT_DRAG, false);
     } else {
+        // The CLI export follows the element asked for, selected already or
+        // not.
+        Shell().enableMenuItem(ID_MENU_EXPORT_CLI, element->type == ENTITY_TYPE_SLICE_GROUP);
         if (element->treeItem.IsOk() && selectionGroup.findByTreeItem(element->treeItem))
             return;
         if (selectionGroup.contains(element))
@@ -1079,6 +1024,13 @@ void DrawCanvasBase::SelectElements(const std::vector<entityBase *> &elements)
     for (entityBase *element : selectionGroup.children)
         held.insert(element);
     std::vector<entityBase *> added;
+    // The CLI export as the last call sets it, whether that call added its
+    // element or found it selected already.
+    for (auto last = elements.rbegin(); last != elements.rend(); ++last)
+        if (*last) {
+            Shell().enableMenuItem(ID_MENU_EXPORT_CLI, (*last)->type == ENTITY_TYPE_SLICE_GROUP);
+            break;
+        }
     for (entityBase *element : elements) {
         if (!element || (element->treeItem.IsOk() && searchedItems.contains(element->treeItem.GetID())) ||
             !held.insert(element))
@@ -1125,9 +1077,6 @@ void DrawCanvasBase::SelectElements(const std::vector<entityBase *> &elements)
 
 void DrawCanvasBase::EnableSelectionCommands(const entityBase *element)
 {
-    // The export takes a slice group from anywhere in the selection,
-    // whichever element came last.
-    Shell().enableMenuItem(ID_MENU_EXPORT_CLI, GetSelectedSliceGroup() != nullptr);
     const uint32_t t = element->type;
     Shell().enableTool(ID_TOOL_ZOOM_SELECTION, t == ENTITY_TYPE_PRIMARY || isGroupElement(element) ||
                                                    t == ENTITY_TYPE_IMAGE || t == ENTITY_TYPE_SCANNER_BITMAP);
@@ -1199,19 +1148,12 @@ void DrawCanvasBase::DeselectElement(entityBase *element)
     tova_thread_mutex_lock(selectionLock);
     selectionGroup.removeChild(element, false);
     tova_thread_mutex_unlock(selectionLock);
-    const std::vector<entityBase *> rest(selectionGroup.children.begin(), selectionGroup.children.end());
-
-    // The tree drops the item without rebuilding the canvas selection from
-    // its own (which still held the element) and sets the Edit menu for
-    // what it has left; the canvas then selects the rest again, which sets
-    // the page, the tools and the export item.
-    Shell().unselectTreeItem(element->treeItem);
-    if (rest.empty()) {
-        SelectElement(nullptr, false);
-        return;
-    }
-    ClearSelection();
-    SelectElements(rest);
+    // The tree, the menus, the tools, the parameter page and the views stay
+    // as they are; only a coordinates grid that would go on showing another
+    // element's points beside the one element left follows it.
+    DrawCanvas *main = switcher ? switcher->GetMainCanvas() : dynamic_cast<DrawCanvas *>(this);
+    if (main)
+        main->FollowGridToSelection();
 }
 
 // ---------------------------------------------------------------------------

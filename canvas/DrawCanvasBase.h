@@ -162,8 +162,11 @@ public:
     // the elements: what the tree's selection of many items costs.
     void SelectElements(const std::vector<entityBase *> &elements);
     // Takes the element out of the selection (Shift/Ctrl click on a
-    // selected element) and brings the tree, the parameter page, the tools
-    // and the menus in line with what is left.
+    // selected element) under the lock. The tree, the menus, the tools, the
+    // parameter page and the views are left as they are (the tree still
+    // selects the element: a later click that adds one rebuilds the
+    // selection from the tree's); a coordinates grid that showed another
+    // element than the one left shows that one's points.
     void DeselectElement(entityBase *element);
 
     // Hit tests in model millimetres (canvas/hitTest.h). axisMask: bit 0
@@ -350,8 +353,8 @@ protected:
     int view; // VIEW_TOP, VIEW_RIGHT, VIEW_FRONT or VIEW_3D
 
 private:
-    // What a call of SelectElement that added the element sets: the CLI
-    // export for the selection, the zoom and point tools for the element.
+    // What a call of SelectElement that added the element sets: the zoom
+    // and point tools for the element.
     void EnableSelectionCommands(const entityBase *element);
     // The element's parameter page in front when it is the only element
     // selected and has one, otherwise the "None" page.

@@ -423,18 +423,8 @@ void DrawCanvas::FillCoordinateGrid(bool force)
 
     if (element && element->transformedPoints && p.gridTable) {
         const bool busy = !force && element->pointCount >= LARGE_ELEMENT_POINTS && editMode != 0;
-        if (!busy) {
-            p.gridTable->show(element, threeD);
-            const int rows = p.grid->GetNumberRows();
-            const int wanted = static_cast<int>(std::min<uint32_t>(element->pointCount, INT32_MAX));
-            if (force || rows != wanted) {
-                if (rows > 0)
-                    p.grid->DeleteRows(0, rows);
-                if (wanted > 0)
-                    p.grid->AppendRows(wanted);
-            }
-            p.grid->ForceRefresh();
-        }
+        if (!busy)
+            FillGridRows(element, force);
     }
 
     if (selectionGroup.pointCount > 0) {
@@ -466,6 +456,32 @@ void DrawCanvas::FillCoordinateGrid(bool force)
         p.lineLengthField->SetValue(element->markLength);
         p.processTimeField->SetValue(EstimateProcessTime(element));
     }
+}
+
+void DrawCanvas::FillGridRows(entityBase *element, bool force)
+{
+    propertyPanel &p = panel;
+    p.gridTable->show(element, threeD);
+    const int rows = p.grid->GetNumberRows();
+    const int wanted = static_cast<int>(std::min<uint32_t>(element->pointCount, INT32_MAX));
+    if (force || rows != wanted) {
+        if (rows > 0)
+            p.grid->DeleteRows(0, rows);
+        if (wanted > 0)
+            p.grid->AppendRows(wanted);
+    }
+    p.grid->ForceRefresh();
+}
+
+void DrawCanvas::FollowGridToSelection()
+{
+    if (!PanelAlive() || !panel.gridTable || selectionGroup.getChildCount() != 1)
+        return;
+    // Rows of an element no longer selected would let the point commands
+    // act on the selected element's points at the rows chosen there.
+    entityBase *element = selectionGroup.getChild(true);
+    if (element && element->transformedPoints && panel.gridTable->shownElement() != element)
+        FillGridRows(element, true);
 }
 
 void DrawCanvas::InvalidateSelection()
@@ -600,6 +616,10 @@ void DrawCanvas::SetPenRecursive(entityBase *element, penData *pen)
     setOnTree(element, [pen](entityBase *e) {
         e->pen = pen;
         e->geometryValid = 0;
+        // A scanner bitmap's pitch comes from its pen's spot: its marking
+        // image is prepared anew for the new pen.
+        if (e->type == ENTITY_TYPE_SCANNER_BITMAP)
+            e->updateDisplayImage();
     });
 }
 
@@ -741,8 +761,10 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     }
     if ((axis = axisOf(p.distanceFields, id)) >= 0) {
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};
+        // Truncated towards zero; a product within a millionth of a whole
+        // unit is that unit (0.3 mm is 2999.9999… units in binary).
         if (typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
-            *distances[axis] = static_cast<int32_t>(std::lround(v * 10000.0)); // half away from zero
+            *distances[axis] = canvasTruncate(v * 10000.0);
         return true;
     }
     if (id == p.nameText->GetId()) {
@@ -830,11 +852,9 @@ void DrawCanvas::OnPanelCommand(wxCommandEvent &event)
 
 void DrawCanvas::OnPanelKillFocus(wxFocusEvent &event)
 {
-    // Leaving a field applies it like Enter; the toolkit still needs the
-    // event for its own focus handling.
+    // Leaving a field applies it like Enter; the event is not passed on.
     wxCommandEvent command(wxEVT_NULL, event.GetId());
     OnPanelCommand(command);
-    event.Skip();
 }
 
 void DrawCanvas::OnPanelSpinCtrl(wxSpinEvent &event)

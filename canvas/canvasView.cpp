@@ -149,15 +149,10 @@ bool canvasFitWorkingArea(canvasViewState &state, const canvasArea &area, int w,
     return true;
 }
 
-bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, int w, int h, bool split,
-                  int leftReserve)
+bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, int w, int h, bool split)
 {
     const viewAxes *axes = viewAxesOf(state.view);
-    // The reserved strip is left out of the width the box may take; a
-    // window no wider than the strip is fitted whole.
-    const int reserve = leftReserve > 0 && leftReserve < w ? leftReserve : 0;
-    const int usable = w - reserve;
-    if (!axes || usable <= 0 || h <= 0)
+    if (!axes || w <= 0 || h <= 0)
         return true;
     const double m = std::isfinite(margin) && margin > 0 ? margin : 0.0;
     const double extent[3] = {(box.brX - box.tlX) + m, (box.tlY - box.brY) + m, (box.tlZ - box.brZ) + m};
@@ -169,7 +164,7 @@ bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, i
     const double up = extent[axes->vertical];
     if (!(across > 0) && !(up > 0))
         return true;
-    const double zx = across > 0 ? zoomFor(usable, across) : INFINITY;
+    const double zx = across > 0 ? zoomFor(w, across) : INFINITY;
     const double zy = up > 0 ? zoomFor(h, up) : INFINITY;
     state.zoom = canvasClampZoom(0.975 * std::min(zx, zy));
     // The box's centre at the window's centre along each shown axis. The
@@ -184,7 +179,7 @@ bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, i
             return half + (extent[AXIS_Z] / 2 - box.tlZ - m) * state.zoom;
         }
     };
-    *canvasAxisOffset(state, axes->horizontal) = canvasTruncate(offsetFor(axes->horizontal, reserve + usable / 2.0));
+    *canvasAxisOffset(state, axes->horizontal) = canvasTruncate(offsetFor(axes->horizontal, w / 2.0));
     *canvasAxisOffset(state, axes->vertical) = canvasTruncate(offsetFor(axes->vertical, h / 2.0));
     if (split) {
         int *vertical = canvasVerticalOffset(state);

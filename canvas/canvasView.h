@@ -112,13 +112,10 @@ struct canvasBox {
     double tlX, tlY, tlZ;
     double brX, brY, brZ;
 };
-// Fits the box grown by margin (mm) into w x h pixels, to the right of the
-// first leftReserve pixels of the window (where the view icons are drawn).
-// Returns true when it changed nothing: a negative extent (a box without
-// geometry), a view that is not 2D, a window without extent, or an extent
-// of zero along both of the view's axes (nothing to fit a zoom to).
-bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, int w, int h, bool split,
-                  int leftReserve = 0);
+// Fits the box grown by margin (mm) into w x h pixels. Returns true when it changed nothing: a negative extent (a box
+// without geometry), a view that is not 2D, a window without extent, or an extent of zero along both of the view's axes
+// (nothing to fit a zoom to).
+bool canvasFitBox(canvasViewState &state, const canvasBox &box, double margin, int w, int h, bool split);
 
 // The parent's client size changed from (oldW, oldH) to (w, h): the two
 // offsets of the view's window axes move by half the change (the sum

@@ -100,10 +100,10 @@ entityBase *findElementIn(entityGroup *root, const double p[3], double tolerance
         return nullptr;
     for (entityBase *child : root->children) {
         const bool visible = !layerVisible || layerVisible(child->layer);
-        // The points of images and scanner bitmaps are their corners, not
-        // drawn lines: a bitmap is found by its box in the last pass only.
-        if (visible && child->type != ENTITY_TYPE_IMAGE && child->type != ENTITY_TYPE_SCANNER_BITMAP &&
-            hitTestElement(child, p, tolerance, axisMask))
+        // Light-table images are never found; a scanner bitmap is, by its
+        // points like any element, and inside its box when bitmaps are
+        // asked for.
+        if (visible && child->type != ENTITY_TYPE_IMAGE && hitTestElement(child, p, tolerance, axisMask))
             return child;
         if (child->type == ENTITY_TYPE_PRIMARY && visible) {
             const entityGroup *attachments = static_cast<entityPrimary *>(child)->attachments;

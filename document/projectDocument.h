@@ -89,9 +89,6 @@ struct interactiveCreationState {
     // Serial of the element being created: an element made later at the
     // same address (after the half-made one was deleted) is not taken for it.
     uint32_t interactiveSerial = 0;
-    // Set when a right press ended an interactive creation: its release
-    // belongs to that press, not to the context menu.
-    bool creationEndedByRightPress = false;
     // The "Point drag mode" tool is on: a press on a point of a selected
     // element drags that point in every view of the document.
     bool pointDragMode = false;

@@ -96,6 +96,9 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
     uint32_t result = MOUSE_RESULT_CONTINUE;
     const bool known = instances.with(element, [&](ellipseState &s) {
         if (mask & MOUSE_MASK_RIGHT_DOWN) {
+            // The right click cancels with its release, so that the release
+            // opens no context menu.
+        } else if (mask & MOUSE_MASK_RIGHT_UP) {
             result = 0x100A; // cancelled by the user
         } else if (mask & MOUSE_MASK_LEFT_DOWN) {
             s.cx = x;

@@ -102,6 +102,9 @@ uint32_t vado_mouse_event(entityBase *element, uint32_t mask, double x, double y
         if (!s.creating)
             return;
         if (mask & MOUSE_MASK_RIGHT_DOWN) {
+            // The click ends the polyline with its release, so that the
+            // release opens no context menu.
+        } else if (mask & MOUSE_MASK_RIGHT_UP) {
             s.creating = false;
             result = s.vertices.size() >= 2 ? MOUSE_RESULT_FINISHED : MOUSE_RESULT_ABANDON;
         } else if (mask & MOUSE_MASK_LEFT_DOWN) {

@@ -247,7 +247,7 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
 {
     struct abandonCase {
         const char *file;
-        int mouseFailure; // 0: the plug-in abandons by itself on the right button
+        int mouseFailure; // 0: the plug-in abandons by itself on the right click
         bool release; // the left button is released after the creating press
     };
     const abandonCase cases[] = {
@@ -270,7 +270,13 @@ TEST_F(addElementsTest, AbandonedCreationLeavesNothingBehind)
             hook(lib, "qv_plugin_fail_next_mouse", c.mouseFailure);
             wxTEST_DIALOG(mouse(wxEVT_MOTION, 9, 9, true), wxExpectModal<wxMessageDialog>(wxID_OK));
         } else {
-            mouse(wxEVT_RIGHT_DOWN, 8, 8);
+            // The click's release ends the creation: no context menu opens.
+            popupsShown() = 0;
+            windowTestHost().popupAnswer = countPopup;
+            mouse(wxEVT_RIGHT_DOWN, 8, 8, !c.release);
+            mouse(wxEVT_RIGHT_UP, 8, 8);
+            windowTestHost().popupAnswer = nullptr;
+            EXPECT_EQ(popupsShown(), 0);
         }
         EXPECT_EQ(elementCount(), 0);
         EXPECT_EQ(windowSelection().getChildCount(), 0);
@@ -294,10 +300,12 @@ TEST_F(addElementsTest, PolylineTakesVerticesUntilTheRightButton)
     mouse(wxEVT_LEFT_UP, 10, 10);
     EXPECT_EQ(windowCreation().interactivePlugin, polyline);
     EXPECT_TRUE(toggled(polyline));
-    mouse(wxEVT_RIGHT_DOWN, 10, 10);
-    // The release of the finishing right press opens no context menu.
+    // The right click finishes the polyline with its release, which the
+    // creation takes: no context menu opens.
     popupsShown() = 0;
     windowTestHost().popupAnswer = countPopup;
+    mouse(wxEVT_RIGHT_DOWN, 10, 10);
+    EXPECT_EQ(windowCreation().interactivePlugin, polyline);
     mouse(wxEVT_RIGHT_UP, 10, 10);
     EXPECT_EQ(popupsShown(), 0);
     // The next right click is the context menu's again.

@@ -447,32 +447,40 @@ TEST_F(ExchangeCommands, CliHatchesShowTheirOwnTreeIcon)
     EXPECT_NE(windowTree()->GetItemImage(polyline->treeItem), image);
 }
 
-TEST_F(ExchangeCommands, ExportAsCliFollowsTheWholeSelection)
+TEST_F(ExchangeCommands, ExportAsCliFollowsTheElementSelectedLast)
 {
-    // The export takes a slice group from anywhere in the selection, so the
-    // item is on whenever one is selected, whatever was selected last.
+    // Each selecting call sets the item for its own element, also when
+    // that element is selected already; a Shift or Ctrl click that takes
+    // one out leaves the item alone.
     entityPrimary *line = addLine("line", 0, 0, 10, 0);
     auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
     testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
     auto offered = [this]() { return testWindow()->GetMenuBar()->IsEnabled(ID_MENU_EXPORT_CLI); };
 
-    canvas->SelectElement(slices, true);
+    // (Without the tree, which would select its items again in its order.)
+    canvas->SelectElement(slices, false);
     EXPECT_TRUE(offered());
-    canvas->SelectElement(line, true);
-    EXPECT_TRUE(offered()) << "slice group first, line last";
+    canvas->SelectElement(line, false);
+    EXPECT_FALSE(offered()) << "slice group first, line last";
+    canvas->SelectElement(slices, false);
+    EXPECT_TRUE(offered()) << "the slice group asked for again";
     canvas->DeselectElement(slices);
-    EXPECT_FALSE(offered()) << "the line alone";
-    canvas->SelectElement(slices, true);
-    EXPECT_TRUE(offered()) << "line first, slice group last";
+    EXPECT_TRUE(offered()) << "taken out by a Ctrl click";
     canvas->SelectElement(nullptr, false);
     EXPECT_FALSE(offered());
+    // Many at once end as one call after another.
+    canvas->SelectElements({slices, line});
+    EXPECT_FALSE(offered());
+    canvas->SelectElements({line, slices});
+    EXPECT_TRUE(offered()) << "the slice group, selected already, asked for last";
+    canvas->SelectElement(nullptr, false);
 }
 
-TEST_F(ExchangeCommands, ZoomSelectedBringsAnImportedMeshIntoViewBesideTheViewIcons)
+TEST_F(ExchangeCommands, ZoomSelectedLeavesTheViewForASelectionWithoutABox)
 {
-    // A 100 mm mesh at the default scale 10 lies far outside the working
-    // area; "Zoom selected entity" brings all of it into view, clear of the
-    // strip of view icons on the left.
+    // An imported mesh shows its layers, generated pieces that no box of a
+    // group takes in: the selection has no box, and "Zoom selected entity"
+    // changes no view.
     writeText(dir.file("block.stl"), "solid block\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
                                      "vertex 100 0 0\nvertex 0 100 100\nendloop\nendfacet\nendsolid\n");
     wxTEST_DIALOG(runMenu(ID_MENU_IMPORT), wxExpectModal<wxFileDialog>(dir.wx("block.stl")),
@@ -482,23 +490,16 @@ TEST_F(ExchangeCommands, ZoomSelectedBringsAnImportedMeshIntoViewBesideTheViewIc
     canvas->SelectElement(nullptr, false);
     canvas->SelectElement(mesh, true);
     ASSERT_TRUE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
-    ASSERT_TRUE(canvas->IsIconStripShown());
-
+    const canvasViewState before = canvas->GetViewState();
     wxCommandEvent zoom(wxEVT_MENU, ID_TOOL_ZOOM_SELECTION);
     testWindow()->GetEventHandler()->ProcessEvent(zoom);
-    int w = 0, h = 0;
-    canvas->GetClientSize(&w, &h);
-    mesh->computeBounds();
-    const int left = canvas->MmToPixelX(mesh->topLeft.x), right = canvas->MmToPixelX(mesh->bottomRight.x);
-    const int top = canvas->MmToPixelY(mesh->topLeft.y), bottom = canvas->MmToPixelY(mesh->bottomRight.y);
-    EXPECT_GE(left, 34) << "under the view icons";
-    EXPECT_LE(right, w);
-    EXPECT_GE(bottom, 0);
-    EXPECT_LE(top, h);
-    EXPECT_GT(right - left, w / 2) << "fitted, not merely moved";
+    const canvasViewState after = canvas->GetViewState();
+    EXPECT_EQ(after.zoom, before.zoom);
+    EXPECT_EQ(after.offsetX, before.offsetX);
+    EXPECT_EQ(after.offsetY, before.offsetY);
 }
 
-TEST_F(ExchangeCommands, ZoomSelectedKeepsAnElementClearOfTheViewIcons)
+TEST_F(ExchangeCommands, ZoomSelectedCentresTheSelectionInTheWholeView)
 {
     entityPrimary *line = addLine("line", 0, 0, 100, 0);
     canvas->SelectElement(line, true);
@@ -507,9 +508,11 @@ TEST_F(ExchangeCommands, ZoomSelectedKeepsAnElementClearOfTheViewIcons)
     testWindow()->GetEventHandler()->ProcessEvent(zoom);
     int w = 0, h = 0;
     canvas->GetClientSize(&w, &h);
-    EXPECT_GE(canvas->MmToPixelX(0), 34);
+    EXPECT_GE(canvas->MmToPixelX(0), 0);
     EXPECT_LE(canvas->MmToPixelX(100), w);
-    // The box's centre lies in the middle of what the strip leaves (the
-    // pen's spot margin moves it by a pixel or two).
-    EXPECT_NEAR(canvas->MmToPixelX(50), 34 + (w - 34) / 2, 3);
+    // The box's centre lies in the middle of the window, view icons or not
+    // (the pen's spot margin moves it by a pixel or two), and the box takes
+    // 0.975 of the width.
+    EXPECT_NEAR(canvas->MmToPixelX(50), w / 2, 3);
+    EXPECT_NEAR(canvas->MmToPixelX(100) - canvas->MmToPixelX(0), 0.975 * w, 3);
 }

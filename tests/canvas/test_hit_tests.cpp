@@ -3,6 +3,7 @@
 // finds there.
 
 #include "test_paint_support.h"
+#include <algorithm>
 
 #include "canvas/hitTest.h"
 #include "model/entityAdditional.h"
@@ -222,13 +223,27 @@ TEST_F(findTest, AdditionalGeometryFindsItsPrimaryElement)
     EXPECT_EQ(canvas->FindElementAt(5, 50, 0, 1, false), nullptr);
 }
 
-TEST_F(findTest, ScannerBitmapsOnlyByTheirBoxAndOnlyWhenAsked)
+TEST_F(findTest, ScannerBitmapsByTheirPointsAndLastByTheirBox)
 {
     entityImage *bitmap = addImage(20, 20, *wxBLUE, 0, 20);
     bitmap->type = ENTITY_TYPE_SCANNER_BITMAP;
-    EXPECT_EQ(canvas->FindElementAt(10, 10, 0, 1, false), nullptr);
-    EXPECT_EQ(canvas->FindElementAt(10, 10, 0, 1, true), bitmap);
+    ASSERT_GE(bitmap->pointCount, 2u);
+    const geometryPoint &a = bitmap->transformedPoints[0];
+    const geometryPoint &b = bitmap->transformedPoints[1];
+    // Like any element, on the segment between its points (its corners).
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+    EXPECT_EQ(canvas->FindElementAt(mx, my, 0, 1, false), bitmap);
+    // Elsewhere inside its box only when bitmaps are asked for, whatever
+    // its layer.
+    const double qx = std::min(a.x, b.x) + 1, qy = std::min(a.y, b.y) + 1;
+    ASSERT_EQ(canvas->FindElementAt(qx, qy, 0, 1, false), nullptr);
+    EXPECT_EQ(canvas->FindElementAt(qx, qy, 0, 1, true), bitmap);
     EXPECT_EQ(canvas->FindElementAt(30, 10, 0, 1, true), nullptr);
+    bitmap->layer = 4;
+    hideLayer(4);
+    EXPECT_EQ(canvas->FindElementAt(mx, my, 0, 1, false), nullptr);
+    EXPECT_EQ(canvas->FindElementAt(mx, my, 0, 1, true), bitmap);
+    parts.layerVisibleBoxes[4]->SetValue(true);
     bitmap->type = ENTITY_TYPE_IMAGE;
 }
 

@@ -232,3 +232,37 @@ TEST_F(MarkCommand, WhatTheCanvasDrawsIsWhatMarkMarksBeforeAndAfterReopening)
         }
     }
 }
+
+namespace {
+
+// The main canvas opens the mark dialog over itself, on the selection.
+class markDialogSeen : public wxExpectModalBase<DlgMark, markDialogSeen> {
+public:
+    explicit markDialogSeen(wxWindow **parent) : parent(parent) {}
+
+protected:
+    int OnInvoked(DlgMark *dialog) const override
+    {
+        *parent = dialog->GetParent();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxWindow **parent;
+};
+
+TEST_F(MarkCommand, TheMainCanvasOpensTheMarkDialogOverItself)
+{
+    closeDeviceDriver();
+    setPath(testProject()->scannerCardPath, "flowplugins/libsimcard.so");
+    storeConfig(card, testProject()->cardBlock, {{"executionTime", "0"}});
+    EXPECT_TRUE(setupDevices(testProject()));
+    wxWindow *parent = nullptr;
+    wxTEST_DIALOG(canvas->OpenMarkDialog(), markDialogSeen(&parent));
+    EXPECT_EQ(parent, canvas);
+    // The collections the canvas would make exist once, made before it.
+    EXPECT_NE(cardLibs, nullptr);
+    EXPECT_NE(motionLibs, nullptr);
+}
+
+} // namespace

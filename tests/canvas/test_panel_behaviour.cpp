@@ -445,10 +445,10 @@ TEST_F(PanelBehaviour, ElementEditsChangeTheElementAndMarkTheProject)
              command(p().countSpins[1]);
          },
          [&] { return line->copiesY == 4; }},
-        // Stored to the nearest 0.1 µm, half away from zero.
-        {"distance", [&] { type(p().distanceFields[0], "0.00019"); }, [&] { return line->copyDistanceX == 2; }},
+        // Stored in 0.1 µm, truncated towards zero.
+        {"distance", [&] { type(p().distanceFields[0], "0.00019"); }, [&] { return line->copyDistanceX == 1; }},
         {"negative distance", [&] { type(p().distanceFields[1], "-0.00019"); },
-         [&] { return line->copyDistanceY == -2; }},
+         [&] { return line->copyDistanceY == -1; }},
         {"layer",
          [&] {
              p().layerChoice->SetSelection(4);
@@ -781,10 +781,11 @@ TEST_F(PanelBehaviour, InvalidateSelectionFollowsAPenChange)
     EXPECT_EQ(coordinatesGrid()->GetCellValue(1, 0), "10.000000");
 }
 
-// Typed copy distances are stored rounded to the nearest 0.1 µm: 0.29 mm
-// times 10,000 is 2899.9999… in binary floating point and must not become
-// 0.2899 mm.
-TEST_F(PanelBehaviour, TypedCopyDistancesRoundToTheNearestStoredUnit)
+// Typed copy distances are stored in 0.1 µm truncated towards zero, but
+// 0.29 mm times 10,000 is 2899.9999… in binary floating point and must not
+// become 0.2899 mm: a product within a millionth of a whole unit is that
+// unit.
+TEST_F(PanelBehaviour, TypedCopyDistancesTruncateToTheStoredUnitAsTyped)
 {
     entityPrimary *line = addLine("a", 0, 0, 10, 5);
     line->copiesX = 2;
@@ -792,7 +793,8 @@ TEST_F(PanelBehaviour, TypedCopyDistancesRoundToTheNearestStoredUnit)
     const struct {
         const char *typed;
         int32_t stored;
-    } cases[] = {{"0.29", 2900}, {"-1.13", -11300}, {"-10", -100000}, {"0.00005", 1}, {"-0.00005", -1}};
+    } cases[] = {{"0.29", 2900}, {"-1.13", -11300}, {"-10", -100000}, {"0.3", 3000},
+                 {"0.00019", 1}, {"-0.00019", -1},  {"0.00009", 0}};
     for (const auto &c : cases) {
         type(p().distanceFields[0], c.typed);
         EXPECT_EQ(line->copyDistanceX, c.stored) << c.typed;

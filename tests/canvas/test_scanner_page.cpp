@@ -3,14 +3,17 @@
 #include "commandsTestSupport.h"
 #include "gtkNotebookSupport.h"
 
+#include "canvas/propertyPanel.h"
 #include "canvas/scannerBitmapNotebookPage.h"
 #include "model/entityScannerBitmap.h"
 #include "model/penData.h"
 #include "model/resultCodes.h"
 #include "widgets/tovaFloatCtrl.h"
+#include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -153,6 +156,25 @@ TEST_F(ScannerPage, EventsWithoutABitmapChangeNothing)
     typeAndEnter(page->brightnessField, "50");
     EXPECT_EQ(bitmap->bitmapMode, 0x01u);
     EXPECT_EQ(bitmap->brightness, 0);
+}
+
+TEST_F(ScannerPage, ThePanelsPenPreparesTheBitmapForItsSpot)
+{
+    // The pen's spot sets the bitmap's pitch: choosing another pen on the
+    // element page prepares the marking image for that pen at once.
+    ASSERT_GE(testProject()->pens.size(), 2u);
+    testProject()->pens[1]->spotSize = 500; // 20 pixels per mm
+    ASSERT_NE(bitmap->displayImage, nullptr);
+    const int widthBefore = bitmap->displayImage->GetWidth();
+    auto *pens = canvas->Panel().penChoice;
+    ASSERT_NE(pens, nullptr);
+    pens->SetSelection(1);
+    wxCommandEvent choose(wxEVT_NULL, pens->GetId());
+    canvas->OnPanelCommand(choose);
+    EXPECT_EQ(bitmap->pen, testProject()->pens[1]);
+    EXPECT_DOUBLE_EQ(bitmap->resolution, 20);
+    ASSERT_NE(bitmap->displayImage, nullptr);
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), 2 * widthBefore);
 }
 
 } // namespace

@@ -33,10 +33,11 @@ TEST_F(selectionTest, TheToleranceGrowsToTenPixels)
     EXPECT_TRUE(selected().empty());
 }
 
-TEST_F(selectionTest, CtrlAndShiftClicksAddAndRemoveWithTreeAndMenusFollowing)
+TEST_F(selectionTest, CtrlAndShiftClicksAddAndTakeOutOfTheCanvasSelectionOnly)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    entityPrimary *c = addLine("c", 0, 60, 20, 60);
 
     for (bool shift : {false, true}) {
         SCOPED_TRACE(shift ? "Shift" : "Ctrl");
@@ -46,51 +47,71 @@ TEST_F(selectionTest, CtrlAndShiftClicksAddAndRemoveWithTreeAndMenusFollowing)
         EXPECT_TRUE(treeSelected(a));
         EXPECT_TRUE(treeSelected(b));
         EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT)); // two elements
+        const bool zoomTool = windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION);
 
-        // Taking one out again: the tree item goes, and the menus and tools
-        // are those of the one that is left.
+        // Taking one out changes the canvas selection alone: its tree item
+        // stays selected, and the menus and tools stay as they were.
         click(canvas, 10, 0, 0, !shift, shift);
         EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
-        EXPECT_FALSE(treeSelected(a));
+        EXPECT_TRUE(treeSelected(a));
         EXPECT_TRUE(treeSelected(b));
-        EXPECT_TRUE(menuEnabled(ID_MENU_SPLIT));
-        EXPECT_TRUE(menuEnabled(ID_MENU_DUPLICATE));
+        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
+        EXPECT_EQ(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION), zoomTool);
 
-        // Adding it again: the canvas selection follows the tree's, in
-        // tree order.
-        click(canvas, 10, 0, 0, !shift, shift);
-        EXPECT_EQ(selected(), std::vector<entityBase *>({a, b}));
+        // Adding another one rebuilds the canvas selection from the tree's,
+        // in tree order: the one taken out comes back with it.
+        click(canvas, 10, 60, 0, !shift, shift);
+        EXPECT_EQ(selected(), std::vector<entityBase *>({a, b, c}));
+        EXPECT_TRUE(treeSelected(c));
 
-        // Taking out the last ones empties everything.
+        // Taking out every one leaves an empty canvas selection; a click on
+        // empty canvas, Ctrl or Shift held, clears the tree as well.
         click(canvas, 10, 0, 0, !shift, shift);
         click(canvas, 10, 30, 0, !shift, shift);
+        click(canvas, 10, 60, 0, !shift, shift);
+        EXPECT_TRUE(selected().empty());
+        click(canvas, 10, 90, 0, !shift, shift);
         EXPECT_TRUE(selected().empty());
         EXPECT_FALSE(treeSelected(a));
         EXPECT_FALSE(treeSelected(b));
-        EXPECT_FALSE(menuEnabled(ID_MENU_SPLIT));
-        EXPECT_FALSE(menuEnabled(ID_MENU_GROUP));
+        EXPECT_FALSE(treeSelected(c));
         EXPECT_FALSE(windowToolBar()->GetToolEnabled(ID_TOOL_ZOOM_SELECTION));
     }
 }
 
-TEST_F(selectionTest, TakingOneOutShowsThePageOfTheOneLeft)
+TEST_F(selectionTest, TakingOneOutKeepsThePageAndTheGridFollowsTheOneLeft)
 {
     entityPrimary *a = addLine("a", 0, 0, 20, 0);
     entityPrimary *b = addLine("b", 0, 30, 20, 30);
+    b->points[1].y = 31;
+    addLine("c", 0, 60, 20, 60);
+    b->updateGeometry(true);
     // Pages of the notebook's, destroyed with it; the elements only show them.
     a->page = new wxPanel(parameterNotebook());
     a->page->Hide();
     click(canvas, 10, 0, 0);
     EXPECT_EQ(parameterNotebook()->GetPage(0), a->page);
+    wxGrid *grid = coordinatesGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCellValue(1, 1), "0.000000"); // a's second point
     click(canvas, 10, 30, 0, true);
     EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
-    click(canvas, 10, 30, 0, true);
+    // a out: the "None" page stays, but the grid shows b's points, the ones
+    // its point commands would change.
+    click(canvas, 10, 0, 0, true);
+    EXPECT_EQ(selected(), std::vector<entityBase *>({b}));
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_EQ(grid->GetCellValue(1, 1), "31.000000");
+    // The page of a stays in front when a alone is taken out.
+    click(canvas, 10, 0, 0);
     EXPECT_EQ(parameterNotebook()->GetPage(0), a->page);
     click(canvas, 10, 0, 0, true);
-    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(parameterNotebook()->GetPage(0), a->page);
     EXPECT_EQ(parameterNotebook()->GetPageCount(), 4u);
+    click(canvas, 10, 90, 0);
+    EXPECT_EQ(parameterNotebook()->GetPage(0), emptyParameterPage());
     a->page = nullptr;
-    (void)b;
 }
 
 TEST_F(selectionTest, SelectingManyAtOnceEndsAsSelectingThemOneByOne)

@@ -511,17 +511,26 @@ TEST_F(dispatchTest, TheIconStripIsDrawnWithItsHighlight)
     // No top-view icon in top-view mode, and no highlight for it.
     EXPECT_EQ(picture.GetRed(3 + 13, 3), 255);
     // The pointer on the top-view icon while another view showed it, then
-    // the top view shown again with no move since.
+    // the top view shown again with no move since: the frame stays where
+    // the icon was until the pointer moves.
     switcher->SetViewMode(VIEW_FRONT);
     mouse(canvas, wxEVT_MOTION, 10, 10);
     ASSERT_EQ(canvas->HoveredViewIcon(), VIEW_TOP);
     switcher->SetViewMode(VIEW_TOP);
-    {
-        wxMemoryDC dc(target);
-        canvas->PreparePaintDC(dc);
-        canvas->DrawViewIcons(dc);
-    }
-    EXPECT_EQ(target.ConvertToImage().GetRed(1, 1), 255);
+    auto drawn = [&]() {
+        {
+            wxMemoryDC dc(target);
+            canvas->PreparePaintDC(dc);
+            canvas->DrawViewIcons(dc);
+        }
+        return target.ConvertToImage();
+    };
+    wxImage framed = drawn();
+    EXPECT_EQ(framed.GetBlue(1, 1), 255);
+    EXPECT_EQ(framed.GetRed(1, 1), 0);
+    mouse(canvas, wxEVT_MOTION, 200, 200);
+    ASSERT_EQ(canvas->HoveredViewIcon(), 0);
+    EXPECT_EQ(drawn().GetRed(1, 1), 255);
 }
 
 TEST_F(dispatchTest, SizeChangesMoveTheViewByHalfTheChange)

@@ -240,23 +240,6 @@ TEST(CanvasViewMaths, FitBoxOfAHorizontalLineFollowsTheWidth)
     EXPECT_EQ(split.offsetY, s.offsetY + 300);
 }
 
-TEST(CanvasViewMaths, FitBoxKeepsClearOfTheReservedStrip)
-{
-    // Box x 0..40, y 10..30 in 500 x 400 with the left 34 pixels reserved:
-    // the width left is 466, and the box's centre sits in its middle.
-    const canvasBox box{0, 30, 0, 40, 10, 0};
-    canvasViewState s = viewOf(TOP);
-    EXPECT_FALSE(canvasFitBox(s, box, 0.0, 500, 400, false, 34));
-    EXPECT_DOUBLE_EQ(s.zoom, 0.975 * 466 / 40);
-    EXPECT_NEAR(canvasMmToPixel(20, s.zoom, s.offsetX), 34 + 233, 1);
-    EXPECT_GE(canvasMmToPixel(0, s.zoom, s.offsetX), 34);
-    EXPECT_LE(canvasMmToPixel(40, s.zoom, s.offsetX), 500);
-    // A strip as wide as the window is ignored.
-    canvasViewState whole = viewOf(TOP);
-    EXPECT_FALSE(canvasFitBox(whole, box, 0.0, 30, 400, false, 34));
-    EXPECT_DOUBLE_EQ(whole.zoom, 0.975 * 30 / 40);
-}
-
 TEST(CanvasViewMaths, SizeChangeTruncatesTheSumNotTheStep)
 {
     canvasViewState s = viewOf(TOP, 4.0, 250, 100, 77);

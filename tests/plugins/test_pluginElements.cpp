@@ -427,6 +427,7 @@ TEST_F(pluginElements, everyPluginRestoresWhatItSaved)
     for (double x : {0.0, 10.0, 10.0})
         polyline->forwardMouseMask(line.get(), MOUSE_MASK_LEFT_DOWN, x, x > 0 ? 2 : 0, 0);
     polyline->forwardMouseMask(line.get(), MOUSE_MASK_RIGHT_DOWN, 0, 0, 0);
+    polyline->forwardMouseMask(line.get(), MOUSE_MASK_RIGHT_UP, 0, 0, 0);
     auto digits = bound("priplugins/libnumber.so");
     number->forwardMouseMask(digits.get(), MOUSE_MASK_LEFT_DOWN, -3, 4, 0);
     entityAdditional lines(project.get(), shape.get());
@@ -725,7 +726,8 @@ TEST_F(pluginElements, ellipsesAndPolylinesAreDrawnWithTheMouse)
     // The right button cancels: abandoned, and a cancel is no error.
     entityBase *cancelled = ellipse->createElement(nullptr, project.get(), false);
     EXPECT_EQ(ellipse->forwardMouseMask(cancelled, MOUSE_MASK_LEFT_DOWN, 0, 0, 0), 0u);
-    EXPECT_EQ(ellipse->forwardMouseMask(cancelled, MOUSE_MASK_RIGHT_DOWN, 0, 0, 0), uint32_t(MOUSE_RESULT_ABANDON));
+    EXPECT_EQ(ellipse->forwardMouseMask(cancelled, MOUSE_MASK_RIGHT_DOWN, 0, 0, 0), uint32_t(MOUSE_RESULT_CONTINUE));
+    EXPECT_EQ(ellipse->forwardMouseMask(cancelled, MOUSE_MASK_RIGHT_UP, 0, 0, 0), uint32_t(MOUSE_RESULT_ABANDON));
     EXPECT_TRUE(recorder.errors.empty());
 
     entityBase *line = polyline->createElement(nullptr, project.get(), false);
@@ -734,14 +736,17 @@ TEST_F(pluginElements, ellipsesAndPolylinesAreDrawnWithTheMouse)
     EXPECT_EQ(line->pointCount, 2u); // the line follows the pointer
     polyline->forwardMouseMask(line, MOUSE_MASK_LEFT_DOWN, 10, 0, 0);
     polyline->forwardMouseMask(line, MOUSE_MASK_LEFT_DOWN, 10, 10, 0);
-    EXPECT_EQ(polyline->forwardMouseMask(line, MOUSE_MASK_RIGHT_DOWN, 3, 3, 0), uint32_t(MOUSE_RESULT_FINISHED));
+    // The right click finishes it with its release.
+    EXPECT_EQ(polyline->forwardMouseMask(line, MOUSE_MASK_RIGHT_DOWN, 3, 3, 0), uint32_t(MOUSE_RESULT_CONTINUE));
+    EXPECT_EQ(polyline->forwardMouseMask(line, MOUSE_MASK_RIGHT_UP, 3, 3, 0), uint32_t(MOUSE_RESULT_FINISHED));
     ASSERT_EQ(line->pointCount, 3u);
     EXPECT_DOUBLE_EQ(line->points[2].y, 10);
     EXPECT_EQ(line->points[2].flags, VADO_PT_JUMP);
 
     entityBase *dot = polyline->createElement(nullptr, project.get(), false);
     polyline->forwardMouseMask(dot, MOUSE_MASK_LEFT_DOWN, 0, 0, 0);
-    EXPECT_EQ(polyline->forwardMouseMask(dot, MOUSE_MASK_RIGHT_DOWN, 0, 0, 0), uint32_t(MOUSE_RESULT_ABANDON));
+    polyline->forwardMouseMask(dot, MOUSE_MASK_RIGHT_DOWN, 0, 0, 0);
+    EXPECT_EQ(polyline->forwardMouseMask(dot, MOUSE_MASK_RIGHT_UP, 0, 0, 0), uint32_t(MOUSE_RESULT_ABANDON));
 
     // An error of the plug-in is shown with the kind's name and abandons.
     pluginHook(polyline, "qv_plugin_fail_next_mouse", RESULT_INVALID_DATA);
