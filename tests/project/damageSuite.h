@@ -877,6 +877,15 @@ inline std::vector<namedCase> valueCases()
     };
 }
 
+// Both tables.
+inline std::vector<namedCase> allNamedCases()
+{
+    std::vector<namedCase> cases = namedCases();
+    for (namedCase &c : valueCases())
+        cases.push_back(std::move(c));
+    return cases;
+}
+
 // What a kind's variants must give.
 enum class judged {
     seenOrWhole, // refused, warned, or a Save writes the seed again
@@ -1001,10 +1010,7 @@ inline void runNamedCases()
     char folder[] = "/tmp/qv-named-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/copy.project";
-    std::vector<namedCase> cases = namedCases();
-    for (namedCase &c : valueCases())
-        cases.push_back(std::move(c));
-    for (const namedCase &c : cases) {
+    for (const namedCase &c : allNamedCases()) {
         SCOPED_TRACE(c.what);
         const bytes *seed = nullptr;
         for (const auto &[name, file] : files)
