@@ -951,6 +951,13 @@ inline void run()
             const reading original = read(file);
             ASSERT_EQ(original.result, PROJECT_LOAD_OK) << name;
             ASSERT_FALSE(original.warned) << name;
+            // The fuzz targets' whole check, read back included, holds
+            // for the seed (in both merge modes).
+            ASSERT_TRUE(projectReadsBackWhole(file.data(), file.size())) << name;
+            bytes merged = file;
+            merged.push_back(1);
+            setU32(merged, 4, static_cast<uint32_t>(merged.size() - 8));
+            ASSERT_TRUE(projectReadsBackWhole(merged.data(), merged.size())) << name;
             // What a Save writes of the seed (its elements named as the
             // tree names them) is read whole and written the same again.
             const reading again = read(original.saved);
