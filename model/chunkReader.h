@@ -60,6 +60,13 @@ public:
     // of the load, and the project no longer is the file.
     void noteOutOfRange(const char *what);
     const std::vector<std::string> &outOfRange() const { return rangeNotes; }
+    // Drops the notes from the first `kept` on (those of an element that
+    // was left out after all).
+    void keepRangeNotes(size_t kept)
+    {
+        if (kept < rangeNotes.size())
+            rangeNotes.resize(kept);
+    }
 
     // Narrows the readable range to at most length bytes from here (never
     // beyond the current limit); returns the previous limit for

@@ -806,15 +806,19 @@ void vadoProject::skipChunk(const chunkHeader &header, chunkReader &in)
 }
 
 // An element that fails is left out and counted, and that count is what
-// the user is told: the damage its read met is not told again.
+// the user is told: the damage its read met, and the values it brought
+// into range, are not told again.
 bool vadoProject::readRecord(entityBase *element, const chunkHeader &header, chunkReader &in, projectData *project,
                              entityBase *owner)
 {
     const bool damagedBefore = in.damaged();
+    const size_t rangeNotesBefore = in.outOfRange().size();
     bool ok = false;
     element->load(&in, &ok, project, owner);
     if (!ok && !damagedBefore)
         in.forgetDamage();
+    if (!ok)
+        in.keepRangeNotes(rangeNotesBefore);
     if (ok)
         noteUnreadTail(header, in);
     return ok;
