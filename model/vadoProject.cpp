@@ -346,9 +346,13 @@ bool isKnownChunk(const chunkHeader &header)
 }
 
 // Marks a split or move group whose stored grid names one axis for X and
-// Y: its rebuild refuses it, and the load's warning says so by name.
+// Y: its rebuild refuses it, and the load's warning says so by name. One
+// inside another active group, or holding one, is refused for its place
+// first: that is damage, told as such.
 void markSharedAxisRefusal(entityGroup *group)
 {
+    if (insideActiveGroup(group) || holdsActiveGroup(group, group->serial))
+        return;
     if (group->type == ENTITY_TYPE_SPLIT_GROUP) {
         auto *split = static_cast<entitySplitGroup *>(group);
         split->refusalToldByReader = gridAxesClash(split->params.mode, split->params.axisX, split->params.axisY);

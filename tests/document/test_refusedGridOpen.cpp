@@ -188,4 +188,40 @@ TEST_F(refusedGridOpen, OneWarningNamesEachRefusedGroupAndWhy)
     project.rootGroup->removeAll(true);
 }
 
+// A grid on one axis inside another active group is refused for its place
+// first, as its group is for holding it: both are damage the file should
+// not hold, told as such, with no box of their own.
+TEST_F(refusedGridOpen, InsideAnotherActiveGroupItIsDamage)
+{
+    auto *move = new entityMoveGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(move, move->descriptor, false, false);
+    move->name = "Tray";
+    move->params.mode = MOVE_MODE_X;
+    move->params.stepsX = 2;
+    auto *split = new entitySplitGroup(&project, move);
+    move->addChild(split, split->descriptor, false, false);
+    split->name = "Plate grid";
+    addOutline(project, split, 0, 0);
+    split->params.mode = SPLIT_MODE_GRID;
+    split->params.axisX = 1;
+    split->params.axisY = 1;
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("nested" + extension).c_str());
+    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+    project.rootGroup->removeAll(true);
+
+    projectDocument document(&project);
+    pathsUi ui;
+    calls.errors.clear();
+    calls.warnings.clear();
+    ui.paths = {stored};
+    ASSERT_TRUE(document.open(ui));
+    EXPECT_TRUE(calls.errors.empty());
+    ASSERT_EQ(calls.warnings.size(), 1u);
+    EXPECT_EQ(calls.warnings[0], "\"" + stored + "\" is damaged: the project was read incompletely.");
+    EXPECT_FALSE(document.saved());
+    EXPECT_TRUE(document.saveAsksForName());
+    project.rootGroup->removeAll(true);
+}
+
 } // namespace
