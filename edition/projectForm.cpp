@@ -54,27 +54,32 @@ constexpr int32_t TOOL_SIZE_MIN = 1, TOOL_SIZE_MAX = 10000000; // 0.0001 .. 1000
 constexpr int32_t DELAY_LIMIT = 100000000; // +-100000 ms
 constexpr int32_t CUSTOM_LIMIT = 2000000000;
 
-void clampTo(int32_t &value, int32_t low, int32_t high)
+// Brings the value into [low, high]; false when it lay outside.
+bool clampTo(int32_t &value, int32_t low, int32_t high)
 {
+    const int32_t stored = value;
     value = std::clamp(value, low, high);
+    return value == stored;
 }
 
 // A UTF-16BE text must end with a zero unit within its text area. One that
 // fills the area is cut before its last unit, or before the last two when
 // they are the halves of a surrogate pair, so that no lone half remains.
-void terminateText(uint8_t *field, size_t textSize)
+// False when the text had to be cut.
+bool terminateText(uint8_t *field, size_t textSize)
 {
     const size_t units = textSize / 2;
     if (units == 0)
-        return;
+        return true;
     for (size_t i = 0; i < units; ++i)
         if (field[2 * i] == 0 && field[2 * i + 1] == 0)
-            return;
+            return true;
     size_t last = units - 1;
     if (last > 0 && (field[2 * (last - 1)] & 0xFC) == 0xD8)
         --last;
     field[2 * last] = 0;
     field[2 * last + 1] = 0;
+    return false;
 }
 
 // The 32-bit words of the record: everything before the dot style, and the
@@ -91,35 +96,41 @@ bool allWords(size_t)
     return true;
 }
 
-void checkRecordRanges(projectRecord &record)
+// Each check runs whatever the ones before found. False when any value
+// was brought into range.
+bool checkRecordRanges(projectRecord &record)
 {
-    clampTo(record.workingAreaWidth, AREA_SIZE_MIN, AREA_SIZE_MAX);
-    clampTo(record.workingAreaHeight, AREA_SIZE_MIN, AREA_SIZE_MAX);
-    clampTo(record.workingAreaLeft, -AREA_CORNER_LIMIT, AREA_CORNER_LIMIT);
-    clampTo(record.workingAreaTop, -AREA_CORNER_LIMIT, AREA_CORNER_LIMIT);
-    clampTo(record.gridX, GRID_MIN, GRID_MAX);
-    clampTo(record.gridY, GRID_MIN, GRID_MAX);
+    bool inRange = clampTo(record.workingAreaWidth, AREA_SIZE_MIN, AREA_SIZE_MAX);
+    inRange = clampTo(record.workingAreaHeight, AREA_SIZE_MIN, AREA_SIZE_MAX) && inRange;
+    inRange = clampTo(record.workingAreaLeft, -AREA_CORNER_LIMIT, AREA_CORNER_LIMIT) && inRange;
+    inRange = clampTo(record.workingAreaTop, -AREA_CORNER_LIMIT, AREA_CORNER_LIMIT) && inRange;
+    inRange = clampTo(record.gridX, GRID_MIN, GRID_MAX) && inRange;
+    inRange = clampTo(record.gridY, GRID_MIN, GRID_MAX) && inRange;
     vado_dot_settings &dot = record.customDot;
-    if (dot.dotStyle > 1)
+    if (dot.dotStyle > 1) {
         dot.dotStyle = 0; // the dialog offers polygon (0) and spiral (1) only
-    dot.dotEdges = std::clamp(dot.dotEdges, DOT_EDGES_MIN, DOT_EDGES_MAX);
-    dot.dotOuterRadius = std::clamp(dot.dotOuterRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX);
-    dot.dotInnerRadius = std::clamp(dot.dotInnerRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX);
-    dot.dotSlope = std::clamp(dot.dotSlope, DOT_LENGTH_MIN, DOT_LENGTH_MAX);
+        inRange = false;
+    }
+    inRange = clampTo(dot.dotEdges, DOT_EDGES_MIN, DOT_EDGES_MAX) && inRange;
+    inRange = clampTo(dot.dotOuterRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX) && inRange;
+    inRange = clampTo(dot.dotInnerRadius, DOT_LENGTH_MIN, DOT_LENGTH_MAX) && inRange;
+    inRange = clampTo(dot.dotSlope, DOT_LENGTH_MIN, DOT_LENGTH_MAX) && inRange;
+    return inRange;
 }
 
-void checkPenRanges(penData &pen)
+bool checkPenRanges(penData &pen)
 {
-    clampTo(pen.power, 0, POWER_MAX);
-    clampTo(pen.frequency, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX);
-    clampTo(pen.jumpSpeed, SPEED_MIN, SPEED_MAX);
-    clampTo(pen.markSpeed, SPEED_MIN, SPEED_MAX);
-    clampTo(pen.toolOffDelay, -DELAY_LIMIT, DELAY_LIMIT);
-    clampTo(pen.toolOnDelay, -DELAY_LIMIT, DELAY_LIMIT);
-    clampTo(pen.inPolygonDelay, 0, DELAY_LIMIT);
-    clampTo(pen.toolSize, TOOL_SIZE_MIN, TOOL_SIZE_MAX);
+    bool inRange = clampTo(pen.power, 0, POWER_MAX);
+    inRange = clampTo(pen.frequency, PEN_FREQUENCY_MIN, PEN_FREQUENCY_MAX) && inRange;
+    inRange = clampTo(pen.jumpSpeed, SPEED_MIN, SPEED_MAX) && inRange;
+    inRange = clampTo(pen.markSpeed, SPEED_MIN, SPEED_MAX) && inRange;
+    inRange = clampTo(pen.toolOffDelay, -DELAY_LIMIT, DELAY_LIMIT) && inRange;
+    inRange = clampTo(pen.toolOnDelay, -DELAY_LIMIT, DELAY_LIMIT) && inRange;
+    inRange = clampTo(pen.inPolygonDelay, 0, DELAY_LIMIT) && inRange;
+    inRange = clampTo(pen.toolSize, TOOL_SIZE_MIN, TOOL_SIZE_MAX) && inRange;
     for (int32_t &value : pen.customParams)
-        clampTo(value, -CUSTOM_LIMIT, CUSTOM_LIMIT);
+        inRange = clampTo(value, -CUSTOM_LIMIT, CUSTOM_LIMIT) && inRange;
+    return inRange;
 }
 
 } // namespace
@@ -175,7 +186,7 @@ void encodeProjectRecord(const projectRecord &record, uint8_t *out)
     }
 }
 
-void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
+bool decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
 {
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
@@ -196,13 +207,14 @@ void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
     }
     std::memcpy(&record, host, sizeof(host));
 
+    bool inRange = true;
     for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i) {
         std::memset(record.customParamNames[i] + CUSTOM_NAME_FIELD_SIZE - 4, 0, 4);
         std::memset(record.customParamUnits[i] + CUSTOM_UNIT_FIELD_SIZE - 4, 0, 4);
-        terminateText(record.customParamNames[i], CUSTOM_NAME_TEXT_SIZE);
-        terminateText(record.customParamUnits[i], CUSTOM_UNIT_TEXT_SIZE);
+        inRange = terminateText(record.customParamNames[i], CUSTOM_NAME_TEXT_SIZE) && inRange;
+        inRange = terminateText(record.customParamUnits[i], CUSTOM_UNIT_TEXT_SIZE) && inRange;
     }
-    checkRecordRanges(record);
+    return checkRecordRanges(record) && inRange;
 }
 
 void encodePen(const penData &pen, uint8_t *out)
@@ -216,7 +228,7 @@ void encodePen(const penData &pen, uint8_t *out)
         storeU32(out + PEN_CUSTOM_OFFSET + 4 * i, static_cast<uint32_t>(pen.customParams[i]));
 }
 
-void decodePen(const uint8_t *in, penData &pen)
+bool decodePen(const uint8_t *in, penData &pen)
 {
     uint8_t host[PEN_RECORD_SIZE] = {};
     loadWords(host, in, PEN_RECORD_SIZE, PEN_FLAGS_OFFSET + 4, allWords);
@@ -233,8 +245,8 @@ void decodePen(const uint8_t *in, penData &pen)
         }
     }
     std::memcpy(&pen, host, PEN_RECORD_SIZE);
-    terminateText(pen.penName, PEN_NAME_TEXT_SIZE);
-    checkPenRanges(pen);
+    const bool named = terminateText(pen.penName, PEN_NAME_TEXT_SIZE);
+    return checkPenRanges(pen) && named;
 }
 
 } // namespace projectForm

@@ -2,13 +2,18 @@
 
 // Shared by the project-file fuzz targets of both editions: the input is
 // read as a project file (merge mode from the last byte), what was read is
-// written, and the writer's output must read back without losing an
-// element; a file read without a warning must not have lost one either.
+// written, and the writer's output must read back whole: the same settings,
+// pens, device blocks and elements, each element with the same pen. A file
+// read without a warning must not have lost an element, a pen or a device
+// block either.
 
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
+#include "model/elementGeometry.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/entityPrimary.h"
+#include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/projectForm.h"
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 // Every stored library path binds to a library of the element's kind that
@@ -97,6 +103,76 @@ inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &recor
     return walker{bytes, records}.walk(12, size, 0);
 }
 
+// The chunks with the id at the top level of a sound file (as
+// countElementRecords finds it sound), and the length of the last.
+inline size_t countTopLevelChunks(const uint8_t *bytes, size_t size, const char *id, uint32_t *lastLength = nullptr)
+{
+    size_t count = 0;
+    for (size_t at = 12; size - at >= 8 && at < size;) {
+        const uint32_t length = loadU32(bytes + at + 4);
+        if (length > size - at - 8)
+            break;
+        if (std::memcmp(bytes + at, id, 4) == 0) {
+            ++count;
+            if (lastLength)
+                *lastLength = length;
+        }
+        at += 8 + length;
+    }
+    return count;
+}
+
+// What a reading kept that a Save writes: the settings and pens as their
+// chunks hold them, the device blocks, and per element (generated content
+// aside, attachments and data inputs included) its kind and the index of
+// its pen.
+inline std::string describeKept(const projectData &project)
+{
+    std::string out;
+    uint8_t record[PROJECT_RECORD_SIZE];
+    projectForm::encodeProjectRecord(project, record);
+    out.append(reinterpret_cast<const char *>(record), sizeof record);
+    for (const penData *pen : project.pens) {
+        uint8_t bytes[sizeof(penData)];
+        projectForm::encodePen(*pen, bytes);
+        out.append(reinterpret_cast<const char *>(bytes), sizeof bytes);
+    }
+#if !QV_EDITION_TOOL
+    for (const storedConfigBlock *block : {&project.cardBlock, &project.motion1Block, &project.motion2Block}) {
+        out += "|" + std::to_string(block->length) + ":";
+        if (block->data)
+            out.append(reinterpret_cast<const char *>(block->data), block->length);
+    }
+#endif
+    struct walker {
+        const projectData &project;
+        std::string &out;
+        void element(const entityBase *e)
+        {
+            out += " " + std::to_string(e->type) + "/" + std::to_string(e->pen ? findPen(e->pen, &project) : -1);
+            if (e->type != ENTITY_TYPE_PRIMARY && !isGroupElement(e))
+                return;
+            const auto *primary = static_cast<const entityPrimary *>(e);
+            if (primary->input)
+                element(primary->input);
+            if (primary->attachments)
+                for (const entityBase *a : primary->attachments->children)
+                    element(a);
+            if (!isGroupElement(e))
+                return;
+            out += "(";
+            for (const entityBase *child : static_cast<const entityGroup *>(e)->children)
+                if (child && child->serial != e->serial)
+                    element(child);
+            out += ")";
+        }
+    };
+    if (project.rootGroup)
+        for (const entityBase *child : project.rootGroup->children)
+            walker{project, out}.element(child);
+    return out;
+}
+
 // Reads the file with the plug-ins installed, writes what was read and
 // (with readBack) reads that back; false when anything was lost without a
 // word.
@@ -110,22 +186,41 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
     if (reader.load(in, &project, merge) != PROJECT_LOAD_OK)
         return true;
 
-    // What was read can be written, and what is written reads back whole.
+    // What was read can be written, and what is written reads back whole:
+    // the same settings, pens, device blocks and elements with their pens.
     chunkWriter out;
-    out.putId("FORM");
-    out.putU32(0);
-    out.putId(projectForm::formType());
-    vadoProject::writeEntities(&project, &out);
-    out.endChunk(4);
+    vadoProject::write(out, &project, false);
     if (out.failed())
         return false;
-    projectData again;
-    setProjectDefaults(&again);
-    chunkReader back(out.memory().data(), out.memory().size());
-    vadoProject second;
-    if (readBack && (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
-                     second.readIncompletely() || !second.skippedChunks().empty()))
-        return false;
+    if (readBack) {
+        projectData again;
+        setProjectDefaults(&again);
+        chunkReader back(out.memory().data(), out.memory().size());
+        vadoProject second;
+        if (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
+            second.readIncompletely() || !second.skippedChunks().empty() || !second.valuesOutOfRange().empty() ||
+            describeKept(again) != describeKept(project))
+            return false;
+    }
+    // Nothing lost without a word: a file read without a warning keeps
+    // every pen and device block it holds.
+    size_t soundRecords = 0;
+    if (reader.readWhole() && countElementRecords(bytes, size, soundRecords)) {
+        const size_t pens = countTopLevelChunks(bytes, size, projectForm::penChunkId());
+        if (!merge && pens > 0 && project.pens.size() != pens)
+            return false;
+#if !QV_EDITION_TOOL
+        const struct {
+            const char *id;
+            const storedConfigBlock &block;
+        } blocks[] = {{"SCCA", project.cardBlock}, {"MOC2", project.motion1Block}, {"MOC3", project.motion2Block}};
+        for (const auto &b : blocks) {
+            uint32_t length = 0;
+            if (countTopLevelChunks(bytes, size, b.id, &length) > 0 && length > 0 && b.block.length != length)
+                return false;
+        }
+#endif
+    }
     // Nothing lost without a word: a file read without a warning (nothing
     // left out, skipped or cut) writes back at least the element records
     // it holds.

@@ -166,6 +166,14 @@ bool chunkHeader::is(const char *other) const
     return std::memcmp(id, other, 4) == 0;
 }
 
+void chunkReader::noteOutOfRange(const char *what)
+{
+    for (const std::string &noted : rangeNotes)
+        if (noted == what)
+            return;
+    rangeNotes.emplace_back(what);
+}
+
 bool readChunkHeader(chunkReader &in, chunkHeader &header)
 {
     if (in.remaining() < 8) {

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class wxFile;
 
@@ -53,6 +55,18 @@ public:
     void noteDamage() { damage = true; }
     // What a reader reports otherwise (an element left out and counted).
     void forgetDamage() { damage = false; }
+    // A value that a reader brought into its range (an element's layer, a
+    // tool pen's power): what (untranslated) is named once in the warning
+    // of the load, and the project no longer is the file.
+    void noteOutOfRange(const char *what);
+    const std::vector<std::string> &outOfRange() const { return rangeNotes; }
+    // Drops the notes from the first `kept` on (those of an element that
+    // was left out after all).
+    void keepRangeNotes(size_t kept)
+    {
+        if (kept < rangeNotes.size())
+            rangeNotes.resize(kept);
+    }
 
     // Narrows the readable range to at most length bytes from here (never
     // beyond the current limit); returns the previous limit for
@@ -73,6 +87,7 @@ private:
     uint64_t length; // of the whole stream
     bool readError;
     bool damage = false;
+    std::vector<std::string> rangeNotes;
 };
 
 // The extent of one chunk's payload: narrows the reader to it and, when it

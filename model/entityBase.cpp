@@ -81,6 +81,8 @@ constexpr size_t RECORD_DISTANCE_X = 0x238, RECORD_DISTANCE_Y = 0x23C, RECORD_DI
 constexpr size_t RECORD_PEN = 0x244, RECORD_LAYER = 0x246, RECORD_SEQUENCE = 0x248;
 constexpr size_t RECORD_SLICE_COPY_ID = 0x252, RECORD_FLAGS = 0x254, RECORD_MATRIX = 0x258;
 constexpr size_t RECORD_POINT_COUNT = 0x298;
+// The pen index of an element whose pen is not in the project's list.
+constexpr uint16_t NO_PEN_INDEX = 0xFFFF;
 static_assert(RECORD_POINT_COUNT + 4 == ELEMENT_RECORD_SIZE, "element record layout");
 
 constexpr size_t POINT_RECORD_SIZE = 16;
@@ -245,7 +247,8 @@ void entityBase::saveElementBody(projectData *projectRecord, chunkWriter *out)
     storeU32(record + RECORD_DISTANCE_Y, static_cast<uint32_t>(copyDistanceY));
     storeU32(record + RECORD_DISTANCE_Z, static_cast<uint32_t>(copyDistanceZ));
     const int penIndex = pen && projectRecord ? findPen(pen, projectRecord) : -1;
-    storeU16(record + RECORD_PEN, penIndex < 0 || penIndex > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(penIndex));
+    storeU16(record + RECORD_PEN,
+             penIndex < 0 || penIndex > NO_PEN_INDEX ? NO_PEN_INDEX : static_cast<uint16_t>(penIndex));
     storeU16(record + RECORD_LAYER, static_cast<uint16_t>(layer));
     storeU32(record + RECORD_SEQUENCE, sequenceNumber);
     record[RECORD_SLICE_COPY_ID] = sliceCopyId;
@@ -344,12 +347,22 @@ bool entityBase::loadElementBody(chunkReader *in, projectData *projectRecord)
     copyDistanceZ = static_cast<int32_t>(loadU32(record + RECORD_DISTANCE_Z));
     flags = loadU32(record + RECORD_FLAGS);
     const size_t penIndex = loadU16(record + RECORD_PEN);
-    if (projectRecord && !projectRecord->pens.empty())
+    if (projectRecord && !projectRecord->pens.empty()) {
+        // The project reads its pens before any element, so an index
+        // beyond them names a pen the file lost (a chunk gone, a bit
+        // changed, a block that took the first pen in): the element takes
+        // the first pen, and the file was not read whole. 0xFFFF is the
+        // writer's own "no pen of the list".
+        if (penIndex >= projectRecord->pens.size() && penIndex != NO_PEN_INDEX)
+            in->noteDamage();
         pen = projectRecord->pens[penIndex < projectRecord->pens.size() ? penIndex : 0];
-    else
+    } else {
         pen = nullptr;
+    }
     const int16_t storedLayer = static_cast<int16_t>(loadU16(record + RECORD_LAYER));
     layer = static_cast<int16_t>(std::clamp<int>(storedLayer, 0, 9));
+    if (layer != storedLayer)
+        in->noteOutOfRange("element layer");
     sequenceNumber = loadU32(record + RECORD_SEQUENCE);
     sliceCopyId = record[RECORD_SLICE_COPY_ID];
     for (int i = 0; i < 16; ++i)

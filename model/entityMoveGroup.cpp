@@ -528,7 +528,7 @@ void entityMoveGroup::recalculate(bool)
             stepBoxes.clear();
         }
     }
-    if (result != RESULT_OK && !nested)
+    if (result != RESULT_OK && !nested && !refusalToldByReader)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)

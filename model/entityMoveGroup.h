@@ -120,6 +120,11 @@ public:
     bool motionMissing() const { return missingMotion; }
     // The result of the last recalculation (0, or the code reported).
     int lastResult() const { return result; }
+    // Set by the project reader for a group whose stored settings it
+    // knows its rebuild refuses: the reader's one warning says which group
+    // and why, so the rebuilds while the file is read show no box of
+    // their own.
+    bool refusalToldByReader = false;
     // Repetitions and motion elements of the last build.
     int repetitionCount() const;
     int motionCount() const;

@@ -1179,7 +1179,7 @@ void entitySplitGroup::recalculate(bool force)
             releaseLayout();
         }
     }
-    if (result != RESULT_OK && !nested && !refusedInWords)
+    if (result != RESULT_OK && !nested && !refusedInWords && !refusalToldByReader)
         host().showError(result, name);
     if (missingMotion) {
         if (!motionReported)

@@ -73,7 +73,7 @@ void encodeProjectRecord(const projectRecord &record, uint8_t *out)
         storeU32(out + reserved, 0);
 }
 
-void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
+bool decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
 {
     uint8_t host[PROJECT_RECORD_SIZE];
     std::memcpy(host, &record, sizeof(host));
@@ -93,6 +93,8 @@ void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
     // Records before version 2 had no limits of their own.
     if (record.version < 2)
         setDefaultPenLimits(record);
+    // The laser edition takes every value as stored.
+    return true;
 }
 
 void encodePen(const penData &pen, uint8_t *out)
@@ -103,13 +105,14 @@ void encodePen(const penData &pen, uint8_t *out)
     storeU32(out + 0x130, PEN_RECORD_VERSION);
 }
 
-void decodePen(const uint8_t *in, penData &pen)
+bool decodePen(const uint8_t *in, penData &pen)
 {
     uint8_t host[PEN_RECORD_SIZE];
     std::memcpy(host, in, PEN_RECORD_SIZE);
     loadWords(host, in, PEN_RECORD_SIZE, PEN_RECORD_SIZE, isPenWord);
     std::memset(host + 0x02C, 0, 4);
     std::memcpy(&pen, host, PEN_RECORD_SIZE);
+    return true;
 }
 
 } // namespace projectForm

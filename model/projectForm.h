@@ -37,12 +37,15 @@ uint32_t flagsClearedOnMerge();
 // record version the writer stores.
 void encodeProjectRecord(const projectRecord &record, uint8_t *out);
 // Takes over every field that the first `size` bytes of a project chunk
-// hold completely; the others keep their values.
-void decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record);
+// hold completely; the others keep their values. False when a value had to
+// be brought into the range the settings allow (the load says so).
+bool decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record);
 
 // The sizeof(penData) bytes of a pen chunk, big-endian.
 void encodePen(const penData &pen, uint8_t *out);
 // A pen chunk's payload, zero-padded to sizeof(penData) bytes, into the pen.
-void decodePen(const uint8_t *in, penData &pen);
+// False when a value had to be brought into the range the pen settings
+// allow (the load says so).
+bool decodePen(const uint8_t *in, penData &pen);
 
 } // namespace projectForm

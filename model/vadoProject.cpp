@@ -15,6 +15,7 @@
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/hostServices.h"
+#include "model/motionSteps.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/projectForm.h"
@@ -59,7 +60,8 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
         return false;
     uint8_t raw[sizeof(penData)] = {};
     in.readSome(raw, sizeof(raw)); // a short record keeps zeros
-    projectForm::decodePen(raw, *pen);
+    if (!projectForm::decodePen(raw, *pen))
+        in.noteOutOfRange("pen settings");
     // Merged pens join as ordinary pens: the current default (and pilot)
     // pens stay.
     if (merge)
@@ -73,7 +75,82 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     return true;
 }
 
+// Text of the annotation or a name: UTF-8 without control characters (a
+// zero byte may end it). A length that took in the chunks behind it takes
+// in their headers too, whose lengths hold zero bytes before others.
+bool readsAsText(chunkReader &in)
+{
+    uint8_t block[4096];
+    int continuation = 0;
+    bool ended = false;
+    while (in.remaining() > 0) {
+        const size_t got = in.readSome(block, static_cast<size_t>(std::min<uint64_t>(sizeof block, in.remaining())));
+        if (got == 0)
+            return false;
+        for (size_t i = 0; i < got; ++i) {
+            const uint8_t c = block[i];
+            if (ended) {
+                if (c != 0)
+                    return false;
+            } else if (continuation > 0) {
+                if ((c & 0xC0) != 0x80)
+                    return false;
+                --continuation;
+            } else if (c == 0) {
+                ended = true;
+            } else if (c < 0x80) {
+                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+                    return false;
+            } else if (c >= 0xC2 && c <= 0xDF) {
+                continuation = 1;
+            } else if ((c & 0xF0) == 0xE0) {
+                continuation = 2;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                continuation = 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    return continuation == 0;
+}
+
 #if !QV_EDITION_TOOL
+// The ids of the chunks that stand at the top level of a file.
+bool isTopLevelId(const uint8_t *id)
+{
+    static const char *const ids[] = {"ANNO", "VERS", "PROJ", "NAME", "SCCA", "MOC2", "MOC3",
+                                      "ENTY", "LTIM", "SCBM", "ENTG", "ENSG", "ENSL", "ENMG"};
+    for (const char *known : ids)
+        if (std::memcmp(id, known, 4) == 0)
+            return true;
+    return std::memcmp(id, projectForm::penChunkId(), 4) == 0;
+}
+
+// Whether the bytes end in whole chunks of the top level, one behind the
+// other up to the last byte: what a block whose length took in the chunks
+// behind it (the first pen, or all of them) holds. From the end backwards,
+// so that each position is looked at once.
+bool endsInTopLevelChunks(const uint8_t *bytes, size_t size)
+{
+    if (size < 8)
+        return false;
+    // chainEnds[p]: whole chunks run from p to the end.
+    std::vector<bool> chainEnds(size + 1, false);
+    chainEnds[size] = true;
+    bool found = false;
+    for (size_t at = size - 8 + 1; at-- > 0;) {
+        if (!isTopLevelId(bytes + at))
+            continue;
+        const uint64_t next = at + 8 + static_cast<uint64_t>(loadU32(bytes + at + 4));
+        if (next <= size && chainEnds[static_cast<size_t>(next)]) {
+            chainEnds[at] = true;
+            found = true;
+        }
+    }
+    return found;
+}
+
 void readStoredBlock(chunkReader &in, storedConfigBlock &block)
 {
     std::vector<uint8_t> bytes;
@@ -84,6 +161,11 @@ void readStoredBlock(chunkReader &in, storedConfigBlock &block)
         return;
     }
     bytes.resize(in.readSome(bytes.data(), bytes.size()));
+    // The block is the plug-in's own; one that ends in the chunks that
+    // should follow it took them in with a length that lies (every later
+    // pen index would shift).
+    if (endsInTopLevelChunks(bytes.data(), bytes.size()))
+        in.noteDamage();
     if (!block.assign(bytes.data(), static_cast<uint32_t>(bytes.size())))
         block.clear();
 }
@@ -263,24 +345,55 @@ bool isKnownChunk(const chunkHeader &header)
     return header.is(projectForm::penChunkId()) || isElementChunk(header);
 }
 
+// Marks a split or move group whose stored grid names one axis for X and
+// Y: its rebuild refuses it, and the load's warning says so by name. One
+// inside another active group, or holding one, is refused for its place
+// first: that is damage, told as such.
+void markSharedAxisRefusal(entityGroup *group)
+{
+    if (insideActiveGroup(group) || holdsActiveGroup(group, group->serial))
+        return;
+    if (group->type == ENTITY_TYPE_SPLIT_GROUP) {
+        auto *split = static_cast<entitySplitGroup *>(group);
+        split->refusalToldByReader = gridAxesClash(split->params.mode, split->params.axisX, split->params.axisY);
+    } else if (group->type == ENTITY_TYPE_MOVE_GROUP) {
+        auto *move = static_cast<entityMoveGroup *>(group);
+        move->refusalToldByReader = gridAxesClash(move->params.mode, move->params.axisX, move->params.axisY);
+    }
+}
+
 // The split and move groups below the group whose last rebuild refused
 // what they hold (generated pieces and reference copies hold none of their
-// own).
-unsigned countRefusedGroups(const entityGroup *group)
+// own), counted; those refused for a grid with one axis for X and Y are
+// listed by kind (split) and name as well. The marks the reading set are
+// cleared: later rebuilds report for themselves.
+unsigned collectRefusedGroups(entityGroup *group, std::vector<std::pair<bool, wxString>> &sharedAxis)
 {
     unsigned count = 0;
     if (!group)
         return 0;
-    for (const entityBase *child : group->children) {
+    for (entityBase *child : group->children) {
         if (!child || !isGroupElement(child) || child->serial == group->serial ||
             child->type == ENTITY_TYPE_REFERENCE_GROUP)
             continue;
-        if (child->type == ENTITY_TYPE_SPLIT_GROUP && static_cast<const entitySplitGroup *>(child)->buildRefused())
-            ++count;
-        else if (child->type == ENTITY_TYPE_MOVE_GROUP &&
-                 static_cast<const entityMoveGroup *>(child)->lastResult() != RESULT_OK)
-            ++count;
-        count += countRefusedGroups(static_cast<const entityGroup *>(child));
+        if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
+            auto *split = static_cast<entitySplitGroup *>(child);
+            if (split->buildRefused()) {
+                ++count;
+                if (split->refusalToldByReader)
+                    sharedAxis.emplace_back(true, split->name);
+            }
+            split->refusalToldByReader = false;
+        } else if (child->type == ENTITY_TYPE_MOVE_GROUP) {
+            auto *move = static_cast<entityMoveGroup *>(child);
+            if (move->lastResult() != RESULT_OK) {
+                ++count;
+                if (move->refusalToldByReader)
+                    sharedAxis.emplace_back(false, move->name);
+            }
+            move->refusalToldByReader = false;
+        }
+        count += collectRefusedGroups(static_cast<entityGroup *>(child), sharedAxis);
     }
     return count;
 }
@@ -311,6 +424,18 @@ std::string describeId(const chunkHeader &header)
                   static_cast<unsigned char>(header.id[1]), static_cast<unsigned char>(header.id[2]),
                   static_cast<unsigned char>(header.id[3]));
     return hex;
+}
+
+// What a value brought into range belongs to, as the warning names it.
+wxString describeRangeNote(const std::string &what)
+{
+    if (what == "element layer")
+        return host().translate("element layer");
+    if (what == "pen settings")
+        return host().translate("pen settings");
+    if (what == "project settings")
+        return host().translate("project settings");
+    return wxString::FromUTF8(what);
 }
 
 // Ids the warning names at most; more are summed up as "...".
@@ -453,12 +578,15 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     file.Close();
     if (result != PROJECT_LOAD_OK)
         return result;
-    // One warning says all that the reading left out: a group refused at
-    // its rebuild said why in its own box, or (inside another active group)
-    // nothing, so it counts as damage here.
+    // One warning says all that the reading left out or changed: a group
+    // refused at its rebuild said why in its own box, or (inside another
+    // active group) nothing, so it counts as damage here; one refused for a
+    // grid with one axis for X and Y showed no box and is named here.
     wxString warning;
     const auto say = [&warning](const wxString &line) { warning += (warning.empty() ? "" : "\n") + line; };
-    if (incomplete || refused > 0) {
+    // Groups refused for a grid with one axis for X and Y are told by name:
+    // nothing of the file is damaged there.
+    if (incomplete || refused > sharedAxisGroups.size()) {
         const wxString message =
             cutShort ? host().translate("\"%s\" ends before its stated length: the project was read incompletely.")
                      : host().translate("\"%s\" is damaged: the project was read incompletely.");
@@ -473,6 +601,23 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
         say(wxString::Format(host().translate("\"%s\" holds data that this program cannot read (%s): it was skipped, "
                                               "and saving the project will drop it."),
                              fileName, ids));
+    }
+    for (const auto &[split, groupName] : sharedAxisGroups)
+        say(wxString::Format(
+            host().translate(split ? "In \"%s\" the split group \"%s\" is refused: its grid moves X and Y on the same "
+                                     "axis, which would move the workpiece twice. It is kept as read, without pieces; "
+                                     "choose another axis for X or Y on its page."
+                                   : "In \"%s\" the move group \"%s\" is refused: its grid moves X and Y on the same "
+                                     "axis, which would move the workpiece twice. It is kept as read, without "
+                                     "repetitions; choose another axis for X or Y on its page."),
+            fileName, groupName));
+    if (!outOfRange.empty()) {
+        wxString names;
+        for (const std::string &what : outOfRange)
+            names += (names.empty() ? "" : ", ") + describeRangeNote(what);
+        say(wxString::Format(host().translate("\"%s\" holds values outside their range (%s): they were brought "
+                                              "into range, and saving the project will store them so."),
+                             fileName, names));
     }
     if (dropped > 0) {
         say(dropped == 1
@@ -503,6 +648,8 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     const smallPageArrays pages;
     dropped = 0;
     refused = 0;
+    sharedAxisGroups.clear();
+    outOfRange.clear();
     depth = 0;
     incomplete = false;
     cutShort = false;
@@ -552,7 +699,8 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             once(header);
             uint8_t record[PROJECT_RECORD_SIZE];
             const size_t got = in.readSome(record, sizeof(record));
-            projectForm::decodeProjectRecord(record, got, *project);
+            if (!projectForm::decodeProjectRecord(record, got, *project))
+                in.noteOutOfRange("project settings");
             noteUnreadTail(header, in);
             continue;
         }
@@ -575,8 +723,20 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             noteUnreadTail(header, in);
             continue;
         }
-        if (header.is("NAME") || header.is("ANNO") || header.is("VERS"))
+        // The annotation, the version and a name are not used, but their
+        // lengths are checked like any other: one that takes in the chunks
+        // behind it (the settings, the pens) would leave them unread.
+        if (header.is("NAME") || header.is("ANNO")) {
+            if (!readsAsText(in))
+                in.noteDamage();
             continue;
+        }
+        if (header.is("VERS")) {
+            uint32_t version = 0;
+            if (in.readU32(version))
+                noteUnreadTail(header, in);
+            continue;
+        }
         // Elements come in the second pass; where only settings and pens are
         // wanted, not at all.
         if (isElementChunk(header)) {
@@ -599,7 +759,8 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     if (in.damaged())
         incomplete = true;
     if (!settingsOnly)
-        refused = countRefusedGroups(project->rootGroup);
+        refused = collectRefusedGroups(project->rootGroup, sharedAxisGroups);
+    outOfRange = in.outOfRange();
     // Whatever was not read whole must not pass for the file.
     if (!readWhole())
         markProjectChanged(project);
@@ -649,15 +810,19 @@ void vadoProject::skipChunk(const chunkHeader &header, chunkReader &in)
 }
 
 // An element that fails is left out and counted, and that count is what
-// the user is told: the damage its read met is not told again.
+// the user is told: the damage its read met, and the values it brought
+// into range, are not told again.
 bool vadoProject::readRecord(entityBase *element, const chunkHeader &header, chunkReader &in, projectData *project,
                              entityBase *owner)
 {
     const bool damagedBefore = in.damaged();
+    const size_t rangeNotesBefore = in.outOfRange().size();
     bool ok = false;
     element->load(&in, &ok, project, owner);
     if (!ok && !damagedBefore)
         in.forgetDamage();
+    if (!ok)
+        in.keepRangeNotes(rangeNotesBefore);
     if (ok)
         noteUnreadTail(header, in);
     return ok;
@@ -905,6 +1070,7 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
         skipChunk(sub, in);
     }
     if (group) {
+        markSharedAxisRefusal(group);
         // The box and point count take in everything read below the group.
         group->updateBoundingBox(nullptr);
         // A group inside another group is rebuilt when that one is: the

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class chunkReader;
@@ -101,9 +102,19 @@ public:
     // it saved. The chunks read and skipped by name (the annotation, the
     // version, a name) are not among them.
     const std::vector<std::string> &skippedChunks() const { return skipped; }
-    // Nothing of the file was left out, skipped, cut or refused: the
-    // project is the file, and saving it over the file loses nothing.
-    bool readWhole() const { return dropped == 0 && !incomplete && refused == 0 && skipped.empty(); }
+    // What the last load brought into its range (an element's layer
+    // outside 0..9; in the tool edition a pen's or the settings' value
+    // beyond what their dialogs allow, a text without its end), each
+    // named once (untranslated), as the warning names them. The values
+    // are kept so, and saving stores them so: the project is marked
+    // changed and callers must not mark it saved.
+    const std::vector<std::string> &valuesOutOfRange() const { return outOfRange; }
+    // Nothing of the file was left out, skipped, cut, refused or changed:
+    // the project is the file, and saving it over the file loses nothing.
+    bool readWhole() const
+    {
+        return dropped == 0 && !incomplete && refused == 0 && skipped.empty() && outOfRange.empty();
+    }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
     static const char *loadResultMessage(int result);
@@ -152,6 +163,10 @@ private:
 
     unsigned dropped;
     unsigned refused = 0;
+    // The refused groups (of refused) whose grid names one axis for X and
+    // Y, told by name: (split group, name).
+    std::vector<std::pair<bool, wxString>> sharedAxisGroups;
+    std::vector<std::string> outOfRange;
     int depth;
     bool incomplete;
     // The file ended before its container says (else its data lies).

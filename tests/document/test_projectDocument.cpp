@@ -410,16 +410,18 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
     setPluginServices(&pluginCalls);
 }
 
-// Chunks skipped whole or in part, and parameter chunks written twice:
-// Open says so once, the project counts as changed, and the first Save
-// asks for a name and leaves the file as it was. What is read whole (the
-// pens behind the elements that name them) stays saved.
+// Chunks skipped whole or in part, parameter chunks written twice, pens
+// lost to the elements that name them, lengths of the annotation, version
+// or a name that take in the settings, and values brought into range: Open
+// says so once, the project counts as changed, and the first Save asks for
+// a name and leaves the file as it was. What is read whole (the pens behind
+// the elements that name them) stays saved.
 TEST_F(documentTest, SkippedOrReplacedPartsMakeTheFirstSaveAskForAName)
 {
     static damageSuite::seedPlugins seedPlugins;
     const auto files = damageSuite::seeds();
     setPluginServices(&seedPlugins);
-    for (const damageSuite::namedCase &c : damageSuite::namedCases()) {
+    for (const damageSuite::namedCase &c : damageSuite::allNamedCases()) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> copy;
         for (const auto &[name, seed] : files)

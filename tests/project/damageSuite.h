@@ -213,7 +213,7 @@ inline reading read(const bytes &file)
     r.warned = !reader.readWhole();
     // Each reason is one the document's Open tells.
     EXPECT_EQ(r.warned, reader.readIncompletely() || reader.droppedElements() > 0 || reader.refusedGroups() > 0 ||
-                            !reader.skippedChunks().empty());
+                            !reader.skippedChunks().empty() || !reader.valuesOutOfRange().empty());
     r.changed = !project.projectSaved;
     r.kept = std::to_string(project.pens.size()) + " pens ";
     describe(project.rootGroup, r.kept);
@@ -656,6 +656,118 @@ inline bytes pensBehind(const bytes &file)
     return settingsBehindElements(file)[1].file;
 }
 
+// The chunks at the top level of the form, in file order.
+inline std::vector<chunkAt> topLevelChunks(const bytes &file)
+{
+    std::vector<chunkAt> out;
+    for (const chunkAt &c : chunksOf(file))
+        if (c.containers.size() == 1)
+            out.push_back(c);
+    return out;
+}
+
+// The bytes of the `count` top-level chunks behind the first with the id
+// (count 0: all of them up to the first element chunk).
+inline uint32_t bytesBehind(const bytes &file, const std::string &id, size_t count)
+{
+    const std::vector<chunkAt> chunks = topLevelChunks(file);
+    size_t i = 0;
+    while (i < chunks.size() && chunks[i].id != id)
+        ++i;
+    uint32_t total = 0;
+    for (size_t j = i + 1, taken = 0; j < chunks.size() && (count == 0 || taken < count); ++j, ++taken) {
+        const std::string &next = chunks[j].id;
+        if (count == 0 && (next == "ENTY" || next == "LTIM" || next == "SCBM" || isContainer(next)))
+            break;
+        total += 8 + chunks[j].length;
+    }
+    return total;
+}
+
+// The first top-level chunk with the id taking in the `count` chunks
+// behind it (0: all up to the elements) with its length; the form keeps
+// its length.
+inline change swallowing(const std::string &id, size_t count)
+{
+    return [=](const bytes &file) {
+        const uint32_t more = bytesBehind(file, id, count);
+        return more == 0 ? bytes() : setLength(id, nullptr, [more](uint32_t n) { return n + more; })(file);
+    };
+}
+
+// A chunk with the payload put in front of the first top-level chunk with
+// the id `before`, its length taking in that chunk and the `count` - 1
+// behind it.
+inline change insertedSwallowing(const std::string &id, const std::string &payload, const std::string &before,
+                                 size_t count)
+{
+    return [=](const bytes &file) {
+        const std::vector<chunkAt> chunks = topLevelChunks(file);
+        size_t i = 0;
+        while (i < chunks.size() && chunks[i].id != before)
+            ++i;
+        if (i == chunks.size())
+            return bytes();
+        uint32_t taken = 0;
+        for (size_t j = i; j < chunks.size() && j < i + count; ++j)
+            taken += 8 + chunks[j].length;
+        bytes chunk(id.begin(), id.end());
+        chunk.resize(8);
+        storeU32(chunk.data() + 4, static_cast<uint32_t>(payload.size()) + taken);
+        chunk.insert(chunk.end(), payload.begin(), payload.end());
+        bytes out = file;
+        out.insert(out.begin() + static_cast<long>(chunks[i].at), chunk.begin(), chunk.end());
+        growContainers(out, {0}, static_cast<int64_t>(8 + payload.size()));
+        return out;
+    };
+}
+
+// The seed without its nth (from 0) top-level chunk with the id.
+inline change withoutChunk(const std::string &id, size_t nth)
+{
+    return [=](const bytes &file) {
+        size_t seen = 0;
+        for (const chunkAt &c : topLevelChunks(file)) {
+            if (c.id != id || seen++ != nth)
+                continue;
+            bytes out = file;
+            out.erase(out.begin() + static_cast<long>(c.at), out.begin() + static_cast<long>(c.at + 8 + c.length));
+            growContainers(out, {0}, -static_cast<int64_t>(8 + c.length));
+            return out;
+        }
+        return bytes();
+    };
+}
+
+// Bits changed in a field of the first primary element's record.
+inline change recordBits(size_t offset, uint16_t mask)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, "ENTP");
+        if (!c || c->length < RECORD_AT + RECORD_SIZE)
+            return bytes();
+        bytes out = file;
+        const size_t at = c->at + 8 + RECORD_AT + offset;
+        storeU16(out.data() + at, static_cast<uint16_t>(loadU16(out.data() + at) ^ mask));
+        return out;
+    };
+}
+
+// A 32-bit word of the first pen set to the value.
+inline change penWord(size_t offset, uint32_t value)
+{
+    return [=](const bytes &file) {
+        const auto chunks = chunksOf(file);
+        const chunkAt *c = findChunk(chunks, file, projectForm::penChunkId());
+        if (!c || c->length < offset + 4)
+            return bytes();
+        bytes out = file;
+        setU32(out, c->at + 8 + offset, value);
+        return out;
+    };
+}
+
 // One change to a seed and what opening the copy must give: one warning
 // that holds the text given (and says that saving drops what was skipped,
 // when it names chunks), the project marked changed and not read whole; or
@@ -701,6 +813,77 @@ inline std::vector<namedCase> namedCases()
         {"elements that name the second pen before the pens", "images",
          [](const bytes &f) { return pensBehind(secondPen(f)); }, "", secondPen},
     };
+}
+
+// Damage that leaves every chunk whole but for what it takes away or
+// changes: pens lost to the elements that name them (a pen chunk gone, a
+// bit changed in an element's pen index, a block in front of the pens whose
+// length takes in the first), lengths of the annotation, the version and a
+// name that take in the settings and pens, and values outside their range.
+// Each opens with the one warning and marked changed; values that the
+// edition takes as stored open whole.
+inline std::vector<namedCase> valueCases()
+{
+    constexpr size_t RECORD_PEN = 0x244, RECORD_LAYER = 0x246;
+    const std::string pen = projectForm::penChunkId();
+    const std::string damaged = "is damaged: the project was read incompletely.";
+    const std::string layerOut = "holds values outside their range (element layer): they were brought into range";
+    return
+    {
+        {"the second pen chunk gone, elements naming it", "plugins",
+         [pen](const bytes &f) { return withoutChunk(pen, 1)(secondPen(f)); }, damaged},
+            {"bit 1 of an element's pen index", "plugins", recordBits(RECORD_PEN, 0x0002), damaged},
+            {"bit 4 of an element's pen index", "plugins", recordBits(RECORD_PEN, 0x0010), damaged},
+            {"bit 8 of an element's pen index", "plugins", recordBits(RECORD_PEN, 0x0100), damaged},
+            {"bit 15 of an element's pen index", "plugins", recordBits(RECORD_PEN, 0x8000), damaged},
+#if QV_EDITION_TOOL
+            // No motion controllers here: the block is a chunk of another
+            // program, skipped.
+            {"a motion controller block taking in the first pen", "plugins",
+             insertedSwallowing("MOC2", "12345678", pen, 1), "(MOC2)"},
+#else
+            {"a motion controller block taking in the first pen", "plugins",
+             insertedSwallowing("MOC2", "12345678", pen, 1), damaged},
+            {"a motion controller block taking in every pen", "plugins", insertedSwallowing("MOC3", "12345678", pen, 2),
+             damaged},
+#endif
+            {"the annotation's length over the settings and pens", "plugins", swallowing("ANNO", 0), damaged},
+            {"the annotation's length over the version", "plugins", swallowing("ANNO", 1), damaged},
+            {"the version's length over the settings", "plugins", swallowing("VERS", 1), "(VERS)"},
+            {"a name whose length takes in the settings", "plugins", insertedSwallowing("NAME", "Plate", "PROJ", 1),
+             damaged},
+            // (A name is not kept: a Save writes none.)
+            {"a name before the pens", "plugins", insertedSwallowing("NAME", "Plate", pen, 0), "",
+             [](const bytes &f) { return f; }},
+            {"an element's layer of 12", "plugins", recordBits(RECORD_LAYER, 12), layerOut},
+            {"an element's layer of -1", "plugins", recordBits(RECORD_LAYER, 0xFFFF), layerOut},
+#if QV_EDITION_TOOL
+            {"a pen's power of 33,629,432", "plugins", penWord(0, 33629432),
+             "holds values outside their range (pen settings): they were brought into range"},
+            {"a pen's speed of 0", "plugins", penWord(12, 0), "(pen settings)"},
+            {"the working area's size of 0", "plugins",
+             [](const bytes &f) {
+                 const auto chunks = chunksOf(f);
+                 const chunkAt *c = findChunk(chunks, f, "PROJ");
+                 bytes out = f;
+                 setU32(out, c->at + 8 + 8, 0);
+                 return out;
+             },
+             "(project settings)"},
+#else
+            // The laser edition takes a pen's values as stored.
+            {"a pen's power of 33,629,432", "plugins", penWord(0, 33629432), "", penWord(0, 33629432)},
+#endif
+    };
+}
+
+// Both tables.
+inline std::vector<namedCase> allNamedCases()
+{
+    std::vector<namedCase> cases = namedCases();
+    for (namedCase &c : valueCases())
+        cases.push_back(std::move(c));
+    return cases;
 }
 
 // What a kind's variants must give.
@@ -768,6 +951,13 @@ inline void run()
             const reading original = read(file);
             ASSERT_EQ(original.result, PROJECT_LOAD_OK) << name;
             ASSERT_FALSE(original.warned) << name;
+            // The fuzz targets' whole check, read back included, holds
+            // for the seed (in both merge modes).
+            ASSERT_TRUE(projectReadsBackWhole(file.data(), file.size())) << name;
+            bytes merged = file;
+            merged.push_back(1);
+            setU32(merged, 4, static_cast<uint32_t>(merged.size() - 8));
+            ASSERT_TRUE(projectReadsBackWhole(merged.data(), merged.size())) << name;
             // What a Save writes of the seed (its elements named as the
             // tree names them) is read whole and written the same again.
             const reading again = read(original.saved);
@@ -827,7 +1017,7 @@ inline void runNamedCases()
     char folder[] = "/tmp/qv-named-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/copy.project";
-    for (const namedCase &c : namedCases()) {
+    for (const namedCase &c : allNamedCases()) {
         SCOPED_TRACE(c.what);
         const bytes *seed = nullptr;
         for (const auto &[name, file] : files)

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -332,6 +333,63 @@ TEST_F(projectFileTest, PenIndexAndLayerOutOfRange)
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->pen, project.pens[c.expectedPen]) << "stored pen " << c.pen;
         EXPECT_EQ(e->layer, c.expectedLayer) << "stored layer " << c.layer;
+    }
+}
+
+// What the load makes of an element's pen index and layer, and what it
+// tells: an index beyond the pens read is damage (the element keeps the
+// first pen), the writer's 0xFFFF ("no pen of the list") is not; a layer
+// outside 0..9 is named once as a value brought into range, unless its
+// element is left out, which is told instead.
+TEST_F(projectFileTest, PenIndexBeyondThePensAndLayersOutOfRangeAreTold)
+{
+    const struct {
+        const char *what;
+        uint16_t pen;
+        int16_t layer;
+        const char16_t *path;
+        bool damaged;
+        std::vector<std::string> outOfRange;
+        unsigned dropped;
+    } rows[] = {
+        {"pen and layer in range", 1, 9, u"", false, {}, 0},
+        {"the writer's no pen", 0xFFFF, 0, u"", false, {}, 0},
+        {"pen index 2 of 2 pens", 2, 0, u"", true, {}, 0},
+        {"pen index 0x8000", 0x8000, 0, u"", true, {}, 0},
+        {"layer 12", 0, 12, u"", false, {"element layer"}, 0},
+        {"layer -1", 0, -1, u"", false, {"element layer"}, 0},
+        {"layer 12 of an element left out", 0, 12, u"priplugins/libgone.so", false, {}, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        record r = two(u"e", row.path);
+        r.pen = row.pen;
+        r.layer = row.layer;
+        // Two elements alike: the value is named once.
+        const std::vector<uint8_t> file = fileWith([&](builder &b) {
+            primaryChunk(b, r);
+            primaryChunk(b, r);
+        });
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        ASSERT_EQ(loaded.pens.size(), 2u);
+        loaded.projectSaved = true;
+        chunkReader in(file.data(), file.size());
+        vadoProject reader;
+        ASSERT_EQ(reader.load(in, &loaded, false), PROJECT_LOAD_OK);
+        EXPECT_EQ(reader.readIncompletely(), row.damaged);
+        EXPECT_EQ(reader.valuesOutOfRange(), row.outOfRange);
+        EXPECT_EQ(reader.droppedElements(), 2 * row.dropped);
+        const bool whole = !row.damaged && row.outOfRange.empty() && row.dropped == 0;
+        EXPECT_EQ(reader.readWhole(), whole);
+        EXPECT_EQ(loaded.projectSaved, whole);
+        if (row.dropped == 0) {
+            ASSERT_EQ(loaded.rootGroup->getChildCount(), 2);
+            for (const entityBase *e : loaded.rootGroup->children) {
+                EXPECT_EQ(e->pen, loaded.pens[row.pen == 1 ? 1 : 0]);
+                EXPECT_EQ(e->layer, std::clamp<int>(row.layer, 0, 9));
+            }
+        }
     }
 }
 

@@ -164,7 +164,8 @@ TEST_F(moveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameRepetitions)
 // Only the grid moves along X and Y: a group of another kind whose unused
 // role names the axis in use is built as stored and the file opens whole,
 // saved again to the same bytes. A grid on one axis would move the
-// workpiece twice: it is built from nothing and counted as refused.
+// workpiece twice: it is built from nothing and counted as refused, and
+// Open's one warning names it and says why, with no box of its own.
 TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
 {
     const struct {
@@ -208,9 +209,15 @@ TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
         const bool refused = row.layout[0] == 0;
         EXPECT_EQ(reader.readWhole(), !refused);
         EXPECT_EQ(reader.refusedGroups(), refused ? 1u : 0u);
-        if (refused)
-            EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_INVALID_DATA});
-        else
+        if (refused) {
+            EXPECT_TRUE(hostCalls.errors.empty());
+            ASSERT_EQ(hostCalls.warnings.size(), 1u);
+            EXPECT_EQ(
+                hostCalls.warnings[0],
+                "In \"" + path + "\" the move group \"" + back->name.ToStdString() +
+                    "\" is refused: its grid moves X and Y on the same axis, which would move the workpiece "
+                    "twice. It is kept as read, without repetitions; choose another axis for X or Y on its page.");
+        } else
             EXPECT_TRUE(hostCalls.errors.empty() && hostCalls.warnings.empty());
         expectSameProjectFiles(file, saveAndRead(&loaded, "axes-again.zizer"));
         loaded.rootGroup->removeAll(true);
@@ -285,7 +292,8 @@ TEST_F(moveFileTest, DamagedMoveChunks)
         {"step count 0", moveChunk(payload(1, 0, 0, 0, 3, 3)), true, "", 0},
         {"mode 7", moveChunk(payload(7, 0, 0, 3, 3, 3)), true, "", 0},
         {"negative distances take the contents' size", moveChunk(payload(2, -1, -20000, 3, 2, 3)), true, "RMR", 0},
-        {"grid on one axis", moveChunk(payload(3, 0, 0, 2, 2, 3, 0x04040200)), true, "", RESULT_INVALID_DATA},
+        // Said by name in Open's warning, without a box of the group's.
+        {"grid on one axis", moveChunk(payload(3, 0, 0, 2, 2, 3, 0x04040200)), true, "", 0},
         {"short chunk keeps the rest", moveChunk(shortChunk), true, "RMRMR", 0},
         {"sub-header only keeps the defaults", moveChunk(headerOnly), true, "RMRMR", 0},
         {"longer chunk", moveChunk(longer), true, "RMR", 0},

@@ -277,7 +277,8 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
     const damage rows[] = {
         {"SPLT cut after the options keeps the other values", "SPLT", chunk("SPLT", shortSplt), 0, 3, false},
         {"SPLT with a Y distance of 0", "SPLT", chunk("SPLT", zeroDistance), RESULT_INVALID_DATA, 0, false},
-        {"SPLT of a grid with X and Y on one axis", "SPLT", chunk("SPLT", sameAxes), RESULT_INVALID_DATA, 0, false},
+        // Said by name in Open's warning, without a box of the group's.
+        {"SPLT of a grid with X and Y on one axis", "SPLT", chunk("SPLT", sameAxes), 0, 0, false},
         // The dragged lines give the pieces, not the distance.
         {"SPLT with a Y distance of 1 um", "SPLT", chunk("SPLT", tinyDistance), 0, 3, true},
         {"SPLT of 3 bytes", "SPLT", {'S', 'P', 'L', 'T', 0, 0, 0, 3, 0, 1, 0}, 0, -1, true},
@@ -319,7 +320,8 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
 // Only the grid moves along X and Y: a group of another kind whose unused
 // role names the axis in use is built as stored and the file opens whole,
 // saved again to the same bytes. A grid on one axis would move the
-// workpiece twice: it is built from nothing and counted as refused.
+// workpiece twice: it is built from nothing and counted as refused, and
+// Open's one warning names it and says why, with no box of its own.
 TEST_F(splitFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
 {
     const struct {
@@ -369,7 +371,12 @@ TEST_F(splitFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
         } else {
             EXPECT_FALSE(reader.readWhole());
             EXPECT_EQ(reader.refusedGroups(), 1u);
-            EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_INVALID_DATA});
+            EXPECT_TRUE(hostCalls.errors.empty());
+            ASSERT_EQ(hostCalls.warnings.size(), 1u);
+            EXPECT_EQ(hostCalls.warnings[0],
+                      "In \"" + path + "\" the split group \"" + back->name.ToStdString() +
+                          "\" is refused: its grid moves X and Y on the same axis, which would move the workpiece "
+                          "twice. It is kept as read, without pieces; choose another axis for X or Y on its page.");
         }
         expectSameProjectFiles(file, saveAndRead(&loaded, "axes-again.zizer"));
         loaded.rootGroup->removeAll(true);

@@ -1,0 +1,227 @@
+// A project whose split and move groups ask for a grid with one axis for X
+// and Y, opened through the document in the edition the test is built for:
+// the file is read whole, only the groups are refused, and Open says so in
+// its one warning, group by group and why, without an error box of the
+// groups' own. The project counts as changed; the first Save asks for a
+// name, and what it writes keeps the groups as they were read.
+
+#include "document/projectDocument.h"
+#include "model/chunkReader.h"
+#include "model/elementGeometry.h"
+#include "model/entityMoveGroup.h"
+#include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
+#include "model/projectData.h"
+#include "model/projectForm.h"
+#include "model/vadoProject.h"
+#include "support/headlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Answers the file dialogs from a queue (an empty path cancels) and
+// counts them.
+class pathsUi : public documentUi {
+public:
+    std::deque<std::string> paths;
+    int dialogs = 0;
+    std::vector<std::string> errors;
+
+    int ask(const wxString &, const wxString &, long) override { return wxYES; }
+    bool chooseFile(const wxString &, const wxString &, const wxString &, const wxString &, bool,
+                    wxString *path) override
+    {
+        ++dialogs;
+        if (paths.empty())
+            return false;
+        const std::string next = paths.front();
+        paths.pop_front();
+        if (next.empty())
+            return false;
+        *path = wxString::FromUTF8(next);
+        return true;
+    }
+    void showError(const wxString &message, const wxString &) override { errors.push_back(message.ToStdString()); }
+};
+
+std::vector<uint8_t> fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A rectangle outline of 20 x 10 mm at (x, y).
+void addOutline(projectData &project, entityGroup *into, double x, double y)
+{
+    auto *element = new entityPrimary(&project, into);
+    element->points = vado_geom_realloc(nullptr, 5);
+    std::memset(element->points, 0, 5 * sizeof(geometryPoint));
+    const double corners[5][2] = {{x, y}, {x + 20, y}, {x + 20, y + 10}, {x, y + 10}, {x, y}};
+    for (int i = 0; i < 5; ++i) {
+        element->points[i].x = corners[i][0];
+        element->points[i].y = corners[i][1];
+    }
+    element->points[4].flags = VADO_PT_JUMP;
+    element->pointCount = 5;
+    // Named, as the element tree names what it shows: a Save writes it
+    // again as read.
+    element->name = "outline";
+    element->pen = project.pens[0];
+    into->addChild(element, nullptr, false, false);
+    element->updateGeometry(true);
+}
+
+class refusedGridOpen : public ::testing::Test {
+protected:
+    headlessHost calls;
+    projectData project;
+    std::string folder;
+
+    void SetUp() override
+    {
+        setHostServices(&calls);
+        char name[] = "/tmp/qv-grid-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        setProjectDefaults(&project);
+    }
+    void TearDown() override
+    {
+        project.rootGroup->removeAll(true);
+        std::system(("rm -rf '" + folder + "'").c_str());
+        setHostServices(nullptr);
+    }
+    std::string file(const char *name) const { return folder + "/" + name; }
+};
+
+TEST_F(refusedGridOpen, OneWarningNamesEachRefusedGroupAndWhy)
+{
+    auto *split = new entitySplitGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(split, split->descriptor, false, false);
+    split->name = "Plate grid";
+    addOutline(project, split, 0, 0);
+    split->params.mode = SPLIT_MODE_GRID;
+    split->params.axisX = 1;
+    split->params.axisY = 1;
+    split->recalculate(true);
+    ASSERT_TRUE(split->buildRefused());
+
+    auto *move = new entityMoveGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(move, move->descriptor, false, false);
+    move->name = "Tray grid";
+    addOutline(project, move, 40, 0);
+    move->params.mode = MOVE_MODE_GRID;
+    move->params.stepsX = 2;
+    move->params.stepsY = 2;
+    move->params.axisX = 0;
+    move->params.axisY = 0;
+    move->recalculate(true);
+    ASSERT_NE(move->lastResult(), 0);
+
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("grid" + extension).c_str());
+    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+    const std::vector<uint8_t> bytes = fileBytes(stored);
+    project.rootGroup->removeAll(true);
+
+    projectDocument document(&project);
+    pathsUi ui;
+    calls.errors.clear();
+    calls.warnings.clear();
+    ui.paths = {stored};
+    ASSERT_TRUE(document.open(ui));
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(calls.errors.empty()) << "no box of the groups' own";
+    ASSERT_EQ(calls.warnings.size(), 1u);
+    EXPECT_EQ(calls.warnings[0],
+              "In \"" + stored +
+                  "\" the split group \"Plate grid\" is refused: its grid moves X and Y on the same axis, which would "
+                  "move the workpiece twice. It is kept as read, without pieces; choose another axis for X or Y on "
+                  "its page.\nIn \"" +
+                  stored +
+                  "\" the move group \"Tray grid\" is refused: its grid moves X and Y on the same axis, which would "
+                  "move the workpiece twice. It is kept as read, without repetitions; choose another axis for X or "
+                  "Y on its page.");
+    EXPECT_FALSE(document.saved());
+    EXPECT_TRUE(document.saveAsksForName());
+
+    // Both groups are there as read, with their contents.
+    ASSERT_EQ(project.rootGroup->children.size(), 2u);
+    auto *splitBack = static_cast<entitySplitGroup *>(project.rootGroup->children.front());
+    auto *moveBack = static_cast<entityMoveGroup *>(project.rootGroup->children.back());
+    ASSERT_EQ(splitBack->type, ENTITY_TYPE_SPLIT_GROUP);
+    ASSERT_EQ(moveBack->type, ENTITY_TYPE_MOVE_GROUP);
+    EXPECT_TRUE(splitBack->buildRefused());
+    EXPECT_EQ(splitBack->pieceCount(), 0);
+    EXPECT_EQ(splitBack->params.axisX, 1);
+    EXPECT_EQ(splitBack->params.axisY, 1);
+    EXPECT_NE(moveBack->lastResult(), 0);
+    EXPECT_EQ(moveBack->repetitionCount(), 0);
+
+    // The first Save asks for a name: cancelled, the file stays.
+    ui.paths = {""};
+    ui.dialogs = 0;
+    EXPECT_FALSE(document.saveFile(ui));
+    EXPECT_EQ(ui.dialogs, 1);
+    EXPECT_EQ(fileBytes(stored), bytes);
+    // Saved elsewhere: the groups as they were stored.
+    const std::string copy = file(("copy" + extension).c_str());
+    ui.paths = {copy};
+    ASSERT_TRUE(document.saveFile(ui));
+    EXPECT_EQ(fileBytes(copy), bytes);
+
+    // A later rebuild reports for itself again.
+    calls.errors.clear();
+    splitBack->recalculate(true);
+    EXPECT_EQ(calls.errors.size(), 1u);
+    project.rootGroup->removeAll(true);
+}
+
+// A grid on one axis inside another active group is refused for its place
+// first, as its group is for holding it: both are damage the file should
+// not hold, told as such, with no box of their own.
+TEST_F(refusedGridOpen, InsideAnotherActiveGroupItIsDamage)
+{
+    auto *move = new entityMoveGroup(&project, project.rootGroup);
+    project.rootGroup->addChild(move, move->descriptor, false, false);
+    move->name = "Tray";
+    move->params.mode = MOVE_MODE_X;
+    move->params.stepsX = 2;
+    auto *split = new entitySplitGroup(&project, move);
+    move->addChild(split, split->descriptor, false, false);
+    split->name = "Plate grid";
+    addOutline(project, split, 0, 0);
+    split->params.mode = SPLIT_MODE_GRID;
+    split->params.axisX = 1;
+    split->params.axisY = 1;
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("nested" + extension).c_str());
+    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+    project.rootGroup->removeAll(true);
+
+    projectDocument document(&project);
+    pathsUi ui;
+    calls.errors.clear();
+    calls.warnings.clear();
+    ui.paths = {stored};
+    ASSERT_TRUE(document.open(ui));
+    EXPECT_TRUE(calls.errors.empty());
+    ASSERT_EQ(calls.warnings.size(), 1u);
+    EXPECT_EQ(calls.warnings[0], "\"" + stored + "\" is damaged: the project was read incompletely.");
+    EXPECT_FALSE(document.saved());
+    EXPECT_TRUE(document.saveAsksForName());
+    project.rootGroup->removeAll(true);
+}
+
+} // namespace
