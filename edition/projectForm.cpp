@@ -249,6 +249,11 @@ bool decodePen(const uint8_t *in, penData &pen)
     return checkPenRanges(pen) && named;
 }
 
+bool bringPenIntoRange(penData &pen)
+{
+    return checkPenRanges(pen);
+}
+
 } // namespace projectForm
 
 #endif // QV_EDITION_TOOL

@@ -4,6 +4,7 @@
 #include "exchange/importUi.h"
 #include "model/entityBase.h"
 #include "model/projectData.h"
+#include "model/projectForm.h"
 #include "model/resultCodes.h"
 
 #include <cmath>
@@ -155,6 +156,9 @@ csvLineResult parseCSVLine(csvReaderState &state, char *line, size_t length)
         if (pen.field && scanNumber(skipColumnBlanks(previous, end, separator), end, value, nullptr))
             *pen.field(state.rowPen) = roundToInt32(value * pen.penUnits);
     }
+    // The pen a row makes holds only what the pen settings accept (the
+    // tool edition's), as a pen read from a project does.
+    projectForm::bringPenIntoRange(state.rowPen);
 
     const int index = rowPenIndex(state);
     if (index < 0)

@@ -115,6 +115,11 @@ bool decodePen(const uint8_t *in, penData &pen)
     return true;
 }
 
+bool bringPenIntoRange(penData &)
+{
+    return true; // the laser edition's pens keep what they hold
+}
+
 } // namespace projectForm
 
 #endif // !QV_EDITION_TOOL

@@ -47,5 +47,9 @@ void encodePen(const penData &pen, uint8_t *out);
 // False when a value had to be brought into the range the pen settings
 // allow (the load says so).
 bool decodePen(const uint8_t *in, penData &pen);
+// Brings the pen's values into the range the pen settings allow, as a read
+// pen is; false when one was changed. A pen made from an imported file goes
+// through it, so that the project saved with it reopens without a warning.
+bool bringPenIntoRange(penData &pen);
 
 } // namespace projectForm

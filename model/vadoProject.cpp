@@ -555,7 +555,12 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
             replacement.abort();
     }
     if (result != RESULT_OK) {
-        host().showError(result, failedName);
+        // A file that cannot be created is told in the program's own words;
+        // a write cut short or data that does not fit has its result's text.
+        if (result == RESULT_CREATE_FAILED)
+            host().showErrorMessage(host().translate("Could not save file!"));
+        else
+            host().showError(result, failedName);
         return result;
     }
     if (!settingsOnly)

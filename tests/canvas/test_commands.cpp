@@ -83,7 +83,7 @@ TEST_F(ProjectCommands, SavingOverAWriteProtectedFileIsRefused)
     wxTEST_DIALOG(runMenu(wxID_SAVE), recordedMessageBox(wxID_OK, &error));
     EXPECT_EQ(error.shown, 1);
     EXPECT_EQ(error.caption, "Error");
-    EXPECT_EQ(error.message, dir.wx("kept.zizer") + ":\nCould not create file, saving of data failed!");
+    EXPECT_EQ(error.message, "Could not save file!");
     EXPECT_EQ(readFile(dir.file("kept.zizer")), saved);
     EXPECT_FALSE(testProject()->projectSaved);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"kept.zizer"});

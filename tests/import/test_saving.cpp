@@ -143,10 +143,9 @@ TEST_F(savingTest, AWriteProtectedFileIsRefusedAndKept)
         EXPECT_EQ(modeOf(target), 0444u);
         EXPECT_EQ(entries(), std::vector<std::string>{"kept.out"}) << "no temporary file stays";
     }
-    // The project file tells the user, with the file's name.
-    ASSERT_EQ(hostCalls.errors.size(), 1u);
-    EXPECT_EQ(hostCalls.errors[0], RESULT_CREATE_FAILED);
-    EXPECT_NE(hostCalls.errorNames[0].find("kept.out"), std::string::npos);
+    // The project file tells the user that it could not be saved.
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{"Could not save file!"});
 }
 
 TEST_F(savingTest, TheReplacedFileKeepsItsMode)

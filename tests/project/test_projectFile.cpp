@@ -664,7 +664,8 @@ TEST_F(projectFileTest, SaveIntoAMissingFolderFailsWithoutTouchingAnything)
     project.projectSaved = false;
     const std::string path = folder.file("no/such/folder/p.zizer");
     EXPECT_EQ(vadoProject().save(path, &project, false), RESULT_CREATE_FAILED);
-    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_CREATE_FAILED});
+    EXPECT_TRUE(hostCalls.errors.empty());
+    EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{"Could not save file!"});
     EXPECT_FALSE(project.projectSaved);
     EXPECT_TRUE(folder.list().empty());
 }

@@ -9,6 +9,7 @@
 #include "exchange/importCSV.h"
 #include "model/entityPrimary.h"
 #include "model/resultCodes.h"
+#include "model/vadoProject.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,8 +88,8 @@ TEST_F(toolCsv, SeveralToolPensAndTheirPointsSurviveARoundTrip)
         project.rootGroup->removeAll(true);
         setProjectDefaults(&project);
         penData *a = addToolPen(12345, 1000000, 450000, {1, -2, 3, -2000000000, 2000000000});
-        penData *b = addToolPen(100000, 500, -100000000, {0, 0, 99, 0, 0});
-        penData *c = addToolPen(0, 100000000, 0, {0, 0, 98, 0, 0}); // differs from b in more than Cust 3
+        penData *b = addToolPen(100000, 5000, -100000000, {0, 0, 99, 0, 0});
+        penData *c = addToolPen(0, 50000000, 0, {0, 0, 98, 0, 0}); // differs from b in more than Cust 3
         const std::vector<pointRecord> line = {{1, 2, 0, false}, {3.5, -4.25, row.format ? 7.0 : 0.0, true}};
         const std::vector<pointRecord> path = {{0, 0, 0, false}, {10, 0, 0, true}, {10, 5, 0, false}, {0, 5, 0, true}};
         const std::vector<pointRecord> dot = {{-20.0006, 30, 0, true}};
@@ -186,20 +187,49 @@ TEST_F(toolCsv, HostileRowsNeitherCrashNorLeaveValuesOutOfTheirWords)
             for (const pointRecord &p : pointsOf(element))
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << row.substr(0, 60);
     }
-    // The first row: power 1e308 % and the large integers saturate, text and
-    // non-finite numbers keep the default pen's values.
+    // The first row: power 1e308 % and the large integers are brought into
+    // what the pen settings accept, text and non-finite numbers keep the
+    // default pen's values.
     project.rootGroup->removeAll(true);
     setProjectDefaults(&project);
     const penData standard = *project.pens[0];
     ASSERT_EQ(importText(rows[0]), RESULT_OK);
     const penData &made = *project.pens.back();
-    EXPECT_EQ(made.power, INT32_MAX);
-    EXPECT_EQ(made.frequency, INT32_MAX);
-    EXPECT_EQ(made.jumpSpeed, INT32_MIN);
+    EXPECT_EQ(made.power, 1000000); // 1000 %
+    EXPECT_EQ(made.frequency, 1000000);
+    EXPECT_EQ(made.jumpSpeed, 1000); // 1 mm/s
     EXPECT_EQ(made.markSpeed, standard.markSpeed);
     EXPECT_EQ(made.toolOffDelay, standard.toolOffDelay);
     EXPECT_EQ(made.toolOnDelay, standard.toolOnDelay);
     EXPECT_EQ(made.inPolygonDelay, standard.inPolygonDelay);
-    EXPECT_EQ(made.customParams[0], INT32_MAX);
-    EXPECT_EQ(made.customParams[1], INT32_MIN);
+    EXPECT_EQ(made.customParams[0], 2000000000);
+    EXPECT_EQ(made.customParams[1], -2000000000);
+}
+
+// A project saved after a CSV import whose rows name values beyond the pen
+// settings opens again without a warning: the import made its pens within
+// them.
+TEST_F(toolCsv, PensMadeFromRowsOutsideThePenSettingsReopenQuietly)
+{
+    ASSERT_EQ(importText("0;0;1;5000;50000;1;2;3;4;0;0;5\n"
+                         "5;5;1;5000;50000;1;2;3;4;0;0;5\n"),
+              RESULT_OK);
+    const penData &made = *project.pens.back();
+    EXPECT_EQ(made.power, 1000000);
+    EXPECT_EQ(made.markSpeed, 1000);
+    EXPECT_EQ(made.jumpSpeed, 1000);
+    for (entityBase *element : list)
+        project.rootGroup->addChild(element, nullptr, false, false);
+    list.clear();
+    const std::string path = folder + "/imported.dare";
+    ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
+
+    projectData reopened;
+    setProjectDefaults(&reopened);
+    vadoProject loader;
+    ASSERT_EQ(loader.load(path, &reopened, false), PROJECT_LOAD_OK);
+    EXPECT_TRUE(loader.readWhole());
+    EXPECT_TRUE(hostCalls.warnings.empty());
+    ASSERT_EQ(reopened.pens.size(), project.pens.size());
+    EXPECT_EQ(reopened.pens.back()->power, 1000000);
 }

@@ -385,7 +385,7 @@ TEST_F(toolFileTest, FailedSavesKeepThePreviousFileAndReportOnce)
 {
     project.projectSaved = false;
     EXPECT_EQ(vadoProject().save(folder.file("no/such/folder/p.dare"), &project, false), RESULT_CREATE_FAILED);
-    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_CREATE_FAILED});
+    EXPECT_EQ(hostCalls.errorMessages, std::vector<std::string>{"Could not save file!"});
     EXPECT_TRUE(folder.list().empty());
 
     const std::string path = folder.file("p.dare");
@@ -408,7 +408,7 @@ TEST_F(toolFileTest, FailedSavesKeepThePreviousFileAndReportOnce)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(result, RESULT_WRITE_FAILED);
-    EXPECT_EQ(hostCalls.errors, (std::vector<int>{RESULT_CREATE_FAILED, RESULT_WRITE_FAILED}));
+    EXPECT_EQ(hostCalls.errors, (std::vector<int>{RESULT_WRITE_FAILED}));
     EXPECT_FALSE(project.projectSaved);
     EXPECT_EQ(readFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(folder.list(), std::vector<std::string>{"p.dare"}) << "the temporary file is gone";
