@@ -655,7 +655,7 @@ double fittedZoom(DrawCanvasBase *canvas, double side)
     return 0.975 * std::min(size.GetWidth() / side, size.GetHeight() / side);
 }
 
-TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
+TEST_F(ProjectSettings, TheSettingsKeepTheZoomAndNewShowsTheCardsField)
 {
     loadDevices();
     ExternalIOLib *card = cardLibs->findConfigured(DEVICES_FOLDER "/libsimcard.so");
@@ -675,6 +675,7 @@ TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
     }
     DrawCanvasBase *top = canvasSwitcher()->GetMainCanvas();
     ASSERT_EQ(testProject()->workingAreaWidth, 100000);
+    const double zoomBefore = top->GetViewState().zoom;
     // The card is the one the record names when the dialog opens, which
     // sets it up (with its stored block) at once.
     setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
@@ -692,7 +693,9 @@ TEST_F(ProjectSettings, TheCanvasShowsTheCardsFieldAfterTheSettingsAndAfterNew)
     wxTEST_DIALOG(testWindow()->ProcessWindowEvent(settings), chooseCard());
     EXPECT_EQ(testProject()->workingAreaWidth, 200000);
     EXPECT_EQ(testProject()->workingAreaLeft, -100000);
-    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, fittedZoom(top, 200)) << "the canvas shows the new field";
+    // The views are redrawn, not zoomed: the zoom stays as the user left
+    // it ("Show full working area" fits the new field).
+    EXPECT_DOUBLE_EQ(top->GetViewState().zoom, zoomBefore);
 
     // New (the project changed, saved): the card kept sets the area again.
     testProject()->projectEmpty = false;
