@@ -698,7 +698,27 @@ void EntityPanel::Rebuild(const std::list<entityBase *, childNodeAllocator<entit
         if (showsInTree(element))
             shown.push_back(element);
     AddEntities(shown);
-    for (entityBase *element : elements)
-        if (showsInTree(element) && element->treeSelected)
-            SelectEntityItem(element->treeItem);
+    // As if each element's item were added in turn and, when it was
+    // selected, selected again at once: adding an item clears the tree's
+    // selection, so each reselection stands alone (the canvas follows it),
+    // and only the list's last element, when it was selected, keeps its
+    // selection in the tree.
+    entityBase *lastSelected = nullptr;
+    for (entityBase *element : shown) {
+        if (!element->treeSelected)
+            continue;
+        if (lastSelected) {
+            selectionHandlingPause pause(*this);
+            UnselectAll();
+        }
+        SelectEntityItem(element->treeItem);
+        lastSelected = element;
+    }
+    if (lastSelected && lastSelected != shown.back()) {
+        {
+            selectionHandlingPause pause(*this);
+            UnselectAll();
+        }
+        UpdateEditMenu();
+    }
 }

@@ -90,8 +90,10 @@ public:
     // Records, for every element below the item, whether its item is
     // expanded and selected.
     void SaveItemStates(const wxTreeItemId &item);
-    // Adds every element of the list (in order), then reselects those that
-    // were selected (all of them, also the top-level ones added first).
+    // Adds every element of the list (in order) and reselects those that
+    // were selected, each in turn as if its item had just been added: the
+    // canvas ends with the last of them, and the tree keeps it selected
+    // only when it is the list's last element.
     void Rebuild(const std::list<entityBase *, childNodeAllocator<entityBase *>> &elements);
     // What the tree's selection allows: grouping, ungrouping, duplicating.
     void GetGroupEnables(bool &canGroup, bool &canUngroup, bool &canDuplicate);

@@ -24,9 +24,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
-#include <wx/translation.h>
 
-#include <clocale>
 #include <memory>
 #include <new>
 
@@ -37,27 +35,6 @@ const char *const safetyWarningText =
     "otherwise cause damage. Prior to operation compliance with all relevant safety regulations including additional "
     "hardware-controlled safety measures has to be secured!";
 #endif
-
-// The toolkit's own texts (stock buttons and menu items, its dialogs) follow
-// the user's language through its message catalogue. Only the catalogue is
-// installed, not a C locale: the project files and number fields read and
-// write numbers with a decimal point whatever the language. GTK draws the
-// stock buttons (Cancel, OK) and its file dialogs from its own catalogue,
-// which it reads for the message locale only: that one category follows
-// the user, the numeric one stays "C".
-static void installToolkitTranslations()
-{
-    std::setlocale(LC_MESSAGES, "");
-    if (wxTranslations::Get())
-        return;
-    wxTranslations *translations = new (std::nothrow) wxTranslations();
-    if (!translations)
-        return;
-    wxTranslations::Set(translations);
-    translations->SetLanguage(wxLANGUAGE_DEFAULT);
-    if (!translations->AddCatalog("wxstd-3.2"))
-        translations->AddStdCatalog();
-}
 
 MainApp::~MainApp()
 {
@@ -108,7 +85,6 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 #if !QV_EDITION_TOOL
     installScannerBitmapOutput();
 #endif
-    installToolkitTranslations();
     const oemTexts branding = readOemFile();
     // Shown until the window is up, closed at the latest on the way out.
     splashScreen splash;

@@ -563,7 +563,8 @@ void MainWin::OnMenu(wxCommandEvent &event)
         break;
 #if !QV_EDITION_TOOL
     case ID_MENU_MARK:
-        showMarkDialog(this, &document->selection(), document->project(), document->markSettings());
+        if (DrawCanvas *canvas = MainCanvas())
+            canvas->OpenMarkDialog();
         RefreshCanvas();
         break;
 #endif
@@ -582,23 +583,6 @@ void MainWin::OnMenu(wxCommandEvent &event)
 }
 
 namespace {
-
-// The path a save dialog chose, completed with its chosen filter's extension
-// when the name has none, as Save As completes a project's name. The dialog
-// asked about replacing the name as typed; a completed name that exists is
-// asked about here. False when the user keeps that file.
-bool chosenSavePath(wxWindow *parent, const wxFileDialog &dialog, const char *extension, wxString *path)
-{
-    *path = chosenFilePath(dialog);
-    if (dialog.GetFilterIndex() != 0 || !wxFileName(*path).GetExt().empty())
-        return true;
-    *path += extension;
-    if (!wxFileName::Exists(*path))
-        return true;
-    guiDocumentUi ui(parent);
-    return ui.ask(wxString::Format(translate("The file \"%s\" already exists.\nDo you want to replace it?"), *path),
-                  translate("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
-}
 
 // The name an export's file dialog offers: the last export's name with this
 // format's extension in place of its own. GTK selects only the stem of the
@@ -636,9 +620,9 @@ void MainWin::ExportFile(int id)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path;
-    if (!chosenSavePath(this, dialog, csv ? ".csv" : ".plt", &path))
-        return;
+    // Written under the name as typed, which the dialog asked about
+    // replacing: no extension is added.
+    const wxString path = chosenFilePath(dialog);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     int result;
@@ -662,9 +646,7 @@ void MainWin::ExportCLI()
                         "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path;
-    if (!chosenSavePath(this, dialog, ".cli", &path))
-        return;
+    const wxString path = chosenFilePath(dialog);
     exportDir = wxPathOnly(path);
     exportFileName = wxFileNameFromPath(path);
     DrawCanvas *canvas = MainCanvas();
@@ -802,13 +784,10 @@ bool MainWin::SaveDefaultConfiguration()
 
 bool MainWin::LoadDefaultConfiguration()
 {
+    // The settings and pens are merged in; the views are not redrawn and
+    // the project's saved and empty flags stay as they are.
     guiDocumentUi ui(this);
-    const areaBounds before = WorkingArea();
-    if (!document->loadDefaultConfiguration(ui))
-        return false;
-    FitChangedWorkingArea(before);
-    RefreshCanvas();
-    return true;
+    return document->loadDefaultConfiguration(ui);
 }
 #endif
 
@@ -1037,6 +1016,43 @@ void MainWin::ApplyWindowGeometry()
         ClampToDisplay(wxRect(project->windowX, project->windowY, project->windowWidth, project->windowHeight));
     Move(rect.GetPosition());
     SetSize(rect.GetSize());
+#ifdef __WXGTK__
+    // A window shown before its window manager has told the frame's
+    // extents (the first window of the run: a project named at start) takes
+    // a size as its inner size, and the manager places it where it was
+    // first shown. Once the extents are known, the stored rectangle is
+    // applied again, so that the window stands as after Project > Open.
+    if (IsShown() && !FrameExtentsKnown()) {
+        pendingGeometry = rect;
+        if (!geometryPending) {
+            geometryPending = true;
+            Bind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
+        }
+    } else if (geometryPending) {
+        geometryPending = false;
+        Unbind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
+    }
+#endif
+}
+
+bool MainWin::FrameExtentsKnown() const
+{
+#ifdef __WXGTK__
+    return m_decorSize.left || m_decorSize.right || m_decorSize.top || m_decorSize.bottom;
+#else
+    return true;
+#endif
+}
+
+void MainWin::OnIdleApplyPendingGeometry(wxIdleEvent &event)
+{
+    event.Skip();
+    if (!geometryPending || !FrameExtentsKnown())
+        return;
+    geometryPending = false;
+    Unbind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
+    Move(pendingGeometry.GetPosition());
+    SetSize(pendingGeometry.GetSize());
 }
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
@@ -1052,27 +1068,16 @@ void MainWin::FillCanvasCoordinateGrid(bool force)
         canvas->FillCoordinateGrid(force);
 }
 
-MainWin::areaBounds MainWin::WorkingArea() const
-{
-    const projectData *project = document->project();
-    if (!project)
-        return areaBounds{};
-    return {project->workingAreaLeft, project->workingAreaTop, project->workingAreaWidth, project->workingAreaHeight};
-}
-
-void MainWin::FitChangedWorkingArea(const areaBounds &before)
-{
-    if (canvasSwitcher && WorkingArea() != before)
-        canvasSwitcher->ZoomToWorkingArea();
-}
-
 void MainWin::AfterProjectSettings()
 {
+#if !QV_EDITION_TOOL
     // The settings may have changed what the host offers (3D): back to the
-    // top view alone, and the selected element's plug-in is told. The view
-    // keeps its place and zoom.
+    // top view alone. The tool edition has no other view.
     if (canvasSwitcher)
         canvasSwitcher->SetViewMode(VIEW_TOP);
+#endif
+    // The selected element's plug-in is told the capabilities, and the
+    // views show the new settings; the zoom stays as the user left it.
     if (DrawCanvas *canvas = MainCanvas())
         canvas->NotifySelectionPlugin();
     RefreshCanvas();

@@ -139,6 +139,9 @@ public:
     // inside it (the display under the stored rectangle's centre, else the
     // first).
     static wxRect ClampToDisplay(const wxRect &stored);
+    // Whether the window manager has told the frame's extents (always true
+    // off GTK). Without a window manager they never come.
+    bool FrameExtentsKnown() const;
 
     // The canvas seam: what the main window asks of the main canvas and the
     // canvas switcher. Until the canvas exists the area is a plain window
@@ -146,14 +149,9 @@ public:
     wxWindow *CreateCanvasSwitcher(wxWindow *parent);
     void FillCanvasCoordinateGrid(bool force);
     void RefreshCanvas();
-    // The project's working area: left, top, width and height (µm).
-    using areaBounds = std::array<int32_t, 4>;
-    areaBounds WorkingArea() const;
-    // The views fit the working area again when it is no longer the one
-    // given (a default configuration changed it), so that the canvas shows
-    // the project's own.
-    void FitChangedWorkingArea(const areaBounds &before);
-    // What follows the project settings dialog, whatever its answer.
+    // What follows the project settings dialog, whatever its answer: the
+    // top view alone (laser edition), the selected element's plug-in told
+    // the capabilities, the views redrawn.
     void AfterProjectSettings();
     void LayoutCanvasCoordinateGrid();
     // DrawCanvas::OnMenuCommand of the main canvas with a canvas command.
@@ -296,6 +294,11 @@ private:
     // The title, the window geometry, the layer choice and the zoom after
     // a project file was loaded.
     void ShowLoadedProject();
+    // The stored rectangle applied before the frame's extents were known,
+    // applied again once they are.
+    wxRect pendingGeometry;
+    bool geometryPending = false;
+    void OnIdleApplyPendingGeometry(wxIdleEvent &event);
 
     std::unique_ptr<projectDocument> document;
     guiHostServices &shellHost;

@@ -2,7 +2,6 @@
 
 #include "app/oemTexts.h"
 #include "model/programFolder.h"
-#include "widgets/tovaResourceBundle.h"
 
 #include <wx/filefn.h>
 #include <wx/generic/aboutdlgg.h>
@@ -12,45 +11,29 @@
 
 namespace {
 
-// The maker's texts of the box, in each language the program speaks. Like
-// the OEM texts they are shown as written, not through the translation
-// table; the user's locale picks the language.
-struct builtinTexts {
-    const char *description;
-    const char *rights;
-};
-
+// The maker's texts of the box. Like the OEM texts they are shown as
+// written, not through the translation table: the same in every language.
 #if QV_EDITION_TOOL
-const builtinTexts englishTexts = {"CAD/CAM editor for jobs on tool-guided machines",
-                                   "(c) The Quorvex and Vardelo authors"};
-const builtinTexts germanTexts = {"CAD/CAM-Editor für Aufträge auf werkzeuggeführten Maschinen",
-                                  "(c) Die Autoren von Quorvex und Vardelo"};
+const char *const builtinDescription = "CAD/CAM editor for jobs on tool-guided machines";
 #else
-const builtinTexts englishTexts = {"CAD/CAM editor for laser marking jobs", "(c) The Quorvex and Vardelo authors"};
-const builtinTexts germanTexts = {"CAD/CAM-Editor für Laserbeschriftungsaufträge",
-                                  "(c) Die Autoren von Quorvex und Vardelo"};
+const char *const builtinDescription = "CAD/CAM editor for laser marking jobs";
 #endif
+const char *const builtinRights = "(c) The Quorvex and Vardelo authors";
 const char *const builtinWebAddress = "https://quorvex.example.org";
 const char *const versionText = "1.0";
 
-const builtinTexts &builtinFor(const wxString &localeName)
-{
-    return localeName == "de" || localeName.StartsWith("de_") ? germanTexts : englishTexts;
-}
-
 } // namespace
 
-wxAboutDialogInfo makeAboutInfo(const oemTexts &branding, const wxString &localeName)
+wxAboutDialogInfo makeAboutInfo(const oemTexts &branding)
 {
-    const builtinTexts &builtin = builtinFor(localeName);
     wxAboutDialogInfo info;
     info.SetName(branding.productName());
     info.SetVersion(versionText);
     if (!branding.oemRightsNotice.empty()) {
-        info.SetCopyright(branding.oemRightsNotice + "\r\n" + wxString::FromUTF8(builtin.rights));
+        info.SetCopyright(branding.oemRightsNotice + "\r\n" + wxString(builtinRights));
     } else {
-        info.SetCopyright(wxString::FromUTF8(builtin.rights));
-        info.SetDescription(wxString::FromUTF8(builtin.description));
+        info.SetCopyright(wxString(builtinRights));
+        info.SetDescription(wxString(builtinDescription));
     }
     const wxString web = branding.oemWebAddress.empty() ? wxString(builtinWebAddress) : branding.oemWebAddress;
     info.SetWebSite(web, web);
@@ -62,11 +45,6 @@ wxAboutDialogInfo makeAboutInfo(const oemTexts &branding, const wxString &locale
         info.SetIcon(icon);
     }
     return info;
-}
-
-wxAboutDialogInfo makeAboutInfo(const oemTexts &branding)
-{
-    return makeAboutInfo(branding, tovaResourceBundle::systemLocaleName());
 }
 
 // The toolkit's about boxes are modeless under GTK (the native one and the

@@ -7,11 +7,9 @@
 
 struct oemTexts;
 
-// The about information: the OEM texts with the built-in fall-backs, whose
-// description and rights line are in the language of the locale named
-// ("de_DE" or "de": German; any other, or none: English).
-wxAboutDialogInfo makeAboutInfo(const oemTexts &branding, const wxString &localeName);
-// The same for the user's locale.
+// The about information: the OEM texts with the built-in fall-backs. The
+// built-in description and rights line are not translated: the same text
+// for every user.
 wxAboutDialogInfo makeAboutInfo(const oemTexts &branding);
 // The modal about box; returns when the user closes it.
 void showAboutBox(const oemTexts &branding);

@@ -1,10 +1,4 @@
 #include "app/MainApp.h"
-#include "app/startup/processHeap.h"
 
-wxIMPLEMENT_APP_NO_MAIN(MainApp);
-
-int main(int argc, char **argv)
-{
-    preferHugePageHeap(argv);
-    return wxEntry(argc, argv);
-}
+// The toolkit's standard entry: its main creates the one MainApp and runs it.
+wxIMPLEMENT_APP(MainApp);

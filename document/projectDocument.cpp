@@ -498,10 +498,7 @@ bool projectDocument::loadDefaultConfiguration(documentUi &ui)
         return false;
     vadoProject reader;
     reader.readSettingsOnly(true);
-    if (reader.load(vadoProject::userDefaultsPath(), record, true) != PROJECT_LOAD_OK)
-        return false;
-    // New settings and pens are a change of the project.
-    markProjectChanged(record);
-    return true;
+    // The saved and empty flags are left as they are.
+    return reader.load(vadoProject::userDefaultsPath(), record, true) == PROJECT_LOAD_OK;
 }
 #endif

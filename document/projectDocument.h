@@ -214,7 +214,8 @@ public:
     // The user default-configuration file: settings and pens only.
     bool saveDefaultConfiguration();
     // Asks, then merges the user default-configuration file into the
-    // record (settings overwritten, pens appended). True when it was read.
+    // record (settings overwritten, pens appended); the saved and empty
+    // flags stay as they are. True when it was read.
     bool loadDefaultConfiguration(documentUi &ui);
 #endif
 

@@ -1,8 +1,9 @@
 // What a new user meets first, under Xvfb, in either edition: the element
 // type names in German, file dialogs that start where the last file was
-// taken from and exports that get their format's extension; in the laser
-// edition also the mark dialog's error readable above the progress that
-// led to it and its outline choices in German.
+// taken from, exports written under the name typed and offered with their
+// format's extension; in the laser edition also the mark dialog's error
+// readable above the progress that led to it and its outline choices in
+// German.
 #include "guiEnvironment.h"
 
 #include "appTestSupport.h"
@@ -115,6 +116,8 @@ wxString folderOf(const scratchDir &dir)
     return wxString::FromUTF8(dir.path.string());
 }
 
+std::string fileBytes(const wxString &path);
+
 void runMenu(int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
@@ -184,7 +187,7 @@ TEST_F(FirstUse, ElementTypesAndMarkOutlinesSpeakGerman)
 #endif
 }
 
-TEST_F(FirstUse, FileDialogsStartWhereTheirLastFileCameFromAndExportsGetTheirExtension)
+TEST_F(FirstUse, FileDialogsStartWhereTheirLastFileCameFromAndExportsKeepTheTypedName)
 {
     namespace fs = std::filesystem;
     scratchDir drawings("first-use-drawings");
@@ -204,17 +207,30 @@ TEST_F(FirstUse, FileDialogsStartWhereTheirLastFileCameFromAndExportsGetTheirExt
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), chosenFile(projects.wx("star"), &saveStartedIn));
     EXPECT_NE(saveStartedIn, folderOf(drawings));
     EXPECT_TRUE(wxFileExists(projects.wx(std::string("star") + projectDocument::projectExtension())));
-    // A name without extension gets the chosen format's.
+    // A name typed without extension is written as typed: the name the
+    // dialog asked about replacing is the one written.
     wxString exportStartedIn;
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points"), &exportStartedIn),
                   answered<DlgImportCSV>(wxID_OK));
-    EXPECT_TRUE(wxFileExists(projects.wx("points.csv")));
-    EXPECT_FALSE(wxFileExists(projects.wx("points")));
-    // The next export starts where the last export went.
+    EXPECT_TRUE(wxFileExists(projects.wx("points")));
+    EXPECT_FALSE(wxFileExists(projects.wx("points.csv")));
+    // An existing file of the name with the format's extension is left
+    // alone, and no second question is asked (any other box fails).
+    writeBytes(projects.file("plot.plt"), "kept");
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_HPGL), chosenFile(projects.wx("plot"), &exportStartedIn),
                   answered<DlgImportHPGL>(wxID_OK));
+    // The next export starts where the last export went.
     EXPECT_EQ(exportStartedIn, folderOf(projects));
-    EXPECT_TRUE(wxFileExists(projects.wx("plot.plt")));
+    EXPECT_TRUE(wxFileExists(projects.wx("plot")));
+    EXPECT_EQ(fileBytes(projects.wx("plot.plt")), "kept");
+#if !QV_EDITION_TOOL
+    entitySliceGroup *slices = addOneLayerSliceGroup();
+    windowSelection().addChild(slices, nullptr, false, false);
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CLI), chosenFile(projects.wx("layers"), &exportStartedIn));
+    windowSelection().clearList();
+    EXPECT_TRUE(wxFileExists(projects.wx("layers")));
+    EXPECT_FALSE(wxFileExists(projects.wx("layers.cli")));
+#endif
     // A name with an extension of its own keeps it.
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(projects.wx("points.txt"), &exportStartedIn),
                   answered<DlgImportCSV>(wxID_OK));
@@ -266,8 +282,10 @@ TEST_F(FirstUse, EachExportOffersItsOwnExtensionSoATypedStemKeepsIt)
     line->updateGeometry(true);
     testProject()->rootGroup->addChild(line, nullptr, true, false);
 
-    wxString offered;
-    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), typedStem(folder, "points", &offered), answered<DlgImportCSV>(wxID_OK));
+    // The first export offers no name: the user types it whole.
+    wxString offered, startedIn;
+    wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_CSV), chosenFile(exports.wx("points.csv"), &startedIn),
+                  answered<DlgImportCSV>(wxID_OK));
     wxTEST_DIALOG(runMenu(ID_MENU_EXPORT_HPGL), typedStem(folder, "plot", &offered), answered<DlgImportHPGL>(wxID_OK));
     EXPECT_EQ(offered, "points.plt");
     // The geometry of the first two files.

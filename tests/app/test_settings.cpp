@@ -766,7 +766,7 @@ double fittedZoom(DrawCanvasBase *canvas, double side)
     return 0.975 * std::min(size.GetWidth() / side, size.GetHeight() / side);
 }
 
-TEST_F(ProjectSettings, TheCardsFieldBecomesTheWorkingAreaAndNewShowsIt)
+TEST_F(ProjectSettings, TheSettingsKeepTheZoomAndNewShowsTheCardsField)
 {
     loadDevices();
     ExternalIOLib *card = cardLibs->findConfigured(DEVICES_FOLDER "/libsimcard.so");
@@ -786,6 +786,7 @@ TEST_F(ProjectSettings, TheCardsFieldBecomesTheWorkingAreaAndNewShowsIt)
     }
     DrawCanvasBase *top = canvasSwitcher()->GetMainCanvas();
     ASSERT_EQ(testProject()->workingAreaWidth, 100000);
+    const double zoomBefore = top->GetViewState().zoom;
     // The card is the one the record names when the dialog opens, which
     // sets it up (with its stored block) at once.
     setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
@@ -804,7 +805,8 @@ TEST_F(ProjectSettings, TheCardsFieldBecomesTheWorkingAreaAndNewShowsIt)
     wxTEST_DIALOG(testWindow()->ProcessWindowEvent(settings), chooseCard());
     EXPECT_EQ(testProject()->workingAreaWidth, 200000);
     EXPECT_EQ(testProject()->workingAreaLeft, -100000);
-    // The settings redraw the views in the top view; they keep their zoom.
+    // The views are redrawn, not zoomed: the zoom stays as the user left
+    // it ("Show full working area" fits the new field).
     EXPECT_DOUBLE_EQ(top->GetViewState().zoom, zoomBefore);
 
     // New (the project changed, saved): the card kept sets the area again.

@@ -66,26 +66,29 @@ TEST_F(ToolEdition, StartsWithoutSafetyWarning)
     EXPECT_TRUE(testWindow()->Document().empty());
 }
 
-// The about box's own texts follow the user's language: German for every
-// German locale, English for any other.
-TEST(ToolAboutBox, DescriptionAndRightsInTheUsersLanguage)
+// The about box's built-in texts are the maker's own, not translated: a
+// German user with the German tables in place reads the same as anyone.
+TEST(ToolAboutBox, BuiltInTextsAreTheSameInEveryLanguage)
 {
-    const wxAboutDialogInfo english = makeAboutInfo(oemTexts(), wxString());
-    const wxAboutDialogInfo german = makeAboutInfo(oemTexts(), "de_DE");
-    EXPECT_EQ(english.GetName(), "Vardelo ");
-    EXPECT_EQ(german.GetName(), "Vardelo ");
-    EXPECT_NE(german.GetDescription(), english.GetDescription());
-    EXPECT_NE(german.GetCopyright(), english.GetCopyright());
-    for (const char *locale : {"de", "de_AT", "de_CH"}) {
-        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetDescription(), german.GetDescription()) << locale;
-        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetCopyright(), german.GetCopyright()) << locale;
-    }
-    for (const char *locale : {"en_US", "fr_FR", "den"})
-        EXPECT_EQ(makeAboutInfo(oemTexts(), locale).GetDescription(), english.GetDescription()) << locale;
-    // A reseller's notice stands above the rights line of the language.
+    const wxAboutDialogInfo before = makeAboutInfo(oemTexts());
+    const char *keptLang = std::getenv("LANG");
+    const std::string lang = keptLang ? keptLang : "";
+    setenv("LANG", "de_DE.UTF-8", 1);
+    installedTranslations german(loadedTranslations("de_DE", {"translations/corvane", "translations/common"}));
+    const wxAboutDialogInfo info = makeAboutInfo(oemTexts());
+    EXPECT_EQ(info.GetName(), "Vardelo ");
+    EXPECT_EQ(info.GetDescription(), "CAD/CAM editor for jobs on tool-guided machines");
+    EXPECT_EQ(info.GetCopyright(), "(c) The Quorvex and Vardelo authors");
+    EXPECT_EQ(info.GetDescription(), before.GetDescription());
+    // A reseller's notice stands above the same rights line.
     oemTexts acme;
     acme.oemRightsNotice = "Sold by Acme";
-    EXPECT_EQ(makeAboutInfo(acme, "de_DE").GetCopyright(), "Sold by Acme\r\n" + german.GetCopyright());
+    EXPECT_EQ(makeAboutInfo(acme).GetCopyright(), "Sold by Acme\r\n(c) The Quorvex and Vardelo authors");
+    EXPECT_TRUE(makeAboutInfo(acme).GetDescription().empty());
+    if (keptLang)
+        setenv("LANG", lang.c_str(), 1);
+    else
+        unsetenv("LANG");
 }
 
 TEST_F(ToolEdition, MenusLackTheLaserCommands)

@@ -181,19 +181,25 @@ TEST_F(ProjectCommands, TheDefaultConfigurationKeepsTheProjectUnsaved)
     EXPECT_EQ(testProject()->pens.size(), pens);
     EXPECT_TRUE(testProject()->projectSaved);
 
-    // Yes: the settings are overwritten, the pens appended; that is a change.
+    // Yes: the settings are overwritten, the pens appended; the saved and
+    // empty flags stay as they were, in either state.
     testProject()->gridX = 1000;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
     EXPECT_EQ(testProject()->gridX, 6000);
     EXPECT_EQ(testProject()->pens.size(), 2 * pens);
     EXPECT_EQ(elementCount(), 1);
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_FALSE(testProject()->projectEmpty);
+    testProject()->projectSaved = false;
+    wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
+    EXPECT_EQ(testProject()->pens.size(), 3 * pens);
     EXPECT_FALSE(testProject()->projectSaved);
 
     // Without the file nothing changes and nothing is shown.
     std::filesystem::remove(home.file(".vizeveredad"));
     testProject()->projectSaved = true;
     wxTEST_DIALOG(runMenu(ID_MENU_LOAD_DEFAULTS), recordedMessageBox(wxID_YES, &warning));
-    EXPECT_EQ(testProject()->pens.size(), 2 * pens);
+    EXPECT_EQ(testProject()->pens.size(), 3 * pens);
     EXPECT_TRUE(testProject()->projectSaved);
 }
 

@@ -643,7 +643,8 @@ TEST_F(documentTest, DefaultConfigurationRoundTrip)
     EXPECT_TRUE(document->loadDefaultConfiguration(ui));
     EXPECT_EQ(project.gridX, 777);
     EXPECT_EQ(project.pens.size(), 2 * pens);
-    EXPECT_FALSE(document->saved());
+    // The saved flag is left as it was.
+    EXPECT_TRUE(document->saved());
     EXPECT_EQ(ui.questions.back().caption, "Warning");
 
     if (oldHome)

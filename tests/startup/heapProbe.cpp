@@ -1,5 +1,5 @@
-// A program that starts as Quorvex and Vardelo do (preferHugePageHeap first
-// thing in main) and prints what it saw: one "start" line per start, with
+// A program that starts as the benchmarks that use it do (preferHugePageHeap
+// first thing in main) and prints what it saw: one "start" line per start, with
 // GLIBC_TUNABLES and the restart marker as they were then, and one "run"
 // line with the environment its children would get. It counts its own
 // starts in HEAP_PROBE_STARTS and gives up after five, so that a restart
