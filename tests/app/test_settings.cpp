@@ -786,7 +786,6 @@ TEST_F(ProjectSettings, TheSettingsKeepTheZoomAndNewShowsTheCardsField)
     }
     DrawCanvasBase *top = canvasSwitcher()->GetMainCanvas();
     ASSERT_EQ(testProject()->workingAreaWidth, 100000);
-    const double zoomBefore = top->GetViewState().zoom;
     // The card is the one the record names when the dialog opens, which
     // sets it up (with its stored block) at once.
     setPath(testProject()->scannerCardPath, DEVICES_FOLDER "/libsimcard.so");
