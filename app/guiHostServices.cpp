@@ -4,6 +4,7 @@
 #include "app/MainApp.h"
 #include "app/MainWin.h"
 #include "canvas/DlgRange.h"
+#include "canvas/DrawCanvas.h"
 #include "document/projectDocument.h"
 #include "widgets/resultMessages.h"
 #include "widgets/toolkitLayout.h"

@@ -15,6 +15,7 @@
 
 #include <wx/msgdlg.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -63,8 +64,14 @@ storedGeometry savedAfterStartWith(const wxString &file, const storedGeometry &s
     startWith(file);
     if (!testWindow())
         return {};
-    runToolkitEventsUntil([&] { return testWindow()->FrameExtentsKnown() && shownNow() == stored; }, 30);
-    EXPECT_TRUE(testWindow()->FrameExtentsKnown()) << "no window manager decorated the window";
+    // Without a window manager (QV_TEST_WM=none) no frame is decorated: the
+    // window takes the stored rectangle at once.
+    const char *manager = std::getenv("QV_TEST_WM");
+    const bool decorated = !(manager && std::string(manager) == "none");
+    runToolkitEventsUntil([&] { return (!decorated || testWindow()->FrameExtentsKnown()) && shownNow() == stored; },
+                          30);
+    if (decorated)
+        EXPECT_TRUE(testWindow()->FrameExtentsKnown()) << "no window manager decorated the window";
     wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
     testWindow()->OnMenu(save);
     EXPECT_TRUE(testProject()->projectSaved);
