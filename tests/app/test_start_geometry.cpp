@@ -70,8 +70,9 @@ storedGeometry savedAfterStartWith(const wxString &file, const storedGeometry &s
     const bool decorated = !(manager && std::string(manager) == "none");
     runToolkitEventsUntil([&] { return (!decorated || testWindow()->FrameExtentsKnown()) && shownNow() == stored; },
                           30);
-    if (decorated)
+    if (decorated) {
         EXPECT_TRUE(testWindow()->FrameExtentsKnown()) << "no window manager decorated the window";
+    }
     wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
     testWindow()->OnMenu(save);
     EXPECT_TRUE(testProject()->projectSaved);
