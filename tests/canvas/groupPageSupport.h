@@ -17,6 +17,7 @@
 #include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
+#include "model/hostServices.h"
 #include "model/meshBuilders.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
@@ -216,6 +217,18 @@ inline wxString textAt(wxWindow *control, int row, int column)
     auto *grid = dynamic_cast<wxGridBagSizer *>(control->GetContainingSizer());
     wxGBSizerItem *item = grid ? grid->FindItemAtPosition(wxGBPosition(row, column)) : nullptr;
     return item && item->GetWindow() ? item->GetWindow()->GetLabel() : wxString();
+}
+
+// The order and speed rows that the split and move pages share: the two
+// order choices beside their name, the speed between its name and its unit.
+template <class Page> void expectOrderAndSpeedRows(Page *page)
+{
+    EXPECT_EQ(textAt(page->order, 0, 0), host().translate("Process order"));
+    EXPECT_EQ(gridCell(page->order), wxGBPosition(0, 1));
+    EXPECT_EQ(gridCell(page->vertical), wxGBPosition(0, 2));
+    EXPECT_EQ(textAt(page->speed, 1, 0), host().translate("Motion Speed"));
+    EXPECT_EQ(gridCell(page->speed), wxGBPosition(1, 2));
+    EXPECT_EQ(textAt(page->speed, 1, 3), "mm/sec");
 }
 
 } // namespace

@@ -244,12 +244,7 @@ TEST_F(MovePage, TheRadialDirectionAndKeystoneBelongToTheLaserEdition)
 // speed between its name and its unit.
 TEST_F(MovePage, OrderAndSpeedStandInTheirRows)
 {
-    EXPECT_EQ(textAt(page->order, 0, 0), host().translate("Process order"));
-    EXPECT_EQ(gridCell(page->order), wxGBPosition(0, 1));
-    EXPECT_EQ(gridCell(page->vertical), wxGBPosition(0, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 0), host().translate("Motion Speed"));
-    EXPECT_EQ(gridCell(page->speed), wxGBPosition(1, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 3), "mm/sec");
+    expectOrderAndSpeedRows(page);
 }
 
 } // namespace

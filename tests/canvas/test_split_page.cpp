@@ -154,12 +154,7 @@ TEST_F(SplitPage, AGridOnOneAxisIsRefusedInWords)
 // name, each number between its name and its unit, the gap search below.
 TEST_F(SplitPage, OrderSpeedAndOverlapStandInTheirRows)
 {
-    EXPECT_EQ(textAt(page->order, 0, 0), host().translate("Process order"));
-    EXPECT_EQ(gridCell(page->order), wxGBPosition(0, 1));
-    EXPECT_EQ(gridCell(page->vertical), wxGBPosition(0, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 0), host().translate("Motion Speed"));
-    EXPECT_EQ(gridCell(page->speed), wxGBPosition(1, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 3), "mm/sec");
+    expectOrderAndSpeedRows(page);
     EXPECT_EQ(textAt(page->overlap, 2, 0), host().translate("Overlap Splits"));
     EXPECT_EQ(gridCell(page->overlap), wxGBPosition(2, 2));
     EXPECT_EQ(textAt(page->overlap, 2, 3), "%");
