@@ -200,6 +200,10 @@ TEST(DxfInput, NumbersIgnoreTheLocale)
     EXPECT_EQ(parseDoubleC("  -1.25e2xyz"), -125.0);
     EXPECT_EQ(parseDoubleC("abc"), 0.0);
     EXPECT_EQ(parseDoubleC("+3"), 3.0);
+    // What atof reads in the C locale beyond plain decimals.
+    EXPECT_EQ(parseDoubleC("0x1A"), 26.0);
+    EXPECT_EQ(parseDoubleC("1e-310"), 1e-310); // subnormal, not 0
+    EXPECT_EQ(parseDoubleC("1e999"), HUGE_VAL);
     MemoryInput m("2.5\n");
     double v = 0;
     ASSERT_TRUE(m.in.readDouble(v));
@@ -221,6 +225,19 @@ TEST(DxfInput, StringsKeepOrDropLeadingBlanksAndAreCut)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::strlen(s), dxfrInput::lineLimit);
     EXPECT_STREQ(l.in.readString(), "next");
+}
+
+TEST(DxfInput, AsciiStringAtTheEndOfTheFile)
+{
+    // Blanks alone before the end hold no value: readString has none, the
+    // blank-keeping read has the blanks.
+    MemoryInput blanks("x\n  \t");
+    ASSERT_STREQ(blanks.in.readString(), "x");
+    EXPECT_EQ(blanks.in.readString(), nullptr);
+    MemoryInput kept("x\n  \t");
+    ASSERT_STREQ(kept.in.readString(), "x");
+    EXPECT_STREQ(kept.in.readStringKeepBlanks(), "  \t");
+    EXPECT_STREQ(kept.in.readStringKeepBlanks(), "");
 }
 
 TEST(DxfInput, AsciiCommentsAreSkippedBinaryCommentsReturned)
