@@ -331,6 +331,20 @@ TEST(DxfInput, HandlesAreNotedOnlyAfterGroupCode5)
         ASSERT_NE(m.in.readString(), nullptr);
     }
     EXPECT_EQ(model.largestHandle(), 0xA0u);
+
+    // Read as "%x" reads: blanks, a sign and a 0x prefix are allowed, the
+    // digits end at the first other character.
+    struct Case {
+        const char *text;
+        uint64_t largest;
+    } cases[] = {
+        {" B0", 0xB0}, {"+C0", 0xC0}, {"0xD0", 0xD0}, {"E0zz", 0xE0}, {"-F0", 0}, {"zz", 0}, {"", 0},
+    };
+    for (const Case &c : cases) {
+        dxfrModel fresh;
+        fresh.noteHandle(c.text);
+        EXPECT_EQ(fresh.largestHandle(), c.largest) << c.text;
+    }
 }
 
 TEST(DxfInput, ProgressIsReportedAndCanStop)
