@@ -27,6 +27,7 @@ protected:
     // again (N + 1 points). A segment count of 0 is taken as 3.
     int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                        double &thickness) const override;
+    bool tessellateAppends() const override { return true; }
 
 private:
     dxfrVec3 centre_{0, 0, 0};

@@ -141,8 +141,17 @@ bool dxfrEntity::read(dxfrInput &in)
 int dxfrEntity::tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                            double &thickness) const
 {
-    vertices.clear();
-    indices.clear();
+    const bool appends = tessellateAppends();
+    if (!appends) {
+        vertices.clear();
+        indices.clear();
+    }
+    const size_t firstVertex = vertices.size();
+    const size_t firstIndex = indices.size();
+    auto dropAdded = [&] {
+        vertices.erase(vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), vertices.end());
+        indices.erase(indices.begin() + static_cast<std::ptrdiff_t>(firstIndex), indices.end());
+    };
     extrusion = {0, 0, 1};
     thickness = 0;
     int result = tessNothing;
@@ -150,18 +159,20 @@ int dxfrEntity::tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indice
         result = tessellateInto(vertices, indices, extrusion, thickness);
     } catch (const std::bad_alloc &) {
         result = tessNothing;
-        vertices.clear();
+        dropAdded();
     }
     // Coordinates so large that the geometry overflows give no geometry
-    // rather than infinite points.
-    for (const dxfrVec3 &p : vertices)
+    // rather than infinite points; what the caller's arrays held stays.
+    for (size_t i = firstVertex; i < vertices.size(); ++i) {
+        const dxfrVec3 &p = vertices[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             result = tessNothing;
-            vertices.clear();
+            dropAdded();
             break;
         }
-    if (vertices.empty())
-        indices.clear();
+    }
+    if (vertices.size() == firstVertex)
+        indices.erase(indices.begin() + static_cast<std::ptrdiff_t>(firstIndex), indices.end());
     return result;
 }
 

@@ -74,8 +74,10 @@ public:
     virtual const char *dxfName() const = 0;
 
     // Turns the entity into points in its own coordinate system (ELLIPSE and
-    // SPLINE give none). Both arrays are emptied first. The extrusion and thickness are handed out, not applied. Every
-    // point is finite: geometry that overflows gives nothing.
+    // SPLINE give none). CIRCLE, LINE, POINT, TEXT and LWPOLYLINE append to
+    // what the arrays hold; every other kind empties both first. The
+    // extrusion and thickness are handed out, not applied. Every point added
+    // is finite: geometry that overflows adds nothing and gives tessNothing.
     int tessellate(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                    double &thickness) const;
 
@@ -96,6 +98,8 @@ public:
 protected:
     virtual int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                                double &thickness) const;
+    // Whether tessellate adds to the arrays it is given instead of emptying them.
+    virtual bool tessellateAppends() const { return false; }
     // findValue answers from fields.
     static bool answerReal(double v, dxfrValue &out)
     {

@@ -450,15 +450,16 @@ void dxfrInput::noteString()
 const char *dxfrInput::readAsciiString(bool skipLeadingBlanks)
 {
     int c = getByte();
-    if (c == EOF) {
-        if (skipLeadingBlanks)
+    if (skipLeadingBlanks) {
+        while (isBlank(c))
+            c = getByte();
+        // Blanks alone at the end of the file hold no value either.
+        if (c == EOF)
             return nullptr;
+    } else if (c == EOF) {
         line_[0] = 0;
         return line_;
     }
-    if (skipLeadingBlanks)
-        while (isBlank(c))
-            c = getByte();
     size_t n = 0;
     while (c != EOF && c != '\n' && c != '\r' && c != 0 && n < lineLimit) {
         line_[n++] = static_cast<char>(c);

@@ -39,6 +39,7 @@ protected:
     bool writeOwnFields(dxfrOutput &out) const override;
     int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                        double &thickness) const override;
+    bool tessellateAppends() const override { return true; }
 
 private:
     void takeVertexValue(int32_t code, double v);

@@ -47,7 +47,8 @@ bool dxfrMemoryPool::addOrdinaryBlock()
 
 void *dxfrMemoryPool::allocate(size_t size, size_t alignment)
 {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > maxAlign)
+    // Blocks start at the malloc alignment: a larger one cannot be promised.
+    if (alignment > maxAlign)
         return nullptr;
     if (size > largeRequest) {
         Block *block = newBlock(size);

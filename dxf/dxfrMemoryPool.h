@@ -16,8 +16,10 @@ public:
     dxfrMemoryPool(const dxfrMemoryPool &) = delete;
     dxfrMemoryPool &operator=(const dxfrMemoryPool &) = delete;
 
-    // Alignment must be a power of two no larger than alignof(max_align_t).
-    // Null when the memory cannot be had.
+    // The request starts at a multiple of the alignment within its block
+    // (0 and 1: anywhere); an alignment above alignof(max_align_t), which the
+    // blocks themselves do not have, gives null. Null when the memory cannot
+    // be had.
     void *allocate(size_t size, size_t alignment);
     // A NUL-terminated copy of the text in the pool, or null.
     char *duplicate(const char *text);

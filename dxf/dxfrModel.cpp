@@ -93,8 +93,13 @@ void dxfrModel::noteHandle(const char *text)
 {
     if (!text)
         return;
-    // As sscanf "%x" reads it: blanks, an optional 0x, hexadecimal digits.
+    // As sscanf "%x" reads it: blanks, an optional sign, an optional 0x,
+    // hexadecimal digits. A negative handle is never the largest.
     while (*text && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '-')
+        return;
+    if (*text == '+')
         ++text;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text += 2;

@@ -20,6 +20,7 @@ protected:
     bool writesEntity() const override { return !isErased(); }
     int tessellateInto(dxfrVec3Array &vertices, std::vector<int32_t> &indices, dxfrVec3 &extrusion,
                        double &thickness) const override;
+    bool tessellateAppends() const override { return true; }
 
 private:
     dxfrVec3 location_{0, 0, 0};

@@ -191,8 +191,8 @@ int dxfrPolyline::tessellateMesh(dxfrVec3Array &vertices, std::vector<int32_t> &
             a = smoothM_;
             b = smoothN_;
         }
-        bool fits = M >= 0 && N >= 0 && a >= 0 && b >= 0;
-        if (fits && a * b + M * N != f) {
+        bool fits = true;
+        if (a * b + M * N != f) {
             if (a * b + N * (M - 1) == f)
                 M -= 1;
             else if (f == M * N)

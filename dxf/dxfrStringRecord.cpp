@@ -4,6 +4,7 @@
 
 void dxfrStringRecord::setValue(const dxfrValue &value, dxfrMemoryPool *)
 {
+    hasText_ = value.text != nullptr;
     text_.assign(value.text ? value.text : "");
 }
 
@@ -11,7 +12,7 @@ void dxfrStringRecord::getValue(dxfrValue &out) const
 {
     out = dxfrValue{};
     out.type = valueType();
-    out.text = text_.c_str();
+    out.text = hasText_ ? text_.c_str() : nullptr;
 }
 
 bool dxfrStringRecord::endsSection() const

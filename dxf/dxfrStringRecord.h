@@ -25,6 +25,7 @@ protected:
 
 private:
     std::string text_;
+    bool hasText_ = false; // a record made without a value hands out null
 };
 
 #endif

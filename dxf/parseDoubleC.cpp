@@ -2,8 +2,12 @@
 
 #include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 #include <system_error>
 
 namespace {
@@ -81,14 +85,13 @@ double parseDoubleC(const char *text)
 {
     if (!text)
         return 0;
-    while (*text && std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    double value = 0;
-    bool outOfRange = false;
-    const char *last = text + std::strlen(text);
-    if (convert(text, last, value, outOfRange) == text)
-        return 0;
-    return value;
+    // The C library's own conversion, bound to a "C" locale of its own: the
+    // process locale is neither read nor switched, so other threads never
+    // see it change.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!cLocale)
+        return std::atof(text);
+    return strtod_l(text, nullptr, cLocale);
 }
 
 bool parseFiniteDoubleC(const char *first, const char *last, double &value)

@@ -3,9 +3,10 @@
 #ifndef DXFR_PARSE_DOUBLE_C_H
 #define DXFR_PARSE_DOUBLE_C_H
 
-// Like the C library's atof in the "C" locale: leading white space, an
-// optional sign, then the longest number the text starts with; 0 when there
-// is none. Overflow gives +-HUGE_VAL, underflow +-0.
+// The C library's atof as it reads in the "C" locale: leading white space,
+// an optional sign, then the longest number the text starts with (decimal,
+// hexadecimal "0x1A", "inf", "nan"); 0 when there is none. Overflow gives
+// +-HUGE_VAL.
 double parseDoubleC(const char *text);
 
 // Converts exactly [first, last) (an optional sign, digits with an optional

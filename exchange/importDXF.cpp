@@ -121,6 +121,9 @@ bool entityToGeometry(dxfrVisitState &state, dxfrEntity &entity, void *data)
 
     dxfrVec3 extrusion{0, 0, 1};
     double thickness = 0;
+    // Some kinds add to what the arrays hold: each entity starts on empty ones.
+    run.vertices.clear();
+    run.indices.clear();
     if (entity.tessellate(run.vertices, run.indices, extrusion, thickness) == dxfrEntity::tessNothing)
         return true;
     if (run.vertices.empty())

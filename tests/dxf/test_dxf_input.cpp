@@ -200,6 +200,10 @@ TEST(DxfInput, NumbersIgnoreTheLocale)
     EXPECT_EQ(parseDoubleC("  -1.25e2xyz"), -125.0);
     EXPECT_EQ(parseDoubleC("abc"), 0.0);
     EXPECT_EQ(parseDoubleC("+3"), 3.0);
+    // What atof reads in the C locale beyond plain decimals.
+    EXPECT_EQ(parseDoubleC("0x1A"), 26.0);
+    EXPECT_EQ(parseDoubleC("1e-310"), 1e-310); // subnormal, not 0
+    EXPECT_EQ(parseDoubleC("1e999"), HUGE_VAL);
     MemoryInput m("2.5\n");
     double v = 0;
     ASSERT_TRUE(m.in.readDouble(v));
@@ -221,6 +225,19 @@ TEST(DxfInput, StringsKeepOrDropLeadingBlanksAndAreCut)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::strlen(s), dxfrInput::lineLimit);
     EXPECT_STREQ(l.in.readString(), "next");
+}
+
+TEST(DxfInput, AsciiStringAtTheEndOfTheFile)
+{
+    // Blanks alone before the end hold no value: readString has none, the
+    // blank-keeping read has the blanks.
+    MemoryInput blanks("x\n  \t");
+    ASSERT_STREQ(blanks.in.readString(), "x");
+    EXPECT_EQ(blanks.in.readString(), nullptr);
+    MemoryInput kept("x\n  \t");
+    ASSERT_STREQ(kept.in.readString(), "x");
+    EXPECT_STREQ(kept.in.readStringKeepBlanks(), "  \t");
+    EXPECT_STREQ(kept.in.readStringKeepBlanks(), "");
 }
 
 TEST(DxfInput, AsciiCommentsAreSkippedBinaryCommentsReturned)
@@ -314,6 +331,20 @@ TEST(DxfInput, HandlesAreNotedOnlyAfterGroupCode5)
         ASSERT_NE(m.in.readString(), nullptr);
     }
     EXPECT_EQ(model.largestHandle(), 0xA0u);
+
+    // Read as "%x" reads: blanks, a sign and a 0x prefix are allowed, the
+    // digits end at the first other character.
+    struct Case {
+        const char *text;
+        uint64_t largest;
+    } cases[] = {
+        {" B0", 0xB0}, {"+C0", 0xC0}, {"0xD0", 0xD0}, {"E0zz", 0xE0}, {"-F0", 0}, {"zz", 0}, {"", 0},
+    };
+    for (const Case &c : cases) {
+        dxfrModel fresh;
+        fresh.noteHandle(c.text);
+        EXPECT_EQ(fresh.largestHandle(), c.largest) << c.text;
+    }
 }
 
 TEST(DxfInput, ProgressIsReportedAndCanStop)

@@ -125,6 +125,12 @@ TEST(DxfModel, MalformedStructuresFail)
         {"POLYLINE vertices holding a LINE", entitiesSection({{0, "POLYLINE"}, {66, "1"}, {0, "LINE"}, {0, "SEQEND"}})},
         {"BLOCK without ENDBLK", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "ENDSEC"}, {0, "EOF"}}},
         {"header without ENDSEC", {{0, "SECTION"}, {2, "HEADER"}, {9, "$X"}, {1, "y"}}},
+        // A value that is not of its code's type stops the section: read on,
+        // its line would be taken for the next group code.
+        {"header value not a number",
+         {{0, "SECTION"}, {2, "HEADER"}, {9, "$X"}, {70, "many"}, {0, "ENDSEC"}, {0, "EOF"}}},
+        {"raw section value not a number",
+         {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {70, "x1"}, {0, "ENDSEC"}, {0, "EOF"}}},
     };
     for (const auto &c : cases) {
         testing::internal::CaptureStderr();

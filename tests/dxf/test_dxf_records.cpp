@@ -138,6 +138,17 @@ TEST(DxfRecords, CreatedRecordsHaveTheKindOfTheirType)
         EXPECT_TRUE(r->isKindOf(dxfrKindObject));
         EXPECT_EQ(r->groupCode(), c.code);
     }
+    // A record made without a value holds zero or no text.
+    for (int code : {1, 10, 62, 330}) {
+        auto r = dxfrValueRecord::createRecord(code, nullptr);
+        dxfrValue out;
+        out.integer = 7;
+        out.real = 7;
+        r->getValue(out);
+        EXPECT_EQ(out.text, nullptr) << code;
+        EXPECT_EQ(out.integer, 0) << code;
+        EXPECT_EQ(out.real, 0) << code;
+    }
     auto hex = dxfrValueRecord::createRecord(5, nullptr);
     EXPECT_FALSE(hex->isKindOf(dxfrKindHexRecord)); // 5 is a string
     auto h = dxfrValueRecord::createRecord(320, nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,15 @@ TEST(DxfMemoryPool, BlocksAndAlignment)
     ASSERT_NE(fresh.allocate(10000, 1), nullptr); // 60,000 used: a new 64 KB block
     EXPECT_EQ(fresh.ordinaryBlockCount(), 2u);
 
-    EXPECT_EQ(fresh.allocate(8, 3), nullptr); // not a power of two
+    // Any alignment up to the blocks' own rounds the offset up to its
+    // multiple; 0 and 1 leave it; a larger one cannot be met.
+    dxfrMemoryPool odd;
+    auto *base = static_cast<unsigned char *>(odd.allocate(1, 0));
+    EXPECT_EQ(static_cast<unsigned char *>(odd.allocate(4, 3)) - base, 3);
+    EXPECT_EQ(static_cast<unsigned char *>(odd.allocate(1, 0)) - base, 7);
+    EXPECT_EQ(static_cast<unsigned char *>(odd.allocate(1, 1)) - base, 8);
+    EXPECT_EQ(static_cast<unsigned char *>(odd.allocate(2, 6)) - base, 12);
+    EXPECT_EQ(odd.allocate(8, alignof(std::max_align_t) * 2), nullptr);
     EXPECT_EQ(fresh.allocate(SIZE_MAX, 1), nullptr);
 
     const char *copy = fresh.duplicate("text");

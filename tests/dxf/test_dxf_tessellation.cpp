@@ -362,10 +362,18 @@ TEST(DxfTessellation, PolygonMeshQuads)
     EXPECT_EQ(wrong.result, 0);
     EXPECT_TRUE(wrong.v.empty());
     EXPECT_NE(err.find("vertices and faces do no add up: 5 * 5 + 0 * 0 != 12."), std::string::npos);
+    // Negative counts whose product is the vertex count add up: the vertices
+    // come out, and no row or column makes a quad.
     testing::internal::CaptureStderr();
     Tess negative = meshOf("16", "-3", "-4", 12);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(negative.result, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(negative.result, 1);
+    EXPECT_EQ(negative.v.size(), 12u);
+    EXPECT_TRUE(negative.idx.empty());
+    testing::internal::CaptureStderr();
+    Tess negativeWrong = meshOf("16", "-3", "4", 12);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("-3 * 4 + 0 * 0 != 12."), std::string::npos);
+    EXPECT_EQ(negativeWrong.result, 0);
     Tess smooth = meshOf("16", "2", "2", 13, {{73, "3"}, {74, "3"}, {75, "6"}});
     EXPECT_EQ(smooth.result, 1);
     EXPECT_EQ(smooth.idx.size(), (1u + 4u) * 5u); // control 1 quad, smooth 2 x 2 quads
@@ -424,4 +432,67 @@ TEST(DxfTessellation, EllipseAndSplineGiveNoGeometry)
     EXPECT_TRUE(spline.v.empty());
     EXPECT_EQ(spline.extrusion, (dxfrVec3{0, 0, 1}));
     EXPECT_EQ(spline.thickness, 0);
+}
+
+// CIRCLE, LINE, POINT, TEXT and LWPOLYLINE add to the arrays they are given;
+// every other kind empties them first.
+TEST(DxfTessellation, AppendingAndEmptyingKinds)
+{
+    struct Case {
+        const char *name;
+        DxfPairs entity;
+        bool appends;
+        size_t added; // points the entity makes by itself
+    };
+    const Case cases[] = {
+        {"LINE", {{0, "LINE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}, true, 2},
+        {"POINT", {{0, "POINT"}, {10, "1"}, {20, "2"}}, true, 1},
+        {"CIRCLE", {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1"}}, true, 31},
+        {"TEXT", {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "AB"}}, true, 5},
+        {"LWPOLYLINE", {{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "2"}, {20, "0"}}, true, 2},
+        {"ARC", {{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "180"}}, false, 25},
+        {"ELLIPSE", {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}, false, 0},
+        {"raw", {{0, "SOLID"}, {10, "0"}, {20, "0"}}, false, 0},
+    };
+    const dxfrVec3 marker{-7, -7, -7};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed p(asciiDxf(entitiesSection(c.entity)));
+        ASSERT_TRUE(p.ok);
+        ASSERT_EQ(p.entities().size(), 1u);
+        p.first()->setSegmentCount(24);
+        if (p.first()->kind() == dxfrKindCircle)
+            p.first()->setSegmentCount(30);
+        dxfrVec3Array v{marker};
+        std::vector<int32_t> idx{5, -1};
+        dxfrVec3 extrusion{0, 0, 0};
+        double thickness = -1;
+        p.first()->tessellate(v, idx, extrusion, thickness);
+        if (c.appends) {
+            ASSERT_EQ(v.size(), 1 + c.added);
+            EXPECT_EQ(v[0], marker);
+            EXPECT_EQ(idx, (std::vector<int32_t>{5, -1}));
+        } else {
+            EXPECT_EQ(v.size(), c.added);
+            EXPECT_TRUE(std::find(v.begin(), v.end(), marker) == v.end());
+            EXPECT_TRUE(idx.empty());
+        }
+    }
+}
+
+// An appending kind whose points overflow adds nothing and leaves what the
+// arrays held.
+TEST(DxfTessellation, OverflowingAppendKeepsTheCallersPoints)
+{
+    // Text width of 1e308 × 0.82 × characters overflows to infinity.
+    Parsed t(asciiDxf(entitiesSection({{0, "TEXT"}, {10, "1e308"}, {20, "0"}, {40, "1e308"}, {1, "ABCDEFGH"}})));
+    ASSERT_TRUE(t.ok);
+    const dxfrVec3 marker{-7, -7, -7};
+    dxfrVec3Array v{marker};
+    std::vector<int32_t> idx{5, -1};
+    dxfrVec3 extrusion;
+    double thickness = 0;
+    EXPECT_EQ(t.first()->tessellate(v, idx, extrusion, thickness), dxfrEntity::tessNothing);
+    EXPECT_EQ(v, (dxfrVec3Array{marker}));
+    EXPECT_EQ(idx, (std::vector<int32_t>{5, -1}));
 }
