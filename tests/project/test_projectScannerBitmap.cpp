@@ -146,8 +146,7 @@ TEST_F(scannerBitmapTest, UnusableSpotsAndHugeResultsAreRefused)
 
 // A strip 4 mm long and 0.01 mm high at a spot of 0.0001 mm: 40000 x 100
 // pixels, few in all, but a side beyond the bound. Every pixel must stay
-// one spot, so it is refused, not shrunk; spots the pen settings would not
-// take (above 1000 mm) cannot set the pitch.
+// one spot, so it is refused, not shrunk.
 TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
 {
     std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(400, 1, 100, 1));
@@ -158,9 +157,6 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
     ASSERT_NE(bitmap->displayImage, nullptr);
     EXPECT_EQ(bitmap->displayImage->GetWidth(), 4000);
-    project.pens[0]->spotSize = 10000001;
-    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
-    EXPECT_DOUBLE_EQ(bitmap->resolution, 1000.0) << "the last usable pitch stays";
 
     // A square of 0.6 mm at 0.0001 mm: 6000 x 6000, within either side's
     // bound, but 36 M pixels in all.
@@ -168,6 +164,40 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     EXPECT_EQ(square->updateGeometry(true), RESULT_OK);
     EXPECT_EQ(square->updateDisplayImage(), RESULT_NO_MEMORY);
     EXPECT_EQ(square->displayImage, nullptr);
+}
+
+// The pitch is the pen's spot, whatever its size: one prepared pixel per
+// spot. A spot of 0 (or below) gives no pitch and the last one stays; a
+// spot wider than the element leaves it without a prepared image.
+TEST_F(scannerBitmapTest, EverySpotAboveZeroSetsThePitch)
+{
+    struct spotCase {
+        int32_t spotSize;
+        double resolution; // pixels per mm afterwards
+        int width; // of the prepared image, 0 for none
+    } cases[] = {
+        {100, 100.0, 2000}, // 0.01 mm: 20 mm wide, 2000 pixels
+        {50, 200.0, 4000},     {1000, 10.0, 200},  {10000000, 0.001, 0}, // 1000 mm: less than a pixel over 20 mm
+        {20000000, 0.0005, 0}, // beyond what the pen dialog offers, all the same
+        {0, 0.0005, 0}, // no pitch: the last one stays
+        {-5, 0.0005, 0},       {100, 100.0, 2000},
+    };
+    // 20 x 10 mm: 200 x 100 pixels at 10 pixels per mm.
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(200, 100, 10, 1000));
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    for (const spotCase &c : cases) {
+        SCOPED_TRACE(c.spotSize);
+        project.pens[0]->spotSize = c.spotSize;
+        EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+        EXPECT_DOUBLE_EQ(bitmap->resolution, c.resolution);
+        if (c.width == 0) {
+            EXPECT_EQ(bitmap->displayImage, nullptr);
+        } else {
+            ASSERT_NE(bitmap->displayImage, nullptr);
+            EXPECT_EQ(bitmap->displayImage->GetWidth(), c.width);
+            EXPECT_EQ(bitmap->displayImage->GetHeight(), c.width / 2);
+        }
+    }
 }
 
 // What one scanner bitmap may cost when a project is read: a prepared image
