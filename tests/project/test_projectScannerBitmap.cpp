@@ -507,4 +507,58 @@ TEST_F(scannerBitmapTest, KeystoneFactorsAndWidening)
     EXPECT_GE(litPixels(49), 195);
 }
 
+// Vertical keystone: columns change their height about the working area's
+// horizontal centre line. An element 5 x 10 mm whose lower edge lies on the
+// centre line and that fills its box, f = 2: the new top is 10 mm higher,
+// the new height H x 2 + 2 pixels; t runs from the element's left edge,
+// reversed when topLeft, so the tallest column is the right one without
+// topLeft and the left one with it. Each column starts where its stretch
+// puts its upper edge.
+TEST_F(scannerBitmapTest, VerticalKeystoneStretchesColumnsAboutTheCentreLine)
+{
+    project.workingAreaLeft = 0;
+    project.workingAreaTop = 100000;
+    project.workingAreaWidth = 100000;
+    project.workingAreaHeight = 100000; // centre (50, 50)
+    struct verticalCase {
+        bool topLeft;
+        int firstRow[2]; // of the lit pixels in the left and the right column
+        int lit[2]; // their counts
+    } cases[] = {
+        // left column: t = 0, 100 pixels from row 100; right: t = 0.98,
+        // 198 pixels from row round(10 x 0.02 / 0.1) = 2.
+        {false, {100, 2}, {100, 198}},
+        // left: t = 1, 200 pixels from row 0; right: t = 0.02, 102 pixels
+        // from row 98.
+        {true, {0, 98}, {200, 102}},
+    };
+    for (const verticalCase &c : cases) {
+        SCOPED_TRACE(c.topLeft ? "topLeft" : "bottom right");
+        std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(50, 100, 10, 1000));
+        bitmap->bitmapMode = 3;
+        std::memset(bitmap->sourceImage->GetData(), 200, 50 * 100 * 3);
+        vado_matrix_translate(bitmap->matrix, 40, 60, 0);
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        const double box[6] = {40, 60, 0, 45, 50, 0};
+        ASSERT_EQ(bitmap->keystoneBitmap(&project, box, false, c.topLeft, 2.0), RESULT_OK);
+        const wxImage *picture = bitmap->sourceImage;
+        ASSERT_EQ(picture->GetWidth(), 50);
+        ASSERT_EQ(picture->GetHeight(), 2 * 100 + 2);
+        EXPECT_NEAR(bitmap->matrix[3], 40.0, 1e-9);
+        EXPECT_NEAR(bitmap->matrix[7], 70.0, 1e-9) << "the top moves 10 mm up";
+        const int columns[2] = {0, 49};
+        for (int i = 0; i < 2; ++i) {
+            int first = -1, lit = 0;
+            for (int y = 0; y < picture->GetHeight(); ++y)
+                if (picture->GetData()[(y * 50 + columns[i]) * 3] > 0) {
+                    if (first < 0)
+                        first = y;
+                    ++lit;
+                }
+            EXPECT_EQ(first, c.firstRow[i]) << "column " << columns[i];
+            EXPECT_EQ(lit, c.lit[i]) << "column " << columns[i];
+        }
+    }
+}
+
 } // namespace
