@@ -99,6 +99,26 @@ TEST_F(scannerBitmapTest, OnePixelPerSpotOfThePen)
     EXPECT_EQ(pixels(bitmap->displayImage), pixels(&scaled));
 }
 
+// The prepared image has one pixel per spot wherever the element lies: the
+// difference of its corners (multiples of 0.0001 mm) carries the binary
+// fractions' error (3.4 - 3.0 is just below 0.4), which must not cost a
+// pixel and so change the pitch the card marks at.
+TEST_F(scannerBitmapTest, ThePixelCountDoesNotDependOnWhereTheBitmapLies)
+{
+    const double places[][2] = {{0, 0}, {3.0, 0.2}, {123.4567, -7.7}, {-7.7, 3.0}, {0.1, 0.7}};
+    for (const auto &at : places) {
+        SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]));
+        // 40 x 20 pixels at 100 per mm: 0.4 x 0.2 mm; a spot of 0.01 mm.
+        std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(40, 20, 100, 100));
+        bitmap->bitmapMode = 3;
+        vado_matrix_translate(bitmap->matrix, at[0], at[1], 0);
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        ASSERT_NE(bitmap->displayImage, nullptr);
+        EXPECT_EQ(bitmap->displayImage->GetWidth(), 40);
+        EXPECT_EQ(bitmap->displayImage->GetHeight(), 20);
+    }
+}
+
 TEST_F(scannerBitmapTest, ModesAndCorrections)
 {
     const unsigned char pixel[3] = {128, 129, 200};
