@@ -45,8 +45,10 @@ wxFileOffset entityScannerBitmap::save(projectData *projectRecord, chunkWriter *
 
 double entityScannerBitmap::resolutionForSpot(int32_t spotSize)
 {
-    constexpr int32_t SPOT_MIN = 1, SPOT_MAX = 10000000; // 0.0001 to 1000 mm
-    return spotSize >= SPOT_MIN && spotSize <= SPOT_MAX ? 1.0 / (spotSize * 0.0001) : 0.0;
+    // Any positive spot sets the pitch, however coarse: a spot wider than
+    // the element leaves it without a prepared image rather than marking
+    // it at the pitch of another spot.
+    return spotSize >= 1 ? 1.0 / (spotSize * 0.0001) : 0.0;
 }
 
 bool entityScannerBitmap::displaySizeAllowed(double width, double height)

@@ -43,7 +43,7 @@ public:
     double columnDistance(int column, double *pitch) const;
 
     // Pixels per millimetre for a spot size in 0.0001 mm; 0 when unusable
-    // (outside what the pen settings accept: 0.0001 to 1000 mm).
+    // (a spot of 0 or below).
     static double resolutionForSpot(int32_t spotSize);
     // Whether a display image of this size may be prepared: neither side
     // beyond MAX_DISPLAY_SIDE, at most MAX_BITMAP_PIXELS.

@@ -541,11 +541,16 @@ int entitySliceGroup::sliceMesh()
         return RESULT_NO_MEMORY;
     }
 
+    // The dialog counts to the layer estimate + 2, one more than the
+    // layers as a rule.
+    int64_t estimate = 0;
+    if (meshSliceLayerCount(transformedPoints, pointCount, settings, nullptr, nullptr, &estimate) < 0)
+        estimate = static_cast<int64_t>(outlines.size());
     removeOldChildren();
     nameCounter = 0;
     const std::unique_ptr<progressCallback> progress =
         host().beginProgress(host().translate("Slice 3D Mesh"), host().translate("Slicing 3D Mesh to 2D Layers"),
-                             static_cast<int>(outlines.size()) + 2, true);
+                             static_cast<int>(std::min<int64_t>(estimate, INT32_MAX - 2)) + 2, true);
     // The tree lays out every item it holds after each addition it is not
     // held from: one layer after the other, that made slicing take the
     // square of the layer count. The layers go into it a batch at a time,

@@ -73,7 +73,7 @@ int64_t clampIndex(double v, int64_t lo, int64_t hi)
 }
 
 bool computePlanes(const geometryPoint *mesh, uint32_t count, const meshSliceSettings &settings, planes &out,
-                   int64_t &layerCount, double &zmin, double &zmax)
+                   int64_t &layerCount, double &zmin, double &zmax, int64_t *estimated = nullptr)
 {
     if (!mesh || count == 0 || !(settings.distance > 0) || !std::isfinite(settings.distance) ||
         !(settings.offset >= 0) || !std::isfinite(settings.offset))
@@ -107,6 +107,8 @@ bool computePlanes(const geometryPoint *mesh, uint32_t count, const meshSliceSet
     if (n == 0 || n > static_cast<int64_t>(settings.maxLayers))
         return false;
     layerCount = n;
+    if (estimated)
+        *estimated = static_cast<int64_t>(estimate);
     return true;
 }
 
@@ -182,12 +184,12 @@ bool buildOutline(const std::vector<segment> &segments, bool real3D, meshSliceLa
 } // namespace
 
 int64_t meshSliceLayerCount(const geometryPoint *mesh, uint32_t count, const meshSliceSettings &settings, double *zmin,
-                            double *zmax)
+                            double *zmax, int64_t *estimate)
 {
     planes p{};
     int64_t n = 0;
     double lo = 0, hi = 0;
-    if (!computePlanes(mesh, count, settings, p, n, lo, hi))
+    if (!computePlanes(mesh, count, settings, p, n, lo, hi, estimate))
         return -1;
     if (zmin)
         *zmin = lo;

@@ -44,9 +44,11 @@ struct meshSliceLayer {
 
 // The planes that slicing would make: their number, or -1 when slicing is
 // refused (no finite mesh, distance not above 0, offset beyond the mesh,
-// more than maxLayers). zmin and zmax are reported when not null.
+// more than maxLayers). zmin and zmax are reported when not null, and so
+// is the estimate: the span from the first plane to the far end of the
+// mesh in whole distances (truncated), one less than the planes as a rule.
 int64_t meshSliceLayerCount(const geometryPoint *mesh, uint32_t count, const meshSliceSettings &settings,
-                            double *zmin = nullptr, double *zmax = nullptr);
+                            double *zmin = nullptr, double *zmax = nullptr, int64_t *estimate = nullptr);
 
 // Fills layers (cleared first) with one outline per plane, nearest to the
 // starting end first. Returns 0, RESULT_NOT_FOUND when refused or

@@ -348,7 +348,7 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     ASSERT_EQ(mesh->type, ENTITY_TYPE_SLICE_GROUP);
     // Scale 10: a 10 mm cube, 1 mm apart from 0.25 mm below the top.
     ASSERT_EQ(mesh->params.layerCount, 10u);
-    EXPECT_EQ(watch.shown, std::vector<std::string>({"Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (12)"}));
+    EXPECT_EQ(watch.shown, std::vector<std::string>({"Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (11)"}));
     runToolkitEvents();
 
     toolkitWarnings warnings;
@@ -377,7 +377,7 @@ TEST_F(ExchangeCommands, AnImportedMeshShowsItsSlicePageAndReslicesWithProgress)
     page->distance->GetEventHandler()->ProcessEvent(enter);
     EXPECT_EQ(mesh->params.layerCount, 20u);
     EXPECT_EQ(watch.shown, std::vector<std::string>({"Modify Slice Group / Removing old elements from slice group (10)",
-                                                     "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (22)"}));
+                                                     "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (21)"}));
     EXPECT_TRUE(notebookShowsPage(parameterNotebook(), page));
     runToolkitEvents();
     EXPECT_EQ(warnings.messages, std::vector<std::string>());

@@ -263,6 +263,48 @@ TEST_F(sliceGroupTest, TheLayerLimitIsSaidInWordsAndHoldsAtItsBound)
                                                    "offset lies beyond the height of the mesh.");
 }
 
+// Where the planes lie and what the progress dialog counts to: the first
+// plane 1e-7 mm inside the mesh after the offset, then one every distance
+// while it stays within the mesh; the dialog's range is the estimate (the
+// span in whole distances, truncated) + 2.
+TEST_F(sliceGroupTest, PlanesAndProgressRangeFollowTheEstimate)
+{
+    struct sliceCase {
+        const char *what;
+        uint32_t flags;
+        int32_t distance; // um
+        uint32_t offset; // um
+        size_t layers;
+        int range;
+        double firstZ, lastZ; // mm, the mesh from 0 to 10
+    } cases[] = {
+        {"from the top", SLICE_FROM_TOP, 1000, 0, 10, 11, 10 - 1e-7, 1 - 1e-7},
+        {"from the bottom", 0, 1000, 0, 10, 11, 1e-7, 9 + 1e-7},
+        {"offset from the top", SLICE_FROM_TOP, 1000, 2500, 8, 9, 7.5 - 1e-7, 0.5 - 1e-7},
+        {"offset from the bottom", 0, 3000, 500, 4, 5, 0.5 + 1e-7, 9.5 + 1e-7},
+        {"one distance over the mesh", 0, 20000, 0, 1, 2, 1e-7, 1e-7},
+        {"the offset all but the mesh", SLICE_FROM_TOP, 1000, 9999, 1, 2, 0.001 - 1e-7, 0.001 - 1e-7},
+    };
+    for (const sliceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10), false);
+        group->params.sliceFlags = c.flags | SLICE_REAL_3D;
+        group->params.sliceDistance = c.distance;
+        group->params.sliceOffset = c.offset;
+        host.progress.clear();
+        group->recalculate(true);
+        const auto layers = group->layers();
+        ASSERT_EQ(layers.size(), c.layers);
+        ASSERT_EQ(host.progress.size(), 1u);
+        EXPECT_EQ(host.progress[0].opened,
+                  wxString::Format("Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (%d, hides)", c.range).ToStdString());
+        EXPECT_EQ(host.progress[0].steps.size(), c.layers);
+        EXPECT_NEAR(layers.front()->points[0].z, c.firstZ, 1e-9);
+        EXPECT_NEAR(layers.back()->points[0].z, c.lastZ, 1e-9);
+        project.rootGroup->removeChild(group, true);
+    }
+}
+
 TEST_F(sliceGroupTest, ResliceNumbersFromOneAndDropsTheCopies)
 {
     entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 20, 10, 10));
@@ -542,7 +584,7 @@ TEST_F(sliceGroupTest, SlicingAndPlacingReportTheirProgress)
 {
     entitySliceGroup *group = meshGroup(boxMesh(0, 0, 0, 5, 5, 4));
     ASSERT_EQ(host.progress.size(), 1u) << "a new group has nothing to remove";
-    EXPECT_EQ(host.progress[0].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (6, hides)");
+    EXPECT_EQ(host.progress[0].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (5, hides)");
     EXPECT_EQ(host.progress[0].steps, std::vector<int>({1, 2, 3, 4}));
     EXPECT_TRUE(host.progress[0].closed);
 
@@ -553,7 +595,7 @@ TEST_F(sliceGroupTest, SlicingAndPlacingReportTheirProgress)
     EXPECT_EQ(host.progress[0].opened, "Modify Slice Group / Removing old elements from slice group (4)");
     EXPECT_EQ(host.progress[0].steps, std::vector<int>({0, 1, 2, 3}));
     EXPECT_TRUE(host.progress[0].closed);
-    EXPECT_EQ(host.progress[1].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (4, hides)");
+    EXPECT_EQ(host.progress[1].opened, "Slice 3D Mesh / Slicing 3D Mesh to 2D Layers (3, hides)");
     EXPECT_EQ(host.progress[1].steps, std::vector<int>({1, 2}));
     EXPECT_EQ(group->layers().size(), 2u);
 

@@ -208,6 +208,50 @@ TEST_F(imageTest, ShortArchiveEntryLeavesTheRestBlack)
 
 } // namespace
 
+// An archive entry that cannot hold the pixels its header claims (beyond
+// what deflate can expand) is not believed: the reader would allocate
+// hundreds of megabytes for a few bytes of file. Within the ratio a short
+// entry loads, the rest of the picture black.
+TEST_F(imageTest, AnArchiveFarTooSmallForItsPictureIsRefused)
+{
+    struct claim {
+        const char *what;
+        uint32_t width, height;
+        bool kept;
+    } claims[] = {
+        {"within what deflate expands", 100, 100, true},
+        {"8000 x 8000 pixels from a few bytes", 8000, 8000, false},
+    };
+    for (const claim &c : claims) {
+        SCOPED_TRACE(c.what);
+        builder b;
+        golden::fileStart(b);
+        b.begin("LTIM");
+        golden::record r;
+        r.pointCount = 2;
+        const std::vector<golden::filePoint> corners{{0, 0, 0, 0}, {667, -333, 0, 0}};
+        golden::elementBody(b, r, {}, &corners);
+        const std::vector<uint8_t> zip = golden::storedZip("i", {200, 201, 202});
+        b.subHeader(32);
+        b.u32(c.width);
+        b.u32(c.height);
+        b.u32(24);
+        b.zeros(12);
+        b.u32(static_cast<uint32_t>(zip.size()));
+        b.u32(0);
+        b.raw(zip);
+        b.end();
+        b.end();
+        projectData loaded;
+        setProjectDefaults(&loaded);
+        unsigned dropped = 0;
+        loadBytes(b.bytes, &loaded, false, &dropped);
+        EXPECT_EQ(loaded.rootGroup->getChildCount(), c.kept ? 1 : 0);
+        EXPECT_EQ(dropped, c.kept ? 0u : 1u);
+        loaded.rootGroup->removeAll(true);
+    }
+}
+
 // A picture larger than a project's reader takes cannot be saved: the save
 // fails rather than write an element that is lost when the file is opened
 // again. The picture's pixels are never touched.

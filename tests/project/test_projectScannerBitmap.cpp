@@ -99,6 +99,26 @@ TEST_F(scannerBitmapTest, OnePixelPerSpotOfThePen)
     EXPECT_EQ(pixels(bitmap->displayImage), pixels(&scaled));
 }
 
+// The prepared image has one pixel per spot wherever the element lies: the
+// difference of its corners (multiples of 0.0001 mm) carries the binary
+// fractions' error (3.4 - 3.0 is just below 0.4), which must not cost a
+// pixel and so change the pitch the card marks at.
+TEST_F(scannerBitmapTest, ThePixelCountDoesNotDependOnWhereTheBitmapLies)
+{
+    const double places[][2] = {{0, 0}, {3.0, 0.2}, {123.4567, -7.7}, {-7.7, 3.0}, {0.1, 0.7}};
+    for (const auto &at : places) {
+        SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]));
+        // 40 x 20 pixels at 100 per mm: 0.4 x 0.2 mm; a spot of 0.01 mm.
+        std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(40, 20, 100, 100));
+        bitmap->bitmapMode = 3;
+        vado_matrix_translate(bitmap->matrix, at[0], at[1], 0);
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        ASSERT_NE(bitmap->displayImage, nullptr);
+        EXPECT_EQ(bitmap->displayImage->GetWidth(), 40);
+        EXPECT_EQ(bitmap->displayImage->GetHeight(), 20);
+    }
+}
+
 TEST_F(scannerBitmapTest, ModesAndCorrections)
 {
     const unsigned char pixel[3] = {128, 129, 200};
@@ -146,8 +166,7 @@ TEST_F(scannerBitmapTest, UnusableSpotsAndHugeResultsAreRefused)
 
 // A strip 4 mm long and 0.01 mm high at a spot of 0.0001 mm: 40000 x 100
 // pixels, few in all, but a side beyond the bound. Every pixel must stay
-// one spot, so it is refused, not shrunk; spots the pen settings would not
-// take (above 1000 mm) cannot set the pitch.
+// one spot, so it is refused, not shrunk.
 TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
 {
     std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(400, 1, 100, 1));
@@ -158,9 +177,6 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
     ASSERT_NE(bitmap->displayImage, nullptr);
     EXPECT_EQ(bitmap->displayImage->GetWidth(), 4000);
-    project.pens[0]->spotSize = 10000001;
-    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
-    EXPECT_DOUBLE_EQ(bitmap->resolution, 1000.0) << "the last usable pitch stays";
 
     // A square of 0.6 mm at 0.0001 mm: 6000 x 6000, within either side's
     // bound, but 36 M pixels in all.
@@ -168,6 +184,40 @@ TEST_F(scannerBitmapTest, PreparedImageIsBoundedOnEitherSide)
     EXPECT_EQ(square->updateGeometry(true), RESULT_OK);
     EXPECT_EQ(square->updateDisplayImage(), RESULT_NO_MEMORY);
     EXPECT_EQ(square->displayImage, nullptr);
+}
+
+// The pitch is the pen's spot, whatever its size: one prepared pixel per
+// spot. A spot of 0 (or below) gives no pitch and the last one stays; a
+// spot wider than the element leaves it without a prepared image.
+TEST_F(scannerBitmapTest, EverySpotAboveZeroSetsThePitch)
+{
+    struct spotCase {
+        int32_t spotSize;
+        double resolution; // pixels per mm afterwards
+        int width; // of the prepared image, 0 for none
+    } cases[] = {
+        {100, 100.0, 2000}, // 0.01 mm: 20 mm wide, 2000 pixels
+        {50, 200.0, 4000},     {1000, 10.0, 200},  {10000000, 0.001, 0}, // 1000 mm: less than a pixel over 20 mm
+        {20000000, 0.0005, 0}, // beyond what the pen dialog offers, all the same
+        {0, 0.0005, 0}, // no pitch: the last one stays
+        {-5, 0.0005, 0},       {100, 100.0, 2000},
+    };
+    // 20 x 10 mm: 200 x 100 pixels at 10 pixels per mm.
+    std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(200, 100, 10, 1000));
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    for (const spotCase &c : cases) {
+        SCOPED_TRACE(c.spotSize);
+        project.pens[0]->spotSize = c.spotSize;
+        EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+        EXPECT_DOUBLE_EQ(bitmap->resolution, c.resolution);
+        if (c.width == 0) {
+            EXPECT_EQ(bitmap->displayImage, nullptr);
+        } else {
+            ASSERT_NE(bitmap->displayImage, nullptr);
+            EXPECT_EQ(bitmap->displayImage->GetWidth(), c.width);
+            EXPECT_EQ(bitmap->displayImage->GetHeight(), c.width / 2);
+        }
+    }
 }
 
 // What one scanner bitmap may cost when a project is read: a prepared image
@@ -475,6 +525,60 @@ TEST_F(scannerBitmapTest, KeystoneFactorsAndWidening)
     };
     EXPECT_GT(litPixels(49), litPixels(0)) << "the row nearest the lower edge is the widest";
     EXPECT_GE(litPixels(49), 195);
+}
+
+// Vertical keystone: columns change their height about the working area's
+// horizontal centre line. An element 5 x 10 mm whose lower edge lies on the
+// centre line and that fills its box, f = 2: the new top is 10 mm higher,
+// the new height H x 2 + 2 pixels; t runs from the element's left edge,
+// reversed when topLeft, so the tallest column is the right one without
+// topLeft and the left one with it. Each column starts where its stretch
+// puts its upper edge.
+TEST_F(scannerBitmapTest, VerticalKeystoneStretchesColumnsAboutTheCentreLine)
+{
+    project.workingAreaLeft = 0;
+    project.workingAreaTop = 100000;
+    project.workingAreaWidth = 100000;
+    project.workingAreaHeight = 100000; // centre (50, 50)
+    struct verticalCase {
+        bool topLeft;
+        int firstRow[2]; // of the lit pixels in the left and the right column
+        int lit[2]; // their counts
+    } cases[] = {
+        // left column: t = 0, 100 pixels from row 100; right: t = 0.98,
+        // 198 pixels from row round(10 x 0.02 / 0.1) = 2.
+        {false, {100, 2}, {100, 198}},
+        // left: t = 1, 200 pixels from row 0; right: t = 0.02, 102 pixels
+        // from row 98.
+        {true, {0, 98}, {200, 102}},
+    };
+    for (const verticalCase &c : cases) {
+        SCOPED_TRACE(c.topLeft ? "topLeft" : "bottom right");
+        std::unique_ptr<entityScannerBitmap> bitmap(makeBitmap(50, 100, 10, 1000));
+        bitmap->bitmapMode = 3;
+        std::memset(bitmap->sourceImage->GetData(), 200, 50 * 100 * 3);
+        vado_matrix_translate(bitmap->matrix, 40, 60, 0);
+        ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+        const double box[6] = {40, 60, 0, 45, 50, 0};
+        ASSERT_EQ(bitmap->keystoneBitmap(&project, box, false, c.topLeft, 2.0), RESULT_OK);
+        const wxImage *picture = bitmap->sourceImage;
+        ASSERT_EQ(picture->GetWidth(), 50);
+        ASSERT_EQ(picture->GetHeight(), 2 * 100 + 2);
+        EXPECT_NEAR(bitmap->matrix[3], 40.0, 1e-9);
+        EXPECT_NEAR(bitmap->matrix[7], 70.0, 1e-9) << "the top moves 10 mm up";
+        const int columns[2] = {0, 49};
+        for (int i = 0; i < 2; ++i) {
+            int first = -1, lit = 0;
+            for (int y = 0; y < picture->GetHeight(); ++y)
+                if (picture->GetData()[(y * 50 + columns[i]) * 3] > 0) {
+                    if (first < 0)
+                        first = y;
+                    ++lit;
+                }
+            EXPECT_EQ(first, c.firstRow[i]) << "column " << columns[i];
+            EXPECT_EQ(lit, c.lit[i]) << "column " << columns[i];
+        }
+    }
 }
 
 } // namespace
