@@ -46,6 +46,7 @@
 #include "model/resultCodes.h"
 
 #include "app/startup/processHeap.h"
+#include "bench/processMemory.h"
 #include "dxf_generate.h"
 
 #include <wx/filename.h>
@@ -349,43 +350,6 @@ int importSvgCore(const char *path, tally &t, double &seconds, bool verbose)
     return result;
 }
 
-// The process's resident memory in kB as /proc/self/status gives it
-// (key "VmRSS:" now, "VmHWM:" the peak); 0 when it cannot be read.
-long long statusKilobytes(const char *key)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long long value = 0;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, key, n) == 0) {
-            value = std::atoll(line + n);
-            break;
-        }
-    std::fclose(status);
-    return value;
-}
-
-// Measures the peak resident memory an import adds: the peak is reset to
-// the present before (Linux's clear_refs), read after.
-class peakMemory {
-public:
-    peakMemory()
-    {
-        if (FILE *reset = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", reset);
-            std::fclose(reset);
-        }
-        before = statusKilobytes("VmRSS:");
-    }
-    double addedMegabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0; }
-
-private:
-    long long before = 0;
-};
-
 double megabytesPerSecond(long long bytes, double seconds)
 {
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
@@ -415,7 +379,8 @@ int writeHPGLTo(const char *path, projectData *project)
 
 int main(int argc, char **argv)
 {
-    // As the programs run: the heap on huge pages where the system has them.
+    // The heap on huge pages where the system has them (the programs start
+    // on the ordinary one; bench/compare_heaps.py sets the two side by side).
     preferHugePageHeap(argv);
     if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
         char *end = nullptr;
