@@ -287,7 +287,8 @@ function(qv_plugin name folder)
 endfunction()
 
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark program in build/bench.
-# Every benchmark starts as the programs do (qv_startup: the huge-page heap).
+# A benchmark may restart itself onto the huge-page heap (qv_startup); the
+# window benchmarks start on the ordinary heap, as the programs do.
 function(qv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

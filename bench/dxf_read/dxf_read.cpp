@@ -111,7 +111,8 @@ WriteFigure timeWrite(const dxfrModel &model)
 
 int main(int argc, char **argv)
 {
-    // As the programs run: the heap on huge pages where the system has them.
+    // The heap on huge pages where the system has them (the programs start
+    // on the ordinary one; bench/compare_heaps.py sets the two side by side).
     preferHugePageHeap(argv);
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
         char *end = nullptr;

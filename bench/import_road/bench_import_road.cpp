@@ -37,7 +37,6 @@
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
 #include "app/shellImport.h"
-#include "app/startup/processHeap.h"
 #include "bench/windowBenchStart.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasBase.h"
@@ -158,8 +157,6 @@ int countTreeItems(const wxTreeCtrl &tree, const wxTreeItemId &item)
 
 int main(int argc, char **argv)
 {
-    // As the programs run: the heap on huge pages where the system has them.
-    preferHugePageHeap(argv);
     int repeat = 3;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) {

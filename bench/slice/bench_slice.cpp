@@ -115,7 +115,8 @@ bool isCount(const char *text)
 
 int main(int argc, char **argv)
 {
-    // As the programs run: the heap on huge pages where the system has them.
+    // The heap on huge pages where the system has them (the programs start
+    // on the ordinary one; bench/compare_heaps.py sets the two side by side).
     preferHugePageHeap(argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: slice TRIANGLES DISTANCE_MM\n       slice FILE.stl DISTANCE_MM\n");

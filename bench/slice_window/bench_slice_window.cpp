@@ -20,7 +20,7 @@
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
 #include "app/guiHostServices.h"
-#include "app/startup/processHeap.h"
+#include "bench/processMemory.h"
 #include "bench/windowBenchStart.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
@@ -49,43 +49,6 @@ double secondsSince(clockType::time_point from)
 {
     return std::chrono::duration<double>(clockType::now() - from).count();
 }
-
-// The process's memory in kB from /proc/self/status ("VmRSS:" now,
-// "VmHWM:" the peak); 0 when it cannot be read.
-long long statusKilobytes(const char *key)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long long value = 0;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, key, n) == 0) {
-            value = std::atoll(line + n);
-            break;
-        }
-    std::fclose(status);
-    return value;
-}
-
-// The peak resident memory added since construction: the peak is reset to
-// the present first (Linux's clear_refs).
-class peakMemory {
-public:
-    peakMemory()
-    {
-        if (FILE *reset = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", reset);
-            std::fclose(reset);
-        }
-        before = statusKilobytes("VmRSS:");
-    }
-    double addedMegabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0; }
-
-private:
-    long long before = 0;
-};
 
 // The program's host, timing the element tree's one layout after the
 // layers went in (when its hold is released), and the share of the layers'
@@ -166,8 +129,6 @@ double typeAndLeave(MainWin *window, entitySliceGroupNotebookPage *page, const w
 
 int main(int argc, char **argv)
 {
-    // As the programs run: the heap on huge pages where the system has them.
-    preferHugePageHeap(argv);
     std::vector<long> counts;
     for (int i = 1; i < argc; ++i) {
         const long count = std::atol(argv[i]);
