@@ -3,15 +3,13 @@
 # when any of them is missing. Safe to run again.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config ccache clang-format libwxgtk3.2-dev libpotrace-dev libexpat1-dev lld
-      zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales wx3.2-i18n libgtk-3-common
+      zlib1g-dev libgtest-dev xvfb xauth xfonts-base locales
       libdxflib-dev openbox x11-utils dbus-x11) # libdxflib-dev: test-only, an independent reader of our DXF output
-# openbox and x11-utils (xprop): the window tests run under a window
+# openbox and x11-utils (xprop, xdpyinfo): the window tests run under a window
 # manager, as users run the programs (scripts/with-wm.sh).
 # dbus-x11 (dbus-launch): GTK's file dialogs store their settings through
 # the session bus; on a display without one (Xvfb, ssh -X) the toolkit
 # starts one with dbus-launch, and prints a warning per setting without it.
-# wx3.2-i18n and libgtk-3-common carry the toolkit's German catalogues: the
-# stock buttons (Cancel, OK) and the file dialogs are translated from them.
 if [ "${QV_FUZZ_DEPS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do
