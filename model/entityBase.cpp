@@ -747,6 +747,8 @@ entityBase *entityBase::clone()
 #if !QV_EDITION_TOOL
         case ENTITY_TYPE_SCANNER_BITMAP:
             copy = new entityScannerBitmap(project, parent);
+            // Its source told the user of a size too large already.
+            static_cast<entityScannerBitmap *>(copy)->tellSizeRefusal = false;
             break;
 #endif
         case ENTITY_TYPE_REFERENCE_GROUP:
