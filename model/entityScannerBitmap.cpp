@@ -142,12 +142,17 @@ void entityScannerBitmap::tellTooLarge(double width, double height) const
 {
     // Sizes far beyond any picture are still whole numbers here.
     auto count = [](double v) { return groupedNumber(static_cast<uint64_t>(std::min(v, 1e18))); };
+    // An element without a name of its own is called what the tree calls it.
+    wxString shown = name;
+    if (shown.empty())
+        shown = descriptor && descriptor->name && !descriptor->name->empty() ? *descriptor->name
+                                                                             : host().translate("Scanner Bitmap");
     host().showWarning(wxString::Format(
         host().translate("The scanner bitmap \"%s\" is too large to prepare for marking: at the spot size of its "
                          "pen it would need %s x %s pixels, and a prepared image may have at most %s pixels, %s on "
                          "either side. It is drawn as its frame only and cannot be marked; make it smaller or give "
                          "it a pen with a larger spot size."),
-        name, count(width), count(height), count(static_cast<double>(MAX_BITMAP_PIXELS)),
+        shown, count(width), count(height), count(static_cast<double>(MAX_BITMAP_PIXELS)),
         count(static_cast<double>(MAX_DISPLAY_SIDE))));
 }
 

@@ -51,6 +51,7 @@ TEST_F(scannerBitmapSizeTest, ABitmapMadeTooLargeIsToldOnce)
         {"fits", 1000, 1, 1, nullptr, nullptr}, // 20 x 10 pixels
         {"too many pixels", 1, 1, 1, "20,000", "10,000"},
         {"a side too long", 5, 10, 0.1, "40,000", "200"}, // 8 M pixels in all
+        {"", 1, 1, 1, "20,000", "10,000"}, // called as the tree calls it
     };
     for (const sizeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +59,8 @@ TEST_F(scannerBitmapSizeTest, ABitmapMadeTooLargeIsToldOnce)
         project.pens[0]->spotSize = c.spotSize;
         entityScannerBitmap *bitmap = make(c.name, c.scaleX, c.scaleY);
         const std::vector<std::string> expected =
-            c.width ? std::vector<std::string>{warningFor(c.name, c.width, c.height)} : std::vector<std::string>{};
+            c.width ? std::vector<std::string>{warningFor(*c.name ? c.name : "Scanner Bitmap", c.width, c.height)}
+                    : std::vector<std::string>{};
         EXPECT_EQ(hostCalls.warnings, expected);
         EXPECT_EQ(bitmap->displayImage == nullptr, c.width != nullptr);
         // Redrawn, moved, prepared again, reprocessed: nothing more is said,
