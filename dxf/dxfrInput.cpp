@@ -71,6 +71,7 @@ void dxfrInput::reset()
     lastFraction_ = 0;
     progressCounter_ = 0;
     lastCodeWasHandle_ = false;
+    outOfRange_ = false;
     nesting_ = 0;
     line_[0] = 0;
 }
@@ -264,10 +265,17 @@ bool dxfrInput::readBinaryDouble(double &value)
         return false;
     double d;
     std::memcpy(&d, &bits, sizeof d);
+    // All eight bytes are taken: the next group code follows them.
     if (!std::isfinite(d))
-        return false;
+        return wholeButOutOfRange();
     value = d;
     return true;
+}
+
+bool dxfrInput::wholeButOutOfRange()
+{
+    outOfRange_ = true;
+    return false;
 }
 
 bool dxfrInput::readAsciiInteger(int64_t &value)
@@ -302,19 +310,21 @@ bool dxfrInput::readAsciiInteger(int64_t &value)
         return false;
     uint64_t magnitude = 0;
     auto result = std::from_chars(text, text + n, magnitude, base);
-    if (result.ec != std::errc() || result.ptr != text + n)
+    const uint64_t negativeLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
+    const bool tooLarge =
+        result.ec == std::errc::result_out_of_range || magnitude > (negative ? negativeLimit : negativeLimit - 1);
+    if (!tooLarge && (result.ec != std::errc() || result.ptr != text + n))
         return false;
-    if (negative) {
-        if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()) + 1)
-            return false;
-        value = magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1 ? std::numeric_limits<int64_t>::min()
-                                                                               : -static_cast<int64_t>(magnitude);
-    } else {
-        if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()))
-            return false;
-        value = static_cast<int64_t>(magnitude);
-    }
+    // The whole number was read; the rest of its line goes with it, also
+    // when the number is too large, so that the next read finds the next
+    // group code.
     consumeLineEnd();
+    if (tooLarge)
+        return wholeButOutOfRange();
+    if (negative)
+        value = magnitude == negativeLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    else
+        value = static_cast<int64_t>(magnitude);
     return true;
 }
 
@@ -378,52 +388,58 @@ bool dxfrInput::readAsciiReal(double &value)
         }
     }
     unget(c);
-    if (!parseFiniteDoubleC(text, text + n, value))
-        return false;
+    // The text has the form of a number: a failed conversion is a value
+    // beyond the double's range, read whole with its line.
+    const bool converted = parseFiniteDoubleC(text, text + n, value);
     consumeLineEnd();
-    return true;
+    return converted || wholeButOutOfRange();
 }
 
 bool dxfrInput::readInt8(int8_t &value)
 {
+    outOfRange_ = false;
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(1, v) : !readAsciiInteger(v))
         return false;
     if (v < -128 || v > 127)
-        return false;
+        return wholeButOutOfRange();
     value = static_cast<int8_t>(v);
     return true;
 }
 
 bool dxfrInput::readInt16(int16_t &value)
 {
+    outOfRange_ = false;
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(2, v) : !readAsciiInteger(v))
         return false;
     if (v < -32768 || v > 32767)
-        return false;
+        return wholeButOutOfRange();
     value = static_cast<int16_t>(v);
     return true;
 }
 
 bool dxfrInput::readInt32(int32_t &value)
 {
+    outOfRange_ = false;
     int64_t v = 0;
     if (binary_ ? !readBinaryInteger(4, v) : !readAsciiInteger(v))
         return false;
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
+        return wholeButOutOfRange();
     value = static_cast<int32_t>(v);
     return true;
 }
 
 bool dxfrInput::readInt64(int64_t &value)
 {
+    outOfRange_ = false;
     return binary_ ? readBinaryInteger(8, value) : readAsciiInteger(value);
 }
 
 bool dxfrInput::readDouble(double &value)
 {
+    outOfRange_ = false;
     return binary_ ? readBinaryDouble(value) : readAsciiReal(value);
 }
 
@@ -433,7 +449,7 @@ bool dxfrInput::readFloat(float &value)
     if (!readDouble(d))
         return false;
     if (std::fabs(d) > std::numeric_limits<float>::max())
-        return false;
+        return wholeButOutOfRange();
     value = static_cast<float>(d);
     return true;
 }
@@ -494,16 +510,19 @@ const char *dxfrInput::readBinaryString()
 
 const char *dxfrInput::readString()
 {
+    outOfRange_ = false;
     return binary_ ? readBinaryString() : readAsciiString(true);
 }
 
 const char *dxfrInput::readStringKeepBlanks()
 {
+    outOfRange_ = false;
     return binary_ ? readBinaryString() : readAsciiString(false);
 }
 
 const char *dxfrInput::readBinaryChunk()
 {
+    outOfRange_ = false;
     if (!binary_)
         return readString();
     static const char hex[] = "0123456789ABCDEF";
@@ -531,6 +550,7 @@ void dxfrInput::pushBackGroupCode(int32_t code)
 
 bool dxfrInput::nextGroupCode(int32_t &code)
 {
+    outOfRange_ = false;
     if (hasPushedCode_) {
         hasPushedCode_ = false;
         code = pushedCode_;

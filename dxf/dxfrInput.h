@@ -49,12 +49,20 @@ public:
     // The next nextGroupCode returns this code without reading; one is held.
     void pushBackGroupCode(int32_t code);
 
+    // One number value. False when it cannot be read or does not fit its
+    // type; valueOutOfRange then tells the two apart.
     bool readInt8(int8_t &value);
     bool readInt16(int16_t &value);
     bool readInt32(int32_t &value);
     bool readInt64(int64_t &value);
     bool readFloat(float &value);
     bool readDouble(double &value);
+    // Whether the last read (of a value or a group code) failed on a
+    // number that was read whole (its line, its bytes) and only lies
+    // outside its type: the next read then starts behind it, at the next
+    // group code. False after a number cut short or malformed, whose rest
+    // may still stand in the input, and after every read that succeeded.
+    bool valueOutOfRange() const { return outOfRange_; }
     // One string value. ASCII: leading blanks skipped; null when the file
     // ends before the value. Binary: the NUL-terminated bytes; null when the
     // file ends before the NUL. The text lives in the line buffer until the
@@ -118,6 +126,8 @@ private:
     bool readAsciiReal(double &value);
     bool readBinaryInteger(size_t bytes, int64_t &value);
     bool readBinaryDouble(double &value);
+    // A number read whole that does not fit its type: notes it and fails.
+    bool wholeButOutOfRange();
     const char *readAsciiString(bool skipLeadingBlanks);
     const char *readBinaryString();
     void noteString();
@@ -145,6 +155,7 @@ private:
     float lastFraction_ = 0;
     int progressCounter_ = 0;
     bool lastCodeWasHandle_ = false;
+    bool outOfRange_ = false;
     int nesting_ = 0;
 };
 

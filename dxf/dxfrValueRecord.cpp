@@ -182,8 +182,15 @@ dxfrPtr<dxfrValueRecord> dxfrValueRecord::readRecord(dxfrInput &in)
     if (!in.nextGroupCode(code))
         return nullptr;
     dxfrPtr<dxfrValueRecord> record = createRecordOfType(code, typeIn(in, code), in.pool());
-    if (record && !record->read(in))
-        return nullptr;
+    if (record && !record->read(in)) {
+        // A number read whole that only lies outside its type (a colour of
+        // 99999) is kept as 0, and reading goes on behind it. A value that
+        // could not be read whole fails: what is left of it would be taken
+        // for the next group code.
+        if (!in.valueOutOfRange())
+            return nullptr;
+        record->setValue(dxfrValue{}, in.pool());
+    }
     return record;
 }
 

@@ -53,8 +53,10 @@ public:
     static dxfrPtr<dxfrValueRecord> createRecord(int32_t code, dxfrMemoryPool *pool);
     static dxfrPtr<dxfrValueRecord> createRecordOfType(int32_t code, int32_t type, dxfrMemoryPool *pool);
     static dxfrPtr<dxfrValueRecord> createRecordWithValue(int32_t code, const dxfrValue &value, dxfrMemoryPool *pool);
-    // Reads a group code and its value into a new record; null when either
-    // cannot be read.
+    // Reads a group code and its value into a new record; null when the
+    // code cannot be read, or the value not read whole. A number read whole
+    // that lies outside its type (an int16 of 99999, a real beyond the
+    // double's range) is kept as 0.
     static dxfrPtr<dxfrValueRecord> readRecord(dxfrInput &in);
 
 private:

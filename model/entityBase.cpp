@@ -600,6 +600,7 @@ int entityBase::updateGeometryUnreported(bool recompute)
 {
     int result = RESULT_OK;
     bool boundsTaken = false;
+    bool noTransformedArray = false;
     if (recompute) {
         if (!points || (isGroupElement(this) && type != ENTITY_TYPE_SLICE_GROUP))
             return RESULT_OK;
@@ -608,11 +609,14 @@ int entityBase::updateGeometryUnreported(bool recompute)
         geometryPoint *grown =
             pointCount <= INT_MAX ? vado_geom_realloc_unset(transformedPoints, static_cast<int>(pointCount)) : nullptr;
         if (!grown) {
-            // Never leave a count without an array behind it.
+            // The element keeps its points and their count, which the next
+            // Save writes; only the transformed array is gone, so that every
+            // reader of it (views, jobs, exports, plug-ins) sees nothing of
+            // the element until an update succeeds.
             if (transformedPoints)
                 vado_geom_release(transformedPoints);
             transformedPoints = nullptr;
-            pointCount = 0;
+            noTransformedArray = true;
             result = RESULT_NO_MEMORY;
         } else {
             transformedPoints = grown;
@@ -649,8 +653,18 @@ int entityBase::updateGeometryUnreported(bool recompute)
     } else if (!boundsTaken) {
         computeBounds();
     }
-    if (isImageElement(this))
-        updateDisplayImage();
+    if (isImageElement(this)) {
+        if (noTransformedArray) {
+            // Without its corners an image has no place: its display image
+            // goes too. Preparing a new one would come back here for the
+            // corners.
+            auto *image = static_cast<entityImage *>(this);
+            delete image->displayImage.current();
+            image->displayImage = nullptr;
+        } else {
+            updateDisplayImage();
+        }
+    }
     geometryValid = 1;
     return result;
 }
@@ -733,6 +747,8 @@ entityBase *entityBase::clone()
 #if !QV_EDITION_TOOL
         case ENTITY_TYPE_SCANNER_BITMAP:
             copy = new entityScannerBitmap(project, parent);
+            // Its source told the user of a size too large already.
+            static_cast<entityScannerBitmap *>(copy)->tellSizeRefusal = false;
             break;
 #endif
         case ENTITY_TYPE_REFERENCE_GROUP:

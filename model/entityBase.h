@@ -123,8 +123,10 @@ public:
     // 0.0001 mm (an element without points, or a group other than the slice
     // group, stays as it is). Then the bounds and statistics, and the
     // geometry counts as valid. When the transformed points cannot be
-    // allocated the element keeps no points (count 0), RESULT_NO_MEMORY is
-    // reported and returned.
+    // allocated the element keeps its points and pointCount but has no
+    // transformed points (null: drawn, marked and exported as nothing, an
+    // image without its display image), and RESULT_NO_MEMORY is reported
+    // and returned.
     int updateGeometry(bool recompute);
     // The same without reporting: it touches no window, so an element may
     // be updated on a worker thread.
@@ -167,7 +169,7 @@ public:
     entityBase *parent; // owning group; for attachments and inputs their owner
     uint32_t type; // ENTITY_TYPE_...; fixed by the constructor
     uint32_t flags; // ENTITY_FLAG_... (a record field too)
-    uint32_t pointCount; // entries of points and of transformedPoints
+    uint32_t pointCount; // entries of points, and of transformedPoints when that is not null
     uint8_t geometryValid; // 0: transformed geometry must be recomputed
     uint8_t sliceCopyId; // shared by the copies of one element in all slices (a record field too)
     penData *pen; // an entry of the project's pen list, or none

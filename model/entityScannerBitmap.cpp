@@ -4,6 +4,7 @@
 #if !QV_EDITION_TOOL
 
 #include "model/chunkWriter.h"
+#include "model/elementWalk.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
@@ -80,6 +81,10 @@ int entityScannerBitmap::updateDisplayImage()
     constexpr double SLACK = 1e-6;
     const double w = std::trunc((transformedPoints[1].x - transformedPoints[0].x) * resolution + SLACK);
     const double h = std::trunc((transformedPoints[0].y - transformedPoints[1].y) * resolution + SLACK);
+    // The first size known is the one the element was made or read with:
+    // only a refusal of that one is told.
+    const bool tell = tellSizeRefusal;
+    tellSizeRefusal = false;
     if (!(w >= 1 && h >= 1)) {
         // Scaled to nothing (or mirrored): there is nothing to mark.
         dropDisplayImage();
@@ -87,6 +92,8 @@ int entityScannerBitmap::updateDisplayImage()
     }
     if (!displaySizeAllowed(w, h)) {
         dropDisplayImage();
+        if (tell)
+            tellTooLarge(w, h);
         return RESULT_NO_MEMORY;
     }
     const int width = static_cast<int>(w);
@@ -129,6 +136,24 @@ int entityScannerBitmap::updateDisplayImage()
     displayImage = made.release();
     countPrepared(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
     return RESULT_OK;
+}
+
+void entityScannerBitmap::tellTooLarge(double width, double height) const
+{
+    // Sizes far beyond any picture are still whole numbers here.
+    auto count = [](double v) { return groupedNumber(static_cast<uint64_t>(std::min(v, 1e18))); };
+    // An element without a name of its own is called what the tree calls it.
+    wxString shown = name;
+    if (shown.empty())
+        shown = descriptor && descriptor->name && !descriptor->name->empty() ? *descriptor->name
+                                                                             : host().translate("Scanner Bitmap");
+    host().showWarning(wxString::Format(
+        host().translate("The scanner bitmap \"%s\" is too large to prepare for marking: at the spot size of its "
+                         "pen it would need %s x %s pixels, and a prepared image may have at most %s pixels, %s on "
+                         "either side. It is drawn as its frame only and cannot be marked; make it smaller or give "
+                         "it a pen with a larger spot size."),
+        shown, count(width), count(height), count(static_cast<double>(MAX_BITMAP_PIXELS)),
+        count(static_cast<double>(MAX_DISPLAY_SIDE))));
 }
 
 void entityScannerBitmap::reprocess()

@@ -55,4 +55,15 @@ public:
     // over a spot of 0.0001 mm would otherwise take seconds and hundreds of
     // megabytes at every Open.
     static constexpr uint64_t MAX_BITMAP_PIXELS = uint64_t(1) << 25;
+
+    // Whether a refusal of the prepared image's size is still to be told to
+    // the user (a warning naming the limits): set when the element is made
+    // (imported) or read from a project, cleared by the first preparation
+    // that finds its size, so that the user hears of it once and never at a
+    // redraw or an edit. Copies start without it: the user heard of their
+    // source.
+    bool tellSizeRefusal = true;
+
+private:
+    void tellTooLarge(double width, double height) const;
 };

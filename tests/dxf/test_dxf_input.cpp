@@ -163,6 +163,70 @@ TEST(DxfInput, AsciiIntegerWidthsAreRangeChecked)
     }
 }
 
+// A number read whole but outside its type is told apart from one that
+// could not be read whole: after it the next group code stands next.
+TEST(DxfInput, NumbersOutsideTheirTypeAreReadWhole)
+{
+    enum Kind { int8, int16, int32, int64, real };
+    struct Case {
+        const char *line;
+        Kind kind;
+        bool outOfRange; // else the line is not read whole
+    } cases[] = {
+        {"128", int8, true},
+        {"99999", int16, true},
+        {"-40000 and a comment", int16, true},
+        {"2147483648", int32, true},
+        {"9223372036854775808", int64, true},
+        {"-99999999999999999999999", int16, true},
+        {"0xFFFFFFFFFFFFFFFFFFFF", int64, true},
+        {"1e999", real, true},
+        {"-1e400", real, true},
+        {"abc", int16, false},
+        {"", int16, false},
+        {"-", int32, false},
+        {"1.5e", real, false},
+        {"nan", real, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        MemoryInput m(std::string(c.line) + "\n5\nNEXT\n");
+        int8_t a;
+        int16_t b;
+        int32_t d;
+        int64_t e;
+        double r;
+        const bool read = c.kind == int8    ? m.in.readInt8(a)
+                          : c.kind == int16 ? m.in.readInt16(b)
+                          : c.kind == int32 ? m.in.readInt32(d)
+                          : c.kind == int64 ? m.in.readInt64(e)
+                                            : m.in.readDouble(r);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(m.in.valueOutOfRange(), c.outOfRange);
+        int32_t code = -1;
+        if (c.outOfRange) {
+            EXPECT_EQ(m.in.position(), 1);
+            ASSERT_TRUE(m.in.nextGroupCode(code));
+            EXPECT_EQ(code, 5);
+            EXPECT_FALSE(m.in.valueOutOfRange());
+        } else {
+            EXPECT_EQ(m.in.position(), 0);
+        }
+    }
+    // A number too long to read whole is not out of range: its rest stands.
+    MemoryInput longNumber(std::string(600, '1') + "\n");
+    int16_t v;
+    EXPECT_FALSE(longNumber.in.readInt16(v));
+    EXPECT_FALSE(longNumber.in.valueOutOfRange());
+    // A read that succeeds clears the note.
+    MemoryInput twice("99999\n12\n");
+    EXPECT_FALSE(twice.in.readInt16(v));
+    EXPECT_TRUE(twice.in.valueOutOfRange());
+    EXPECT_TRUE(twice.in.readInt16(v));
+    EXPECT_EQ(v, 12);
+    EXPECT_FALSE(twice.in.valueOutOfRange());
+}
+
 TEST(DxfInput, AsciiReals)
 {
     struct Case {
@@ -318,6 +382,23 @@ TEST(DxfInput, BinaryNonFiniteRealsAreRefused)
     EXPECT_EQ(code, 40);
     double v;
     EXPECT_FALSE(m.in.readDouble(v));
+
+    // With 2-byte codes: its eight bytes are read whole and the next code
+    // follows them. A double cut short is not read whole.
+    std::string wide = sentinel() + std::string("\x28\0", 2);
+    wide.append(reinterpret_cast<const char *>(&inf), 8);
+    wide += std::string("\x05\0", 2);
+    MemoryInput whole(wide);
+    ASSERT_TRUE(whole.in.nextGroupCode(code));
+    ASSERT_TRUE(whole.in.wideGroupCodes());
+    EXPECT_FALSE(whole.in.readDouble(v));
+    EXPECT_TRUE(whole.in.valueOutOfRange());
+    ASSERT_TRUE(whole.in.nextGroupCode(code));
+    EXPECT_EQ(code, 5);
+    MemoryInput cut(sentinel() + std::string("\x28\0\0\0", 4));
+    ASSERT_TRUE(cut.in.nextGroupCode(code));
+    EXPECT_FALSE(cut.in.readDouble(v));
+    EXPECT_FALSE(cut.in.valueOutOfRange());
 }
 
 TEST(DxfInput, HandlesAreNotedOnlyAfterGroupCode5)

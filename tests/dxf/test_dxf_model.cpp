@@ -278,3 +278,97 @@ TEST(DxfModel, RecordsBetweenSectionsFailTheParse)
         EXPECT_EQ(p.entities().size(), c.entities);
     }
 }
+
+namespace {
+
+// A HEADER and a TABLES section holding the given pairs, then one LINE.
+DxfPairs headerTablesAndLine(const DxfPairs &header, const DxfPairs &tables)
+{
+    DxfPairs all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}};
+    all.insert(all.end(), header.begin(), header.end());
+    all.push_back({9, "$AFTER"});
+    all.push_back({1, "read"});
+    all.push_back({0, "ENDSEC"});
+    const DxfPairs tableStart = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                                 {70, "1"},      {0, "LAYER"},  {2, "RED"}};
+    all.insert(all.end(), tableStart.begin(), tableStart.end());
+    all.insert(all.end(), tables.begin(), tables.end());
+    const DxfPairs tableEnd = {{6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"}};
+    all.insert(all.end(), tableEnd.begin(), tableEnd.end());
+    for (const DxfPair &pair : entitiesSection({{0, "LINE"}, {8, "RED"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}))
+        all.push_back(pair);
+    return all;
+}
+
+// The kept record of that code in the section, or null.
+const dxfrValueRecord *recordOf(const std::vector<dxfrPtr<dxfrValueRecord>> &records, int32_t code)
+{
+    for (const auto &record : records)
+        if (record->groupCode() == code)
+            return record.get();
+    return nullptr;
+}
+
+} // namespace
+
+// A number in HEADER or TABLES whose line is read whole but whose value lies
+// outside its type is kept as 0, and the pairs after it, the LINE among
+// them, are read. A value whose line cannot be read whole still fails the
+// parse: the rest of it would be read as the next group code.
+TEST(DxfModel, ValuesOutsideTheirTypeInHeaderAndTablesAreKeptAsZero)
+{
+    const std::string digits600(600, '9');
+    struct Case {
+        const char *name;
+        DxfPairs header, tables;
+        bool binary;
+        bool ok;
+        int32_t code; // the record kept as 0 (0: none to look at)
+        bool inTables;
+    } cases[] = {
+        {"layer colour 99999", {}, {{62, "99999"}}, false, true, 62, true},
+        {"layer colour -40000", {}, {{62, "-40000"}}, false, true, 62, true},
+        {"header int16 99999", {{9, "$ANY"}, {70, "99999"}}, {}, false, true, 70, false},
+        {"header int8 300", {{9, "$ANY"}, {280, "300"}}, {}, false, true, 280, false},
+        {"header int32 2^32", {{9, "$ANY"}, {90, "4294967296"}}, {}, false, true, 90, false},
+        {"header integer beyond 64 bits", {{9, "$ANY"}, {70, "99999999999999999999999"}}, {}, false, true, 70, false},
+        {"header real beyond the double", {{9, "$ANY"}, {40, "1e999"}}, {}, false, true, 40, false},
+        {"binary header real infinite", {{9, "$ANY"}, {40, "inf"}}, {}, true, true, 40, false},
+        {"binary header real not a number", {{9, "$ANY"}, {40, "nan"}}, {}, true, true, 40, false},
+        {"header int16 of letters", {{9, "$ANY"}, {70, "abc"}}, {}, false, false, 0, false},
+        {"header int16 empty", {{9, "$ANY"}, {70, ""}}, {}, false, false, 0, false},
+        {"header int16 a sign alone", {{9, "$ANY"}, {70, "-"}}, {}, false, false, 0, false},
+        {"header real of 600 digits", {{9, "$ANY"}, {40, digits600}}, {}, false, false, 0, false},
+        {"header real exponent without digits", {{9, "$ANY"}, {40, "1e"}}, {}, false, false, 0, false},
+        {"layer colour of letters", {}, {{62, "red"}}, false, false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfPairs pairs = headerTablesAndLine(c.header, c.tables);
+        testing::internal::CaptureStderr();
+        Parsed p(c.binary ? binaryDxf(pairs, true) : asciiDxf(pairs));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(p.ok, c.ok);
+        if (!c.ok) {
+            EXPECT_TRUE(p.entities().empty());
+            continue;
+        }
+        ASSERT_EQ(p.entities().size(), 1u);
+        auto *line = static_cast<dxfrLine *>(p.first());
+        EXPECT_EQ(line->end(), (dxfrVec3{3, 4, 0}));
+        auto *header = static_cast<dxfrHeaderSection *>(p.model.section("HEADER"));
+        auto *tables = static_cast<dxfrRawSection *>(p.model.section("TABLES"));
+        ASSERT_NE(header, nullptr);
+        ASSERT_NE(tables, nullptr);
+        const dxfrValueRecord *kept = recordOf(c.inTables ? tables->records() : header->records(), c.code);
+        ASSERT_NE(kept, nullptr);
+        dxfrValue value;
+        kept->getValue(value);
+        EXPECT_FALSE(value.isText());
+        EXPECT_EQ(value.asDouble(), 0.0);
+        // The pairs after it are read as they stand.
+        EXPECT_TRUE(tables->records().back()->endsSection());
+        header->records().back()->getValue(value);
+        EXPECT_STREQ(value.text, "read");
+    }
+}

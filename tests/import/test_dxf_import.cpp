@@ -491,6 +491,50 @@ TEST_F(dxfImportTest, DamageFailsByItsPosition)
     EXPECT_EQ(project.rootGroup->getChildCount(), 1);
 }
 
+// A number outside its type in HEADER or TABLES (a layer colour or a
+// header flag of 99999) is read whole and kept as 0: the drawing after it is
+// imported. A value line that cannot be read whole still fails the import.
+TEST_F(dxfImportTest, ValuesOutsideTheirTypeBeforeTheEntitiesAreReadOver)
+{
+    const std::string drawing = dxfText({}, line("RED", 0, 0, 10, 5));
+    const std::string header = "0\nSECTION\n2\nHEADER\n";
+    ASSERT_EQ(drawing.compare(0, header.size(), header), 0);
+    std::string lettersColour = withLayers(drawing, {{"RED", 1}});
+    lettersColour.replace(lettersColour.find("62\n1\n") + 3, 1, "red");
+    struct valueCase {
+        const char *name;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"layer colour 99999", withLayers(drawing, {{"RED", 99999}}), RESULT_OK},
+        {"header flag 99999", header + "9\n$ANY\n70\n99999\n" + drawing.substr(header.size()), RESULT_OK},
+        {"header flag of letters", header + "9\n$ANY\n70\nabc\n" + drawing.substr(header.size()), RESULT_READ_FAILED},
+        {"layer colour of letters", lettersColour, RESULT_READ_FAILED},
+    };
+    for (const valueCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Straight through the reader, then as the user imports the file.
+        ASSERT_EQ(read(c.text), c.result);
+        if (c.result == RESULT_OK)
+            expectPoints(penSeven(), {{0, 0, 0, false}, {10, 5, 0, true}}, c.name);
+        ui.messages.clear();
+        hostCalls.errors.clear();
+        const size_t children = static_cast<size_t>(project.rootGroup->getChildCount());
+        const std::string path = writeFile("value.dxf", c.text);
+        EXPECT_EQ(importFileWith("value.dxf", wxString::FromUTF8(path), &project, ui), c.result);
+        if (c.result == RESULT_OK) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(static_cast<size_t>(project.rootGroup->getChildCount()), children + 1);
+        } else {
+            ASSERT_FALSE(ui.messages.empty());
+            EXPECT_EQ(ui.messages[0].rfind("Unknown specifier or corrupt data found in line ", 0), 0u)
+                << ui.messages[0];
+            EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_READ_FAILED});
+            EXPECT_EQ(static_cast<size_t>(project.rootGroup->getChildCount()), children);
+        }
+    }
+}
+
 // ELLIPSE and SPLINE give no points; the import says once, after it, how
 // many of each it left out.
 TEST_F(dxfImportTest, EllipsesAndSplinesAreLeftOutAndTold)

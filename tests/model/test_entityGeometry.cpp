@@ -3,9 +3,12 @@
 #include "model/elementGeometry.h"
 #include "model/entityAdditional.h"
 #include "model/entityInput.h"
+#include "model/pluginHostCalls.h"
 #include "model/resultCodes.h"
+#include "model/vadoProject.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -290,7 +293,7 @@ TEST_F(geometryTest, AnElementWithoutAPenCountsLengthsButNoDelays)
     }
 }
 
-TEST_F(geometryTest, AFailedGrowthOfTheTransformedPointsLeavesNoCountWithoutArray)
+TEST_F(geometryTest, AFailedGrowthOfTheTransformedPointsKeepsTheCount)
 {
     auto *e = makePrimary(&project, project.rootGroup, "huge", {{1, 1, 0, 0}, {2, 2, 0, 0}});
     ASSERT_NE(e->transformedPoints, nullptr);
@@ -298,14 +301,105 @@ TEST_F(geometryTest, AFailedGrowthOfTheTransformedPointsLeavesNoCountWithoutArra
     e->pointCount = 1u << 28;
     EXPECT_EQ(e->updateGeometry(true), RESULT_NO_MEMORY);
     EXPECT_EQ(e->transformedPoints, nullptr);
-    EXPECT_EQ(e->pointCount, 0u);
+    EXPECT_EQ(e->pointCount, 1u << 28);
     ASSERT_EQ(hostCalls.errors.size(), 1u);
     EXPECT_EQ(hostCalls.errors[0], RESULT_NO_MEMORY);
-    // Readers of the element see a consistent, empty geometry.
+    // Readers of the element see no transformed geometry.
     e->computeBounds();
     EXPECT_DOUBLE_EQ(e->markLength, 0);
+    e->pointCount = 2;
     delete e;
 }
+
+// An element whose transformed points cannot be allocated keeps its points:
+// it is drawn, marked and exported as nothing until an update succeeds,
+// and saving it loses nothing. The library refuses to grow an array that
+// is not one of its point arrays, which stands in for memory running out.
+TEST_F(geometryTest, AnElementWithoutRoomForItsTransformedPointsKeepsItsPoints)
+{
+    auto *e = makePrimary(&project, project.rootGroup, "kept",
+                          {{1, 2, 3, 0}, {4, 5, 6, VADO_PT_JUMP}, {7, 8, 9, 0}, {10, 11, 12, VADO_PT_JUMP}});
+    project.rootGroup->addChild(e, nullptr, false, false);
+    vado_matrix_translate(e->matrix, 100, 0, 0);
+    ASSERT_NE(e->transformedPoints, nullptr);
+    vado_geom_release(e->transformedPoints);
+    geometryPair *refused = vado_geom_pair_realloc(nullptr, 4);
+    ASSERT_NE(refused, nullptr);
+    e->transformedPoints = reinterpret_cast<geometryPoint *>(refused);
+    hostCalls.clearErrors();
+
+    EXPECT_EQ(e->updateGeometry(true), RESULT_NO_MEMORY);
+    vado_geom_pair_release(refused);
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_NO_MEMORY});
+    ASSERT_NE(e->points, nullptr);
+    ASSERT_EQ(e->pointCount, 4u);
+    EXPECT_DOUBLE_EQ(e->points[3].z, 12);
+    // Nothing of it is drawn or marked: no transformed points, no lengths
+    // for the estimate, none for the plug-ins, which cannot write any.
+    EXPECT_EQ(e->transformedPoints, nullptr);
+    EXPECT_EQ(e->geometryValid, 1);
+    EXPECT_DOUBLE_EQ(e->markLength, 0);
+    EXPECT_DOUBLE_EQ(e->jumpLength, 0);
+    const vadoHostCalls *calls = pluginHostCalls();
+    geometryPoint seen[4] = {};
+    EXPECT_EQ(calls->element_transformed_points(e, seen, 4), 0u);
+    EXPECT_NE(calls->element_set_transformed_points(e, seen, 4), RESULT_OK);
+
+    // Save, then Open: the points come back, with their matrix.
+    const std::string path = testing::TempDir() + "kept-points.zizer";
+    ASSERT_EQ(vadoProject().save(path, &project, false), RESULT_OK);
+    projectData opened;
+    setProjectDefaults(&opened);
+    ASSERT_EQ(vadoProject().load(path, &opened, false), PROJECT_LOAD_OK);
+    std::remove(path.c_str());
+    ASSERT_EQ(opened.rootGroup->getChildCount(), 1);
+    const entityBase *back = opened.rootGroup->getChild(true);
+    ASSERT_EQ(back->pointCount, 4u);
+    ASSERT_NE(back->transformedPoints, nullptr);
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(back->points[i].x, e->points[i].x);
+        EXPECT_DOUBLE_EQ(back->points[i].y, e->points[i].y);
+        EXPECT_DOUBLE_EQ(back->points[i].z, e->points[i].z);
+        EXPECT_EQ(back->points[i].flags, e->points[i].flags);
+        EXPECT_DOUBLE_EQ(back->transformedPoints[i].x, e->points[i].x + 100);
+    }
+    opened.rootGroup->removeAll(true);
+
+    // Once memory is had again, the next update draws it.
+    EXPECT_EQ(e->updateGeometry(true), RESULT_OK);
+    ASSERT_NE(e->transformedPoints, nullptr);
+    EXPECT_DOUBLE_EQ(e->transformedPoints[3].x, 110);
+    EXPECT_GT(e->markLength, 0);
+}
+
+#if !QV_EDITION_TOOL
+// An image or scanner bitmap without room for its transformed corners keeps
+// them, loses its display image (it has no place to be drawn or marked),
+// and does not ask for its corners again and again.
+TEST_F(geometryTest, AnImageWithoutRoomForItsCornersHasNoDisplayImage)
+{
+    entityScannerBitmap *bitmap = makeGreyBitmap(project, project.rootGroup, 20, 10, 128, 5, 5);
+    ASSERT_EQ(bitmap->updateGeometry(true), RESULT_OK);
+    ASSERT_NE(bitmap->displayImage, nullptr);
+    const int width = bitmap->displayImage->GetWidth();
+    vado_geom_release(bitmap->transformedPoints);
+    geometryPair *refused = vado_geom_pair_realloc(nullptr, 2);
+    bitmap->transformedPoints = reinterpret_cast<geometryPoint *>(refused);
+    hostCalls.clearErrors();
+    EXPECT_EQ(bitmap->updateGeometry(true), RESULT_NO_MEMORY);
+    vado_geom_pair_release(refused);
+    EXPECT_EQ(hostCalls.errors, std::vector<int>{RESULT_NO_MEMORY});
+    EXPECT_EQ(bitmap->pointCount, 2u);
+    EXPECT_EQ(bitmap->transformedPoints, nullptr);
+    EXPECT_EQ(bitmap->displayImage, nullptr);
+    // Preparing it asks for the corners first, and they are had again.
+    EXPECT_EQ(bitmap->updateDisplayImage(), RESULT_OK);
+    ASSERT_NE(bitmap->displayImage, nullptr);
+    EXPECT_EQ(bitmap->displayImage->GetWidth(), width);
+    delete bitmap;
+}
+#endif
 
 TEST_F(geometryTest, UpdatingAPlainGroupOnlyRecomputesTheBoundsInsideIt)
 {
