@@ -842,7 +842,13 @@ TEST_F(ToolkitQuiet, HugeImagesOpenAndTheWindowIsDrawn)
 #endif
         MainWin *window = openMainWindow();
         runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
-        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path));
+        if (c.scannerBitmap && !c.pictureShown) {
+            // A bitmap too large to prepare says why, once, as it is opened.
+            wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path),
+                          wxExpectModal<wxMessageDialog>(wxID_OK));
+        } else {
+            wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path));
+        }
         ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
         entityBase *image = testProject()->rootGroup->children.front();
         EXPECT_NEAR(image->transformedPoints[1].x - image->transformedPoints[0].x, c.widthMm, 1e-3);
