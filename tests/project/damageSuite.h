@@ -1213,7 +1213,10 @@ inline void runNamedCases()
         vadoProject::write(out, &project, false);
         const bytes saved = withoutArchiveTimes(out.memory());
         if (!c.warning.empty()) {
-            ASSERT_EQ(calls.warnings.size(), 1u);
+            // (A case that fails does not hide the ones behind it.)
+            EXPECT_EQ(calls.warnings.size(), 1u);
+            if (calls.warnings.size() != 1)
+                continue;
             const std::string &warning = calls.warnings[0];
             EXPECT_NE(warning.find("\"" + path + "\""), std::string::npos) << warning;
             EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
