@@ -3,22 +3,31 @@
 // Shared by the project-file fuzz targets of both editions: the input is
 // read as a project file (merge mode from the last byte), what was read is
 // written, and the writer's output must read back whole: the same settings,
-// pens, device blocks and elements, each element with the same pen. A file
-// read without a warning must not have lost an element, a pen or a device
-// block either.
+// pens, device blocks and elements, each element with the same pen and
+// each split, move and slice group with the same parameters. A group
+// without children is not written (nor one whose children are all such
+// groups): it is gone after the read back, as a save and load drops it. A
+// file read without a warning must not have lost an element, a pen, a
+// device block, its settings or a group's parameters either.
 
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPrimary.h"
+#include "model/entitySplitGroup.h"
 #include "model/penData.h"
 #include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/projectForm.h"
 #include "model/vadoProject.h"
+#if !QV_EDITION_TOOL
+#include "model/entitySliceGroup.h"
+#endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,10 +131,67 @@ inline size_t countTopLevelChunks(const uint8_t *bytes, size_t size, const char 
     return count;
 }
 
+// Whether a save and load keeps the element: every element but a group
+// without children, or whose children are all groups that go (generated
+// content aside: it is made again). A slice group with a mesh stays.
+inline bool outlivesSave(const entityBase *element)
+{
+    if (!isGroupElement(element))
+        return true;
+#if !QV_EDITION_TOOL
+    if (element->type == ENTITY_TYPE_SLICE_GROUP && static_cast<const entitySliceGroup *>(element)->hasMesh())
+        return true;
+#endif
+    for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+        if (child && child->serial != element->serial && outlivesSave(child))
+            return true;
+    return false;
+}
+
+// The element records of the elements that a save and load drops: the
+// group's own and its attachments', and those of the groups below it.
+inline size_t recordsDroppedBySave(const entityBase *element)
+{
+    if (!isGroupElement(element))
+        return 0;
+    const auto *group = static_cast<const entityGroup *>(element);
+    if (outlivesSave(element)) {
+        size_t dropped = 0;
+        for (const entityBase *child : group->children)
+            if (child && child->serial != element->serial)
+                dropped += recordsDroppedBySave(child);
+        return dropped;
+    }
+    size_t dropped = 1;
+    if (const entityGroup *attachments = static_cast<const entityPrimary *>(element)->attachments)
+        dropped += attachments->children.size();
+    for (const entityBase *child : group->children)
+        if (child && child->serial != element->serial)
+            dropped += recordsDroppedBySave(child);
+    return dropped;
+}
+
+// The parameter chunk of a split, move or slice group as its writer makes
+// it; empty for other elements.
+inline std::string groupParams(const entityBase *element)
+{
+    chunkWriter out;
+    auto *e = const_cast<entityBase *>(element);
+    if (element->type == ENTITY_TYPE_SPLIT_GROUP)
+        static_cast<entitySplitGroup *>(e)->writeSplitParams(nullptr, &out);
+    else if (element->type == ENTITY_TYPE_MOVE_GROUP)
+        static_cast<entityMoveGroup *>(e)->writeMoveParams(nullptr, &out);
+#if !QV_EDITION_TOOL
+    else if (element->type == ENTITY_TYPE_SLICE_GROUP)
+        static_cast<entitySliceGroup *>(e)->writeSliceParams(nullptr, &out);
+#endif
+    return std::string(out.memory().begin(), out.memory().end());
+}
+
 // What a reading kept that a Save writes: the settings and pens as their
 // chunks hold them, the device blocks, and per element (generated content
-// aside, attachments and data inputs included) its kind and the index of
-// its pen.
+// and groups that a save drops aside, attachments and data inputs
+// included) its kind, the index of its pen and a group's parameters.
 inline std::string describeKept(const projectData &project)
 {
     std::string out;
@@ -149,7 +215,10 @@ inline std::string describeKept(const projectData &project)
         std::string &out;
         void element(const entityBase *e)
         {
+            if (!outlivesSave(e))
+                return;
             out += " " + std::to_string(e->type) + "/" + std::to_string(e->pen ? findPen(e->pen, &project) : -1);
+            out += groupParams(e);
             if (e->type != ENTITY_TYPE_PRIMARY && !isGroupElement(e))
                 return;
             const auto *primary = static_cast<const entityPrimary *>(e);
@@ -171,6 +240,141 @@ inline std::string describeKept(const projectData &project)
         for (const entityBase *child : project.rootGroup->children)
             walker{project, out}.element(child);
     return out;
+}
+
+// The first chunk with the id at the top level of a sound file (as
+// countElementRecords finds it sound): its payload's offset and length.
+inline bool findTopLevelChunk(const uint8_t *bytes, size_t size, const char *id, size_t &payload, uint32_t &length)
+{
+    for (size_t at = 12; size - at >= 8 && at < size;) {
+        const uint32_t n = loadU32(bytes + at + 4);
+        if (n > size - at - 8)
+            break;
+        if (std::memcmp(bytes + at, id, 4) == 0) {
+            payload = at + 8;
+            length = n;
+            return true;
+        }
+        at += 8 + n;
+    }
+    return false;
+}
+
+// The settings of a file read whole are those of its project chunk, read
+// over the defaults as a load does: a chunk skipped (or missing without a
+// word) shows here, where the read back would not see it.
+inline bool settingsAreTheFiles(const uint8_t *bytes, size_t size, const projectData &project)
+{
+    size_t payload = 0;
+    uint32_t length = 0;
+    if (!findTopLevelChunk(bytes, size, "PROJ", payload, length))
+        return false; // read whole without its settings
+    projectData expected;
+    setProjectDefaults(&expected);
+    uint8_t record[PROJECT_RECORD_SIZE] = {};
+    const size_t got = std::min<size_t>(length, sizeof record);
+    std::memcpy(record, bytes + payload, got);
+    projectForm::decodeProjectRecord(record, got, expected);
+    uint8_t want[PROJECT_RECORD_SIZE], have[PROJECT_RECORD_SIZE];
+    projectForm::encodeProjectRecord(expected, want);
+    projectForm::encodeProjectRecord(project, have);
+    return std::memcmp(want, have, sizeof want) == 0;
+}
+
+// The group chunks of a sound file in file order (depth first), each with
+// the payload of its parameter chunk (SPLT, MOVE or SLIC; none for a plain
+// group).
+struct groupChunk {
+    std::string id;
+    const uint8_t *params = nullptr;
+    size_t paramsLength = 0;
+};
+
+inline void listGroupChunks(const uint8_t *bytes, size_t at, size_t end, std::vector<groupChunk> &out, int depth)
+{
+    if (depth > 300)
+        return;
+    while (end - at >= 8) {
+        const uint32_t length = loadU32(bytes + at + 4);
+        if (length > end - at - 8)
+            return;
+        const std::string id(reinterpret_cast<const char *>(bytes + at), 4);
+        if (id == "ENTG" || id == "ENSG" || id == "ENMG" || id == "ENSL") {
+            const char *paramsId = id == "ENSG" ? "SPLT" : id == "ENMG" ? "MOVE" : id == "ENSL" ? "SLIC" : nullptr;
+            out.push_back({id});
+            const size_t self = out.size() - 1;
+            // The parameter chunk, then the nested groups.
+            for (size_t sub = at + 8; paramsId && at + 8 + length - sub >= 8;) {
+                const uint32_t n = loadU32(bytes + sub + 4);
+                if (n > at + 8 + length - sub - 8)
+                    break;
+                if (std::memcmp(bytes + sub, paramsId, 4) == 0 && !out[self].params) {
+                    out[self].params = bytes + sub + 8;
+                    out[self].paramsLength = n;
+                }
+                sub += 8 + n;
+            }
+            listGroupChunks(bytes, at + 8, at + 8 + length, out, depth + 1);
+        }
+        at += 8 + length;
+    }
+}
+
+// The groups of the model in the order of their chunks (depth first;
+// generated content aside).
+inline void listGroups(const entityBase *element, std::vector<const entityBase *> &out)
+{
+    if (!isGroupElement(element))
+        return;
+    out.push_back(element);
+    for (const entityBase *child : static_cast<const entityGroup *>(element)->children)
+        if (child && child->serial != element->serial)
+            listGroups(child, out);
+}
+
+// Every split, move and slice group of a file read whole holds the
+// parameters of its chunk, read over a new group's as a load does.
+inline bool groupParamsAreTheFiles(const uint8_t *bytes, size_t size, projectData &project)
+{
+    std::vector<groupChunk> chunks;
+    listGroupChunks(bytes, 12, size, chunks, 0);
+    std::vector<const entityBase *> groups;
+    for (const entityBase *child : project.rootGroup->children)
+        listGroups(child, groups);
+    if (chunks.size() != groups.size())
+        return false;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const entityBase *group = groups[i];
+        if (group->type != ENTITY_TYPE_SPLIT_GROUP && group->type != ENTITY_TYPE_MOVE_GROUP &&
+            group->type != ENTITY_TYPE_SLICE_GROUP)
+            continue;
+        if (!chunks[i].params)
+            return false; // read whole without its parameters
+        chunkReader in(chunks[i].params, chunks[i].paramsLength);
+        bool ok = false;
+        std::string expected;
+        if (group->type == ENTITY_TYPE_SPLIT_GROUP) {
+            entitySplitGroup fresh(&project, nullptr);
+            fresh.readSplitParams(&in, &ok);
+            expected = groupParams(&fresh);
+        } else if (group->type == ENTITY_TYPE_MOVE_GROUP) {
+            entityMoveGroup fresh(&project, nullptr);
+            fresh.readMoveParams(&in, &ok);
+            expected = groupParams(&fresh);
+        }
+#if !QV_EDITION_TOOL
+        else {
+            entitySliceGroup fresh(&project, nullptr);
+            fresh.readSliceParams(&in, &ok);
+            // The copy counter is the group's own, not the file's.
+            fresh.params.maxSliceCopyId = static_cast<const entitySliceGroup *>(group)->params.maxSliceCopyId;
+            expected = groupParams(&fresh);
+        }
+#endif
+        if (expected != groupParams(group))
+            return false;
+    }
+    return true;
 }
 
 // Reads the file with the plug-ins installed, writes what was read and
@@ -206,6 +410,8 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
     // every pen and device block it holds.
     size_t soundRecords = 0;
     if (reader.readWhole() && countElementRecords(bytes, size, soundRecords)) {
+        if (!settingsAreTheFiles(bytes, size, project) || !groupParamsAreTheFiles(bytes, size, project))
+            return false;
         const size_t pens = countTopLevelChunks(bytes, size, projectForm::penChunkId());
         if (!merge && pens > 0 && project.pens.size() != pens)
             return false;
@@ -223,10 +429,14 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
     }
     // Nothing lost without a word: a file read without a warning (nothing
     // left out, skipped or cut) writes back at least the element records
-    // it holds.
+    // it holds, but for those of the groups that a save drops.
     size_t held = 0, written = 0;
-    return !reader.readWhole() || !countElementRecords(bytes, size, held) ||
-           (countElementRecords(out.memory().data(), out.memory().size(), written) && written >= held);
+    if (!reader.readWhole() || !countElementRecords(bytes, size, held))
+        return true;
+    size_t dropped = 0;
+    for (const entityBase *child : project.rootGroup->children)
+        dropped += recordsDroppedBySave(child);
+    return countElementRecords(out.memory().data(), out.memory().size(), written) && written + dropped >= held;
 }
 
 inline int fuzzProjectFile(const uint8_t *bytes, size_t size)

@@ -116,42 +116,64 @@ bool readsAsText(chunkReader &in)
 }
 
 #if !QV_EDITION_TOOL
-// The ids of the chunks that stand at the top level of a file.
-bool isTopLevelId(const uint8_t *id)
+// Where a chunk of the top level stands behind a device block in the files
+// we write: the later device blocks in their order, then the pens, then the
+// elements; 0 for any other id (the annotation, the version and the
+// settings stand before the blocks, and no name stands at the top level).
+int rankBehindBlocks(const uint8_t *id)
 {
-    static const char *const ids[] = {"ANNO", "VERS", "PROJ", "NAME", "SCCA", "MOC2", "MOC3",
-                                      "ENTY", "LTIM", "SCBM", "ENTG", "ENSG", "ENSL", "ENMG"};
-    for (const char *known : ids)
-        if (std::memcmp(id, known, 4) == 0)
-            return true;
-    return std::memcmp(id, projectForm::penChunkId(), 4) == 0;
+    static const char *const elementIds[] = {"ENTY", "LTIM", "SCBM", "ENTG", "ENSG", "ENSL", "ENMG"};
+    if (std::memcmp(id, "SCCA", 4) == 0)
+        return 1;
+    if (std::memcmp(id, "MOC2", 4) == 0)
+        return 2;
+    if (std::memcmp(id, "MOC3", 4) == 0)
+        return 3;
+    if (std::memcmp(id, projectForm::penChunkId(), 4) == 0)
+        return 4;
+    for (const char *element : elementIds)
+        if (std::memcmp(id, element, 4) == 0)
+            return 5;
+    return 0;
 }
 
-// Whether the bytes end in whole chunks of the top level, one behind the
-// other up to the last byte: what a block whose length took in the chunks
-// behind it (the first pen, or all of them) holds. From the end backwards,
-// so that each position is looked at once.
-bool endsInTopLevelChunks(const uint8_t *bytes, size_t size)
+// Whether the block's bytes end in what a length that lies took in: whole
+// chunks one behind the other up to the last byte, in the order the writer
+// puts them behind this block (the device blocks after it, each once, then
+// pens and elements), beginning with a device block or a pen, which always
+// follow a device block (the elements follow the pens). Bytes of the
+// plug-in's own that merely end like a name, version or annotation are no
+// such tail. From the end backwards, so that each position is looked at
+// once; the chain from a position is fixed by the chunk found there.
+bool endsInChunksBehindBlock(const uint8_t *bytes, size_t size, int blockRank)
 {
     if (size < 8)
         return false;
-    // chainEnds[p]: whole chunks run from p to the end.
-    std::vector<bool> chainEnds(size + 1, false);
-    chainEnds[size] = true;
-    bool found = false;
+    constexpr int END = 6;
+    // firstRank[p]: the rank of the chunk at p when whole chunks in the
+    // writer's order run from p to the end; END at the end, 0 for none.
+    std::vector<uint8_t> firstRank(size + 1, 0);
+    firstRank[size] = END;
     for (size_t at = size - 8 + 1; at-- > 0;) {
-        if (!isTopLevelId(bytes + at))
+        const int rank = rankBehindBlocks(bytes + at);
+        if (rank <= blockRank)
             continue;
         const uint64_t next = at + 8 + static_cast<uint64_t>(loadU32(bytes + at + 4));
-        if (next <= size && chainEnds[static_cast<size_t>(next)]) {
-            chainEnds[at] = true;
-            found = true;
+        if (next > size)
+            continue;
+        const int following = firstRank[static_cast<size_t>(next)];
+        // Device blocks stand once each; pens and elements repeat.
+        const bool inOrder = following == END || (rank <= 3 ? following > rank : following >= rank);
+        if (following != 0 && inOrder) {
+            firstRank[at] = static_cast<uint8_t>(rank);
+            if (rank <= 4)
+                return true;
         }
     }
-    return found;
+    return false;
 }
 
-void readStoredBlock(chunkReader &in, storedConfigBlock &block)
+void readStoredBlock(chunkReader &in, storedConfigBlock &block, int blockRank)
 {
     std::vector<uint8_t> bytes;
     try {
@@ -164,7 +186,7 @@ void readStoredBlock(chunkReader &in, storedConfigBlock &block)
     // The block is the plug-in's own; one that ends in the chunks that
     // should follow it took them in with a length that lies (every later
     // pen index would shift).
-    if (endsInTopLevelChunks(bytes.data(), bytes.size()))
+    if (endsInChunksBehindBlock(bytes.data(), bytes.size(), blockRank))
         in.noteDamage();
     if (!block.assign(bytes.data(), static_cast<uint32_t>(bytes.size())))
         block.clear();
@@ -281,15 +303,18 @@ struct groupKind {
     // group is unusable.
     int (*readParams)(entityGroup *group, const chunkHeader &header, chunkReader &in);
     bool forceRecalculate;
+    // The parameter chunk that the writer stores in every group of the
+    // kind; nullptr when it has none.
+    const char *paramsId;
 };
 
 const groupKind groupKinds[] = {
-    {"ENTG", makePlainGroup, nullptr, true},
-    {"ENSG", makeSplitGroupElement, readSplitChunk, true},
-    {"ENMG", makeMoveGroupElement, readMoveChunk, true},
+    {"ENTG", makePlainGroup, nullptr, true, nullptr},
+    {"ENSG", makeSplitGroupElement, readSplitChunk, true, "SPLT"},
+    {"ENMG", makeMoveGroupElement, readMoveChunk, true, "MOVE"},
 #if !QV_EDITION_TOOL
     // The stored layers stay; loading only applies the display settings.
-    {"ENSL", makeSliceGroupElement, readSliceChunk, false},
+    {"ENSL", makeSliceGroupElement, readSliceChunk, false, "SLIC"},
 #endif
 };
 
@@ -712,9 +737,12 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
 #if !QV_EDITION_TOOL
         if (header.is("SCCA") || header.is("MOC2") || header.is("MOC3")) {
             once(header);
-            readStoredBlock(in, header.is("SCCA")   ? project->cardBlock
-                                : header.is("MOC2") ? project->motion1Block
-                                                    : project->motion2Block);
+            const int rank = rankBehindBlocks(reinterpret_cast<const uint8_t *>(header.id));
+            readStoredBlock(in,
+                            rank == 1   ? project->cardBlock
+                            : rank == 2 ? project->motion1Block
+                                        : project->motion2Block,
+                            rank);
             continue;
         }
 #endif
@@ -750,6 +778,13 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         }
         skipChunk(header, in);
     }
+    // The writer always stores the settings and at least one pen (a file
+    // of settings and pens only too): a file without them lost them, and
+    // the defaults that stand in their place must not pass for the file.
+    // (Elements are not counted anywhere: a file that ends after whole
+    // elements is a smaller project.)
+    if (std::find(singles.begin(), singles.end(), "PROJ") == singles.end() || !pensSeen)
+        in.noteDamage();
     if (elementsSeen && !settingsOnly && in.moveTo(chunksStart)) {
         while (readChunkHeader(in, header)) {
             chunkScope scope(in, header.length);
@@ -1075,6 +1110,10 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
         skipChunk(sub, in);
     }
     if (group) {
+        // Without its parameter chunk the group stands with the defaults,
+        // which are not what the file held.
+        if (kind->paramsId && std::find(paramsRead.begin(), paramsRead.end(), kind->paramsId) == paramsRead.end())
+            in.noteDamage();
         markSharedAxisRefusal(group);
         // The box and point count take in everything read below the group.
         group->updateBoundingBox(nullptr);

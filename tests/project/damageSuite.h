@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -739,6 +740,98 @@ inline change withoutChunk(const std::string &id, size_t nth)
     };
 }
 
+// The seed without any chunk with one of the ids, at whatever depth, the
+// containers around each ending where the chunks went.
+inline change withoutEvery(std::vector<std::string> ids)
+{
+    return [=](const bytes &file) {
+        bytes out = file;
+        bool found = false;
+        // From the last chunk to the first: the offsets before each stay.
+        const std::vector<chunkAt> chunks = chunksOf(file);
+        for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
+            if (std::find(ids.begin(), ids.end(), c->id) == ids.end())
+                continue;
+            bool inside = false; // within a chunk removed already
+            for (size_t container : c->containers)
+                inside =
+                    inside ||
+                    (container != 0 &&
+                     std::find(ids.begin(), ids.end(),
+                               std::string(reinterpret_cast<const char *>(file.data() + container), 4)) != ids.end());
+            if (inside)
+                continue;
+            out.erase(out.begin() + static_cast<long>(c->at), out.begin() + static_cast<long>(c->at + 8 + c->length));
+            growContainers(out, c->containers, -static_cast<int64_t>(8 + c->length));
+            found = true;
+        }
+        return found ? out : bytes();
+    };
+}
+
+// The seed's settings and pens alone, as the default configuration (and
+// any settings-only save) writes them: every element chunk of the top
+// level taken out.
+inline bytes settingsOnlyOf(const bytes &file)
+{
+    return withoutEvery({"ENTY", "LTIM", "SCBM", "ENTG", "ENSG", "ENSL", "ENMG"})(file);
+}
+
+// The seed without its last top-level chunk (an element): a smaller
+// project that ends cleanly.
+inline bytes withoutLastChunk(const bytes &file)
+{
+    const std::vector<chunkAt> chunks = topLevelChunks(file);
+    if (chunks.empty())
+        return bytes();
+    const chunkAt &last = chunks.back();
+    bytes out(file.begin(), file.begin() + static_cast<long>(last.at));
+    growContainers(out, {0}, -static_cast<int64_t>(8 + last.length));
+    return out;
+}
+
+// The payload of the first top-level chunk with the id replaced by the
+// bytes (a device block holding other bytes of the plug-in's own).
+inline change withPayload(const std::string &id, bytes payload)
+{
+    return [=](const bytes &file) {
+        for (const chunkAt &c : topLevelChunks(file)) {
+            if (c.id != id)
+                continue;
+            bytes out(file.begin(), file.begin() + static_cast<long>(c.at + 8));
+            setU32(out, c.at + 4, static_cast<uint32_t>(payload.size()));
+            out.insert(out.end(), payload.begin(), payload.end());
+            out.insert(out.end(), file.begin() + static_cast<long>(c.at + 8 + c.length), file.end());
+            setU32(out, 4, static_cast<uint32_t>(out.size() - 8));
+            return out;
+        }
+        return bytes();
+    };
+}
+
+// Bytes of a chunk: the id, the length of the payload and the payload.
+inline bytes chunkBytes(const std::string &id, const bytes &payload)
+{
+    bytes out(id.begin(), id.end());
+    out.resize(8);
+    storeU32(out.data() + 4, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+inline bytes textBytes(const std::string &text)
+{
+    return bytes(text.begin(), text.end());
+}
+
+inline bytes joined(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 // Bits changed in a field of the first primary element's record.
 inline change recordBits(size_t offset, uint16_t mask)
 {
@@ -791,7 +884,8 @@ inline std::vector<namedCase> namedCases()
         {"a pen's id with one bit changed", "split", flipIdBit(pen, 1, 0x01), "(" + pen.substr(0, 1) + "QEN)"},
         // Without its parameters the group's stored lines do not fit.
         {"a split group's parameters' id with one bit changed", "split", flipIdBit("SPLT", 3, 0x02), "is damaged"},
-        {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "(LOVE)"},
+        // Without its parameters the group stands with the defaults.
+        {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "is damaged"},
         {"an unknown chunk behind the elements", "plugins", appended("XTRA", 24), "(XTRA)"},
         {"a pen chunk's length doubled", "plugins", setLength(pen, nullptr, [](uint32_t n) { return 2 * n; }),
          "(" + pen + ")"},
@@ -849,7 +943,8 @@ inline std::vector<namedCase> valueCases()
 #endif
             {"the annotation's length over the settings and pens", "plugins", swallowing("ANNO", 0), damaged},
             {"the annotation's length over the version", "plugins", swallowing("ANNO", 1), damaged},
-            {"the version's length over the settings", "plugins", swallowing("VERS", 1), "(VERS)"},
+            // (The settings are then missing.)
+            {"the version's length over the settings", "plugins", swallowing("VERS", 1), damaged},
             {"a name whose length takes in the settings", "plugins", insertedSwallowing("NAME", "Plate", "PROJ", 1),
              damaged},
             // (A name is not kept: a Save writes none.)
@@ -877,12 +972,90 @@ inline std::vector<namedCase> valueCases()
     };
 }
 
-// Both tables.
+// Chunks that the writer always writes, missing with every length fixed
+// up, so that nothing else looks wrong: the project record, the pens (of a
+// project and of a file of settings and pens only, as the default
+// configuration is) and the parameters of a split, move or slice group.
+// Each is damage, told once. A file that ends after whole elements, and a
+// file of settings and pens only, are smaller projects and open whole.
+inline std::vector<namedCase> missingChunkCases()
+{
+    const std::string pen = projectForm::penChunkId();
+    const std::string damaged = "is damaged: the project was read incompletely.";
+    const change settingsOnly = settingsOnlyOf;
+    return
+    {
+        {"the project record gone", "plugins", withoutEvery({"PROJ"}), damaged},
+            {"every pen gone", "plugins", withoutEvery({pen}), damaged},
+            {"every pen gone from a project of groups", "nested", withoutEvery({pen}), damaged},
+            {"a settings-only file", "plugins", settingsOnly, "", settingsOnly},
+            {"a settings-only file without its project record", "plugins",
+             [](const bytes &f) { return withoutEvery({"PROJ"})(settingsOnlyOf(f)); }, damaged},
+            {"a settings-only file without its pens", "plugins",
+             [pen](const bytes &f) { return withoutEvery({pen})(settingsOnlyOf(f)); }, damaged},
+            {"the split groups without their parameters and lines", "split", withoutEvery({"SPLT", "SPDS"}), damaged},
+            {"the move groups without their parameters", "move", withoutEvery({"MOVE"}), damaged},
+            {"nested split and move groups without their parameters", "nested", withoutEvery({"SPLT", "SPDS", "MOVE"}),
+             damaged},
+#if !QV_EDITION_TOOL
+            {"the slice groups without their parameters", "images", withoutEvery({"SLIC"}), damaged},
+#endif
+            {"the last element gone, the file ending after the others", "plugins", withoutLastChunk, "",
+             withoutLastChunk},
+            {"the last group gone, the file ending after the others", "nested", withoutLastChunk, "", withoutLastChunk},
+    };
+}
+
+#if !QV_EDITION_TOOL
+// Device blocks whose own bytes end like a chunk that never stands behind
+// a block in a file we write (a name, the version, the annotation, the
+// settings): the plug-in's data as it is, opened whole.
+inline std::vector<namedCase> soundBlockCases()
+{
+    const bytes version = {0, 0, 0, 1};
+    const bytes name = chunkBytes("NAME", textBytes("Plate"));
+    const bytes vers = chunkBytes("VERS", version);
+    const bytes anno = chunkBytes("ANNO", textBytes("Quorvex"));
+    const bytes proj = chunkBytes("PROJ", bytes(16, 0));
+    const bytes own = textBytes("cfg:");
+    const struct {
+        const char *what;
+        const char *block;
+        bytes payload;
+    } blocks[] = {
+        {"a motion block ending in name-shaped bytes", "MOC2", joined({own, name})},
+        {"a motion block ending in version-shaped bytes", "MOC2", joined({own, vers})},
+        {"a motion block ending in annotation-shaped bytes", "MOC2", joined({own, anno})},
+        {"a motion block that is version-shaped bytes alone", "MOC2", vers},
+        {"a motion block ending in annotation-, version- and name-shaped bytes", "MOC2",
+         joined({own, anno, vers, name})},
+        {"a motion block ending in settings-shaped bytes", "MOC2", joined({own, proj})},
+        {"the second motion block ending in version-shaped bytes", "MOC3", joined({own, vers})},
+        {"the second motion block ending in name-shaped bytes", "MOC3", joined({own, name})},
+        {"the card's block ending in annotation-shaped bytes", "SCCA", joined({own, anno})},
+        {"a motion block ending in its own block's shape", "MOC3", joined({own, chunkBytes("MOC3", own)})},
+        {"a motion block ending in an earlier block's shape", "MOC3", joined({own, chunkBytes("MOC2", own)})},
+    };
+    std::vector<namedCase> out;
+    for (const auto &b : blocks)
+        out.push_back({b.what, "images", withPayload(b.block, b.payload), "", withPayload(b.block, b.payload)});
+    return out;
+}
+#endif
+
+// Every table.
 inline std::vector<namedCase> allNamedCases()
 {
     std::vector<namedCase> cases = namedCases();
-    for (namedCase &c : valueCases())
-        cases.push_back(std::move(c));
+    for (auto more : {
+             valueCases, missingChunkCases
+#if !QV_EDITION_TOOL
+                 ,
+                 soundBlockCases
+#endif
+         })
+        for (namedCase &c : more())
+            cases.push_back(std::move(c));
     return cases;
 }
 
@@ -1040,7 +1213,10 @@ inline void runNamedCases()
         vadoProject::write(out, &project, false);
         const bytes saved = withoutArchiveTimes(out.memory());
         if (!c.warning.empty()) {
-            ASSERT_EQ(calls.warnings.size(), 1u);
+            // (A case that fails does not hide the ones behind it.)
+            EXPECT_EQ(calls.warnings.size(), 1u);
+            if (calls.warnings.size() != 1)
+                continue;
             const std::string &warning = calls.warnings[0];
             EXPECT_NE(warning.find("\"" + path + "\""), std::string::npos) << warning;
             EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;

@@ -64,6 +64,16 @@ std::vector<uint8_t> fileWith(const std::function<void(builder &)> &chunks)
     return b.bytes;
 }
 
+// The settings and the two pens, as every file the writer makes holds
+// them: a file without them is damaged.
+void settingsAndPens(builder &b)
+{
+    const golden::goldenContent g;
+    golden::projectChunk(b, g.project);
+    golden::penChunk(b, g.pens[0]);
+    golden::penChunk(b, g.pens[1]);
+}
+
 void primaryChunk(builder &b, const record &r, const std::vector<filePoint> &points = twoPoints,
                   const std::vector<uint8_t> &data = {})
 {
@@ -367,6 +377,7 @@ TEST_F(projectFileTest, PenIndexBeyondThePensAndLayersOutOfRangeAreTold)
         r.layer = row.layer;
         // Two elements alike: the value is named once.
         const std::vector<uint8_t> file = fileWith([&](builder &b) {
+            settingsAndPens(b);
             primaryChunk(b, r);
             primaryChunk(b, r);
         });
@@ -510,6 +521,7 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
     // Records that count the two points they hold: the file is sound but
     // for the elements that cannot be read.
     const std::vector<uint8_t> file = fileWith([](builder &b) {
+        settingsAndPens(b);
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
         b.begin("ENTY");
@@ -618,6 +630,7 @@ TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
 {
     // Nothing but the one element is wrong with the file.
     const std::vector<uint8_t> file = fileWith([](builder &b) {
+        settingsAndPens(b);
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
     });

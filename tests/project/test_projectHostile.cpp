@@ -442,10 +442,17 @@ TEST_F(hostileTest, OnlyAFileShorterThanItsContainerIsIncomplete)
     longer.insert(longer.end(), {'N', 'A', 'M', 'E', 0, 0, 0, 0});
     std::vector<uint8_t> emptyForm(file.begin(), file.begin() + 12);
     storeU32(emptyForm.data() + 4, 4);
+    projectData defaults;
+    setProjectDefaults(&defaults);
+    chunkWriter settingsOnly;
+    vadoProject::write(settingsOnly, &defaults, true);
     const std::vector<lengthCase> cases{
         {"the whole file", file, false},
         {"a chunk more than the container counts", longer, false},
-        {"an empty project whose container says so", emptyForm, false},
+        {"a project without elements whose container says so", settingsOnly.memory(), false},
+        // Every file the writer makes holds the settings and the pens: an
+        // empty form lost them.
+        {"an empty form whose container says so", emptyForm, true},
         {"the first 12 bytes of a larger project", std::vector<uint8_t>(file.begin(), file.begin() + 12), true},
     };
     for (const lengthCase &c : cases) {

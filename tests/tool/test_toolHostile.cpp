@@ -192,7 +192,12 @@ TEST_F(toolHostileTest, EveryDamagedFileEndsInItsResult)
 // counts the project as changed).
 TEST_F(toolHostileTest, AFileCutShortIsReadIncompletely)
 {
-    const std::vector<uint8_t> file = fileWith([](builder &b) {
+    // The settings and pens as every file holds them, so that only the cut
+    // is wrong with a copy.
+    const goldenContent g;
+    const std::vector<uint8_t> file = fileWith([&](builder &b) {
+        projectChunk(b, g.project);
+        penChunk(b, g.pens[0]);
         primaryChunk(b, u"first");
         primaryChunk(b, u"second");
     });
