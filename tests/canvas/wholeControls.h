@@ -49,6 +49,10 @@ inline wxRect visibleArea(wxWindow *window)
             const wxPoint origin = parent->ClientToScreen(scrolled->CalcScrolledPosition(wxPoint(0, 0)));
             client.SetTop(origin.y);
             client.SetHeight(std::max(parent->GetVirtualSize().y, parent->GetClientSize().y));
+            // The scrolled window itself is looked at as a child of its
+            // own parent.
+            area.Intersect(client);
+            break;
         }
         area.Intersect(client);
         if (parent->IsTopLevel())
@@ -86,7 +90,8 @@ inline void collect(wxWindow *window, const std::string &where, std::vector<std:
             continue;
         }
         const wxRect rect = child->GetScreenRect();
-        if (!visibleArea(child).Contains(rect))
+        // A window of no size shows nothing (a holder of hidden controls).
+        if (!rect.IsEmpty() && !visibleArea(child).Contains(rect))
             found.push_back(where + ": " + describe(child) + " lies outside the visible area");
         if (showsText(child)) {
             const wxSize has = child->GetSize(), needs = child->GetBestSize();

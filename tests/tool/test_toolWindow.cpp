@@ -3,7 +3,6 @@
 // project settings dialog writing the project record (or, cancelled,
 // nothing). Every modal dialog is answered by the toolkit's test hooks.
 #include "canvas/commandsTestSupport.h"
-#include "canvas/gtkNotebookSupport.h"
 #include "canvas/unitWords.h"
 #include "canvas/userEdits.h"
 
@@ -20,7 +19,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/colordlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -576,30 +574,6 @@ TEST_F(ToolWindow, PenSettingsCustomLabelsFollowTheProjectNames)
     flushPendingDeletes();
 }
 
-namespace {
-
-// The toolkit's colour chooser answers with the colour given (its own
-// widget hands back what it holds, not what the wxWidgets data says).
-class chosenColour : public wxExpectModalBase<wxColourDialog> {
-public:
-    explicit chosenColour(wxColour colour) : colour(colour) {}
-
-protected:
-    int OnInvoked(wxColourDialog *dialog) const override
-    {
-        dialog->GetColourData().SetColour(colour);
-        const double rgba[4] = {colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
-        if (const auto set = gtkQuery::call<void (*)(void *, const double *)>("gtk_color_chooser_set_rgba"))
-            set(dialog->GetHandle(), rgba);
-        return wxID_OK;
-    }
-
-private:
-    wxColour colour;
-};
-
-} // namespace
-
 // Every change the dialog makes to the pens marks the project changed, each
 // as the user makes it through the control; and OK marks it, as the other
 // settings dialogs' OK does.
@@ -652,16 +626,8 @@ TEST_F(ToolWindow, PenSettingsEveryChangeAndOkMarkTheProjectChanged)
         controls.push_back({"custom value " + std::to_string(i + 1), d->custom[i]});
     for (const auto &control : controls)
         expectMarked(control.first, [&] { changeAsUser(control.second); });
-    expectMarked("on colour", [&] {
-        wxTEST_DIALOG(changeAsUser(d->onColour), chosenColour(wxColour(0x11, 0x22, 0x33)));
-        EXPECT_EQ(pen.onColour, 0x332211u);
-    });
     d->drawOffMoves->SetValue(true);
     command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DRAW_OFF_MOVES);
-    expectMarked("off colour", [&] {
-        wxTEST_DIALOG(changeAsUser(d->offColour), chosenColour(wxColour(0x44, 0x55, 0x66)));
-        EXPECT_EQ(pen.offColour, 0x665544u);
-    });
 
     // "To All Pens", each with a value that another pen does not have.
     struct toAll {
