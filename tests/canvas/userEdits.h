@@ -18,6 +18,7 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 
+#include <algorithm>
 #include <string>
 
 inline void leaveField(wxWindow *field)
@@ -81,8 +82,10 @@ inline void changeAsUser(wxWindow *control)
         return;
     }
     if (auto *slider = dynamic_cast<wxSlider *>(control)) {
+        // A step within the range, whatever its size.
+        const int step = std::max(1, std::min(10, (slider->GetMax() - slider->GetMin()) / 2));
         const int value =
-            slider->GetValue() + 10 <= slider->GetMax() ? slider->GetValue() + 10 : slider->GetValue() - 10;
+            slider->GetValue() + step <= slider->GetMax() ? slider->GetValue() + step : slider->GetValue() - step;
         slider->SetValue(value);
         wxScrollEvent moved(wxEVT_SCROLL_CHANGED, slider->GetId(), value,
                             slider->HasFlag(wxSL_VERTICAL) ? wxVERTICAL : wxHORIZONTAL);
