@@ -29,8 +29,38 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
+
+// Every pen record of the project, as bytes, in list order.
+std::string penRecords(const projectData *project)
+{
+    std::string all;
+    if (project)
+        for (const penData *pen : project->pens)
+            all.append(reinterpret_cast<const char *>(pen), sizeof *pen);
+    return all;
+}
+
+// Around each of the dialog's commands: when the pens are other than
+// before it (a field, a flag, a colour, a new pen, a value given to all
+// pens), the project is marked changed.
+class penEdit {
+public:
+    explicit penEdit(projectData *project) : project(project), before(penRecords(project)) {}
+    ~penEdit()
+    {
+        if (penRecords(project) != before)
+            markProjectChanged(project);
+    }
+    penEdit(const penEdit &) = delete;
+    penEdit &operator=(const penEdit &) = delete;
+
+private:
+    projectData *project;
+    std::string before;
+};
 
 constexpr long SLIDER_STYLE = wxSL_VERTICAL | wxSL_INVERSE;
 
@@ -463,6 +493,7 @@ void DlgPenSettings::OnScroll(wxScrollEvent &event)
 {
     if (!Open() || !Pen())
         return;
+    const penEdit edit(project);
     penData *pen = Pen();
     const int id = event.GetId();
     if (id == powerSlider->GetId()) {
@@ -498,10 +529,15 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
         return;
     const int id = event.GetId();
     if (id == wxID_OK) {
-        if (CheckDelays())
+        // Confirming the pens counts as a change of the project, as the
+        // other settings dialogs' OK does.
+        if (CheckDelays()) {
+            markProjectChanged(project);
             Finish(true);
+        }
         return;
     }
+    const penEdit edit(project);
     penData *pen = Pen();
     if (id == penBox->GetId()) {
         if (!CheckDelays())

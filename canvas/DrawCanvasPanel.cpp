@@ -763,8 +763,11 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};
         // Truncated towards zero; a product within a millionth of a whole
         // unit is that unit (0.3 mm is 2999.9999… units in binary).
-        if (typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v))
+        if (typedValue(p.distanceFields[axis], *distances[axis] * 0.0001, DISTANCE_RANGE, &v)) {
             *distances[axis] = canvasTruncate(v * 10000.0);
+            // The field shows what was stored, not what was typed.
+            p.distanceFields[axis]->SetValue(*distances[axis] * 0.0001);
+        }
         return true;
     }
     if (id == p.nameText->GetId()) {

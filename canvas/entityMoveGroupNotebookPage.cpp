@@ -25,9 +25,9 @@ wxSpinCtrl *entityMoveGroupNotebookPage::spin()
     // buttons is drawn cut off (and the toolkit complains).
     auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 200, 0);
-    control->Bind(wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand, this);
-    control->Bind(wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus, this);
-    control->Bind(wxEVT_SPINCTRL, &entityMoveGroupNotebookPage::OnSpin, this);
+    bindEdit(control, wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand);
+    bindEdit(control, wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus);
+    bindEdit(control, wxEVT_SPINCTRL, &entityMoveGroupNotebookPage::OnSpin);
     return control;
 }
 
@@ -102,12 +102,11 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     radialControls.insert(radialControls.end(), keystoneRows.begin(), keystoneRows.end());
     grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
 
-    // Order and speed.
-    auto *orderGrid = orderAndSpeed(4);
+    // Order and speed, from the page's row 14 on.
+    const int lineRow = orderAndSpeed(grid, 14, 4);
     xControls.push_back(order);
     yControls.push_back(vertical);
-    grid->Add(orderGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);
-    grid->Add(new wxStaticLine(this), wxGBPosition(15, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(new wxStaticLine(this), wxGBPosition(lineRow, 0), wxGBSpan(1, 4), wxEXPAND);
 
     // The axis of each move: a row of radio buttons per move, the first
     // controller's axes under "OUT2", the second's under "OUT3".
@@ -130,7 +129,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
     }
     for (int col = 1; col <= 6; ++col)
         axisGrid->AddGrowableCol(col);
-    grid->Add(axisGrid, wxGBPosition(16, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(axisGrid, wxGBPosition(lineRow + 1, 0), wxGBSpan(1, 4), wxEXPAND);
     grid->AddGrowableCol(2);
     SetSizer(grid);
 }
@@ -148,6 +147,16 @@ void entityMoveGroupNotebookPage::SetEntity(entityBase *element)
     stepsRadial->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsRadial, 200)));
     UpdateControlStates();
     Layout();
+}
+
+entityBase *entityMoveGroupNotebookPage::ShownEntity() const
+{
+    return entity;
+}
+
+std::string entityMoveGroupNotebookPage::EditedState() const
+{
+    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entityMoveGroupNotebookPage::UpdateControlStates()

@@ -16,6 +16,7 @@ public:
     explicit entityMoveGroupNotebookPage(wxWindow *notebook);
 
     void SetEntity(entityBase *element) override;
+    entityBase *ShownEntity() const override;
     // Checkboxes, choices, enable states and the axis rows in line with the
     // shown group.
     void UpdateControlStates();
@@ -29,6 +30,9 @@ public:
     wxSpinCtrl *stepsX, *stepsY, *stepsRadial;
     // The button of selector s (row) in column c (X, Y, radial) is 3 * s + c.
     wxRadioButton *axes[18];
+
+protected:
+    std::string EditedState() const override;
 
 private:
     bool showsGroup() const override { return entity != nullptr; }

@@ -24,26 +24,19 @@
 #include <cmath>
 #include <cstring>
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(entitySliceGroupNotebookPage, customNotebookPage)
-    EVT_SCROLL(entitySliceGroupNotebookPage::OnScroll)
-wxEND_EVENT_TABLE()
-    // clang-format on
+namespace {
+// Raised for as long as the page sets a control itself.
+struct guardScope {
+    uint8_t &flag;
+    explicit guardScope(uint8_t &f) : flag(f) { flag = 1; }
+    ~guardScope() { flag = 0; }
+};
 
-    namespace
+// Millimetres to whole micrometres, halves away from zero.
+uint32_t micrometres(double mm)
 {
-    // Raised for as long as the page sets a control itself.
-    struct guardScope {
-        uint8_t &flag;
-        explicit guardScope(uint8_t &f) : flag(f) { flag = 1; }
-        ~guardScope() { flag = 0; }
-    };
-
-    // Millimetres to whole micrometres, halves away from zero.
-    uint32_t micrometres(double mm)
-    {
-        return static_cast<uint32_t>(std::floor(mm * 1000.0 + 0.5));
-    }
+    return static_cast<uint32_t>(std::floor(mm * 1000.0 + 0.5));
+}
 
 } // namespace
 
@@ -57,13 +50,14 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
     // page it would be taller than the room the notebook gives the page, so
     // that no scrolling ever shows all of it.
     grid->Add(slider, wxGBPosition(0, 0), wxGBSpan(6, 1), wxEXPAND);
+    bindScrollEdit(slider, &entitySliceGroupNotebookPage::OnScroll);
 
     auto number = [this]() {
         auto *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, 0.1);
         field->SetDigits(3);
         field->SetValue(0.1);
-        field->Bind(wxEVT_TEXT_ENTER, &entitySliceGroupNotebookPage::OnCommand, this);
-        field->Bind(wxEVT_KILL_FOCUS, &entitySliceGroupNotebookPage::OnKillFocus, this);
+        bindEdit(field, wxEVT_TEXT_ENTER, &entitySliceGroupNotebookPage::OnCommand);
+        bindEdit(field, wxEVT_KILL_FOCUS, &entitySliceGroupNotebookPage::OnKillFocus);
         return field;
     };
     distanceLabel = label(this, host().translate("Slice Distance"));
@@ -82,7 +76,7 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
     auto radio = [this](const wxString &text, bool first) {
         auto *button =
             new wxRadioButton(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
-        button->Bind(wxEVT_RADIOBUTTON, &entitySliceGroupNotebookPage::OnCommand, this);
+        bindEdit(button, wxEVT_RADIOBUTTON, &entitySliceGroupNotebookPage::OnCommand);
         return button;
     };
     grid->Add(label(this, host().translate("Slice Direction")), wxGBPosition(2, 1), wxDefaultSpan,
@@ -112,12 +106,12 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
                         : row == PEN_ROW_LAST ? host().translate("Last")
                                               : wxString::Format("%d.", row);
         rowChecks[row] = new wxCheckBox(panel, wxID_ANY, text);
-        rowChecks[row]->Bind(wxEVT_CHECKBOX, &entitySliceGroupNotebookPage::OnCommand, this);
+        bindEdit(rowChecks[row], wxEVT_CHECKBOX, &entitySliceGroupNotebookPage::OnCommand);
         contourPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project, penBoxes);
         hatchPens[row] = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY, project, penBoxes);
         for (vadoPenComboBox *box : {contourPens[row], hatchPens[row]}) {
             box->Enable(false);
-            box->Bind(wxEVT_COMBOBOX, &entitySliceGroupNotebookPage::OnCommand, this);
+            bindEdit(box, wxEVT_COMBOBOX, &entitySliceGroupNotebookPage::OnCommand);
         }
         pens->Add(rowChecks[row], wxGBPosition(row + 1, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
         pens->Add(contourPens[row], wxGBPosition(row + 1, 1), wxDefaultSpan, wxEXPAND);
@@ -133,7 +127,7 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
 
     auto check = [this](const wxString &text) {
         auto *box = new wxCheckBox(this, wxID_ANY, text);
-        box->Bind(wxEVT_CHECKBOX, &entitySliceGroupNotebookPage::OnCommand, this);
+        bindEdit(box, wxEVT_CHECKBOX, &entitySliceGroupNotebookPage::OnCommand);
         return box;
     };
     showAll = check(host().translate("Show All Slices"));
@@ -147,9 +141,9 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
         // 50 pixels, or what the toolkit's spin control needs for its
         // buttons: narrower, GTK lays it out with negative sizes.
         control->SetInitialSize(wxSize(std::max(50, control->GetBestSize().GetWidth()), -1));
-        control->Bind(wxEVT_TEXT_ENTER, &entitySliceGroupNotebookPage::OnCommand, this);
-        control->Bind(wxEVT_SPINCTRL, &entitySliceGroupNotebookPage::OnSpinCtrl, this);
-        control->Bind(wxEVT_KILL_FOCUS, &entitySliceGroupNotebookPage::OnKillFocus, this);
+        bindEdit(control, wxEVT_TEXT_ENTER, &entitySliceGroupNotebookPage::OnCommand);
+        bindEdit(control, wxEVT_SPINCTRL, &entitySliceGroupNotebookPage::OnSpinCtrl);
+        bindEdit(control, wxEVT_KILL_FOCUS, &entitySliceGroupNotebookPage::OnKillFocus);
         return control;
     };
     sliceSpin = spin(0, 100, 0);
@@ -268,6 +262,18 @@ void entitySliceGroupNotebookPage::SetEntity(entityBase *element)
     real3D->Enable(threeD);
     UpdateControls();
     Layout();
+}
+
+entityBase *entitySliceGroupNotebookPage::ShownEntity() const
+{
+    return entity;
+}
+
+// The layer shown (slider, slice spin control) is not stored: moving
+// through the layers changes nothing of the project.
+std::string entitySliceGroupNotebookPage::EditedState() const
+{
+    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entitySliceGroupNotebookPage::UpdateControls()

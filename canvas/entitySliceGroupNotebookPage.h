@@ -35,6 +35,7 @@ public:
     entitySliceGroupNotebookPage(wxWindow *notebook, DrawCanvasSwitcher *views);
 
     void SetEntity(entityBase *element) override;
+    entityBase *ShownEntity() const override;
     // Enables the controls and shows the stored pens of the enabled rows.
     void UpdateControls();
     // Takes the value of the control with this id into the shown group.
@@ -67,6 +68,9 @@ public:
     wxSpinCtrl *sliceSpin, *reduceSpin;
     wxStaticText *reduceLabel;
 
+protected:
+    std::string EditedState() const override;
+
 private:
     DrawCanvasSwitcher *views;
 
@@ -74,8 +78,6 @@ private:
     uint32_t rowBit(int row) const;
     uint16_t *contourField(int row);
     uint16_t *hatchField(int row);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // Makes the page in the host's parameter notebook (none headless) for the

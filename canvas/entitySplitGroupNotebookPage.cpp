@@ -77,14 +77,13 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
     grid->Add(invert, wxGBPosition(10, 1), wxGBSpan(1, 3));
     grid->Add(new wxStaticLine(this), wxGBPosition(11, 0), wxGBSpan(1, 4), wxEXPAND);
 
-    // Order, speed, overlap and gaps: their own grid in the page's row 12.
-    auto *orderGrid = orderAndSpeed(3);
+    // Order, speed, overlap and gaps, from the page's row 12 on.
+    const int overlapRow = orderAndSpeed(grid, 12, 3);
     overlap = number(3);
-    const int gapsRow = namedValue(orderGrid, 2, "Overlap Splits", overlap, "%");
+    const int gapsRow = namedValue(grid, overlapRow, "Overlap Splits", overlap, "%");
     gaps = checkbox("Try split between pieces");
-    orderGrid->Add(gaps, wxGBPosition(gapsRow, 0), wxGBSpan(1, 4), wxALIGN_CENTER_VERTICAL);
-    grid->Add(orderGrid, wxGBPosition(12, 0), wxGBSpan(1, 4), wxEXPAND);
-    grid->Add(new wxStaticLine(this), wxGBPosition(13, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(gaps, wxGBPosition(gapsRow, 0), wxGBSpan(1, 4), wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticLine(this), wxGBPosition(gapsRow + 1, 0), wxGBSpan(1, 4), wxEXPAND);
 
     // The axis of each motion role: one column of radio buttons per role.
     auto *axisGrid = new wxGridBagSizer(2, 2);
@@ -101,7 +100,7 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
         for (int s = 0; s < 6; ++s)
             axisGrid->Add(axes[role][s], wxGBPosition(s + 1, role + 1));
     }
-    grid->Add(axisGrid, wxGBPosition(14, 0), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(axisGrid, wxGBPosition(gapsRow + 2, 0), wxGBSpan(1, 4), wxEXPAND);
     if (grid->GetCols() > 2)
         grid->AddGrowableCol(2);
     SetSizer(grid);
@@ -127,6 +126,16 @@ void entitySplitGroupNotebookPage::SetEntity(entityBase *element)
     overlap->SetValue(p.overlap * 0.001);
     UpdateControls();
     Layout();
+}
+
+entityBase *entitySplitGroupNotebookPage::ShownEntity() const
+{
+    return entity;
+}
+
+std::string entitySplitGroupNotebookPage::EditedState() const
+{
+    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entitySplitGroupNotebookPage::UpdateControls()

@@ -14,6 +14,7 @@ public:
     explicit entitySplitGroupNotebookPage(wxWindow *notebook);
 
     void SetEntity(entityBase *element) override;
+    entityBase *ShownEntity() const override;
     // Enables the controls that the split kind uses and shows the options.
     void UpdateControls();
     void ApplyChange(int id) override;
@@ -23,6 +24,9 @@ public:
     wxCheckBox *splitX, *splitY, *splitRadial, *invert, *gaps;
     tovaFloatCtrl *overlap;
     wxRadioButton *axes[3][6]; // role (X, Y, rotation), selector
+
+protected:
+    std::string EditedState() const override;
 
 private:
     bool showsGroup() const override { return entity != nullptr; }

@@ -31,8 +31,8 @@ tovaFloatCtrl *motionGroupNotebookPage::number(int digits)
 {
     auto *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER, 0.0);
     field->SetDigits(digits);
-    field->Bind(wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand, this);
-    field->Bind(wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus, this);
+    bindEdit(field, wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand);
+    bindEdit(field, wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus);
     return field;
 }
 
@@ -44,14 +44,14 @@ wxComboBox *motionGroupNotebookPage::choice(std::initializer_list<const char *> 
     // As wide as its longest entry.
     auto *box = new wxComboBox(this, wxID_ANY, texts[0], wxDefaultPosition, wxDefaultSize, texts, wxCB_READONLY);
     box->SetSelection(0);
-    box->Bind(wxEVT_COMBOBOX, &motionGroupNotebookPage::OnCommand, this);
+    bindEdit(box, wxEVT_COMBOBOX, &motionGroupNotebookPage::OnCommand);
     return box;
 }
 
 wxCheckBox *motionGroupNotebookPage::checkbox(const char *text)
 {
     auto *box = new wxCheckBox(this, wxID_ANY, host().translate(text));
-    box->Bind(wxEVT_CHECKBOX, &motionGroupNotebookPage::OnCommand, this);
+    bindEdit(box, wxEVT_CHECKBOX, &motionGroupNotebookPage::OnCommand);
     return box;
 }
 
@@ -61,7 +61,7 @@ void motionGroupNotebookPage::makeAxisButtons(int role, wxRadioButton *made[6])
     for (int s = 0; s < 6; ++s) {
         made[s] =
             new wxRadioButton(this, wxID_ANY, names[s], wxDefaultPosition, wxDefaultSize, s == 0 ? wxRB_GROUP : 0);
-        made[s]->Bind(wxEVT_RADIOBUTTON, &motionGroupNotebookPage::OnCommand, this);
+        bindEdit(made[s], wxEVT_RADIOBUTTON, &motionGroupNotebookPage::OnCommand);
     }
     // Made right after the six, it joins their group (GTK keeps a radio
     // group across a change of parent); it is never shown, and it waits
@@ -72,27 +72,23 @@ void motionGroupNotebookPage::makeAxisButtons(int role, wxRadioButton *made[6])
     showNoAxis(role);
 }
 
-wxGridBagSizer *motionGroupNotebookPage::orderAndSpeed(int digits)
+int motionGroupNotebookPage::orderAndSpeed(wxGridBagSizer *grid, int row, int digits)
 {
-    auto *grid = new wxGridBagSizer(2, 2);
     orderLabel = label("Process order");
     order = choice({"Left to right", "Right to left", "Zig-zag from left", "Zig-zag from right"});
     vertical = choice({"Top to bottom", "Bottom to top"});
-    grid->Add(orderLabel, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    grid->Add(order, wxGBPosition(0, 1), wxDefaultSpan, wxEXPAND);
-    grid->Add(vertical, wxGBPosition(0, 2), wxDefaultSpan, wxEXPAND);
+    grid->Add(orderLabel, wxGBPosition(row, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
+    grid->Add(order, wxGBPosition(row, 2), wxDefaultSpan, wxEXPAND);
+    grid->Add(vertical, wxGBPosition(row + 1, 2), wxDefaultSpan, wxEXPAND);
     speed = number(digits);
-    namedValue(grid, 1, "Motion Speed", speed, "mm/sec");
-    grid->AddGrowableCol(1);
-    grid->AddGrowableCol(2);
-    return grid;
+    return namedValue(grid, row + 2, "Motion Speed", speed, "mm/sec");
 }
 
 int motionGroupNotebookPage::namedValue(wxGridBagSizer *grid, int row, const char *text, wxWindow *value,
                                         const char *unit)
 {
     grid->Add(label(text), wxGBPosition(row, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
-    grid->Add(value, wxGBPosition(row, 2), wxDefaultSpan, wxEXPAND);
+    grid->Add(value, wxGBPosition(row, 2));
     grid->Add(plainLabel(unit), wxGBPosition(row, 3), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     return row + 1;
 }

@@ -55,13 +55,15 @@ protected:
     // Makes a role's six radio buttons, one group, bound to the page; none
     // of them is on.
     void makeAxisButtons(int role, wxRadioButton *made[6]);
-    // The process order's two choices beside its name (row 0), and the
-    // motion speed (a field of the digits given) with its name and unit
-    // (row 1). Columns 1 and 2 take the room; where the notebook is
-    // narrower, the page scrolls sideways.
-    wxGridBagSizer *orderAndSpeed(int digits);
-    // A name over columns 0 and 1 of row `row` of such a grid, its field in
-    // column 2 and its unit in column 3; gives the row after them.
+    // Rows of the page's grid from `row` on, in its columns (0 and 1 a
+    // name, 2 the value, 3 the unit): the process order's name and its two
+    // choices one above the other, then the motion speed (a field of the
+    // digits given) with its name and unit. Side by side the choices would
+    // make the page wider than the notebook at the size the main window
+    // opens with. Gives the row after them.
+    int orderAndSpeed(wxGridBagSizer *grid, int row, int digits);
+    // A name over columns 0 and 1 of row `row` of the page's grid, its field
+    // in column 2 and its unit in column 3; gives the row after them.
     int namedValue(wxGridBagSizer *grid, int row, const char *text, wxWindow *value, const char *unit);
 
     // The mode's planar and radial check boxes, which exclude each other.

@@ -12,21 +12,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(scannerBitmapNotebookPage, customNotebookPage)
-    EVT_SCROLL(scannerBitmapNotebookPage::OnScroll)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    namespace
-{} // namespace
 
 scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title)
     : customNotebookPage(notebook), entity(nullptr)
@@ -36,7 +29,7 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
     auto radio = [this](const char *text, long style) {
         auto *button =
             new wxRadioButton(this, wxID_ANY, host().translate(text), wxDefaultPosition, wxDefaultSize, style);
-        button->Bind(wxEVT_RADIOBUTTON, &scannerBitmapNotebookPage::OnCommand, this);
+        bindEdit(button, wxEVT_RADIOBUTTON, &scannerBitmapNotebookPage::OnCommand);
         return button;
     };
     greyscale = radio("Greyscale", wxRB_GROUP);
@@ -51,11 +44,12 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
                   wxALIGN_CENTER_VERTICAL);
         *slider = new wxSlider(this, wxID_ANY, 0, -100, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
         grid->Add(*slider, wxGBPosition(at, 1), wxDefaultSpan, wxEXPAND);
+        bindScrollEdit(*slider, &scannerBitmapNotebookPage::OnScroll);
         *field = new tovaFloatCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER, 0.0);
         (*field)->SetDigits(0);
         (*field)->SetValue(0.0);
-        (*field)->Bind(wxEVT_TEXT_ENTER, &scannerBitmapNotebookPage::OnCommand, this);
-        (*field)->Bind(wxEVT_KILL_FOCUS, &scannerBitmapNotebookPage::OnKillFocus, this);
+        bindEdit(*field, wxEVT_TEXT_ENTER, &scannerBitmapNotebookPage::OnCommand);
+        bindEdit(*field, wxEVT_KILL_FOCUS, &scannerBitmapNotebookPage::OnKillFocus);
         grid->Add(*field, wxGBPosition(at, 2), wxDefaultSpan, wxEXPAND);
     };
     row(3, "Brightness", &brightnessSlider, &brightnessField);
@@ -64,13 +58,13 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
 
     // The button's text is the same in every language.
     invert = new wxButton(this, wxID_ANY, "Invert");
-    invert->Bind(wxEVT_BUTTON, &scannerBitmapNotebookPage::OnCommand, this);
+    bindEdit(invert, wxEVT_BUTTON, &scannerBitmapNotebookPage::OnCommand);
     grid->Add(invert, wxGBPosition(6, 1), wxGBSpan(1, 2));
     grid->Add(new wxStaticLine(this), wxGBPosition(7, 0), wxGBSpan(1, 3), wxEXPAND);
 
     auto check = [this](const char *text) {
         auto *box = new wxCheckBox(this, wxID_ANY, host().translate(text));
-        box->Bind(wxEVT_CHECKBOX, &scannerBitmapNotebookPage::OnCommand, this);
+        bindEdit(box, wxEVT_CHECKBOX, &scannerBitmapNotebookPage::OnCommand);
         return box;
     };
     biDirectional = check("Mark Bi-Directional");
@@ -90,6 +84,28 @@ void scannerBitmapNotebookPage::SetEntity(entityBase *element)
         element && element->type == ENTITY_TYPE_SCANNER_BITMAP ? static_cast<entityScannerBitmap *>(element) : nullptr;
     UpdateControls();
     Layout();
+}
+
+entityBase *scannerBitmapNotebookPage::ShownEntity() const
+{
+    return entity;
+}
+
+// The settings, and the start of the source picture: inverting turns every
+// colour byte v into 255 - v, never into itself, so its first bytes tell an
+// inverted picture at once.
+std::string scannerBitmapNotebookPage::EditedState() const
+{
+    if (!entity)
+        return std::string();
+    std::string state =
+        bytesOf(entity->bitmapMode) + bytesOf(entity->brightness) + bytesOf(entity->contrast) + bytesOf(entity->gamma);
+    const wxImage *image = entity->sourceImage;
+    if (image && image->IsOk() && image->GetData()) {
+        const size_t bytes = static_cast<size_t>(image->GetWidth()) * static_cast<size_t>(image->GetHeight()) * 3;
+        state.append(reinterpret_cast<const char *>(image->GetData()), std::min<size_t>(bytes, 48));
+    }
+    return state;
 }
 
 void scannerBitmapNotebookPage::UpdateControls()

@@ -22,6 +22,7 @@ public:
     scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title);
 
     void SetEntity(entityBase *element) override;
+    entityBase *ShownEntity() const override;
     // Shows the bitmap's settings.
     void UpdateControls();
 
@@ -36,8 +37,8 @@ public:
     wxButton *invert;
     wxCheckBox *biDirectional, *bottomToTop, *noLineIncrement;
 
-private:
-    wxDECLARE_EVENT_TABLE();
+protected:
+    std::string EditedState() const override;
 };
 
 // Makes the page in the host's parameter notebook (none headless); the

@@ -7,6 +7,7 @@
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"
+#include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "widgets/recordColours.h"
@@ -27,8 +28,38 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
+
+// Every pen record of the project, as bytes, in list order.
+std::string penRecords(const projectData *project)
+{
+    std::string all;
+    if (project)
+        for (const penData *pen : project->pens)
+            all.append(reinterpret_cast<const char *>(pen), sizeof *pen);
+    return all;
+}
+
+// Around each of the dialog's commands: when the pens are other than
+// before it (a field, a flag, a colour, a new pen, a value given to all
+// pens), the project is marked changed.
+class penEdit {
+public:
+    explicit penEdit(projectData *project) : project(project), before(penRecords(project)) {}
+    ~penEdit()
+    {
+        if (penRecords(project) != before)
+            markProjectChanged(project);
+    }
+    penEdit(const penEdit &) = delete;
+    penEdit &operator=(const penEdit &) = delete;
+
+private:
+    projectData *project;
+    std::string before;
+};
 
 // Ranges of the fields, in the units they show.
 constexpr double POWER_MAX = 1000; // %
@@ -279,6 +310,7 @@ void DlgPenSettings::EnableOffColour()
 
 void DlgPenSettings::OnScroll(wxScrollEvent &event)
 {
+    const penEdit edit(project);
     penData *pen = CurrentPen();
     if (!pen)
         return;
@@ -388,9 +420,13 @@ void DlgPenSettings::OnCommand(wxCommandEvent &event)
 {
     const int id = event.GetId();
     if (id == wxID_OK) {
+        // Confirming the pens counts as a change of the project, as the
+        // other settings dialogs' OK does.
+        markProjectChanged(project);
         CloseDialog(true);
         return;
     }
+    const penEdit edit(project);
     penData *pen = CurrentPen();
     if (id == ID_PEN_LIST) {
         ShowPen(penList->GetSelection());

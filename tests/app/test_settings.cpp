@@ -4,6 +4,7 @@
 #include "guiEnvironment.h"
 
 #include "canvas/unitWords.h"
+#include "canvas/userEdits.h"
 
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -508,6 +510,139 @@ TEST_F(PenSettings, CloseBoxClosesWithoutCheck)
     pen(dialog->currentPen).laserOnDelay = pen(dialog->currentPen).laserOffDelay = 5;
     dialog->Close();
     EXPECT_EQ(windowPenDialog(), nullptr);
+}
+
+// Every change the dialog makes to the pens marks the project changed: each
+// field, slider and check box, the name, the colours, the calculators, "To
+// All Pens", a new pen and the default pen, each as the user makes it; and
+// OK marks it, as the other settings dialogs' OK does.
+TEST_F(PenSettings, EveryChangeAndOkMarkTheProjectChanged)
+{
+    DlgPenSettings *dialog = openOnNormalPen();
+    ASSERT_NE(dialog, nullptr);
+    const int shown = dialog->currentPen;
+    const int other = shown == 0 ? 1 : 0;
+    ASSERT_GT(testProject()->pens.size(), 1u);
+    // A change that the project must count.
+    auto expectMarked = [](const char *what, const std::function<void()> &change) {
+        SCOPED_TRACE(what);
+        testProject()->projectSaved = true;
+        change();
+        EXPECT_FALSE(testProject()->projectSaved) << "the project still counts as saved";
+    };
+
+    // The report's two: Frequency 50000 -> 1234 and Power 75 -> 150.
+    pen(shown).frequency = 50000;
+    pen(shown).power = 75000;
+    dialog->ShowPen(shown);
+    expectMarked("Frequency", [&] {
+        dialog->frequencySpin->SetValue(1234);
+        send(dialog->frequencySpin, wxEVT_SPINCTRL);
+        EXPECT_EQ(pen(shown).frequency, 1234);
+    });
+    expectMarked("Power", [&] {
+        enter(dialog->powerField, "150");
+        EXPECT_EQ(pen(shown).power, 150000);
+    });
+    expectMarked("Name", [&] {
+        dialog->nameField->ChangeValue("Renamed");
+        send(dialog->nameField, wxEVT_TEXT_ENTER);
+    });
+    for (wxWindow *control : std::initializer_list<wxWindow *>{
+             dialog->powerSlider, dialog->frequencySlider, dialog->markSpeed.slider, dialog->jumpSpeed.slider,
+             dialog->markSpeed.field, dialog->jumpSpeed.field, dialog->offMovesBox})
+        expectMarked(control->GetLabel().utf8_string().c_str(), [&] { changeAsUser(control); });
+    for (const DlgPenSettings::numberRow &row : dialog->numbers)
+        if (row.field->IsEnabled())
+            expectMarked(row.label.utf8_string().c_str(), [&] { changeAsUser(row.field); });
+    for (const DlgPenSettings::spinRow &row : dialog->spins)
+        if (row.spin->IsEnabled())
+            expectMarked(row.label.utf8_string().c_str(), [&] { changeAsUser(row.spin); });
+    // Delays that pass the check, so that the dialog lets the user go to
+    // another pen.
+    auto passingDelays = [](penData &p) {
+        p.laserOnDelay = 1;
+        p.laserOffDelay = 2;
+        p.markDelay = 10;
+    };
+
+    // "To All Pens", each with a value that another pen does not have.
+    auto toAll = [&](const char *what, wxButton *button, const std::function<void()> &makeDifferent) {
+        makeDifferent();
+        expectMarked(what, [&] {
+            messageRecord question;
+            wxTEST_DIALOG(send(button, wxEVT_BUTTON), recordedMessageBox(wxID_YES, &question));
+            EXPECT_EQ(question.shown, 1);
+        });
+    };
+    toAll("mark speed to all pens", dialog->markSpeed.toAll,
+          [&] { pen(other).markSpeed = pen(shown).markSpeed + 1000; });
+    toAll("jump speed to all pens", dialog->jumpSpeed.toAll,
+          [&] { pen(other).jumpSpeed = pen(shown).jumpSpeed + 1000; });
+    for (const DlgPenSettings::numberRow &row : dialog->numbers)
+        if (row.toAll->IsEnabled())
+            toAll(row.label.utf8_string().c_str(), row.toAll,
+                  [&] { pen(other).*row.member = pen(shown).*row.member + 1; });
+    dialog->offMovesBox->SetValue(true);
+    send(dialog->offMovesBox, wxEVT_CHECKBOX);
+    toAll("off-movements to all pens", dialog->offMovesToAll,
+          [&] { pen(other).penFlags &= ~uint32_t(PEN_FLAG_OFF_MOVES); });
+    toAll("off colour to all pens", dialog->offColourToAll,
+          [&] { pen(other).offColour = pen(shown).offColour ^ 0x10u; });
+
+    expectMarked("Calculate Delays", [&] {
+        wxString proposed;
+        wxTEST_DIALOG(send(dialog->calculateDelaysButton, wxEVT_BUTTON), expectText(wxID_OK, "0.45", &proposed));
+    });
+    expectMarked("Set Defaults for Bitmap Marking", [&] {
+        pen(shown).frequency = 1234;
+        testProject()->projectSaved = true;
+        wxTEST_DIALOG(send(dialog->bitmapDefaultsButton, wxEVT_BUTTON), wxExpectModal<wxMessageDialog>(wxYES));
+    });
+#if QV_TEST_GTK3
+    expectMarked("on colour", [&] {
+        wxTEST_DIALOG(send(dialog->onColourButton, wxEVT_BUTTON), expectColour(wxID_OK, wxColour(0x11, 0x22, 0x33)));
+    });
+    expectMarked("off colour", [&] {
+        wxTEST_DIALOG(send(dialog->offColourButton, wxEVT_BUTTON), expectColour(wxID_OK, wxColour(0x44, 0x55, 0x66)));
+    });
+#endif
+    // A cancelled question changes nothing and marks nothing.
+    testProject()->projectSaved = true;
+    pen(other).markSpeed = pen(shown).markSpeed + 1000;
+    wxTEST_DIALOG(send(dialog->markSpeed.toAll, wxEVT_BUTTON), wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_TRUE(testProject()->projectSaved);
+
+    // Another pen made the default; a new pen appended.
+    expectMarked("Use As Default Pen", [&] {
+        passingDelays(pen(shown));
+        dialog->penBox->SetSelection(other);
+        send(dialog->penBox, wxEVT_COMBOBOX);
+        ASSERT_EQ(dialog->currentPen, other);
+        ASSERT_TRUE(dialog->defaultBox->IsEnabled());
+        dialog->defaultBox->SetValue(true);
+        send(dialog->defaultBox, wxEVT_CHECKBOX);
+    });
+    const size_t pens = testProject()->pens.size();
+    expectMarked("Append new pen...", [&] {
+        passingDelays(pen(other));
+        dialog->penBox->SetSelection(static_cast<int>(dialog->penBox->GetCount()) - 1);
+        send(dialog->penBox, wxEVT_COMBOBOX);
+        EXPECT_EQ(testProject()->pens.size(), pens + 1);
+    });
+
+    // Leaving a field as it stands changes nothing.
+    passingDelays(pen(dialog->currentPen));
+    testProject()->projectSaved = true;
+    leaveField(dialog->powerField);
+    EXPECT_TRUE(testProject()->projectSaved);
+    // OK confirms the pens: the project counts as changed, and Quit asks.
+    wxWindow *ok = dialog->FindWindow(wxID_OK);
+    ASSERT_NE(ok, nullptr);
+    send(ok, wxEVT_BUTTON);
+    flushPendingDeletes();
+    EXPECT_EQ(windowPenDialog(), nullptr);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 // The project settings dialog, built as the main window builds it but

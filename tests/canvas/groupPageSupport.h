@@ -10,6 +10,7 @@
 // it with the same fixture.
 
 #include "pluginToolsTestSupport.h"
+#include "userEdits.h"
 
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
@@ -30,6 +31,7 @@
 #include <wx/spinctrl.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -190,11 +192,31 @@ protected:
 
 public:
     // The kinds' rows type into the page and read the group.
-    void typeAndLeave(tovaFloatCtrl *field, const wxString &text)
+    // Through the field's own handlers, as the user's focus loss comes.
+    void typeAndLeave(tovaFloatCtrl *field, const wxString &text) { ::typeAndLeave(field, text); }
+
+    // Each row changes one control of the page as a user does, after its
+    // setting up (the group and the page made ready for that control, the
+    // project saved): the group takes the change and the project is marked
+    // changed.
+    struct editRow {
+        const char *name;
+        std::function<void(groupPageTest &)> setUp;
+        std::function<wxWindow *(page_type *)> control;
+    };
+    void expectEditsMarkTheProject(const std::vector<editRow> &rows)
     {
-        field->ChangeValue(text);
-        wxFocusEvent focus(wxEVT_KILL_FOCUS, field->GetId());
-        page->OnKillFocus(focus);
+        for (const editRow &row : rows) {
+            SCOPED_TRACE(row.name);
+            if (row.setUp)
+                row.setUp(*this);
+            page->SetEntity(group);
+            testProject()->projectSaved = true;
+            const typename Kind::params_type before = group->params;
+            changeAsUser(row.control(page));
+            EXPECT_NE(std::memcmp(&before, &group->params, sizeof before), 0) << "the group took no change";
+            EXPECT_FALSE(testProject()->projectSaved) << "the project still counts as saved";
+        }
     }
 
     group_type *group = nullptr;
@@ -219,16 +241,18 @@ inline wxString textAt(wxWindow *control, int row, int column)
     return item && item->GetWindow() ? item->GetWindow()->GetLabel() : wxString();
 }
 
-// The order and speed rows that the split and move pages share: the two
-// order choices beside their name, the speed between its name and its unit.
+// The order and speed rows that the split and move pages share, in the
+// page's columns: the name of the order beside its first choice, the second
+// choice below the first, the speed between its name and its unit.
 template <class Page> void expectOrderAndSpeedRows(Page *page)
 {
-    EXPECT_EQ(textAt(page->order, 0, 0), host().translate("Process order"));
-    EXPECT_EQ(gridCell(page->order), wxGBPosition(0, 1));
-    EXPECT_EQ(gridCell(page->vertical), wxGBPosition(0, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 0), host().translate("Motion Speed"));
-    EXPECT_EQ(gridCell(page->speed), wxGBPosition(1, 2));
-    EXPECT_EQ(textAt(page->speed, 1, 3), "mm/sec");
+    const wxGBPosition order = gridCell(page->order);
+    EXPECT_EQ(order.GetCol(), 2);
+    EXPECT_EQ(textAt(page->order, order.GetRow(), 0), host().translate("Process order"));
+    EXPECT_EQ(gridCell(page->vertical), wxGBPosition(order.GetRow() + 1, 2));
+    EXPECT_EQ(gridCell(page->speed), wxGBPosition(order.GetRow() + 2, 2));
+    EXPECT_EQ(textAt(page->speed, order.GetRow() + 2, 0), host().translate("Motion Speed"));
+    EXPECT_EQ(textAt(page->speed, order.GetRow() + 2, 3), "mm/sec");
 }
 
 } // namespace

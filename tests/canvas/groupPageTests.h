@@ -10,6 +10,7 @@
 
 #include "groupPageSupport.h"
 #include "gtkNotebookSupport.h"
+#include "wholeControls.h"
 
 #include "model/resultCodes.h"
 
@@ -17,6 +18,9 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
+
+#include <utility>
+#include <vector>
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +32,12 @@ namespace {
 template <typename Kind> struct pageRow;
 
 template <> struct pageRow<splitKind> {
+    // The modes to look at the page in, each enabling other rows.
+    static std::vector<std::pair<uint32_t, const char *>> modes()
+    {
+        return {{1, "X"}, {2, "Y"}, {3, "X and Y"}, {4, "radial"}};
+    }
+    template <typename Group> static void setMode(Group *group, uint32_t mode) { group->params.mode = mode; }
     static constexpr const char *title = "Active Splits";
     static void expectFresh(entitySplitGroupNotebookPage *page, entitySplitGroup *group)
     {
@@ -87,6 +97,12 @@ template <> struct pageRow<splitKind> {
 };
 
 template <> struct pageRow<moveKind> {
+    // The modes to look at the page in, each enabling other rows.
+    static std::vector<std::pair<uint32_t, const char *>> modes()
+    {
+        return {{1, "X"}, {2, "Y"}, {3, "X and Y"}, {4, "radial"}};
+    }
+    template <typename Group> static void setMode(Group *group, uint32_t mode) { group->params.mode = mode; }
     static constexpr const char *title = "Active Move Group";
     static void expectFresh(entityMoveGroupNotebookPage *page, entityMoveGroup *group)
     {
@@ -145,6 +161,12 @@ template <> struct pageRow<moveKind> {
 };
 
 template <> struct pageRow<sliceKind> {
+    // Looked at with one layer shown and with all shown.
+    static std::vector<std::pair<uint32_t, const char *>> modes()
+    {
+        return {{0, "one layer"}, {DISPLAY_SHOW_ALL, "all layers"}};
+    }
+    static void setMode(entitySliceGroup *group, uint32_t display) { group->params.displayFlags = display; }
     static constexpr const char *title = "Sliced 3D Mesh";
     static void expectFresh(entitySliceGroupNotebookPage *page, entitySliceGroup *)
     {
@@ -213,6 +235,8 @@ TYPED_TEST(GroupPages, NumbersAreClampedAndStoredInThousandths)
     EXPECT_DOUBLE_EQ(shownNumber(distance), row::storedAfterZero * 0.001);
     this->typeAndLeave(distance, "12.3456");
     EXPECT_EQ(row::stored(this->group), 12346);
+    EXPECT_EQ(distance->wxTextCtrl::GetValue(), tovaFloatCtrl::FormatValue(12.346, distance->GetDigits()))
+        << "the field shows what the group stores";
     row::otherNumbers(*this);
     EXPECT_EQ(row::storedDefault(), 12346) << "new groups start with it";
 }
@@ -280,6 +304,34 @@ TYPED_TEST(GroupPages, ThePageAnswersAfterEveryRoadThatMakesIt)
         this->typeAndLeave(row::distance(this->page), row::otherDistance);
         EXPECT_EQ(row::stored(this->group), row::otherStored);
     }
+}
+
+// At the size the main window opens with, in English and in German, in each
+// mode of the group (which enables other rows), the page shows every
+// control and unit whole: nothing runs past its right edge (the user would
+// have to scroll sideways to read it), what lies below is scrolled to.
+TYPED_TEST(GroupPages, ThePageShowsEveryControlWholeInEnglishAndGerman)
+{
+    using page_type = typename TypeParam::page_type;
+    inEnglishAndGerman([&](bool) {
+        // A fresh window made in the language, whose page is built in it.
+        this->openWindow(oemTexts());
+        showAndPlace(testWindow());
+        this->group = TypeParam::make(*this);
+        ASSERT_NE(this->group, nullptr);
+        this->select(this->group);
+        this->page = dynamic_cast<page_type *>(this->group->page);
+        ASSERT_NE(this->page, nullptr);
+        runToolkitEventsUntil([&] { return this->page->IsShownOnScreen() && this->page->GetClientSize().x > 0; });
+        for (const auto &[mode, name] : pageRow<TypeParam>::modes()) {
+            SCOPED_TRACE(name);
+            pageRow<TypeParam>::setMode(this->group, mode);
+            this->page->SetEntity(this->group);
+            runToolkitEvents();
+            for (const std::string &line : controlsNotWhole(this->page))
+                ADD_FAILURE() << line;
+        }
+    });
 }
 
 } // namespace

@@ -247,4 +247,58 @@ TEST_F(MovePage, OrderAndSpeedStandInTheirRows)
     expectOrderAndSpeedRows(page);
 }
 
+// Every control of the page that edits the group marks the project
+// changed, in both editions: a user's change of each, the group made ready
+// for it first (the control enabled, a radio button to choose that is off).
+TEST_F(MovePage, EveryEditMarksTheProjectChanged)
+{
+    auto mode = [](uint32_t m) { return [m](groupPageTest<moveKind> &t) { t.group->params.mode = m; }; };
+    // A move's axis button that is off: the one after the stored selector.
+    auto otherAxis = [](int role) {
+        return [role](entityMoveGroupNotebookPage *p) {
+            const uint8_t stored[3] = {p->entity->params.axisX, p->entity->params.axisY, p->entity->params.axisRadial};
+            for (int s = 1; s <= 6; ++s)
+                if (!p->axes[3 * ((stored[role] + s) % 6) + role]->GetValue())
+                    return static_cast<wxWindow *>(p->axes[3 * ((stored[role] + s) % 6) + role]);
+            return static_cast<wxWindow *>(nullptr);
+        };
+    };
+    using P = entityMoveGroupNotebookPage *;
+    std::vector<editRow> rows = {
+        {"Move horizontal", mode(MOVE_MODE_Y), [](P p) { return p->moveX; }},
+        {"Move vertical", mode(MOVE_MODE_X), [](P p) { return p->moveY; }},
+        {"Move radial", mode(MOVE_MODE_X), [](P p) { return p->moveRadial; }},
+        {"first Move Distance", mode(MOVE_MODE_X), [](P p) { return p->distanceX; }},
+        {"first Move Steps", mode(MOVE_MODE_X), [](P p) { return p->stepsX; }},
+        {"second Move Distance", mode(MOVE_MODE_Y), [](P p) { return p->distanceY; }},
+        {"second Move Steps", mode(MOVE_MODE_Y), [](P p) { return p->stepsY; }},
+        {"Diameter", mode(MOVE_MODE_RADIAL), [](P p) { return p->diameter; }},
+        {"Move Angle", mode(MOVE_MODE_RADIAL), [](P p) { return p->angle; }},
+        {"radial Move Steps", mode(MOVE_MODE_RADIAL), [](P p) { return p->stepsRadial; }},
+        {"Process order", mode(MOVE_MODE_X), [](P p) { return p->order; }},
+        {"vertical order", mode(MOVE_MODE_Y), [](P p) { return p->vertical; }},
+        {"Motion Speed", mode(MOVE_MODE_X), [](P p) { return p->speed; }},
+        {"axis of X", mode(MOVE_MODE_X), otherAxis(ROLE_X)},
+        {"axis of Y", mode(MOVE_MODE_Y), otherAxis(ROLE_Y)},
+        {"axis of the rotation", mode(MOVE_MODE_RADIAL), otherAxis(ROLE_RADIAL)},
+    };
+#if !QV_EDITION_TOOL
+    rows.push_back({"Direction", mode(MOVE_MODE_RADIAL), [](P p) { return p->direction; }});
+    rows.push_back({"Keystone Correction", mode(MOVE_MODE_RADIAL), [](P p) { return p->keystone; }});
+    rows.push_back({"keystone side", mode(MOVE_MODE_RADIAL), [](P p) { return p->keystoneSide; }});
+#endif
+    expectEditsMarkTheProject(rows);
+
+    // Move Steps 3 to 5 as the report has it, typed and left: stored,
+    // shown, and the project changed.
+    group->params.mode = MOVE_MODE_X;
+    group->params.stepsX = 3;
+    page->SetEntity(group);
+    testProject()->projectSaved = true;
+    page->stepsX->SetValue(5);
+    leaveField(page->stepsX);
+    EXPECT_EQ(group->params.stepsX, 5u);
+    EXPECT_FALSE(testProject()->projectSaved);
+}
+
 } // namespace

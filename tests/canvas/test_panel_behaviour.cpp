@@ -798,5 +798,19 @@ TEST_F(PanelBehaviour, TypedCopyDistancesTruncateToTheStoredUnitAsTyped)
     for (const auto &c : cases) {
         type(p().distanceFields[0], c.typed);
         EXPECT_EQ(line->copyDistanceX, c.stored) << c.typed;
+        // The field shows what was stored, at once, not what was typed.
+        EXPECT_EQ(p().distanceFields[0]->wxTextCtrl::GetValue(),
+                  tovaFloatCtrl::FormatValue(c.stored * 0.0001, p().distanceFields[0]->GetDigits()))
+            << c.typed;
     }
+    // More decimals than are stored, and a text not written as the field
+    // writes it: left, both show the stored value.
+    type(p().distanceFields[1], "12.34567");
+    EXPECT_EQ(line->copyDistanceY, 123456);
+    EXPECT_EQ(p().distanceFields[1]->wxTextCtrl::GetValue(), "12.3456");
+    leave(p().distanceFields[1]);
+    EXPECT_EQ(line->copyDistanceY, 123456);
+    type(p().distanceFields[1], "-7.5");
+    EXPECT_EQ(line->copyDistanceY, -75000);
+    EXPECT_EQ(p().distanceFields[1]->wxTextCtrl::GetValue(), "-7.5000");
 }

@@ -2,6 +2,8 @@
 // every change goes into the bitmap and rebuilds its prepared image.
 #include "commandsTestSupport.h"
 #include "gtkNotebookSupport.h"
+#include "userEdits.h"
+#include "wholeControls.h"
 
 #include "canvas/propertyPanel.h"
 #include "canvas/scannerBitmapNotebookPage.h"
@@ -30,6 +32,11 @@ protected:
     void SetUp() override
     {
         windowCommandsTest::SetUp();
+        showBitmap();
+    }
+    // A bitmap in the project, selected: its page in front.
+    void showBitmap()
+    {
         testProject()->pens[0]->spotSize = 1000; // 10 pixels per mm
         bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
         auto *picture = new wxImage(8, 4);
@@ -175,6 +182,70 @@ TEST_F(ScannerPage, ThePanelsPenPreparesTheBitmapForItsSpot)
     EXPECT_DOUBLE_EQ(bitmap->resolution, 20);
     ASSERT_NE(bitmap->displayImage, nullptr);
     EXPECT_EQ(bitmap->displayImage->GetWidth(), 2 * widthBefore);
+}
+
+// Every control of the page changes the bitmap as a user uses it, and each
+// such change marks the project changed; the field shows what the bitmap
+// holds.
+TEST_F(ScannerPage, EveryEditMarksTheProjectChanged)
+{
+    struct row {
+        const char *name;
+        wxWindow *control;
+    };
+    const row rows[] = {
+        {"Greyscale", page->greyscale},
+        {"Black and White", page->blackWhite},
+        {"Floyd Steinberg Dithered", page->dithered},
+        {"Brightness slider", page->brightnessSlider},
+        {"Contrast slider", page->contrastSlider},
+        {"Gamma slider", page->gammaSlider},
+        {"Brightness field", page->brightnessField},
+        {"Contrast field", page->contrastField},
+        {"Gamma field", page->gammaField},
+        {"Invert", page->invert},
+        {"Mark Bi-Directional", page->biDirectional},
+        {"Mark bottom to top", page->bottomToTop},
+        {"Mark without line increment", page->noLineIncrement},
+    };
+    auto settings = [this] {
+        std::vector<uint8_t> all(bitmap->sourceImage->GetData(), bitmap->sourceImage->GetData() + 8 * 4 * 3);
+        for (int32_t value :
+             {static_cast<int32_t>(bitmap->bitmapMode), bitmap->brightness, bitmap->contrast, bitmap->gamma})
+            all.insert(all.end(), reinterpret_cast<uint8_t *>(&value), reinterpret_cast<uint8_t *>(&value) + 4);
+        return all;
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        testProject()->projectSaved = true;
+        const std::vector<uint8_t> before = settings();
+        changeAsUser(r.control);
+        EXPECT_NE(settings(), before) << "the bitmap took no change";
+        EXPECT_FALSE(testProject()->projectSaved) << "the project still counts as saved";
+    }
+    // A whole number is kept of a typed one, and shown.
+    typeAndLeave(page->contrastField, "12.7");
+    EXPECT_EQ(bitmap->contrast, 12);
+    EXPECT_EQ(page->contrastField->wxTextCtrl::GetValue(), "12");
+    // Leaving a field as it stands is no edit.
+    testProject()->projectSaved = true;
+    leaveField(page->contrastField);
+    EXPECT_TRUE(testProject()->projectSaved);
+}
+
+// At the size the main window opens with, in English and in German, the
+// page shows every control whole.
+TEST_F(ScannerPage, ThePageShowsEveryControlWholeInEnglishAndGerman)
+{
+    inEnglishAndGerman([&](bool) {
+        // A fresh window made in the language, whose page is built in it.
+        openWindow(oemTexts());
+        showAndPlace(testWindow());
+        showBitmap();
+        runToolkitEventsUntil([&] { return page->IsShownOnScreen() && page->GetClientSize().x > 0; });
+        for (const std::string &line : controlsNotWhole(page))
+            ADD_FAILURE() << line;
+    });
 }
 
 } // namespace

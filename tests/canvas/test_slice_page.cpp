@@ -16,6 +16,7 @@
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "model/entitySliceGroup.h"
 #include "model/meshBuilders.h"
+#include "model/penData.h"
 #include "model/pluginServices.h"
 #include "support/guiTestHost.h"
 #include "widgets/tovaFloatCtrl.h"
@@ -532,6 +533,56 @@ TEST_F(SlicePage, AnEditOfAnotherElementKeepsTheCopiesPlacedIntoTheSlices)
     typeAndLeave(page->distance, "0.5");
     EXPECT_EQ(group->layers().size(), 20u);
     EXPECT_TRUE(group->copiesWithId(id).empty()) << "a new slicing drops the copies";
+}
+
+// Every control of the page that edits the group marks the project
+// changed; moving through the layers (slider, slice spin box) edits
+// nothing that is stored and leaves the project saved.
+TEST_F(SlicePage, EveryEditMarksTheProjectChanged)
+{
+    wxString name;
+    while (testProject()->pens.size() < 2)
+        ASSERT_TRUE(addPen(name, testProject()));
+    using P = entitySliceGroupNotebookPage *;
+    auto showAll = [](groupPageTest<sliceKind> &t) { t.group->params.displayFlags |= DISPLAY_SHOW_ALL; };
+    auto oneLayer = [](groupPageTest<sliceKind> &t) { t.group->params.displayFlags &= ~uint32_t(DISPLAY_SHOW_ALL); };
+    std::vector<editRow> rows = {
+        {"Slice Distance", nullptr, [](P p) { return p->distance; }},
+        {"Slice Offset", nullptr, [](P p) { return p->offset; }},
+        {"Slice Direction", nullptr,
+         [](P p) { return static_cast<wxWindow *>(p->fromTop->GetValue() ? p->fromBottom : p->fromTop); }},
+        {"the row First", nullptr, [](P p) { return p->rowChecks[entitySliceGroupNotebookPage::PEN_ROW_FIRST]; }},
+        {"the row 2.", nullptr, [](P p) { return p->rowChecks[2]; }},
+        {"the row Last", nullptr, [](P p) { return p->rowChecks[entitySliceGroupNotebookPage::PEN_ROW_LAST]; }},
+        {"the contour pen of 1.", nullptr, [](P p) { return p->contourPens[1]; }},
+        {"the hatch pen of 1.", nullptr, [](P p) { return p->hatchPens[1]; }},
+        {"Show All Slices", nullptr, [](P p) { return p->showAll; }},
+        {"Show 3D Mesh", oneLayer, [](P p) { return p->showMesh; }},
+        {"Display reduced", showAll, [](P p) { return p->reduceSpin; }},
+    };
+    if (page->real3D->IsEnabled())
+        rows.push_back({"Slice Mode", nullptr,
+                        [](P p) { return static_cast<wxWindow *>(p->real3D->GetValue() ? p->flat : p->real3D); }});
+    expectEditsMarkTheProject(rows);
+
+    group->params.displayFlags &= ~uint32_t(DISPLAY_SHOW_ALL);
+    page->SetEntity(group);
+    ASSERT_GT(group->params.layerCount, 2u);
+    testProject()->projectSaved = true;
+    const uint32_t shownBefore = group->currentSlice;
+    changeAsUser(page->sliceSpin);
+    changeAsUser(page->slider);
+    EXPECT_NE(group->currentSlice, shownBefore) << "the page moved through the layers";
+    EXPECT_TRUE(testProject()->projectSaved) << "the layer shown is not stored";
+
+    // Slice Distance 1 -> 2 as the report has it, and a value stored
+    // rounded is shown as stored.
+    typeAndLeave(page->distance, "2");
+    EXPECT_EQ(group->params.sliceDistance, 2000);
+    EXPECT_FALSE(testProject()->projectSaved);
+    typeAndLeave(page->distance, "1.23456");
+    EXPECT_EQ(group->params.sliceDistance, 1235);
+    EXPECT_EQ(page->distance->wxTextCtrl::GetValue(), "1.235");
 }
 
 } // namespace

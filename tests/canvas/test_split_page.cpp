@@ -3,13 +3,18 @@
 // group, into the defaults of new groups and into a rebuild. What every
 // group's page does alike is in groupPageTests.h.
 #include "groupPageSupport.h"
+#include "gtkNotebookSupport.h"
+#include "wholeControls.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
 
 #include <cstring>
 
@@ -150,15 +155,134 @@ TEST_F(SplitPage, AGridOnOneAxisIsRefusedInWords)
     }
 }
 
-// The order, speed and overlap rows: the two order choices beside their
-// name, each number between its name and its unit, the gap search below.
+// The order, speed and overlap rows: the two order choices beside and
+// below their name, each number between its name and its unit, the gap search below.
 TEST_F(SplitPage, OrderSpeedAndOverlapStandInTheirRows)
 {
     expectOrderAndSpeedRows(page);
-    EXPECT_EQ(textAt(page->overlap, 2, 0), host().translate("Overlap Splits"));
-    EXPECT_EQ(gridCell(page->overlap), wxGBPosition(2, 2));
-    EXPECT_EQ(textAt(page->overlap, 2, 3), "%");
-    EXPECT_EQ(gridCell(page->gaps), wxGBPosition(3, 0));
+    const int row = gridCell(page->speed).GetRow() + 1;
+    EXPECT_EQ(textAt(page->overlap, row, 0), host().translate("Overlap Splits"));
+    EXPECT_EQ(gridCell(page->overlap), wxGBPosition(row, 2));
+    EXPECT_EQ(textAt(page->overlap, row, 3), "%");
+    EXPECT_EQ(gridCell(page->gaps), wxGBPosition(row + 1, 0));
+}
+
+// Every control of the page that edits the group marks the project
+// changed, in both editions: a user's change of each, the group made ready
+// for it first (the control enabled, a radio button to choose that is off).
+TEST_F(SplitPage, EveryEditMarksTheProjectChanged)
+{
+    auto mode = [](uint32_t m) { return [m](groupPageTest<splitKind> &t) { t.group->params.mode = m; }; };
+    // A role's axis button that is off: the one after the stored selector.
+    auto otherAxis = [](int role) {
+        return [role](entitySplitGroupNotebookPage *p) {
+            const uint8_t stored[3] = {p->entity->params.axisX, p->entity->params.axisY, p->entity->params.axisRadial};
+            for (int s = 1; s <= 6; ++s)
+                if (!p->axes[role][(stored[role] + s) % 6]->GetValue())
+                    return static_cast<wxWindow *>(p->axes[role][(stored[role] + s) % 6]);
+            return static_cast<wxWindow *>(nullptr);
+        };
+    };
+    using P = entitySplitGroupNotebookPage *;
+    std::vector<editRow> rows = {
+        {"Split horizontal", mode(SPLIT_MODE_Y), [](P p) { return p->splitX; }},
+        {"Split vertical", mode(SPLIT_MODE_X), [](P p) { return p->splitY; }},
+        {"Split radial", mode(SPLIT_MODE_X), [](P p) { return p->splitRadial; }},
+        {"first Split Distance", mode(SPLIT_MODE_X), [](P p) { return p->distanceX; }},
+        {"second Split Distance", mode(SPLIT_MODE_Y), [](P p) { return p->distanceY; }},
+        {"Direction", mode(SPLIT_MODE_RADIAL), [](P p) { return p->direction; }},
+        {"Diameter", mode(SPLIT_MODE_RADIAL), [](P p) { return p->diameter; }},
+        {"Split Angle", mode(SPLIT_MODE_RADIAL), [](P p) { return p->angle; }},
+        {"Invert motion direction", mode(SPLIT_MODE_RADIAL), [](P p) { return p->invert; }},
+        {"Process order", mode(SPLIT_MODE_X), [](P p) { return p->order; }},
+        {"vertical order", mode(SPLIT_MODE_Y), [](P p) { return p->vertical; }},
+        {"Motion Speed", mode(SPLIT_MODE_X), [](P p) { return p->speed; }},
+        {"Overlap Splits", mode(SPLIT_MODE_X), [](P p) { return p->overlap; }},
+        {"Try split between pieces", mode(SPLIT_MODE_X), [](P p) { return p->gaps; }},
+        {"axis of X", mode(SPLIT_MODE_X), otherAxis(ROLE_X)},
+        {"axis of Y", mode(SPLIT_MODE_Y), otherAxis(ROLE_Y)},
+        {"axis of the rotation", mode(SPLIT_MODE_RADIAL), otherAxis(ROLE_RADIAL)},
+    };
+#if !QV_EDITION_TOOL
+    rows.push_back({"Keystone Correction", mode(SPLIT_MODE_RADIAL), [](P p) { return p->keystone; }});
+    rows.push_back({"keystone side", mode(SPLIT_MODE_RADIAL), [](P p) { return p->keystoneSide; }});
+#endif
+    expectEditsMarkTheProject(rows);
+
+    // Leaving a field as it was is no edit; a typed value the group stores
+    // rounded is shown as stored.
+    testProject()->projectSaved = true;
+    leaveField(page->distanceX);
+    EXPECT_TRUE(testProject()->projectSaved);
+    page->distanceX->SetFocus();
+    typeAndLeave(page->distanceX, "12.34567");
+    EXPECT_EQ(group->params.distanceX, 12346u);
+    EXPECT_EQ(page->distanceX->wxTextCtrl::GetValue(), "12.346");
+    EXPECT_FALSE(testProject()->projectSaved);
+}
+
+// The user's road of the report: a project with a split group saved, the
+// group selected, 15 typed into the first Split Distance, Tab, then Quit:
+// the window asks before the changes go.
+TEST_F(SplitPage, QuitAsksAfterAnEditOnThePage)
+{
+    group->params.mode = SPLIT_MODE_X;
+    page->SetEntity(group);
+    testProject()->projectSaved = true;
+    page->distanceX->SetFocus();
+    runToolkitEvents();
+    page->distanceX->ChangeValue("15");
+    // The Tab key moves the focus on, which the field hears as its focus
+    // loss.
+    page->distanceY->SetFocus();
+    runToolkitEvents();
+    if (page->distanceX->HasFocus() || group->params.distanceX != 15000)
+        leaveField(page->distanceX); // without a window manager the focus may not move
+    ASSERT_EQ(group->params.distanceX, 15000u);
+    messageRecord question;
+    wxTEST_DIALOG(runMenu(wxID_EXIT), recordedMessageBox(wxID_CANCEL, &question));
+    flushPendingDeletes();
+    EXPECT_EQ(question.shown, 1);
+    EXPECT_EQ(question.message, "Current changes have not been saved!\nSave project before exiting?");
+    ASSERT_NE(testWindow(), nullptr) << "the window stays for the project";
+    EXPECT_EQ(recordedExit().calls, 0);
+}
+
+// The check the pages' tests rely on sees what the user of a page too
+// narrow for a row saw: a unit past the right edge of a scrolled page is
+// cut ("mm/se"), though the page could be scrolled sideways to it; rows
+// below the page's lower edge are scrolled to and count as whole.
+TEST_F(SplitPage, TheWholeControlsCheckSeesAUnitPastThePagesRightEdge)
+{
+    showAndPlace(testWindow());
+    wxBookCtrlBase *notebook = parameterNotebook();
+    ASSERT_NE(notebook, nullptr);
+    for (const bool tooWide : {true, false}) {
+        SCOPED_TRACE(tooWide ? "a row wider than the page" : "rows that fit across");
+        // A page of the parameter notebook, as the group pages are.
+        auto *page = new scrolledPage(notebook);
+        auto *grid = new wxBoxSizer(wxVERTICAL);
+        auto *row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(page, wxID_ANY, "Motion Speed"), 0, wxALIGN_CENTER_VERTICAL);
+        const int fieldWidth = tooWide ? notebook->GetClientSize().x : 60;
+        row->Add(new wxTextCtrl(page, wxID_ANY, "20.000", wxDefaultPosition, wxSize(fieldWidth, -1)));
+        row->Add(new wxStaticText(page, wxID_ANY, "mm/sec"), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(row);
+        // Far below the notebook's lower edge.
+        grid->Add(new wxStaticText(page, wxID_ANY, "below"), 0, wxTOP, 1000);
+        page->SetSizer(grid);
+        notebook->InsertPage(0, page, "whole", true);
+        page->Layout();
+        runToolkitEventsUntil([&] { return page->IsShownOnScreen() && page->GetClientSize().x > 0; });
+        bool unitCut = false;
+        for (const std::string &line : controlsNotWhole(page)) {
+            unitCut = unitCut || line.find("\"mm/sec\"") != std::string::npos;
+            EXPECT_EQ(line.find("\"below\""), std::string::npos) << line;
+        }
+        EXPECT_EQ(unitCut, tooWide);
+        notebook->DeletePage(0);
+        runToolkitEvents();
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 // Whether a window shows every control it holds whole, as the user sees it
 // at the size it has: each shown control lies inside the client area of
-// every window around it (or inside the part a scrolled window scrolls
-// to), and each control that shows a text got the room the toolkit asks
+// every window around it (or below it, in the part a scrolled window
+// scrolls down to), and each control that shows a text got the room the toolkit asks
 // for it. Every page of a notebook is chosen in turn and looked at.
 
 #include "canvas/gtkNotebookSupport.h"
@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,24 @@ inline std::string describe(wxWindow *window)
 }
 
 // The part of the screen in which the window is seen: the client areas of
-// the windows around it, up to its top-level window; a scrolled window
-// lets it lie anywhere in what it scrolls over.
+// the windows around it, up to its top-level window. A scrolled window lets
+// it lie anywhere below in what it scrolls over, but not beside: a page
+// that must be scrolled sideways shows its controls cut at its right edge
+// to whoever does not know there is more (GTK's scroll bars show only under
+// the pointer), and a row is read across, not scrolled through.
 inline wxRect visibleArea(wxWindow *window)
 {
     wxRect area(wxPoint(-1000000, -1000000), wxSize(2000000, 2000000));
     for (wxWindow *parent = window->GetParent(); parent; parent = parent->GetParent()) {
         wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
         if (auto *scrolled = dynamic_cast<wxScrollHelper *>(parent)) {
-            const wxPoint origin = scrolled->CalcScrolledPosition(wxPoint(0, 0));
-            client = wxRect(parent->ClientToScreen(origin), parent->GetVirtualSize());
+            const wxPoint origin = parent->ClientToScreen(scrolled->CalcScrolledPosition(wxPoint(0, 0)));
+            client.SetTop(origin.y);
+            client.SetHeight(std::max(parent->GetVirtualSize().y, parent->GetClientSize().y));
+            // The scrolled window itself is looked at as a child of its
+            // own parent.
+            area.Intersect(client);
+            break;
         }
         area.Intersect(client);
         if (parent->IsTopLevel())
@@ -81,7 +90,8 @@ inline void collect(wxWindow *window, const std::string &where, std::vector<std:
             continue;
         }
         const wxRect rect = child->GetScreenRect();
-        if (!visibleArea(child).Contains(rect))
+        // A window of no size shows nothing (a holder of hidden controls).
+        if (!rect.IsEmpty() && !visibleArea(child).Contains(rect))
             found.push_back(where + ": " + describe(child) + " lies outside the visible area");
         if (showsText(child)) {
             const wxSize has = child->GetSize(), needs = child->GetBestSize();

@@ -4,6 +4,7 @@
 // nothing). Every modal dialog is answered by the toolkit's test hooks.
 #include "canvas/commandsTestSupport.h"
 #include "canvas/unitWords.h"
+#include "canvas/userEdits.h"
 
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
@@ -571,4 +572,109 @@ TEST_F(ToolWindow, PenSettingsCustomLabelsFollowTheProjectNames)
     EXPECT_EQ(d->customUnits[4]->GetLabel(), "");
     d->Close();
     flushPendingDeletes();
+}
+
+// Every change the dialog makes to the pens marks the project changed, each
+// as the user makes it through the control; and OK marks it, as the other
+// settings dialogs' OK does.
+TEST_F(ToolWindow, PenSettingsEveryChangeAndOkMarkTheProjectChanged)
+{
+    DlgPenSettings *d = openPenSettings();
+    ASSERT_NE(d, nullptr);
+    ASSERT_GT(testProject()->pens.size(), 1u);
+    const int shown = d->penIndex;
+    penData &pen = *testProject()->pens[static_cast<size_t>(shown)];
+    penData &other = *testProject()->pens[shown == 0 ? 1 : 0];
+    auto expectMarked = [](const std::string &what, const std::function<void()> &change) {
+        SCOPED_TRACE(what);
+        testProject()->projectSaved = true;
+        change();
+        EXPECT_FALSE(testProject()->projectSaved) << "the project still counts as saved";
+    };
+
+    // The report's two: Frequency 50000 -> 1234 and Power 75 -> 150.
+    pen.frequency = 50000;
+    pen.power = 75000;
+    d->ShowPen(shown);
+    expectMarked("Frequency", [&] {
+        d->frequency->SetValue(1234);
+        leaveField(d->frequency);
+        EXPECT_EQ(pen.frequency, 1234);
+    });
+    expectMarked("Power", [&] {
+        typeAndLeave(d->power, "150");
+        EXPECT_EQ(pen.power, 150000);
+    });
+    expectMarked("Name", [&] {
+        d->name->ChangeValue("Renamed");
+        leaveField(d->name);
+    });
+    std::vector<std::pair<std::string, wxWindow *>> controls = {
+        {"power slider", d->powerSlider},
+        {"frequency slider", d->frequencySlider},
+        {"on speed", d->onSpeed},
+        {"on speed slider", d->onSpeedSlider},
+        {"off speed", d->offSpeed},
+        {"off speed slider", d->offSpeedSlider},
+        {"tool size", d->toolSize},
+        {"on delay", d->onDelay},
+        {"off delay", d->offDelay},
+        {"polygon delay", d->polygonDelay},
+        {"Draw Off-Movements", d->drawOffMoves},
+    };
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        controls.push_back({"custom value " + std::to_string(i + 1), d->custom[i]});
+    for (const auto &control : controls)
+        expectMarked(control.first, [&] { changeAsUser(control.second); });
+    d->drawOffMoves->SetValue(true);
+    command(d, wxEVT_CHECKBOX, DlgPenSettings::ID_DRAW_OFF_MOVES);
+
+    // "To All Pens", each with a value that another pen does not have.
+    struct toAll {
+        int id;
+        std::function<void()> makeDifferent;
+    };
+    const toAll rows[] = {
+        {DlgPenSettings::ID_ALL_ON_SPEED, [&] { other.markSpeed = pen.markSpeed + 1000; }},
+        {DlgPenSettings::ID_ALL_OFF_SPEED, [&] { other.jumpSpeed = pen.jumpSpeed + 1000; }},
+        {DlgPenSettings::ID_ALL_TOOL_SIZE, [&] { other.toolSize = pen.toolSize + 1; }},
+        {DlgPenSettings::ID_ALL_DRAW_OFF_MOVES, [&] { other.penFlags &= ~uint32_t(PEN_FLAG_OFF_MOVES); }},
+        {DlgPenSettings::ID_ALL_OFF_COLOUR, [&] { other.offColour = pen.offColour ^ 0x10u; }},
+        {DlgPenSettings::ID_ALL_ON_DELAY, [&] { other.toolOnDelay = pen.toolOnDelay - 1; }},
+        {DlgPenSettings::ID_ALL_OFF_DELAY, [&] { other.toolOffDelay = pen.toolOffDelay + 1; }},
+        {DlgPenSettings::ID_ALL_POLYGON_DELAY, [&] { other.inPolygonDelay = pen.inPolygonDelay + 1; }},
+        {DlgPenSettings::ID_ALL_CUSTOM_FIRST + 2, [&] { other.customParams[2] = pen.customParams[2] + 1; }},
+    };
+    for (const toAll &row : rows) {
+        row.makeDifferent();
+        wxWindow *button = d->FindWindow(row.id);
+        ASSERT_NE(button, nullptr);
+        expectMarked("To All Pens " + std::to_string(row.id),
+                     [&] { wxTEST_DIALOG(changeAsUser(button), wxExpectModal<wxMessageDialog>(wxYES)); });
+    }
+    // Declined, it changes nothing and marks nothing.
+    other.markSpeed = pen.markSpeed + 1000;
+    testProject()->projectSaved = true;
+    wxTEST_DIALOG(command(d, wxEVT_BUTTON, DlgPenSettings::ID_ALL_ON_SPEED), wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_TRUE(testProject()->projectSaved);
+
+    expectMarked("Use As Default Pen", [&] {
+        d->penList->SetSelection(shown == 0 ? 1 : 0);
+        command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
+        changeAsUser(d->defaultPen);
+    });
+    const size_t pens = testProject()->pens.size();
+    expectMarked("Append new pen...", [&] {
+        d->penList->SetSelection(static_cast<int>(pens));
+        command(d, wxEVT_COMBOBOX, DlgPenSettings::ID_PEN_LIST);
+        EXPECT_EQ(testProject()->pens.size(), pens + 1);
+    });
+    // Leaving a field as it stands changes nothing; OK confirms the pens.
+    testProject()->projectSaved = true;
+    leaveField(d->power);
+    EXPECT_TRUE(testProject()->projectSaved);
+    command(d, wxEVT_BUTTON, wxID_OK);
+    flushPendingDeletes();
+    EXPECT_EQ(windowPenDialog(), nullptr);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
