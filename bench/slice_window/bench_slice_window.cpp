@@ -19,6 +19,8 @@
 //
 // Needs a display: run under xvfb-run (or scripts/own-display.sh).
 // Usage: slice_window [COUNT...]
+// With QV_BENCH_WAITS set, every wait above 15 ms is told on the error
+// stream as it happens, with the texts still waiting then.
 
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
@@ -155,6 +157,10 @@ namingWaits nameItemsAnswering(EntityPanel *tree)
         const clockType::time_point sentAt{clockType::duration(event.GetExtraLong())};
         result.longestWait = std::max(result.longestWait, std::chrono::duration<double>(now - sentAt).count());
         ++result.events;
+        if (std::getenv("QV_BENCH_WAITS") && now - sentAt > std::chrono::milliseconds(15))
+            std::fprintf(stderr, "waited %.1f ms, %.3f s into the naming, %zu texts still waiting\n",
+                         std::chrono::duration<double>(now - sentAt).count() * 1e3,
+                         std::chrono::duration<double>(now - start).count(), tree->ItemTextsPending());
         if (!named && tree->ItemTextsPending() == 0) {
             named = true;
             namedAt = now;
