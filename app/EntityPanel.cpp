@@ -244,15 +244,17 @@ void EntityPanel::WidenForTexts()
     if (m_dirty)
         return;
     // What the tree's layout gives its scrolled width: a scroll unit and
-    // two pixels beyond the rightmost text, in whole units. The scroll bars
-    // are set again also when it stays: the toolkit shows or hides them
-    // only later, and set since then, they take in the space they left.
+    // two pixels beyond the rightmost text, in whole units. Set only when it
+    // grows: setting the scroll bars again may make the toolkit take their
+    // space anew, which repaints every row.
     int unitX = 0, unitY = 0;
     GetScrollPixelsPerUnit(&unitX, &unitY);
     if (unitX <= 0 || unitY <= 0)
         return;
-    const int unitsX = std::max((shownRight + unitX + 2) / unitX, m_virtualSize.x / unitX);
-    SetScrollbars(unitX, unitY, unitsX, m_virtualSize.y / unitY, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
+    const int unitsX = (shownRight + unitX + 2) / unitX;
+    if (unitsX * unitX > m_virtualSize.x)
+        SetScrollbars(unitX, unitY, unitsX, m_virtualSize.y / unitY, GetScrollPos(wxHORIZONTAL),
+                      GetScrollPos(wxVERTICAL));
 }
 
 void EntityPanel::Clear()
