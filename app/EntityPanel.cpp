@@ -18,6 +18,7 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <unordered_map>
@@ -109,6 +110,12 @@ wxEND_EVENT_TABLE()
     // Bound, not in the event table: they run before the tree's own.
     Bind(wxEVT_PAINT, &EntityPanel::OnPaintShowTexts, this);
     Bind(wxEVT_IDLE, &EntityPanel::OnIdleShowTexts, this);
+    // Rows that go out of sight no longer count for the scrolled width: the
+    // tree's layout after the collapse leaves them out.
+    Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent &event) {
+        shownRight = 0;
+        event.Skip();
+    });
 }
 
 EntityPanel::~EntityPanel()
@@ -146,6 +153,12 @@ void EntityPanel::ShowItemText(entityItemData *data)
     wxString text;
     text.swap(data->text);
     wxTreeCtrl::SetItemText(data->GetId(), text);
+    // Laid out since the rows last changed, the tree knows where the row
+    // lies; otherwise its coming layout takes in the text.
+    if (!m_dirty) {
+        shownRight = std::max(shownRight, ShownRightEdge(data->GetId()));
+        widenDue = true;
+    }
 }
 
 bool EntityPanel::ShowTextsInView(const wxTreeItemId &parent, int top, int bottom)
@@ -183,25 +196,65 @@ void EntityPanel::OnPaintShowTexts(wxPaintEvent &event)
 void EntityPanel::OnIdleShowTexts(wxIdleEvent &event)
 {
     event.Skip();
-    if (textsPending == 0)
-        return;
-    // A slice at a time, so that the program answers the user meanwhile.
-    using clock = std::chrono::steady_clock;
-    const clock::time_point until = clock::now() + std::chrono::milliseconds(5);
-    for (int n = 1; firstPending; ++n) {
-        ShowItemText(firstPending);
-        if (n % 64 == 0 && clock::now() >= until)
-            break;
-    }
     if (textsPending > 0) {
-        event.RequestMore();
-        return;
+        // A slice of time at a time, so that the program answers the user
+        // meanwhile: one text costs some tens of microseconds (more on a
+        // busy machine), so the clock is read every few of them.
+        using clock = std::chrono::steady_clock;
+        const clock::time_point until = clock::now() + std::chrono::milliseconds(5);
+        for (int n = 1; firstPending; ++n) {
+            ShowItemText(firstPending);
+            if (n % 8 == 0 && clock::now() >= until)
+                break;
+        }
+        if (textsPending > 0) {
+            event.RequestMore();
+            return;
+        }
     }
-    // Laid out once more with every text measured: the scrolled width now
-    // takes in the longest text, as it would have at once.
-    Freeze();
-    SetIndent(GetIndent());
-    Thaw();
+    // What is added from now on is measured against itself.
+    longestWaiting = 0;
+    // Naming moves no row: the scrolled width, kept up with the texts
+    // shown, is all that changes. Laying every row out again and painting
+    // it, for a million items, would keep the program from the user for
+    // longer than a slice.
+    if (widenDue)
+        WidenForTexts();
+}
+
+int EntityPanel::ShownRightEdge(const wxTreeItemId &item) const
+{
+    // Rows below a collapsed item have no place, and the tree leaves them
+    // out of its width.
+    for (wxTreeItemId above = GetItemParent(item); above.IsOk() && above != rootItem; above = GetItemParent(above))
+        if (!IsExpanded(above))
+            return 0;
+    wxRect text;
+    if (!GetBoundingRect(item, text, true))
+        return 0;
+    return CalcUnscrolledPosition(wxPoint(text.GetRight() + 1, text.y)).x;
+}
+
+void EntityPanel::WidenForTexts()
+{
+    if (IsFrozen())
+        return;
+    widenDue = false;
+    // The tree is due a layout of its own, which takes in every text.
+    if (m_dirty)
+        return;
+    // What the tree's layout gives its scrolled width: a scroll unit and
+    // two pixels beyond the rightmost text, in whole units. Set only when it
+    // grows: setting the scroll bars again may make the toolkit take their
+    // space anew, which repaints every row.
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitX <= 0 || unitY <= 0)
+        return;
+    const int unitsX = (shownRight + unitX + 2) / unitX;
+    if (unitsX * unitX > m_virtualSize.x)
+        SetScrollbars(unitX, unitY, unitsX, m_virtualSize.y / unitY, GetScrollPos(wxHORIZONTAL),
+                      GetScrollPos(wxVERTICAL));
 }
 
 void EntityPanel::Clear()
@@ -212,6 +265,7 @@ void EntityPanel::Clear()
         for (entityBase *child : project->rootGroup->children)
             child->forgetTreeItems();
     DeleteAllItems();
+    shownRight = 0;
     rootItem = AddRoot(wxString());
     if (wxImageList *images = GetImageList())
         images->RemoveAll();
@@ -291,6 +345,14 @@ void EntityPanel::AddItems(int position, entityBase *element)
     else
         item = InsertItem(parentItem, static_cast<size_t>(position), text, image, -1, data);
     element->treeItem = item;
+    // The longest texts are shown at once: the layout that follows the
+    // adding takes them in, and the tree gets the scrolled width it will
+    // keep (a scroll bar appearing repaints every row) now rather than
+    // later, while the program is idle.
+    if (data->waiting() && data->text.length() > longestWaiting) {
+        longestWaiting = data->text.length();
+        ShowItemText(data);
+    }
 
     if (isGroupElement(element) && element->type != ENTITY_TYPE_REFERENCE_GROUP) {
         for (entityBase *child : static_cast<entityGroup *>(element)->children)
@@ -326,6 +388,8 @@ void EntityPanel::RemoveEntity(entityBase *element)
     element->treeExpanded = IsExpanded(element->treeItem) ? 1 : 0;
     // The tree may select another item in place of a selected one it deletes.
     selectionCleared = false;
+    // The rows that go no longer count for the scrolled width.
+    shownRight = 0;
     Delete(element->treeItem);
 }
 
@@ -333,6 +397,7 @@ void EntityPanel::RemoveEntities(const std::vector<entityBase *> &elements)
 {
     selectionHandlingPause pause(*this);
     selectionCleared = false;
+    shownRight = 0;
     // The elements each parent item loses, each item once, and whether they
     // are all its children, both as the tree stands before anything goes.
     struct loss {
@@ -625,6 +690,7 @@ void EntityPanel::Reorder(entityBase *element, int id)
     {
         selectionHandlingPause pause(*this);
         DeleteChildren(rootItem);
+        shownRight = 0;
     }
     // The items went without the element code: their ids must not be used
     // again.

@@ -18,9 +18,13 @@
 // items of a large import costs more than the import itself. New items are
 // therefore inserted without their text, which costs nothing to measure;
 // GetItemText answers with the element's text all the same. The items in
-// view get their texts before each paint, the others a few at a time while
-// the program is idle, after which the tree is laid out once more, so that
-// it ends exactly as if every text had been there from the start.
+// view get their texts before each paint, the others a few milliseconds'
+// worth at a time while the program is idle (a million slices take tens of
+// seconds; the user is answered meanwhile), and the longest text so far of
+// those added at once straight away. Naming moves no row: the tree's
+// scrolled width follows the texts shown, so that it ends exactly as if
+// every text had been there from the start, without laying out or
+// repainting every row again.
 
 #include "model/childNodePool.h"
 
@@ -146,6 +150,12 @@ private:
     bool ShowTextsInView(const wxTreeItemId &parent, int top, int bottom);
     void OnPaintShowTexts(wxPaintEvent &event);
     void OnIdleShowTexts(wxIdleEvent &event);
+    // Where the item's text ends, in the tree's unscrolled coordinates; 0
+    // when the item has no row (below a collapsed one).
+    int ShownRightEdge(const wxTreeItemId &item) const;
+    // Widens the tree's scrolled width, as its own layout would, for the
+    // texts shown since (unless that layout is due anyway).
+    void WidenForTexts();
 
     // UnselectAll, unless nothing can have been selected since the last
     // time it ran here.
@@ -170,6 +180,13 @@ private:
     // leaves it when shown or deleted).
     entityItemData *firstPending = nullptr;
     size_t textsPending = 0;
+    // The longest text, in characters, among those waiting.
+    size_t longestWaiting = 0;
+    // The rightmost end of the texts shown since the tree's rows last went
+    // or were hidden (0: none), in unscrolled coordinates.
+    int shownRight = 0;
+    // Texts were shown since the scrolled width was last widened for them.
+    bool widenDue = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -10,12 +10,17 @@
 // (inserting the items, and laying them out once at the end while the
 // progress box stands at its last step); the peak resident memory the
 // slicing added, also per layer; the tree's items; then the time until
-// the tree has shown every item's text (while the program is idle, after
-// the slicing), and the time of slicing back to 1 mm (the many layers
-// removed), also per layer removed.
+// the tree has shown every item's text (while the program's event loop
+// runs idle, after the slicing) and the longest wait, meanwhile, of an
+// event that another thread queued every 10 ms, from its sending until the
+// program handled it (what a key or a click would have waited); and the
+// time of slicing back to 1 mm (the many layers removed), also per layer
+// removed.
 //
 // Needs a display: run under xvfb-run (or scripts/own-display.sh).
 // Usage: slice_window [COUNT...]
+// With QV_BENCH_WAITS set, every wait above 15 ms is told on the error
+// stream as it happens, with the texts still waiting then.
 
 #include "app/EntityPanel.h"
 #include "app/MainWin.h"
@@ -32,13 +37,16 @@
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +133,60 @@ double typeAndLeave(MainWin *window, entitySliceGroupNotebookPage *page, const w
     return secondsSince(start);
 }
 
+// What the user meets while the element tree names its items: the
+// program's own event loop runs until the tree has named them all, while
+// another thread queues an event every 10 ms, stamped with its sending.
+struct namingWaits {
+    double seconds = 0; // until the last item had its text
+    double longestWait = 0; // from an event's sending to its handling
+    size_t events = 0;
+};
+
+namingWaits nameItemsAnswering(EntityPanel *tree)
+{
+    namingWaits result;
+    const auto start = clockType::now();
+    if (tree->ItemTextsPending() == 0)
+        return result;
+    wxGUIEventLoop loop;
+    wxEvtHandler probe;
+    bool named = false;
+    clockType::time_point namedAt;
+    probe.Bind(wxEVT_THREAD, [&](wxThreadEvent &event) {
+        const auto now = clockType::now();
+        const clockType::time_point sentAt{clockType::duration(event.GetExtraLong())};
+        result.longestWait = std::max(result.longestWait, std::chrono::duration<double>(now - sentAt).count());
+        ++result.events;
+        if (std::getenv("QV_BENCH_WAITS") && now - sentAt > std::chrono::milliseconds(15))
+            std::fprintf(stderr, "waited %.1f ms, %.3f s into the naming, %zu texts still waiting\n",
+                         std::chrono::duration<double>(now - sentAt).count() * 1e3,
+                         std::chrono::duration<double>(now - start).count(), tree->ItemTextsPending());
+        if (!named && tree->ItemTextsPending() == 0) {
+            named = true;
+            namedAt = now;
+            result.seconds = std::chrono::duration<double>(now - start).count();
+        } else if (named && sentAt > namedAt && loop.IsRunning()) {
+            // Sent after the last text: its wait takes in the tree's
+            // layout that follows the naming.
+            loop.Exit();
+        }
+    });
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto *event = new wxThreadEvent;
+            event->SetExtraLong(static_cast<long>(clockType::now().time_since_epoch().count()));
+            wxQueueEvent(&probe, event);
+        }
+    });
+    loop.Run();
+    stop = true;
+    sender.join();
+    probe.DeletePendingEvents();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,11 +264,8 @@ int main(int argc, char **argv)
         const double treeInsert = host.insertSeconds, treeLayout = host.layoutSeconds;
         const size_t layers = group->layers().size();
         const size_t items = elementTree->GetChildrenCount(group->treeItem, false);
-        const auto idleStart = clockType::now();
-        while (elementTree->ItemTextsPending() > 0)
-            wxTheApp->ProcessIdle();
+        const namingWaits naming = nameItemsAnswering(elementTree);
         wxTheApp->Yield(true);
-        const double restOfTexts = secondsSince(idleStart);
 
         const double back = typeAndLeave(mainWindow, page, "1");
         const double perLayer = layers ? seconds / static_cast<double>(layers) : 0.0;
@@ -216,11 +275,13 @@ int main(int argc, char **argv)
                     "us per layer "
                     "(%.2fx the first count's; the tree's share: inserting %.3f s, its one layout %.3f s); peak memory "
                     "+%.1f MB, %.0f bytes per layer; then idle: rest of the "
-                    "texts %.3f s; slicing back to 1 mm %.3f s, %.2f us per layer removed; %d boxes answered; "
+                    "texts %.3f s, the longest wait of %zu events sent meanwhile %.1f ms; slicing back to 1 mm %.3f s, "
+                    "%.2f us per layer removed; %d boxes answered; "
                     "resident peak since this count began %.1f MB\n",
                     count, height, static_cast<const char *>(distance.utf8_str()), layers, items, seconds,
                     perLayer * 1e6, firstPerLayer > 0 ? perLayer / firstPerLayer : 0.0, treeInsert, treeLayout,
-                    megabytes, layers ? megabytes * 1048576.0 / static_cast<double>(layers) : 0.0, restOfTexts, back,
+                    megabytes, layers ? megabytes * 1048576.0 / static_cast<double>(layers) : 0.0, naming.seconds,
+                    naming.events, naming.longestWait * 1e3, back,
                     layers ? back / static_cast<double>(layers) * 1e6 : 0.0, hook.answers,
                     static_cast<double>(statusKilobytes("VmHWM:")) / 1024.0);
         std::fflush(stdout);

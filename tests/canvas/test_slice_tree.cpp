@@ -3,7 +3,8 @@
 // item standing for its own layer with its own name; the group stays the
 // selected element with its page shown; a layer chosen in the tree is the
 // one the canvas selects; slicing coarser again leaves only the new layers
-// in the tree.
+// in the tree. While the tree still names the layers, what the user does in
+// it holds, and the naming changes nothing of the project.
 
 #include "groupPageSupport.h"
 
@@ -62,6 +63,26 @@ protected:
         EXPECT_EQ(page->entity, group);
         EXPECT_EQ(testWindow()->ParameterNotebook()->GetCurrentPage(), page);
     }
+
+    // The program idle until the tree has named every item.
+    void idleUntilNamed() const
+    {
+        for (int n = 0; n < 1000000 && tree()->ItemTextsPending() > 0; ++n)
+            wxTheApp->ProcessIdle();
+        ASSERT_EQ(tree()->ItemTextsPending(), 0u);
+        wxTheApp->Yield(true);
+    }
+
+    // The tree scrolls far enough to the right for every layer's text.
+    void expectScrolledForEveryText() const
+    {
+        for (entityBase *layer : group->layers()) {
+            wxRect text;
+            ASSERT_TRUE(tree()->GetBoundingRect(layer->treeItem, text, true));
+            ASSERT_GE(text.width, tree()->GetTextExtent(layer->name).x) << layer->name;
+            ASSERT_GE(tree()->GetVirtualSize().x, tree()->CalcUnscrolledPosition(text.GetTopRight()).x) << layer->name;
+        }
+    }
 };
 
 TEST_F(SliceTree, ThousandsOfLayersFillTheTreeInOrderThroughThePage)
@@ -113,6 +134,85 @@ TEST_F(SliceTree, SlicingCoarserAgainLeavesOnlyTheNewLayersInTheTree)
     tree()->SelectEntityItem(group->treeItem);
     ASSERT_EQ(windowSelection().getChildCount(), 1);
     EXPECT_EQ(windowSelection().getChild(true), group);
+}
+
+TEST_F(SliceTree, WhatIsDoneWhileTheLayersAreStillNamedHolds)
+{
+    enum action { CHOOSE_LAYER, SLICE_COARSER, COLLAPSE_GROUP, DELETE_GROUP };
+    const struct {
+        action what;
+        const char *name;
+        bool changesProject;
+    } cases[] = {
+        {CHOOSE_LAYER, "a layer chosen", false},
+        {SLICE_COARSER, "sliced coarser", true}, // the page's edit: not told here
+        {COLLAPSE_GROUP, "the group collapsed", false},
+        {DELETE_GROUP, "the group deleted", true}, // last: the group goes
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The group chosen again, its page in front.
+        select(group);
+        page = dynamic_cast<entitySliceGroupNotebookPage *>(group->page);
+        ASSERT_NE(page, nullptr);
+        typeAndLeave(page->distance, "2");
+        idleUntilNamed();
+        // The box is 10 mm high: 5000 layers, the program not idle since.
+        typeAndLeave(page->distance, "0.002");
+        ASSERT_EQ(group->layers().size(), 5000u);
+        ASSERT_GT(tree()->ItemTextsPending(), 0u) << "the tree names the layers while the program is idle";
+        testProject()->projectSaved = true;
+        entityBase *chosen = group->layerAt(4321);
+        switch (c.what) {
+        case CHOOSE_LAYER:
+            tree()->UnselectAll();
+            tree()->SelectEntityItem(chosen->treeItem);
+            EXPECT_EQ(tree()->GetItemText(chosen->treeItem), "Slice 4321");
+            break;
+        case SLICE_COARSER:
+            typeAndLeave(page->distance, "2");
+            break;
+        case COLLAPSE_GROUP:
+            tree()->Collapse(group->treeItem);
+            break;
+        case DELETE_GROUP:
+            tree()->UnselectAll();
+            tree()->SelectEntityItem(group->treeItem);
+            tree()->RunMenuCommand(TREE_CMD_DELETE);
+            EXPECT_EQ(tree()->ItemTextsPending(), 0u) << "no text waits for an item that went";
+            break;
+        }
+        idleUntilNamed();
+        if (c.what != SLICE_COARSER) {
+            EXPECT_EQ(testProject()->projectSaved, !c.changesProject);
+        }
+        switch (c.what) {
+        case CHOOSE_LAYER:
+            expectTreeHoldsEveryLayerInOrder(5000);
+            EXPECT_EQ(tree()->SelectedItemsInOrder(), std::vector<wxTreeItemId>({chosen->treeItem}));
+            ASSERT_EQ(windowSelection().getChildCount(), 1);
+            EXPECT_EQ(windowSelection().getChild(true), chosen);
+            expectScrolledForEveryText();
+            break;
+        case SLICE_COARSER:
+            expectTreeHoldsEveryLayerInOrder(5);
+            expectGroupSelectedWithItsPage();
+            break;
+        case COLLAPSE_GROUP:
+            EXPECT_FALSE(tree()->IsExpanded(group->treeItem));
+            tree()->Expand(group->treeItem);
+            wxTheApp->Yield(true);
+            expectTreeHoldsEveryLayerInOrder(5000);
+            expectScrolledForEveryText();
+            break;
+        case DELETE_GROUP:
+            EXPECT_EQ(tree()->GetChildrenCount(tree()->rootItem), 0u);
+            EXPECT_EQ(windowSelection().getChildCount(), 0);
+            group = nullptr;
+            page = nullptr;
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -486,6 +486,14 @@ TEST_F(largeTreeTest, EveryItemShowsItsTextAndTheTreeEndsLaidOutForTheLongest)
     EXPECT_GT(right.x, windowTree()->GetClientSize().x);
     EXPECT_GE(windowTree()->GetVirtualSize().x, right.x);
     EXPECT_EQ(treeNames(group->treeItem), memberNames(group));
+    // Exactly as far as laying every row out afresh makes it.
+    const wxSize named = windowTree()->GetVirtualSize();
+    windowTree()->Freeze();
+    windowTree()->SetIndent(windowTree()->GetIndent());
+    windowTree()->Thaw();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(windowTree()->GetVirtualSize(), named);
+    EXPECT_EQ(windowTree()->CalcUnscrolledPosition(textRect(longest).GetTopRight()), right);
 }
 
 TEST_F(largeTreeTest, ItemsChangedBeforeTheyWereShownKeepWhatWasDone)
