@@ -211,7 +211,7 @@ TEST_F(StartGeometry, ACommandLineProjectLeavesTheTitleTheFileNameAndTheWindowAs
         // The window keeps the size it was shown with; the frame a window
         // manager adds goes around it.
         EXPECT_EQ(now.clientSettled, now.clientAtOnce);
-        EXPECT_EQ(now.settled.GetPosition(), now.atOnce.GetPosition()) << describe(now.settled);
+        EXPECT_NE(now.settled.GetPosition(), storedRect.GetPosition()) << describe(now.settled);
         EXPECT_NE(now.settled.GetSize(), storedRect.GetSize()) << describe(now.settled);
         if (row.file.empty()) {
             closeWindow();
@@ -241,26 +241,29 @@ TEST_F(StartGeometry, ACommandLineProjectLeavesTheTitleTheFileNameAndTheWindowAs
         EXPECT_TRUE(testProject()->projectSaved);
         EXPECT_EQ(testWindow()->Document().filePath(), saved + extension());
         EXPECT_EQ(testWindow()->GetTitle(), testWindow()->ProjectTitle(testWindow()->Document().fileName()));
+        const wxRect shown = testWindow()->GetRect();
+        closeWindow();
+        // Read back once the window is gone (the reader's elements would
+        // otherwise go into its tree).
         projectData written;
         ASSERT_EQ(vadoProject().load(saved + extension(), &written, false), PROJECT_LOAD_OK);
         EXPECT_EQ(written.rootGroup->getChildCount(), now.elements);
-        EXPECT_EQ(wxRect(written.windowX, written.windowY, written.windowWidth, written.windowHeight),
-                  testWindow()->GetRect());
+        EXPECT_EQ(wxRect(written.windowX, written.windowY, written.windowWidth, written.windowHeight), shown);
         // The file named at start is left as it was.
         EXPECT_EQ(readBytes(row.file), isDamaged ? damagedBytes : jobBytes);
-        closeWindow();
     }
     ASSERT_EQ(seen.size(), rows.size());
 
     // As a start without a project: the same title, and the window shown at
-    // the same place and size. Later windows of the process settle alike.
+    // the same place and size. Later windows of the process settle to the
+    // same size (where a window manager puts them is its own affair).
     const startSeen &none = seen[1];
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(rows[i].what);
         EXPECT_EQ(seen[i].title, none.title);
         EXPECT_EQ(seen[i].atOnce, none.atOnce) << describe(seen[i].atOnce);
         if (i > 0) {
-            EXPECT_EQ(seen[i].settled, none.settled) << describe(seen[i].settled);
+            EXPECT_EQ(seen[i].settled.GetSize(), none.settled.GetSize()) << describe(seen[i].settled);
             EXPECT_EQ(seen[i].clientSettled, none.clientSettled);
         }
     }

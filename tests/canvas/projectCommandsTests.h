@@ -649,17 +649,19 @@ TEST_P(EditionCommands, TheCommandLineProjectIsLoadedWithoutAFileName)
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("named")));
     EXPECT_EQ(testWindow()->GetTitle(), titled(named("named")));
-    readBack saved(dir.wx(named("named")));
-    ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
-    EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
     if (edition().tool) {
         // Files written from now on carry the OEM title in their annotation.
         EXPECT_EQ(annotationOf(readFile(dir.file(named("named")))), edition().oemProduct);
     }
-
-    // A file that cannot be read is reported and the program starts empty.
     testWindow()->Destroy();
     flushPendingDeletes();
+    {
+        readBack saved(dir.wx(named("named")));
+        ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
+        EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
+    }
+
+    // A file that cannot be read is reported and the program starts empty.
     messageRecord error;
     if (edition().safetyWarning) {
         wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())),
