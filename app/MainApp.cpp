@@ -146,6 +146,8 @@ bool runStartUp(const wxString &projectFile, guiHostServices &programHost)
 
     window->Show();
     window->ResetProjectOnCanvas();
+    // The file named on the command line is loaded, not opened: it does not
+    // become the window's project file.
     if (!projectFile.empty())
         window->LoadProjectOnCanvas(projectFile);
 

@@ -33,8 +33,11 @@ private:
 // project record, the main window with its shared colour dialog, the shared
 // "Imported" description (importedDescriptor(), given its tree icon here);
 // then the window is shown,
-// the project reset, the named project (if any) loaded, the splash screen
-// closed and, in the laser edition, the safety warning shown. The project
+// the project reset, the named project (if any) loaded by the main canvas
+// (only loaded: it has no file name, so the title stays the program's, the
+// window keeps its size and the first Save asks for a name; a file that
+// cannot be read is reported and the program starts empty), the splash
+// screen closed and, in the laser edition, the safety warning shown. The project
 // document and the element plug-in registries are made here, once, and
 // handed to the main window. False when the translation table, the project
 // record or its document cannot be created. The program's host is installed

@@ -179,7 +179,7 @@ void MainWin::Build()
     // extents, and to realise the window meanwhile it gives it a 2 x 1
     // pixel allocation, which GTK then lays the toolbar and the notebook
     // out in when the window is shown: both complain of negative sizes at
-    // every start. The frame's size is ours (1000 x 600, or the project's);
+    // every start. The frame's size is ours (1000 x 600);
     // the manager's extents still reach it when they come.
     m_deferShow = false;
 #endif
@@ -1016,23 +1016,6 @@ void MainWin::ApplyWindowGeometry()
         ClampToDisplay(wxRect(project->windowX, project->windowY, project->windowWidth, project->windowHeight));
     Move(rect.GetPosition());
     SetSize(rect.GetSize());
-#ifdef __WXGTK__
-    // A window shown before its window manager has told the frame's
-    // extents (the first window of the run: a project named at start) takes
-    // a size as its inner size, and the manager places it where it was
-    // first shown. Once the extents are known, the stored rectangle is
-    // applied again, so that the window stands as after Project > Open.
-    if (IsShown() && !FrameExtentsKnown()) {
-        pendingGeometry = rect;
-        if (!geometryPending) {
-            geometryPending = true;
-            Bind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
-        }
-    } else if (geometryPending) {
-        geometryPending = false;
-        Unbind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
-    }
-#endif
 }
 
 bool MainWin::FrameExtentsKnown() const
@@ -1042,17 +1025,6 @@ bool MainWin::FrameExtentsKnown() const
 #else
     return true;
 #endif
-}
-
-void MainWin::OnIdleApplyPendingGeometry(wxIdleEvent &event)
-{
-    event.Skip();
-    if (!geometryPending || !FrameExtentsKnown())
-        return;
-    geometryPending = false;
-    Unbind(wxEVT_IDLE, &MainWin::OnIdleApplyPendingGeometry, this);
-    Move(pendingGeometry.GetPosition());
-    SetSize(pendingGeometry.GetSize());
 }
 
 wxWindow *MainWin::CreateCanvasSwitcher(wxWindow *parent)
@@ -1119,11 +1091,12 @@ void MainWin::ResetProjectOnCanvas()
 
 bool MainWin::LoadProjectOnCanvas(const wxString &path)
 {
+    // The main canvas reads the file and reports a failure itself. Nothing
+    // of the window follows the file: the title, the project's file name
+    // (the first Save asks for one) and the window's place and size stay
+    // as they are.
+    if (DrawCanvas *canvas = MainCanvas())
+        return canvas->LoadProject(path, document->project());
     guiDocumentUi ui(this);
-    if (!document->load(path, ui))
-        return false;
-    // As after Open: the next Save writes back to this file.
-    document->setFilePath(path);
-    ShowLoadedProject();
-    return true;
+    return document->load(path, ui);
 }

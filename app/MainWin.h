@@ -140,7 +140,8 @@ public:
     // first).
     static wxRect ClampToDisplay(const wxRect &stored);
     // Whether the window manager has told the frame's extents (always true
-    // off GTK). Without a window manager they never come.
+    // off GTK): it has decorated the window. Without a window manager they
+    // never come.
     bool FrameExtentsKnown() const;
 
     // The canvas seam: what the main window asks of the main canvas and the
@@ -158,8 +159,11 @@ public:
     void ForwardElementCommand(int canvasCommand);
     // DrawCanvas::AddElement: whether the tool stays selected.
     bool HandToolToCanvas(wxCommandEvent &event);
-    // The project document: reset, and load a file that becomes the
-    // window's project file as after Open.
+    // The project document: reset, and load a file (the project named on
+    // the command line) through the main canvas. A loaded file is a project
+    // without a file name: the title, the window's place and size stay, and
+    // the first Save asks for a name. A failure is reported by the canvas
+    // and leaves the project as it was. True when it was loaded.
     void ResetProjectOnCanvas();
     bool LoadProjectOnCanvas(const wxString &path);
     // The main canvas of the switcher; null before it exists.
@@ -292,13 +296,8 @@ private:
     void Build();
     void CreateMenus();
     // The title, the window geometry, the layer choice and the zoom after
-    // a project file was loaded.
+    // a project file was opened.
     void ShowLoadedProject();
-    // The stored rectangle applied before the frame's extents were known,
-    // applied again once they are.
-    wxRect pendingGeometry;
-    bool geometryPending = false;
-    void OnIdleApplyPendingGeometry(wxIdleEvent &event);
 
     std::unique_ptr<projectDocument> document;
     guiHostServices &shellHost;

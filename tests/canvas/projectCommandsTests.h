@@ -608,11 +608,13 @@ TEST_P(EditionCommands, ClosingNeverLosesUnsavedWork)
     EXPECT_EQ(file.project.rootGroup->getChildCount(), 1);
 }
 
-// The project named on the command line becomes the window's project; the
-// OEM file beside the program names the product in the title and, in the
-// tool edition, in the files written from then on. The laser edition shows
-// its safety warning after the project is loaded.
-TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
+// The project named on the command line is loaded, and nothing more: the
+// title stays the program's own and the project has no file name, so the
+// first Save asks for one. The OEM file beside the program names the
+// product in the title and, in the tool edition, in the files written from
+// then on. The laser edition shows its safety warning after the project is
+// loaded.
+TEST_P(EditionCommands, TheCommandLineProjectIsLoadedWithoutAFileName)
 {
     addLine("line", 0, 0, 10, 10);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("cmdline")));
@@ -637,20 +639,29 @@ TEST_P(EditionCommands, TheCommandLineProjectBecomesTheWindowsProject)
     EXPECT_EQ(elementCount(), 1);
     EXPECT_TRUE(testProject()->projectSaved);
     EXPECT_FALSE(testProject()->projectEmpty);
-    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("cmdline")));
-    EXPECT_EQ(testWindow()->Document().fileDirectory(), folder());
-    EXPECT_EQ(testWindow()->GetTitle(), titled(named("cmdline")));
+    EXPECT_TRUE(testWindow()->Document().fileName().empty());
+    EXPECT_TRUE(testWindow()->Document().fileDirectory().empty());
+    EXPECT_EQ(testWindow()->GetTitle(), untitled());
 
+    // Save asks for a name; the file written becomes the project file.
+    markProjectChanged(testProject());
+    wxTEST_DIALOG(runMenu(wxID_SAVE), wxExpectModal<wxFileDialog>(dir.wx("named")));
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(testWindow()->Document().fileName(), wxString::FromUTF8(named("named")));
+    EXPECT_EQ(testWindow()->GetTitle(), titled(named("named")));
     if (edition().tool) {
         // Files written from now on carry the OEM title in their annotation.
-        markProjectChanged(testProject());
-        runMenu(wxID_SAVE);
-        EXPECT_EQ(annotationOf(readFile(dir.file(named("cmdline")))), edition().oemProduct);
+        EXPECT_EQ(annotationOf(readFile(dir.file(named("named")))), edition().oemProduct);
+    }
+    testWindow()->Destroy();
+    flushPendingDeletes();
+    {
+        readBack saved(dir.wx(named("named")));
+        ASSERT_EQ(saved.result, PROJECT_LOAD_OK);
+        EXPECT_EQ(saved.project.rootGroup->getChildCount(), 1);
     }
 
     // A file that cannot be read is reported and the program starts empty.
-    testWindow()->Destroy();
-    flushPendingDeletes();
     messageRecord error;
     if (edition().safetyWarning) {
         wxTEST_DIALOG(EXPECT_TRUE(runStartUp(dir.wx(named("nothing")), windowTestHost())),
