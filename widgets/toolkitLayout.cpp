@@ -136,6 +136,44 @@ void comingToScreen(void *widget, void *)
     set(widget, 1);
 }
 
+// The theme gives a scroll bar's slider a least length (some forty
+// pixels), and GTK complains critically when the bar gets less room than
+// that: a page of a window made as small as it goes can be lower (or
+// narrower) than that. The page's bars are let shrink to what there is.
+void letScrollBarsShrink(void *scrolledWindow)
+{
+    using barOf = void *(*)(void *);
+    using newProvider = void *(*)();
+    using loadData = int (*)(void *, const char *, long, void **);
+    using contextOf = void *(*)(void *);
+    using addProvider = void (*)(void *, void *, unsigned);
+    const auto hbar = toolkitFunction<barOf>("gtk_scrolled_window_get_hscrollbar");
+    const auto vbar = toolkitFunction<barOf>("gtk_scrolled_window_get_vscrollbar");
+    const auto makeProvider = toolkitFunction<newProvider>("gtk_css_provider_new");
+    const auto load = toolkitFunction<loadData>("gtk_css_provider_load_from_data");
+    const auto context = toolkitFunction<contextOf>("gtk_widget_get_style_context");
+    const auto add = toolkitFunction<addProvider>("gtk_style_context_add_provider");
+    if (!hbar || !vbar || !makeProvider || !load || !context || !add ||
+        !toolkitKindOf(scrolledWindow, "GtkScrolledWindow"))
+        return;
+    // One for every page, kept for the run.
+    static void *provider = [&]() -> void * {
+        void *made = makeProvider();
+        if (made && !load(made,
+                          "scrollbar.vertical slider { min-height: 0; }\n"
+                          "scrollbar.horizontal slider { min-width: 0; }\n",
+                          -1, nullptr))
+            return nullptr;
+        return made;
+    }();
+    if (!provider)
+        return;
+    constexpr unsigned applicationPriority = 600;
+    for (void *bar : {hbar(scrolledWindow), vbar(scrolledWindow)})
+        if (bar)
+            add(context(bar), provider, applicationPriority);
+}
+
 } // namespace
 
 void layOutAtOnce(wxWindow *window)
@@ -171,6 +209,7 @@ scrolledPage::scrolledPage(wxWindow *parent, const wxString &name)
     using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
     if (const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data"))
         if (void *widget = GetHandle()) {
+            letScrollBarsShrink(widget);
             // The controls a page shows get their wheel handler as the page
             // comes on the screen, or is laid out with new ones.
             connect(widget, "map", reinterpret_cast<void *>(&watchWheelBelow), static_cast<wxWindow *>(this), nullptr,

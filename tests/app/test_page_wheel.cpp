@@ -437,8 +437,11 @@ TEST_F(PageWheel, ShrinkingToTheLeastSizeWithEachPageInFrontLeavesGtkQuiet)
             sizeTo(wxSize(650, 380));
             // As the size grip shrinks it, a few pixels at a time, to the
             // least size and below.
-            for (int step = 0; step <= 12; ++step)
-                sizeTo(wxSize(650 - step * 15, 380 - step * 2));
+            // Finer with the split group, whose pages GTK once found too
+            // small for their scroll bars at one of these sizes.
+            const int steps = what == "split group" ? 12 : 6;
+            for (int step = 0; step <= steps; ++step)
+                sizeTo(wxSize(650 - step * 180 / steps, 380 - step * 24 / steps));
             sizeTo(wxSize(300, 200));
             EXPECT_GE(window->GetSize().x, MainWin::leastFrameWidth);
             sizeTo(wxSize(900, 600));
