@@ -358,7 +358,16 @@ TEST_F(PageWheel, APageThatFitsAgainShowsFromItsStart)
             sizeTo(wxSize(650, 380));
             int unitX = 0, unitY = 0;
             page->GetScrollPixelsPerUnit(&unitX, &unitY);
-            page->Scroll(1000, 1000);
+            // As the user drags the scroll bars to their ends: GTK moves
+            // them, and the page follows.
+            const auto adjustmentOf = gtkQuery::call<void *(*)(void *)>("gtk_scrolled_window_get_hadjustment");
+            const auto verticalOf = gtkQuery::call<void *(*)(void *)>("gtk_scrolled_window_get_vadjustment");
+            const auto upper = gtkQuery::call<double (*)(void *)>("gtk_adjustment_get_upper");
+            const auto setValue = gtkQuery::call<void (*)(void *, double)>("gtk_adjustment_set_value");
+            ASSERT_TRUE(adjustmentOf && verticalOf && upper && setValue);
+            for (void *adjustment : {adjustmentOf(page->GetHandle()), verticalOf(page->GetHandle())})
+                if (adjustment)
+                    setValue(adjustment, upper(adjustment));
             runToolkitEvents();
             sizeTo(wxSize(1000, 600));
             const auto fits = [&] {
