@@ -8,6 +8,7 @@
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
 #include "output/ioPluginErrors.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -66,14 +67,23 @@ wxStaticText *decoderBoldText(wxWindow *parent, const wxString &text, long style
     return label;
 }
 
-// A page scrolls where the screen is too small for it; the dialog is made
-// large enough for its largest page wherever the screen allows.
-wxPanel *decoderPanel(wxNotebook *book)
+// A page scrolls where the screen is too small for it (as the main
+// window's pages do, the wheel included); the dialog is made large enough
+// for its largest page wherever the screen allows. Its controls go on the
+// page's content panel.
+scrolledPage *decoderPanel(wxNotebook *book)
 {
-    auto *page = new wxScrolledWindow(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxTAB_TRAVERSAL | wxNO_BORDER | wxVSCROLL | wxHSCROLL);
-    page->SetScrollRate(8, 8);
+    auto *page = new scrolledPage(book);
+    page->makeContent();
     return page;
+}
+
+// The grid of the page's controls.
+wxSizer *pageGrid(wxWindow *page)
+{
+    auto *scrolled = dynamic_cast<scrolledPage *>(page);
+    wxWindow *controls = scrolled && scrolled->content() ? scrolled->content() : page;
+    return controls ? controls->GetSizer() : nullptr;
 }
 
 // The room the pages' grids ask for: the largest page.
@@ -81,7 +91,7 @@ wxSize largestPage(wxNotebook *book)
 {
     wxSize largest;
     for (size_t i = 0; book && i < book->GetPageCount(); ++i)
-        if (wxSizer *grid = book->GetPage(i)->GetSizer())
+        if (wxSizer *grid = pageGrid(book->GetPage(i)))
             largest.IncTo(grid->GetMinSize());
     return largest;
 }
@@ -293,7 +303,8 @@ wxPanel *XMLDecoder::CreateGeneralPage(const configPage &page, wxString *title, 
 
 wxPanel *XMLDecoder::CreateStdPanel(const configPage &page, wxString *title, wxNotebook *book)
 {
-    wxPanel *panel = decoderPanel(book);
+    scrolledPage *scrolled = decoderPanel(book);
+    wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(3, 4, 4);
     for (const configParam &param : page.params)
         CreateElement(param, panel, grid, -1);
@@ -301,12 +312,13 @@ wxPanel *XMLDecoder::CreateStdPanel(const configPage &page, wxString *title, wxN
         *title = translate(page.nameTitle);
     grid->AddGrowableCol(1, 10);
     panel->SetSizer(grid);
-    return panel;
+    return scrolled;
 }
 
 wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wxNotebook *book)
 {
-    wxPanel *panel = decoderPanel(book);
+    scrolledPage *scrolled = decoderPanel(book);
+    wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(4, 4, 4);
     grid->Add(decoderBoldText(panel, translate("Digital IN 0") + ":"), 0);
     grid->Add(decoderBoldText(panel, translate("LOW State"), wxALIGN_CENTRE_HORIZONTAL), 0,
@@ -323,12 +335,13 @@ wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wx
     grid->AddGrowableCol(1, 5);
     grid->AddGrowableCol(2, 5);
     panel->SetSizer(grid);
-    return panel;
+    return scrolled;
 }
 
 wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
 {
-    wxPanel *panel = decoderPanel(book);
+    scrolledPage *scrolled = decoderPanel(book);
+    wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(5, 4, 4);
     for (const configParam &param : page.params) {
         uiElementDefinition *element = CreateElement(param, panel, grid, -1);
@@ -342,12 +355,13 @@ wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
     grid->AddGrowableCol(1, 5);
     grid->AddGrowableCol(2, 5);
     panel->SetSizer(grid);
-    return panel;
+    return scrolled;
 }
 
 wxPanel *XMLDecoder::CreateHelpPanel(const configPage &page, wxNotebook *book)
 {
-    wxPanel *panel = decoderPanel(book);
+    scrolledPage *scrolled = decoderPanel(book);
+    wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(2, 4, 4);
     grid->Add(decoderBoldText(panel, translate("IO")), 0, wxEXPAND);
     grid->Add(decoderBoldText(panel, translate("Description")), 0, wxEXPAND);
@@ -356,7 +370,7 @@ wxPanel *XMLDecoder::CreateHelpPanel(const configPage &page, wxNotebook *book)
         grid->Add(new wxStaticText(panel, wxID_ANY, translate(row.text)));
     }
     panel->SetSizer(grid);
-    return panel;
+    return scrolled;
 }
 
 uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid,

@@ -27,6 +27,153 @@ template <typename F> F toolkitFunction(const char *name)
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
 
+// Whether the widget is of the GTK class named (or derived from it).
+bool toolkitKindOf(void *widget, const char *className)
+{
+    using typeFromName = unsigned long (*)(const char *);
+    using instanceIs = int (*)(void *, unsigned long);
+    const auto typeNamed = toolkitFunction<typeFromName>("g_type_from_name");
+    const auto isA = toolkitFunction<instanceIs>("g_type_check_instance_is_a");
+    if (!typeNamed || !isA || !widget)
+        return false;
+    const unsigned long type = typeNamed(className);
+    return type != 0 && isA(widget, type) != 0;
+}
+
+// The widgets that GTK lets the wheel change the value of, wherever the
+// pointer is over them: spin fields, choices and combo boxes, sliders (not
+// scroll bars, which are ranges too).
+bool wheelChangesValue(void *widget)
+{
+    return toolkitKindOf(widget, "GtkSpinButton") || toolkitKindOf(widget, "GtkComboBox") ||
+           toolkitKindOf(widget, "GtkScale");
+}
+
+// A wheel event at a control that would change its value (GTK hands it to
+// the widget under the pointer, then up its parents), before the control's
+// own handler. Without the keyboard focus, the control does not see it: it
+// goes on to the page, as it does from a label, and the page scrolls. A
+// control with the focus takes it as GTK has it.
+int wheelAtControl(void *control, void *event, void *data)
+{
+    using widgetOf = void *(*)(void *);
+    using ancestry = int (*)(void *, void *);
+    using propagate = void (*)(void *, void *);
+    const auto toplevelOf = toolkitFunction<widgetOf>("gtk_widget_get_toplevel");
+    const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
+    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
+    const auto bubble = toolkitFunction<propagate>("gtk_propagate_event");
+    auto *page = static_cast<wxWindow *>(data);
+    if (!toplevelOf || !focusOf || !isAncestor || !bubble || !page || !page->m_wxwindow)
+        return 0;
+    void *toplevel = toplevelOf(control);
+    void *focus = toplevel && toolkitKindOf(toplevel, "GtkWindow") ? focusOf(toplevel) : nullptr;
+    if (focus && (focus == control || isAncestor(focus, control)))
+        return 0;
+    bubble(page->m_wxwindow, event);
+    return 1;
+}
+
+constexpr const char *wheelWatched = "qv-wheel-watched";
+
+// Every control below the widget whose value the wheel changes gets the
+// handler above, once.
+void watchWheelBelow(void *widget, void *page)
+{
+    using forAll = void (*)(void *, void (*)(void *, void *), void *);
+    using getData = void *(*)(void *, const char *);
+    using setData = void (*)(void *, const char *, void *);
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    const auto children = toolkitFunction<forAll>("gtk_container_forall");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    if (!children || !marked || !mark || !connect || !widget)
+        return;
+    if (wheelChangesValue(widget) && !marked(widget, wheelWatched)) {
+        connect(widget, "scroll-event", reinterpret_cast<void *>(&wheelAtControl), page, nullptr, 0);
+        mark(widget, wheelWatched, page);
+    }
+    if (toolkitKindOf(widget, "GtkContainer"))
+        children(widget, &watchWheelBelow, page);
+}
+
+// GTK's scrolled window forgets its overlay scroll bars when it is taken off
+// the screen (a page taken out of its notebook, as another element's pages
+// come), but not the handler that shows them when the scroll position
+// changes: a change then (the toolkit clamping a scrolled page to a new
+// size) has GTK complain critically of the scroll bar that is gone, again
+// at each step of the bar's fade. So the overlay bars are turned off before
+// the window leaves the screen, and on again as it comes back, where GTK
+// makes them anew.
+constexpr const char *overlayTurnedOff = "qv-overlay-turned-off";
+
+void leavingScreen(void *widget, void *)
+{
+    using overlayOf = int (*)(void *);
+    using setOverlay = void (*)(void *, int);
+    using setData = void (*)(void *, const char *, void *);
+    const auto overlay = toolkitFunction<overlayOf>("gtk_scrolled_window_get_overlay_scrolling");
+    const auto set = toolkitFunction<setOverlay>("gtk_scrolled_window_set_overlay_scrolling");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    if (!overlay || !set || !mark || !overlay(widget))
+        return;
+    set(widget, 0);
+    mark(widget, overlayTurnedOff, widget);
+}
+
+void comingToScreen(void *widget, void *)
+{
+    using setOverlay = void (*)(void *, int);
+    using getData = void *(*)(void *, const char *);
+    using setData = void (*)(void *, const char *, void *);
+    const auto set = toolkitFunction<setOverlay>("gtk_scrolled_window_set_overlay_scrolling");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    if (!set || !marked || !mark || !marked(widget, overlayTurnedOff))
+        return;
+    mark(widget, overlayTurnedOff, nullptr);
+    set(widget, 1);
+}
+
+// The theme gives a scroll bar's slider a least length (some forty
+// pixels), and GTK complains critically when the bar gets less room than
+// that: a page of a window made as small as it goes can be lower (or
+// narrower) than that. The page's bars are let shrink to what there is.
+void letScrollBarsShrink(void *scrolledWindow)
+{
+    using barOf = void *(*)(void *);
+    using newProvider = void *(*)();
+    using loadData = int (*)(void *, const char *, long, void **);
+    using contextOf = void *(*)(void *);
+    using addProvider = void (*)(void *, void *, unsigned);
+    const auto hbar = toolkitFunction<barOf>("gtk_scrolled_window_get_hscrollbar");
+    const auto vbar = toolkitFunction<barOf>("gtk_scrolled_window_get_vscrollbar");
+    const auto makeProvider = toolkitFunction<newProvider>("gtk_css_provider_new");
+    const auto load = toolkitFunction<loadData>("gtk_css_provider_load_from_data");
+    const auto context = toolkitFunction<contextOf>("gtk_widget_get_style_context");
+    const auto add = toolkitFunction<addProvider>("gtk_style_context_add_provider");
+    if (!hbar || !vbar || !makeProvider || !load || !context || !add ||
+        !toolkitKindOf(scrolledWindow, "GtkScrolledWindow"))
+        return;
+    // One for every page, kept for the run.
+    static void *provider = [&]() -> void * {
+        void *made = makeProvider();
+        if (made && !load(made,
+                          "scrollbar.vertical slider { min-height: 0; }\n"
+                          "scrollbar.horizontal slider { min-width: 0; }\n",
+                          -1, nullptr))
+            return nullptr;
+        return made;
+    }();
+    if (!provider)
+        return;
+    constexpr unsigned applicationPriority = 600;
+    for (void *bar : {hbar(scrolledWindow), vbar(scrolledWindow)})
+        if (bar)
+            add(context(bar), provider, applicationPriority);
+}
+
 } // namespace
 
 void layOutAtOnce(wxWindow *window)
@@ -59,6 +206,18 @@ scrolledPage::scrolledPage(wxWindow *parent, const wxString &name)
     // Scroll bars only where the page does not fit; a wheel step moves a
     // few rows of controls.
     SetScrollRate(10, 10);
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    if (const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data"))
+        if (void *widget = GetHandle()) {
+            letScrollBarsShrink(widget);
+            // The controls a page shows get their wheel handler as the page
+            // comes on the screen, or is laid out with new ones.
+            connect(widget, "map", reinterpret_cast<void *>(&watchWheelBelow), static_cast<wxWindow *>(this), nullptr,
+                    0);
+            // Before GTK's own handlers of the two.
+            connect(widget, "unrealize", reinterpret_cast<void *>(&leavingScreen), nullptr, nullptr, 0);
+            connect(widget, "realize", reinterpret_cast<void *>(&comingToScreen), nullptr, nullptr, 0);
+        }
 }
 
 bool scrolledPage::Layout()
@@ -76,7 +235,26 @@ bool scrolledPage::Layout()
     }
     const bool laidOut = wxScrolledWindow::Layout();
     releaseSizeRequest();
+    watchWheelBelow(GetHandle(), static_cast<wxWindow *>(this));
     return laidOut;
+}
+
+void scrolledPage::DoSetVirtualSize(int width, int height)
+{
+    // The toolkit clamps the scroll position to a smaller area by itself,
+    // but leaves the controls where the old position had moved them.
+    int unitX = 0, unitY = 0, startX = 0, startY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    GetViewStart(&startX, &startY);
+    const wxSize room = GetClientSize();
+    const auto lastStart = [](int whole, int shown, int unit) {
+        return unit <= 0 || whole <= shown ? 0 : (whole - shown + unit - 1) / unit;
+    };
+    const int x = std::min(startX, lastStart(width, room.x, unitX));
+    const int y = std::min(startY, lastStart(height, room.y, unitY));
+    if (x != startX || y != startY)
+        Scroll(x, y);
+    wxScrolledWindow::DoSetVirtualSize(width, height);
 }
 
 void scrolledPage::DoSetSize(int x, int y, int width, int height, int sizeFlags)

@@ -16,6 +16,10 @@ public:
     // The scrolled area follows what the controls need now (rows shown,
     // hidden or given other texts), then the controls are placed.
     bool Layout() override;
+    // A page scrolled to where its new area (or its new room) no longer
+    // reaches is scrolled back first, so that its controls move with the
+    // view: a page that fits again shows from its start.
+    void DoSetVirtualSize(int width, int height) override;
     // A control the page never shows (a row the edition does not use): out
     // of the sizer, so that it takes no room, and out of the scrolled area,
     // whose every child the toolkit moves at each scroll step, which GTK

@@ -46,6 +46,13 @@ bool vadoPenComboBox::Enable(bool enable)
     return wxBitmapComboBox::Enable(enable);
 }
 
+#ifdef __WXGTK__
+int vadoPenComboBox::GTKIMFilterKeypress(GdkEventKey *event) const
+{
+    return GetEntry() ? wxBitmapComboBox::GTKIMFilterKeypress(event) : 0;
+}
+#endif
+
 int vadoPenComboBox::AppendPen(const wxString &name, uint32_t colour, bool allBoxes)
 {
     if (!allBoxes)

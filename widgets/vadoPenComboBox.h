@@ -70,6 +70,14 @@ public:
 
     projectData *project;
 
+protected:
+#ifdef __WXGTK__
+    // A read-only box has no text entry: the keys typed while it has the
+    // focus are for no input method. (The toolkit's combo box hands them to
+    // its entry's all the same, and GTK complains critically at each key.)
+    int GTKIMFilterKeypress(GdkEventKey *event) const override;
+#endif
+
 private:
     friend class penBoxGroup;
     std::shared_ptr<penBoxGroup> group;

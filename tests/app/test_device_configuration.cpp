@@ -12,6 +12,7 @@
 #include "model/textFields.h"
 #include "output/ExternalIOLib.h"
 #include "output/dataProcessing.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/button.h>
@@ -23,6 +24,7 @@
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
@@ -92,6 +94,79 @@ std::vector<std::string> configLines(ExternalIOLib *library)
 bool has(const std::vector<std::string> &lines, const std::string &line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The grid of a page's controls: on the panel that the page scrolls.
+wxSizer *gridOf(wxWindow *page)
+{
+    auto *scrolled = dynamic_cast<scrolledPage *>(page);
+    EXPECT_TRUE(scrolled && scrolled->content()) << "the page does not scroll a panel of controls";
+    return scrolled && scrolled->content() ? scrolled->content()->GetSizer() : page->GetSizer();
+}
+
+// Where GTK has put the widget, in its top-level window's coordinates;
+// empty when it is not placed there.
+wxRect placedInWindow(wxWindow *window)
+{
+    struct allocation {
+        int x, y, width, height;
+    };
+    const auto toplevel = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    const auto translate =
+        gtkQuery::call<int (*)(void *, void *, int, int, int *, int *)>("gtk_widget_translate_coordinates");
+    void *widget = window->GetHandle();
+    if (!toplevel || !allocated || !translate || !widget || !toplevel(widget))
+        return wxRect();
+    allocation a{};
+    allocated(widget, &a);
+    wxRect r(0, 0, a.width, a.height);
+    if (!translate(widget, toplevel(widget), 0, 0, &r.x, &r.y))
+        return wxRect();
+    return r;
+}
+
+// What a user sees of the dialog's pages as it opens, without scrolling:
+// on each page chosen in turn, every shown control lies whole in the part
+// of the page that GTK shows (a control the page would have to be scrolled
+// to is not seen), and every control with a text got the room the toolkit
+// asks for it. GTK's own placement is measured, not what wxWidgets meant.
+std::vector<std::string> notSeenWhole(wxNotebook *book)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        book->SetSelection(i);
+        runToolkitEvents();
+        wxWindow *page = book->GetPage(i);
+        const std::string where = book->GetPageText(i).utf8_string();
+        const wxRect view = placedInWindow(page).Intersect(placedInWindow(book));
+        const std::function<void(wxWindow *)> look = [&](wxWindow *window) {
+            for (wxWindow *child : window->GetChildren()) {
+                if (!child->IsShown() || child->IsTopLevel())
+                    continue;
+                if (dynamic_cast<wxControl *>(child)) {
+                    const wxRect at = placedInWindow(child);
+                    const std::string name = wholeControls::describe(child);
+                    if (at.IsEmpty() || !view.Contains(at))
+                        found.push_back(where + ": " + name + " is not seen whole, placed at " + std::to_string(at.x) +
+                                        "," + std::to_string(at.y) + " " + std::to_string(at.width) + "x" +
+                                        std::to_string(at.height) + ", the page shows " + std::to_string(view.x) + "," +
+                                        std::to_string(view.y) + " " + std::to_string(view.width) + "x" +
+                                        std::to_string(view.height));
+                    const wxSize needs = child->GetBestSize();
+                    if (wholeControls::showsText(child) && (at.width < needs.x || at.height < needs.y))
+                        found.push_back(where + ": " + name + " is cut, it needs " + std::to_string(needs.x) + "x" +
+                                        std::to_string(needs.y) + " and got " + std::to_string(at.width) + "x" +
+                                        std::to_string(at.height));
+                }
+                look(child);
+            }
+        };
+        look(page);
+    }
+    book->SetSelection(0);
+    runToolkitEvents();
+    return found;
 }
 
 class DeviceConfiguration : public guiTest {
@@ -393,20 +468,26 @@ TEST_F(DeviceConfiguration, EveryPageShowsItsControlsWholeAtTheOpeningSizeInEngl
             std::vector<std::string> notWhole;
             wxRect shown, screen;
             wxString header;
-            wxTEST_DIALOG(click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
-                              showAndPlace(config);
-                              shown = config->GetScreenRect();
-                              screen = wxDisplay(config).GetClientArea();
-                              notWhole = controlsNotWhole(config);
-                              // The dual page's bold header, whole.
-                              for (size_t i = 0; i < config->decoder->notebook->GetPageCount(); ++i)
-                                  for (wxWindow *child : config->decoder->notebook->GetPage(i)->GetChildren())
-                                      if (child->GetLabel().EndsWith(" 0:"))
-                                          header = child->GetLabel();
-                              config->Hide();
-                              click(config->FindWindow(wxID_CANCEL));
-                              return wxID_CANCEL;
-                          }));
+            wxTEST_DIALOG(
+                click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                    showAndPlace(config);
+                    shown = config->GetScreenRect();
+                    screen = wxDisplay(config).GetClientArea();
+                    notWhole = controlsNotWhole(config);
+                    // Whole as the dialog opens, without
+                    // scrolling: the screen has room for it.
+                    for (const std::string &line : notSeenWhole(config->decoder->notebook))
+                        notWhole.push_back(line);
+                    // The dual page's bold header, whole.
+                    for (size_t i = 0; i < config->decoder->notebook->GetPageCount(); ++i)
+                        for (wxWindow *child :
+                             gridOf(config->decoder->notebook->GetPage(i))->GetContainingWindow()->GetChildren())
+                            if (child->GetLabel().EndsWith(" 0:"))
+                                header = child->GetLabel();
+                    config->Hide();
+                    click(config->FindWindow(wxID_CANCEL));
+                    return wxID_CANCEL;
+                }));
             for (const std::string &line : notWhole)
                 ADD_FAILURE() << line;
             EXPECT_EQ(header, german ? wxString::FromUTF8("Digitaleingang 0:") : wxString("Digital IN 0:"));
@@ -509,11 +590,11 @@ TEST_F(ConfigDialog, PagesTitlesAndLayouts)
     EXPECT_EQ(pageTitles(d), (std::vector<wxString>{"Named", "Carried", "Dual", "Description"}));
     wxNotebook *book = d->decoder->notebook;
     // Parameter page: label, control, value control, unit, "Read Value".
-    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(1)->GetSizer())->GetItemCount(), 5u);
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(gridOf(book->GetPage(1)))->GetItemCount(), 5u);
     // Dual page: four header cells, then label, LOW, HIGH, unit; then the odd one: label and LOW.
-    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(2)->GetSizer())->GetItemCount(), 4u + 4u + 2u);
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(gridOf(book->GetPage(2)))->GetItemCount(), 4u + 4u + 2u);
     // Help page: header and one row.
-    EXPECT_EQ(static_cast<wxFlexGridSizer *>(book->GetPage(3)->GetSizer())->GetItemCount(), 4u);
+    EXPECT_EQ(static_cast<wxFlexGridSizer *>(gridOf(book->GetPage(3)))->GetItemCount(), 4u);
 }
 
 TEST_F(ConfigDialog, DescriptionErrorsAreReportedAndDefaultsOutOfRangeOnce)
@@ -612,4 +693,103 @@ TEST_F(ConfigDialog, FileChoosersTakeTheFilterOrEverything)
         // Cancelled: the entry keeps its text.
         EXPECT_EQ(static_cast<wxTextCtrl *>(element->control)->GetValue(), before);
     }
+}
+
+// The card's dialog made smaller than its pages: each page scrolls to every
+// control it holds, and the wheel over a field without the focus scrolls
+// the page and leaves the field's value as it was.
+TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
+{
+    DlgProjectSettings *dialog = openSettings();
+    std::vector<std::string> problems;
+    int scrolled = 0;
+    wxTEST_DIALOG(click(dialog->cardConfigure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                      showAndPlace(config);
+                      config->SetSize(wxSize(320, 230));
+                      runToolkitEventsUntil([&] { return config->GetSize().x <= 330; }, 10);
+                      wxNotebook *book = config->decoder->notebook;
+                      for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                          book->SetSelection(i);
+                          runToolkitEvents();
+                          auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i));
+                          if (!page) {
+                              problems.push_back(book->GetPageText(i).utf8_string() + ": does not scroll");
+                              continue;
+                          }
+                          int unitX = 0, unitY = 0;
+                          page->GetScrollPixelsPerUnit(&unitX, &unitY);
+                          std::vector<wxWindow *> controls;
+                          const std::function<void(wxWindow *)> gather = [&](wxWindow *w) {
+                              for (wxWindow *child : w->GetChildren()) {
+                                  if (dynamic_cast<wxControl *>(child) && child->IsShown())
+                                      controls.push_back(child);
+                                  gather(child);
+                              }
+                          };
+                          gather(page);
+                          for (wxWindow *control : controls) {
+                              wxPoint at;
+                              for (wxWindow *w = control; w && w != page; w = w->GetParent())
+                                  at += w->GetPosition();
+                              at = page->CalcUnscrolledPosition(at);
+                              const bool seen = runToolkitEventsUntil(
+                                  [&] {
+                                      page->Scroll(at.x / unitX, at.y / unitY);
+                                      const wxRect view = placedInWindow(page);
+                                      const wxRect shown = placedInWindow(control);
+                                      return !shown.IsEmpty() && view.Contains(shown.GetTopLeft()) &&
+                                             view.Contains(wxPoint(shown.x + std::min(shown.width, view.width) - 1,
+                                                                   shown.y + std::min(shown.height, view.height) - 1));
+                                  },
+                                  10);
+                              if (!seen)
+                                  problems.push_back(book->GetPageText(i).utf8_string() + ": " +
+                                                     wholeControls::describe(control) + " cannot be scrolled to");
+                          }
+                          page->Scroll(0, 0);
+                          runToolkitEvents();
+                          // The first page's field size: the wheel over it.
+                          if (i != 0)
+                              continue;
+                          auto *field = controlOf<wxSpinCtrl>(config, "fieldSize");
+                          if (!field)
+                              continue;
+                          book->SetFocus();
+                          runToolkitEvents();
+                          const int before = field->GetValue();
+                          const wxSize size = field->GetSize();
+                          wxUIActionSimulator simulator;
+                          const wxPoint middle = field->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                          simulator.MouseMove(middle);
+                          runToolkitEventsUntil([&] { return wxGetMousePosition() == middle; }, 10);
+                          const auto fake =
+                              gtkQuery::call<int (*)(void *, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
+                          const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
+                          const auto xOf = gtkQuery::call<void *(*)(void *)>("gdk_x11_display_get_xdisplay");
+                          const auto flush = gtkQuery::call<int (*)(void *)>("XFlush");
+                          if (!fake || !display || !xOf || !flush) {
+                              problems.push_back("no XTest");
+                              continue;
+                          }
+                          fake(xOf(display()), 5, 1, 0);
+                          fake(xOf(display()), 5, 0, 0);
+                          flush(xOf(display()));
+                          int x = 0, y = 0;
+                          if (runToolkitEventsUntil(
+                                  [&] {
+                                      page->GetViewStart(&x, &y);
+                                      return y > 0;
+                                  },
+                                  10))
+                              ++scrolled;
+                          runToolkitEvents();
+                          EXPECT_EQ(field->GetValue(), before) << "the wheel changed the field";
+                      }
+                      config->Hide();
+                      click(config->FindWindow(wxID_CANCEL));
+                      return wxID_CANCEL;
+                  }));
+    for (const std::string &problem : problems)
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(scrolled, 1) << "the wheel did not scroll the first page";
 }
