@@ -273,17 +273,104 @@ function(_qv_plugin_libs_check target)
   endforeach()
 endfunction()
 
+# The names an element plug-in of ours exports: the entry points the host
+# resolves and vado_set_host_calls, by which it hands over its calls. The
+# staged plug-ins export these and nothing else; the tests' copies add
+# their test hooks (qv_plugin_...).
+set(QV_PLUGIN_ENTRY_POINTS
+    vado_get_ui_parameters vado_create_instance vado_delete_instance vado_mouse_event vado_select vado_get_save_data
+    vado_set_parameters vado_set_loaded_data vado_recalculate vado_set_refresh_callback vado_trigger_input
+    vado_get_char_output vado_set_char_input vado_set_tova_char_input vado_get_bin_value vado_release_bin_data
+    vado_set_config_info vado_do_interaction vado_finish_interaction vado_continuous_stream vado_set_host_calls)
+
+# qv_export_map(<file> <names...>): a linker version script that exports the
+# names (patterns allowed) and makes every other symbol of the library local,
+# whatever its objects and the static libraries linked into it (libvado,
+# libtova, the standard library's and the toolkit's inline code) would
+# export. Written only when it changes, so that configuring again relinks
+# nothing.
+function(qv_export_map file)
+  list(JOIN ARGN ";\n    " names)
+  file(CONFIGURE OUTPUT ${file} CONTENT "{\n  global:\n    ${names};\n  local: *;\n};\n")
+endfunction()
+
+# qv_link_exports(<target> <map file>): links the shared library with that
+# version script, relinking it when the script changes.
+function(qv_link_exports target map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
+set(QV_PLUGIN_EXPORTS ${CMAKE_BINARY_DIR}/exports/elementPlugin.map)
+qv_export_map(${QV_PLUGIN_EXPORTS} ${QV_PLUGIN_ENTRY_POINTS})
+set(QV_PLUGIN_TEST_EXPORTS ${CMAKE_BINARY_DIR}/exports/elementPluginTestCopy.map)
+qv_export_map(${QV_PLUGIN_TEST_EXPORTS} ${QV_PLUGIN_ENTRY_POINTS} qv_plugin_*)
+
+# The names an IO plug-in (a device driver in "flowplugins") exports: the
+# entry points the host resolves and the error texts' entry point. The
+# staged simulated devices export these and nothing else; the tests' builds
+# add their test controls (qv_simdev_...).
+set(QV_IO_PLUGIN_ENTRY_POINTS
+    tova_get_save_data tova_set_loaded_data tova_get_config_data tova_set_config_data tova_get_name
+    tova_get_capabilities tova_get_input_flags tova_get_output_flags tova_create_instance tova_create_instance2
+    tova_delete_instance tova_init tova_exit tova_read_pvalue tova_set_io_callback tova_set_digi_value
+    tova_get_digi_value tova_set_num_value tova_get_num_value tova_set_char_value tova_get_char_value
+    tova_set_bin_value tova_get_bin_value tova_release_bin_data tova_get_config_info_data tova_get_error_message)
+set(QV_IO_PLUGIN_EXPORTS ${CMAKE_BINARY_DIR}/exports/ioPlugin.map)
+qv_export_map(${QV_IO_PLUGIN_EXPORTS} ${QV_IO_PLUGIN_ENTRY_POINTS})
+set(QV_IO_PLUGIN_TEST_EXPORTS ${CMAKE_BINARY_DIR}/exports/ioPluginTestBuild.map)
+qv_export_map(${QV_IO_PLUGIN_TEST_EXPORTS} ${QV_IO_PLUGIN_ENTRY_POINTS} qv_simdev_*)
+
+# _qv_plugin_library(<target> <file name> <folder> <map> <objects> libs...)
+function(_qv_plugin_library target fileName folder map objects)
+  add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
+  target_link_libraries(${target} PRIVATE qv_plugin_interface ${ARGN})
+  qv_link_exports(${target} ${map})
+  set_target_properties(${target} PROPERTIES
+    LINKER_LANGUAGE CXX
+    LIBRARY_OUTPUT_DIRECTORY ${folder}
+    PREFIX "lib" OUTPUT_NAME ${fileName})
+endfunction()
+
 # qv_plugin(<name> <folder> SOURCES ... [LIBS ...]): a plug-in shared library
 # staged into run/<folder>. It sees the plugins/ folder (the interface
-# headers and the plug-ins' support code), not the host's headers.
+# headers and the plug-ins' support code), not the host's headers. Its code
+# is compiled once, with hidden visibility, and linked twice: into the
+# staged library <name>, which exports the entry points alone, and, when
+# tests are built, into the tests' copy <name>_test in the same folder of
+# the tests' run directory (QV_PLUGIN_TEST_RUN_DIR), linked with the test
+# build of the support code (qv_plugin_support_test), which adds the
+# qv_plugin_ test hooks.
 function(qv_plugin name folder)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   _qv_plugin_libs_check(${name} ${A_LIBS})
-  add_library(${name} SHARED ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE qv_plugin_interface ${A_LIBS})
-  set_target_properties(${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${QV_RUN_DIR}/${folder}
-    PREFIX "lib")
+  add_library(${name}_code OBJECT ${A_SOURCES})
+  target_link_libraries(${name}_code PRIVATE qv_plugin_interface ${A_LIBS})
+  set_target_properties(${name}_code PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  _qv_plugin_library(${name} ${name} ${QV_RUN_DIR}/${folder} ${QV_PLUGIN_EXPORTS} ${name}_code ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QV_STAGED_PLUGINS ${name})
+  if(QV_TESTS)
+    list(TRANSFORM A_LIBS REPLACE "^qv_plugin_support$" qv_plugin_support_test OUTPUT_VARIABLE test_libs)
+    _qv_plugin_library(${name}_test ${name} ${QV_PLUGIN_TEST_RUN_DIR}/${folder} ${QV_PLUGIN_TEST_EXPORTS} ${name}_code
+                       ${test_libs})
+    set_property(GLOBAL APPEND PROPERTY QV_PLUGIN_TEST_COPIES ${name}_test)
+  endif()
+endfunction()
+
+# qv_uses_plugin_test_copies(<test>...): the test programs load the tests'
+# copies of our element plug-ins, which export the test hooks (forced
+# failures, call transcripts): they name the tests' run directory as their
+# program folder (tests/programFolderForTests.cpp) instead of the staged
+# run directory, whose plug-ins have no hooks. Everything else of that
+# directory is the staged one's, linked.
+function(qv_uses_plugin_test_copies)
+  get_property(copies GLOBAL PROPERTY QV_PLUGIN_TEST_COPIES)
+  foreach(t ${ARGN})
+    target_compile_definitions(${t} PRIVATE QV_TEST_PROGRAM_FOLDER="${QV_PLUGIN_TEST_RUN_DIR}")
+    if(copies)
+      add_dependencies(${t} ${copies})
+    endif()
+  endforeach()
 endfunction()
 
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark program in build/bench.

@@ -25,6 +25,7 @@
 
 namespace {
 
+#ifdef QV_PLUGIN_TEST_HOOKS
 std::mutex logMutex;
 std::deque<std::string> transcript;
 // Tests switch recording on before the library is loaded, so that the
@@ -36,6 +37,7 @@ std::atomic<int> createFailure{0};
 std::atomic<int> loadFailure{0};
 std::atomic<int> mouseFailure{0};
 std::atomic<bool> refreshFromSelect{false};
+#endif
 
 std::mutex callbackMutex;
 std::map<const entityBase *, vado_refresh_callback> callbacks;
@@ -57,6 +59,7 @@ const vadoHostCalls *calls()
 
 extern "C" {
 
+#ifdef QV_PLUGIN_TEST_HOOKS
 __attribute__((visibility("default"))) void qv_plugin_record_calls(int on)
 {
     recording = on != 0;
@@ -106,8 +109,9 @@ __attribute__((visibility("default"))) void qv_plugin_refresh_from_select(int on
 {
     refreshFromSelect = on != 0;
 }
+#endif
 
-__attribute__((visibility("default"))) int vado_set_host_calls(const vadoHostCalls *table)
+int vado_set_host_calls(const vadoHostCalls *table)
 {
     if (!table || table->version < 1 || table->size < HOST_CALLS_USED)
         return 0x1001; // a host older than these plug-ins
@@ -120,6 +124,7 @@ namespace qvplugin {
 
 void logCall(const char *format, ...)
 {
+#ifdef QV_PLUGIN_TEST_HOOKS
     if (!recording)
         return;
     char line[512];
@@ -131,6 +136,9 @@ void logCall(const char *format, ...)
     if (transcript.size() >= TRANSCRIPT_LIMIT)
         transcript.pop_front();
     transcript.emplace_back(line);
+#else
+    (void)format;
+#endif
 }
 
 unsigned idOf(const entityBase *element)
@@ -218,6 +226,7 @@ bool isGroupType(uint32_t type)
            type == ENTITY_TYPE_REFERENCE_GROUP || type == ENTITY_TYPE_SLICE_GROUP;
 }
 
+#ifdef QV_PLUGIN_TEST_HOOKS
 int takeCreateFailure()
 {
     return createFailure.exchange(0);
@@ -230,6 +239,20 @@ int takeMouseFailure()
 {
     return mouseFailure.exchange(0);
 }
+#else
+int takeCreateFailure()
+{
+    return 0;
+}
+int takeLoadFailure()
+{
+    return 0;
+}
+int takeMouseFailure()
+{
+    return 0;
+}
+#endif
 
 void setRefreshCallback(entityBase *element, vado_refresh_callback callback)
 {
@@ -260,8 +283,10 @@ void notifyChanged(entityBase *element)
 void selected(entityBase *element, uint32_t capabilities, int reason)
 {
     logCall("select(%u,%u,%d)", idOf(element), capabilities, reason);
+#ifdef QV_PLUGIN_TEST_HOOKS
     if (reason == SELECT_REASON_REFRESH && refreshFromSelect)
         notifyChanged(element);
+#endif
 }
 
 void refreshCallbackCall(entityBase *element, vado_refresh_callback callback)

@@ -1,16 +1,29 @@
 #pragma once
 
 // What our element plug-ins share: the host's calls, the per-element
-// instance table, the transcript of the calls a plug-in received (switched
-// on by tests through the qv_plugin_ functions below), big-endian save data,
-// the descriptor's images, the refresh callback of each element and the
-// fields of the parameter panel.
+// instance table, big-endian save data, the descriptor's images, the
+// refresh callback of each element and the fields of the parameter panel.
+//
+// It is built twice. The plug-ins staged beside the programs link the plain
+// build, qv_plugin_support. The tests' copies of the plug-ins link
+// qv_plugin_support_test (QV_PLUGIN_TEST_HOOKS), which keeps a transcript of
+// the calls a plug-in received and exports the qv_plugin_ test hooks below;
+// in the plain build the transcript and the injected failures do not exist
+// (logCall does nothing, no failure is ever injected).
 //
 // Our plug-ins see the host only through the plug-in interface: the host's
 // elements are opaque handles, read and changed through the host calls
 // (vadoHostCalls) that vado_set_host_calls, defined here, receives.
 
+// A plug-in is compiled with hidden visibility: of its definitions only the
+// entry points, whose prototypes the interface header declares, are visible
+// (and its link exports their names alone). The header must come first.
+#ifdef QV_PLUGIN_INTERFACE_H
+#error "plugins/common/pluginSupport.h must be included before pluginInterface.h"
+#endif
+#pragma GCC visibility push(default)
 #include "pluginInterface.h"
+#pragma GCC visibility pop
 #include "vado.h"
 
 #include <wx/string.h>
@@ -32,7 +45,8 @@ class wxSpinCtrlDouble;
 class wxTextCtrl;
 class wxWindow;
 
-// Test hooks every plug-in exports (C linkage).
+#ifdef QV_PLUGIN_TEST_HOOKS
+// Test hooks the tests' copies of the plug-ins export (C linkage).
 extern "C" {
 // Switches the call transcript on (non-zero) or off; at load it is on when
 // the environment has QV_PLUGIN_CALL_LOG.
@@ -56,6 +70,7 @@ void qv_plugin_notify_changed(entityBase *element);
 // refresh might.
 void qv_plugin_refresh_from_select(int on);
 }
+#endif
 
 namespace qvplugin {
 
@@ -78,11 +93,13 @@ bool isGroupType(uint32_t type);
 // the limit, so a parent chain that runs in a circle ends too.
 int depthOf(const entityBase *element);
 
-// Appends one line to the transcript while recording is on.
+// Appends one line to the transcript while recording is on (test builds).
 void logCall(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The element's id in the transcript: its serial.
 unsigned idOf(const entityBase *element);
 
+// The failure a test injected for the next call (0: none, always so in
+// the plain build).
 int takeCreateFailure();
 int takeLoadFailure();
 int takeMouseFailure();

@@ -1,9 +1,9 @@
 #pragma once
 
 // The set-up of the tests that drive the element plug-in tools and the
-// canvas with the mouse: the main window at a known scale, our staged
-// plug-ins and their call transcripts, tool clicks and mouse events sent
-// through a canvas's mouse dispatch.
+// canvas with the mouse: the main window at a known scale, the tests'
+// copies of our plug-ins and their call transcripts, tool clicks and mouse
+// events sent through a canvas's mouse dispatch.
 
 #include "commandsTestSupport.h"
 

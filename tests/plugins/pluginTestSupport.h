@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the element plug-in tests: a host that records warnings, errors
-// and tree calls, the one-time loading of the staged plug-in folders, and
-// access to the transcript of calls that our plug-ins keep.
+// and tree calls, the one-time loading of the plug-in folders, and access to
+// the transcript of calls that the tests' copies of our plug-ins keep.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,9 @@ inline projectData &pluginProject()
 inline const bool pluginCallLogRequested = setenv("QV_PLUGIN_CALL_LOG", "1", 1) == 0;
 
 // Loads "priplugins", "addplugins", "postplugins" and "inputplugins" from
-// the staged run folder once per test program, with the transcripts on.
+// the program folder once per test program, with the transcripts on: the
+// tests' run folder, whose copies of our plug-ins keep transcripts and take
+// injected failures (qv_uses_plugin_test_copies).
 inline void loadStagedPlugins()
 {
     static bool loaded = false;
