@@ -3,6 +3,7 @@
 #if !QV_EDITION_TOOL
 
 #include "app/MainWin.h"
+#include "app/penEdit.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/penData.h"
@@ -32,35 +33,6 @@
 #include <string>
 
 namespace {
-
-// Every pen record of the project, as bytes, in list order.
-std::string penRecords(const projectData *project)
-{
-    std::string all;
-    if (project)
-        for (const penData *pen : project->pens)
-            all.append(reinterpret_cast<const char *>(pen), sizeof *pen);
-    return all;
-}
-
-// Around each of the dialog's commands: when the pens are other than
-// before it (a field, a flag, a colour, a new pen, a value given to all
-// pens), the project is marked changed.
-class penEdit {
-public:
-    explicit penEdit(projectData *project) : project(project), before(penRecords(project)) {}
-    ~penEdit()
-    {
-        if (penRecords(project) != before)
-            markProjectChanged(project);
-    }
-    penEdit(const penEdit &) = delete;
-    penEdit &operator=(const penEdit &) = delete;
-
-private:
-    projectData *project;
-    std::string before;
-};
 
 constexpr long SLIDER_STYLE = wxSL_VERTICAL | wxSL_INVERSE;
 

@@ -171,14 +171,20 @@ bool isControl(wxWindow *window)
 
 // A control scrolled to is shown whole, or, where it is wider or higher than
 // the view (a field stretched across a page narrower than the page wants),
-// it fills the view that way but for less than a scroll step.
+// it fills the view that way but for less than a scroll step. Scrolled in
+// whole steps, only a control about as large as the view may stay cut by
+// part of one; a smaller one (a unit at the page's edge) shows whole.
 bool fillsTheView(const shownRect &whole, const shownRect &view, int step)
 {
     if (view.contains(whole))
         return true;
     const shownRect shown = whole.within(view);
-    return shown.width >= std::min(whole.width, view.width) - step &&
-           shown.height >= std::min(whole.height, view.height) - step;
+    const auto fits = [step](int shownSide, int wholeSide, int viewSide) {
+        if (shownSide >= wholeSide)
+            return true;
+        return wholeSide + step > viewSide && shownSide >= std::min(wholeSide, viewSide) - step;
+    };
+    return fits(shown.width, whole.width, view.width) && fits(shown.height, whole.height, view.height);
 }
 
 // The shown, enabled controls below the window (on the pages GTK shows
