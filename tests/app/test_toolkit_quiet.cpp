@@ -779,8 +779,13 @@ void writeImageProject(const wxString &path, bool scannerBitmap, double widthMm,
     }
     entityImage *image = nullptr;
 #if !QV_EDITION_TOOL
-    if (scannerBitmap)
-        image = new entityScannerBitmap(&project, project.rootGroup);
+    if (scannerBitmap) {
+        auto *bitmap = new entityScannerBitmap(&project, project.rootGroup);
+        // Made here only to be written: the warning of a bitmap too large
+        // belongs to the Open below.
+        bitmap->tellSizeRefusal = false;
+        image = bitmap;
+    }
 #endif
     if (!image)
         image = new entityImage(&project, project.rootGroup);

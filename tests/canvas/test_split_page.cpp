@@ -274,6 +274,10 @@ TEST_F(SplitPage, TheWholeControlsCheckSeesAUnitPastThePagesRightEdge)
         notebook->InsertPage(0, page, "whole", true);
         page->Layout();
         runToolkitEventsUntil([&] { return page->IsShownOnScreen() && page->GetClientSize().x > 0; });
+        // Laid out again in the room the shown page has, as the notebook
+        // does with its pages.
+        page->Layout();
+        runToolkitEvents();
         bool unitCut = false;
         for (const std::string &line : controlsNotWhole(page)) {
             unitCut = unitCut || line.find("\"mm/sec\"") != std::string::npos;
