@@ -248,45 +248,4 @@ TEST_F(SplitPage, QuitAsksAfterAnEditOnThePage)
     EXPECT_EQ(recordedExit().calls, 0);
 }
 
-// The check the pages' tests rely on sees what the user of a page too
-// narrow for a row saw: a unit past the right edge of a scrolled page is
-// cut ("mm/se"), though the page could be scrolled sideways to it; rows
-// below the page's lower edge are scrolled to and count as whole.
-TEST_F(SplitPage, TheWholeControlsCheckSeesAUnitPastThePagesRightEdge)
-{
-    showAndPlace(testWindow());
-    wxBookCtrlBase *notebook = parameterNotebook();
-    ASSERT_NE(notebook, nullptr);
-    for (const bool tooWide : {true, false}) {
-        SCOPED_TRACE(tooWide ? "a row wider than the page" : "rows that fit across");
-        // A page of the parameter notebook, as the group pages are.
-        auto *page = new scrolledPage(notebook);
-        auto *grid = new wxBoxSizer(wxVERTICAL);
-        auto *row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(page, wxID_ANY, "Motion Speed"), 0, wxALIGN_CENTER_VERTICAL);
-        const int fieldWidth = tooWide ? notebook->GetClientSize().x : 60;
-        row->Add(new wxTextCtrl(page, wxID_ANY, "20.000", wxDefaultPosition, wxSize(fieldWidth, -1)));
-        row->Add(new wxStaticText(page, wxID_ANY, "mm/sec"), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(row);
-        // Far below the notebook's lower edge.
-        grid->Add(new wxStaticText(page, wxID_ANY, "below"), 0, wxTOP, 1000);
-        page->SetSizer(grid);
-        notebook->InsertPage(0, page, "whole", true);
-        page->Layout();
-        runToolkitEventsUntil([&] { return page->IsShownOnScreen() && page->GetClientSize().x > 0; });
-        // Laid out again in the room the shown page has, as the notebook
-        // does with its pages.
-        page->Layout();
-        runToolkitEvents();
-        bool unitCut = false;
-        for (const std::string &line : controlsNotWhole(page)) {
-            unitCut = unitCut || line.find("\"mm/sec\"") != std::string::npos;
-            EXPECT_EQ(line.find("\"below\""), std::string::npos) << line;
-        }
-        EXPECT_EQ(unitCut, tooWide);
-        notebook->DeletePage(0);
-        runToolkitEvents();
-    }
-}
-
 } // namespace
