@@ -341,7 +341,9 @@ TEST_F(PageWheel, AFocusedFieldTakesTheWheel)
     ASSERT_TRUE(turnWheel(!up));
     EXPECT_TRUE(runToolkitEventsUntil([&] { return field->GetValue() != before; }, 10))
         << "the focused field did not take the wheel";
-    EXPECT_EQ(viewStart(page), start);
+    // The wheel scrolls a page down; GTK may still be bringing the focused
+    // field into view across.
+    EXPECT_EQ(viewStart(page).y, start.y);
 }
 
 // Scrolled sideways in a narrow window, then the window made large again:
