@@ -584,16 +584,25 @@ void MainWin::OnMenu(wxCommandEvent &event)
 
 namespace {
 
-// The name an export's file dialog offers: the last export's name with this
-// format's extension in place of its own. GTK selects only the stem of the
-// offered name, so a user who types a new name keeps the extension; the
-// last export's would send this format's data into a file named as another.
+// The name an export's file dialog offers: the last export's name, as
+// chosen. Only where it carries another export format's extension is that
+// swapped for this format's: GTK selects only the stem of the offered name,
+// so a user who types a new name would otherwise send this format's data
+// into a file named as another's.
 wxString offeredExportName(const wxString &lastName, const char *extension)
 {
-    if (lastName.empty())
+    const wxFileName name(lastName);
+    if (!name.HasExt())
         return lastName;
-    const wxString stem = wxFileName(lastName).GetName();
-    return stem.empty() ? wxString() : stem + extension;
+    const wxString own = wxString(extension).Mid(1);
+    const wxString ext = name.GetExt();
+    if (ext.IsSameAs(own, false))
+        return lastName;
+    for (const char *other : {"csv", "plt", "cli"}) {
+        if (ext.IsSameAs(other, false))
+            return lastName.Left(lastName.length() - ext.length()) + own;
+    }
+    return lastName;
 }
 
 } // namespace

@@ -84,12 +84,20 @@ bool refuseNestedCopies(const entityBase *root, uint64_t before)
 
 wxString groupedNumber(uint64_t value)
 {
+    // The digits are grouped as the user's language writes numbers in its
+    // sentences: the translation of a grouped sample gives the separator
+    // ("1.234.567" in German). A translation that is not a grouped sample
+    // keeps the English comma.
+    const wxString sample = host().translate("1,234,567");
+    wxString separator = ",";
+    if (sample.length() == 9 && sample[1] == sample[5] && !wxIsdigit(sample[1]))
+        separator = sample[1];
     const std::string digits = std::to_string(value);
-    std::string text;
+    wxString text;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
+            text += separator;
         text += digits[i];
     }
-    return wxString::FromUTF8(text.c_str());
+    return text;
 }

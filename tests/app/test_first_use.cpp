@@ -346,3 +346,72 @@ TEST_F(FirstUse, EachExportOffersItsOwnExtensionSoATypedStemKeepsIt)
 #endif
     readBack.rootGroup->removeAll(true);
 }
+
+namespace {
+
+// A save dialog cancelled after the name it offered is noted.
+class offeredThenCancelled : public wxExpectModalBase<wxFileDialog> {
+public:
+    explicit offeredThenCancelled(wxString *offered) : offered(offered) {}
+
+protected:
+    int OnInvoked(wxFileDialog *dialog) const override
+    {
+        *offered = dialog->GetFilename();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString *offered;
+};
+
+} // namespace
+
+// The last export's name is offered as it was chosen; only another export
+// format's extension is swapped for the one of the format now exported.
+TEST_F(FirstUse, AnExportOffersTheLastNameSwappingOnlyAnotherExportsExtension)
+{
+    openMainWindow();
+    struct row {
+        const char *last;
+        int menu;
+        const char *offered;
+    };
+    const row rows[] = {
+        {"", ID_MENU_EXPORT_CSV, ""},
+        {"expA", ID_MENU_EXPORT_CSV, "expA"},
+        {"expA", ID_MENU_EXPORT_HPGL, "expA"},
+        {"data.txt", ID_MENU_EXPORT_CSV, "data.txt"},
+        {"data.txt", ID_MENU_EXPORT_HPGL, "data.txt"},
+        {"points.csv", ID_MENU_EXPORT_CSV, "points.csv"},
+        {"points.CSV", ID_MENU_EXPORT_CSV, "points.CSV"},
+        {"points.csv", ID_MENU_EXPORT_HPGL, "points.plt"},
+        {"plot.PLT", ID_MENU_EXPORT_CSV, "plot.csv"},
+        {"layers.cli", ID_MENU_EXPORT_CSV, "layers.csv"},
+        {"layers.cli", ID_MENU_EXPORT_HPGL, "layers.plt"},
+        {"my.plot.dxf", ID_MENU_EXPORT_HPGL, "my.plot.dxf"},
+        {"archive.csv.bak", ID_MENU_EXPORT_HPGL, "archive.csv.bak"},
+#if !QV_EDITION_TOOL
+        {"plot.plt", ID_MENU_EXPORT_CLI, "plot.cli"},
+        {"expA", ID_MENU_EXPORT_CLI, "expA"},
+        {"notes.txt", ID_MENU_EXPORT_CLI, "notes.txt"},
+#endif
+    };
+#if !QV_EDITION_TOOL
+    // CLI exports a selected slice group only.
+    entitySliceGroup *slices = addOneLayerSliceGroup();
+    windowSelection().addChild(slices, nullptr, false, false);
+#endif
+    for (const row &r : rows) {
+        testWindow()->exportFileName = r.last;
+        wxString offered = "(not asked)";
+        wxTEST_DIALOG(runMenu(r.menu), offeredThenCancelled(&offered));
+        EXPECT_EQ(offered, r.offered) << r.last << " / " << r.menu;
+        // A cancelled dialog leaves the last name.
+        EXPECT_EQ(testWindow()->exportFileName, r.last);
+    }
+#if !QV_EDITION_TOOL
+    windowSelection().clearList();
+#endif
+    testProject()->rootGroup->removeAll(true);
+}

@@ -8,6 +8,7 @@
 #include "model/vadoProject.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,34 @@ TEST_F(scannerBitmapSizeTest, OpeningAProjectTellsOncePerBitmapTooLarge)
     }
     EXPECT_EQ(hostCalls.warnings, expected);
     opened.rootGroup->removeAll(true);
+}
+
+// The German warning groups its numbers as German does.
+TEST_F(scannerBitmapSizeTest, TheWarningGroupsItsNumbersAsTheUsersLanguageDoes)
+{
+    // The German lines the program ships, for the sentence and the grouping.
+    std::ifstream lines(QV_SOURCE_DIR "/resources/translations/corvane_de.property");
+    const std::string sentence =
+        "The scanner bitmap \"%s\" is too large to prepare for marking: at the spot size of its pen it would need "
+        "%s x %s pixels, and a prepared image may have at most %s pixels, %s on either side. It is drawn as its "
+        "frame only and cannot be marked; make it smaller or give it a pen with a larger spot size.";
+    for (std::string line; std::getline(lines, line);) {
+        const size_t split = line.find(" = ");
+        if (split == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, split);
+        if (key == sentence || key == "1,234,567")
+            hostCalls.translations[key] = line.substr(split + 3);
+    }
+    ASSERT_EQ(hostCalls.translations.size(), 2u) << "the German lines of the warning and of the grouping";
+    project.pens[0]->spotSize = 1;
+    make("gross");
+    ASSERT_EQ(hostCalls.warnings.size(), 1u);
+    const std::string &warning = hostCalls.warnings.front();
+    EXPECT_NE(warning.find("20.000 x 10.000 Pixel"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("33.554.432 Pixel haben, 32.768 auf"), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("20,000"), std::string::npos) << warning;
+    project.rootGroup->removeAll(true);
 }
 
 } // namespace
