@@ -76,7 +76,7 @@ void widenForTitle(wxTopLevelWindow *window);
 // Keeps the mouse wheel from changing the dialog's controls unseen: a dialog
 // does not scroll, so the wheel over a spin field, a choice or a slider
 // would reach the control itself. Without the keyboard focus the control
-// lets the wheel pass and keeps its value (inside a scrolled page the page
+// ignores the wheel and keeps its value (inside a scrolled page the page
 // scrolls as it always does); a focused control takes it as the toolkit
 // has it, except that the wheel never selects a choice's command entries
 // (see markCommandEntries). It holds for every control the dialog has now
