@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -350,4 +351,129 @@ void widenForTitle(wxTopLevelWindow *window)
         return;
     window->SetMinSize(wxSize(wanted, window->GetMinSize().GetHeight()));
     window->SetSize(wxSize(wanted, size.GetHeight()));
+}
+
+namespace {
+
+constexpr const char *commandEntries = "qv-command-entries";
+
+// The index the wheel's notch would move a combo box to (GTK moves it one
+// item up or down, none without an item chosen); -1 when it moves nowhere.
+int wheelTarget(void *comboBox, void *event)
+{
+    using activeOf = int (*)(void *);
+    using direction = int (*)(void *, int *);
+    using deltas = int (*)(void *, double *, double *);
+    const auto active = toolkitFunction<activeOf>("gtk_combo_box_get_active");
+    const auto scrollDirection = toolkitFunction<direction>("gdk_event_get_scroll_direction");
+    const auto scrollDeltas = toolkitFunction<deltas>("gdk_event_get_scroll_deltas");
+    if (!active || !scrollDirection || !scrollDeltas)
+        return -1;
+    const int now = active(comboBox);
+    if (now < 0)
+        return -1;
+    enum { up, down, left, right };
+    int way = 0;
+    double x = 0, y = 0;
+    if (scrollDirection(event, &way))
+        return way == up || way == left ? now - 1 : now + 1;
+    if (scrollDeltas(event, &x, &y) && y != 0)
+        return y < 0 ? now - 1 : now + 1;
+    return -1;
+}
+
+// Whether the notch would select one of the combo box's command entries.
+bool wheelReachesCommand(void *comboBox, void *event)
+{
+    using getData = void *(*)(void *, const char *);
+    using modelOf = void *(*)(void *);
+    using childCount = int (*)(void *, void *);
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto model = toolkitFunction<modelOf>("gtk_combo_box_get_model");
+    const auto count = toolkitFunction<childCount>("gtk_tree_model_iter_n_children");
+    if (!marked || !model || !count)
+        return false;
+    const auto commands = static_cast<int>(reinterpret_cast<intptr_t>(marked(comboBox, commandEntries)));
+    void *items = model(comboBox);
+    if (commands <= 0 || !items)
+        return false;
+    const int total = count(items, nullptr);
+    const int target = wheelTarget(comboBox, event);
+    return target >= total - commands && target < total;
+}
+
+// A wheel event at a control of a guarded dialog that would change its
+// value, before the control's own handler. Without the keyboard focus the
+// control does not see it and nothing else does (the dialog does not
+// scroll), unless the control is a scrolled page's, whose page takes it.
+// A focused control takes it as GTK has it, but a choice is never moved
+// to a command entry.
+int wheelAtDialogControl(void *control, void *event, void *)
+{
+    using widgetOf = void *(*)(void *);
+    using ancestry = int (*)(void *, void *);
+    using getData = void *(*)(void *, const char *);
+    const auto toplevelOf = toolkitFunction<widgetOf>("gtk_widget_get_toplevel");
+    const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
+    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    if (!toplevelOf || !focusOf || !isAncestor || !marked)
+        return 0;
+    void *toplevel = toplevelOf(control);
+    void *focus = toplevel && toolkitKindOf(toplevel, "GtkWindow") ? focusOf(toplevel) : nullptr;
+    if (focus && (focus == control || isAncestor(focus, control)))
+        return toolkitKindOf(control, "GtkComboBox") && wheelReachesCommand(control, event) ? 1 : 0;
+    if (marked(control, wheelWatched))
+        return 0;
+    return 1;
+}
+
+constexpr const char *wheelGuarded = "qv-wheel-guarded";
+
+// Every control below the widget whose value the wheel changes, shown or
+// not, gets the handler above, once.
+void guardWheelBelow(void *widget, void *)
+{
+    using forAll = void (*)(void *, void (*)(void *, void *), void *);
+    using getData = void *(*)(void *, const char *);
+    using setData = void (*)(void *, const char *, void *);
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    const auto children = toolkitFunction<forAll>("gtk_container_forall");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    if (!children || !marked || !mark || !connect || !widget)
+        return;
+    if (wheelChangesValue(widget) && !marked(widget, wheelGuarded)) {
+        connect(widget, "scroll-event", reinterpret_cast<void *>(&wheelAtDialogControl), nullptr, nullptr, 0);
+        mark(widget, wheelGuarded, widget);
+    }
+    if (toolkitKindOf(widget, "GtkContainer"))
+        children(widget, &guardWheelBelow, nullptr);
+}
+
+} // namespace
+
+void guardWheelInDialog(wxTopLevelWindow *dialog)
+{
+    if (!dialog)
+        return;
+    guardWheelBelow(dialog->GetHandle(), nullptr);
+    // A control made later is guarded as the toolkit makes its widgets
+    // (the creation reaches the dialog from every window below it).
+    dialog->Bind(wxEVT_CREATE, [](wxWindowCreateEvent &created) {
+        if (wxWindow *window = created.GetWindow())
+            guardWheelBelow(window->GetHandle(), nullptr);
+        created.Skip();
+    });
+}
+
+void markCommandEntries(wxWindow *choice, unsigned count)
+{
+    using setData = void (*)(void *, const char *, void *);
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    void *widget = choice ? choice->GetHandle() : nullptr;
+    if (!mark || !toolkitKindOf(widget, "GtkComboBox"))
+        return;
+    mark(widget, commandEntries, reinterpret_cast<void *>(static_cast<intptr_t>(count)));
 }

@@ -72,3 +72,18 @@ int notebookTabPadding(wxWindow *notebook);
 // bar has room for the whole title: the title's text in bold (title bars
 // draw it so) and the bar's icon and buttons beside it.
 void widenForTitle(wxTopLevelWindow *window);
+
+// Keeps the mouse wheel from changing the dialog's controls unseen: a dialog
+// does not scroll, so the wheel over a spin field, a choice or a slider
+// would reach the control itself. Without the keyboard focus the control
+// ignores the wheel and keeps its value (inside a scrolled page the page
+// scrolls as it always does); a focused control takes it as the toolkit
+// has it, except that the wheel never selects a choice's command entries
+// (see markCommandEntries). It holds for every control the dialog has now
+// and gets later.
+void guardWheelInDialog(wxTopLevelWindow *dialog);
+
+// The last count entries of the choice are commands (the pen box's "Append
+// new pen..."), run as they are chosen: chosen by a click or the keyboard,
+// never by the wheel in a guarded dialog.
+void markCommandEntries(wxWindow *choice, unsigned count);

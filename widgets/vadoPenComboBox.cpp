@@ -3,6 +3,7 @@
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/textFields.h"
+#include "widgets/toolkitLayout.h"
 
 #include <wx/bitmap.h>
 
@@ -39,6 +40,7 @@ bool vadoPenComboBox::Enable(bool enable)
 {
     Clear();
     commandCount = 0;
+    markCommandEntries(this, 0);
     if (enable && project) {
         for (const penData *pen : project->pens)
             AppendPen(utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE), pen->onColour, false);
@@ -70,6 +72,8 @@ int vadoPenComboBox::AppendCommand(const wxString &text, std::optional<uint32_t>
 {
     const int index = wxBitmapComboBox::Append(text, swatchColour ? swatch(*swatchColour) : wxBitmap());
     ++commandCount;
+    // The wheel never runs one.
+    markCommandEntries(this, commandCount);
     return index;
 }
 
