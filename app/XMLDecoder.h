@@ -72,6 +72,9 @@ public:
     // Sizes the dialog to its largest page (within the screen, where a
     // page too large scrolls) and centres it over its parent.
     void FitDialog();
+    // Whether the dialog, once shown, has been measured against a page it
+    // shows (and grown where the page lacked room).
+    bool FittedToPages() const { return fittedToPages; }
 
     // Builders, public for the window tests. A parameter for which memory
     // runs out is reported and leaves nothing behind (null, as after an
