@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -307,7 +308,8 @@ wxPanel *XMLDecoder::CreateStdPanel(const configPage &page, wxString *title, wxN
     wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(3, 4, 4);
     for (const configParam &param : page.params)
-        CreateElement(param, panel, grid, -1);
+        if (!CreateElement(param, panel, grid, -1))
+            break;
     if (page.hasNameTitle)
         *title = translate(page.nameTitle);
     grid->AddGrowableCol(1, 10);
@@ -327,9 +329,11 @@ wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wx
               wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(panel, wxID_ANY, wxString()));
     int made = 0;
-    for (const configParam &param : page.params)
-        if (CreateElement(param, panel, grid, made % 2 == 0 ? 0 : 1))
-            ++made;
+    for (const configParam &param : page.params) {
+        if (!CreateElement(param, panel, grid, made % 2 == 0 ? 0 : 1))
+            break;
+        ++made;
+    }
     if (page.hasNameTitle)
         *title = translate(page.nameTitle);
     grid->AddGrowableCol(1, 5);
@@ -344,13 +348,20 @@ wxPanel *XMLDecoder::CreateParamPanel(const configPage &page, wxNotebook *book)
     wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(5, 4, 4);
     for (const configParam &param : page.params) {
+        const parameterMark mark = MarkParameter(panel, grid);
         uiElementDefinition *element = CreateElement(param, panel, grid, -1);
         if (!element)
             break;
-        auto *read =
-            new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        element->readButtonId = read->GetId();
-        grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        try {
+            auto *read =
+                new wxButton(panel, wxID_ANY, translate("Read Value"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+            element->readButtonId = read->GetId();
+            grid->Add(read, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        } catch (const std::bad_alloc &) {
+            // The button belongs to the parameter's row: the row goes.
+            DropParameter(mark, panel, grid);
+            break;
+        }
     }
     grid->AddGrowableCol(1, 5);
     grid->AddGrowableCol(2, 5);
@@ -373,8 +384,43 @@ wxPanel *XMLDecoder::CreateHelpPanel(const configPage &page, wxNotebook *book)
     return scrolled;
 }
 
+XMLDecoder::parameterMark XMLDecoder::MarkParameter(wxWindow *page, wxSizer *grid) const
+{
+    // Counting needs no memory.
+    return {grid->GetItemCount(), page->GetChildren().GetCount(), elements.size(), clamped.size()};
+}
+
+void XMLDecoder::DropParameter(const parameterMark &mark, wxWindow *page, wxSizer *grid)
+{
+    while (elements.size() > mark.elements)
+        elements.pop_back();
+    while (clamped.size() > mark.clamped)
+        clamped.pop_back();
+    // Cells first (a window cell only leaves the sizer), then the windows
+    // made for the parameter, placed in a cell or not.
+    while (grid->GetItemCount() > mark.cells)
+        grid->Remove(static_cast<int>(grid->GetItemCount() - 1));
+    while (page->GetChildren().GetCount() > mark.children)
+        delete page->GetChildren().GetLast()->GetData();
+    decoderError(translate("Internal error: not enough memory for data structure,\noperation cancelled!"),
+                 parentWindow);
+}
+
 uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid,
                                                int columnMode)
+{
+    // A parameter that cannot be made whole leaves nothing of itself behind.
+    const parameterMark mark = MarkParameter(page, grid);
+    try {
+        return MakeElement(param, page, grid, columnMode);
+    } catch (const std::bad_alloc &) {
+        DropParameter(mark, page, grid);
+        return nullptr;
+    }
+}
+
+uiElementDefinition *XMLDecoder::MakeElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid,
+                                             int columnMode)
 {
     auto element = std::make_unique<uiElementDefinition>();
     element->param = param;
@@ -457,6 +503,8 @@ uiElementDefinition *XMLDecoder::CreateElement(const configParam &param, wxWindo
     } else {
         grid->AddSpacer(0);
     }
+    if (parameterMade)
+        parameterMade(p);
 
     if (p.valueType == 1) {
         const int lo = p.integerMin(true), hi = std::max(lo, p.integerMax(true));

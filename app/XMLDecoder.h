@@ -13,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/font.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class wxFlexGridSizer;
 class wxColourDialog;
 class wxNotebook;
 class wxPanel;
+class wxSizer;
 
 // One parameter of the dialog: its description and values (`param`) and
 // the windows made for it.
@@ -70,8 +72,13 @@ public:
     // Sizes the dialog to its largest page (within the screen, where a
     // page too large scrolls) and centres it over its parent.
     void FitDialog();
+    // Whether the dialog, once shown, has been measured against a page it
+    // shows (and grown where the page lacked room).
+    bool FittedToPages() const { return fittedToPages; }
 
-    // Builders, public for the window tests.
+    // Builders, public for the window tests. A parameter for which memory
+    // runs out is reported and leaves nothing behind (null, as after an
+    // error in its description).
     uiElementDefinition *CreateElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid, int columnMode);
     wxWindow *CreatePage(bool *exists, wxString *title, wxNotebook *book, size_t index);
     wxPanel *CreateGeneralPage(const configPage &page, wxString *title, wxNotebook *book);
@@ -92,7 +99,20 @@ public:
     wxNotebook *notebook = nullptr;
     wxBoxSizer *mainSizer = nullptr;
 
+    // Called while a parameter is made, once its label and control stand
+    // (empty: nothing); the window tests make an allocation fail here.
+    static inline std::function<void(const configParam &)> parameterMade;
+
 private:
+    // How far a page and the lists had come before a parameter was begun.
+    struct parameterMark {
+        size_t cells, children, elements, clamped;
+    };
+    parameterMark MarkParameter(wxWindow *page, wxSizer *grid) const;
+    // Takes back what was made since the mark and reports that memory ran
+    // out.
+    void DropParameter(const parameterMark &mark, wxWindow *page, wxSizer *grid);
+    uiElementDefinition *MakeElement(const configParam &param, wxWindow *page, wxFlexGridSizer *grid, int columnMode);
     void ReadValue(uiElementDefinition *element);
     void ChooseFor(uiElementDefinition *element);
     void ReportPageError(const configPage &page);

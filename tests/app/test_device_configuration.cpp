@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -124,6 +125,47 @@ wxRect placedInWindow(wxWindow *window)
     if (!translate(widget, toplevel(widget), 0, 0, &r.x, &r.y))
         return wxRect();
     return r;
+}
+
+// Waits until the dialog has its size and each page its room, as GTK gives
+// them: the dialog has been measured against a page it shows (and grown
+// where that page lacked room), and on each page chosen in turn GTK's
+// allocations of the dialog, the page and the page's panel of controls are
+// the sizes wxWidgets has for them, and the panel has the width of the page
+// or of its controls. Until then a check would read a page that the toolkit
+// has yet to lay out at the size it gets.
+void settlePages(DlgConfigflowExternalIOLib *config)
+{
+    struct allocation {
+        int x, y, width, height;
+    };
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    ASSERT_NE(allocated, nullptr);
+    const auto sizeOf = [&](wxWindow *window) {
+        allocation a{};
+        allocated(window->GetHandle(), &a);
+        return wxSize(a.width, a.height);
+    };
+    wxNotebook *book = config->decoder->notebook;
+    const auto settled = [&](size_t i) {
+        auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i));
+        if (!page || !page->content() || !page->content()->GetSizer())
+            return true;
+        wxWindow *content = page->content();
+        const int wants = content->GetSizer()->GetMinSize().x;
+        return config->decoder->FittedToPages() && sizeOf(config) == config->GetClientSize() &&
+               sizeOf(book) == book->GetSize() && sizeOf(page) == page->GetSize() &&
+               sizeOf(content) == content->GetSize() &&
+               content->GetSize().x == std::max(page->GetClientSize().x, wants);
+    };
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        book->SetSelection(i);
+        EXPECT_TRUE(runToolkitEventsUntil([&] { return settled(i); })) << book->GetPageText(i).utf8_string();
+    }
+    if (book->GetPageCount() > 0) {
+        book->SetSelection(0);
+        EXPECT_TRUE(runToolkitEventsUntil([&] { return settled(0); }));
+    }
 }
 
 // What a user sees of the dialog's pages as it opens, without scrolling:
@@ -471,6 +513,7 @@ TEST_F(DeviceConfiguration, EveryPageShowsItsControlsWholeAtTheOpeningSizeInEngl
             wxTEST_DIALOG(
                 click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
                     showAndPlace(config);
+                    settlePages(config);
                     shown = config->GetScreenRect();
                     screen = wxDisplay(config).GetClientArea();
                     notWhole = controlsNotWhole(config);
@@ -623,6 +666,81 @@ TEST_F(ConfigDialog, DescriptionErrorsAreReportedAndDefaultsOutOfRangeOnce)
     EXPECT_EQ(static_cast<wxChoice *>(decoder->elements[2]->control)->GetSelection(), 0);
 }
 
+// Memory runs out while one parameter is made (after its label and control
+// stand): the user is told once, in the language of the program, that
+// parameter leaves nothing behind and its page stops there, as after an
+// error in the description; the other pages are built and the parameters
+// made work (the sanitizer build checks that nothing leaks).
+TEST_F(ConfigDialog, AParameterWithoutMemoryIsReportedAndLeavesNothingBehind)
+{
+    struct noMemoryFor {
+        noMemoryFor()
+        {
+            XMLDecoder::parameterMade = [](const configParam &p) {
+                if (p.name == "lost")
+                    throw std::bad_alloc();
+            };
+        }
+        ~noMemoryFor() { XMLDecoder::parameterMade = nullptr; }
+    } failing;
+    inEnglishAndGerman([&](bool german) {
+        delete decoder; // one decoder for each dialog, as the program has it
+        decoder = new XMLDecoder(testWindow(), nullptr, nullptr, testProject(), testWindow()->ColourDialog());
+        messageRecord box;
+        DlgConfigflowExternalIOLib *d = nullptr;
+        wxTEST_DIALOG(d = build("<tova-config><dialogue>"
+                                "<general><param text='Kept'><name>kept</name><type>integer</type>"
+                                "<default>3</default><max>10</max><unit>mm</unit></param>"
+                                "<param text='Lost'><name>lost</name><type>option</type><value>A</value>"
+                                "<value>B</value><default>20</default></param>"
+                                "<param text='After'><name>after</name><type>checkbox</type></param></general>"
+                                "<parampanel text='Read'><param text='Speed'><paramcol name='speed' "
+                                "type='float' default='1.5'/><valuecol type='integer'/></param>"
+                                "<param text='Lost'><paramcol name='lost' type='integer'/></param></parampanel>"
+                                "<dualpanel text='Dual'><param text='Low'><name>low</name><type>checkbox</type>"
+                                "</param><param><name>lost</name><type>checkbox</type></param></dualpanel>"
+                                "</dialogue></tova-config>"),
+                      recordedMessageBox(wxID_OK, &box), recordedMessageBox(wxID_OK, &box),
+                      recordedMessageBox(wxID_OK, &box));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(box.shown, 3); // once for each of the three failures
+        EXPECT_EQ(box.message.utf8_string(),
+                  german ? "Interner Fehler: nicht genügend Speicher für die Datenstruktur,\nVorgang abgebrochen!"
+                         : "Internal error: not enough memory for data structure,\noperation cancelled!");
+        EXPECT_EQ(box.caption, german ? "Fehler" : "Error");
+        EXPECT_TRUE(box.style & wxICON_ERROR);
+        // Its clamped default is not reported either: the parameter is gone.
+        std::vector<std::string> names;
+        for (const auto &element : decoder->elements)
+            names.push_back(element->param.name.utf8_string());
+        EXPECT_EQ(names, (std::vector<std::string>{"kept", "speed", "low"}));
+        wxNotebook *book = decoder->notebook;
+        ASSERT_EQ(book->GetPageCount(), 3u);
+        // Nothing of the lost parameter on its page: the cells and windows of
+        // the parameters made, and no more.
+        const size_t cells[] = {3u, 5u, 4u + 2u};
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            wxSizer *grid = gridOf(book->GetPage(i));
+            EXPECT_EQ(grid->GetItemCount(), cells[i]) << i;
+            EXPECT_EQ(grid->GetContainingWindow()->GetChildren().GetCount(), cells[i]) << i;
+            for (wxWindow *child : grid->GetContainingWindow()->GetChildren()) {
+                EXPECT_NE(grid->GetItem(child), nullptr) << i << " " << wholeControls::describe(child);
+                EXPECT_EQ(dynamic_cast<wxChoice *>(child), nullptr) << i;
+                EXPECT_FALSE(child->GetLabel().StartsWith("Lost")) << i;
+            }
+        }
+        // What was made works: the values typed reach the parameters.
+        controlOf<wxSpinCtrl>(d, "kept")->SetValue(9);
+        controlOf<wxTextCtrl>(d, "speed")->ChangeValue("2.25");
+        controlOf<wxCheckBox>(d, "low")->SetValue(true);
+        click(d->FindWindow(wxID_OK));
+        EXPECT_TRUE(d->ok);
+        EXPECT_EQ(elementNamed(d, "kept")->param.intValue, 9);
+        EXPECT_EQ(elementNamed(d, "speed")->param.floatValue, 2.25);
+        dialog.reset();
+    });
+}
+
 TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
 {
     std::string deep = "<tova-config><dialogue><general>";
@@ -696,8 +814,9 @@ TEST_F(ConfigDialog, FileChoosersTakeTheFilterOrEverything)
 }
 
 // The card's dialog made smaller than its pages: each page scrolls to every
-// control it holds, and the wheel over a field without the focus scrolls
-// the page and leaves the field's value as it was.
+// control it holds, and the wheel over a spin field or a choice without the
+// focus scrolls the page and leaves the control's value as it was, without
+// a command.
 TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
 {
     DlgProjectSettings *dialog = openSettings();
@@ -748,20 +867,10 @@ TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
                           }
                           page->Scroll(0, 0);
                           runToolkitEvents();
-                          // The first page's field size: the wheel over it.
+                          // The first page's spin field and choice: the wheel
+                          // over each, the keyboard focus elsewhere.
                           if (i != 0)
                               continue;
-                          auto *field = controlOf<wxSpinCtrl>(config, "fieldSize");
-                          if (!field)
-                              continue;
-                          book->SetFocus();
-                          runToolkitEvents();
-                          const int before = field->GetValue();
-                          const wxSize size = field->GetSize();
-                          wxUIActionSimulator simulator;
-                          const wxPoint middle = field->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
-                          simulator.MouseMove(middle);
-                          runToolkitEventsUntil([&] { return wxGetMousePosition() == middle; }, 10);
                           const auto fake =
                               gtkQuery::call<int (*)(void *, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
                           const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
@@ -771,19 +880,69 @@ TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
                               problems.push_back("no XTest");
                               continue;
                           }
-                          fake(xOf(display()), 5, 1, 0);
-                          fake(xOf(display()), 5, 0, 0);
-                          flush(xOf(display()));
-                          int x = 0, y = 0;
-                          if (runToolkitEventsUntil(
+                          uiElementDefinition *spin = elementNamed(config, "fieldSize");
+                          uiElementDefinition *choice = elementNamed(config, "laserKind");
+                          if (!spin || !choice)
+                              continue;
+                          for (wxWindow *control : {spin->control, choice->control}) {
+                              const auto valueOf = [control] {
+                                  if (auto *field = dynamic_cast<wxSpinCtrl *>(control))
+                                      return field->GetValue();
+                                  return static_cast<wxChoice *>(control)->GetSelection();
+                              };
+                              // A choice's entry or a field's step would come
+                              // as a command.
+                              int commands = 0;
+                              const auto count = [&commands](wxCommandEvent &event) {
+                                  ++commands;
+                                  event.Skip();
+                              };
+                              control->Bind(wxEVT_CHOICE, count);
+                              control->Bind(wxEVT_SPINCTRL, count);
+                              // The control in view (from its top where the
+                              // page can be scrolled so far).
+                              wxPoint at;
+                              for (wxWindow *w = control; w && w != page; w = w->GetParent())
+                                  at += w->GetPosition();
+                              at = page->CalcUnscrolledPosition(at);
+                              runToolkitEventsUntil(
                                   [&] {
-                                      page->GetViewStart(&x, &y);
-                                      return y > 0;
+                                      page->Scroll(0, at.y / unitY);
+                                      const wxRect view = placedInWindow(page);
+                                      const wxRect shown = placedInWindow(control);
+                                      return !shown.IsEmpty() && view.Contains(shown);
                                   },
-                                  10))
-                              ++scrolled;
-                          runToolkitEvents();
-                          EXPECT_EQ(field->GetValue(), before) << "the wheel changed the field";
+                                  10);
+                              book->SetFocus();
+                              runToolkitEvents();
+                              int x = 0, before = 0;
+                              page->GetViewStart(&x, &before);
+                              const int value = valueOf();
+                              const wxSize size = control->GetSize();
+                              wxUIActionSimulator simulator;
+                              const wxPoint middle = control->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                              simulator.MouseMove(middle);
+                              runToolkitEventsUntil([&] { return wxGetMousePosition() == middle; }, 10);
+                              // Down from the top, up from further down: the
+                              // page can go that way.
+                              const unsigned button = before > 0 ? 4 : 5;
+                              fake(xOf(display()), button, 1, 0);
+                              fake(xOf(display()), button, 0, 0);
+                              flush(xOf(display()));
+                              int y = before;
+                              if (runToolkitEventsUntil(
+                                      [&] {
+                                          page->GetViewStart(&x, &y);
+                                          return y != before;
+                                      },
+                                      10))
+                                  ++scrolled;
+                              runToolkitEvents();
+                              EXPECT_EQ(valueOf(), value) << "the wheel changed " << wholeControls::describe(control);
+                              EXPECT_EQ(commands, 0) << "the wheel ran " << wholeControls::describe(control);
+                              control->Unbind(wxEVT_CHOICE, count);
+                              control->Unbind(wxEVT_SPINCTRL, count);
+                          }
                       }
                       config->Hide();
                       click(config->FindWindow(wxID_CANCEL));
@@ -791,5 +950,5 @@ TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
                   }));
     for (const std::string &problem : problems)
         ADD_FAILURE() << problem;
-    EXPECT_EQ(scrolled, 1) << "the wheel did not scroll the first page";
+    EXPECT_EQ(scrolled, 2) << "the wheel did not scroll the first page";
 }
