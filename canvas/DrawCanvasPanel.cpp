@@ -101,12 +101,15 @@ bool isSliceGroup(const entityBase *element)
 }
 
 // The rotation the rotation fields show: the negated angles of the matrix.
+// An angle that the four decimals show as zero is shown as 0.0000, never
+// as "-0.0000" (the negated zero of an unturned element, or what is left of
+// a turn and its inverse).
 void shownRotation(const double *matrix, double shown[3])
 {
     double angles[3] = {0.0, 0.0, 0.0};
     vado_matrix_get_rotation(matrix, &angles[0], &angles[1], &angles[2]);
     for (int axis = 0; axis < 3; ++axis)
-        shown[axis] = -angles[axis];
+        shown[axis] = std::fabs(angles[axis]) < 0.00005 ? 0.0 : -angles[axis];
 }
 
 } // namespace
@@ -416,6 +419,16 @@ double DrawCanvas::EstimateProcessTime(const entityBase *element)
 void DrawCanvas::FillCoordinateGrid(bool force)
 {
     selectionGroup.updateBoundingBox(nullptr);
+    // One element selected: the page shows that element's own matrix, as
+    // selecting it afresh (after Open, say) does. An edit that changes the
+    // element's matrix and not the selection's (Mirror) would otherwise
+    // leave the page showing a scale and rotation that the element no
+    // longer has and that Open would not show.
+    if (selectionGroup.getChildCount() == 1) {
+        const entityBase *element = selectionGroup.getChild(true);
+        if (element->matrix && selectionGroup.matrix)
+            vado_matrix_copy(selectionGroup.matrix, element->matrix);
+    }
     if (!PanelAlive())
         return;
     propertyPanel &p = panel;

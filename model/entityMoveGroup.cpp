@@ -263,6 +263,13 @@ entityGroup *entityMoveGroup::buildDeepCopy(entityGroup *target, entityBase *sou
             delete made;
             return nullptr;
         }
+        // Each copy was taken into the repetition's box and point count
+        // before it was left out of group bounds. Counted again as any
+        // recount counts it, the repetition adds nothing to the group: the
+        // group's point count is that of its contents, the same after a
+        // rebuild as after an edit elsewhere recounts the project, so the
+        // stored word does not depend on which of them came last.
+        made->updateBoundingBox(nullptr);
         return made;
     }
     if (source == this) {

@@ -8,6 +8,7 @@
 #include "canvas/coordinateGridTable.h"
 #include "model/entityPostproc.h"
 #include "model/hostCapabilities.h"
+#include "model/resultCodes.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/vadoPenComboBox.h"
 
@@ -305,6 +306,54 @@ TEST_F(PanelBehaviour, ScaleKeepsAMirroredSelectionMirrored)
     vado_matrix_get_scaling(windowSelection().matrix, &sx, nullptr, nullptr);
     EXPECT_NEAR(sx, -3.0, 1e-9);
     EXPECT_NEAR(line->bottomRight.x - line->topLeft.x, 30.0, 1e-6);
+}
+
+// What the scale and rotation fields show after an edit is what they show
+// for the same element after Save and Open: Mirror X, then a typed scale
+// X of 2, shows -2.0000. An unturned element shows 0.0000, not "-0.0000".
+TEST_F(PanelBehaviour, AnEditShowsTheScaleAndRotationThatOpenShows)
+{
+    const auto fields = [&] {
+        std::vector<std::string> texts;
+        for (int axis = 0; axis < 3; ++axis)
+            for (tovaFloatCtrl *field : {p().scaleFields[axis], p().rotationFields[axis]})
+                texts.push_back(field ? field->wxTextCtrl::GetValue().ToStdString() : "(none)");
+        return texts;
+    };
+    const std::vector<std::string> unturned = {"1.0000", "0.0000", "1.0000", "0.0000", "1.0000", "0.0000"};
+    entityPrimary *line = addLine("a", 0, 0, 10, 5);
+    select({line});
+    EXPECT_EQ(fields(), unturned);
+
+    testProject()->projectSaved = true;
+    command(p().mirrorButtons[0]);
+    EXPECT_FALSE(testProject()->projectSaved);
+    type(p().scaleFields[0], "2");
+    EXPECT_NEAR(line->bottomRight.x - line->topLeft.x, 20.0, 1e-9);
+    const std::vector<std::string> edited = fields();
+    EXPECT_EQ(edited[0], "-2.0000") << "mirrored, twice as wide";
+    // Leaving the field as shown changes nothing.
+    const geometrySnapshot before(line);
+    leave(p().scaleFields[0]);
+    EXPECT_TRUE(geometrySnapshot(line) == before);
+
+    const wxString file = dir.wx("mirrored.zizer");
+    ASSERT_EQ(vadoProject().save(file, testProject(), false), RESULT_OK);
+    ASSERT_TRUE(testWindow()->LoadProjectOnCanvas(file));
+    ASSERT_EQ(elementCount(), 1);
+    select({testProject()->rootGroup->getChild(true)});
+    EXPECT_EQ(fields(), edited) << "after Open";
+
+    // A fresh element, never turned, after Open as well.
+    select({});
+    testProject()->projectSaved = true;
+    testWindow()->ResetProjectOnCanvas();
+    select({addLine("b", 0, 0, 10, 5)});
+    EXPECT_EQ(fields(), unturned);
+    ASSERT_EQ(vadoProject().save(file, testProject(), false), RESULT_OK);
+    ASSERT_TRUE(testWindow()->LoadProjectOnCanvas(file));
+    select({testProject()->rootGroup->getChild(true)});
+    EXPECT_EQ(fields(), unturned) << "after Open";
 }
 
 TEST_F(PanelBehaviour, LeavingEveryFieldOfAWideSelectionChangesNothing)

@@ -72,6 +72,18 @@ size_t findId(const std::vector<uint8_t> &file, const char *id, size_t from = 0)
     return std::string::npos;
 }
 
+// The point count word of the record of the first chunk with the id.
+uint32_t storedPointCount(const std::vector<uint8_t> &file, const char *id)
+{
+    const size_t at = findId(file, id);
+    // Chunk header, the "DATA" header, the record's sub-header, then the
+    // record with the count at 0x298.
+    const size_t word = at + 8 + 8 + 16 + 0x298;
+    if (at == std::string::npos || word + 4 > file.size())
+        return UINT32_MAX;
+    return loadU32(file.data() + word);
+}
+
 // Replaces the "MOVE" chunk (header included) by other bytes and keeps the
 // group's length right.
 std::vector<uint8_t> replaceMove(const std::vector<uint8_t> &file, const std::vector<uint8_t> &with)
@@ -158,6 +170,57 @@ TEST_F(moveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameRepetitions)
         }
     const std::vector<uint8_t> second = saveAndRead(&loaded, "second.zizer");
     expectSameProjectFiles(first, second);
+    loaded.rootGroup->removeAll(true);
+}
+
+// The point count a group stores is what counting its children gives: the
+// copies of the repetitions are left out of group bounds, so a move group
+// counts its contents once, nested groups included. A rebuild and a recount
+// of the project after an edit elsewhere give the same word; Open and Save
+// write back what was read.
+TEST_F(moveFileTest, PointCountIsTheContentsOnceWhateverCameLast)
+{
+    auto *group = new entityMoveGroup(&project, project.rootGroup);
+    group->name = "move";
+    project.rootGroup->addChild(group, nullptr, false, false);
+    auto *inner = new entityGroup(&project, group);
+    inner->name = "inner";
+    group->addChild(inner, nullptr, false, false);
+    inner->addChild(
+        makePrimary(&project, inner, "frame", {{0, 0, 0, 0}, {30, 0, 0, 0}, {30, 20, 0, 0}, {0, 20, 0, VADO_PT_JUMP}}),
+        nullptr, false, false);
+    inner->addChild(makePrimary(&project, inner, "cross", {{3, 2, 0, 0}, {27, 18, 0, VADO_PT_JUMP}}), nullptr, false,
+                    false);
+    group->recalculate(true);
+    ASSERT_EQ(layout(group), "RMRMR");
+    const uint32_t contents = 6;
+    EXPECT_EQ(group->pointCount, contents) << "after the rebuild";
+    const std::vector<uint8_t> built = saveAndRead(&project, "built.zizer");
+    EXPECT_EQ(storedPointCount(built, "ENMG"), contents);
+    EXPECT_EQ(storedPointCount(built, "ENTG"), contents);
+
+    // An element added and deleted beside the group: the project is counted
+    // again from its children, and the file is what it was.
+    entityPrimary *other = makePrimary(&project, project.rootGroup, "other", {{50, 50, 0, 0}, {60, 50, 0, 0}});
+    project.rootGroup->addChild(other, nullptr, false, false);
+    project.rootGroup->updateGeometries(&project, other, false, nullptr);
+    project.rootGroup->removeChild(other, true);
+    EXPECT_EQ(group->pointCount, contents) << "after a recount of the project";
+    expectSameProjectFiles(built, saveAndRead(&project, "recounted.zizer"));
+    // And rebuilt again, as every geometry update does.
+    project.rootGroup->updateGeometries(&project, group, false, nullptr);
+    EXPECT_EQ(group->pointCount, contents) << "after a rebuild through the geometry update";
+    expectSameProjectFiles(built, saveAndRead(&project, "rebuilt.zizer"));
+
+    // A file written after a recount and one written after a rebuild hold
+    // the same word, so either opens and saves to its own bytes.
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    ASSERT_EQ(loadBytes(built, &loaded), PROJECT_LOAD_OK);
+    entityMoveGroup *back = loadedGroup(&loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pointCount, contents) << "after Open";
+    expectSameProjectFiles(built, saveAndRead(&loaded, "reopened.zizer"));
     loaded.rootGroup->removeAll(true);
 }
 

@@ -7,6 +7,7 @@
 #include "tool/toolTestSupport.h"
 
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
 #include "model/resultCodes.h"
 
 #include <sys/resource.h>
@@ -159,6 +160,60 @@ TEST_F(toolFileTest, SaveLoadSaveKeepsEveryByte)
     EXPECT_EQ(childAt(loaded.rootGroup, 0)->pen, loaded.pens[2]);
     ASSERT_EQ(vadoProject().save(second, &loaded, false), RESULT_OK);
     EXPECT_TRUE(readFile(first) == readFile(second));
+    loaded.rootGroup->removeAll(true);
+}
+
+// A move group holding a plain group counts the group's points once: the
+// repetitions' copies are left out of group bounds. The word is the same
+// after a rebuild and after an edit elsewhere recounts the project, and a
+// file opened and saved again keeps every byte.
+TEST_F(toolFileTest, MoveGroupPointCountIsItsContentsOnceAndSurvivesOpenAndSave)
+{
+    auto *group = new entityMoveGroup(&project, project.rootGroup);
+    group->name = "move";
+    project.rootGroup->addChild(group, nullptr, false, false);
+    auto *inner = new entityGroup(&project, group);
+    inner->name = "inner";
+    group->addChild(inner, nullptr, false, false);
+    inner->addChild(makePrimary(&project, inner, "a", {{0, 0, 0, 0}, {30, 0, 0, 0}, {30, 20, 0, 0}}), nullptr, false,
+                    false);
+    inner->addChild(makePrimary(&project, inner, "b", {{3, 2, 0, 0}, {27, 18, 0, 0}}), nullptr, false, false);
+    group->recalculate(true);
+    ASSERT_GT(group->repetitionCount(), 1);
+    const uint32_t contents = 5;
+    EXPECT_EQ(group->pointCount, contents) << "after the rebuild";
+
+    const std::string first = folder.file("first.dare");
+    ASSERT_EQ(vadoProject().save(first, &project, false), RESULT_OK);
+    const std::vector<uint8_t> built = readFile(first);
+    // Form, ANNO, VERS, PROJ and the pens come first: the group's chunk is
+    // found by its id, its record behind "DATA" and the sub-header.
+    const auto word = [](const std::vector<uint8_t> &file) {
+        const std::string id = "ENMG";
+        const auto at = std::search(file.begin(), file.end(), id.begin(), id.end());
+        const size_t offset = static_cast<size_t>(at - file.begin()) + 8 + 8 + 16 + 0x298;
+        return at == file.end() || offset + 4 > file.size() ? UINT32_MAX : loadU32(file.data() + offset);
+    };
+    EXPECT_EQ(word(built), contents);
+
+    // An unrelated element added, updated and deleted: the project is
+    // counted again from its children and saved to the same bytes.
+    entityPrimary *other = makePrimary(&project, project.rootGroup, "c", {{50, 50, 0, 0}, {60, 50, 0, 0}});
+    project.rootGroup->addChild(other, nullptr, false, false);
+    project.rootGroup->updateGeometries(&project, other, false, nullptr);
+    project.rootGroup->removeChild(other, true);
+    const std::string edited = folder.file("edited.dare");
+    ASSERT_EQ(vadoProject().save(edited, &project, false), RESULT_OK);
+    EXPECT_EQ(word(readFile(edited)), contents);
+    EXPECT_TRUE(readFile(edited) == built);
+
+    projectData loaded;
+    setProjectDefaults(&loaded);
+    ASSERT_EQ(vadoProject().load(first, &loaded, false), PROJECT_LOAD_OK);
+    const std::string second = folder.file("second.dare");
+    ASSERT_EQ(vadoProject().save(second, &loaded, false), RESULT_OK);
+    EXPECT_EQ(word(readFile(second)), contents);
+    EXPECT_TRUE(readFile(second) == built);
     loaded.rootGroup->removeAll(true);
 }
 
