@@ -8,7 +8,8 @@
 // without children is not written (nor one whose children are all such
 // groups): it is gone after the read back, as a save and load drops it. A
 // file read without a warning must not have lost an element, a pen, a
-// device block, its settings or a group's parameters either.
+// device block, its settings or a group's parameters either; where the
+// file lacks settings or a group's parameter chunk, the defaults stand.
 
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
@@ -261,20 +262,21 @@ inline bool findTopLevelChunk(const uint8_t *bytes, size_t size, const char *id,
 }
 
 // The settings of a file read whole are those of its project chunk, read
-// over the defaults as a load does: a chunk skipped (or missing without a
-// word) shows here, where the read back would not see it.
+// over the defaults as a load does (the defaults alone when it has none): a
+// chunk skipped without a word shows here, where the read back would not
+// see it.
 inline bool settingsAreTheFiles(const uint8_t *bytes, size_t size, const projectData &project)
 {
-    size_t payload = 0;
-    uint32_t length = 0;
-    if (!findTopLevelChunk(bytes, size, "PROJ", payload, length))
-        return false; // read whole without its settings
     projectData expected;
     setProjectDefaults(&expected);
-    uint8_t record[PROJECT_RECORD_SIZE] = {};
-    const size_t got = std::min<size_t>(length, sizeof record);
-    std::memcpy(record, bytes + payload, got);
-    projectForm::decodeProjectRecord(record, got, expected);
+    size_t payload = 0;
+    uint32_t length = 0;
+    if (findTopLevelChunk(bytes, size, "PROJ", payload, length)) {
+        uint8_t record[PROJECT_RECORD_SIZE] = {};
+        const size_t got = std::min<size_t>(length, sizeof record);
+        std::memcpy(record, bytes + payload, got);
+        projectForm::decodeProjectRecord(record, got, expected);
+    }
     uint8_t want[PROJECT_RECORD_SIZE], have[PROJECT_RECORD_SIZE];
     projectForm::encodeProjectRecord(expected, want);
     projectForm::encodeProjectRecord(project, have);
@@ -333,7 +335,11 @@ inline void listGroups(const entityBase *element, std::vector<const entityBase *
 }
 
 // Every split, move and slice group of a file read whole holds the
-// parameters of its chunk, read over a new group's as a load does.
+// parameters of its chunk, read over a new group's as a load does, or a
+// new group's where it has none. What the group makes its own as it is
+// built stays out of the comparison: a move distance of 0 or less, which
+// takes the contents' size, and a slice group's copy counter, layer count
+// and first pen row where none is enabled.
 inline bool groupParamsAreTheFiles(const uint8_t *bytes, size_t size, projectData &project)
 {
     std::vector<groupChunk> chunks;
@@ -348,26 +354,39 @@ inline bool groupParamsAreTheFiles(const uint8_t *bytes, size_t size, projectDat
         if (group->type != ENTITY_TYPE_SPLIT_GROUP && group->type != ENTITY_TYPE_MOVE_GROUP &&
             group->type != ENTITY_TYPE_SLICE_GROUP)
             continue;
-        if (!chunks[i].params)
-            return false; // read whole without its parameters
-        chunkReader in(chunks[i].params, chunks[i].paramsLength);
+        const bool held = chunks[i].params != nullptr;
+        chunkReader in(held ? chunks[i].params : bytes, held ? chunks[i].paramsLength : 0);
         bool ok = false;
         std::string expected;
         if (group->type == ENTITY_TYPE_SPLIT_GROUP) {
             entitySplitGroup fresh(&project, nullptr);
-            fresh.readSplitParams(&in, &ok);
+            if (held)
+                fresh.readSplitParams(&in, &ok);
             expected = groupParams(&fresh);
         } else if (group->type == ENTITY_TYPE_MOVE_GROUP) {
             entityMoveGroup fresh(&project, nullptr);
-            fresh.readMoveParams(&in, &ok);
+            if (held)
+                fresh.readMoveParams(&in, &ok);
+            const moveParams &built = static_cast<const entityMoveGroup *>(group)->params;
+            if (fresh.params.distanceX <= 0)
+                fresh.params.distanceX = built.distanceX;
+            if (fresh.params.distanceY <= 0)
+                fresh.params.distanceY = built.distanceY;
             expected = groupParams(&fresh);
         }
 #if !QV_EDITION_TOOL
         else {
             entitySliceGroup fresh(&project, nullptr);
-            fresh.readSliceParams(&in, &ok);
-            // The copy counter is the group's own, not the file's.
-            fresh.params.maxSliceCopyId = static_cast<const entitySliceGroup *>(group)->params.maxSliceCopyId;
+            if (held)
+                fresh.readSliceParams(&in, &ok);
+            // The copy counter and the layer count are the group's own,
+            // not the file's, and settings that enable no pen row show
+            // the layers with the first.
+            const sliceParams &built = static_cast<const entitySliceGroup *>(group)->params;
+            fresh.params.maxSliceCopyId = built.maxSliceCopyId;
+            fresh.params.layerCount = built.layerCount;
+            if ((fresh.params.rowEnables & ((1u << SLICE_PEN_ROWS) - 1)) == 0)
+                fresh.params.rowEnables |= built.rowEnables & 1u;
             expected = groupParams(&fresh);
         }
 #endif

@@ -143,37 +143,52 @@ int rankBehindBlocks(const uint8_t *id)
 // pens and elements), beginning with a device block or a pen, which always
 // follow a device block (the elements follow the pens). Bytes of the
 // plug-in's own that merely end like a name, version or annotation are no
-// such tail. From the end backwards, so that each position is looked at
-// once; the chain from a position is fixed by the chunk found there.
-bool endsInChunksBehindBlock(const uint8_t *bytes, size_t size, int blockRank)
+// such tail. Nor is a tail that names a chunk which cannot have been
+// swallowed: a device block among standingLater (a bit per rank), which
+// stands on its own later in the file (one lying length cannot make two
+// of it), or a pen chunk of a size the writer never writes. The tail is
+// the longest such run. From the end backwards, so that each position is
+// looked at once; the run from a position is fixed by the chunk found
+// there.
+bool endsInChunksBehindBlock(const uint8_t *bytes, size_t size, int blockRank, unsigned standingLater)
 {
     if (size < 8)
         return false;
-    constexpr int END = 6;
-    // firstRank[p]: the rank of the chunk at p when whole chunks in the
-    // writer's order run from p to the end; END at the end, 0 for none.
-    std::vector<uint8_t> firstRank(size + 1, 0);
-    firstRank[size] = END;
+    constexpr uint8_t END = 6, NAMES_OWN = 0x80;
+    // run[p]: the rank of the chunk at p when whole chunks in the writer's
+    // order run from p to the end (END at the end, 0 for none), with
+    // NAMES_OWN when one of them cannot have been swallowed.
+    std::vector<uint8_t> run(size + 1, 0);
+    run[size] = END;
+    // The run that begins earliest with a device block or a pen.
+    uint8_t tail = 0;
     for (size_t at = size - 8 + 1; at-- > 0;) {
         const int rank = rankBehindBlocks(bytes + at);
         if (rank <= blockRank)
             continue;
-        const uint64_t next = at + 8 + static_cast<uint64_t>(loadU32(bytes + at + 4));
+        const uint32_t length = loadU32(bytes + at + 4);
+        const uint64_t next = at + 8 + static_cast<uint64_t>(length);
         if (next > size)
             continue;
-        const int following = firstRank[static_cast<size_t>(next)];
+        const uint8_t following = run[static_cast<size_t>(next)];
+        const int followingRank = following & ~NAMES_OWN;
         // Device blocks stand once each; pens and elements repeat.
-        const bool inOrder = following == END || (rank <= 3 ? following > rank : following >= rank);
-        if (following != 0 && inOrder) {
-            firstRank[at] = static_cast<uint8_t>(rank);
-            if (rank <= 4)
-                return true;
-        }
+        const bool inOrder = followingRank == END || (rank <= 3 ? followingRank > rank : followingRank >= rank);
+        if (followingRank == 0 || !inOrder)
+            continue;
+        const bool cannotBeSwallowed =
+            (rank <= 3 && (standingLater & (1u << rank)) != 0) || (rank == 4 && length != sizeof(penData));
+        run[at] = static_cast<uint8_t>(rank | (cannotBeSwallowed ? NAMES_OWN : (following & NAMES_OWN)));
+        if (rank <= 4)
+            tail = run[at];
     }
-    return false;
+    return tail != 0 && (tail & NAMES_OWN) == 0;
 }
 
-void readStoredBlock(chunkReader &in, storedConfigBlock &block, int blockRank)
+// The block is the plug-in's own bytes, kept as they are; whether they
+// took in what should follow them is judged once the whole top level is
+// known (noteSwallowingBlocks).
+void readStoredBlock(chunkReader &in, storedConfigBlock &block)
 {
     std::vector<uint8_t> bytes;
     try {
@@ -183,13 +198,31 @@ void readStoredBlock(chunkReader &in, storedConfigBlock &block, int blockRank)
         return;
     }
     bytes.resize(in.readSome(bytes.data(), bytes.size()));
-    // The block is the plug-in's own; one that ends in the chunks that
-    // should follow it took them in with a length that lies (every later
-    // pen index would shift).
-    if (endsInChunksBehindBlock(bytes.data(), bytes.size(), blockRank))
-        in.noteDamage();
     if (!block.assign(bytes.data(), static_cast<uint32_t>(bytes.size())))
         block.clear();
+}
+
+storedConfigBlock &blockOfRank(projectData *project, int rank)
+{
+    return rank == 1 ? project->cardBlock : rank == 2 ? project->motion1Block : project->motion2Block;
+}
+
+// The device blocks read at the top level (their ranks, in file order): one
+// that ends in the chunks that should follow it took them in with a length
+// that lies (every later pen index would shift), which is damage. A block
+// read twice was replaced, which is damage told already.
+void noteSwallowingBlocks(chunkReader &in, projectData *project, const std::vector<int> &ranksRead)
+{
+    for (size_t i = 0; i < ranksRead.size(); ++i) {
+        unsigned standingLater = 0;
+        for (size_t later = i + 1; later < ranksRead.size(); ++later)
+            standingLater |= 1u << ranksRead[later];
+        if ((standingLater & (1u << ranksRead[i])) != 0)
+            continue;
+        const storedConfigBlock &block = blockOfRank(project, ranksRead[i]);
+        if (block.data && endsInChunksBehindBlock(block.data, block.length, ranksRead[i], standingLater))
+            in.noteDamage();
+    }
 }
 
 void writeStoredBlock(chunkWriter &out, const char *id, const storedConfigBlock &block)
@@ -303,18 +336,15 @@ struct groupKind {
     // group is unusable.
     int (*readParams)(entityGroup *group, const chunkHeader &header, chunkReader &in);
     bool forceRecalculate;
-    // The parameter chunk that the writer stores in every group of the
-    // kind; nullptr when it has none.
-    const char *paramsId;
 };
 
 const groupKind groupKinds[] = {
-    {"ENTG", makePlainGroup, nullptr, true, nullptr},
-    {"ENSG", makeSplitGroupElement, readSplitChunk, true, "SPLT"},
-    {"ENMG", makeMoveGroupElement, readMoveChunk, true, "MOVE"},
+    {"ENTG", makePlainGroup, nullptr, true},
+    {"ENSG", makeSplitGroupElement, readSplitChunk, true},
+    {"ENMG", makeMoveGroupElement, readMoveChunk, true},
 #if !QV_EDITION_TOOL
     // The stored layers stay; loading only applies the display settings.
-    {"ENSL", makeSliceGroupElement, readSliceChunk, false, "SLIC"},
+    {"ENSL", makeSliceGroupElement, readSliceChunk, false},
 #endif
 };
 
@@ -711,6 +741,10 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     // see the file's settings.
     const uint64_t chunksStart = in.position();
     bool pensSeen = false, elementsSeen = false;
+#if !QV_EDITION_TOOL
+    // The device blocks read, as their ranks behind blocks.
+    std::vector<int> blocksRead;
+#endif
     // Chunks of which a file holds one: a second would replace the first.
     std::vector<std::string> singles;
     const auto once = [&](const chunkHeader &header) {
@@ -738,11 +772,8 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         if (header.is("SCCA") || header.is("MOC2") || header.is("MOC3")) {
             once(header);
             const int rank = rankBehindBlocks(reinterpret_cast<const uint8_t *>(header.id));
-            readStoredBlock(in,
-                            rank == 1   ? project->cardBlock
-                            : rank == 2 ? project->motion1Block
-                                        : project->motion2Block,
-                            rank);
+            readStoredBlock(in, blockOfRank(project, rank));
+            blocksRead.push_back(rank);
             continue;
         }
 #endif
@@ -778,13 +809,9 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         }
         skipChunk(header, in);
     }
-    // The writer always stores the settings and at least one pen (a file
-    // of settings and pens only too): a file without them lost them, and
-    // the defaults that stand in their place must not pass for the file.
-    // (Elements are not counted anywhere: a file that ends after whole
-    // elements is a smaller project.)
-    if (std::find(singles.begin(), singles.end(), "PROJ") == singles.end() || !pensSeen)
-        in.noteDamage();
+#if !QV_EDITION_TOOL
+    noteSwallowingBlocks(in, project, blocksRead);
+#endif
     if (elementsSeen && !settingsOnly && in.moveTo(chunksStart)) {
         while (readChunkHeader(in, header)) {
             chunkScope scope(in, header.length);
@@ -1110,10 +1137,6 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
         skipChunk(sub, in);
     }
     if (group) {
-        // Without its parameter chunk the group stands with the defaults,
-        // which are not what the file held.
-        if (kind->paramsId && std::find(paramsRead.begin(), paramsRead.end(), kind->paramsId) == paramsRead.end())
-            in.noteDamage();
         markSharedAxisRefusal(group);
         // The box and point count take in everything read below the group.
         group->updateBoundingBox(nullptr);

@@ -84,10 +84,10 @@ public:
     // container states (or the file could not be read to it), or found a
     // length, count or chunk that the data does not bear out (a chunk past
     // its container, a record cut inside its chunk, a count beyond its
-    // data, a known chunk out of place, a chunk missing that the writer
-    // always writes: the settings, the pens, a split, move or slice group's
-    // parameters): what was read is kept, the project is marked changed,
-    // and callers must not mark it saved.
+    // data, a known chunk out of place): what was read is kept, the project
+    // is marked changed, and callers must not mark it saved. A file without
+    // settings, pens or a group's parameter chunk is none of these: what it
+    // lacks keeps what stood before the load (the defaults).
     bool readIncompletely() const { return incomplete; }
     // Active groups (split and move groups) whose rebuild after the last
     // load refused what was read: settings or contents it cannot build

@@ -26,13 +26,19 @@
 #include "fuzz/projectSeeds.h"
 #include "model/byteOrder.h"
 #include "model/chunkReader.h"
+#include "model/chunkWriter.h"
 #include "model/elementGeometry.h"
 #include "model/entityImage.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPrimary.h"
 #include "model/entitySplitGroup.h"
 #include "model/pluginServices.h"
 #include "model/projectForm.h"
 #include "model/resultCodes.h"
+#include "model/vadoProject.h"
+#if !QV_EDITION_TOOL
+#include "model/entitySliceGroup.h"
+#endif
 #include "support/headlessHost.h"
 
 #include <gtest/gtest.h>
@@ -872,6 +878,10 @@ struct namedCase {
     change make;
     std::string warning;
     change savesAs = {};
+    // Chunks that a Save writes of what the group made its own as it was
+    // built (a new group's parameters, where the copy has none): compared
+    // by their count only, the rest byte for byte.
+    std::vector<std::string> apart = {};
 };
 
 inline std::vector<namedCase> namedCases()
@@ -884,8 +894,7 @@ inline std::vector<namedCase> namedCases()
         {"a pen's id with one bit changed", "split", flipIdBit(pen, 1, 0x01), "(" + pen.substr(0, 1) + "QEN)"},
         // Without its parameters the group's stored lines do not fit.
         {"a split group's parameters' id with one bit changed", "split", flipIdBit("SPLT", 3, 0x02), "is damaged"},
-        // Without its parameters the group stands with the defaults.
-        {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "is damaged"},
+        {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "(LOVE)"},
         {"an unknown chunk behind the elements", "plugins", appended("XTRA", 24), "(XTRA)"},
         {"a pen chunk's length doubled", "plugins", setLength(pen, nullptr, [](uint32_t n) { return 2 * n; }),
          "(" + pen + ")"},
@@ -943,8 +952,7 @@ inline std::vector<namedCase> valueCases()
 #endif
             {"the annotation's length over the settings and pens", "plugins", swallowing("ANNO", 0), damaged},
             {"the annotation's length over the version", "plugins", swallowing("ANNO", 1), damaged},
-            // (The settings are then missing.)
-            {"the version's length over the settings", "plugins", swallowing("VERS", 1), damaged},
+            {"the version's length over the settings", "plugins", swallowing("VERS", 1), "(VERS)"},
             {"a name whose length takes in the settings", "plugins", insertedSwallowing("NAME", "Plate", "PROJ", 1),
              damaged},
             // (A name is not kept: a Save writes none.)
@@ -972,33 +980,129 @@ inline std::vector<namedCase> valueCases()
     };
 }
 
-// Chunks that the writer always writes, missing with every length fixed
-// up, so that nothing else looks wrong: the project record, the pens (of a
-// project and of a file of settings and pens only, as the default
-// configuration is) and the parameters of a split, move or slice group.
-// Each is damage, told once. A file that ends after whole elements, and a
-// file of settings and pens only, are smaller projects and open whole.
+// Every chunk with the id, at whatever depth, replaced by the chunk bytes
+// (none: taken out), the containers around each following the change.
+inline bytes withEveryReplaced(const bytes &file, const std::string &id, const bytes &chunk)
+{
+    bytes out = file;
+    const std::vector<chunkAt> chunks = chunksOf(file);
+    // From the last chunk to the first: the offsets before each stay.
+    for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
+        if (c->id != id)
+            continue;
+        const auto at = out.begin() + static_cast<long>(c->at);
+        out.erase(at, at + static_cast<long>(8 + c->length));
+        out.insert(out.begin() + static_cast<long>(c->at), chunk.begin(), chunk.end());
+        growContainers(out, c->containers, static_cast<int64_t>(chunk.size()) - static_cast<int64_t>(8 + c->length));
+    }
+    return out;
+}
+
+// The top-level chunks of the file with the id taken out and those of
+// source with the id put where the first stood (or behind the settings).
+inline bytes withChunksOf(const bytes &file, const std::string &id, const bytes &source)
+{
+    bytes taken;
+    for (const chunkAt &c : topLevelChunks(source))
+        if (c.id == id)
+            taken.insert(taken.end(), source.begin() + static_cast<long>(c.at),
+                         source.begin() + static_cast<long>(c.at + 8 + c.length));
+    size_t at = 0;
+    for (const chunkAt &c : topLevelChunks(file))
+        if (c.id == id && at == 0)
+            at = c.at;
+    bytes out = withoutEvery({id})(file);
+    if (at == 0)
+        return bytes();
+    out.insert(out.begin() + static_cast<long>(at), taken.begin(), taken.end());
+    setU32(out, 4, static_cast<uint32_t>(out.size() - 8));
+    return out;
+}
+
+// What a project holds before a load: the built-in settings and pens, as a
+// file of settings and pens only.
+inline bytes defaultsFile()
+{
+    projectData defaults;
+    setProjectDefaults(&defaults);
+    chunkWriter out;
+    vadoProject::write(out, &defaults, true);
+    return out.memory();
+}
+
+// The parameter chunk that a new group of the kind writes.
+inline bytes newGroupParams(const std::string &id)
+{
+    projectData project;
+    setProjectDefaults(&project);
+    std::string params;
+    if (id == "SPLT") {
+        entitySplitGroup group(&project, nullptr);
+        params = groupParams(&group);
+    } else if (id == "MOVE") {
+        entityMoveGroup group(&project, nullptr);
+        params = groupParams(&group);
+    }
+#if !QV_EDITION_TOOL
+    else if (id == "SLIC") {
+        entitySliceGroup group(&project, nullptr);
+        params = groupParams(&group);
+    }
+#endif
+    return bytes(params.begin(), params.end());
+}
+
+// Files that lack settings, pens or a group's parameter chunk, with every
+// length fixed up, so that nothing else looks wrong: what they lack keeps
+// what the project held before the load (the defaults: the settings, the
+// pens, a new group's parameters), and they open whole and saved. A Save
+// writes those defaults in place of what the file lacked. Likewise a file
+// that ends after whole elements is a smaller project, and a file of
+// settings and pens only is what the default configuration is.
 inline std::vector<namedCase> missingChunkCases()
 {
     const std::string pen = projectForm::penChunkId();
-    const std::string damaged = "is damaged: the project was read incompletely.";
     const change settingsOnly = settingsOnlyOf;
+    const change same = [](const bytes &f) { return f; };
+    const auto defaultSettings = [](const bytes &f) { return withChunksOf(f, "PROJ", defaultsFile()); };
+    const auto defaultPens = [pen](const bytes &f) { return withChunksOf(f, pen, defaultsFile()); };
+    // Every group of the kind with a new group's parameters; a split group
+    // holds no dragged lines then.
+    const auto newParams = [](std::vector<std::string> ids) {
+        return [ids](const bytes &f) {
+            bytes out = f;
+            for (const std::string &id : ids)
+                out = withEveryReplaced(out, id, id == "SPDS" ? bytes() : newGroupParams(id));
+            return out;
+        };
+    };
     return
     {
-        {"the project record gone", "plugins", withoutEvery({"PROJ"}), damaged},
-            {"every pen gone", "plugins", withoutEvery({pen}), damaged},
-            {"every pen gone from a project of groups", "nested", withoutEvery({pen}), damaged},
+        {"the project record gone", "plugins", withoutEvery({"PROJ"}), "", defaultSettings},
+            {"every pen gone", "plugins", withoutEvery({pen}), "", defaultPens},
+            {"every pen gone from a project of groups", "nested", withoutEvery({pen}), "", defaultPens},
+            {"the project record and every pen gone", "images", withoutEvery({"PROJ", pen}), "",
+             [=](const bytes &f) { return defaultPens(defaultSettings(f)); }},
             {"a settings-only file", "plugins", settingsOnly, "", settingsOnly},
             {"a settings-only file without its project record", "plugins",
-             [](const bytes &f) { return withoutEvery({"PROJ"})(settingsOnlyOf(f)); }, damaged},
+             [](const bytes &f) { return withoutEvery({"PROJ"})(settingsOnlyOf(f)); }, "",
+             [=](const bytes &f) { return defaultSettings(settingsOnlyOf(f)); }},
             {"a settings-only file without its pens", "plugins",
-             [pen](const bytes &f) { return withoutEvery({pen})(settingsOnlyOf(f)); }, damaged},
-            {"the split groups without their parameters and lines", "split", withoutEvery({"SPLT", "SPDS"}), damaged},
-            {"the move groups without their parameters", "move", withoutEvery({"MOVE"}), damaged},
-            {"nested split and move groups without their parameters", "nested", withoutEvery({"SPLT", "SPDS", "MOVE"}),
-             damaged},
+             [pen](const bytes &f) { return withoutEvery({pen})(settingsOnlyOf(f)); }, "",
+             [=](const bytes &f) { return defaultPens(settingsOnlyOf(f)); }},
+            {"the split groups without their parameters and lines", "split", withoutEvery({"SPLT", "SPDS"}), "",
+             newParams({"SPLT", "SPDS"})},
+            // A new move group takes its distances from its contents, and
+            // a slice group's copy counter is its own.
+            {"the move groups without their parameters", "move", withoutEvery({"MOVE"}), "", same, {"MOVE"}},
+            {"nested split and move groups without their parameters",
+             "nested",
+             withoutEvery({"SPLT", "SPDS", "MOVE"}),
+             "",
+             newParams({"SPLT", "SPDS"}),
+             {"MOVE"}},
 #if !QV_EDITION_TOOL
-            {"the slice groups without their parameters", "images", withoutEvery({"SLIC"}), damaged},
+            {"the slice groups without their parameters", "images", withoutEvery({"SLIC"}), "", same, {"SLIC"}},
 #endif
             {"the last element gone, the file ending after the others", "plugins", withoutLastChunk, "",
              withoutLastChunk},
@@ -1009,7 +1113,11 @@ inline std::vector<namedCase> missingChunkCases()
 #if !QV_EDITION_TOOL
 // Device blocks whose own bytes end like a chunk that never stands behind
 // a block in a file we write (a name, the version, the annotation, the
-// settings): the plug-in's data as it is, opened whole.
+// settings), or like chunks that do but cannot have been taken in (a
+// device block that also stands on its own later, a pen chunk of a size
+// the writer never writes): the plug-in's data as it is, opened whole.
+// Bytes that end like what a length that lies takes in (the pens as the
+// writer writes them, a later block found nowhere else) stay damage.
 inline std::vector<namedCase> soundBlockCases()
 {
     const bytes version = {0, 0, 0, 1};
@@ -1018,6 +1126,7 @@ inline std::vector<namedCase> soundBlockCases()
     const bytes anno = chunkBytes("ANNO", textBytes("Quorvex"));
     const bytes proj = chunkBytes("PROJ", bytes(16, 0));
     const bytes own = textBytes("cfg:");
+    const auto penOf = [](size_t size) { return chunkBytes(projectForm::penChunkId(), bytes(size, 0)); };
     const struct {
         const char *what;
         const char *block;
@@ -1035,10 +1144,38 @@ inline std::vector<namedCase> soundBlockCases()
         {"the card's block ending in annotation-shaped bytes", "SCCA", joined({own, anno})},
         {"a motion block ending in its own block's shape", "MOC3", joined({own, chunkBytes("MOC3", own)})},
         {"a motion block ending in an earlier block's shape", "MOC3", joined({own, chunkBytes("MOC2", own)})},
+        {"a motion block ending in the later block's shape, that block standing later", "MOC2",
+         joined({own, chunkBytes("MOC3", own)})},
+        {"the card's block ending in both later blocks' shapes, both standing later", "SCCA",
+         joined({own, chunkBytes("MOC2", own), chunkBytes("MOC3", own)})},
+        {"the card's block ending in a later block's and a pen's shape, that block standing later", "SCCA",
+         joined({own, chunkBytes("MOC3", own), penOf(360)})},
+        {"a motion block ending in a pen's shape of 100 bytes", "MOC2", joined({own, penOf(100)})},
+        {"a motion block ending in a pen's shape of 359 bytes", "MOC3", joined({own, penOf(359)})},
+        {"a motion block ending in a tool pen's shape (328 bytes)", "MOC3", joined({own, penOf(328)})},
+        {"a motion block ending in pens' shapes of 20 and 360 bytes", "MOC2", joined({own, penOf(20), penOf(360)})},
+        {"a motion block ending in pens' shapes of 360 and 20 bytes", "MOC2", joined({own, penOf(360), penOf(20)})},
+        {"a motion block ending in an odd pen's and an element's shape", "MOC2",
+         joined({own, penOf(361), chunkBytes("ENTY", own)})},
     };
     std::vector<namedCase> out;
     for (const auto &b : blocks)
         out.push_back({b.what, "images", withPayload(b.block, b.payload), "", withPayload(b.block, b.payload)});
+    const std::string damaged = "is damaged: the project was read incompletely.";
+    const auto without = [](const char *id, change then) {
+        return [id, then](const bytes &f) { return then(withoutChunk(id, 0)(f)); };
+    };
+    const std::vector<namedCase> swallowed = {
+        {"a motion block ending in a pen's shape", "images", withPayload("MOC2", joined({own, penOf(360)})), damaged},
+        {"the card's block ending in a later block's shape found nowhere else", "images",
+         without("MOC3", withPayload("SCCA", joined({own, chunkBytes("MOC3", own)}))), damaged},
+        {"the card's block ending in a later block's and a pen's shape, that block found nowhere else", "images",
+         without("MOC3", withPayload("SCCA", joined({own, chunkBytes("MOC3", own), penOf(360)}))), damaged},
+        {"the card's block taking in both later blocks", "images", swallowing("SCCA", 2), damaged},
+        {"a motion block taking in the later block and the first pen", "images", swallowing("MOC2", 2), damaged},
+        {"the second motion block taking in the pens", "images", swallowing("MOC3", 0), damaged},
+    };
+    out.insert(out.end(), swallowed.begin(), swallowed.end());
     return out;
 }
 #endif
@@ -1199,6 +1336,11 @@ inline void runNamedCases()
         ASSERT_NE(seed, nullptr);
         const bytes copy = c.make(*seed);
         ASSERT_FALSE(copy.empty()) << "the seed lacks what the case changes";
+        // A copy that opens without a word writes and reads back whole, and
+        // holds what the file holds (the defaults where it has none).
+        if (c.warning.empty()) {
+            EXPECT_TRUE(projectReadsBackWhole(copy.data(), copy.size()));
+        }
         {
             std::ofstream out(path, std::ios::binary);
             out.write(reinterpret_cast<const char *>(copy.data()), static_cast<std::streamsize>(copy.size()));
@@ -1234,7 +1376,17 @@ inline void runNamedCases()
             // The same change made to what a Save writes of the seed (where
             // the elements have the names the tree gives them).
             const bytes expected = withoutArchiveTimes(c.savesAs(read(*seed).saved));
-            EXPECT_TRUE(saved == expected) << difference(saved, expected);
+            bytes kept = saved, wanted = expected;
+            for (const std::string &id : c.apart) {
+                const auto count = [&id](const bytes &file) {
+                    const std::vector<chunkAt> chunks = chunksOf(file);
+                    return std::count_if(chunks.begin(), chunks.end(), [&id](const chunkAt &a) { return a.id == id; });
+                };
+                EXPECT_EQ(count(kept), count(wanted)) << id;
+                kept = withEveryReplaced(kept, id, {});
+                wanted = withEveryReplaced(wanted, id, {});
+            }
+            EXPECT_TRUE(kept == wanted) << difference(kept, wanted);
         }
     }
     std::remove(path.c_str());

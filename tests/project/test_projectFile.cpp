@@ -64,16 +64,6 @@ std::vector<uint8_t> fileWith(const std::function<void(builder &)> &chunks)
     return b.bytes;
 }
 
-// The settings and the two pens, as every file the writer makes holds
-// them: a file without them is damaged.
-void settingsAndPens(builder &b)
-{
-    const golden::goldenContent g;
-    golden::projectChunk(b, g.project);
-    golden::penChunk(b, g.pens[0]);
-    golden::penChunk(b, g.pens[1]);
-}
-
 void primaryChunk(builder &b, const record &r, const std::vector<filePoint> &points = twoPoints,
                   const std::vector<uint8_t> &data = {})
 {
@@ -377,7 +367,6 @@ TEST_F(projectFileTest, PenIndexBeyondThePensAndLayersOutOfRangeAreTold)
         r.layer = row.layer;
         // Two elements alike: the value is named once.
         const std::vector<uint8_t> file = fileWith([&](builder &b) {
-            settingsAndPens(b);
             primaryChunk(b, r);
             primaryChunk(b, r);
         });
@@ -521,7 +510,6 @@ TEST_F(projectFileTest, LeftOutElementsAreCountedReportedAndKeepTheProjectUnsave
     // Records that count the two points they hold: the file is sound but
     // for the elements that cannot be read.
     const std::vector<uint8_t> file = fileWith([](builder &b) {
-        settingsAndPens(b);
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
         b.begin("ENTY");
@@ -630,7 +618,6 @@ TEST_F(projectFileTest, OneLeftOutElementIsNamedInTheSingular)
 {
     // Nothing but the one element is wrong with the file.
     const std::vector<uint8_t> file = fileWith([](builder &b) {
-        settingsAndPens(b);
         primaryChunk(b, two(u"gone", u"priplugins/libgone.so"));
         primaryChunk(b, two(u"kept"));
     });
@@ -851,6 +838,50 @@ TEST_F(userDefaultsTest, DefaultsWithoutPensKeepTheBuiltInPens)
     EXPECT_EQ(project.gridX, 321);
     ASSERT_EQ(project.pens.size(), 2u);
     EXPECT_EQ(utf16beToString(project.pens[0]->penName, PEN_NAME_TEXT_SIZE), "Standard Pen");
+}
+
+// A project without settings or pens keeps those that the user's default
+// configuration gave and is read whole: what it lacks was never in it.
+TEST_F(userDefaultsTest, AProjectWithoutSettingsOrPensKeepsTheUsersAndIsReadWhole)
+{
+    projectData mine;
+    setProjectDefaults(&mine);
+    mine.gridX = 777;
+    wxString name;
+    ASSERT_TRUE(addPen(name, &mine));
+    ASSERT_EQ(vadoProject().save(vadoProject::userDefaultsPath(), &mine, true), RESULT_OK);
+
+    const struct {
+        const char *what;
+        bool settings, pens;
+    } cases[] = {{"without settings", false, true}, {"without pens", true, false}, {"without either", false, false}};
+    const golden::goldenContent g;
+    const std::string path = folder.file("lacking.zizer");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, fileWith([&](builder &b) {
+                      golden::projectValues values;
+                      values.grid[0] = 5;
+                      if (c.settings)
+                          golden::projectChunk(b, values);
+                      if (c.pens)
+                          golden::penChunk(b, g.pens[0]);
+                      primaryChunk(b, two(u"kept"));
+                  }));
+        projectData opened;
+        setProjectDefaults(&opened);
+        hostCalls.warnings.clear();
+        vadoProject reader;
+        ASSERT_EQ(reader.load(wxString(path), &opened, false), PROJECT_LOAD_OK);
+        EXPECT_TRUE(reader.readWhole());
+        EXPECT_TRUE(hostCalls.warnings.empty());
+        EXPECT_EQ(opened.gridX, c.settings ? 5 : 777);
+        ASSERT_EQ(opened.pens.size(), c.pens ? 1u : 3u);
+        if (!c.pens) {
+            EXPECT_EQ(utf16beToString(opened.pens[2]->penName, PEN_NAME_TEXT_SIZE), name);
+        }
+        EXPECT_EQ(opened.rootGroup->getChildCount(), 1);
+    }
 }
 
 } // namespace

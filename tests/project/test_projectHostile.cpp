@@ -450,9 +450,8 @@ TEST_F(hostileTest, OnlyAFileShorterThanItsContainerIsIncomplete)
         {"the whole file", file, false},
         {"a chunk more than the container counts", longer, false},
         {"a project without elements whose container says so", settingsOnly.memory(), false},
-        // Every file the writer makes holds the settings and the pens: an
-        // empty form lost them.
-        {"an empty form whose container says so", emptyForm, true},
+        // What a file lacks keeps the defaults: an empty form is no damage.
+        {"an empty form whose container says so", emptyForm, false},
         {"the first 12 bytes of a larger project", std::vector<uint8_t>(file.begin(), file.begin() + 12), true},
     };
     for (const lengthCase &c : cases) {
