@@ -383,6 +383,7 @@ void MainWin::CreateSplitters()
 
     mainSplitter->SplitVertically(parameterNotebook, canvasSplitter, 314);
     canvasSplitter->SplitVertically(canvasArea, elementTree, -200);
+    KeepPanesToLeastWidths();
     for (wxSplitterWindow *splitter : {mainSplitter, canvasSplitter}) {
         splitter->Bind(wxEVT_SIZE, [this, splitter](wxSizeEvent &event) {
             event.Skip();
@@ -879,7 +880,26 @@ int MainWin::ParameterTabsWidth() const
     return width;
 }
 
-MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes)
+int MainWin::LeastTreeWidth() const
+{
+    return std::max(leastPaneWidth, elementTree ? scrollBarsLeastRoom(elementTree).GetWidth() : 0);
+}
+
+void MainWin::KeepPanesToLeastWidths()
+{
+    if (!mainSplitter || !canvasSplitter || !parameterNotebook || !canvasArea || !elementTree)
+        return;
+    // A splitter keeps its sash where each pane gets at least its least
+    // width, the second pane's before the first's; the tree's splitter
+    // holds the canvas and the tree. The frame's least size leaves room for
+    // them all (and its least height for the tree's bars).
+    parameterNotebook->SetMinSize(wxSize(leastPaneWidth, -1));
+    canvasArea->SetMinSize(wxSize(leastPaneWidth, -1));
+    elementTree->SetMinSize(wxSize(LeastTreeWidth(), -1));
+    canvasSplitter->SetMinSize(wxSize(leastPaneWidth + canvasSplitter->GetSashSize() + LeastTreeWidth(), -1));
+}
+
+MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, int sashes, int leastTree)
 {
     // The canvas keeps at least a third of the splitters' width. The tree
     // gives way first, down to a width that still shows names, so that the
@@ -894,7 +914,8 @@ MainWin::paneWidths MainWin::FitPaneWidths(int total, int notebook, int tree, in
     if (notebook + std::min(tree, treeGivesWayTo) <= room)
         return {notebook, room - notebook};
     const int fittedNotebook = static_cast<int>(static_cast<long long>(room) * notebook / (notebook + tree));
-    return {std::max(leastPaneWidth, fittedNotebook), std::max(leastPaneWidth, room - fittedNotebook)};
+    const int fittedTree = std::max(leastTree, room - fittedNotebook);
+    return {std::max(leastPaneWidth, std::min(fittedNotebook, room - fittedTree)), fittedTree};
 }
 
 void MainWin::TakeDraggedWidth(wxSplitterWindow *splitter, int sashPosition)
@@ -928,7 +949,7 @@ void MainWin::ApplyStartWidths()
     if (total <= 0)
         return;
     const int sashes = mainSplitter->GetSashSize() + canvasSplitter->GetSashSize();
-    const paneWidths widths = FitPaneWidths(total, heldNotebookWidth, heldTreeWidth, sashes);
+    const paneWidths widths = FitPaneWidths(total, heldNotebookWidth, heldTreeWidth, sashes, LeastTreeWidth());
     bool moved = false;
     if (mainSplitter->GetSashPosition() != widths.notebook) {
         mainSplitter->SetSashPosition(widths.notebook);

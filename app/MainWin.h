@@ -111,17 +111,26 @@ public:
     // client width (with sashes of that width between the panes), when
     // they want those widths: as wanted while the canvas keeps at least a
     // third of the total; else the tree gives way first (down to
-    // treeGivesWayTo), then both in proportion.
+    // treeGivesWayTo), then both in proportion, the notebook down to
+    // leastPaneWidth and the tree down to leastTree.
     struct paneWidths {
         int notebook;
         int tree;
     };
-    static paneWidths FitPaneWidths(int total, int notebook, int tree, int sashes);
+    static paneWidths FitPaneWidths(int total, int notebook, int tree, int sashes, int leastTree = leastPaneWidth);
     // The frame's least size, which its window manager keeps to.
     static constexpr int leastFrameWidth = 480;
     static constexpr int leastFrameHeight = 360;
-    // The narrowest the notebook and the tree are made in a narrow frame.
+    // The narrowest the notebook, the canvas and the tree are made in a
+    // narrow frame; the tree no narrower than its scroll bars need either
+    // (LeastTreeWidth).
     static constexpr int leastPaneWidth = 40;
+    int LeastTreeWidth() const;
+    // The splitters keep each pane to its least width whatever sash they
+    // had: a splitter told a smaller size keeps its sash (the notebook's)
+    // or moves it by the change (the tree's), and gives the last pane what
+    // is left, before the widths are fitted to the new size.
+    void KeepPanesToLeastWidths();
     // The tree gives way alone down to this width.
     static constexpr int treeGivesWayTo = 140;
     // The width the parameter notebook's tabs need with the widest title an

@@ -303,6 +303,28 @@ wxWindow *scrolledPage::makeContent()
     return contentPanel;
 }
 
+wxSize scrollBarsLeastRoom(wxWindow *scrolled)
+{
+    using barOf = void *(*)(void *);
+    using preferredSize = void (*)(void *, toolkitSize *, toolkitSize *);
+    const auto hbarOf = toolkitFunction<barOf>("gtk_scrolled_window_get_hscrollbar");
+    const auto vbarOf = toolkitFunction<barOf>("gtk_scrolled_window_get_vscrollbar");
+    const auto measure = toolkitFunction<preferredSize>("gtk_widget_get_preferred_size");
+    if (!scrolled || !hbarOf || !vbarOf || !measure || !scrolled->GetHandle() ||
+        !toolkitKindOf(scrolled->GetHandle(), "GtkScrolledWindow"))
+        return wxSize(0, 0);
+    // Not the window's own least size: wxWidgets asks GTK for the size it
+    // last set. Each bar's least length beside the other bar's thickness:
+    // both fit whether the theme lays them over the content or beside it.
+    void *widget = scrolled->GetHandle();
+    toolkitSize across{}, down{};
+    if (void *bar = hbarOf(widget))
+        measure(bar, &across, nullptr);
+    if (void *bar = vbarOf(widget))
+        measure(bar, &down, nullptr);
+    return wxSize(across.width + down.width, down.height + across.height);
+}
+
 int notebookTabPadding(wxWindow *notebook)
 {
     using tabOf = void *(*)(void *, void *);

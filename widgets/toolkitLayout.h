@@ -68,6 +68,12 @@ void layOutAtOnce(wxWindow *window);
 // by side (or cannot be asked).
 int notebookTabPadding(wxWindow *notebook);
 
+// The least size a scrolled window (a tree, a list) can be laid out in
+// with both its scroll bars: GTK complains critically of a bar given less
+// than the theme's least length for its slider. 0 x 0 when the toolkit
+// cannot be asked or the window does not scroll in the toolkit.
+wxSize scrollBarsLeastRoom(wxWindow *scrolled);
+
 // Widens a dialog fitted to its controls so that the window manager's title
 // bar has room for the whole title: the title's text in bold (title bars
 // draw it so) and the bar's icon and buttons beside it.

@@ -36,6 +36,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -436,8 +437,122 @@ TEST_F(PageWheel, KeysInEveryChoiceLeaveGtkQuiet)
     EXPECT_GE(typed, 5);
 }
 
+namespace {
+
+struct toolkitBox {
+    int x, y, width, height;
+};
+
+// Every room the scrolled windows among a window's descendants (the
+// element tree) are given while they are watched, against the least room
+// their scroll bars need: GTK complains critically of a bar laid out in
+// less than its least length. Each bar's least length (as GTK measures it)
+// beside the other bar's thickness, so that both bars fit however many
+// show. Both the sizes their parent sets (GTK lays a window out in the one
+// it has at the next tick of its frame clock, which may come before a size
+// set a moment later: whether it does depends on the machine's load) and
+// the rooms GTK allocates.
+class scrolledRooms {
+public:
+    explicit scrolledRooms(wxWindow *under)
+    {
+        struct requisition {
+            int width, height;
+        };
+        const auto isA = gtkQuery::call<int (*)(void *, unsigned long)>("g_type_check_instance_is_a");
+        const auto scrolledType = gtkQuery::call<unsigned long (*)()>("gtk_scrolled_window_get_type");
+        const auto hbarOf = gtkQuery::call<void *(*)(void *)>("gtk_scrolled_window_get_hscrollbar");
+        const auto vbarOf = gtkQuery::call<void *(*)(void *)>("gtk_scrolled_window_get_vscrollbar");
+        const auto measure =
+            gtkQuery::call<void (*)(void *, requisition *, requisition *)>("gtk_widget_get_preferred_size");
+        const auto connect = gtkQuery::call<unsigned long (*)(void *, const char *, void (*)(), void *, void *, int)>(
+            "g_signal_connect_data");
+        if (!isA || !scrolledType || !hbarOf || !vbarOf || !measure || !connect)
+            return;
+        const std::function<void(wxWindow *)> walk = [&](wxWindow *w) {
+            void *widget = w->GetHandle();
+            if (widget && isA(widget, scrolledType()) && hbarOf(widget) && vbarOf(widget)) {
+                requisition h{}, v{};
+                measure(hbarOf(widget), &h, nullptr);
+                measure(vbarOf(widget), &v, nullptr);
+                auto pane = std::make_unique<watched>();
+                pane->owner = this;
+                pane->widget = widget;
+                pane->name = wxString(w->GetClassInfo()->GetClassName()).utf8_string();
+                pane->least = wxSize(h.width + v.width, v.height + h.height);
+                pane->window = w;
+                pane->handler =
+                    connect(widget, "size-allocate", reinterpret_cast<void (*)()>(&scrolledRooms::onAllocate),
+                            pane.get(), nullptr, 0);
+                w->Bind(wxEVT_SIZE, &scrolledRooms::sized, this);
+                panes.push_back(std::move(pane));
+            }
+            for (wxWindow *child : w->GetChildren())
+                if (!child->IsTopLevel())
+                    walk(child);
+        };
+        walk(under);
+    }
+    ~scrolledRooms()
+    {
+        const auto disconnect = gtkQuery::call<void (*)(void *, unsigned long)>("g_signal_handler_disconnect");
+        for (const auto &pane : panes) {
+            if (disconnect && pane->handler)
+                disconnect(pane->widget, pane->handler);
+            pane->window->Unbind(wxEVT_SIZE, &scrolledRooms::sized, this);
+        }
+    }
+    scrolledRooms(const scrolledRooms &) = delete;
+    scrolledRooms &operator=(const scrolledRooms &) = delete;
+
+    size_t watchedCount() const { return panes.size(); }
+    // How many sizes were set and rooms allocated, and those too small,
+    // described.
+    int set = 0, allocated = 0;
+    std::vector<std::string> tooSmall;
+
+private:
+    struct watched {
+        scrolledRooms *owner = nullptr;
+        wxWindow *window = nullptr;
+        void *widget = nullptr;
+        std::string name;
+        wxSize least;
+        unsigned long handler = 0;
+    };
+    void check(const watched &pane, const char *how, const wxSize &room)
+    {
+        if (room.x < pane.least.x || room.y < pane.least.y)
+            tooSmall.push_back(pane.name + " " + how + " " + std::to_string(room.x) + "x" + std::to_string(room.y) +
+                               ", its scroll bars need " + std::to_string(pane.least.x) + "x" +
+                               std::to_string(pane.least.y));
+    }
+    void sized(wxSizeEvent &event)
+    {
+        event.Skip();
+        for (const auto &pane : panes)
+            if (pane->window == event.GetEventObject()) {
+                ++set;
+                check(*pane, "set to", event.GetSize());
+            }
+    }
+    static void onAllocate(void *, toolkitBox *room, void *data)
+    {
+        const auto *pane = static_cast<watched *>(data);
+        ++pane->owner->allocated;
+        pane->owner->check(*pane, "allocated", wxSize(room->width, room->height));
+    }
+    std::vector<std::unique_ptr<watched>> panes;
+};
+
+} // namespace
+
 // The window shrunk to its least size and grown again with each page of
-// each element in front: GTK says nothing.
+// each element in front: at once (as a window manager's command does) and
+// a few pixels at a time (as the size grip does). The element tree beside
+// the canvas is never given less room than its scroll bars need, and GTK
+// says nothing. A splitter keeps its sash where it was while the window
+// shrinks under it, and gives the tree what is left.
 TEST_F(PageWheel, ShrinkingToTheLeastSizeWithEachPageInFrontLeavesGtkQuiet)
 {
     const auto elements = elementsWithPages();
@@ -445,19 +560,35 @@ TEST_F(PageWheel, ShrinkingToTheLeastSizeWithEachPageInFrontLeavesGtkQuiet)
         select(element);
         forEachPage([&](scrolledPage *, const std::string &title) {
             SCOPED_TRACE(what + " / " + title);
+            sizeTo(wxSize(900, 600));
+            scrolledRooms rooms(windowTree()->GetParent());
+            ASSERT_EQ(rooms.watchedCount(), 1u) << "the element tree is not a scrolled window of GTK";
+            sizeTo(wxSize(300, 200));
+            EXPECT_GE(window->GetSize().x, MainWin::leastFrameWidth);
             sizeTo(wxSize(650, 380));
-            // As the size grip shrinks it, a few pixels at a time, to the
-            // least size and below.
             // Finer with the split group, whose pages GTK once found too
             // small for their scroll bars at one of these sizes.
             const int steps = what == "split group" ? 12 : 6;
             for (int step = 0; step <= steps; ++step)
                 sizeTo(wxSize(650 - step * 180 / steps, 380 - step * 24 / steps));
             sizeTo(wxSize(300, 200));
-            EXPECT_GE(window->GetSize().x, MainWin::leastFrameWidth);
-            sizeTo(wxSize(900, 600));
+            // GTK lays the tree out in its last room at the next tick of
+            // its frame clock.
+            runToolkitEventsUntil(
+                [&] {
+                    const auto allocated = gtkQuery::call<void (*)(void *, toolkitBox *)>("gtk_widget_get_allocation");
+                    toolkitBox room{};
+                    allocated(windowTree()->GetHandle(), &room);
+                    return room.width == windowTree()->GetSize().x && room.height == windowTree()->GetSize().y;
+                },
+                10);
+            EXPECT_GT(rooms.set, 0);
+            EXPECT_GT(rooms.allocated, 0);
+            for (const std::string &room : rooms.tooSmall)
+                ADD_FAILURE() << room;
         });
     }
+    sizeTo(wxSize(900, 600));
 }
 
 // A page scrolled by the wheel in a narrow window, then another element
