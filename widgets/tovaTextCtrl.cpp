@@ -1,10 +1,6 @@
 #include "widgets/tovaTextCtrl.h"
 
-#include "widgets/tovaFloatCtrl.h"
-
 #include <wx/spinctrl.h>
-
-#include <cmath>
 
 tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
                            const wxSize &size, long style)
@@ -21,15 +17,6 @@ bool tovaTextCtrl::TryBefore(wxEvent &event)
 
 namespace {
 
-// Whether the spin field's text is other than the value it holds: GTK takes
-// typed text into the value only when the field is left or Enter is pressed.
-bool spinTextPending(const wxString &text, double value, double resolution)
-{
-    bool valid = false;
-    const double typed = tovaFloatCtrl::ParseText(text, &valid);
-    return !valid || std::abs(typed - value) >= resolution / 2;
-}
-
 // The field in focus with typed text not yet applied; null for none. A
 // text field's typed text is marked as no longer pending.
 wxWindow *fieldWithPendingText()
@@ -45,12 +32,13 @@ wxWindow *fieldWithPendingText()
         text->DiscardEdits();
         return focus;
     }
-    if (auto *spin = dynamic_cast<wxSpinCtrl *>(focus))
-        return spinTextPending(spin->GetTextValue(), spin->GetValue(), 1.0) ? focus : nullptr;
-    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(focus))
-        return spinTextPending(spin->GetTextValue(), spin->GetValue(), std::pow(10.0, -double(spin->GetDigits())))
-                   ? focus
-                   : nullptr;
+    // A spin field reads its value from its text, so nothing tells typed
+    // text from the value shown. The plug-ins' number fields (the only
+    // ones with decimals) take a value only when it differs from the one
+    // they show: they always get the event. The whole-number ones do not,
+    // as some take even an unchanged value for an edit.
+    if (dynamic_cast<wxSpinCtrlDouble *>(focus))
+        return focus;
     return nullptr;
 }
 

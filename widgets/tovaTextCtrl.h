@@ -19,9 +19,10 @@ protected:
 // it). GTK tells a field it was left only after a click elsewhere has been
 // handled, and not at all for a menu command, an accelerator or the close
 // box; so whatever changes the selection or runs a command calls this
-// first. When the focused window is a text or spin field holding text that
-// the user typed and that was not applied yet, the field gets the
-// focus-loss event leaving it raises, handled by the field's own handlers,
-// with the same checks and the same result as leaving it. Anything else
-// (no field focused, nothing typed) is left alone.
+// first. When the focused window is a text field holding text the user
+// typed that was not taken yet, or a number field with decimals (the
+// plug-ins'), the field gets the focus-loss event leaving it raises,
+// handled by the field's own handlers, with the same checks and the same
+// result as leaving it. Anything else (no field focused, nothing typed) is
+// left alone.
 void applyFocusedEntry();
