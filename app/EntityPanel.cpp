@@ -14,6 +14,7 @@
 #include "canvas/DrawCanvasSwitcher.h"
 #include "model/hostServices.h"
 #include "widgets/tovaResourceBundle.h"
+#include "widgets/tovaTextCtrl.h"
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -116,6 +117,13 @@ wxEND_EVENT_TABLE()
         shownRight = 0;
         event.Skip();
     });
+    // A click on a row may select another element: what was typed into the
+    // field of the element shown goes to that element first.
+    for (const wxEventTypeTag<wxMouseEvent> &press : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+        Bind(press, [](wxMouseEvent &event) {
+            applyFocusedEntry();
+            event.Skip();
+        });
 }
 
 EntityPanel::~EntityPanel()
@@ -703,6 +711,7 @@ void EntityPanel::RunMenuCommand(int id)
 {
     if (id < TREE_CMD_MOVE_UP || id > TREE_CMD_DUPLICATE)
         return;
+    applyFocusedEntry();
     // The elements are taken first: reordering rebuilds every item.
     std::vector<entityBase *> elements;
     for (const wxTreeItemId &item : SelectedItemsInOrder())

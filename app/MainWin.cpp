@@ -17,6 +17,7 @@
 #include "widgets/builtinImages.h"
 #include "widgets/resultMessages.h"
 #include "widgets/tovaResourceBundle.h"
+#include "widgets/tovaTextCtrl.h"
 #if !QV_EDITION_TOOL
 #include "canvas/entitySliceGroupNotebookPage.h"
 #include "canvas/scannerBitmapNotebookPage.h"
@@ -458,6 +459,8 @@ wxWindow *MainWin::SharedPage(sharedPageKind kind)
 
 bool MainWin::Destroy()
 {
+    // Quit, the close box: a typed value counts as unsaved work.
+    applyFocusedEntry();
     if (document->holdsUnsavedWork()) {
         const int answer = wxMessageBox(translate("Current changes have not been saved!\nSave project before exiting?"),
                                         translate("Question"), wxYES_NO | wxICON_QUESTION, this);
@@ -494,6 +497,9 @@ void MainWin::EnableMenuItem(int id, bool enable)
 
 void MainWin::OnMenu(wxCommandEvent &event)
 {
+    // Every command (menu, accelerator, tool) works on the project with
+    // the value typed into the focused field.
+    applyFocusedEntry();
     const int id = event.GetId();
     if (const int canvasCommand = canvasCommandForMenu(id)) {
         ForwardElementCommand(canvasCommand);
@@ -803,6 +809,7 @@ bool MainWin::LoadDefaultConfiguration()
 
 void MainWin::OnToolbar(wxCommandEvent &event)
 {
+    applyFocusedEntry();
     const int id = event.GetId();
     if (mainToolBar) {
         if (wxToolBarToolBase *tool = mainToolBar->FindById(id))

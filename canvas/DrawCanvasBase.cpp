@@ -21,6 +21,7 @@
 #include "widgets/builtinImages.h"
 #include "widgets/toolkitLayout.h"
 #include "widgets/tovaResourceBundle.h"
+#include "widgets/tovaTextCtrl.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
@@ -713,6 +714,10 @@ wxString DrawCanvasBase::FormatPositionText(double x, double y, double z)
 
 void DrawCanvasBase::OnMouseEvent(wxMouseEvent &event)
 {
+    // A press may select, create or edit: what was typed into a field of the
+    // element shown goes to that element first.
+    if (event.ButtonDown() || event.ButtonDClick())
+        applyFocusedEntry();
     shared->lastMouseView = view;
     const int ex = event.GetX();
     const int ey = event.GetY();

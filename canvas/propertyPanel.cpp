@@ -5,6 +5,7 @@
 #include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
+#include "widgets/tovaTextCtrl.h"
 #include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
@@ -179,7 +180,7 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
     sizer->Add(typeText, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND, 0);
 
     nameLabel = addLabel(page, sizer, translate("Name"), 1, 0);
-    nameText = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, fieldSize, wxTE_PROCESS_ENTER);
+    nameText = new tovaTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, fieldSize, wxTE_PROCESS_ENTER);
     sizer->Add(nameText, wxGBPosition(1, 1), wxGBSpan(1, 3), wxEXPAND, 0);
     nameText->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
     nameText->Bind(wxEVT_KILL_FOCUS, &DrawCanvas::OnPanelKillFocus, canvas);
@@ -259,7 +260,7 @@ void propertyPanel::buildLayerPage(wxWindow *parent, DrawCanvas *canvas)
         box->Bind(wxEVT_CHECKBOX, &DrawCanvas::OnPanelCommand, canvas);
 
         wxTextCtrl *name =
-            new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+            new tovaTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         layerNameFields[layer] = name;
         sizer->Add(name, wxGBPosition(layer + 1, 1), wxGBSpan(1, 1), wxEXPAND, 0);
         name->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);

@@ -1,6 +1,55 @@
 #include "widgets/tovaTextCtrl.h"
 
+#include <wx/spinctrl.h>
+
 tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
                            const wxSize &size, long style)
     : wxTextCtrl(parent, id, value, position, size, style)
 {}
+
+bool tovaTextCtrl::TryBefore(wxEvent &event)
+{
+    const wxEventType type = event.GetEventType();
+    if ((type == wxEVT_TEXT_ENTER || type == wxEVT_KILL_FOCUS) && event.GetEventObject() == this)
+        DiscardEdits();
+    return wxTextCtrl::TryBefore(event);
+}
+
+namespace {
+
+// The field in focus with typed text not yet applied; null for none. A
+// text field's typed text is marked as no longer pending.
+wxWindow *fieldWithPendingText()
+{
+    wxWindow *focus = wxWindow::FindFocus();
+    if (!focus || !focus->IsEnabled())
+        return nullptr;
+    if (auto *text = dynamic_cast<wxTextCtrl *>(focus)) {
+        // Only the user's typing marks a field modified; every value the
+        // program shows clears it.
+        if (!text->IsModified() || !text->IsEditable())
+            return nullptr;
+        text->DiscardEdits();
+        return focus;
+    }
+    // A spin field reads its value from its text, so nothing tells typed
+    // text from the value shown. The plug-ins' number fields (the only
+    // ones with decimals) take a value only when it differs from the one
+    // they show: they always get the event. The whole-number ones do not,
+    // as some take even an unchanged value for an edit.
+    if (dynamic_cast<wxSpinCtrlDouble *>(focus))
+        return focus;
+    return nullptr;
+}
+
+} // namespace
+
+void applyFocusedEntry()
+{
+    wxWindow *field = fieldWithPendingText();
+    if (!field)
+        return;
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+    leave.SetEventObject(field);
+    field->ProcessWindowEvent(leave);
+}

@@ -1,0 +1,479 @@
+// A value typed into a field and not yet ended by Enter or Tab, then the
+// user goes elsewhere: a click on another element in the tree or on empty
+// canvas, Save by its key or its tool, Quit, the close box, New, Open. Every
+// way out takes the value into the element the field belongs to first, as
+// leaving the field does: the element keeps it, the project counts as
+// changed (so Quit and New ask), and Save writes it. Typing, clicks and keys
+// go through the X server as a user's do; each edition.
+#include "guiEnvironment.h"
+
+#include "canvas/gtkNotebookSupport.h"
+
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/entityMoveGroupNotebookPage.h"
+#include "canvas/entitySplitGroupNotebookPage.h"
+#include "canvas/motionGroupNotebookPage.h"
+#include "canvas/propertyPanel.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
+#include "model/vadoExternalIOLib.h"
+#include "widgets/toolkitLayout.h"
+#include "widgets/tovaFloatCtrl.h"
+
+#include "appTestSupport.h"
+
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+vadoExternalIOLib *plugin(const char *file)
+{
+    if (primaryPluginLibs)
+        for (vadoExternalIOLib *lib : primaryPluginLibs->libs)
+            if (lib->path.EndsWith(wxString("/") + file))
+                return lib;
+    return nullptr;
+}
+
+// The top-level elements the cases use, in the root group's order.
+constexpr int EDITED = 0, OTHER = 1, SPLIT = 2, MOVE = 3, RECTANGLE = 4, ELEMENTS = 5;
+
+// A field of a page, for the element it belongs to shown.
+struct fieldRow {
+    const char *what;
+    int element; // EDITED, SPLIT, MOVE or RECTANGLE
+    std::function<wxWindow *()> field;
+    // What the user types, and what the field shows once it is taken; the
+    // second when the field shows the first already (a plug-in makes its
+    // new elements as it made the last one).
+    const char *typed[2];
+};
+
+const propertyPanel &panel()
+{
+    return canvasSwitcher()->GetMainCanvas()->Panel();
+}
+
+motionGroupNotebookPage *motionPage(sharedPageKind kind)
+{
+    return dynamic_cast<motionGroupNotebookPage *>(testWindow()->SharedPage(kind));
+}
+
+const std::vector<fieldRow> &fieldRows()
+{
+    static const std::vector<fieldRow> rows = {
+        {"Element page, Distance X", EDITED, [] { return panel().distanceFields[0]; }, {"3", "4"}},
+        {"Element page, Name", EDITED, [] { return panel().nameText; }, {"Zed", "Yod"}},
+        {"Geometry page, Top Left X", EDITED, [] { return panel().topLeftFields[0]; }, {"-40", "-35"}},
+        {"split page, Overlap",
+         SPLIT,
+         [] {
+             auto *page = dynamic_cast<entitySplitGroupNotebookPage *>(motionPage(sharedPageKind::splitGroup));
+             return page ? page->overlap : nullptr;
+         },
+         {"5", "6"}},
+        {"split page, Split Distance",
+         SPLIT,
+         [] {
+             auto *page = motionPage(sharedPageKind::splitGroup);
+             return page ? page->distanceX : nullptr;
+         },
+         {"30", "28"}},
+        {"move page, Move Distance",
+         MOVE,
+         [] {
+             auto *page = motionPage(sharedPageKind::moveGroup);
+             return page ? page->distanceX : nullptr;
+         },
+         {"12", "14"}},
+        {"rectangle page, Width",
+         RECTANGLE,
+         [] { return wxWindow::FindWindowByName("width", parameterNotebook()); },
+         {"33", "31"}},
+    };
+    return rows;
+}
+
+wxString fieldText(wxWindow *field)
+{
+    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(field))
+        return spin->GetTextValue();
+    if (auto *text = dynamic_cast<wxTextCtrl *>(field))
+        return text->GetValue();
+    return "<no field>";
+}
+
+// The same value: the same number, however many decimals show, or the same
+// text.
+bool sameValue(const wxString &shown, const wxString &typed)
+{
+    bool shownNumber = false, typedNumber = false;
+    const double a = tovaFloatCtrl::ParseText(shown, &shownNumber);
+    const double b = tovaFloatCtrl::ParseText(typed, &typedNumber);
+    return shownNumber && typedNumber ? std::abs(a - b) < 1e-6 : shown == typed;
+}
+
+enum class wayKind { treeClick, canvasClick, accelerator, tool, closeBox };
+
+struct wayOut {
+    const char *what;
+    wayKind kind;
+    int command; // the menu command of an accelerator or a tool
+};
+
+const std::vector<wayOut> &waysOut()
+{
+    static const std::vector<wayOut> ways = {
+        {"a click on another element in the tree", wayKind::treeClick, 0},
+        {"a click on empty canvas", wayKind::canvasClick, 0},
+        {"Save's key", wayKind::accelerator, wxID_SAVE},
+        {"the Save tool", wayKind::tool, wxID_SAVE},
+        {"the Quit tool", wayKind::tool, wxID_EXIT},
+        {"the close box", wayKind::closeBox, 0},
+        {"the New tool", wayKind::tool, wxID_NEW},
+        {"Open's key", wayKind::accelerator, wxID_OPEN},
+    };
+    return ways;
+}
+
+// What the way out does with the project: writes it, or asks before it
+// lets the project go (answered so that the project stays), or neither.
+enum class outcome { stays, saved, asked };
+
+outcome outcomeOf(const wayOut &way)
+{
+    if (way.command == wxID_SAVE)
+        return outcome::saved;
+    if (way.kind == wayKind::closeBox || way.command == wxID_EXIT || way.command == wxID_NEW ||
+        way.command == wxID_OPEN)
+        return outcome::asked;
+    return outcome::stays;
+}
+
+class PendingEntry : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+#if !QV_EDITION_TOOL
+        defaultsWithoutDevices(testProject());
+#endif
+        loadElementPlugins(testProject());
+        ASSERT_NE(plugin("libellipse.so"), nullptr);
+        ASSERT_NE(plugin("librectangle.so"), nullptr);
+        window = openMainWindow();
+        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
+        window->Document().setFile(wxString::FromUTF8(dir.path.string()), file());
+    }
+    void TearDown() override
+    {
+        forgetElements();
+        guiTest::TearDown();
+    }
+
+    wxString file() const
+    {
+#if QV_EDITION_TOOL
+        return "entry.dare";
+#else
+        return "entry.zizer";
+#endif
+    }
+    wxString path() const
+    {
+        return dir.wx(file().utf8_string());
+    }
+
+    DrawCanvas *canvas() const
+    {
+        return canvasSwitcher()->GetMainCanvas();
+    }
+
+    void forgetElements()
+    {
+        if (!canvasSwitcher())
+            return;
+        windowTree()->SetFocus();
+        runToolkitEvents();
+        canvas()->SelectElement(nullptr, false);
+        canvas()->UpdateElementPanel();
+        testProject()->rootGroup->removeAll(true);
+        runToolkitEvents();
+    }
+
+    void runMenu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        window->OnMenu(command);
+        runToolkitEvents();
+    }
+
+    // Two ellipses, a split and a move group (of an ellipse each) and a
+    // rectangle, in that order; the project saved.
+    void makeElements()
+    {
+        forgetElements();
+        for (int n = 0; n < 2; ++n)
+            plugin("libellipse.so")->createElement(nullptr, testProject(), false);
+        for (int command : {ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE}) {
+            canvas()->SelectElement(nullptr, false);
+            entityBase *ellipse = plugin("libellipse.so")->createElement(nullptr, testProject(), false);
+            canvas()->SelectElement(ellipse, false);
+            runMenu(command);
+        }
+        plugin("librectangle.so")->createElement(nullptr, testProject(), false);
+        ASSERT_EQ(testProject()->rootGroup->getChildCount(), ELEMENTS);
+        testProject()->projectEmpty = false;
+        testProject()->projectSaved = true;
+        windowTree()->Refresh();
+        runToolkitEvents();
+    }
+
+    entityBase *element(int index) const
+    {
+        int n = 0;
+        for (entityBase *child : testProject()->rootGroup->children)
+            if (n++ == index)
+                return child;
+        return nullptr;
+    }
+
+    // Shows the element's pages, as the program does.
+    void show(int index)
+    {
+        canvas()->SelectElement(nullptr, false);
+        canvas()->SelectElement(element(index), false);
+        canvas()->UpdateElementPanel();
+        runToolkitEvents();
+    }
+
+    // Brings the page that holds the field to the front and scrolls the
+    // field into view; where its middle then is on the screen.
+    bool fieldInView(wxWindow *field, wxPoint &middle)
+    {
+        wxNotebook *book = parameterNotebook();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            for (wxWindow *w = field; w; w = w->GetParent())
+                if (w == book->GetPage(i)) {
+                    book->SetSelection(i);
+                    runToolkitEvents();
+                    if (auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i))) {
+                        int unitX = 0, unitY = 0;
+                        page->GetScrollPixelsPerUnit(&unitX, &unitY);
+                        wxPoint at;
+                        for (wxWindow *up = field; up && up != page; up = up->GetParent())
+                            at += up->GetPosition();
+                        at = page->CalcUnscrolledPosition(at);
+                        page->Scroll(unitX > 0 ? at.x / unitX : 0, unitY > 0 ? std::max(0, at.y - 8) / unitY : 0);
+                    }
+                    const wxRect view = book->GetPage(i)->GetScreenRect();
+                    return runToolkitEventsUntil(
+                        [&] {
+                            const wxSize size = field->GetSize();
+                            middle = field->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                            return view.Contains(middle);
+                        },
+                        10);
+                }
+        return false;
+    }
+
+    void clickAt(const wxPoint &screen)
+    {
+        simulator.MouseMove(screen);
+        runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
+        simulator.MouseClick();
+        runToolkitEvents();
+    }
+
+    // Clicks into the field and types the text over what it shows, as a
+    // user does; false when GTK did not take it.
+    bool typeInto(wxWindow *field, const wxString &text)
+    {
+        wxPoint middle;
+        if (!fieldInView(field, middle))
+            return false;
+        clickAt(middle);
+        if (!runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10))
+            return false;
+        if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(field))
+            spin->SetSelection(-1, -1);
+        else if (auto *entry = dynamic_cast<wxTextCtrl *>(field))
+            entry->SelectAll();
+        runToolkitEvents();
+        simulator.Text(text.utf8_string().c_str());
+        return runToolkitEventsUntil([&] { return fieldText(field) == text; }, 10);
+    }
+
+    // The menu command's key, through the X server.
+    void pressAccelerator(int command)
+    {
+        wxMenuItem *item = window->GetMenuBar()->FindItem(command);
+        ASSERT_NE(item, nullptr);
+        std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
+        ASSERT_TRUE(key) << "the command has no key";
+        int modifiers = wxMOD_NONE;
+        if (key->GetFlags() & wxACCEL_CTRL)
+            modifiers |= wxMOD_CONTROL;
+        if (key->GetFlags() & wxACCEL_SHIFT)
+            modifiers |= wxMOD_SHIFT;
+        if (key->GetFlags() & wxACCEL_ALT)
+            modifiers |= wxMOD_ALT;
+        int code = key->GetKeyCode();
+        if (code >= 'A' && code <= 'Z')
+            code += 'a' - 'A';
+        simulator.Char(code, modifiers);
+    }
+
+    // Takes the way out; fails the test when it did not happen.
+    void takeWayOut(const wayOut &way, messageRecord &question)
+    {
+        switch (way.kind) {
+        case wayKind::treeClick: {
+            wxRect row;
+            ASSERT_TRUE(windowTree()->GetBoundingRect(element(OTHER)->treeItem, row, true));
+            clickAt(windowTree()->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+            ASSERT_TRUE(runToolkitEventsUntil(
+                [&] {
+                    return windowSelection().getChildCount() == 1 && windowSelection().getChild(true) == element(OTHER);
+                },
+                10));
+            break;
+        }
+        case wayKind::canvasClick: {
+            // Far from the elements, which lie about the working area's
+            // middle.
+            wxWindow *view = canvas();
+            const wxSize size = view->GetClientSize();
+            clickAt(view->ClientToScreen(wxPoint(size.x * 7 / 8, size.y * 7 / 8)));
+            ASSERT_TRUE(runToolkitEventsUntil([&] { return windowSelection().getChildCount() == 0; }, 10));
+            break;
+        }
+        case wayKind::accelerator:
+            if (way.command == wxID_SAVE) {
+                pressAccelerator(way.command);
+                ASSERT_TRUE(
+                    runToolkitEventsUntil([&] { return std::filesystem::exists(dir.file(file().utf8_string())); }, 10));
+            } else {
+                // The question (Open's), answered No: the project stays.
+                const auto press = [&] {
+                    pressAccelerator(way.command);
+                    runToolkitEventsUntil([&] { return question.shown > 0; }, 10);
+                };
+                wxTEST_DIALOG(press(), recordedMessageBox(wxID_NO, &question));
+            }
+            break;
+        case wayKind::tool:
+            if (way.command == wxID_SAVE) {
+                window->ToolBar()->OnLeftClick(way.command, false);
+                runToolkitEvents();
+            } else {
+                // Quit's question dismissed keeps the program; New's
+                // answered No keeps the project.
+                const int answer = way.command == wxID_EXIT ? wxID_CANCEL : wxID_NO;
+                wxTEST_DIALOG(window->ToolBar()->OnLeftClick(way.command, false),
+                              recordedMessageBox(answer, &question));
+            }
+            break;
+        case wayKind::closeBox:
+            // What GTK's delete event from the window manager leads to.
+            wxTEST_DIALOG(window->Close(), recordedMessageBox(wxID_CANCEL, &question));
+            break;
+        }
+        runToolkitEvents();
+    }
+
+    wxString shownFor(const fieldRow &row)
+    {
+        show(row.element);
+        wxWindow *field = row.field();
+        return field ? fieldText(field) : wxString("<no field>");
+    }
+
+    scratchDir dir{"pendingEntry"};
+    MainWin *window = nullptr;
+    wxUIActionSimulator simulator;
+};
+
+} // namespace
+
+TEST_F(PendingEntry, EveryWayOutOfAFieldTakesWhatWasTypedFirst)
+{
+    for (const fieldRow &row : fieldRows())
+        for (const wayOut &way : waysOut()) {
+            SCOPED_TRACE(std::string(row.what) + ", then " + way.what);
+            makeElements();
+            std::filesystem::remove(dir.file(file().utf8_string()));
+            show(row.element);
+            wxWindow *field = row.field();
+            ASSERT_NE(field, nullptr);
+            if (!field->IsEnabled()) {
+                // A distance along X counts once the group splits or moves
+                // along X: the box ticked as a user does.
+                auto *split = dynamic_cast<entitySplitGroupNotebookPage *>(motionPage(sharedPageKind::splitGroup));
+                auto *move = dynamic_cast<entityMoveGroupNotebookPage *>(motionPage(sharedPageKind::moveGroup));
+                wxCheckBox *box = row.element == SPLIT ? split->splitX : move->moveX;
+                box->SetValue(true);
+                wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
+                tick.SetEventObject(box);
+                tick.SetInt(1);
+                box->ProcessWindowEvent(tick);
+                runToolkitEvents();
+                testProject()->projectSaved = true;
+            }
+            ASSERT_TRUE(field->IsEnabled());
+            const char *typed = sameValue(fieldText(field), row.typed[0]) ? row.typed[1] : row.typed[0];
+            ASSERT_FALSE(sameValue(fieldText(field), typed)) << "the field shows the value already";
+            ASSERT_TRUE(typeInto(field, typed)) << "GTK did not take the typing";
+            ASSERT_TRUE(testProject()->projectSaved) << "typing alone changed the project";
+
+            messageRecord question;
+            takeWayOut(way, question);
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(testWindow(), window) << "the window went";
+            switch (outcomeOf(way)) {
+            case outcome::stays:
+                EXPECT_FALSE(testProject()->projectSaved) << "the change is not marked";
+                EXPECT_EQ(question.shown, 0);
+                break;
+            case outcome::saved:
+                EXPECT_TRUE(testProject()->projectSaved);
+                EXPECT_EQ(question.shown, 0);
+                break;
+            case outcome::asked:
+                EXPECT_EQ(question.shown, 1) << "no question: the change was not marked";
+                EXPECT_FALSE(testProject()->projectSaved);
+                break;
+            }
+            EXPECT_TRUE(sameValue(shownFor(row), typed))
+                << "the element holds " << shownFor(row).utf8_string() << ", typed " << typed;
+
+            if (outcomeOf(way) == outcome::saved) {
+                // The file holds it: opened again, the element shows it.
+                // (Leaving the field now takes its value once more.)
+                windowTree()->SetFocus();
+                runToolkitEvents();
+                testProject()->projectSaved = true;
+                wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path()));
+                ASSERT_EQ(testProject()->rootGroup->getChildCount(), ELEMENTS);
+                EXPECT_TRUE(sameValue(shownFor(row), typed))
+                    << "the file holds " << shownFor(row).utf8_string() << ", typed " << typed;
+            }
+            testProject()->projectSaved = true;
+        }
+}
