@@ -10,11 +10,6 @@ customNotebookPage::customNotebookPage(wxWindow *notebook) : scrolledPage(notebo
 
 void customNotebookPage::SetEntity(entityBase *) {}
 
-entityBase *customNotebookPage::ShownEntity() const
-{
-    return nullptr;
-}
-
 std::string customNotebookPage::EditedState() const
 {
     return std::string();

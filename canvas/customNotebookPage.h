@@ -10,7 +10,11 @@
 // the element other than it was marks its project changed, and the page
 // then shows what the element holds (a typed value as it was stored:
 // rounded, clamped, tidied). No page marks the project itself.
+//
+// Which element a page shows, and what of it the page's controls edit, is
+// kept here too (elementNotebookPage), once for every page.
 
+#include "model/entityBase.h"
 #include "widgets/toolkitLayout.h"
 
 #include <wx/event.h>
@@ -19,8 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class entityBase;
+#include <type_traits>
+#include <utility>
 
 // What the pages write into their elements' parameter words: one bit set or
 // cleared, and a value in thousandths rounded to the nearest.
@@ -43,8 +47,9 @@ public:
     // Shows the element's parameters; the base shows nothing.
     virtual void SetEntity(entityBase *element);
 
-    // The element the page shows; none in the base.
-    virtual entityBase *ShownEntity() const;
+    // The element the page shows; none at first, and none after an element
+    // of another type was given to SetEntity.
+    entityBase *ShownEntity() const { return shown; }
 
 protected:
     // What of the shown element the page's controls edit, as bytes: compared
@@ -86,4 +91,48 @@ private:
     // Set while an edit runs: an edit that sets other controls, which raise
     // events of their own, is watched once.
     bool editing = false;
+    entityBase *shown = nullptr;
+
+    template <typename Element, uint32_t Type, typename Base> friend class elementNotebookPage;
+};
+
+namespace pageDetail {
+// Whether the element keeps its parameters in one record, `params`.
+template <typename Element, typename = void> struct hasParams : std::false_type {};
+template <typename Element>
+struct hasParams<Element, std::void_t<decltype(std::declval<const Element &>().params)>> : std::true_type {};
+} // namespace pageDetail
+
+// The page of the elements of one class (Element, whose entityBase::type is
+// Type), on the page base given: which element it shows and what of it the
+// page's controls edit. The page's SetEntity takes the element given with
+// takeShown before it shows anything.
+template <typename Element, uint32_t Type, typename Base = customNotebookPage> class elementNotebookPage : public Base {
+public:
+    using Base::Base;
+
+    // The element shown; none at first.
+    Element *entity = nullptr;
+
+protected:
+    // The element becomes the one shown when it is of the page's class;
+    // otherwise none is. Returns the element shown.
+    Element *takeShown(entityBase *element)
+    {
+        entity = element && element->type == Type ? static_cast<Element *>(element) : nullptr;
+        customNotebookPage::shown = entity;
+        return entity;
+    }
+    // What the page's controls edit of the element shown: its parameter
+    // record, unless the page says otherwise.
+    virtual std::string editedOf(const Element &element) const
+    {
+        if constexpr (pageDetail::hasParams<Element>::value)
+            return customNotebookPage::bytesOf(element.params);
+        else
+            return std::string();
+    }
+
+private:
+    std::string EditedState() const final { return entity ? editedOf(*entity) : std::string(); }
 };

@@ -31,8 +31,7 @@ wxSpinCtrl *entityMoveGroupNotebookPage::spin()
     return control;
 }
 
-entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
-    : motionGroupNotebookPage(notebook), entity(nullptr)
+entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook) : elementNotebookPage(notebook)
 {
     auto *grid = new wxGridBagSizer(2, 2);
     // A row whose controls are hidden (the tool edition's radial direction
@@ -136,8 +135,7 @@ entityMoveGroupNotebookPage::entityMoveGroupNotebookPage(wxWindow *notebook)
 
 void entityMoveGroupNotebookPage::SetEntity(entityBase *element)
 {
-    entity = element && element->type == ENTITY_TYPE_MOVE_GROUP ? static_cast<entityMoveGroup *>(element) : nullptr;
-    if (!entity)
+    if (!takeShown(element))
         return;
     const moveParams &p = entity->params;
     showShared(p);
@@ -147,16 +145,6 @@ void entityMoveGroupNotebookPage::SetEntity(entityBase *element)
     stepsRadial->SetValue(static_cast<int>(std::min<uint32_t>(p.stepsRadial, 200)));
     UpdateControlStates();
     Layout();
-}
-
-entityBase *entityMoveGroupNotebookPage::ShownEntity() const
-{
-    return entity;
-}
-
-std::string entityMoveGroupNotebookPage::EditedState() const
-{
-    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entityMoveGroupNotebookPage::UpdateControlStates()

@@ -11,12 +11,12 @@
 class entityMoveGroup;
 class wxSpinCtrl;
 
-class entityMoveGroupNotebookPage : public motionGroupNotebookPage {
+class entityMoveGroupNotebookPage
+    : public elementNotebookPage<entityMoveGroup, ENTITY_TYPE_MOVE_GROUP, motionGroupNotebookPage> {
 public:
     explicit entityMoveGroupNotebookPage(wxWindow *notebook);
 
     void SetEntity(entityBase *element) override;
-    entityBase *ShownEntity() const override;
     // Checkboxes, choices, enable states and the axis rows in line with the
     // shown group.
     void UpdateControlStates();
@@ -24,18 +24,12 @@ public:
 
     void OnSpin(wxCommandEvent &event);
 
-    entityMoveGroup *entity;
-
     wxCheckBox *moveX, *moveY, *moveRadial;
     wxSpinCtrl *stepsX, *stepsY, *stepsRadial;
     // The button of selector s (row) in column c (X, Y, radial) is 3 * s + c.
     wxRadioButton *axes[18];
 
-protected:
-    std::string EditedState() const override;
-
 private:
-    bool showsGroup() const override { return entity != nullptr; }
     wxRadioButton *axisButton(int role, int selector) const override { return axes[3 * selector + role]; }
     wxSpinCtrl *spin();
 };

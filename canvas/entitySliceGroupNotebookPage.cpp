@@ -41,7 +41,7 @@ uint32_t micrometres(double mm)
 } // namespace
 
 entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, DrawCanvasSwitcher *canvases)
-    : customNotebookPage(notebook), entity(nullptr), sliderGuard(0), spinGuard(0), views(canvases)
+    : elementNotebookPage(notebook), sliderGuard(0), spinGuard(0), views(canvases)
 {
     auto label = [this](wxWindow *parent, const wxString &text) { return new wxStaticText(parent, wxID_ANY, text); };
     auto *grid = new wxGridBagSizer(2, 2);
@@ -232,8 +232,7 @@ void entitySliceGroupNotebookPage::showSlicePosition()
 
 void entitySliceGroupNotebookPage::SetEntity(entityBase *element)
 {
-    entity = element && element->type == ENTITY_TYPE_SLICE_GROUP ? static_cast<entitySliceGroup *>(element) : nullptr;
-    if (!entity)
+    if (!takeShown(element))
         return;
     const sliceParams &p = entity->params;
     showAll->SetValue(p.displayFlags & DISPLAY_SHOW_ALL);
@@ -262,18 +261,6 @@ void entitySliceGroupNotebookPage::SetEntity(entityBase *element)
     real3D->Enable(threeD);
     UpdateControls();
     Layout();
-}
-
-entityBase *entitySliceGroupNotebookPage::ShownEntity() const
-{
-    return entity;
-}
-
-// The layer shown (slider, slice spin control) is not stored: moving
-// through the layers changes nothing of the project.
-std::string entitySliceGroupNotebookPage::EditedState() const
-{
-    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entitySliceGroupNotebookPage::UpdateControls()

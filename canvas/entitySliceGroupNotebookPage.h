@@ -7,6 +7,9 @@
 // of distance, offset, direction or mode slices the group again, any other
 // only applies the settings. A slicing that is refused leaves the group and
 // the page as they were.
+//
+// The layer shown (slider and slice spin control) is not stored: moving
+// through the layers changes nothing of the project.
 
 #include "canvas/customNotebookPage.h"
 
@@ -26,7 +29,7 @@ class wxSpinCtrl;
 class wxSpinEvent;
 class wxStaticText;
 
-class entitySliceGroupNotebookPage : public customNotebookPage {
+class entitySliceGroupNotebookPage : public elementNotebookPage<entitySliceGroup, ENTITY_TYPE_SLICE_GROUP> {
 public:
     // Rows of the pen table: "First", "1." to "5.", "Last".
     enum { PEN_ROW_FIRST = 0, PEN_ROW_LAST = 6, PEN_ROWS = 7 };
@@ -35,7 +38,6 @@ public:
     entitySliceGroupNotebookPage(wxWindow *notebook, DrawCanvasSwitcher *views);
 
     void SetEntity(entityBase *element) override;
-    entityBase *ShownEntity() const override;
     // Enables the controls and shows the stored pens of the enabled rows.
     void UpdateControls();
     // Takes the value of the control with this id into the shown group.
@@ -51,7 +53,6 @@ public:
     int positionOfLayer(uint32_t layer) const;
     uint32_t layerOfPosition(int position) const;
 
-    entitySliceGroup *entity;
     // Set while the page itself moves the slider or the slice spin control:
     // whatever event the toolkit raises for it then is not a user's change.
     uint8_t sliderGuard;
@@ -67,9 +68,6 @@ public:
     wxCheckBox *showAll, *showMesh;
     wxSpinCtrl *sliceSpin, *reduceSpin;
     wxStaticText *reduceLabel;
-
-protected:
-    std::string EditedState() const override;
 
 private:
     DrawCanvasSwitcher *views;

@@ -34,8 +34,7 @@ tovaFloatCtrl *entitySplitGroupNotebookPage::numberRow(wxGridBagSizer *grid, int
     return field;
 }
 
-entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
-    : motionGroupNotebookPage(notebook), entity(nullptr)
+entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook) : elementNotebookPage(notebook)
 {
     auto *grid = new wxGridBagSizer(2, 2);
     // A row whose controls are hidden (the tool edition's radial direction
@@ -118,24 +117,13 @@ entitySplitGroupNotebookPage::entitySplitGroupNotebookPage(wxWindow *notebook)
 
 void entitySplitGroupNotebookPage::SetEntity(entityBase *element)
 {
-    entity = element && element->type == ENTITY_TYPE_SPLIT_GROUP ? static_cast<entitySplitGroup *>(element) : nullptr;
-    if (!entity)
+    if (!takeShown(element))
         return;
     const splitParams &p = entity->params;
     showShared(p);
     overlap->SetValue(p.overlap * 0.001);
     UpdateControls();
     Layout();
-}
-
-entityBase *entitySplitGroupNotebookPage::ShownEntity() const
-{
-    return entity;
-}
-
-std::string entitySplitGroupNotebookPage::EditedState() const
-{
-    return entity ? bytesOf(entity->params) : std::string();
 }
 
 void entitySplitGroupNotebookPage::UpdateControls()

@@ -9,27 +9,21 @@
 class entitySplitGroup;
 class wxGridBagSizer;
 
-class entitySplitGroupNotebookPage : public motionGroupNotebookPage {
+class entitySplitGroupNotebookPage
+    : public elementNotebookPage<entitySplitGroup, ENTITY_TYPE_SPLIT_GROUP, motionGroupNotebookPage> {
 public:
     explicit entitySplitGroupNotebookPage(wxWindow *notebook);
 
     void SetEntity(entityBase *element) override;
-    entityBase *ShownEntity() const override;
     // Enables the controls that the split kind uses and shows the options.
     void UpdateControls();
     void ApplyChange(int id) override;
-
-    entitySplitGroup *entity;
 
     wxCheckBox *splitX, *splitY, *splitRadial, *invert, *gaps;
     tovaFloatCtrl *overlap;
     wxRadioButton *axes[3][6]; // role (X, Y, rotation), selector
 
-protected:
-    std::string EditedState() const override;
-
 private:
-    bool showsGroup() const override { return entity != nullptr; }
     wxRadioButton *axisButton(int role, int selector) const override { return axes[role][selector]; }
     tovaFloatCtrl *numberRow(wxGridBagSizer *grid, int row, const char *text, const char *unit, wxStaticText **labelOut,
                              wxStaticText **unitOut);

@@ -214,7 +214,7 @@ double workingAreaSide(const projectData *project, bool height)
 
 void motionGroupNotebookPage::OnCommand(wxCommandEvent &event)
 {
-    if (!showsGroup())
+    if (!ShownEntity())
         return;
     // A planar move or split and a radial one exclude each other.
     if ((event.GetEventObject() == modeBoxes[ROLE_X] || event.GetEventObject() == modeBoxes[ROLE_Y]) &&

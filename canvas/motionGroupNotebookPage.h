@@ -41,7 +41,6 @@ protected:
     // The motion roles: X, Y and the radial rotation.
     enum { ROLE_X, ROLE_Y, ROLE_RADIAL, ROLES };
 
-    virtual bool showsGroup() const = 0;
     // The radio button of selector s (0 to 5: A to C of OUT2, then of
     // OUT3) for a role.
     virtual wxRadioButton *axisButton(int role, int selector) const = 0;

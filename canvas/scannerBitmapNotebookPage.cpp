@@ -22,7 +22,7 @@
 #include <cmath>
 
 scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title)
-    : customNotebookPage(notebook), entity(nullptr)
+    : elementNotebookPage(notebook)
 {
     SetName(title);
     auto *grid = new wxGridBagSizer(2, 2);
@@ -80,27 +80,19 @@ scannerBitmapNotebookPage::scannerBitmapNotebookPage(wxWindow *notebook, const w
 
 void scannerBitmapNotebookPage::SetEntity(entityBase *element)
 {
-    entity =
-        element && element->type == ENTITY_TYPE_SCANNER_BITMAP ? static_cast<entityScannerBitmap *>(element) : nullptr;
+    takeShown(element);
     UpdateControls();
     Layout();
-}
-
-entityBase *scannerBitmapNotebookPage::ShownEntity() const
-{
-    return entity;
 }
 
 // The settings, and the start of the source picture: inverting turns every
 // colour byte v into 255 - v, never into itself, so its first bytes tell an
 // inverted picture at once.
-std::string scannerBitmapNotebookPage::EditedState() const
+std::string scannerBitmapNotebookPage::editedOf(const entityScannerBitmap &bitmap) const
 {
-    if (!entity)
-        return std::string();
     std::string state =
-        bytesOf(entity->bitmapMode) + bytesOf(entity->brightness) + bytesOf(entity->contrast) + bytesOf(entity->gamma);
-    const wxImage *image = entity->sourceImage;
+        bytesOf(bitmap.bitmapMode) + bytesOf(bitmap.brightness) + bytesOf(bitmap.contrast) + bytesOf(bitmap.gamma);
+    const wxImage *image = bitmap.sourceImage;
     if (image && image->IsOk() && image->GetData()) {
         const size_t bytes = static_cast<size_t>(image->GetWidth()) * static_cast<size_t>(image->GetHeight()) * 3;
         state.append(reinterpret_cast<const char *>(image->GetData()), std::min<size_t>(bytes, 48));

@@ -16,13 +16,12 @@ class wxCheckBox;
 class wxRadioButton;
 class wxSlider;
 
-class scannerBitmapNotebookPage : public customNotebookPage {
+class scannerBitmapNotebookPage : public elementNotebookPage<entityScannerBitmap, ENTITY_TYPE_SCANNER_BITMAP> {
 public:
     // title: the descriptor's name; the notebook tab shows it, not the page.
     scannerBitmapNotebookPage(wxWindow *notebook, const wxString &title);
 
     void SetEntity(entityBase *element) override;
-    entityBase *ShownEntity() const override;
     // Shows the bitmap's settings.
     void UpdateControls();
 
@@ -30,7 +29,6 @@ public:
     void OnKillFocus(wxFocusEvent &event);
     void OnScroll(wxScrollEvent &event);
 
-    entityScannerBitmap *entity;
     wxRadioButton *greyscale, *blackWhite, *dithered;
     wxSlider *brightnessSlider, *contrastSlider, *gammaSlider;
     tovaFloatCtrl *brightnessField, *contrastField, *gammaField;
@@ -38,7 +36,7 @@ public:
     wxCheckBox *biDirectional, *bottomToTop, *noLineIncrement;
 
 protected:
-    std::string EditedState() const override;
+    std::string editedOf(const entityScannerBitmap &bitmap) const override;
 };
 
 // Makes the page in the host's parameter notebook (none headless); the
