@@ -253,9 +253,39 @@ void scrolledPage::DoSetVirtualSize(int width, int height)
     };
     const int x = std::min(startX, lastStart(width, room.x, unitX));
     const int y = std::min(startY, lastStart(height, room.y, unitY));
-    if (x != startX || y != startY)
+    if (x != startX || y != startY) {
         Scroll(x, y);
+        allocateChildrenAgain();
+    }
     wxScrolledWindow::DoSetVirtualSize(width, height);
+}
+
+void scrolledPage::allocateChildrenAgain()
+{
+    using widgetTest = int (*)(void *);
+    using preferredSize = void (*)(void *, void *, void *);
+    using allocation = void (*)(void *, toolkitRectangle *);
+    using queue = void (*)(void *);
+    const auto visible = toolkitFunction<widgetTest>("gtk_widget_get_visible");
+    const auto measure = toolkitFunction<preferredSize>("gtk_widget_get_preferred_size");
+    const auto current = toolkitFunction<allocation>("gtk_widget_get_allocation");
+    const auto allocate = toolkitFunction<allocation>("gtk_widget_size_allocate");
+    const auto queueAllocate = toolkitFunction<queue>("gtk_widget_queue_allocate");
+    if (!visible || !measure || !current || !allocate || !queueAllocate)
+        return;
+    for (wxWindow *child : GetChildren()) {
+        void *widget = child->GetHandle();
+        if (!widget || child->IsTopLevel() || !visible(widget))
+            continue;
+        // The room the scroll moved the child to, given again in full: its
+        // own widgets follow it.
+        toolkitSize least{};
+        measure(widget, &least, nullptr);
+        toolkitRectangle room{};
+        current(widget, &room);
+        queueAllocate(widget);
+        allocate(widget, &room);
+    }
 }
 
 void scrolledPage::DoSetSize(int x, int y, int width, int height, int sizeFlags)

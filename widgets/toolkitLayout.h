@@ -47,6 +47,13 @@ private:
     // Takes back the least size the toolkit was told with the page's size
     // (on every path that tells it), when the page is a notebook's.
     void releaseSizeRequest();
+    // The toolkit moves only the page's direct children when it scrolls
+    // them, not their own widgets; where GTK does not allocate them afresh
+    // after (a scroll back while the page is being given its new size, as
+    // the window grows), the check boxes, labels and fields are painted
+    // where they were, outside their own room, and so not at all: the
+    // children are allocated again, with all their widgets.
+    void allocateChildrenAgain();
     bool fitting = false;
     // A shown child of no size that holds the hidden controls.
     wxWindow *hiddenHolder = nullptr;

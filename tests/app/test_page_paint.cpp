@@ -1,0 +1,267 @@
+// What the screen shows of a group's parameter page after the user scrolled
+// it with the wheel in a small window and then made the window large enough
+// for the whole page: the page scrolls back to its start, and its controls
+// are painted there, read back from the X server as the user sees them (not
+// only placed where they belong).
+#include "guiEnvironment.h"
+
+#include "canvas/gtkNotebookSupport.h"
+#include "support/toolkitMessages.h"
+
+#include "canvas/DrawCanvas.h"
+#include "canvas/DrawCanvasSwitcher.h"
+#include "canvas/customNotebookPage.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
+#include "model/vadoExternalIOLib.h"
+
+#include <wx/image.h>
+#include <wx/notebook.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+
+vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
+{
+    if (list)
+        for (vadoExternalIOLib *lib : list->libs)
+            if (lib->path.EndsWith(wxString("/") + file))
+                return lib;
+    return nullptr;
+}
+
+void runMenu(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    testWindow()->OnMenu(command);
+    runToolkitEvents();
+}
+
+void *xDisplay()
+{
+    const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
+    const auto xOf = gtkQuery::call<void *(*)(void *)>("gdk_x11_display_get_xdisplay");
+    return display && xOf && display() ? xOf(display()) : nullptr;
+}
+
+// One notch of the wheel down where the pointer is, as the X server reports
+// a real wheel.
+bool turnWheelDown()
+{
+    const auto fake = gtkQuery::call<int (*)(void *, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
+    const auto flush = gtkQuery::call<int (*)(void *)>("XFlush");
+    void *display = xDisplay();
+    if (!fake || !flush || !display)
+        return false;
+    fake(display, 5, 1, 0);
+    fake(display, 5, 0, 0);
+    flush(display);
+    runToolkitEvents();
+    return true;
+}
+
+// What the screen shows of the window's client area, read back from the X
+// server's root window.
+wxImage shownOnScreen(wxWindow *window)
+{
+    const auto root = gtkQuery::call<void *(*)()>("gdk_get_default_root_window");
+    const auto grab = gtkQuery::call<void *(*)(void *, int, int, int, int)>("gdk_pixbuf_get_from_window");
+    const auto data = gtkQuery::call<unsigned char *(*)(void *)>("gdk_pixbuf_get_pixels");
+    const auto stride = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_rowstride");
+    const auto channels = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_n_channels");
+    const auto unref = gtkQuery::call<void (*)(void *)>("g_object_unref");
+    if (!root || !grab || !data || !stride || !channels || !unref)
+        return wxImage();
+    const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return wxImage();
+    void *pixbuf = grab(root(), at.x, at.y, size.x, size.y);
+    if (!pixbuf)
+        return wxImage();
+    wxImage image(size.x, size.y, false);
+    const unsigned char *from = data(pixbuf);
+    const int n = channels(pixbuf), row = stride(pixbuf);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char *p = from + y * row + x * n;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    unref(pixbuf);
+    return image;
+}
+
+// Whether the part of the picture holds more than one colour: something is
+// drawn there, not only the page's background.
+bool drawnIn(const wxImage &image, const wxRect &part)
+{
+    const wxRect inside = part.Intersect(wxRect(image.GetSize()));
+    if (inside.IsEmpty())
+        return false;
+    const unsigned char *p = image.GetData();
+    const auto at = [&](int x, int y) { return p + 3 * (size_t(y) * image.GetWidth() + x); };
+    const unsigned char *first = at(inside.x, inside.y);
+    for (int y = inside.y; y < inside.GetBottom() + 1; ++y)
+        for (int x = inside.x; x < inside.GetRight() + 1; ++x) {
+            const unsigned char *q = at(x, y);
+            if (q[0] != first[0] || q[1] != first[1] || q[2] != first[2])
+                return true;
+        }
+    return false;
+}
+
+// The shown controls below the window that draw something of their own: all
+// but the labels without text (spacers) and the separating lines (of one
+// colour across their height).
+void collectDrawing(wxWindow *window, std::vector<wxWindow *> &out)
+{
+    for (wxWindow *child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        if (auto *text = dynamic_cast<wxStaticText *>(child)) {
+            if (!text->GetLabel().Trim().Trim(false).empty())
+                out.push_back(child);
+        } else if (dynamic_cast<wxControl *>(child) && !dynamic_cast<wxStaticLine *>(child)) {
+            out.push_back(child);
+        } else {
+            collectDrawing(child, out);
+        }
+    }
+}
+
+std::string nameOf(wxWindow *w)
+{
+    return wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " \"" + w->GetLabel().utf8_string() + "\"";
+}
+
+class PagePaint : public guiTest {
+protected:
+    void SetUp() override
+    {
+        guiTest::SetUp();
+        ASSERT_TRUE(toolkitMessages::installed()) << "the toolkit's messages are not watched";
+        loadElementPlugins(testProject());
+        window = openMainWindow();
+        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
+        ASSERT_NE(xDisplay(), nullptr);
+        openSize = window->GetSize();
+    }
+    void TearDown() override
+    {
+        if (canvasSwitcher())
+            canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+        testProject()->rootGroup->removeAll(true);
+        guiTest::TearDown();
+    }
+    // A group of the kind the menu command makes, around an ellipse,
+    // selected: its page is in front of the parameter notebook.
+    customNotebookPage *groupPage(int command)
+    {
+        DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+        canvas->SelectElement(nullptr, false);
+        entityBase *ellipse = plugin(primaryPluginLibs, "libellipse.so")->createElement(nullptr, testProject(), false);
+        canvas->SelectElement(ellipse, false);
+        runMenu(command);
+        entityBase *group = windowSelection().getChild(true);
+        canvas->SelectElement(nullptr, false);
+        canvas->SelectElement(group, false);
+        canvas->UpdateElementPanel();
+        runToolkitEvents();
+        wxNotebook *book = parameterNotebook();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (auto *page = dynamic_cast<customNotebookPage *>(book->GetPage(i)))
+                if (page->ShownEntity() == group) {
+                    book->SetSelection(i);
+                    runToolkitEvents();
+                    return page;
+                }
+        return nullptr;
+    }
+    void sizeTo(const wxSize &size)
+    {
+        window->SetSize(size);
+        runToolkitEventsUntil([&] { return window->GetSize() == size; }, 10);
+        runToolkitEvents();
+    }
+    // As another program resizes the window (xdotool windowsize): the X
+    // server is asked, and the window manager or GTK learn of it from there.
+    void resizeThroughServer(const wxSize &size)
+    {
+        const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+        const auto xidOf = gtkQuery::call<unsigned long (*)(void *)>("gdk_x11_window_get_xid");
+        const auto resize = gtkQuery::call<int (*)(void *, unsigned long, unsigned, unsigned)>("XResizeWindow");
+        const auto flush = gtkQuery::call<int (*)(void *)>("XFlush");
+        ASSERT_TRUE(windowOf && xidOf && resize && flush);
+        resize(xDisplay(), xidOf(windowOf(window->GetHandle())), size.x, size.y);
+        flush(xDisplay());
+        runToolkitEventsUntil([&] { return window->GetSize() == size; }, 10);
+        runToolkitEvents();
+    }
+    MainWin *window = nullptr;
+    wxSize openSize;
+};
+
+} // namespace
+
+// Each group page scrolled down by the wheel in the window as it opens, then
+// the window grown by another program until the page fits: every control of the page is painted
+// on the screen where the page now shows it.
+TEST_F(PagePaint, APageScrolledByTheWheelIsPaintedWhenTheWindowGrows)
+{
+    for (const auto &[command, what] :
+         {std::pair{ID_MENU_GROUP_TO_SPLIT, "split group"}, {ID_MENU_GROUP_TO_MOVE, "move group"}}) {
+        SCOPED_TRACE(what);
+        // The size the window opens with, where the page does not fit.
+        sizeTo(openSize);
+        customNotebookPage *page = groupPage(command);
+        ASSERT_NE(page, nullptr) << "no page in front";
+        ASSERT_GT(page->GetVirtualSize().y, page->GetClientSize().y) << "the page fits the small window";
+        // The pointer over the page, a little inside its top-left corner,
+        // and the wheel turned down: the page scrolls.
+        wxUIActionSimulator simulator;
+        const wxPoint over = page->ClientToScreen(wxPoint(12, page->GetClientSize().y / 2));
+        simulator.MouseMove(over);
+        runToolkitEventsUntil([&] { return wxGetMousePosition() == over; }, 10);
+        ASSERT_TRUE(turnWheelDown());
+        ASSERT_TRUE(runToolkitEventsUntil(
+            [&] {
+                int x = 0, y = 0;
+                page->GetViewStart(&x, &y);
+                return y > 0;
+            },
+            10))
+            << "the wheel did not scroll the page";
+        runToolkitEvents();
+
+        resizeThroughServer(wxSize(1000, 900));
+        ASSERT_TRUE(runToolkitEventsUntil(
+            [&] { return page->GetVirtualSize().y <= page->GetClientSize().y; }, 10))
+            << "the page does not fit the large window";
+        std::vector<wxWindow *> controls;
+        collectDrawing(page, controls);
+        ASSERT_GE(controls.size(), 10u);
+        std::vector<std::string> blank;
+        const auto painted = [&] {
+            blank.clear();
+            const wxImage shown = shownOnScreen(page);
+            const wxPoint origin = page->ClientToScreen(wxPoint(0, 0));
+            for (wxWindow *control : controls) {
+                wxRect rect = control->GetScreenRect();
+                rect.Offset(-origin);
+                if (!drawnIn(shown, rect))
+                    blank.push_back(nameOf(control));
+            }
+            return blank.empty();
+        };
+        EXPECT_TRUE(runToolkitEventsUntil(painted, 10))
+            << blank.size() << " of " << controls.size() << " controls not painted, the first "
+            << blank.front();
+    }
+}
