@@ -209,24 +209,32 @@ TEST_F(DialogWheel, AFocusedPenBoxNeverRunsItsCommandFromTheWheel)
     chosen.SetInt(penCount - 1);
     box->ProcessWindowEvent(chosen);
     box->SetFocus();
-    runToolkitEventsUntil([&] { return wxWindow::FindFocus() == box; }, 10);
+    ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == box; }))
+        << "the box did not get the keyboard focus";
     pointerTo(middleOf(box));
     const auto pens = penRecords();
+    // Each notch is waited for by what it does, so the notches that must do
+    // nothing are known to have been handled once a later one has: GTK
+    // handles them in order.
+    ASSERT_TRUE(turnWheel(false));
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 2; }))
+        << "the focused box did not take the wheel";
+    ASSERT_TRUE(turnWheel(true));
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 1; }))
+        << "the focused box did not take the wheel back to the last pen";
     for (int notch = 0; notch < 3; ++notch)
         ASSERT_TRUE(turnWheel(true));
-    EXPECT_EQ(static_cast<int>(testProject()->pens.size()), penCount) << "the wheel appended a pen";
-    EXPECT_EQ(box->GetSelection(), penCount - 1);
-    EXPECT_TRUE(penRecords() == pens);
     ASSERT_TRUE(turnWheel(false));
-    EXPECT_TRUE(runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 2; }, 10))
-        << "the focused box did not take the wheel";
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 2; }))
+        << "the notch after those that would reach the command was not taken";
+    EXPECT_EQ(static_cast<int>(testProject()->pens.size()), penCount) << "the wheel appended a pen";
     EXPECT_TRUE(penRecords() == pens);
+    ASSERT_TRUE(turnWheel(true));
+    ASSERT_TRUE(runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 1; }));
     // The keys still reach the command.
     wxUIActionSimulator keys;
     keys.Char(WXK_DOWN);
-    runToolkitEventsUntil([&] { return box->GetSelection() == penCount - 1; }, 10);
-    keys.Char(WXK_DOWN);
-    EXPECT_TRUE(runToolkitEventsUntil([&] { return static_cast<int>(testProject()->pens.size()) == penCount + 1; }, 10))
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return static_cast<int>(testProject()->pens.size()) == penCount + 1; }))
         << "the Down key did not append a pen";
 }
 
