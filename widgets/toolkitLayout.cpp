@@ -77,9 +77,15 @@ int wheelAtControl(void *control, void *event, void *data)
 
 constexpr const char *wheelWatched = "qv-wheel-watched";
 
-// Every control below the widget whose value the wheel changes gets the
-// handler above, once.
-void watchWheelBelow(void *widget, void *page)
+// A wheel handler given to every control below a widget whose value the
+// wheel changes, once: the controls are marked with the key.
+struct wheelHook {
+    void *handler;
+    const char *key;
+    void *data;
+};
+
+void hookWheelBelow(void *widget, void *hookData)
 {
     using forAll = void (*)(void *, void (*)(void *, void *), void *);
     using getData = void *(*)(void *, const char *);
@@ -89,14 +95,23 @@ void watchWheelBelow(void *widget, void *page)
     const auto marked = toolkitFunction<getData>("g_object_get_data");
     const auto mark = toolkitFunction<setData>("g_object_set_data");
     const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    const auto *hook = static_cast<const wheelHook *>(hookData);
     if (!children || !marked || !mark || !connect || !widget)
         return;
-    if (wheelChangesValue(widget) && !marked(widget, wheelWatched)) {
-        connect(widget, "scroll-event", reinterpret_cast<void *>(&wheelAtControl), page, nullptr, 0);
-        mark(widget, wheelWatched, page);
+    if (wheelChangesValue(widget) && !marked(widget, hook->key)) {
+        connect(widget, "scroll-event", hook->handler, hook->data, nullptr, 0);
+        mark(widget, hook->key, hook->data ? hook->data : widget);
     }
     if (toolkitKindOf(widget, "GtkContainer"))
-        children(widget, &watchWheelBelow, page);
+        children(widget, &hookWheelBelow, hookData);
+}
+
+// Every control below the widget whose value the wheel changes gets the
+// handler above, once.
+void watchWheelBelow(void *widget, void *page)
+{
+    wheelHook hook{reinterpret_cast<void *>(&wheelAtControl), wheelWatched, page};
+    hookWheelBelow(widget, &hook);
 }
 
 // GTK's scrolled window forgets its overlay scroll bars when it is taken off
@@ -486,22 +501,8 @@ constexpr const char *wheelGuarded = "qv-wheel-guarded";
 // not, gets the handler above, once.
 void guardWheelBelow(void *widget, void *)
 {
-    using forAll = void (*)(void *, void (*)(void *, void *), void *);
-    using getData = void *(*)(void *, const char *);
-    using setData = void (*)(void *, const char *, void *);
-    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
-    const auto children = toolkitFunction<forAll>("gtk_container_forall");
-    const auto marked = toolkitFunction<getData>("g_object_get_data");
-    const auto mark = toolkitFunction<setData>("g_object_set_data");
-    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
-    if (!children || !marked || !mark || !connect || !widget)
-        return;
-    if (wheelChangesValue(widget) && !marked(widget, wheelGuarded)) {
-        connect(widget, "scroll-event", reinterpret_cast<void *>(&wheelAtDialogControl), nullptr, nullptr, 0);
-        mark(widget, wheelGuarded, widget);
-    }
-    if (toolkitKindOf(widget, "GtkContainer"))
-        children(widget, &guardWheelBelow, nullptr);
+    wheelHook hook{reinterpret_cast<void *>(&wheelAtDialogControl), wheelGuarded, nullptr};
+    hookWheelBelow(widget, &hook);
 }
 
 } // namespace

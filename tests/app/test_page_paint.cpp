@@ -4,6 +4,8 @@
 // are painted there, read back from the X server as the user sees them (not
 // only placed where they belong).
 #include "guiEnvironment.h"
+#include "screenShown.h"
+#include "wheelInput.h"
 
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
@@ -42,60 +44,6 @@ void runMenu(int id)
     wxCommandEvent command(wxEVT_MENU, id);
     testWindow()->OnMenu(command);
     runToolkitEvents();
-}
-
-void *xDisplay()
-{
-    const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
-    const auto xOf = gtkQuery::call<void *(*)(void *)>("gdk_x11_display_get_xdisplay");
-    return display && xOf && display() ? xOf(display()) : nullptr;
-}
-
-// One notch of the wheel down where the pointer is, as the X server reports
-// a real wheel.
-bool turnWheelDown()
-{
-    const auto fake = gtkQuery::call<int (*)(void *, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
-    const auto flush = gtkQuery::call<int (*)(void *)>("XFlush");
-    void *display = xDisplay();
-    if (!fake || !flush || !display)
-        return false;
-    fake(display, 5, 1, 0);
-    fake(display, 5, 0, 0);
-    flush(display);
-    runToolkitEvents();
-    return true;
-}
-
-// What the screen shows of the window's client area, read back from the X
-// server's root window.
-wxImage shownOnScreen(wxWindow *window)
-{
-    const auto root = gtkQuery::call<void *(*)()>("gdk_get_default_root_window");
-    const auto grab = gtkQuery::call<void *(*)(void *, int, int, int, int)>("gdk_pixbuf_get_from_window");
-    const auto data = gtkQuery::call<unsigned char *(*)(void *)>("gdk_pixbuf_get_pixels");
-    const auto stride = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_rowstride");
-    const auto channels = gtkQuery::call<int (*)(void *)>("gdk_pixbuf_get_n_channels");
-    const auto unref = gtkQuery::call<void (*)(void *)>("g_object_unref");
-    if (!root || !grab || !data || !stride || !channels || !unref)
-        return wxImage();
-    const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
-    const wxSize size = window->GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return wxImage();
-    void *pixbuf = grab(root(), at.x, at.y, size.x, size.y);
-    if (!pixbuf)
-        return wxImage();
-    wxImage image(size.x, size.y, false);
-    const unsigned char *from = data(pixbuf);
-    const int n = channels(pixbuf), row = stride(pixbuf);
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x) {
-            const unsigned char *p = from + y * row + x * n;
-            image.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    unref(pixbuf);
-    return image;
 }
 
 // Whether the part of the picture holds more than one colour: something is
@@ -229,7 +177,7 @@ TEST_F(PagePaint, APageScrolledByTheWheelIsPaintedWhenTheWindowGrows)
         const wxPoint over = page->ClientToScreen(wxPoint(12, page->GetClientSize().y / 2));
         simulator.MouseMove(over);
         runToolkitEventsUntil([&] { return wxGetMousePosition() == over; }, 10);
-        ASSERT_TRUE(turnWheelDown());
+        ASSERT_TRUE(turnWheel(true));
         ASSERT_TRUE(runToolkitEventsUntil(
             [&] {
                 int x = 0, y = 0;
@@ -241,8 +189,7 @@ TEST_F(PagePaint, APageScrolledByTheWheelIsPaintedWhenTheWindowGrows)
         runToolkitEvents();
 
         resizeThroughServer(wxSize(1000, 900));
-        ASSERT_TRUE(runToolkitEventsUntil(
-            [&] { return page->GetVirtualSize().y <= page->GetClientSize().y; }, 10))
+        ASSERT_TRUE(runToolkitEventsUntil([&] { return page->GetVirtualSize().y <= page->GetClientSize().y; }, 10))
             << "the page does not fit the large window";
         std::vector<wxWindow *> controls;
         collectDrawing(page, controls);
@@ -261,7 +208,6 @@ TEST_F(PagePaint, APageScrolledByTheWheelIsPaintedWhenTheWindowGrows)
             return blank.empty();
         };
         EXPECT_TRUE(runToolkitEventsUntil(painted, 10))
-            << blank.size() << " of " << controls.size() << " controls not painted, the first "
-            << blank.front();
+            << blank.size() << " of " << controls.size() << " controls not painted, the first " << blank.front();
     }
 }

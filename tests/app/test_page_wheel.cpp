@@ -8,6 +8,7 @@
 // each page in front, and while another element is chosen in the tree after
 // a page was scrolled.
 #include "guiEnvironment.h"
+#include "wheelInput.h"
 
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
@@ -59,78 +60,6 @@ void runMenu(int id)
     wxCommandEvent command(wxEVT_MENU, id);
     testWindow()->OnMenu(command);
     runToolkitEvents();
-}
-
-// The X server's connection GDK uses.
-void *xDisplay()
-{
-    const auto display = gtkQuery::call<void *(*)()>("gdk_display_get_default");
-    const auto xOf = gtkQuery::call<void *(*)(void *)>("gdk_x11_display_get_xdisplay");
-    return display && xOf && display() ? xOf(display()) : nullptr;
-}
-
-// One notch of the wheel where the pointer is, as the X server reports a
-// real wheel (buttons 4 and 5). False when XTest cannot be reached.
-bool turnWheel(bool down)
-{
-    const auto fake = gtkQuery::call<int (*)(void *, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
-    const auto flush = gtkQuery::call<int (*)(void *)>("XFlush");
-    void *display = xDisplay();
-    if (!fake || !flush || !display)
-        return false;
-    const unsigned button = down ? 5 : 4;
-    fake(display, button, 1, 0);
-    fake(display, button, 0, 0);
-    flush(display);
-    runToolkitEvents();
-    return true;
-}
-
-// Moves the pointer to the point of the screen and waits until GTK has it
-// there.
-void pointerTo(const wxPoint &screen)
-{
-    wxUIActionSimulator simulator;
-    simulator.MouseMove(screen);
-    runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
-}
-
-// A control whose value GTK changes by the wheel, and that value as text.
-bool wheelTurnsIt(wxWindow *w)
-{
-    return dynamic_cast<wxSpinCtrl *>(w) || dynamic_cast<wxSpinCtrlDouble *>(w) || dynamic_cast<wxChoice *>(w) ||
-           dynamic_cast<wxComboBox *>(w) || dynamic_cast<wxBitmapComboBox *>(w) || dynamic_cast<wxSlider *>(w);
-}
-
-std::string valueOf(wxWindow *w)
-{
-    if (auto *spin = dynamic_cast<wxSpinCtrl *>(w))
-        return std::to_string(spin->GetValue());
-    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(w))
-        return std::to_string(spin->GetValue());
-    if (auto *slider = dynamic_cast<wxSlider *>(w))
-        return std::to_string(slider->GetValue());
-    if (auto *items = dynamic_cast<wxItemContainerImmutable *>(w))
-        return std::to_string(items->GetSelection()) + " " + items->GetStringSelection().utf8_string();
-    return std::string();
-}
-
-std::string nameOf(wxWindow *w)
-{
-    return wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " \"" + w->GetName().utf8_string() + "\"";
-}
-
-// The shown, enabled controls of the kind below the window.
-void collect(wxWindow *window, const std::function<bool(wxWindow *)> &kind, std::vector<wxWindow *> &out)
-{
-    for (wxWindow *child : window->GetChildren()) {
-        if (!child->IsShown() || child->IsTopLevel())
-            continue;
-        if (kind(child) && child->IsEnabled())
-            out.push_back(child);
-        else
-            collect(child, kind, out);
-    }
 }
 
 // The page's view start in pixels.
@@ -246,7 +175,7 @@ protected:
             book->SetSelection(i);
             runToolkitEvents();
             std::vector<wxWindow *> controls;
-            collect(book->GetPage(i), wheelTurnsIt, controls);
+            collectControls(book->GetPage(i), wheelTurnsIt, controls);
             if (auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i)))
                 visit(page, book->GetPageText(i).utf8_string());
             else if (!controls.empty())
@@ -272,9 +201,9 @@ TEST_F(PageWheel, OverAControlWithoutFocusTheWheelScrollsThePageAndChangesNothin
         select(element);
         forEachPage([&](scrolledPage *page, const std::string &title) {
             std::vector<wxWindow *> controls;
-            collect(page, wheelTurnsIt, controls);
+            collectControls(page, wheelTurnsIt, controls);
             for (wxWindow *control : controls) {
-                const std::string where = what + " / " + title + " / " + nameOf(control);
+                const std::string where = what + " / " + title + " / " + controlName(control);
                 wxPoint middle;
                 if (!scrolledToMiddle(page, control, middle)) {
                     ADD_FAILURE() << where << ": the page does not scroll to it";
@@ -283,7 +212,7 @@ TEST_F(PageWheel, OverAControlWithoutFocusTheWheelScrollsThePageAndChangesNothin
                 windowTree()->SetFocus();
                 runToolkitEvents();
                 pointerTo(middle);
-                const std::string before = valueOf(control);
+                const std::string before = wheelValueOf(control);
                 const wxPoint start = viewStart(page);
                 int lastX = 0, lastY = 0;
                 page->GetVirtualSize(&lastX, &lastY);
@@ -297,8 +226,8 @@ TEST_F(PageWheel, OverAControlWithoutFocusTheWheelScrollsThePageAndChangesNothin
                     ++scrolled;
                 }
                 runToolkitEvents();
-                EXPECT_EQ(valueOf(control), before) << where << ": the wheel changed it";
-                if (valueOf(control) != before)
+                EXPECT_EQ(wheelValueOf(control), before) << where << ": the wheel changed it";
+                if (wheelValueOf(control) != before)
                     return;
             }
         });
@@ -320,7 +249,7 @@ TEST_F(PageWheel, AFocusedFieldTakesTheWheel)
     wxSpinCtrl *field = nullptr;
     forEachPage([&](scrolledPage *p, const std::string &) {
         std::vector<wxWindow *> spins;
-        collect(
+        collectControls(
             p, [](wxWindow *w) { return dynamic_cast<wxSpinCtrl *>(w) != nullptr; }, spins);
         if (!field && !spins.empty()) {
             page = p;
@@ -387,12 +316,12 @@ TEST_F(PageWheel, APageThatFitsAgainShowsFromItsStart)
                 << where << ": its controls start " << content->GetScreenPosition().x - page->GetScreenPosition().x
                 << " pixels from its left edge";
             std::vector<wxWindow *> controls;
-            collect(
+            collectControls(
                 page, [](wxWindow *w) { return dynamic_cast<wxControl *>(w) != nullptr; }, controls);
             const wxRect view = page->GetScreenRect();
             for (wxWindow *control : controls)
                 if (control->GetScreenRect().GetRight() < view.GetLeft())
-                    ADD_FAILURE() << where << ": " << nameOf(control) << " lies left of the view";
+                    ADD_FAILURE() << where << ": " << controlName(control) << " lies left of the view";
         });
     }
 }
@@ -410,7 +339,7 @@ TEST_F(PageWheel, KeysInEveryChoiceLeaveGtkQuiet)
         select(element);
         forEachPage([&](scrolledPage *page, const std::string &title) {
             std::vector<wxWindow *> choices;
-            collect(
+            collectControls(
                 page,
                 [](wxWindow *w) {
                     return dynamic_cast<wxChoice *>(w) || dynamic_cast<wxComboBox *>(w) ||
@@ -418,7 +347,7 @@ TEST_F(PageWheel, KeysInEveryChoiceLeaveGtkQuiet)
                 },
                 choices);
             for (wxWindow *choice : choices) {
-                SCOPED_TRACE(what + " / " + title + " / " + nameOf(choice));
+                SCOPED_TRACE(what + " / " + title + " / " + controlName(choice));
                 wxPoint middle;
                 if (!scrolledToMiddle(page, choice, middle))
                     continue;
@@ -605,7 +534,7 @@ TEST_F(PageWheel, ChoosingAnotherElementAfterScrollingAPageLeavesGtkQuiet)
         forEachPage([&](scrolledPage *page, const std::string &title) {
             SCOPED_TRACE(what + " / " + title);
             std::vector<wxWindow *> labels;
-            collect(
+            collectControls(
                 page, [](wxWindow *w) { return dynamic_cast<wxStaticText *>(w) != nullptr; }, labels);
             if (labels.empty())
                 return;
