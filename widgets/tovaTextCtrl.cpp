@@ -2,6 +2,8 @@
 
 #include <wx/spinctrl.h>
 
+#include <dlfcn.h>
+
 tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
                            const wxSize &size, long style)
     : wxTextCtrl(parent, id, value, position, size, style)
@@ -35,8 +37,9 @@ wxWindow *fieldWithPendingText()
     // A spin field reads its value from its text, so nothing tells typed
     // text from the value shown. The plug-ins' number fields (the only
     // ones with decimals) take a value only when it differs from the one
-    // they show: they always get the event. The whole-number ones do not,
-    // as some take even an unchanged value for an edit.
+    // they show: they always get the event. (The whole-number ones are
+    // brought up to date by GTK above, as some take even an unchanged value
+    // for an edit.)
     if (dynamic_cast<wxSpinCtrlDouble *>(focus))
         return focus;
     return nullptr;
@@ -46,6 +49,15 @@ wxWindow *fieldWithPendingText()
 
 void applyFocusedEntry()
 {
+    // A whole-number spin field: GTK takes its typed text into its value
+    // as leaving it does, and only a changed value reaches the field's
+    // handlers, as a spin.
+    if (auto *whole = dynamic_cast<wxSpinCtrl *>(wxWindow::FindFocus()); whole && whole->IsEnabled()) {
+        using takeText = void (*)(void *);
+        if (const auto update = reinterpret_cast<takeText>(dlsym(RTLD_DEFAULT, "gtk_spin_button_update")))
+            update(whole->GetHandle());
+        return;
+    }
     wxWindow *field = fieldWithPendingText();
     if (!field)
         return;

@@ -37,4 +37,3 @@ inline wxImage shownOnScreen(wxWindow *window)
     unref(pixbuf);
     return image;
 }
-

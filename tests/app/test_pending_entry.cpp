@@ -100,6 +100,13 @@ const std::vector<fieldRow> &fieldRows()
              return page ? page->distanceX : nullptr;
          },
          {"12", "14"}},
+        {"move page, Move Steps X",
+         MOVE,
+         [] {
+             auto *page = dynamic_cast<entityMoveGroupNotebookPage *>(motionPage(sharedPageKind::moveGroup));
+             return page ? page->stepsX : nullptr;
+         },
+         {"7", "9"}},
         {"rectangle page, Width",
          RECTANGLE,
          [] { return wxWindow::FindWindowByName("width", parameterNotebook()); },
@@ -111,6 +118,8 @@ const std::vector<fieldRow> &fieldRows()
 wxString fieldText(wxWindow *field)
 {
     if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(field))
+        return spin->GetTextValue();
+    if (auto *spin = dynamic_cast<wxSpinCtrl *>(field))
         return spin->GetTextValue();
     if (auto *text = dynamic_cast<wxTextCtrl *>(field))
         return text->GetValue();
@@ -312,6 +321,8 @@ protected:
             return false;
         if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(field))
             spin->SetSelection(-1, -1);
+        else if (auto *whole = dynamic_cast<wxSpinCtrl *>(field))
+            whole->SetSelection(-1, -1);
         else if (auto *entry = dynamic_cast<wxTextCtrl *>(field))
             entry->SelectAll();
         runToolkitEvents();
