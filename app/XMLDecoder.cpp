@@ -116,6 +116,19 @@ wxString decoderLimit(bool has, double limit, bool upper)
     return wxString::FromUTF8(formatFixedC(limit, 6));
 }
 
+// A page's "name" children set its title, the last one counting; those
+// behind the parameter where the page stopped are not read. made: how many
+// of the page's parameters were made.
+void takeNameTitle(const configPage &page, size_t made, wxString *title)
+{
+    const configPageName *last = nullptr;
+    for (const configPageName &name : page.names)
+        if (name.after <= made)
+            last = &name;
+    if (last)
+        *title = translate(last->text);
+}
+
 } // namespace
 
 uiElementDefinition::~uiElementDefinition()
@@ -307,11 +320,13 @@ wxPanel *XMLDecoder::CreateStdPanel(const configPage &page, wxString *title, wxN
     scrolledPage *scrolled = decoderPanel(book);
     wxWindow *panel = scrolled->content();
     auto *grid = new wxFlexGridSizer(3, 4, 4);
-    for (const configParam &param : page.params)
+    size_t made = 0;
+    for (const configParam &param : page.params) {
         if (!CreateElement(param, panel, grid, -1))
             break;
-    if (page.hasNameTitle)
-        *title = translate(page.nameTitle);
+        ++made;
+    }
+    takeNameTitle(page, made, title);
     grid->AddGrowableCol(1, 10);
     panel->SetSizer(grid);
     return scrolled;
@@ -328,14 +343,13 @@ wxPanel *XMLDecoder::CreateDualPanel(const configPage &page, wxString *title, wx
     grid->Add(decoderBoldText(panel, translate("HIGH State"), wxALIGN_CENTRE_HORIZONTAL), 0,
               wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(panel, wxID_ANY, wxString()));
-    int made = 0;
+    size_t made = 0;
     for (const configParam &param : page.params) {
         if (!CreateElement(param, panel, grid, made % 2 == 0 ? 0 : 1))
             break;
         ++made;
     }
-    if (page.hasNameTitle)
-        *title = translate(page.nameTitle);
+    takeNameTitle(page, made, title);
     grid->AddGrowableCol(1, 5);
     grid->AddGrowableCol(2, 5);
     panel->SetSizer(grid);

@@ -61,7 +61,6 @@ private:
     // the end of the text) and for a number that is not finite, which ends
     // the command's parameters.
     bool parameter(double &value);
-    bool integerParameter(int64_t &value);
     bool pair(double &a, double &b);
     // Skips what is left of the command's parameters and its ';'.
     void finishCommand();
@@ -121,20 +120,6 @@ bool hpglReader::parameter(double &value)
         return false;
     }
     p = next;
-    return true;
-}
-
-bool hpglReader::integerParameter(int64_t &value)
-{
-    double v = 0;
-    if (!parameter(v))
-        return false;
-    if (v >= 9.2e18)
-        value = INT64_MAX;
-    else if (v <= -9.2e18)
-        value = INT64_MIN;
-    else
-        value = static_cast<int64_t>(v); // toward zero, as an integer conversion reads "2.5"
     return true;
 }
 
@@ -282,14 +267,19 @@ int hpglReader::penDown()
 
 int hpglReader::selectPen()
 {
-    int64_t number = 0;
-    if (!integerParameter(number))
+    double number = 0;
+    if (!parameter(number))
         return RESULT_OK;
-    const int64_t n = number - 1;
-    if (n < 0 || n >= 100 || n == penIndex)
+    // Pens 1 to 100, the number read toward zero as an integer conversion
+    // reads "2.5". The range is checked on the number as read, so that no
+    // value of the file reaches an integer it does not fit.
+    if (!(number >= 1 && number < 101))
         return RESULT_OK;
-    entityBase *element = entityForPen(list, static_cast<int>(n), project);
-    if (!switchTo(element, static_cast<int>(n)))
+    const int n = static_cast<int>(number) - 1;
+    if (n == penIndex)
+        return RESULT_OK;
+    entityBase *element = entityForPen(list, n, project);
+    if (!switchTo(element, n))
         return RESULT_NO_MEMORY;
     return RESULT_OK;
 }

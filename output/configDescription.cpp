@@ -334,8 +334,7 @@ void configReadPage(const wxXmlNode *node, configPage *page)
             continue;
         }
         if (name == "name" && (page->kind == CONFIG_PAGE_STD || page->kind == CONFIG_PAGE_DUAL)) {
-            page->hasNameTitle = true;
-            page->nameTitle = child->GetNodeContent();
+            page->names.push_back({child->GetNodeContent(), page->params.size()});
             continue;
         }
         if (name != "param")

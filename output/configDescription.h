@@ -13,6 +13,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,18 @@ struct configHelpRow {
     wxString text; // untranslated
 };
 
+// A page's child "name": a title that counts only when the parameters
+// before it were all made.
+struct configPageName {
+    wxString text; // untranslated
+    size_t after = 0; // how many of the page's parameters stand before it
+};
+
 struct configPage {
     configPageKind kind = CONFIG_PAGE_UNKNOWN;
     bool hasTitle = false; // attribute "text" (untranslated)
     wxString title;
-    bool hasNameTitle = false; // child "name" (translated when shown)
-    wxString nameTitle;
+    std::vector<configPageName> names; // children "name", in document order (translated when shown)
     std::vector<configParam> params; // those read before the first error
     std::vector<configHelpRow> help;
     configError error = CONFIG_ERROR_NONE; // what ended the page's parameters

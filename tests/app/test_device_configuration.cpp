@@ -741,6 +741,71 @@ TEST_F(ConfigDialog, AParameterWithoutMemoryIsReportedAndLeavesNothingBehind)
     });
 }
 
+// A page stops at the parameter whose memory ran out, as at an error in the
+// description: a "name" behind that parameter is not read, and the page
+// shows the title it had (its own "text", or that of the page before); a
+// "name" before it still names the page. Standard and dual pages.
+TEST_F(ConfigDialog, ANameBehindAParameterWithoutMemoryIsNotRead)
+{
+    struct noMemoryFor {
+        noMemoryFor()
+        {
+            XMLDecoder::parameterMade = [](const configParam &p) {
+                if (p.name == "lost")
+                    throw std::bad_alloc();
+            };
+        }
+        ~noMemoryFor() { XMLDecoder::parameterMade = nullptr; }
+    } failing;
+    const std::string kept = "<param text='Kept'><name>kept</name><type>checkbox</type></param>";
+    const std::string lost = "<param text='Lost'><name>lost</name><type>checkbox</type></param>";
+    struct pageCase {
+        std::string page;
+        const char *title; // on the page's tab
+        bool fails;
+    };
+    const pageCase cases[] = {
+        {"<stdpanel text='Own'>" + lost + "<name>Late</name></stdpanel>", "Own", true},
+        {"<stdpanel>" + lost + "<name>Late</name></stdpanel>", "Basic", true},
+        {"<stdpanel text='Own'><name>Early</name>" + kept + lost + "<name>Late</name></stdpanel>", "Early", true},
+        {"<stdpanel text='Own'><name>Early</name>" + kept + "<name>Middle</name>" + lost + kept +
+             "<name>Late</name></stdpanel>",
+         "Middle", true},
+        {"<stdpanel text='Own'>" + kept + "<name>Late</name></stdpanel>", "Late", false},
+        {"<dualpanel text='Own'>" + lost + "<name>Late</name></dualpanel>", "Own", true},
+        {"<dualpanel>" + lost + "<name>Late</name></dualpanel>", "Basic", true},
+        // The lost parameter as the HIGH value of a row, and as the LOW
+        // value of the next one.
+        {"<dualpanel text='Own'><name>Early</name>" + kept + lost + "<name>Late</name></dualpanel>", "Early", true},
+        {"<dualpanel text='Own'>" + kept + kept + "<name>Middle</name>" + lost + "<name>Late</name></dualpanel>",
+         "Middle", true},
+        {"<dualpanel text='Own'>" + kept + kept + "<name>Late</name></dualpanel>", "Late", false},
+    };
+    for (const pageCase &c : cases) {
+        SCOPED_TRACE(c.page);
+        dialog.reset();
+        delete decoder; // one decoder for each dialog, as the program has it
+        decoder = new XMLDecoder(testWindow(), nullptr, nullptr, testProject(), testWindow()->ColourDialog());
+        // The page before it has the title "Basic".
+        const std::string xml = "<tova-config><dialogue><general/>" + c.page + "</dialogue></tova-config>";
+        DlgConfigflowExternalIOLib *d = nullptr;
+        messageRecord box;
+        if (c.fails) {
+            wxTEST_DIALOG(d = build(xml), recordedMessageBox(wxID_OK, &box));
+        } else {
+            d = build(xml);
+        }
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(box.shown, c.fails ? 1 : 0);
+        const std::vector<wxString> titles = pageTitles(d);
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_EQ(titles[0].utf8_string(), "Basic");
+        EXPECT_EQ(titles[1].utf8_string(), c.title);
+        for (const auto &element : decoder->elements)
+            EXPECT_EQ(element->param.name, "kept");
+    }
+}
+
 TEST_F(ConfigDialog, HostileOrEmptyDescriptionsGiveOnlyTheButtons)
 {
     std::string deep = "<tova-config><dialogue><general>";

@@ -1172,7 +1172,7 @@ struct outsideText {
 };
 const outsideText OUTSIDE_TEXTS[] = {
     // The configuration dialog's pages, labels, units and options.
-    {"app/XMLDecoder.cpp", "page.nameTitle"},
+    {"app/XMLDecoder.cpp", "last->text"},
     {"app/XMLDecoder.cpp", "row.text"},
     {"app/XMLDecoder.cpp", "p.label"},
     {"app/XMLDecoder.cpp", "p.unit"},

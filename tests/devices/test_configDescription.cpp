@@ -160,7 +160,9 @@ TEST(ConfigDescription, ErrorsEndThePageButNotTheDialog)
     EXPECT_EQ(d.pages[0].error, CONFIG_ERROR_DEFAULT_ORDER);
     ASSERT_EQ(d.pages[0].params.size(), 1u);
     EXPECT_EQ(d.pages[0].params[0].label, "a");
-    EXPECT_EQ(d.pages[0].nameTitle, "First"); // the "name" after the error is not read
+    ASSERT_EQ(d.pages[0].names.size(), 1u); // the "name" after the error is not read
+    EXPECT_EQ(d.pages[0].names[0].text, "First");
+    EXPECT_EQ(d.pages[0].names[0].after, 0u);
     EXPECT_EQ(d.pages[1].error, CONFIG_ERROR_TYPE);
     EXPECT_EQ(d.pages[1].errorKeyword, "Slider");
     EXPECT_EQ(d.pages[2].error, CONFIG_ERROR_TYPE); // a column without "type"

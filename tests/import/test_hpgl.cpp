@@ -146,6 +146,16 @@ const std::vector<hpglCase> &hpglCases()
          1,
          {{0, {{1, 1, 0, false}, {2, 1, 0, true}}}},
          2},
+        {"pen numbers are read toward zero",
+         "SP100.9;PD;PA1,1;PU;SP1.5;PD;PA2,2;PU;",
+         1,
+         {{99, {{0, 0, 0, false}, {1, 1, 0, true}}}, {0, {{1, 1, 0, false}, {2, 2, 0, true}}}},
+         100},
+        {"pen numbers that read as 0 or 101 change nothing",
+         "SP2;SP0.9;SP-0.9;SP101.5;PD;PA1,1;PU;",
+         1,
+         {{1, {{0, 0, 0, false}, {1, 1, 0, true}}}},
+         2},
         {"PD;PU; at the end of a stroke is a dot of its own",
          "PD;PA1,0;PD;PU;",
          1,
@@ -333,6 +343,90 @@ TEST_F(hpglTest, HostileInputsEndAndStayFinite)
             }
         EXPECT_LE(project.pens.size(), 100u);
     }
+}
+
+TEST_F(hpglTest, HostileNumbersInEveryParameter)
+{
+    // Numbers no 64-bit integer holds, numbers no double holds, and text
+    // that only looks like a number, in every parameter of every command the
+    // reader reads and of commands it skips. None may reach an integer it
+    // does not fit (the sanitizer build stops on that), draw a point that is
+    // not finite, select a pen, or keep the commands after it from reading.
+    const char *const numbers[] = {
+        // Beyond every 64-bit integer, or just inside.
+        "1e300",
+        "-1e300",
+        "9.3e18",
+        "-9.3e18",
+        "9.2e18",
+        "-9.2e18",
+        "9223372036854775807",
+        "-9223372036854775808",
+        "9223372036854775808",
+        "-9223372036854775809",
+        "2147483648",
+        "-2147483649",
+        "4294967297",
+        "999999999999999999999999999999",
+        "-999999999999999999999999999999",
+        "123456789012345678901234567890.5",
+        // Beyond every double, or below the least.
+        "1e999",
+        "-1e999",
+        "1e-400",
+        "-1e-400",
+        // Text that only looks like a number.
+        "nan",
+        "-nan",
+        "NaN",
+        "+nan(0x7ff)",
+        "inf",
+        "-inf",
+        "-infinity",
+        "0x7fffffffffffffff",
+        "-",
+        "+",
+        ".",
+        "-.e5",
+        "1e+",
+        "1e-",
+        "--1",
+        "1.2.3",
+        "1e18e18",
+    };
+    const char *const commands[] = {
+        "SP#",     "SP#,2", "PA#,1",     "PA1,#",     "PR#,1",  "PR1,#", "PR1,1,#,1", "PU#,1", "PU1,#",
+        "PD#,1",   "PD1,#", "PD1,1,#",   "CI#",       "CI#,10", "CI1,#", "EA#,1",     "EA1,#", "AA#,#,#",
+        "AR#,#,#", "ER#,#", "SC#,#,#,#", "IP#,#,#,#", "LT#,#",  "PW#,#", "VS#,#",
+    };
+    const size_t pens = project.pens.size();
+    testing::internal::CaptureStdout(); // the unknown tokens
+    for (const char *command : commands)
+        for (const char *number : numbers) {
+            std::string hostile = command;
+            for (size_t at = hostile.find('#'); at != std::string::npos; at = hostile.find('#'))
+                hostile.replace(at, 1, number);
+            const std::string text = "PA7,8;" + hostile + ";PU;PA1,2;PD;PA3,4;PU;";
+            SCOPED_TRACE(text);
+            destroyImportList(list);
+            removePensFrom(&project, pens);
+            EXPECT_EQ(read(text, 1), RESULT_OK);
+            EXPECT_EQ(project.pens.size(), pens);
+            for (entityBase *element : list) {
+                if (element != list.front()) {
+                    EXPECT_EQ(element->pointCount, 0u);
+                }
+                for (const pointRecord &p : pointsOf(element))
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            }
+            const auto points = pointsOf(list.front());
+            if (points.size() < 2) {
+                ADD_FAILURE() << "the commands behind it drew nothing";
+                continue;
+            }
+            expectPoints({points.end() - 2, points.end()}, {{1, 2, 0, false}, {3, 4, 0, true}}, text.c_str());
+        }
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(hpglContent, RecognisesHpglAtTheStartOnly)
