@@ -4,7 +4,7 @@
 #include "model/vadoProject.h"
 #include "support/toolkitMessages.h"
 
-#include <glib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -32,6 +32,16 @@ bool reportOutsideTests(const char *when)
     for (const std::string &line : lines)
         fprintf(stderr, "the toolkit complained %s: %s\n", when, line.c_str());
     return !lines.empty();
+}
+// A folder as GLib (the toolkit's file chooser, its recently used files)
+// names it, by the name of GLib's function; the tests reach GLib through
+// the loaded toolkit, as support/toolkitMessages.h does.
+wxString toolkitFolder(const char *function)
+{
+    using folderCall = const char *(*)();
+    const auto call = reinterpret_cast<folderCall>(dlsym(RTLD_DEFAULT, function));
+    const char *folder = call ? call() : nullptr;
+    return folder ? wxString::FromUTF8(folder) : wxString::Format("(%s answers nothing)", function);
 }
 } // namespace
 
@@ -71,11 +81,11 @@ TEST(OwnHome, ProgramAndToolkitKeepToAHomeOfTheirOwn)
         {"data", paths.GetUserDataDir()},
         {"local data", paths.GetUserLocalDataDir()},
         {"documents", paths.GetDocumentsDir()},
-        {"toolkit home", g_get_home_dir()},
-        {"toolkit configuration", g_get_user_config_dir()},
-        {"toolkit data (recently used files)", g_get_user_data_dir()},
-        {"toolkit cache", g_get_user_cache_dir()},
-        {"toolkit runtime", g_get_user_runtime_dir()},
+        {"toolkit home", toolkitFolder("g_get_home_dir")},
+        {"toolkit configuration", toolkitFolder("g_get_user_config_dir")},
+        {"toolkit data (recently used files)", toolkitFolder("g_get_user_data_dir")},
+        {"toolkit cache", toolkitFolder("g_get_user_cache_dir")},
+        {"toolkit runtime", toolkitFolder("g_get_user_runtime_dir")},
     };
     for (const auto &[what, folder] : folders) {
         const std::string path = folder.utf8_string();
