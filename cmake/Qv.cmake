@@ -202,7 +202,8 @@ endfunction()
 
 # qv_add_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # A GoogleTest program run by CTest from the staged run directory, which is
-# also the folder its plug-ins and resources come from. GUI tests
+# also the folder its plug-ins and resources come from, in a home folder of
+# its own (scripts/own-home.sh), never the user's. GUI tests
 # are labelled "gui" and run under Xvfb; the others are labelled "headless".
 # Test sources are compiled one by one (no unity batches: test files keep
 # their own small helpers with the same names) on the shared precompiled
@@ -237,7 +238,7 @@ function(qv_add_test name)
     # never cover each other's windows or take each other's focus.
     add_test(NAME ${name} COMMAND ${QV_OWN_DISPLAY} $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${QV_OWN_HOME} $<TARGET_FILE:${name}>)
   endif()
   # A guard against a hang only, never a measure of speed: a loaded or
   # small machine (a CI runner with two cores running the programs side by

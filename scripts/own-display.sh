@@ -4,6 +4,9 @@
 # every window test program through this, so that programs run side by side
 # never share a screen: a window of one program placed over another's would
 # hide what the other reads back from the screen, and take its focus.
+# Server, manager and command run in a home of their own
+# (scripts/own-home.sh), and on a session bus of their own: nothing of the
+# user's settings reaches them, and they write nothing there.
 #
 #   scripts/own-display.sh COMMAND...          # with openbox
 #   QV_TEST_WM=none scripts/own-display.sh COMMAND...
@@ -16,6 +19,9 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ "${QV_TEST_OWN_HOME:-}" != "${HOME:-}" ]; then
+  exec "$here/own-home.sh" "$here/own-display.sh" "$@"
+fi
 screen="${QV_TEST_SCREEN:-1280x1024x24}"
 command -v Xvfb >/dev/null || {
   echo "$0: Xvfb is not installed (scripts/deps.sh installs it)" >&2
@@ -63,6 +69,9 @@ unset WAYLAND_DISPLAY
 # The toolkit's settings (its file dialogs') stay in the test's memory: no
 # session bus is started for the display, and nothing reaches the user's.
 export GSETTINGS_BACKEND=memory
+# Nor is the bus of the desktop the tests may be started from used: its
+# file and recent-file services keep the user's files.
+unset DBUS_SESSION_BUS_ADDRESS
 status=0
 if [ "${QV_TEST_WM:-openbox}" = none ]; then
   unset QV_WINDOW_MANAGER
