@@ -716,19 +716,22 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                 : wxString::Format(host().translate("%u elements of \"%s\" could not be read and were left out."),
                                    dropped, fileName));
     }
-    if (!warning.empty()) {
-        host().showWarning(warning);
-        markProjectChanged(project);
-    }
+    // What the reading left out or changed makes the project changed.
+    const bool changed = !warning.empty();
     // Copies that multiply through nested groups beyond what one pass may
     // visit: the file is kept whole, but the canvas draws part of it and a
-    // job refuses it; the user learns why at once.
+    // job refuses it; the user learns why at once, in the same box as the
+    // rest: one Open, one box.
     const uint64_t copies = settingsOnly ? 0 : walkNestedCopies(project->rootGroup);
     if (copies > WALK_MAX_COPIES_PER_PASS)
-        host().showWarning(wxString::Format(host().translate("\"%s\" asks for %s copies through its nested groups, "
-                                                             "more than the limit of %s: only part of them is drawn, "
-                                                             "and jobs and time estimates of them are refused."),
-                                            fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
+        say(wxString::Format(host().translate("\"%s\" asks for %s copies through its nested groups, more than the "
+                                              "limit of %s: only part of them is drawn, and jobs and time estimates "
+                                              "of them are refused."),
+                             fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
+    if (!warning.empty())
+        host().showWarning(warning);
+    if (changed)
+        markProjectChanged(project);
     return result;
 }
 
