@@ -10,6 +10,8 @@
 // file read without a warning must not have lost an element, a pen, a
 // device block, its settings or a group's parameters either; where the
 // file lacks settings or a group's parameter chunk, the defaults stand.
+// A chunk of length 0 holds nothing and is skipped, at any depth: it is
+// neither a record, a pen, a group nor a group's parameters here.
 
 #include "model/chunkReader.h"
 #include "model/chunkWriter.h"
@@ -81,7 +83,7 @@ public:
 // a project file, counted through its containers (the form, ENTY and the
 // group chunks) as far as their lengths hold; false as well when a length
 // runs past its container, so a count is only taken of files whose
-// structure is sound.
+// structure is sound. Records of length 0 hold nothing and are not counted.
 inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &records)
 {
     struct walker {
@@ -97,7 +99,8 @@ inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &recor
                 if (length > 0x7FFFFFFF || length > end - at - 8)
                     return false;
                 const auto is = [id](const char *other) { return std::memcmp(id, other, 4) == 0; };
-                if (is("ENTP") || is("ENTI") || is("ENTA") || is("ENTO") || is("DATA") || is("LTIM") || is("SCBM"))
+                if (length > 0 &&
+                    (is("ENTP") || is("ENTI") || is("ENTA") || is("ENTO") || is("DATA") || is("LTIM") || is("SCBM")))
                     ++records;
                 if ((is("ENTY") || is("ENTG") || is("ENSG") || is("ENSL") || is("ENMG")) &&
                     !walk(at + 8, at + 8 + length, depth + 1))
@@ -114,7 +117,8 @@ inline bool countElementRecords(const uint8_t *bytes, size_t size, size_t &recor
 }
 
 // The chunks with the id at the top level of a sound file (as
-// countElementRecords finds it sound), and the length of the last.
+// countElementRecords finds it sound), and the length of the last; those
+// of length 0 aside.
 inline size_t countTopLevelChunks(const uint8_t *bytes, size_t size, const char *id, uint32_t *lastLength = nullptr)
 {
     size_t count = 0;
@@ -122,7 +126,7 @@ inline size_t countTopLevelChunks(const uint8_t *bytes, size_t size, const char 
         const uint32_t length = loadU32(bytes + at + 4);
         if (length > size - at - 8)
             break;
-        if (std::memcmp(bytes + at, id, 4) == 0) {
+        if (length > 0 && std::memcmp(bytes + at, id, 4) == 0) {
             ++count;
             if (lastLength)
                 *lastLength = length;
@@ -244,14 +248,15 @@ inline std::string describeKept(const projectData &project)
 }
 
 // The first chunk with the id at the top level of a sound file (as
-// countElementRecords finds it sound): its payload's offset and length.
+// countElementRecords finds it sound), of length 0 aside: its payload's
+// offset and length.
 inline bool findTopLevelChunk(const uint8_t *bytes, size_t size, const char *id, size_t &payload, uint32_t &length)
 {
     for (size_t at = 12; size - at >= 8 && at < size;) {
         const uint32_t n = loadU32(bytes + at + 4);
         if (n > size - at - 8)
             break;
-        if (std::memcmp(bytes + at, id, 4) == 0) {
+        if (n > 0 && std::memcmp(bytes + at, id, 4) == 0) {
             payload = at + 8;
             length = n;
             return true;
@@ -285,7 +290,8 @@ inline bool settingsAreTheFiles(const uint8_t *bytes, size_t size, const project
 
 // The group chunks of a sound file in file order (depth first), each with
 // the payload of its parameter chunk (SPLT, MOVE or SLIC; none for a plain
-// group).
+// group). A group chunk makes a group only with a record (a DATA chunk
+// that is not empty); a parameter chunk of length 0 is none.
 struct groupChunk {
     std::string id;
     const uint8_t *params = nullptr;
@@ -303,20 +309,25 @@ inline void listGroupChunks(const uint8_t *bytes, size_t at, size_t end, std::ve
         const std::string id(reinterpret_cast<const char *>(bytes + at), 4);
         if (id == "ENTG" || id == "ENSG" || id == "ENMG" || id == "ENSL") {
             const char *paramsId = id == "ENSG" ? "SPLT" : id == "ENMG" ? "MOVE" : id == "ENSL" ? "SLIC" : nullptr;
-            out.push_back({id});
-            const size_t self = out.size() - 1;
-            // The parameter chunk, then the nested groups.
-            for (size_t sub = at + 8; paramsId && at + 8 + length - sub >= 8;) {
+            groupChunk self{id};
+            bool record = false;
+            // The record and the parameter chunk, then the nested groups.
+            for (size_t sub = at + 8; at + 8 + length - sub >= 8;) {
                 const uint32_t n = loadU32(bytes + sub + 4);
                 if (n > at + 8 + length - sub - 8)
                     break;
-                if (std::memcmp(bytes + sub, paramsId, 4) == 0 && !out[self].params) {
-                    out[self].params = bytes + sub + 8;
-                    out[self].paramsLength = n;
+                if (n > 0 && std::memcmp(bytes + sub, "DATA", 4) == 0)
+                    record = true;
+                if (n > 0 && paramsId && std::memcmp(bytes + sub, paramsId, 4) == 0 && !self.params) {
+                    self.params = bytes + sub + 8;
+                    self.paramsLength = n;
                 }
                 sub += 8 + n;
             }
-            listGroupChunks(bytes, at + 8, at + 8 + length, out, depth + 1);
+            if (record) {
+                out.push_back(self);
+                listGroupChunks(bytes, at + 8, at + 8 + length, out, depth + 1);
+            }
         }
         at += 8 + length;
     }
@@ -396,6 +407,39 @@ inline bool groupParamsAreTheFiles(const uint8_t *bytes, size_t size, projectDat
     return true;
 }
 
+#if !QV_EDITION_TOOL
+// Whether the file reads whole once its device blocks are taken out: the
+// damage a reading of it finds lies in their bytes alone. A block whose
+// bytes end in the chunks that a lying length took in (the pens behind
+// it) is the plug-in's data, which the program keeps as it is: where that
+// block truly ended cannot be told, so the file is told as damaged at
+// every Open, and what was swallowed is not recovered.
+inline bool readsWholeWithoutDeviceBlocks(const std::vector<uint8_t> &file)
+{
+    std::vector<uint8_t> rest(file.begin(), file.begin() + static_cast<long>(std::min<size_t>(12, file.size())));
+    for (size_t at = 12; file.size() - at >= 8 && at < file.size();) {
+        const uint32_t length = loadU32(file.data() + at + 4);
+        if (length > file.size() - at - 8)
+            return false;
+        const bool block = std::memcmp(file.data() + at, "SCCA", 4) == 0 ||
+                           std::memcmp(file.data() + at, "MOC2", 4) == 0 ||
+                           std::memcmp(file.data() + at, "MOC3", 4) == 0;
+        if (!block)
+            rest.insert(rest.end(), file.begin() + static_cast<long>(at),
+                        file.begin() + static_cast<long>(at + 8 + length));
+        at += 8 + length;
+    }
+    if (rest.size() < 12)
+        return false;
+    storeU32(rest.data() + 4, static_cast<uint32_t>(rest.size() - 8));
+    projectData project;
+    setProjectDefaults(&project);
+    chunkReader in(rest.data(), rest.size());
+    vadoProject reader;
+    return reader.load(in, &project, false) == PROJECT_LOAD_OK && reader.readWhole();
+}
+#endif
+
 // Reads the file with the plug-ins installed, writes what was read and
 // (with readBack) reads that back; false when anything was lost without a
 // word.
@@ -420,8 +464,17 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
         setProjectDefaults(&again);
         chunkReader back(out.memory().data(), out.memory().size());
         vadoProject second;
-        if (second.load(back, &again, false) != PROJECT_LOAD_OK || second.droppedElements() != 0 ||
-            second.readIncompletely() || !second.skippedChunks().empty() || !second.valuesOutOfRange().empty() ||
+        if (second.load(back, &again, false) != PROJECT_LOAD_OK)
+            return false;
+        // A file found damaged for a device block's bytes writes that block
+        // as it was read, and is found damaged again (nothing else).
+        bool damageKept = false;
+#if !QV_EDITION_TOOL
+        damageKept =
+            reader.readIncompletely() && second.readIncompletely() && readsWholeWithoutDeviceBlocks(out.memory());
+#endif
+        if (second.droppedElements() != 0 || (second.readIncompletely() && !damageKept) ||
+            !second.skippedChunks().empty() || !second.valuesOutOfRange().empty() ||
             describeKept(again) != describeKept(project))
             return false;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -476,6 +477,20 @@ int entityMoveGroup::buildSteps()
 
 // ---- recalculation -----------------------------------------------------------------------------
 
+namespace {
+
+// A size of the contents (mm) as a step distance (micrometres, truncated),
+// held within the field.
+int32_t contentSpan(double millimetres)
+{
+    const double micrometres = millimetres * 1000.0;
+    if (!(micrometres < 2147483647.0))
+        return INT32_MAX;
+    return static_cast<int32_t>(micrometres);
+}
+
+} // namespace
+
 void entityMoveGroup::recalculate(bool)
 {
     // The groups inside the contents are brought up to date first (the
@@ -503,13 +518,18 @@ void entityMoveGroup::recalculate(bool)
     if (mode != 0 && (checkParams(params) != RESULT_OK || nested || contentBox.beyondLimits))
         result = RESULT_INVALID_DATA;
 
-    // Without contents nothing is generated, and the distances keep what
-    // they hold.
-    if (result == RESULT_OK && mode != 0 && !contentBox.empty()) {
+    // A distance of 0 or less takes the contents' size here, whether the
+    // group is then built or refused: a Save writes what the next Open
+    // reads, also where that Open builds a group refused now (a group
+    // nested in it that the Save leaves out, holding nothing). Without
+    // contents the distances keep what they hold.
+    if (mode != 0 && !contentBox.empty() && !contentBox.beyondLimits) {
         if (params.distanceX <= 0)
-            params.distanceX = static_cast<int32_t>((contentBox.right - contentBox.left) * 1000.0);
+            params.distanceX = contentSpan(contentBox.right - contentBox.left);
         if (params.distanceY <= 0)
-            params.distanceY = static_cast<int32_t>((contentBox.top - contentBox.bottom) * 1000.0);
+            params.distanceY = contentSpan(contentBox.top - contentBox.bottom);
+    }
+    if (result == RESULT_OK && mode != 0 && !contentBox.empty()) {
         switch (mode) {
         case MOVE_MODE_X:
             result = stepLines(true, params.distanceX * 0.001);

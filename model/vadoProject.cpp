@@ -75,44 +75,74 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     return true;
 }
 
-// Text of the annotation or a name: UTF-8 without control characters (a
-// zero byte may end it). A length that took in the chunks behind it takes
-// in their headers too, whose lengths hold zero bytes before others.
-bool readsAsText(chunkReader &in)
+// The ids the writer puts at the top level of a file.
+bool isWrittenTopLevelId(const uint8_t *id)
 {
-    uint8_t block[4096];
-    int continuation = 0;
-    bool ended = false;
-    while (in.remaining() > 0) {
-        const size_t got = in.readSome(block, static_cast<size_t>(std::min<uint64_t>(sizeof block, in.remaining())));
-        if (got == 0)
-            return false;
-        for (size_t i = 0; i < got; ++i) {
-            const uint8_t c = block[i];
-            if (ended) {
-                if (c != 0)
-                    return false;
-            } else if (continuation > 0) {
-                if ((c & 0xC0) != 0x80)
-                    return false;
-                --continuation;
-            } else if (c == 0) {
-                ended = true;
-            } else if (c < 0x80) {
-                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
-                    return false;
-            } else if (c >= 0xC2 && c <= 0xDF) {
-                continuation = 1;
-            } else if ((c & 0xF0) == 0xE0) {
-                continuation = 2;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                continuation = 3;
-            } else {
-                return false;
-            }
-        }
+    static const char *const ids[] = {
+        "ANNO",
+        "VERS",
+        "PROJ",
+        "ENTY",
+        "LTIM",
+        "ENTG",
+        "ENSG",
+        "ENMG",
+#if !QV_EDITION_TOOL
+        "SCCA",
+        "MOC2",
+        "MOC3",
+        "SCBM",
+        "ENSL"
+#endif
+    };
+    for (const char *known : ids)
+        if (std::memcmp(id, known, 4) == 0)
+            return true;
+    return std::memcmp(id, projectForm::penChunkId(), 4) == 0;
+}
+
+// An annotation, name or version is skipped whatever it holds (text in any
+// encoding, no text at all). Only a length that lies is damage: one that
+// took in the chunks behind it (the settings, the pens, the elements),
+// whose bytes then end in whole chunks of the ids the writer puts at the
+// top level, one behind the other up to the last byte. From the end
+// backwards, so that each position is looked at once.
+bool endsInTopLevelChunks(const uint8_t *bytes, size_t size)
+{
+    if (size < 8)
+        return false;
+    // run[p]: whole chunks of those ids run from p to the end.
+    std::vector<bool> run(size + 1, false);
+    run[size] = true;
+    bool found = false;
+    for (size_t at = size - 8 + 1; at-- > 0;) {
+        if (!isWrittenTopLevelId(bytes + at))
+            continue;
+        const uint64_t next = at + 8 + static_cast<uint64_t>(loadU32(bytes + at + 4));
+        if (next <= size && run[static_cast<size_t>(next)])
+            run[at] = found = true;
     }
-    return continuation == 0;
+    return found;
+}
+
+// No annotation, name or version the program knows comes near this size:
+// a length beyond it took in what follows.
+constexpr uint64_t SKIPPED_BY_NAME_LIMIT = 16u << 20;
+
+// Whether the payload of a chunk skipped by its name (the annotation, the
+// version, a name) took in the chunks behind it.
+bool swallowsChunksBehind(chunkReader &in)
+{
+    if (in.remaining() > SKIPPED_BY_NAME_LIMIT)
+        return true;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(in.remaining()));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    bytes.resize(in.readSome(bytes.data(), bytes.size()));
+    return endsInTopLevelChunks(bytes.data(), bytes.size());
 }
 
 #if !QV_EDITION_TOOL
@@ -686,19 +716,22 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                 : wxString::Format(host().translate("%u elements of \"%s\" could not be read and were left out."),
                                    dropped, fileName));
     }
-    if (!warning.empty()) {
-        host().showWarning(warning);
-        markProjectChanged(project);
-    }
+    // What the reading left out or changed makes the project changed.
+    const bool changed = !warning.empty();
     // Copies that multiply through nested groups beyond what one pass may
     // visit: the file is kept whole, but the canvas draws part of it and a
-    // job refuses it; the user learns why at once.
+    // job refuses it; the user learns why at once, in the same box as the
+    // rest: one Open, one box.
     const uint64_t copies = settingsOnly ? 0 : walkNestedCopies(project->rootGroup);
     if (copies > WALK_MAX_COPIES_PER_PASS)
-        host().showWarning(wxString::Format(host().translate("\"%s\" asks for %s copies through its nested groups, "
-                                                             "more than the limit of %s: only part of them is drawn, "
-                                                             "and jobs and time estimates of them are refused."),
-                                            fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
+        say(wxString::Format(host().translate("\"%s\" asks for %s copies through its nested groups, more than the "
+                                              "limit of %s: only part of them is drawn, and jobs and time estimates "
+                                              "of them are refused."),
+                             fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
+    if (!warning.empty())
+        host().showWarning(warning);
+    if (changed)
+        markProjectChanged(project);
     return result;
 }
 
@@ -787,18 +820,13 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             noteUnreadTail(header, in);
             continue;
         }
-        // The annotation, the version and a name are not used, but their
-        // lengths are checked like any other: one that takes in the chunks
-        // behind it (the settings, the pens) would leave them unread.
-        if (header.is("NAME") || header.is("ANNO")) {
-            if (!readsAsText(in))
+        // The annotation, the version and a name are not used, whatever
+        // they hold, but their lengths are checked like any other: one that
+        // takes in the chunks behind it (the settings, the pens) would leave
+        // them unread.
+        if (header.is("NAME") || header.is("ANNO") || header.is("VERS")) {
+            if (swallowsChunksBehind(in))
                 in.noteDamage();
-            continue;
-        }
-        if (header.is("VERS")) {
-            uint32_t version = 0;
-            if (in.readU32(version))
-                noteUnreadTail(header, in);
             continue;
         }
         // Elements come in the second pass; where only settings and pens are

@@ -6,6 +6,7 @@
 #include "project/damageSuite.h"
 
 #include "document/projectDocument.h"
+#include "model/elementWalk.h"
 #include "model/entityMoveGroup.h"
 #include "model/entitySliceGroup.h"
 #include "model/entitySplitGroup.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,75 @@ TEST_F(documentTest, SkippedOrReplacedPartsMakeTheFirstSaveAskForAName)
         EXPECT_EQ(readFile(file("damaged.zizer")), copy);
     }
     setPluginServices(&pluginCalls);
+}
+
+// One Open, one box: what the reading of a file meets (chunks it cannot
+// read, a cut, copies that multiply past what one pass visits) is told in
+// one box, the warning, and no other box comes before or after it. A file
+// that is whole but for its copies opens saved.
+TEST_F(documentTest, OpeningADamagedFileShowsOneBox)
+{
+    entityPrimary *line = addLine("line", 0);
+    line->copiesX = 2000;
+    line->copiesY = 1000;
+    // (What a cut takes away.)
+    addLine("tail", 20);
+    ASSERT_GT(walkNestedCopies(project.rootGroup), WALK_MAX_COPIES_PER_PASS);
+    ASSERT_TRUE(document->save(file("copies.zizer"), false));
+    const std::vector<uint8_t> copies = readFile(file("copies.zizer"));
+    document->reset();
+    addLine("plain", 0);
+    ASSERT_TRUE(document->save(file("plain.zizer"), false));
+    const std::vector<uint8_t> plain = readFile(file("plain.zizer"));
+
+    const auto withUnknownChunk = [](std::vector<uint8_t> f) {
+        const uint8_t chunk[] = {'X', 'T', 'R', 'A', 0, 0, 0, 4, 'a', 'b', 'c', 'd'};
+        f.insert(f.end(), std::begin(chunk), std::end(chunk));
+        storeU32(f.data() + 4, static_cast<uint32_t>(f.size() - 8));
+        return f;
+    };
+    // The container keeps its length: the file ends before it says.
+    const auto cut = [](std::vector<uint8_t> f) {
+        f.resize(f.size() - 10);
+        return f;
+    };
+    const std::string copiesText = "copies through its nested groups, more than the limit of 1,000,000";
+    const std::string unknownText = "holds data that this program cannot read (XTRA)";
+    const std::string cutText = "ends before its stated length";
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> told; // in the one box
+        bool saved;
+    } rows[] = {
+        {"copies past the limit", copies, {copiesText}, true},
+        {"copies past the limit and a chunk this program cannot read",
+         withUnknownChunk(copies),
+         {unknownText, copiesText},
+         false},
+        {"copies past the limit, the file cut short", cut(copies), {cutText, copiesText}, false},
+        {"a chunk this program cannot read", withUnknownChunk(plain), {unknownText}, false},
+        {"the file cut short", cut(plain), {cutText}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(file("opened.zizer"), row.bytes);
+        document->reset();
+        document->setSaved(true);
+        hostCalls.warnings.clear();
+        hostCalls.errors.clear();
+        hostCalls.errorMessages.clear();
+        ui.errors.clear();
+        ui.paths = {file("opened.zizer")};
+        ASSERT_TRUE(document->open(ui));
+        const size_t boxes =
+            hostCalls.warnings.size() + hostCalls.errors.size() + hostCalls.errorMessages.size() + ui.errors.size();
+        EXPECT_EQ(boxes, 1u);
+        ASSERT_EQ(hostCalls.warnings.size(), 1u);
+        for (const std::string &text : row.told)
+            EXPECT_NE(hostCalls.warnings[0].find(text), std::string::npos) << hostCalls.warnings[0];
+        EXPECT_EQ(document->saved(), row.saved);
+    }
 }
 
 // Open asks first (only about unsaved work), proposes the last choice, and

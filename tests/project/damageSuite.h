@@ -952,7 +952,7 @@ inline std::vector<namedCase> valueCases()
 #endif
             {"the annotation's length over the settings and pens", "plugins", swallowing("ANNO", 0), damaged},
             {"the annotation's length over the version", "plugins", swallowing("ANNO", 1), damaged},
-            {"the version's length over the settings", "plugins", swallowing("VERS", 1), "(VERS)"},
+            {"the version's length over the settings", "plugins", swallowing("VERS", 1), damaged},
             {"a name whose length takes in the settings", "plugins", insertedSwallowing("NAME", "Plate", "PROJ", 1),
              damaged},
             // (A name is not kept: a Save writes none.)
@@ -1180,12 +1180,72 @@ inline std::vector<namedCase> soundBlockCases()
 }
 #endif
 
+// The annotation, the version and a name are skipped whatever they hold:
+// a name in UTF-16 (either byte order, an odd length, none at all), an
+// annotation that is no text (bytes that are not UTF-8, zero bytes, control
+// characters), a version of any length and value. Each opens without a
+// word, loses nothing, and a Save writes what it writes of the seed (its own
+// annotation and version, no name).
+inline std::vector<namedCase> skippedByNameCases()
+{
+    const change same = [](const bytes &f) { return f; };
+    // The chunk put in front of the first top-level chunk with the id.
+    const auto inserted = [](const bytes &chunk, const std::string &before) {
+        return [=](const bytes &file) {
+            for (const chunkAt &c : topLevelChunks(file)) {
+                if (c.id != before)
+                    continue;
+                bytes out = file;
+                out.insert(out.begin() + static_cast<long>(c.at), chunk.begin(), chunk.end());
+                growContainers(out, {0}, static_cast<int64_t>(chunk.size()));
+                return out;
+            }
+            return bytes();
+        };
+    };
+    const bytes utf16be = {0, 'P', 0, 'l', 0, 'a', 0, 't', 0, 'e'};
+    const bytes utf16le = {0xFF, 0xFE, 'P', 0, 'l', 0, 0xE4, 0, 't', 0, 't', 0, 'e', 0};
+    const std::string pen = projectForm::penChunkId();
+    const struct {
+        const char *what;
+        change make;
+    } rows[] = {
+        {"a name in UTF-16 before the settings", inserted(chunkBytes("NAME", utf16be), "PROJ")},
+        {"a name in UTF-16 with a byte order mark before the pens", inserted(chunkBytes("NAME", utf16le), pen)},
+        {"a name in UTF-16 of odd length",
+         inserted(chunkBytes("NAME", bytes(utf16be.begin(), utf16be.end() - 1)), "PROJ")},
+        {"an empty name", inserted(chunkBytes("NAME", {}), "PROJ")},
+        {"a name in UTF-16 behind the elements",
+         [](const bytes &f) {
+             bytes out = joined({f, chunkBytes("NAME", {0, 'E', 0, 'n', 0, 'd'})});
+             setU32(out, 4, static_cast<uint32_t>(out.size() - 8));
+             return out;
+         }},
+        {"an annotation in UTF-16", withPayload("ANNO", utf16be)},
+        {"an annotation that is not UTF-8", withPayload("ANNO", {'Q', 0xC3, 0x28, 0xFF, 0xFE, 0x80, 'x'})},
+        {"an annotation holding zero bytes", withPayload("ANNO", {'Q', 0, 'u', 0, 0, 'o', 'r'})},
+        {"an annotation of control characters", withPayload("ANNO", {0x01, 0x1B, 0x7F, 0x08})},
+        {"an empty annotation", withPayload("ANNO", {})},
+        {"a version of 2", withPayload("VERS", {0, 0, 0, 2})},
+        {"a version of 0xFFFFFFFF", withPayload("VERS", {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"a version of 2 bytes", withPayload("VERS", {0, 1})},
+        {"a version of 9 bytes", withPayload("VERS", {0, 0, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF, 7})},
+        {"a version holding text", withPayload("VERS", textBytes("1.0.4-beta"))},
+        {"an empty version", withPayload("VERS", {})},
+    };
+    std::vector<namedCase> out;
+    for (const char *seed : {"plugins", "nested"})
+        for (const auto &row : rows)
+            out.push_back({std::string(row.what) + " (" + seed + ")", seed, row.make, "", same});
+    return out;
+}
+
 // Every table.
 inline std::vector<namedCase> allNamedCases()
 {
     std::vector<namedCase> cases = namedCases();
     for (auto more : {
-             valueCases, missingChunkCases
+             valueCases, missingChunkCases, skippedByNameCases
 #if !QV_EDITION_TOOL
                  ,
                  soundBlockCases

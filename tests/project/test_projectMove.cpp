@@ -287,6 +287,45 @@ TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
     }
 }
 
+// A move group inside another is refused for its place. Here the inner one
+// holds nothing that a Save writes (an empty group), so the Save leaves it
+// out and the next Open builds the outer one. The outer group's distances
+// of 0 (the contents' size) must be what the Save writes and the next Open
+// reads: Open, Save, Open and Save again write the same bytes.
+TEST_F(moveFileTest, AGroupRefusedForAMoveGroupInsideSavesWhatTheNextOpenReads)
+{
+    entityMoveGroup *outer = addGroup(&project);
+    auto *inner = new entityMoveGroup(&project, outer);
+    inner->name = "inner";
+    outer->addChild(inner, nullptr, false, false);
+    inner->addChild(new entityGroup(&project, inner), nullptr, false, false);
+    outer->params.distanceX = 0;
+    outer->params.distanceY = 0;
+    const std::vector<uint8_t> nested = saveAndRead(&project, "nested.zizer");
+    ASSERT_NE(findId(nested, "ENMG", findId(nested, "ENMG") + 4), std::string::npos) << "the inner group is stored";
+
+    projectData opened;
+    setProjectDefaults(&opened);
+    ASSERT_EQ(loadBytes(nested, &opened), PROJECT_LOAD_OK);
+    ASSERT_NE(loadedGroup(&opened), nullptr);
+    EXPECT_EQ(layout(loadedGroup(&opened)), "") << "refused for the group inside";
+    const std::vector<uint8_t> first = saveAndRead(&opened, "first.zizer");
+    opened.rootGroup->removeAll(true);
+    EXPECT_EQ(findId(first, "ENMG", findId(first, "ENMG") + 4), std::string::npos) << "the empty inner group is gone";
+
+    projectData again;
+    setProjectDefaults(&again);
+    ASSERT_EQ(loadBytes(first, &again), PROJECT_LOAD_OK);
+    entityMoveGroup *back = loadedGroup(&again);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(layout(back), "RMRMR") << "built, now that nothing is inside";
+    EXPECT_EQ(back->params.distanceX, 30000);
+    EXPECT_EQ(back->params.distanceY, 20000);
+    const std::vector<uint8_t> second = saveAndRead(&again, "second.zizer");
+    again.rootGroup->removeAll(true);
+    expectSameProjectFiles(first, second);
+}
+
 TEST_F(moveFileTest, ParameterChunkLayout)
 {
     entityMoveGroup *group = addGroup(&project);
