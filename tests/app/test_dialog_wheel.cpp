@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -525,6 +526,11 @@ struct wheelDialog {
     const char *sample;
     int menu;
 };
+
+void PrintTo(const wheelDialog &dialog, std::ostream *out)
+{
+    *out << dialog.id;
+}
 
 class DialogWheelTable : public DialogWheel, public ::testing::WithParamInterface<wheelDialog> {};
 
