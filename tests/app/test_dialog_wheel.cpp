@@ -140,6 +140,15 @@ wxRect screenRect(void *widget)
     return wxRect(origin.x + room.x, origin.y + room.y, room.width, room.height);
 }
 
+// Whether GTK has shown the widget and given it its room (until then it
+// has an allocation of one pixel).
+bool laidOut(void *widget)
+{
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    const wxRect rect = screenRect(widget);
+    return mapped && mapped(widget) && rect.width > 1 && rect.height > 1;
+}
+
 wxPoint centreOf(const wxRect &rect)
 {
     return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
@@ -228,6 +237,8 @@ bool isChoice(wxWindow *w)
 // empty once GTK has given the control the keyboard focus.
 std::string clickInto(wxWindow *control)
 {
+    if (!runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
+        return "GTK has not laid it out";
     const wxRect place = screenRect(control->GetHandle());
     if (dynamic_cast<wxSlider *>(control))
         clickAt(knobOf(control));
@@ -303,6 +314,10 @@ public:
         const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
         void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
         if (!tab)
+            return false;
+        // Where GTK has laid the tab out (a dialog just shown may not have
+        // been yet).
+        if (!runToolkitEventsUntil([&] { return laidOut(tab); }, 10))
             return false;
         clickAt(centreOf(screenRect(tab)));
         return runToolkitEventsUntil(
@@ -426,6 +441,8 @@ protected:
                 values.emplace(control, wheelValueOf(control));
                 const std::string at = where + " / " + controlName(control) +
                                        (focusWithin(control) ? " (focus given by the program)" : "");
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
+                    << at << ": not laid out";
                 const wxPoint middle = centreOf(screenRect(control->GetHandle()));
                 if (!screen.Contains(middle)) {
                     ADD_FAILURE() << at << ": off the screen";
@@ -743,7 +760,7 @@ TEST_P(DialogWheelTable, TheWheelChangesOnlyAControlTheUserClicked)
                           worked = workEveryControl(dialog, table.id, untouched);
                           wxWindow *ok = dialog->FindWindow(wxID_OK);
                           EXPECT_NE(ok, nullptr);
-                          if (ok)
+                          if (ok && runToolkitEventsUntil([&] { return laidOut(ok->GetHandle()); }, 10))
                               clickAt(centreOf(screenRect(ok->GetHandle())));
                           taken = runToolkitEventsUntil([&] { return okTaken(dialog); }, 10);
                           return wxID_OK;
