@@ -469,54 +469,178 @@ bool wheelReachesCommand(void *comboBox, void *event)
     return target >= total - commands && target < total;
 }
 
-// A wheel event at a control of a guarded dialog that would change its
-// value, before the control's own handler. Without the keyboard focus the
-// control does not see it and nothing else does (the dialog does not
-// scroll), unless the control is a scrolled page's, whose page takes it.
-// A focused control takes it as GTK has it, but a choice is never moved
-// to a command entry.
-int wheelAtDialogControl(void *control, void *event, void *)
+constexpr const char *wheelGuarded = "qv-wheel-guarded";
+constexpr const char *wheelClicked = "qv-wheel-clicked";
+
+// The guarded control the widget is (or is part of: a choice's button, a
+// combo box's entry); none outside one.
+void *guardedControlOf(void *widget)
+{
+    using widgetOf = void *(*)(void *);
+    using getData = void *(*)(void *, const char *);
+    const auto parentOf = toolkitFunction<widgetOf>("gtk_widget_get_parent");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    if (!parentOf || !marked)
+        return nullptr;
+    for (void *w = widget; w; w = parentOf(w))
+        if (marked(w, wheelGuarded))
+            return w;
+    return nullptr;
+}
+
+// Whether the keyboard focus of the control's window is in the control.
+bool focusIn(void *control)
 {
     using widgetOf = void *(*)(void *);
     using ancestry = int (*)(void *, void *);
-    using getData = void *(*)(void *, const char *);
     const auto toplevelOf = toolkitFunction<widgetOf>("gtk_widget_get_toplevel");
     const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
     const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
-    const auto marked = toolkitFunction<getData>("g_object_get_data");
-    if (!toplevelOf || !focusOf || !isAncestor || !marked)
-        return 0;
+    if (!toplevelOf || !focusOf || !isAncestor || !control)
+        return false;
     void *toplevel = toplevelOf(control);
     void *focus = toplevel && toolkitKindOf(toplevel, "GtkWindow") ? focusOf(toplevel) : nullptr;
-    if (focus && (focus == control || isAncestor(focus, control)))
-        return toolkitKindOf(control, "GtkComboBox") && wheelReachesCommand(control, event) ? 1 : 0;
-    if (marked(control, wheelWatched))
+    return focus && (focus == control || isAncestor(focus, control));
+}
+
+// Every event that reached a widget of a guarded control, after GTK has
+// handled it: a button or a key pressed in the control, which then has the
+// keyboard focus, is the user's own choice of it. Focus that comes without
+// one (the dialog shown, a tab chosen, the program's own) is not.
+void eventAtControl(void *, void *event, void *control)
+{
+    using eventType = int (*)(void *);
+    using setData = void (*)(void *, const char *, void *);
+    const auto typeOf = toolkitFunction<eventType>("gdk_event_get_event_type");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    enum { buttonPress = 4, keyPress = 8 };
+    if (!typeOf || !mark || !event)
+        return;
+    const int type = typeOf(event);
+    if ((type == buttonPress || type == keyPress) && focusIn(control))
+        mark(control, wheelClicked, control);
+}
+
+// The control below which every widget reports its events, once each.
+void watchEventsBelow(void *widget, void *control)
+{
+    using forAll = void (*)(void *, void (*)(void *, void *), void *);
+    using getData = void *(*)(void *, const char *);
+    using setData = void (*)(void *, const char *, void *);
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    const auto children = toolkitFunction<forAll>("gtk_container_forall");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    constexpr const char *watched = "qv-wheel-events-watched";
+    if (!children || !marked || !mark || !connect || !widget)
+        return;
+    if (!marked(widget, watched)) {
+        connect(widget, "event-after", reinterpret_cast<void *>(&eventAtControl), control, nullptr, 0);
+        mark(widget, watched, control);
+    }
+    if (toolkitKindOf(widget, "GtkContainer"))
+        children(widget, &watchEventsBelow, control);
+}
+
+// The keyboard focus about to move in a guarded window (before GTK moves
+// it): the control that had it is no longer the user's choice once the
+// focus leaves it, whoever moves it; nor is it when the window leaves the
+// screen (shown again, the program gives it the focus).
+void forgetClicked(void *window, void *newFocus)
+{
+    using widgetOf = void *(*)(void *);
+    using ancestry = int (*)(void *, void *);
+    using setData = void (*)(void *, const char *, void *);
+    const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
+    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    if (!focusOf || !isAncestor || !mark || !toolkitKindOf(window, "GtkWindow"))
+        return;
+    void *control = guardedControlOf(focusOf(window));
+    if (control && !(newFocus && (newFocus == control || isAncestor(newFocus, control))))
+        mark(control, wheelClicked, nullptr);
+}
+
+void focusMoving(void *window, void *newFocus, void *)
+{
+    forgetClicked(window, newFocus);
+}
+
+void windowLeaving(void *window, void *)
+{
+    forgetClicked(window, nullptr);
+}
+
+// A wheel event at a control of a guarded dialog that would change its
+// value, before the control's own handler. Unless the user clicked the
+// control (or pressed a key in it) and it has kept the keyboard focus
+// since, the control does not see it and nothing else does (the dialog
+// does not scroll), except a scrolled page of the dialog, which scrolls.
+// The control the user works takes it as GTK has it, but a choice is never
+// moved to a command entry.
+int wheelAtDialogControl(void *control, void *event, void *)
+{
+    using getData = void *(*)(void *, const char *);
+    using propagate = void (*)(void *, void *);
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto bubble = toolkitFunction<propagate>("gtk_propagate_event");
+    if (!marked || !bubble)
         return 0;
+    if (focusIn(control) && marked(control, wheelClicked))
+        return toolkitKindOf(control, "GtkComboBox") && wheelReachesCommand(control, event) ? 1 : 0;
+    const auto *page = static_cast<wxWindow *>(marked(control, wheelWatched));
+    if (page && page->m_wxwindow)
+        bubble(page->m_wxwindow, event);
     return 1;
 }
 
-constexpr const char *wheelGuarded = "qv-wheel-guarded";
-
 // Every control below the widget whose value the wheel changes, shown or
-// not, gets the handler above, once.
+// not, gets the handler above, once, and its widgets report the clicks
+// and keys they get.
 void guardWheelBelow(void *widget, void *)
 {
     wheelHook hook{reinterpret_cast<void *>(&wheelAtDialogControl), wheelGuarded, nullptr};
     hookWheelBelow(widget, &hook);
 }
 
+void watchGuardedBelow(void *widget, void *)
+{
+    using forAll = void (*)(void *, void (*)(void *, void *), void *);
+    const auto children = toolkitFunction<forAll>("gtk_container_forall");
+    if (!children || !widget)
+        return;
+    if (guardedControlOf(widget) == widget) {
+        watchEventsBelow(widget, widget);
+        return;
+    }
+    if (toolkitKindOf(widget, "GtkContainer"))
+        children(widget, &watchGuardedBelow, nullptr);
+}
+
+void guardAndWatchBelow(void *widget)
+{
+    guardWheelBelow(widget, nullptr);
+    watchGuardedBelow(widget, nullptr);
+}
+
 } // namespace
 
 void guardWheelInDialog(wxTopLevelWindow *dialog)
 {
-    if (!dialog)
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    if (!dialog || !connect)
         return;
-    guardWheelBelow(dialog->GetHandle(), nullptr);
+    guardAndWatchBelow(dialog->GetHandle());
+    // Before GTK's own handler, which moves the focus.
+    connect(dialog->GetHandle(), "set-focus", reinterpret_cast<void *>(&focusMoving), nullptr, nullptr, 0);
+    connect(dialog->GetHandle(), "unmap", reinterpret_cast<void *>(&windowLeaving), nullptr, nullptr, 0);
     // A control made later is guarded as the toolkit makes its widgets
     // (the creation reaches the dialog from every window below it).
     dialog->Bind(wxEVT_CREATE, [](wxWindowCreateEvent &created) {
         if (wxWindow *window = created.GetWindow())
-            guardWheelBelow(window->GetHandle(), nullptr);
+            guardAndWatchBelow(window->GetHandle());
         created.Skip();
     });
 }

@@ -88,12 +88,15 @@ void widenForTitle(wxTopLevelWindow *window);
 
 // Keeps the mouse wheel from changing the dialog's controls unseen: a dialog
 // does not scroll, so the wheel over a spin field, a choice or a slider
-// would reach the control itself. Without the keyboard focus the control
-// ignores the wheel and keeps its value (inside a scrolled page the page
-// scrolls as it always does); a focused control takes it as the toolkit
-// has it, except that the wheel never selects a choice's command entries
-// (see markCommandEntries). It holds for every control the dialog has now
-// and gets later.
+// would reach the control itself. A control takes the wheel only once the
+// user has clicked it (or pressed a key in it) and while it keeps the
+// keyboard focus from then on; the focus the program gives (the dialog
+// shown, a tab chosen, a control focused by the code) does not count.
+// Otherwise the control ignores the wheel and keeps its value (inside a
+// scrolled page the page scrolls as it always does). The control the user
+// works takes it as the toolkit has it, except that the wheel never
+// selects a choice's command entries (see markCommandEntries). It holds
+// for every control the dialog has now and gets later.
 void guardWheelInDialog(wxTopLevelWindow *dialog);
 
 // The last count entries of the choice are commands (the pen box's "Append

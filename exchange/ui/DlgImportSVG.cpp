@@ -1,6 +1,7 @@
 #include "exchange/ui/DlgImportSVG.h"
 
 #include "exchange/importSVG.h"
+#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -76,6 +77,9 @@ wxBEGIN_EVENT_TABLE(DlgImportSVG, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportSVG::O
     }
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
+    // The dialog does not scroll: the wheel changes only a control the user
+    // works.
+    guardWheelInDialog(this);
     Centre();
 }
 

@@ -1,14 +1,18 @@
-// The pen and project settings dialogs worked by the wheel through the X
-// server, each edition: the dialogs do not scroll, so the wheel over a spin
-// field, a choice or a slider without the keyboard focus changes nothing
-// (no pen written, none appended, the project not marked changed); a
-// focused field takes it; a focused pen box moves among the pens but never
-// to "Append new pen...", which a key still chooses.
+// The program's dialogs worked by the wheel through the X server, each
+// edition: the dialogs do not scroll, so the wheel over a spin field, a
+// choice or a slider the user has not clicked changes nothing (no pen
+// written, none appended, the project not marked changed, an import's
+// settings as they were), whatever focus the program gave (the dialog
+// opened, a tab chosen); a control the user clicked takes it; a pen box
+// moves among the pens but never to "Append new pen...", which a key still
+// chooses.
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
 #include "support/toolkitMessages.h"
 
+#include "app/shellImport.h"
+#include "exchange/ui/DlgImportIMG.h"
 #if QV_EDITION_TOOL
 #include "edition/DlgPenSettings.h"
 #include "edition/DlgProjectSettings.h"
@@ -16,17 +20,24 @@
 #include "app/DlgPenSettings.h"
 #include "app/DlgProjectSettings.h"
 #endif
+#include "model/entityGroup.h"
 #include "model/penData.h"
+#include "model/resultCodes.h"
 #include "widgets/toolkitLayout.h"
 #include "widgets/vadoPenComboBox.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +88,297 @@ wxPoint middleOf(wxWindow *control)
     return control->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
 }
 
+// What GTK has of a widget, asked of the toolkit itself.
+struct toolkitAllocation {
+    int x, y, width, height;
+};
+
+bool mappedNow(wxWindow *window)
+{
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    return window && window->GetHandle() && mapped && mapped(window->GetHandle());
+}
+
+// Whether the keyboard focus of the control's window is in the control, as
+// GTK has it (a choice's focus is on its button).
+bool focusWithin(wxWindow *control)
+{
+    const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
+    const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
+    const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
+    void *widget = control ? control->GetHandle() : nullptr;
+    if (!toplevelOf || !focusOf || !isAncestor || !widget)
+        return false;
+    void *focus = focusOf(toplevelOf(widget));
+    return focus && (focus == widget || isAncestor(focus, widget));
+}
+
+// The screen position of the origin of the GDK window GTK draws the widget
+// in.
+wxPoint windowOrigin(void *widget)
+{
+    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+    const auto origin = gtkQuery::call<int (*)(void *, int *, int *)>("gdk_window_get_origin");
+    int x = 0, y = 0;
+    if (windowOf && origin && widget && windowOf(widget))
+        origin(windowOf(widget), &x, &y);
+    return wxPoint(x, y);
+}
+
+// Where GTK has put the widget on the screen.
+wxRect screenRect(void *widget)
+{
+    const auto allocated = gtkQuery::call<void (*)(void *, toolkitAllocation *)>("gtk_widget_get_allocation");
+    const auto hasWindow = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_has_window");
+    if (!allocated || !hasWindow || !widget)
+        return wxRect();
+    toolkitAllocation room{};
+    allocated(widget, &room);
+    const wxPoint origin = windowOrigin(widget);
+    if (hasWindow(widget))
+        return wxRect(origin.x, origin.y, room.width, room.height);
+    return wxRect(origin.x + room.x, origin.y + room.y, room.width, room.height);
+}
+
+// Whether GTK has shown the widget and given it its room (until then it
+// has an allocation of one pixel).
+bool laidOut(void *widget)
+{
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    const wxRect rect = screenRect(widget);
+    return mapped && mapped(widget) && rect.width > 1 && rect.height > 1;
+}
+
+wxPoint centreOf(const wxRect &rect)
+{
+    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+// A press and release of the left button where the pointer is, once GTK
+// has the pointer there.
+void clickAt(const wxPoint &screen)
+{
+    pointerTo(screen);
+    wxUIActionSimulator simulator;
+    simulator.MouseClick();
+    runToolkitEvents();
+}
+
+// The GTK scale of a slider (the slider's own widget, or in it).
+void *scaleOf(wxWindow *slider)
+{
+    const auto childrenOf = gtkQuery::call<void *(*)(void *)>("gtk_container_get_children");
+    const auto freeList = gtkQuery::call<void (*)(void *)>("g_list_free");
+    const auto kindNamed = gtkQuery::call<unsigned long (*)(const char *)>("g_type_from_name");
+    const auto isA = gtkQuery::call<int (*)(void *, unsigned long)>("g_type_check_instance_is_a");
+    if (!childrenOf || !freeList || !kindNamed || !isA)
+        return nullptr;
+    struct listLink {
+        void *data;
+        listLink *next, *previous;
+    };
+    const std::function<void *(void *)> find = [&](void *widget) -> void * {
+        if (isA(widget, kindNamed("GtkScale")))
+            return widget;
+        if (!isA(widget, kindNamed("GtkContainer")))
+            return nullptr;
+        auto *children = static_cast<listLink *>(childrenOf(widget));
+        void *found = nullptr;
+        for (listLink *link = children; link && !found; link = link->next)
+            found = find(link->data);
+        freeList(children);
+        return found;
+    };
+    return slider->GetHandle() ? find(slider->GetHandle()) : nullptr;
+}
+
+// The middle of a slider's knob on the screen: a click there takes the
+// knob and moves nothing.
+wxPoint knobOf(wxWindow *slider)
+{
+    struct rectangle {
+        int x, y, width, height;
+    };
+    const auto knobRange = gtkQuery::call<void (*)(void *, int *, int *)>("gtk_range_get_slider_range");
+    const auto troughRect = gtkQuery::call<void (*)(void *, rectangle *)>("gtk_range_get_range_rect");
+    const auto orientation = gtkQuery::call<int (*)(void *)>("gtk_orientable_get_orientation");
+    void *scale = scaleOf(slider);
+    if (!knobRange || !troughRect || !orientation || !scale)
+        return wxPoint();
+    int start = 0, end = 0;
+    knobRange(scale, &start, &end);
+    rectangle trough{};
+    troughRect(scale, &trough);
+    const wxPoint origin = screenRect(scale).GetTopLeft();
+    enum { horizontal = 0 };
+    if (orientation(scale) == horizontal)
+        return origin + wxPoint((start + end) / 2, trough.y + trough.height / 2);
+    return origin + wxPoint(trough.x + trough.width / 2, (start + end) / 2);
+}
+
+// Whether a choice's list is open.
+bool listOpen(wxWindow *choice)
+{
+    const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
+    int shown = 0;
+    if (property && choice->GetHandle())
+        property(choice->GetHandle(), "popup-shown", &shown, nullptr);
+    return shown != 0;
+}
+
+bool isChoice(wxWindow *w)
+{
+    return dynamic_cast<wxItemContainerImmutable *>(w) != nullptr;
+}
+
+// Clicks the control as a user does where the click itself changes nothing:
+// a spin field in its text, a choice on its button (the list it opens
+// closed again by Escape), a slider on its knob. Returns what went wrong,
+// empty once GTK has given the control the keyboard focus.
+std::string clickInto(wxWindow *control)
+{
+    if (!runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
+        return "GTK has not laid it out";
+    const wxRect place = screenRect(control->GetHandle());
+    if (dynamic_cast<wxSlider *>(control))
+        clickAt(knobOf(control));
+    else if (isChoice(control))
+        clickAt(centreOf(place));
+    else
+        // In its text, clear of the frame and of the buttons.
+        clickAt(wxPoint(place.x + place.width / 4, place.y + place.height / 2));
+    if (!runToolkitEventsUntil([&] { return focusWithin(control); }, 10))
+        return "the click did not give it the keyboard focus";
+    if (isChoice(control)) {
+        if (!runToolkitEventsUntil([&] { return listOpen(control); }, 10))
+            return "the click did not open its list";
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        if (!runToolkitEventsUntil([&] { return !listOpen(control); }, 10))
+            return "Escape did not close its list";
+    }
+    return std::string();
+}
+
+// Whether the control has another value a notch could move it to.
+bool canMove(wxWindow *control)
+{
+    if (auto *spin = dynamic_cast<wxSpinCtrl *>(control))
+        return spin->GetMax() > spin->GetMin();
+    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(control))
+        return spin->GetMax() > spin->GetMin();
+    if (auto *slider = dynamic_cast<wxSlider *>(control))
+        return slider->GetMax() > slider->GetMin();
+    if (auto *items = dynamic_cast<wxItemContainerImmutable *>(control))
+        return items->GetCount() > 1;
+    return false;
+}
+
+// The way of a notch that moves the control from its value: a field up
+// unless at its top, a choice up unless at its first entry, a slider down
+// from its least value (GTK's notch down raises a slider, inverted or not)
+// and up elsewhere.
+bool notchDownMoves(wxWindow *control)
+{
+    if (auto *spin = dynamic_cast<wxSpinCtrl *>(control))
+        return spin->GetValue() >= spin->GetMax();
+    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(control))
+        return spin->GetValue() >= spin->GetMax();
+    if (auto *slider = dynamic_cast<wxSlider *>(control))
+        return slider->GetValue() <= slider->GetMin();
+    if (auto *items = dynamic_cast<wxItemContainerImmutable *>(control))
+        return items->GetSelection() <= 0;
+    return true;
+}
+
+// The dialog's pages, each chosen by a click on its tab as a user chooses
+// it (the first as the dialog opens with it); a dialog without a notebook
+// has the one page.
+class pageTabs {
+public:
+    explicit pageTabs(wxDialog *dialog)
+    {
+        std::vector<wxWindow *> books;
+        collectControls(
+            dialog, [](wxWindow *w) { return dynamic_cast<wxNotebook *>(w) != nullptr; }, books);
+        if (!books.empty())
+            book = static_cast<wxNotebook *>(books.front());
+    }
+    size_t count() const { return book ? book->GetPageCount() : 1; }
+    std::string name(size_t page) const { return book ? " / " + book->GetPageText(page).utf8_string() : ""; }
+    // Clicks the tab; false when the page did not come.
+    bool choose(size_t page) const
+    {
+        if (!book || static_cast<size_t>(book->GetSelection()) == page)
+            return true;
+        const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
+        void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
+        if (!tab)
+            return false;
+        // Where GTK has laid the tab out (a dialog just shown may not have
+        // been yet).
+        if (!runToolkitEventsUntil([&] { return laidOut(tab); }, 10))
+            return false;
+        clickAt(centreOf(screenRect(tab)));
+        return runToolkitEventsUntil(
+            [&] { return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page)); }, 10);
+    }
+
+private:
+    wxNotebook *book = nullptr;
+};
+
+// Every value the dialog's wheel controls show, all pages.
+std::map<wxWindow *, std::string> wheelValues(wxDialog *dialog)
+{
+    std::vector<wxWindow *> controls;
+    collectControls(dialog, wheelTurnsIt, controls);
+    std::map<wxWindow *, std::string> values;
+    for (wxWindow *control : controls)
+        values[control] = wheelValueOf(control);
+    return values;
+}
+
+// The controls whose value is no longer the one recorded.
+std::string changedSince(const std::map<wxWindow *, std::string> &values)
+{
+    std::string changed;
+    for (const auto &[control, value] : values)
+        if (wheelValueOf(control) != value)
+            changed += " " + controlName(control) + " " + value + " -> " + wheelValueOf(control) + ";";
+    return changed;
+}
+
+// The wheel controls GTK shows now.
+std::vector<wxWindow *> shownWheelControls(wxDialog *dialog)
+{
+    std::vector<wxWindow *> controls;
+    collectControls(dialog, wheelTurnsIt, controls);
+    controls.erase(std::remove_if(controls.begin(), controls.end(), [](wxWindow *w) { return !mappedNow(w); }),
+                   controls.end());
+    return controls;
+}
+
+// A modal dialog of the program shown for real instead, worked by the test
+// while it is, then answered.
+class workedDialog : public wxExpectModalBase<wxDialog> {
+public:
+    workedDialog(std::function<int(wxDialog *)> work) : work(std::move(work)) {}
+
+protected:
+    int OnInvoked(wxDialog *dialog) const override
+    {
+        const int answer = work(dialog);
+        if (dialog->IsShown())
+            dialog->Hide();
+        return answer;
+    }
+    wxString GetDefaultDescription() const override { return "a dialog worked for real"; }
+
+private:
+    std::function<int(wxDialog *)> work;
+};
+
 class DialogWheel : public guiTest {
 protected:
     void SetUp() override
@@ -112,6 +414,82 @@ protected:
                                                            testWindow()->ColourDialog());
         showWhole(dialog.get());
         return dialog;
+    }
+    // The table of the dialog's controls, as a user meets them. First three
+    // notches (down, down, up) over every wheel control of every page, no
+    // control clicked: the keyboard focus is where the program put it (the
+    // dialog opened, a tab clicked), and every value stays. Then each
+    // control clicked in turn: a notch moves it, a notch back returns it.
+    // untouched checks what must hold while nobody has clicked a control;
+    // it runs once the click that ends that is handled, and so every notch
+    // before it (GTK handles them in order). Counts the controls worked.
+    int workEveryControl(wxDialog *dialog, const std::string &what, const std::function<void()> &untouched)
+    {
+        showWhole(dialog);
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        // The pages not chosen are hidden: their controls are recorded as
+        // they come.
+        auto values = wheelValues(dialog);
+        const pageTabs pages(dialog);
+        std::set<wxWindow *> notched;
+        for (size_t page = 0; page < pages.count(); ++page) {
+            const std::string where = what + pages.name(page);
+            EXPECT_TRUE(pages.choose(page)) << where << ": the click on the tab did not choose it";
+            for (wxWindow *control : shownWheelControls(dialog)) {
+                if (!notched.insert(control).second)
+                    continue;
+                values.emplace(control, wheelValueOf(control));
+                const std::string at = where + " / " + controlName(control) +
+                                       (focusWithin(control) ? " (focus given by the program)" : "");
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
+                    << at << ": not laid out";
+                const wxPoint middle = centreOf(screenRect(control->GetHandle()));
+                if (!screen.Contains(middle)) {
+                    ADD_FAILURE() << at << ": off the screen";
+                    continue;
+                }
+                pointerTo(middle);
+                for (const bool down : {true, true, false}) {
+                    EXPECT_TRUE(turnWheel(down));
+                    EXPECT_EQ(wheelValueOf(control), values.at(control)) << at << ": the wheel changed it";
+                }
+            }
+        }
+        EXPECT_FALSE(values.empty()) << what << ": no control the wheel turns";
+        bool clicked = false;
+        int worked = 0;
+        for (size_t page = 0; page < pages.count(); ++page) {
+            const std::string where = what + pages.name(page);
+            EXPECT_TRUE(pages.choose(page)) << where << ": the click on the tab did not choose it";
+            for (wxWindow *control : shownWheelControls(dialog)) {
+                // (An empty choice, which GTK does not even focus.)
+                if (!canMove(control))
+                    continue;
+                const std::string at = where + " / " + controlName(control);
+                const std::string failed = clickInto(control);
+                if (!clicked) {
+                    clicked = true;
+                    EXPECT_EQ(changedSince(values), "") << what << ": the wheel changed controls nobody clicked";
+                    untouched();
+                }
+                if (!failed.empty()) {
+                    ADD_FAILURE() << at << ": " << failed;
+                    continue;
+                }
+                EXPECT_EQ(changedSince(values), "") << at << ": the click changed";
+                const std::string before = wheelValueOf(control);
+                const bool down = notchDownMoves(control);
+                EXPECT_TRUE(turnWheel(down));
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return wheelValueOf(control) != before; }, 10))
+                    << at << ": the clicked control did not take the wheel";
+                EXPECT_TRUE(turnWheel(!down));
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return changedSince(values).empty(); }, 10))
+                    << at << ": the notch back did not return every value:" << changedSince(values);
+                ++worked;
+            }
+        }
+        EXPECT_TRUE(clicked) << what << ": no control clicked";
+        return worked;
     }
     // Three notches (down, down, up) over every control of every page of
     // the dialog, the keyboard focus on its OK button: each control keeps
@@ -155,6 +533,44 @@ protected:
     }
 };
 
+// One dialog of the table: opened as the user opens it, through the
+// program.
+struct wheelDialog {
+    // The test's name for it.
+    const char *id;
+    // The sample file imported, whose reader's dialog it is; none for the
+    // settings dialogs, which the menu opens.
+    const char *sample;
+    int menu;
+};
+
+void PrintTo(const wheelDialog &dialog, std::ostream *out)
+{
+    *out << dialog.id;
+}
+
+class DialogWheelTable : public DialogWheel, public ::testing::WithParamInterface<wheelDialog> {};
+
+std::string dialogName(const ::testing::TestParamInfo<wheelDialog> &info)
+{
+    return info.param.id;
+}
+
+void runMenu(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    testWindow()->OnMenu(command);
+}
+
+// Whether the dialog has taken its OK: it is hidden, or the image import
+// has its values.
+bool okTaken(wxDialog *dialog)
+{
+    if (auto *image = dynamic_cast<DlgImportIMG *>(dialog))
+        return !image->cancelled;
+    return !dialog->IsShown();
+}
+
 } // namespace
 
 // Every spin field, choice, slider and the pen box of the pen dialog, none
@@ -186,7 +602,7 @@ TEST_F(DialogWheel, TheProjectSettingsControlsWithoutFocusKeepTheirValues)
     EXPECT_TRUE(testProject()->projectSaved) << "the project is marked changed";
 }
 
-// The pen box with the keyboard focus on the last pen: a notch down would
+// The pen box clicked by the user, on the last pen: a notch down would
 // reach "Append new pen...", and stays where it is; a notch up chooses the
 // pen before, as GTK's box does; the Down key then reaches the command,
 // which appends a pen.
@@ -208,9 +624,10 @@ TEST_F(DialogWheel, AFocusedPenBoxNeverRunsItsCommandFromTheWheel)
     chosen.SetEventObject(box);
     chosen.SetInt(penCount - 1);
     box->ProcessWindowEvent(chosen);
-    box->SetFocus();
-    ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == box; }))
-        << "the box did not get the keyboard focus";
+    // Clicked as a user does (its list closed again): the box is the
+    // user's.
+    ASSERT_EQ(clickInto(box), "");
+    ASSERT_EQ(box->GetSelection(), penCount - 1);
     pointerTo(middleOf(box));
     const auto pens = penRecords();
     // Each notch is waited for by what it does, so the notches that must do
@@ -238,7 +655,7 @@ TEST_F(DialogWheel, AFocusedPenBoxNeverRunsItsCommandFromTheWheel)
         << "the Down key did not append a pen";
 }
 
-// A spin field with the keyboard focus takes the wheel as GTK's field does.
+// A spin field the user clicked takes the wheel as GTK's field does.
 TEST_F(DialogWheel, AFocusedFieldTakesTheWheel)
 {
     auto settings = openProjectSettings();
@@ -267,8 +684,7 @@ TEST_F(DialogWheel, AFocusedFieldTakesTheWheel)
         }
     }
     ASSERT_NE(field, nullptr) << "no spin field in the dialogs";
-    field->SetFocus();
-    runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10);
+    ASSERT_EQ(clickInto(field), "") << controlName(field);
     pointerTo(middleOf(field));
     const int before = field->GetValue();
     const bool up = before < field->GetMax();
@@ -309,3 +725,58 @@ TEST_F(DialogWheel, ControlsMadeOrShownLaterAreGuardedToo)
         EXPECT_EQ(field->GetValue(), 50) << (field == made ? "made later" : "shown later");
     }
 }
+
+// Every dialog of the edition that has controls the wheel turns, each
+// worked through its table: no value changes under the wheel until the
+// user clicks the control, whatever focus the program gave; no pen is
+// written and the project stays saved meanwhile; the clicked control takes
+// the wheel. An import then takes OK, clicked, and imports the file.
+TEST_P(DialogWheelTable, TheWheelChangesOnlyAControlTheUserClicked)
+{
+    const wheelDialog &table = GetParam();
+    const auto pens = penRecords();
+    const auto untouched = [&] {
+        EXPECT_TRUE(penRecords() == pens) << table.id << ": the wheel changed a pen or appended one";
+        EXPECT_TRUE(testProject()->projectSaved) << table.id << ": the project is marked changed";
+    };
+    int worked = 0;
+    if (!table.sample && table.menu == ID_MENU_PEN_SETTINGS) {
+        wxDialog *dialog = openPenDialog();
+        ASSERT_NE(dialog, nullptr);
+        worked = workEveryControl(dialog, table.id, untouched);
+    } else if (!table.sample) {
+        wxTEST_DIALOG(runMenu(table.menu), workedDialog([&](wxDialog *dialog) {
+                          worked = workEveryControl(dialog, table.id, untouched);
+                          return wxID_CANCEL;
+                      }));
+    } else {
+        const size_t before = testProject()->rootGroup->children.size();
+        const wxString path = wxString(QV_SOURCE_DIR) + "/samples/" + table.sample;
+        int result = -1;
+        bool taken = false;
+        wxTEST_DIALOG(result = importFile(testWindow(), table.sample, path, testProject(),
+                                          testWindow()->Document().imageImportSettings()),
+                      workedDialog([&](wxDialog *dialog) {
+                          worked = workEveryControl(dialog, table.id, untouched);
+                          wxWindow *ok = dialog->FindWindow(wxID_OK);
+                          EXPECT_NE(ok, nullptr);
+                          if (ok && runToolkitEventsUntil([&] { return laidOut(ok->GetHandle()); }, 10))
+                              clickAt(centreOf(screenRect(ok->GetHandle())));
+                          taken = runToolkitEventsUntil([&] { return okTaken(dialog); }, 10);
+                          return wxID_OK;
+                      }));
+        EXPECT_TRUE(taken) << table.id << ": the click on OK was not taken";
+        EXPECT_EQ(result, RESULT_OK) << table.id;
+        EXPECT_GT(testProject()->rootGroup->children.size(), before) << table.id << ": nothing imported";
+    }
+    EXPECT_GE(worked, 1) << table.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogWheelTable,
+                         ::testing::Values(wheelDialog{"PenSettings", nullptr, ID_MENU_PEN_SETTINGS},
+                                           wheelDialog{"ProjectSettings", nullptr, wxID_PREFERENCES},
+                                           wheelDialog{"DxfImport", "plate.dxf", 0},
+                                           wheelDialog{"CsvImport", "square.csv", 0},
+                                           wheelDialog{"SvgImport", "shapes.svg", 0},
+                                           wheelDialog{"ImageImport", "logo.png", 0}),
+                         dialogName);
