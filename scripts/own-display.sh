@@ -26,6 +26,7 @@ command -v Xvfb >/dev/null || {
 # accepts connections: no race with servers started beside it.
 numberFile="$(mktemp)"
 said="$(mktemp)"
+data="$(mktemp -d)"
 server=""
 stop() {
   if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
@@ -33,6 +34,7 @@ stop() {
     wait "$server" 2>/dev/null || true
   fi
   rm -f "$numberFile" "$said"
+  rm -rf "$data"
 }
 trap stop EXIT
 trap 'exit 143' TERM
@@ -63,6 +65,9 @@ unset WAYLAND_DISPLAY
 # The toolkit's settings (its file dialogs') stay in the test's memory: no
 # session bus is started for the display, and nothing reaches the user's.
 export GSETTINGS_BACKEND=memory
+# A file dialog that a test accepts adds the file to GTK's list of recently
+# used files, kept in the user's data folder: the run has a folder of its own.
+export XDG_DATA_HOME="$data"
 status=0
 if [ "${QV_TEST_WM:-openbox}" = none ]; then
   unset QV_WINDOW_MANAGER
