@@ -544,7 +544,7 @@ shownExportDialog exportThroughShownDialog(int menu, const userAnswer &answer)
 }
 
 // The filter GTK shows first in each export's dialog.
-wxString filterOf(int menu)
+std::string filterOf(int menu)
 {
     return menu == ID_MENU_EXPORT_CSV ? "CSV" : menu == ID_MENU_EXPORT_HPGL ? "HPGL" : "Common Layer Interface CLI";
 }
@@ -595,12 +595,12 @@ TEST_F(FirstUse, AnExportOffersTheLastNameSwappingOnlyAnotherExportsExtension)
         SCOPED_TRACE(std::string("last \"") + r.last + "\", menu " + std::to_string(r.menu));
         testWindow()->exportFileName = r.last;
         const shownExportDialog shown = exportThroughShownDialog(r.menu, userAnswer{false, nullptr});
-        EXPECT_EQ(shown.field, r.offered);
-        EXPECT_EQ(shown.chooserName, r.offered);
+        EXPECT_EQ(shown.field.utf8_string(), r.offered);
+        EXPECT_EQ(shown.chooserName.utf8_string(), r.offered);
         // The dialog still offers the format's own files first.
-        EXPECT_EQ(shown.filter, filterOf(r.menu));
+        EXPECT_EQ(shown.filter.utf8_string(), filterOf(r.menu));
         // A cancelled dialog leaves the last name, and writes nothing.
-        EXPECT_EQ(testWindow()->exportFileName, r.last);
+        EXPECT_EQ(testWindow()->exportFileName.utf8_string(), r.last);
         EXPECT_TRUE(std::filesystem::is_empty(exports.path));
     }
 #if !QV_EDITION_TOOL
@@ -656,9 +656,9 @@ TEST_F(FirstUse, AnAcceptedExportIsWrittenUnderTheNameTheDialogShowed)
         testWindow()->exportFileName = r.last;
         const shownExportDialog shown = exportThroughShownDialog(r.menu, userAnswer{true, r.typed});
         if (!r.typed) {
-            EXPECT_EQ(shown.field, r.written);
+            EXPECT_EQ(shown.field.utf8_string(), r.written);
         }
-        EXPECT_EQ(testWindow()->exportFileName, r.written);
+        EXPECT_EQ(testWindow()->exportFileName.utf8_string(), r.written);
         EXPECT_EQ(testWindow()->exportDir, folderOf(exports));
         expected.push_back(r.written);
         ASSERT_TRUE(wxFileExists(exports.wx(r.written))) << r.written;
