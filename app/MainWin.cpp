@@ -612,6 +612,15 @@ wxString offeredExportName(const wxString &lastName, const char *extension)
     return lastName;
 }
 
+// GTK's save dialog, as the toolkit builds it, adds the first filter's
+// extension to an offered name that has none ("expA" showed as "expA.csv").
+// The name is put into the dialog's field once more, exactly as offered;
+// what the user then types or picks there is taken as the dialog gives it.
+void showOfferedName(wxFileDialog &dialog, const wxString &offered)
+{
+    dialog.SetFilename(offered);
+}
+
 } // namespace
 
 void MainWin::ImportFile()
@@ -630,10 +639,11 @@ void MainWin::ImportFile()
 void MainWin::ExportFile(int id)
 {
     const bool csv = id == ID_MENU_EXPORT_CSV;
-    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir,
-                        offeredExportName(exportFileName, csv ? ".csv" : ".plt"),
+    const wxString offered = offeredExportName(exportFileName, csv ? ".csv" : ".plt");
+    wxFileDialog dialog(this, translate(csv ? "Export as CSV data" : "Export as HPGL data"), exportDir, offered,
                         csv ? "CSV|*.csv;*.CSV|All files|*" : "HPGL|*.plt;*.PLT|All files|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    showOfferedName(dialog, offered);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // Written under the name as typed, which the dialog asked about
@@ -658,8 +668,10 @@ void MainWin::ExportFile(int id)
 #if !QV_EDITION_TOOL
 void MainWin::ExportCLI()
 {
-    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, offeredExportName(exportFileName, ".cli"),
+    const wxString offered = offeredExportName(exportFileName, ".cli");
+    wxFileDialog dialog(this, translate("Export as CLI model"), exportDir, offered,
                         "Common Layer Interface CLI|*.cli;*.CLI|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    showOfferedName(dialog, offered);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = chosenFilePath(dialog);

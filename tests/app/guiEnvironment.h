@@ -26,6 +26,7 @@
 #endif
 #include "widgets/tovaResourceBundle.h"
 
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 
@@ -40,10 +41,28 @@ inline exitRecord &recordedExit()
     return windowTestHost().exits;
 }
 
+// While it lives, file dialogs are shown for real instead of being
+// dismissed: the test reads what GTK shows in them and answers them through
+// the X server.
+class fileDialogsShown {
+public:
+    fileDialogsShown() { on() = true; }
+    ~fileDialogsShown() { on() = false; }
+    fileDialogsShown(const fileDialogsShown &) = delete;
+    fileDialogsShown &operator=(const fileDialogsShown &) = delete;
+    static bool &on()
+    {
+        static bool shown = false;
+        return shown;
+    }
+};
+
 class unexpectedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog *dialog) override
     {
+        if (fileDialogsShown::on() && dynamic_cast<wxFileDialog *>(dialog))
+            return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;
     }
