@@ -406,17 +406,21 @@ protected:
             // few rows).
             windowTree()->EnsureVisible(element(OTHER)->treeItem);
             wxPoint middle;
+            wxRect row;
             ASSERT_TRUE(runToolkitEventsUntil(
                 [&] {
-                    wxRect row;
                     if (!windowTree()->GetBoundingRect(element(OTHER)->treeItem, row, true))
                         return false;
-                    middle = wxPoint(row.x + std::min(row.width, windowTree()->GetClientSize().x) / 2,
+                    // The middle of what the narrow tree shows of the row.
+                    middle = wxPoint((row.x + std::min(row.GetRight(), windowTree()->GetClientSize().x - 1)) / 2,
                                      row.y + row.height / 2);
                     return wxRect(windowTree()->GetClientSize()).Contains(middle);
                 },
                 10))
-                << "the other element's row is not in the tree's view";
+                << "the other element's row (" << row.x << ", " << row.y << ", " << row.width << " x " << row.height
+                << ") is not in the tree's view (" << windowTree()->GetClientSize().x << " x "
+                << windowTree()->GetClientSize().y << "), window " << window->GetSize().x << " x "
+                << window->GetSize().y;
             clickAt(windowTree()->ClientToScreen(middle));
             ASSERT_TRUE(runToolkitEventsUntil(
                 [&] {
