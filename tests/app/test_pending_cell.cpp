@@ -299,25 +299,27 @@ protected:
     }
 
     // Clicks the cell and types the text, as a user does, without Enter;
-    // false when GTK did not take it.
+    // false when GTK did not take it. The cursor starts on another cell:
+    // a click on the cell that has it opens the cell's editor on the
+    // button's release, which could come after the typing began. The click
+    // gives the focus to the grid (or its cell area).
     bool typeIntoCell(int row, int col, const wxString &text)
     {
+        grid()->SetGridCursor(row + 1 < grid()->GetNumberRows() ? row + 1 : row - 1, col);
         wxPoint middle;
         if (!cellInView(row, col, middle))
             return false;
         clickAt(middle);
         if (!runToolkitEventsUntil(
                 [&] {
-                    return (wxWindow::FindFocus() == grid()->GetGridWindow() || focusedCellEditor()) &&
-                           grid()->GetGridCursorRow() == row && grid()->GetGridCursorCol() == col;
+                    const wxWindow *focus = wxWindow::FindFocus();
+                    return (focus == grid() || focus == grid()->GetGridWindow()) &&
+                           !grid()->IsCellEditControlEnabled() && grid()->GetGridCursorRow() == row &&
+                           grid()->GetGridCursorCol() == col;
                 },
                 10))
             return false;
-        // A click on the cell that had the cursor opens its editor; what it
-        // shows is then typed over.
-        if (wxTextCtrl *editor = focusedCellEditor())
-            editor->SelectAll();
-        runToolkitEvents();
+        // The first key opens the editor over what the cell shows.
         simulator.Text(text.utf8_string().c_str());
         return runToolkitEventsUntil(
             [&] {
