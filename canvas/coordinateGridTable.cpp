@@ -8,11 +8,14 @@
 #include <climits>
 
 coordinateGridTable::coordinateGridTable(int columns, entityGroup &selected)
-    : columns(columns), rows(1), withZ(false), selection(selected), element(nullptr)
+    : columns(columns), rows(1), withZ(false), selection(selected), element(nullptr), elementChanges(0),
+      editElementChanges(0), editElement(nullptr)
 {}
 
 void coordinateGridTable::show(entityBase *shown, bool z)
 {
+    if (shown != element)
+        ++elementChanges;
     element = shown;
     withZ = z;
     typed.clear();
@@ -34,6 +37,17 @@ bool coordinateGridTable::takeTypedValue(int row, int col, wxString *text)
         *text = found->second;
     typed.erase(found);
     return true;
+}
+
+void coordinateGridTable::editStarted()
+{
+    editElement = element;
+    editElementChanges = elementChanges;
+}
+
+bool coordinateGridTable::editStillFor() const
+{
+    return editElement && editElementChanges == elementChanges && liveElement() == editElement;
 }
 
 wxString coordinateGridTable::GetValue(int row, int col)

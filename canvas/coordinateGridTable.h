@@ -12,6 +12,11 @@
 // cells instead of being read. A typed cell is kept as typed until the
 // canvas has applied it (takeTypedValue).
 //
+// A value typed into a cell belongs to the element the cell showed when its
+// editor opened. GTK tells the editor it was left only after a click
+// elsewhere has been handled, so the grid may commit it when the table
+// already shows the next selection: editStillFor tells that commit apart.
+//
 // GUI thread only.
 
 #include <wx/grid.h>
@@ -41,6 +46,13 @@ public:
     // when the cell holds no typed text.
     bool takeTypedValue(int row, int col, wxString *text);
 
+    // The grid opened its cell editor over the element shown now.
+    void editStarted();
+    // Whether what the cell editor commits now is for the element shown:
+    // the element it was opened over is still the one shown and selected,
+    // and the table showed no other element in between.
+    bool editStillFor() const;
+
     int GetNumberRows() override { return rows; }
     int GetNumberCols() override { return columns; }
     wxString GetValue(int row, int col) override;
@@ -57,5 +69,10 @@ private:
     bool withZ;
     entityGroup &selection;
     entityBase *element;
+    // How often the table went on to another element, and how often it had
+    // when the cell editor opened (over editElement).
+    unsigned long elementChanges;
+    unsigned long editElementChanges;
+    entityBase *editElement;
     std::map<std::pair<int, int>, wxString> typed;
 };

@@ -157,6 +157,19 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     for (int col = 0; col < AXES; ++col)
         grid->SetColFormatFloat(col, -1, DECIMALS);
     sizer->Add(grid, wxGBPosition(8, 1), wxGBSpan(10, AXES + 1), wxEXPAND, 0);
+    // A value typed into a cell goes only to the element it was typed for:
+    // a commit that comes when the grid has gone on to another element
+    // (GTK's late focus-out after a click elsewhere) is refused.
+    grid->Bind(wxEVT_GRID_EDITOR_SHOWN, [table = gridTable](wxGridEvent &event) {
+        table->editStarted();
+        event.Skip();
+    });
+    grid->Bind(wxEVT_GRID_CELL_CHANGING, [table = gridTable](wxGridEvent &event) {
+        if (table->editStillFor())
+            event.Skip();
+        else
+            event.Veto();
+    });
     grid->Bind(wxEVT_GRID_CELL_CHANGED, &DrawCanvas::OnGridCellChange, canvas);
     grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DrawCanvas::OnGridCellLeftClick, canvas);
     grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &DrawCanvas::OnGridCellRightClick, canvas);

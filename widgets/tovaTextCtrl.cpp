@@ -1,5 +1,6 @@
 #include "widgets/tovaTextCtrl.h"
 
+#include <wx/grid.h>
 #include <wx/spinctrl.h>
 
 #include <dlfcn.h>
@@ -47,8 +48,30 @@ wxWindow *fieldWithPendingText()
 
 } // namespace
 
+namespace {
+
+// The grid whose cell editor holds the focus, open and enabled; null for
+// none.
+wxGrid *gridWithCellEdited(wxWindow *focus)
+{
+    for (wxWindow *w = focus; w && !w->IsTopLevel(); w = w->GetParent())
+        if (auto *grid = dynamic_cast<wxGrid *>(w))
+            return grid->IsCellEditControlEnabled() && grid->IsEnabled() ? grid : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 void applyFocusedEntry()
 {
+    // A grid cell being edited: the grid takes the editor's text as leaving
+    // the cell does, now, while it still shows the element the value was
+    // typed for, and closes the editor; the focus-out that GTK brings later
+    // finds nothing left to take.
+    if (wxGrid *grid = gridWithCellEdited(wxWindow::FindFocus())) {
+        grid->DisableCellEditControl();
+        return;
+    }
     // A whole-number spin field: GTK takes its typed text into its value
     // as leaving it does, and only a changed value reaches the field's
     // handlers, as a spin.
