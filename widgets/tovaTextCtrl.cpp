@@ -103,7 +103,7 @@ struct shownEntry {
     }
     bool leaveTakes() const
     {
-        if (!field || !field->IsEnabled())
+        if (!field)
             return false;
         if (!known)
             return true;

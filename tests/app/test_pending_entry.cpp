@@ -603,6 +603,9 @@ TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
                 SCOPED_TRACE(std::string(row.what) + (typing ? ", typed into" : ", not typed into") +
                              ", then the element " + std::to_string(next) + " clicked in the tree");
                 makeElements();
+                // Every box as the elements make it, before anything is
+                // compared.
+                testProject()->rootGroup->recalculate(true);
                 show(row.element);
                 wxWindow *field = row.field();
                 ASSERT_NE(field, nullptr);
