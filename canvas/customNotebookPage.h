@@ -16,6 +16,7 @@
 
 #include "model/entityBase.h"
 #include "widgets/toolkitLayout.h"
+#include "widgets/tovaTextCtrl.h"
 
 #include <wx/event.h>
 
@@ -25,6 +26,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // What the pages write into their elements' parameter words: one bit set or
 // cleared, and a value in thousandths rounded to the nearest.
@@ -64,13 +66,23 @@ protected:
 
     // Binds the control's events of that type to the page's handler, through
     // the base's watch over every edit.
+    // A field's focus loss takes the typed text once, for the element it
+    // was typed for (bindLeave): bind it after the field's other events.
     template <typename Tag, typename Page, typename Event>
     void bindEdit(wxWindow *control, const Tag &type, void (Page::*handler)(Event &))
     {
         Page *self = static_cast<Page *>(this);
-        control->Bind(type, [this, self, handler](Event &event) {
+        auto edit = [this, self, handler](Event &event) {
             runEdit(event.GetEventObject(), [self, handler, &event] { (self->*handler)(event); });
-        });
+        };
+        if constexpr (std::is_same_v<Event, wxFocusEvent>) {
+            if (type == wxEVT_KILL_FOCUS) {
+                bindLeave(
+                    control, [this] { return std::vector<const void *>{ShownEntity()}; }, edit);
+                return;
+            }
+        }
+        control->Bind(type, edit);
     }
     // bindEdit for all the scroll events of a slider.
     template <typename Page, typename Event> void bindScrollEdit(wxWindow *slider, void (Page::*handler)(Event &))

@@ -26,8 +26,8 @@ wxSpinCtrl *entityMoveGroupNotebookPage::spin()
     auto *control = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 200, 0);
     bindEdit(control, wxEVT_TEXT_ENTER, &motionGroupNotebookPage::OnCommand);
-    bindEdit(control, wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus);
     bindEdit(control, wxEVT_SPINCTRL, &entityMoveGroupNotebookPage::OnSpin);
+    bindEdit(control, wxEVT_KILL_FOCUS, &motionGroupNotebookPage::OnKillFocus);
     return control;
 }
 

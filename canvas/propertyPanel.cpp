@@ -2,6 +2,8 @@
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/coordinateGridTable.h"
+#include "model/entityBase.h"
+#include "model/entityGroup.h"
 #include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
@@ -58,13 +60,33 @@ tovaFloatCtrl *newField(wxWindow *page, long style, double value)
     return field;
 }
 
+// What the geometry and element pages stand for: the canvas's selection.
+shownSubject selectionOf(DrawCanvas *canvas)
+{
+    return [canvas] {
+        std::vector<const void *> shown;
+        for (entityBase *element : canvas->Selection().children)
+            shown.push_back(element);
+        return shown;
+    };
+}
+
+// Leaving the field applies it like Enter, once, for the selection it was
+// typed for. Fields that belong to no element pass an empty subject. Bound
+// after the field's other handlers, so that it sees Enter and a spin first
+// (the handlers bound last run first).
+void bindPanelLeave(wxWindow *field, DrawCanvas *canvas, const shownSubject &subject)
+{
+    bindLeave(field, subject, [canvas](wxFocusEvent &event) { canvas->OnPanelKillFocus(event); });
+}
+
 // A number field that applies on Enter and when it loses the focus.
 tovaFloatCtrl *addEditField(wxWindow *page, wxGridBagSizer *sizer, int row, int col, double value, DrawCanvas *canvas)
 {
     tovaFloatCtrl *field = newField(page, wxTE_PROCESS_ENTER, value);
     sizer->Add(field, wxGBPosition(row, col), wxGBSpan(1, 1), wxEXPAND, 0);
     field->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
-    field->Bind(wxEVT_KILL_FOCUS, &DrawCanvas::OnPanelKillFocus, canvas);
+    bindPanelLeave(field, canvas, selectionOf(canvas));
     return field;
 }
 
@@ -196,7 +218,7 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
     nameText = new tovaTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, fieldSize, wxTE_PROCESS_ENTER);
     sizer->Add(nameText, wxGBPosition(1, 1), wxGBSpan(1, 3), wxEXPAND, 0);
     nameText->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
-    nameText->Bind(wxEVT_KILL_FOCUS, &DrawCanvas::OnPanelKillFocus, canvas);
+    bindPanelLeave(nameText, canvas, selectionOf(canvas));
 
     layerLabel = addLabel(page, sizer, translate("Layer"), 2, 0);
     layerChoice = new wxComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, fieldSize, 0, nullptr,
@@ -230,8 +252,8 @@ void propertyPanel::buildElementPage(wxWindow *parent, projectData *project, Dra
         countSpins[axis] = spin;
         sizer->Add(spin, wxGBPosition(7, axis + 1), wxGBSpan(1, 1), wxEXPAND, 0);
         spin->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
-        spin->Bind(wxEVT_KILL_FOCUS, &DrawCanvas::OnPanelKillFocus, canvas);
         spin->Bind(wxEVT_SPINCTRL, &DrawCanvas::OnPanelSpinCtrl, canvas);
+        bindPanelLeave(spin, canvas, selectionOf(canvas));
     }
     addFieldRow(page, sizer, 8, "Distance", 0.0, "mm", distanceLabel, distanceFields, &distanceUnit, canvas);
 
@@ -277,7 +299,7 @@ void propertyPanel::buildLayerPage(wxWindow *parent, DrawCanvas *canvas)
         layerNameFields[layer] = name;
         sizer->Add(name, wxGBPosition(layer + 1, 1), wxGBSpan(1, 1), wxEXPAND, 0);
         name->Bind(wxEVT_TEXT_ENTER, &DrawCanvas::OnPanelCommand, canvas);
-        name->Bind(wxEVT_KILL_FOCUS, &DrawCanvas::OnPanelKillFocus, canvas);
+        bindPanelLeave(name, canvas, shownSubject());
     }
     // The default layer is always shown.
     layerVisibleBoxes[0]->Enable(false);

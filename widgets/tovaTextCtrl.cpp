@@ -3,7 +3,11 @@
 #include <wx/grid.h>
 #include <wx/spinctrl.h>
 
+#include <wx/weakref.h>
+
 #include <dlfcn.h>
+
+#include <memory>
 
 tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &value, const wxPoint &position,
                            const wxSize &size, long style)
@@ -87,4 +91,86 @@ void applyFocusedEntry()
     wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
     leave.SetEventObject(field);
     field->ProcessWindowEvent(leave);
+}
+
+namespace {
+
+wxString textOf(wxWindow *field)
+{
+    if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(field))
+        return spin->GetTextValue();
+    if (auto *spin = dynamic_cast<wxSpinCtrl *>(field))
+        return spin->GetTextValue();
+    if (auto *text = dynamic_cast<wxTextCtrl *>(field))
+        return text->GetValue();
+    return wxString();
+}
+
+// What a field showed and for what, shared by the handlers bindLeave binds.
+struct shownEntry {
+    wxWeakRef<wxWindow> field;
+    shownSubject subject;
+    bool known = false; // the field had the focus, or the program filled it
+    wxString text; // the text it showed: typed text differs from it
+    std::vector<const void *> shownFor; // what the page showed then
+
+    std::vector<const void *> current() const { return subject ? subject() : std::vector<const void *>(); }
+    // The field's text is shown, or taken: leaving with it takes nothing.
+    void take()
+    {
+        if (!field)
+            return;
+        known = true;
+        text = textOf(field);
+        shownFor = current();
+    }
+    bool leaveTakes() const
+    {
+        if (!field)
+            return false;
+        if (!known)
+            return true;
+        return textOf(field) != text && current() == shownFor;
+    }
+};
+
+} // namespace
+
+void bindLeave(wxWindow *field, const shownSubject &subject, const std::function<void(wxFocusEvent &)> &onLeave)
+{
+    auto entry = std::make_shared<shownEntry>();
+    entry->field = field;
+    entry->subject = subject;
+    field->Bind(wxEVT_SET_FOCUS, [entry](wxFocusEvent &event) {
+        entry->take();
+        event.Skip();
+    });
+    field->Bind(wxEVT_TEXT, [entry, field](wxCommandEvent &event) {
+        if (event.GetEventObject() == field) {
+            auto *text = dynamic_cast<wxTextCtrl *>(field);
+            if (text && !text->IsModified())
+                // The program shows a value.
+                entry->take();
+            else
+                // Typed while the page shows this.
+                entry->shownFor = entry->current();
+        }
+        event.Skip();
+    });
+    const auto taken = [entry, field](wxEvent &event) {
+        if (event.GetEventObject() == field)
+            entry->take();
+        event.Skip();
+    };
+    field->Bind(wxEVT_TEXT_ENTER, taken);
+    field->Bind(wxEVT_SPINCTRL, taken);
+    field->Bind(wxEVT_SPINCTRLDOUBLE, taken);
+    field->Bind(wxEVT_KILL_FOCUS, [entry, onLeave](wxFocusEvent &event) {
+        if (!entry->leaveTakes()) {
+            event.Skip();
+            return;
+        }
+        onLeave(event);
+        entry->take();
+    });
 }

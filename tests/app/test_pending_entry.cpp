@@ -173,6 +173,24 @@ outcome outcomeOf(const wayOut &way)
     return outcome::stays;
 }
 
+// What a user can see of an element and of everything in it: name, box,
+// matrix, reference copies, layer and flags.
+std::string stateOf(const entityBase *element)
+{
+    wxString state = element->name;
+    for (const geometryPoint &corner : {element->topLeft, element->bottomRight})
+        state += wxString::Format(" (%.6f %.6f %.6f)", corner.x, corner.y, corner.z);
+    for (double cell : element->matrixCells)
+        state += wxString::Format(" %.6f", cell);
+    state += wxString::Format(" copies %u %u %u at %d %d %d, layer %d, flags %u, %u points", element->copiesX,
+                              element->copiesY, element->copiesZ, element->copyDistanceX, element->copyDistanceY,
+                              element->copyDistanceZ, element->layer, element->flags, element->pointCount);
+    if (auto *group = dynamic_cast<const entityGroup *>(element))
+        for (const entityBase *child : group->children)
+            state += " [" + stateOf(child) + "]";
+    return state.utf8_string();
+}
+
 class PendingEntry : public guiTest {
 protected:
     void SetUp() override
@@ -292,8 +310,12 @@ protected:
                     const wxRect view = book->GetPage(i)->GetScreenRect();
                     return runToolkitEventsUntil(
                         [&] {
+                            // A spin field's entry: its buttons sit at its
+                            // right end.
                             const wxSize size = field->GetSize();
-                            middle = field->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                            const bool spin =
+                                dynamic_cast<wxSpinCtrl *>(field) || dynamic_cast<wxSpinCtrlDouble *>(field);
+                            middle = field->ClientToScreen(wxPoint(spin ? size.x / 4 : size.x / 2, size.y / 2));
                             return view.Contains(middle);
                         },
                         10);
@@ -354,17 +376,9 @@ protected:
     void takeWayOut(const wayOut &way, messageRecord &question)
     {
         switch (way.kind) {
-        case wayKind::treeClick: {
-            wxRect row;
-            ASSERT_TRUE(windowTree()->GetBoundingRect(element(OTHER)->treeItem, row, true));
-            clickAt(windowTree()->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
-            ASSERT_TRUE(runToolkitEventsUntil(
-                [&] {
-                    return windowSelection().getChildCount() == 1 && windowSelection().getChild(true) == element(OTHER);
-                },
-                10));
+        case wayKind::treeClick:
+            clickInTree(OTHER);
             break;
-        }
         case wayKind::canvasClick: {
             // Far from the elements, which lie about the working area's
             // middle.
@@ -408,6 +422,38 @@ protected:
         runToolkitEvents();
     }
 
+    // A distance along X counts once the group splits or moves along X: the
+    // box ticked as a user does. The project counts as saved again.
+    void enable(int index, wxWindow *field)
+    {
+        if (field->IsEnabled() || (index != SPLIT && index != MOVE))
+            return;
+        auto *split = dynamic_cast<entitySplitGroupNotebookPage *>(motionPage(sharedPageKind::splitGroup));
+        auto *move = dynamic_cast<entityMoveGroupNotebookPage *>(motionPage(sharedPageKind::moveGroup));
+        wxCheckBox *box = index == SPLIT ? split->splitX : move->moveX;
+        box->SetValue(true);
+        wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
+        tick.SetEventObject(box);
+        tick.SetInt(1);
+        box->ProcessWindowEvent(tick);
+        runToolkitEvents();
+        testProject()->projectSaved = true;
+    }
+
+    // A click on the element's row of the tree; fails the test unless the
+    // element is then the one selected.
+    void clickInTree(int index)
+    {
+        wxRect row;
+        ASSERT_TRUE(windowTree()->GetBoundingRect(element(index)->treeItem, row, true));
+        clickAt(windowTree()->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+        ASSERT_TRUE(runToolkitEventsUntil(
+            [&] {
+                return windowSelection().getChildCount() == 1 && windowSelection().getChild(true) == element(index);
+            },
+            10));
+    }
+
     wxString shownFor(const fieldRow &row)
     {
         show(row.element);
@@ -432,20 +478,7 @@ TEST_F(PendingEntry, EveryWayOutOfAFieldTakesWhatWasTypedFirst)
             show(row.element);
             wxWindow *field = row.field();
             ASSERT_NE(field, nullptr);
-            if (!field->IsEnabled()) {
-                // A distance along X counts once the group splits or moves
-                // along X: the box ticked as a user does.
-                auto *split = dynamic_cast<entitySplitGroupNotebookPage *>(motionPage(sharedPageKind::splitGroup));
-                auto *move = dynamic_cast<entityMoveGroupNotebookPage *>(motionPage(sharedPageKind::moveGroup));
-                wxCheckBox *box = row.element == SPLIT ? split->splitX : move->moveX;
-                box->SetValue(true);
-                wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
-                tick.SetEventObject(box);
-                tick.SetInt(1);
-                box->ProcessWindowEvent(tick);
-                runToolkitEvents();
-                testProject()->projectSaved = true;
-            }
+            enable(row.element, field);
             ASSERT_TRUE(field->IsEnabled());
             const char *typed = sameValue(fieldText(field), row.typed[0]) ? row.typed[1] : row.typed[0];
             ASSERT_FALSE(sameValue(fieldText(field), typed)) << "the field shows the value already";
@@ -487,4 +520,133 @@ TEST_F(PendingEntry, EveryWayOutOfAFieldTakesWhatWasTypedFirst)
             }
             testProject()->projectSaved = true;
         }
+}
+
+namespace {
+
+// A field of the pages of one element, left for an element of another kind.
+struct leftRow {
+    const char *what;
+    int element; // whose pages show the field
+    std::function<wxWindow *()> field;
+    // What the user types; the second when the field shows the first
+    // already (a group is made as the last one was).
+    const char *typed[2];
+    // What the field then shows for the element when not what was typed:
+    // the greatest value the field takes.
+    const char *largest;
+    std::vector<int> next; // the elements clicked in the tree after
+};
+
+const std::vector<leftRow> &leftRows()
+{
+    static const std::vector<leftRow> rows = {
+        {"Geometry page, Top Left X",
+         RECTANGLE,
+         [] { return panel().topLeftFields[0]; },
+         {"10", "12"},
+         nullptr,
+         {SPLIT, MOVE}},
+        {"Element page, Count X",
+         RECTANGLE,
+         [] { return panel().countSpins[0]; },
+         {"500", "500"},
+         "100",
+         {SPLIT, MOVE}},
+        {"Element page, Distance X",
+         RECTANGLE,
+         [] { return panel().distanceFields[0]; },
+         {"3", "4"},
+         nullptr,
+         {SPLIT, MOVE}},
+        {"Element page, Name", RECTANGLE, [] { return panel().nameText; }, {"Zed", "Yod"}, nullptr, {SPLIT, MOVE}},
+        {"rectangle page, Width",
+         RECTANGLE,
+         [] { return wxWindow::FindWindowByName("width", parameterNotebook()); },
+         {"33", "31"},
+         nullptr,
+         {SPLIT, EDITED}},
+        {"split page, Split Distance",
+         SPLIT,
+         [] {
+             auto *page = motionPage(sharedPageKind::splitGroup);
+             return page ? page->distanceX : nullptr;
+         },
+         {"30", "28"},
+         nullptr,
+         {MOVE, RECTANGLE}},
+        {"move page, Move Steps X",
+         MOVE,
+         [] {
+             auto *page = dynamic_cast<entityMoveGroupNotebookPage *>(motionPage(sharedPageKind::moveGroup));
+             return page ? page->stepsX : nullptr;
+         },
+         {"7", "9"},
+         nullptr,
+         {SPLIT, RECTANGLE}},
+    };
+    return rows;
+}
+
+} // namespace
+
+// A field clicked into, typed into or not, then another element clicked in
+// the tree: GTK tells the field it was left only after the tree has selected
+// the other element, whose pages may have disabled or refilled the field by
+// then. The field's text reaches the element it was typed for, once, and no
+// other element changes; a field left without typing changes nothing.
+TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
+{
+    for (const leftRow &row : leftRows())
+        for (bool typing : {false, true})
+            for (int next : row.next) {
+                SCOPED_TRACE(std::string(row.what) + (typing ? ", typed into" : ", not typed into") +
+                             ", then the element " + std::to_string(next) + " clicked in the tree");
+                makeElements();
+                // Every box as the elements make it, before anything is
+                // compared.
+                testProject()->rootGroup->recalculate(true);
+                show(row.element);
+                wxWindow *field = row.field();
+                ASSERT_NE(field, nullptr);
+                enable(row.element, field);
+                ASSERT_TRUE(field->IsEnabled());
+                const wxString shown = fieldText(field);
+                const char *typed = sameValue(shown, row.typed[0]) ? row.typed[1] : row.typed[0];
+                ASSERT_FALSE(sameValue(shown, typed)) << "the field shows the value already";
+                std::vector<std::string> before;
+                for (int index = 0; index < ELEMENTS; ++index)
+                    before.push_back(stateOf(element(index)));
+
+                if (typing) {
+                    ASSERT_TRUE(typeInto(field, typed)) << "GTK did not take the typing";
+                } else {
+                    wxPoint middle;
+                    ASSERT_TRUE(fieldInView(field, middle));
+                    clickAt(middle);
+                    ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
+                    ASSERT_EQ(fieldText(field), shown);
+                }
+                ASSERT_TRUE(testProject()->projectSaved) << "a click or typing alone changed the project";
+                clickInTree(next);
+                if (HasFatalFailure())
+                    return;
+                // GTK's focus-out, then what the pages do after it.
+                ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() != field; }, 10));
+                runToolkitEvents();
+
+                for (int index = 0; index < ELEMENTS; ++index)
+                    if (!typing || index != row.element) {
+                        EXPECT_EQ(stateOf(element(index)), before[index]) << "the element " << index << " changed";
+                    }
+                if (typing) {
+                    EXPECT_FALSE(testProject()->projectSaved) << "the change is not marked";
+                    show(row.element);
+                    const wxString held = fieldText(row.field());
+                    EXPECT_TRUE(sameValue(held, row.largest ? row.largest : typed))
+                        << "the element holds " << held.utf8_string() << ", typed " << typed;
+                } else {
+                    EXPECT_TRUE(testProject()->projectSaved) << "a field left untouched marked the project changed";
+                }
+            }
 }
