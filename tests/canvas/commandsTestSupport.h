@@ -11,6 +11,7 @@
 
 #include "app/appTestSupport.h"
 #include "app/guiEnvironment.h"
+#include "app/windowTestSupport.h"
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -200,12 +201,6 @@ protected:
         wxMemoryDC dc(target);
         view->PreparePaintDC(dc);
         view->Draw(dc);
-    }
-
-    void runMenu(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        testWindow()->OnMenu(command);
     }
 
     // A primary element of two points in the root group with a tree item;
