@@ -11,7 +11,6 @@
 
 #include "app/appTestSupport.h"
 #include "app/guiEnvironment.h"
-#include "app/windowTestSupport.h"
 
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
@@ -201,6 +200,16 @@ protected:
         wxMemoryDC dc(target);
         view->PreparePaintDC(dc);
         view->Draw(dc);
+    }
+
+    // Unlike windowTestSupport.h's runMenu, this one leaves the toolkit's
+    // events that follow the command unrun: the commands tests read the
+    // window's geometry as the command left it, before the window manager
+    // answers.
+    void runMenu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        testWindow()->OnMenu(command);
     }
 
     // A primary element of two points in the root group with a tree item;
