@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Fails when a writable datum of the program libraries is not named in the
-# README's list of the process-wide state that is left: every object symbol
+# list of the process-wide state that is left in DESIGN-NOTES.md: every object symbol
 # of the sections .data, .bss, .tdata and .tbss (and their subsections,
 # relocated data included, read-only-after-relocation data not) of the
 # static libraries a build made outside tests/, bench/, fuzz/ and plugins/.
-# The README names a datum by its own name, by a qualified name, or by the
+# The list names a datum by its own name, by a qualified name, or by the
 # function whose local static it is. Usage: check-globals.sh [BUILD]
 # (default: build-test).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build-test}"
-exec python3 - "$top/README.md" "$build" <<'PYTHON'
+exec python3 - "$top/DESIGN-NOTES.md" "$build" <<'PYTHON'
 import os, re, subprocess, sys
 
 readme, build = sys.argv[1], sys.argv[2]
@@ -19,7 +19,7 @@ readme, build = sys.argv[1], sys.argv[2]
 lines = open(readme, encoding='utf-8').read().split('\n')
 start = next((i for i, l in enumerate(lines) if l.startswith('Mutable process-wide state that is left')), None)
 if start is None:
-    sys.exit('check-globals: README.md has no list "Mutable process-wide state that is left"')
+    sys.exit('check-globals: DESIGN-NOTES.md has no list "Mutable process-wide state that is left"')
 listed, inList = [], False
 for line in lines[start:]:
     if line.startswith('- '):
@@ -68,7 +68,7 @@ def normal(name):
 
 
 def given(name):
-    """Whether the README gives the datum: by a trailing part of its
+    """Whether the list gives the datum: by a trailing part of its
     qualified name, or by (a trailing part of) the function it is local to."""
     def named(part):
         return part in names or part.replace('()', '') in names
@@ -112,9 +112,9 @@ for library in sorted(libraries):
             missing.append((name, obj))
 
 for name, obj in missing:
-    print(f'check-globals: writable datum "{name}" of {os.path.relpath(obj, build)} is not in the README\'s list '
+    print(f'check-globals: writable datum "{name}" of {os.path.relpath(obj, build)} is not in the list of DESIGN-NOTES.md '
           '"Mutable process-wide state that is left"', file=sys.stderr)
 if missing:
     sys.exit(1)
-print(f'check-globals: every writable datum of {len(libraries)} program libraries is in the README\'s list')
+print(f'check-globals: every writable datum of {len(libraries)} program libraries is in the list of DESIGN-NOTES.md')
 PYTHON

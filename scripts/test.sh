@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the style of every source file, builds
 # the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
-# warnings as errors), checks the README's list of process-wide state
+# warnings as errors), checks the design notes' list of process-wide state
 # against the libraries built and runs every test: the headless ones directly, the
 # window tests each on its own Xvfb display, with a window manager and
 # without.
@@ -18,7 +18,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Test -DQV_SANITIZE=ON >/dev/null
 cmake --build "$build"
-# The README's list of process-wide state must name every writable datum
+# The design notes' list of process-wide state must name every writable datum
 # the program libraries hold.
 "$top/scripts/check-globals.sh" "$build"
 

@@ -7,6 +7,7 @@
 #include "guiEnvironment.h"
 
 #include "appTestSupport.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 
@@ -123,12 +124,6 @@ wxString folderOf(const scratchDir &dir)
 }
 
 std::string fileBytes(const wxString &path);
-
-void runMenu(int id)
-{
-    wxCommandEvent command(wxEVT_MENU, id);
-    testWindow()->OnMenu(command);
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "guiEnvironment.h"
 #include "screenShown.h"
 #include "wheelInput.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
@@ -29,22 +30,6 @@
 namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
-
-vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
-{
-    if (list)
-        for (vadoExternalIOLib *lib : list->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
-}
-
-void runMenu(int id)
-{
-    wxCommandEvent command(wxEVT_MENU, id);
-    testWindow()->OnMenu(command);
-    runToolkitEvents();
-}
 
 // Whether the part of the picture holds more than one colour: something is
 // drawn there, not only the page's background.

@@ -9,6 +9,7 @@
 // a page was scrolled.
 #include "guiEnvironment.h"
 #include "wheelInput.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
@@ -45,22 +46,6 @@
 namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
-
-vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
-{
-    if (list)
-        for (vadoExternalIOLib *lib : list->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
-}
-
-void runMenu(int id)
-{
-    wxCommandEvent command(wxEVT_MENU, id);
-    testWindow()->OnMenu(command);
-    runToolkitEvents();
-}
 
 // The page's view start in pixels.
 wxPoint viewStart(scrolledPage *page)

@@ -6,6 +6,7 @@
 // changed (so Quit and New ask), and Save writes it. Typing, clicks and keys
 // go through the X server as a user's do; each edition.
 #include "guiEnvironment.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 
@@ -39,15 +40,6 @@
 namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
-
-vadoExternalIOLib *plugin(const char *file)
-{
-    if (primaryPluginLibs)
-        for (vadoExternalIOLib *lib : primaryPluginLibs->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
-}
 
 // The top-level elements the cases use, in the root group's order.
 constexpr int EDITED = 0, OTHER = 1, SPLIT = 2, MOVE = 3, RECTANGLE = 4, ELEMENTS = 5;
@@ -239,13 +231,6 @@ protected:
         canvas()->SelectElement(nullptr, false);
         canvas()->UpdateElementPanel();
         testProject()->rootGroup->removeAll(true);
-        runToolkitEvents();
-    }
-
-    void runMenu(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        window->OnMenu(command);
         runToolkitEvents();
     }
 

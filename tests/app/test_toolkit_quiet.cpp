@@ -13,6 +13,7 @@
 // window is drawn.
 #include "guiEnvironment.h"
 #include "screenShown.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
@@ -446,22 +447,6 @@ bool workingAreaFitted(std::string &seen)
         if (c.x < 0 || c.y < 0 || c.x >= size.x || c.y >= size.y)
             return false;
     return corners[1].x - corners[0].x >= size.x / 2 || corners[1].y - corners[0].y >= size.y / 2;
-}
-
-void runMenu(int id)
-{
-    wxCommandEvent command(wxEVT_MENU, id);
-    testWindow()->OnMenu(command);
-    runToolkitEvents();
-}
-
-vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
-{
-    if (list)
-        for (vadoExternalIOLib *lib : list->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
 }
 
 // The element selected on the canvas as a click selects it, its pages in

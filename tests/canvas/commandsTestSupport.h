@@ -202,6 +202,10 @@ protected:
         view->Draw(dc);
     }
 
+    // Unlike windowTestSupport.h's runMenu, this one leaves the toolkit's
+    // events that follow the command unrun: the commands tests read the
+    // window's geometry as the command left it, before the window manager
+    // answers.
     void runMenu(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
