@@ -148,13 +148,11 @@ protected:
         const wxString text = wxString() << typed;
         simulator.Text(text.utf8_string().c_str());
         ASSERT_TRUE(runToolkitEventsUntil([&] { return field->GetTextValue() == text; }, 10));
-        const int before = field->GetValue();
         simulator.Char(WXK_RETURN);
         // GTK takes the text at Enter: the value changes, the canvas applies
         // it (and may put the old one back).
         runToolkitEventsUntil([&] { return field->GetValue() == typed; }, 10);
         runToolkitEvents();
-        (void)before;
     }
 
     void clickInTree(entityBase *element)
