@@ -18,8 +18,10 @@
 #include "model/elementWalk.h"
 #include "model/entityAdditional.h"
 #include "model/entityGroup.h"
+#include "model/entityMoveGroup.h"
 #include "model/entityPrimary.h"
 #include "model/entitySliceGroup.h"
+#include "model/entitySplitGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
@@ -736,6 +738,35 @@ bool DrawCanvas::ApplyGeometryField(int id)
     return false;
 }
 
+namespace {
+
+// The results of the last builds of the split and move groups the element
+// lies in, innermost first.
+std::vector<int> enclosingBuildResults(const entityBase *element)
+{
+    std::vector<int> results;
+    int depth = 0;
+    for (const entityBase *up = element ? element->parent : nullptr; up && depth <= WALK_MAX_DEPTH;
+         up = up->parent, ++depth) {
+        if (up->type == ENTITY_TYPE_SPLIT_GROUP)
+            results.push_back(static_cast<const entitySplitGroup *>(up)->lastResult());
+        else if (up->type == ENTITY_TYPE_MOVE_GROUP)
+            results.push_back(static_cast<const entityMoveGroup *>(up)->lastResult());
+    }
+    return results;
+}
+
+// Whether a group that built before refuses to build now.
+bool newlyRefused(const std::vector<int> &before, const std::vector<int> &after)
+{
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i] == RESULT_OK && after[i] != RESULT_OK)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
 {
     propertyPanel &p = panel;
@@ -759,9 +790,11 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
     if ((axis = axisOf(p.countSpins, id)) >= 0) {
         uint32_t *copies[3] = {&element->copiesX, &element->copiesY, &element->copiesZ};
         const int value = std::max(1, std::min(100, p.countSpins[axis]->GetValue()));
+        // The count the element has already (Enter, then the focus leaving):
+        // nothing to rebuild, and nothing to report again.
         if (*copies[axis] == static_cast<uint32_t>(value))
-            return true;
-        const entityBase *root = project ? project->rootGroup : nullptr;
+            return false;
+        entityGroup *root = project ? project->rootGroup : nullptr;
         const uint64_t before = walkNestedCopies(root);
         const uint32_t previous = *copies[axis];
         *copies[axis] = static_cast<uint32_t>(value);
@@ -769,6 +802,19 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
             *copies[axis] = previous;
             p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(previous, INT32_MAX)));
             return false;
+        }
+        // A split or move group around the element that cannot build from
+        // the new count says so (its one box) and refuses the count: the
+        // element and the group go back to what they were.
+        const std::vector<int> built = enclosingBuildResults(element);
+        if (!built.empty() && root) {
+            root->recalculate(true);
+            if (newlyRefused(built, enclosingBuildResults(element))) {
+                *copies[axis] = previous;
+                root->recalculate(true);
+                p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(previous, INT32_MAX)));
+                return false;
+            }
         }
         return true;
     }
