@@ -3,7 +3,9 @@
 // the file is read whole, only the groups are refused, and Open says so in
 // its one warning, group by group and why, without an error box of the
 // groups' own. The project counts as changed; the first Save asks for a
-// name, and what it writes keeps the groups as they were read.
+// name, and what it writes keeps the groups as they were read. Groups
+// whose rebuilds say something of their own while Open reads the file say
+// it in Open's one box.
 
 #include "document/projectDocument.h"
 #include "model/chunkReader.h"
@@ -322,6 +324,46 @@ TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
             project.rootGroup->removeAll(true);
         }
     }
+}
+
+// A file read whole whose groups' rebuilds still have something to say
+// (two split groups that find no motion plug-in for the moves between
+// their pieces): the reading says nothing of its own, and Open shows one
+// box, titled as the groups' own, with the text once. The project is the
+// file: it opens saved.
+TEST_F(refusedGridOpen, GroupsOfAWholeFileSpeakInOneBoxOfTheirKind)
+{
+    for (const double x : {0.0, 100.0}) {
+        auto *split = new entitySplitGroup(&project, project.rootGroup);
+        project.rootGroup->addChild(split, split->descriptor, false, false);
+        split->name = x == 0 ? "Left plate" : "Right plate";
+        addOutline(project, split, x, 0);
+        split->params.mode = SPLIT_MODE_X;
+        split->params.distanceX = 8000;
+    }
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("plates" + extension).c_str());
+    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+    project.rootGroup->removeAll(true);
+
+    projectDocument document(&project);
+    pathsUi ui;
+    calls.clearErrors();
+    calls.errorMessages.clear();
+    calls.warnings.clear();
+    ui.paths = {stored};
+    ASSERT_TRUE(document.open(ui));
+    EXPECT_TRUE(calls.warnings.empty());
+    EXPECT_TRUE(calls.errors.empty());
+    EXPECT_TRUE(ui.errors.empty());
+    ASSERT_EQ(calls.errorMessages.size(), 1u);
+    EXPECT_EQ(calls.errorMessages[0], "Could not load external Plug-In!\npriplugins/libaxisdrive.so");
+    EXPECT_TRUE(document.saved());
+    // Both groups built their pieces.
+    ASSERT_EQ(project.rootGroup->children.size(), 2u);
+    for (entityBase *child : project.rootGroup->children)
+        EXPECT_GT(static_cast<entitySplitGroup *>(child)->pieceCount(), 1);
+    project.rootGroup->removeAll(true);
 }
 
 } // namespace
