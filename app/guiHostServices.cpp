@@ -90,6 +90,8 @@ void guiHostServices::selectEntityItem(const wxTreeItemId &item)
 
 void guiHostServices::showError(int code, const wxString &name)
 {
+    if (code != 0 && keepBox(true, resultMessage(code, name)))
+        return;
     ::showError(code, name);
 }
 
@@ -163,11 +165,15 @@ void guiHostServices::insertPenInLiveBoxes(int index, const wxString &name, uint
 
 void guiHostServices::showWarning(const wxString &message)
 {
+    if (keepBox(false, message))
+        return;
     wxMessageBox(message, ::translate("Warning"), wxOK | wxICON_EXCLAMATION, served);
 }
 
 void guiHostServices::showErrorMessage(const wxString &message)
 {
+    if (keepBox(true, message))
+        return;
     wxMessageBox(message, ::translate("Error"), wxOK | wxICON_ERROR, served);
 }
 

@@ -1,11 +1,13 @@
 #include "document/projectDocument.h"
 
+#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoProject.h"
+#include "model/walkLimits.h"
 
 #include <wx/app.h>
 #include <wx/defs.h>
@@ -16,9 +18,83 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 documentUi::~documentUi() = default;
 documentObserver::~documentObserver() = default;
+
+namespace {
+
+// While a project (or the default configuration) is read, the boxes that
+// the reading would show one by one (a group whose rebuild refuses what it
+// holds says why in a box of its own, the reading then sums up what it
+// left out) are held, and the load tells them in one: one Open, one box.
+class boxHold {
+public:
+    boxHold() { host().holdBoxes(true); }
+    ~boxHold() { release(); }
+    boxHold(const boxHold &) = delete;
+    boxHold &operator=(const boxHold &) = delete;
+
+    // The boxes held so far, in order; the boxes show again.
+    std::vector<heldBox> release()
+    {
+        if (!holding)
+            return {};
+        holding = false;
+        host().holdBoxes(false);
+        return host().takeHeldBoxes();
+    }
+
+private:
+    bool holding = true;
+};
+
+// The texts of the boxes, each once, behind the text given.
+wxString joinedTexts(wxString text, const std::vector<heldBox> &boxes)
+{
+    std::vector<wxString> told;
+    if (!text.empty())
+        told.push_back(text);
+    for (const heldBox &box : boxes) {
+        if (box.text.empty() || std::find(told.begin(), told.end(), box.text) != told.end())
+            continue;
+        told.push_back(box.text);
+        text += (text.empty() ? "" : "\n") + box.text;
+    }
+    return text;
+}
+
+// The held boxes of a reading as one box. When the reading said what it
+// left out or changed (its warning, the last box it shows), that warning
+// leads and carries the texts of the others; otherwise the texts stand
+// together under the first box's title and icon.
+void showAsOneBox(std::vector<heldBox> boxes, bool readingWarned)
+{
+    if (boxes.empty())
+        return;
+    if (readingWarned && !boxes.back().error) {
+        const wxString warning = boxes.back().text;
+        boxes.pop_back();
+        host().showWarning(joinedTexts(warning, boxes));
+        return;
+    }
+    const wxString text = joinedTexts(wxString(), boxes);
+    if (boxes.front().error)
+        host().showErrorMessage(text);
+    else
+        host().showWarning(text);
+}
+
+// Whether the reading showed its warning: it does for whatever it did not
+// read whole, and for copies past what one pass visits.
+bool readingWarned(const vadoProject &reader, projectData *project)
+{
+    return !reader.readWhole() ||
+           (project->rootGroup && walkNestedCopies(project->rootGroup) > WALK_MAX_COPIES_PER_PASS);
+}
+
+} // namespace
 
 // The project as it was before a load, taken out of the record so that the
 // load starts from a clean record, and put back when the load fails: the
@@ -369,6 +445,7 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     for (int layer = 0; layer < DOCUMENT_LAYER_COUNT; ++layer)
         layerNames[layer] = defaultLayerName(layer);
     notifyReplaced();
+    boxHold boxes;
     // Settings and pens that the file lacks keep the defaults (and the
     // user's default configuration).
     setProjectDefaults(record);
@@ -384,7 +461,9 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
         } hold;
         result = reader.load(path, record, false);
     }
+    std::vector<heldBox> held = boxes.release();
     if (result == PROJECT_LOAD_OK) {
+        showAsOneBox(std::move(held), readingWarned(reader, record));
         record->projectEmpty = false;
         // Elements that could not be read, or that lay beyond where the file
         // was cut, are not in the project, and groups refused at their
@@ -401,7 +480,9 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     notifyClosing();
     previous.restore(*this);
     notifyReplaced();
-    ui.showError(path + ":\n" + host().translate(vadoProject::loadResultMessage(result)), host().translate("Error"));
+    // What the defaults said while they were read stands in the same box.
+    ui.showError(joinedTexts(path + ":\n" + host().translate(vadoProject::loadResultMessage(result)), held),
+                 host().translate("Error"));
     return false;
 }
 
@@ -498,7 +579,10 @@ bool projectDocument::loadDefaultConfiguration(documentUi &ui)
         return false;
     vadoProject reader;
     reader.readSettingsOnly(true);
+    boxHold boxes;
     // The saved and empty flags are left as they are.
-    return reader.load(vadoProject::userDefaultsPath(), record, true) == PROJECT_LOAD_OK;
+    const bool loaded = reader.load(vadoProject::userDefaultsPath(), record, true) == PROJECT_LOAD_OK;
+    showAsOneBox(boxes.release(), loaded && readingWarned(reader, record));
+    return loaded;
 }
 #endif

@@ -40,7 +40,32 @@ void hostServices::removeEntities(const std::vector<entityBase *> &elements)
 void hostServices::holdTreeLayout(bool) {}
 void hostServices::updateEntity(entityBase *, bool) {}
 void hostServices::selectEntityItem(const wxTreeItemId &) {}
-void hostServices::showError(int, const wxString &) {}
+void hostServices::holdBoxes(bool hold)
+{
+    boxHolds += hold ? 1 : (boxHolds > 0 ? -1 : 0);
+}
+
+std::vector<heldBox> hostServices::takeHeldBoxes()
+{
+    std::vector<heldBox> taken;
+    taken.swap(keptBoxes);
+    return taken;
+}
+
+bool hostServices::keepBox(bool error, const wxString &text)
+{
+    if (boxHolds == 0)
+        return false;
+    keptBoxes.push_back({error, text});
+    return true;
+}
+
+void hostServices::showError(int code, const wxString &name)
+{
+    // No texts of the codes here: the code stands for it.
+    if (code != 0)
+        keepBox(true, wxString::Format("0x%X %s", code, name));
+}
 wxString hostServices::translate(const wxString &text)
 {
     return text;
@@ -67,9 +92,15 @@ std::unique_ptr<progressCallback> hostServices::beginProgress(const wxString &, 
     return std::make_unique<progressCallback>();
 }
 void hostServices::insertPenInLiveBoxes(int, const wxString &, uint32_t) {}
-void hostServices::showWarning(const wxString &) {}
+void hostServices::showWarning(const wxString &message)
+{
+    keepBox(false, message);
+}
 
-void hostServices::showErrorMessage(const wxString &) {}
+void hostServices::showErrorMessage(const wxString &message)
+{
+    keepBox(true, message);
+}
 wxBookCtrlBase *hostServices::parameterNotebook()
 {
     return nullptr;

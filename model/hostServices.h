@@ -51,9 +51,25 @@ public:
     virtual void update(int done);
 };
 
+// A message box kept back while boxes are held (hostServices::holdBoxes):
+// its kind (an error box or a warning) and its text as it would have shown.
+struct heldBox {
+    bool error;
+    wxString text;
+};
+
 class hostServices {
 public:
     virtual ~hostServices();
+
+    // While held (holds nest), showError, showErrorMessage and showWarning
+    // keep their box instead of showing it: what the reading of a project
+    // meets (the rebuilds of its groups, the reading's own warning) is then
+    // told in one box for the one Open. Every implementation asks keepBox
+    // first. On the GUI thread only.
+    void holdBoxes(bool hold);
+    // The boxes kept since they were last taken, in order; forgotten then.
+    std::vector<heldBox> takeHeldBoxes();
 
     // Element tree (EntityPanel::AddEntity, RemoveEntity, UpdateEntity,
     // SelectEntityItem). addEntity stores the new item in element->treeItem;
@@ -195,6 +211,15 @@ public:
     // Ends the process when the main window goes. The base flushes the
     // streams and exits with the code.
     virtual void exitProcess(int code);
+
+protected:
+    // True when boxes are held: the box is kept, and the caller shows
+    // nothing.
+    bool keepBox(bool error, const wxString &text);
+
+private:
+    int boxHolds = 0;
+    std::vector<heldBox> keptBoxes;
 };
 
 // Runs the calls that the default callOnGuiThread queued, on the calling

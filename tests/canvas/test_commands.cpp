@@ -9,6 +9,7 @@
 #include "app/MainApp.h"
 #include "exchange/ui/DlgImportHPGL.h"
 #include "model/byteOrder.h"
+#include "model/entitySplitGroup.h"
 #include "model/resultCodes.h"
 
 #include <wx/combobox.h>
@@ -126,6 +127,30 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
     ASSERT_TRUE(item.IsOk());
     EXPECT_EQ(windowTree()->GetItemText(item), "first");
     EXPECT_EQ(windowTree()->GetChildrenCount(windowTree()->rootItem, false), 1u);
+}
+
+// A split group whose stored distances its rebuild refuses: Open shows one
+// box, the warning, and what the group's own error box says stands in it.
+TEST_F(ProjectCommands, AProjectWithARefusedSplitGroupOpensWithOneBox)
+{
+    entityPrimary *line = addLine("line", 0, 0, 10, 10);
+    entitySplitGroup *split = makeSplitGroup(testProject(), testProject()->rootGroup, {line});
+    ASSERT_NE(split, nullptr);
+    split->params.mode = SPLIT_MODE_X;
+    split->params.distanceX = 0;
+    wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("refused")));
+    runMenu(wxID_NEW);
+
+    messageRecord warning;
+    wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("refused.zizer")),
+                  recordedMessageBox(wxID_OK, &warning));
+    EXPECT_EQ(warning.caption, "Warning");
+    EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
+    EXPECT_EQ(warning.message, "\"" + dir.wx("refused.zizer") +
+                                   "\" is damaged: the project was read incompletely.\nInvalid or corrupt data, "
+                                   "operation can't be executed with this geometry!");
+    ASSERT_EQ(elementCount(), 1);
+    EXPECT_FALSE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)

@@ -375,20 +375,25 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 writeFile(file("damaged.zizer"), v.file);
                 document->reset();
                 hostCalls.warnings.clear();
+                hostCalls.errors.clear();
+                hostCalls.errorMessages.clear();
                 ui.choices.clear();
                 ui.paths = {file("damaged.zizer")};
                 ASSERT_TRUE(document->open(ui));
+                EXPECT_TRUE(hostCalls.errors.empty()) << "no box of a group's own";
+                EXPECT_TRUE(hostCalls.errorMessages.empty()) << hostCalls.errorMessages[0];
                 // Read incompletely, or (an archive cut short) the picture
-                // left out: said once, last. A split group refused in
-                // words (a point moved so far that its distances would cut
-                // too many pieces) has said why before, with the limit.
-                ASSERT_GE(hostCalls.warnings.size(), 1u);
+                // left out: said in one warning, first. What a refused
+                // group's rebuild said of itself (invalid data, a ring too
+                // narrow, distances that would cut too many pieces) stands
+                // behind it in the same box.
+                ASSERT_EQ(hostCalls.warnings.size(), 1u);
                 const std::string &warning = hostCalls.warnings.back();
-                for (size_t i = 0; i + 1 < hostCalls.warnings.size(); ++i)
-                    EXPECT_NE(hostCalls.warnings[i].find("but at most"), std::string::npos) << hostCalls.warnings[i];
                 EXPECT_TRUE(
-                    warning == "\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely." ||
-                    warning == "1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.")
+                    warning.rfind("\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.",
+                                  0) == 0 ||
+                    warning.rfind("1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.",
+                                  0) == 0)
                     << warning;
                 EXPECT_FALSE(document->saved());
                 EXPECT_TRUE(document->saveAsksForName());

@@ -3,7 +3,9 @@
 // the file is read whole, only the groups are refused, and Open says so in
 // its one warning, group by group and why, without an error box of the
 // groups' own. The project counts as changed; the first Save asks for a
-// name, and what it writes keeps the groups as they were read.
+// name, and what it writes keeps the groups as they were read. Groups
+// whose rebuilds say something of their own while Open reads the file say
+// it in Open's one box.
 
 #include "document/projectDocument.h"
 #include "model/chunkReader.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -221,6 +224,145 @@ TEST_F(refusedGridOpen, InsideAnotherActiveGroupItIsDamage)
     EXPECT_EQ(calls.warnings[0], "\"" + stored + "\" is damaged: the project was read incompletely.");
     EXPECT_FALSE(document.saved());
     EXPECT_TRUE(document.saveAsksForName());
+    project.rootGroup->removeAll(true);
+}
+
+// A group whose rebuild refuses what it holds says why in a box of its own
+// when it is edited. While Open reads the file that box is held: its text
+// stands in Open's one warning, behind what the reading says of the file.
+// Each refusal in a file otherwise whole and in one cut short (a line
+// behind the group takes the cut): one box, a warning, naming both.
+TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
+{
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("group" + extension).c_str());
+    const auto splitGroup = [this]() {
+        auto *split = new entitySplitGroup(&project, project.rootGroup);
+        project.rootGroup->addChild(split, split->descriptor, false, false);
+        split->name = "Plate";
+        addOutline(project, split, 0, 0);
+        return split;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> build;
+        std::string told; // what the group's own box says
+    } rows[] = {
+        {"a split group with distances of 0",
+         [&] {
+             entitySplitGroup *split = splitGroup();
+             split->params.mode = SPLIT_MODE_X;
+             split->params.distanceX = 0;
+         },
+         "0x1003 Plate"},
+        {"a split group holding 65,537 copies",
+         [&] {
+             entitySplitGroup *split = splitGroup();
+             split->params.mode = SPLIT_MODE_Y;
+             split->children.front()->copiesX = 65537;
+         },
+         "0x1003 Plate"},
+        {"a split group's ring too narrow for its contents",
+         [&] {
+             entitySplitGroup *split = splitGroup();
+             split->params.mode = SPLIT_MODE_RADIAL;
+             split->params.options |= SPLIT_OPTION_RADIAL_HORIZONTAL;
+             split->params.diameter = 1000;
+         },
+         "The selected data are too wide for the chosen diameter of the ring, splitting not possible!"},
+        {"a split group's distances too small for its contents",
+         [&] {
+             entitySplitGroup *split = splitGroup();
+             split->params.mode = SPLIT_MODE_X;
+             split->params.distanceX = 1;
+         },
+         "Splitting the contents every 0.001 mm along X would make"},
+        {"a move group's ring of no diameter",
+         [&] {
+             auto *move = new entityMoveGroup(&project, project.rootGroup);
+             project.rootGroup->addChild(move, move->descriptor, false, false);
+             move->name = "Tray";
+             addOutline(project, move, 0, 0);
+             move->params.mode = MOVE_MODE_RADIAL;
+             move->params.diameter = 0;
+         },
+         "0x1003 Tray"},
+    };
+    for (const auto &row : rows) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (cut ? ", the file cut short" : ", the file otherwise whole"));
+            row.build();
+            addOutline(project, project.rootGroup, 100, 0);
+            ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+            project.rootGroup->removeAll(true);
+            if (cut) {
+                // The container keeps its length: the file ends before it
+                // says, inside the line behind the group.
+                std::vector<uint8_t> bytes = fileBytes(stored);
+                bytes.resize(bytes.size() - 10);
+                std::ofstream(stored, std::ios::binary | std::ios::trunc)
+                    .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+
+            projectDocument document(&project);
+            pathsUi ui;
+            calls.clearErrors();
+            calls.errorMessages.clear();
+            calls.warnings.clear();
+            ui.paths = {stored};
+            ASSERT_TRUE(document.open(ui));
+            const size_t boxes =
+                calls.errors.size() + calls.errorMessages.size() + calls.warnings.size() + ui.errors.size();
+            EXPECT_EQ(boxes, 1u);
+            ASSERT_EQ(calls.warnings.size(), 1u);
+            const std::string &warning = calls.warnings[0];
+            const std::string reading = cut ? "\"" + stored + "\" ends before its stated length"
+                                            : "\"" + stored + "\" is damaged: the project was read incompletely.";
+            EXPECT_EQ(warning.rfind(reading, 0), 0u) << warning;
+            EXPECT_NE(warning.find("\n" + row.told), std::string::npos) << warning;
+            EXPECT_FALSE(document.saved());
+            project.rootGroup->removeAll(true);
+        }
+    }
+}
+
+// A file read whole whose groups' rebuilds still have something to say
+// (two split groups that find no motion plug-in for the moves between
+// their pieces): the reading says nothing of its own, and Open shows one
+// box, titled as the groups' own, with the text once. The project is the
+// file: it opens saved.
+TEST_F(refusedGridOpen, GroupsOfAWholeFileSpeakInOneBoxOfTheirKind)
+{
+    for (const double x : {0.0, 100.0}) {
+        auto *split = new entitySplitGroup(&project, project.rootGroup);
+        project.rootGroup->addChild(split, split->descriptor, false, false);
+        split->name = x == 0 ? "Left plate" : "Right plate";
+        addOutline(project, split, x, 0);
+        split->params.mode = SPLIT_MODE_X;
+        split->params.distanceX = 8000;
+    }
+    const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
+    const std::string stored = file(("plates" + extension).c_str());
+    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+    project.rootGroup->removeAll(true);
+
+    projectDocument document(&project);
+    pathsUi ui;
+    calls.clearErrors();
+    calls.errorMessages.clear();
+    calls.warnings.clear();
+    ui.paths = {stored};
+    ASSERT_TRUE(document.open(ui));
+    EXPECT_TRUE(calls.warnings.empty());
+    EXPECT_TRUE(calls.errors.empty());
+    EXPECT_TRUE(ui.errors.empty());
+    ASSERT_EQ(calls.errorMessages.size(), 1u);
+    EXPECT_EQ(calls.errorMessages[0], "Could not load external Plug-In!\npriplugins/libaxisdrive.so");
+    EXPECT_TRUE(document.saved());
+    // Both groups built their pieces.
+    ASSERT_EQ(project.rootGroup->children.size(), 2u);
+    for (entityBase *child : project.rootGroup->children)
+        EXPECT_GT(static_cast<entitySplitGroup *>(child)->pieceCount(), 1);
     project.rootGroup->removeAll(true);
 }
 

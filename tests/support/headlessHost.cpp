@@ -35,17 +35,25 @@ void headlessHost::selectEntityItem(const wxTreeItemId &)
 
 void headlessHost::showError(int code, const wxString &name)
 {
+    // Held, the box keeps the code and the name as its text (the program
+    // keeps the code's message).
+    if (code != 0 && keepBox(true, wxString::Format("0x%X %s", code, name)))
+        return;
     errors.push_back(code);
     errorNames.push_back(name.utf8_string());
 }
 
 void headlessHost::showErrorMessage(const wxString &message)
 {
+    if (keepBox(true, message))
+        return;
     errorMessages.push_back(message.utf8_string());
 }
 
 void headlessHost::showWarning(const wxString &message)
 {
+    if (keepBox(false, message))
+        return;
     warnings.push_back(message.utf8_string());
 }
 
