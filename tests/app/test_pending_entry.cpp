@@ -32,6 +32,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -234,20 +235,41 @@ protected:
         runToolkitEvents();
     }
 
+    // Moves the element along X as the Geometry page does.
+    void moveAlongX(entityBase *element, double dx)
+    {
+        canvas()->SelectElement(nullptr, false);
+        canvas()->SelectElement(element, false);
+        canvas()->Selection().translate(dx, 0, 0, true);
+        testProject()->rootGroup->updateGeometries(testProject(), element, true, nullptr);
+        testProject()->rootGroup->recalculate(true);
+        canvas()->SelectElement(nullptr, false);
+    }
+
     // Two ellipses, a split and a move group (of an ellipse each) and a
-    // rectangle, in that order; the project saved.
-    void makeElements()
+    // rectangle, in that order; the project saved. Every element's left
+    // edge is at the same place. Apart, each group holds two rectangles
+    // instead, side by side, and the lone rectangle stands 48.12 mm right
+    // of the groups' left edge.
+    void makeElements(bool apart = false)
     {
         forgetElements();
         for (int n = 0; n < 2; ++n)
             plugin("libellipse.so")->createElement(nullptr, testProject(), false);
         for (int command : {ID_MENU_GROUP_TO_SPLIT, ID_MENU_GROUP_TO_MOVE}) {
             canvas()->SelectElement(nullptr, false);
-            entityBase *ellipse = plugin("libellipse.so")->createElement(nullptr, testProject(), false);
-            canvas()->SelectElement(ellipse, false);
+            std::vector<entityBase *> members;
+            for (int n = 0; n < (apart ? 2 : 1); ++n)
+                members.push_back(
+                    plugin(apart ? "librectangle.so" : "libellipse.so")->createElement(nullptr, testProject(), false));
+            if (apart)
+                moveAlongX(members.back(), 20);
+            canvas()->SelectElements(members);
             runMenu(command);
         }
-        plugin("librectangle.so")->createElement(nullptr, testProject(), false);
+        entityBase *rectangle = plugin("librectangle.so")->createElement(nullptr, testProject(), false);
+        if (apart)
+            moveAlongX(rectangle, 48.12 - rectangle->topLeft.x);
         ASSERT_EQ(testProject()->rootGroup->getChildCount(), ELEMENTS);
         testProject()->projectEmpty = false;
         testProject()->projectSaved = true;
@@ -521,6 +543,9 @@ struct leftRow {
     // the greatest value the field takes.
     const char *largest;
     std::vector<int> next; // the elements clicked in the tree after
+    // The rectangle stands apart from the groups, each of two members
+    // (makeElements).
+    bool apart = false;
 };
 
 const std::vector<leftRow> &leftRows()
@@ -532,6 +557,13 @@ const std::vector<leftRow> &leftRows()
          {"10", "12"},
          nullptr,
          {SPLIT, MOVE}},
+        {"Geometry page, Top Left X, the rectangle apart from the groups",
+         RECTANGLE,
+         [] { return panel().topLeftFields[0]; },
+         {"10", "12"},
+         nullptr,
+         {SPLIT, MOVE},
+         true},
         {"Element page, Count X",
          RECTANGLE,
          [] { return panel().countSpins[0]; },
@@ -587,10 +619,20 @@ TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
             for (int next : row.next) {
                 SCOPED_TRACE(std::string(row.what) + (typing ? ", typed into" : ", not typed into") +
                              ", then the element " + std::to_string(next) + " clicked in the tree");
-                makeElements();
+                makeElements(row.apart);
                 // Every box as the elements make it, before anything is
                 // compared.
                 testProject()->rootGroup->recalculate(true);
+                if (row.apart) {
+                    // The field then shows another left edge than the
+                    // groups have.
+                    ASSERT_NEAR(element(RECTANGLE)->topLeft.x, 48.12, 1e-9);
+                    // Each group spans its two members, side by side.
+                    for (int group : {SPLIT, MOVE}) {
+                        ASSERT_NEAR(element(group)->topLeft.x, 0, 1e-9);
+                        ASSERT_GT(element(group)->bottomRight.x, 30);
+                    }
+                }
                 show(row.element);
                 wxWindow *field = row.field();
                 ASSERT_NE(field, nullptr);
@@ -630,6 +672,10 @@ TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
                     const wxString held = fieldText(row.field());
                     EXPECT_TRUE(sameValue(held, row.largest ? row.largest : typed))
                         << "the element holds " << held.utf8_string() << ", typed " << typed;
+                    if (row.apart) {
+                        EXPECT_NEAR(element(row.element)->topLeft.x, std::atof(typed), 1e-9)
+                            << "the rectangle's left edge is not where it was typed";
+                    }
                 } else {
                     EXPECT_TRUE(testProject()->projectSaved) << "a field left untouched marked the project changed";
                 }
