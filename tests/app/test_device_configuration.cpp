@@ -1210,7 +1210,6 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                         for (wxWindow *control : shownControls()) {
                             values.emplace(control, wheelValueOf(control));
                             const bool given = holdsFocus(control);
-                            focusGiven += given ? 1 : 0;
                             const std::string at =
                                 where + " / " + controlName(control) + (given ? " (focus given by the program)" : "");
                             EXPECT_TRUE(
