@@ -2,6 +2,7 @@
 // page's "Configure" buttons on the simulated card and motion controller,
 // and built from descriptions made in the test.
 #include "guiEnvironment.h"
+#include "wheelInput.h"
 
 #include "canvas/wholeControls.h"
 
@@ -29,8 +30,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -1016,4 +1019,277 @@ TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
     for (const std::string &problem : problems)
         ADD_FAILURE() << problem;
     EXPECT_EQ(scrolled, 2) << "the wheel did not scroll the first page";
+}
+
+namespace {
+
+// What GTK has of a widget, asked of the toolkit itself.
+struct toolkitRoom {
+    int x, y, width, height;
+};
+
+// Where GTK has put the widget on the screen.
+wxRect onScreen(void *widget)
+{
+    const auto allocated = gtkQuery::call<void (*)(void *, toolkitRoom *)>("gtk_widget_get_allocation");
+    const auto hasWindow = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_has_window");
+    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+    const auto origin = gtkQuery::call<int (*)(void *, int *, int *)>("gdk_window_get_origin");
+    if (!allocated || !hasWindow || !windowOf || !origin || !widget || !windowOf(widget))
+        return wxRect();
+    toolkitRoom room{};
+    allocated(widget, &room);
+    int x = 0, y = 0;
+    origin(windowOf(widget), &x, &y);
+    if (hasWindow(widget))
+        return wxRect(x, y, room.width, room.height);
+    return wxRect(x + room.x, y + room.y, room.width, room.height);
+}
+
+// GTK has shown the widget and given it its room (until then it has one
+// pixel).
+bool laidOutOnScreen(void *widget)
+{
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    const wxRect rect = onScreen(widget);
+    return mapped && widget && mapped(widget) && rect.width > 1 && rect.height > 1;
+}
+
+wxPoint middleOf(const wxRect &rect)
+{
+    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+// Whether the keyboard focus of the control's window is in it, as GTK has
+// it.
+bool holdsFocus(wxWindow *control)
+{
+    const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
+    const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
+    const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
+    void *widget = control ? control->GetHandle() : nullptr;
+    if (!toplevelOf || !focusOf || !isAncestor || !widget)
+        return false;
+    void *focus = focusOf(toplevelOf(widget));
+    return focus && (focus == widget || isAncestor(focus, widget));
+}
+
+// A click of the left button at the point of the screen, through the X
+// server.
+void clickOnScreen(const wxPoint &screen)
+{
+    pointerTo(screen);
+    wxUIActionSimulator simulator;
+    simulator.MouseClick();
+    runToolkitEvents();
+}
+
+bool choiceListOpen(wxWindow *choice)
+{
+    const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
+    int shown = 0;
+    if (property && choice->GetHandle())
+        property(choice->GetHandle(), "popup-shown", &shown, nullptr);
+    return shown != 0;
+}
+
+// Clicks the control where the click changes nothing: a spin field in its
+// text, a choice on its button (its list closed again by Escape). Empty
+// once GTK has given it the keyboard focus, else what went wrong.
+std::string clickControl(wxWindow *control)
+{
+    const wxRect place = onScreen(control->GetHandle());
+    const bool choice = dynamic_cast<wxItemContainerImmutable *>(control) != nullptr;
+    clickOnScreen(choice ? middleOf(place) : wxPoint(place.x + place.width / 4, place.y + place.height / 2));
+    if (!runToolkitEventsUntil([&] { return holdsFocus(control); }, 10))
+        return "the click did not give it the keyboard focus";
+    if (choice) {
+        if (!runToolkitEventsUntil([&] { return choiceListOpen(control); }, 10))
+            return "the click did not open its list";
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        if (!runToolkitEventsUntil([&] { return !choiceListOpen(control); }, 10))
+            return "Escape did not close its list";
+    }
+    return std::string();
+}
+
+} // namespace
+
+// Each plug-in's dialog as the user meets it: every page chosen by a click
+// on its tab, the keyboard focus left where the dialog and GTK put it (on a
+// page's first control, say), and three notches of the wheel over every
+// spin field and choice of the page: no value changes. Then each control
+// clicked in turn takes a notch, and a notch back; OK hands the plug-in
+// the values the dialog opened with.
+TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
+{
+    ASSERT_NE(xDisplay(), nullptr);
+    DlgProjectSettings *dialog = openSettings();
+    for (wxButton *configure : {dialog->cardConfigure, dialog->motionConfigure[0]}) {
+        const std::string device = configure == dialog->cardConfigure ? "card" : "motion controller";
+        ExternalIOLib *library = configure == dialog->cardConfigure ? card : motion;
+        // The values OK hands over untouched.
+        wxTEST_DIALOG(click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                          click(config->FindWindow(wxID_OK));
+                          return wxID_OK;
+                      }));
+        const auto valuesGiven = [library] {
+            std::vector<std::string> lines = configLines(library);
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [](const std::string &l) { return l.find('=') == std::string::npos; }),
+                        lines.end());
+            return lines;
+        };
+        const std::vector<std::string> opened = valuesGiven();
+        clearTranscript(library);
+        int notched = 0, worked = 0;
+        wxTEST_DIALOG(
+            click(configure), expectConfig([&](DlgConfigflowExternalIOLib *config) {
+                showAndPlace(config);
+                wxNotebook *book = config->decoder->notebook;
+                std::map<wxWindow *, std::string> values;
+                const wxRect screen = wxDisplay(0u).GetGeometry();
+                // A tab clicked as the user clicks it.
+                const auto choose = [&](size_t page) {
+                    if (static_cast<size_t>(book->GetSelection()) == page)
+                        return true;
+                    const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
+                    void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
+                    if (!tab || !runToolkitEventsUntil([&] { return laidOutOnScreen(book->GetHandle()); }, 10))
+                        return false;
+                    // A tab the strip has no room for is reached by the
+                    const wxRect strip = onScreen(book->GetHandle());
+                    const wxRect first =
+                        onScreen(tabOf(book->GetHandle(), book->GetPage(book->GetSelection())->GetHandle()));
+                    // strip's arrow at its end (or start), a page a click.
+                    for (int arrow = 0; arrow < 8 && !laidOutOnScreen(tab); ++arrow) {
+                        const int was = book->GetSelection();
+                        const bool on = page > static_cast<size_t>(was);
+                        clickOnScreen(wxPoint(on ? strip.GetRight() - first.height / 3 : strip.x + first.height / 3,
+                                              first.y + first.height / 2));
+                        runToolkitEventsUntil([&] { return book->GetSelection() != was; }, 10);
+                        if (static_cast<size_t>(book->GetSelection()) == page)
+                            break;
+                    }
+                    if (static_cast<size_t>(book->GetSelection()) != page) {
+                        if (!runToolkitEventsUntil([&] { return laidOutOnScreen(tab); }, 10))
+                            return false;
+                        clickOnScreen(middleOf(onScreen(tab)));
+                    }
+                    return runToolkitEventsUntil(
+                        [&] {
+                            return static_cast<size_t>(book->GetSelection()) == page &&
+                                   laidOutOnScreen(book->GetPage(page)->GetHandle());
+                        },
+                        10);
+                };
+                const auto shownControls = [&] {
+                    std::vector<wxWindow *> controls;
+                    collectControls(config, wheelTurnsIt, controls);
+                    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+                    controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                                  [&](wxWindow *w) { return !mapped || !mapped(w->GetHandle()); }),
+                                   controls.end());
+                    return controls;
+                };
+                const auto changed = [&] {
+                    std::string found;
+                    for (const auto &[control, value] : values)
+                        if (wheelValueOf(control) != value)
+                            found += " " + controlName(control) + " " + value + " -> " + wheelValueOf(control) + ";";
+                    return found;
+                };
+                // Three notches over every control of every page, each page
+                // chosen by a click on its tab and the focus left where the
+                // dialog and GTK put it.
+                const auto notchEvery = [&](const std::string &when) {
+                    for (size_t page = 0; page < book->GetPageCount(); ++page) {
+                        const std::string where = device + when + " / " + book->GetPageText(page).utf8_string();
+                        EXPECT_TRUE(choose(page)) << where << ": the click on the tab did not choose it";
+                        for (wxWindow *control : shownControls()) {
+                            values.emplace(control, wheelValueOf(control));
+                            const bool given = holdsFocus(control);
+                            const std::string at =
+                                where + " / " + controlName(control) + (given ? " (focus given by the program)" : "");
+                            EXPECT_TRUE(
+                                runToolkitEventsUntil([&] { return laidOutOnScreen(control->GetHandle()); }, 10))
+                                << at << ": not laid out";
+                            const wxPoint middle = middleOf(onScreen(control->GetHandle()));
+                            if (!screen.Contains(middle)) {
+                                ADD_FAILURE() << at << ": off the screen";
+                                continue;
+                            }
+                            pointerTo(middle);
+                            for (const bool down : {true, true, false}) {
+                                EXPECT_TRUE(turnWheel(down));
+                                EXPECT_EQ(wheelValueOf(control), values.at(control)) << at << ": the wheel changed it";
+                            }
+                            ++notched;
+                        }
+                    }
+                };
+                notchEvery("");
+                // Each control clicked: it takes the wheel. The first click
+                // is handled after every notch before it.
+                bool first = true;
+                for (size_t page = 0; page < book->GetPageCount(); ++page) {
+                    const std::string where = device + " / " + book->GetPageText(page).utf8_string();
+                    EXPECT_TRUE(choose(page)) << where << ": the click on the tab did not choose it";
+                    for (wxWindow *control : shownControls()) {
+                        const std::string at = where + " / " + controlName(control);
+                        const auto *spin = dynamic_cast<wxSpinCtrl *>(control);
+                        const auto *items = dynamic_cast<wxItemContainerImmutable *>(control);
+                        // (A field or a choice with one value only.)
+                        if ((spin && spin->GetMax() <= spin->GetMin()) || (items && items->GetCount() < 2))
+                            continue;
+                        // (Not the column that shows what the device reads:
+                        // the motion controller's does not follow the wheel
+                        // even clicked, which is not this rule's concern.)
+                        if (std::any_of(config->decoder->elements.begin(), config->decoder->elements.end(),
+                                        [&](const auto &e) { return e->valueControl == control; }))
+                            continue;
+                        const std::string failed = clickControl(control);
+                        if (first) {
+                            first = false;
+                            EXPECT_EQ(changed(), "") << device << ": the wheel changed controls nobody clicked";
+                        }
+                        if (!failed.empty()) {
+                            ADD_FAILURE() << at << ": " << failed;
+                            continue;
+                        }
+                        EXPECT_EQ(changed(), "") << at << ": the click changed";
+                        const std::string before = wheelValueOf(control);
+                        // Down moves a field down, a choice on: the way
+                        // that leaves the value it has.
+                        bool down = true;
+                        if (spin)
+                            down = spin->GetValue() > spin->GetMin();
+                        else if (items)
+                            down = items->GetSelection() + 1 < static_cast<int>(items->GetCount());
+                        pointerTo(middleOf(onScreen(control->GetHandle())));
+                        EXPECT_TRUE(turnWheel(down));
+                        EXPECT_TRUE(runToolkitEventsUntil([&] { return wheelValueOf(control) != before; }, 10))
+                            << at << ": the clicked control did not take the wheel, from " << before
+                            << (spin ? " in " + std::to_string(spin->GetMin()) + ".." + std::to_string(spin->GetMax())
+                                     : std::string());
+                        EXPECT_TRUE(turnWheel(!down));
+                        EXPECT_TRUE(runToolkitEventsUntil([&] { return changed().empty(); }, 10))
+                            << at << ": the notch back did not return every value:" << changed();
+                        ++worked;
+                    }
+                }
+                // Back on pages whose controls were clicked: GTK gives the
+                // control clicked last the focus again as its tab is chosen,
+                // which is no click either.
+                notchEvery(" (again)");
+                EXPECT_EQ(changed(), "") << device << ": the wheel changed controls the tab gave the focus";
+                config->Hide();
+                click(config->FindWindow(wxID_OK));
+                return wxID_OK;
+            }));
+        EXPECT_EQ(valuesGiven(), opened) << device << ": OK handed the plug-in other values";
+        EXPECT_GE(notched, 2) << device;
+        EXPECT_GE(worked, 2) << device;
+    }
 }
