@@ -43,6 +43,34 @@ wxString toolkitFolder(const char *function)
     const char *folder = call ? call() : nullptr;
     return folder ? wxString::FromUTF8(folder) : wxString::Format("(%s answers nothing)", function);
 }
+// The folders the program and the toolkit use, as they stood when the
+// program started, before any test ran: some tests give themselves a home
+// of their own for a while (HOME set to a folder of the test's), and GLib
+// keeps the first home it is asked for, so a later reading would tell
+// which test asked first, not where the program started.
+std::vector<std::pair<const char *, wxString>> &foldersAtStart()
+{
+    static std::vector<std::pair<const char *, wxString>> folders;
+    return folders;
+}
+
+void noteFoldersAtStart()
+{
+    const wxStandardPathsBase &paths = wxStandardPaths::Get();
+    foldersAtStart() = {
+        {"home", wxGetHomeDir()},
+        {"default configuration", vadoProject::userDefaultsPath()},
+        {"configuration", paths.GetUserConfigDir()},
+        {"data", paths.GetUserDataDir()},
+        {"local data", paths.GetUserLocalDataDir()},
+        {"documents", paths.GetDocumentsDir()},
+        {"toolkit home", toolkitFolder("g_get_home_dir")},
+        {"toolkit configuration", toolkitFolder("g_get_user_config_dir")},
+        {"toolkit data (recently used files)", toolkitFolder("g_get_user_data_dir")},
+        {"toolkit cache", toolkitFolder("g_get_user_cache_dir")},
+        {"toolkit runtime", toolkitFolder("g_get_user_runtime_dir")},
+    };
+}
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
@@ -73,21 +101,7 @@ TEST(OwnHome, ProgramAndToolkitKeepToAHomeOfTheirOwn)
         EXPECT_NE(user.rfind(home + "/", 0), 0u) << "the user's home " << user << " lies inside " << home;
     }
 
-    const wxStandardPathsBase &paths = wxStandardPaths::Get();
-    const std::vector<std::pair<const char *, wxString>> folders = {
-        {"home", wxGetHomeDir()},
-        {"default configuration", vadoProject::userDefaultsPath()},
-        {"configuration", paths.GetUserConfigDir()},
-        {"data", paths.GetUserDataDir()},
-        {"local data", paths.GetUserLocalDataDir()},
-        {"documents", paths.GetDocumentsDir()},
-        {"toolkit home", toolkitFolder("g_get_home_dir")},
-        {"toolkit configuration", toolkitFolder("g_get_user_config_dir")},
-        {"toolkit data (recently used files)", toolkitFolder("g_get_user_data_dir")},
-        {"toolkit cache", toolkitFolder("g_get_user_cache_dir")},
-        {"toolkit runtime", toolkitFolder("g_get_user_runtime_dir")},
-    };
-    for (const auto &[what, folder] : folders) {
+    for (const auto &[what, folder] : foldersAtStart()) {
         const std::string path = folder.utf8_string();
         EXPECT_TRUE(path == home || path.rfind(home + "/", 0) == 0) << what << ": " << path << " is outside " << home;
     }
@@ -113,6 +127,7 @@ int main(int argc, char **argv)
     wxEvtHandler::AddFilter(&fileDialogs);
     wxTheApp->CallOnInit();
     wxLog::EnableLogging(false);
+    noteFoldersAtStart();
     bool complained = reportOutsideTests("while the program started");
     int rc = RUN_ALL_TESTS();
     complained = reportOutsideTests("outside the tests") || complained;

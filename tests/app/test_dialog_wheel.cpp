@@ -260,7 +260,9 @@ std::string clickInto(wxWindow *control)
     return std::string();
 }
 
-// Whether the control has another value a notch could move it to.
+// Whether the control has another value a notch could move it to. GTK's
+// wheel moves a choice only from the item it shows: one showing none (a
+// motion controller's whose stored library is not listed) stays empty.
 bool canMove(wxWindow *control)
 {
     if (auto *spin = dynamic_cast<wxSpinCtrl *>(control))
@@ -270,7 +272,7 @@ bool canMove(wxWindow *control)
     if (auto *slider = dynamic_cast<wxSlider *>(control))
         return slider->GetMax() > slider->GetMin();
     if (auto *items = dynamic_cast<wxItemContainerImmutable *>(control))
-        return items->GetCount() > 1;
+        return items->GetCount() > 1 && items->GetSelection() >= 0;
     return false;
 }
 
