@@ -669,9 +669,10 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     if (result != PROJECT_LOAD_OK)
         return result;
     // One warning says all that the reading left out or changed: a group
-    // refused at its rebuild said why in its own box, or (inside another
-    // active group) nothing, so it counts as damage here; one refused for a
-    // grid with one axis for X and Y showed no box and is named here.
+    // refused at its rebuild said why in a box the document holds while the
+    // file is read and shows behind this warning, or (inside another active
+    // group) nothing, so it counts as damage here; one refused for a grid
+    // with one axis for X and Y said nothing and is named here.
     wxString warning;
     const auto say = [&warning](const wxString &line) { warning += (warning.empty() ? "" : "\n") + line; };
     // Groups refused for a grid with one axis for X and Y are told by name:
