@@ -414,9 +414,31 @@ function(qv_fuzz_library name)
   target_compile_options(${name} PRIVATE -g -fsanitize=fuzzer-no-link,address,undefined)
 endfunction()
 
-# qv_wx_pch(<target>): precompile the wxWidgets headers for a target.
+# The precompiled wxWidgets header that every library asking for one shares.
+# A header precompiled per library cost about 150 MB each in the sanitizer
+# build, twenty times over: more disk than a build machine may have free.
+# GCC takes the one header for libraries whose own definitions do not touch
+# the toolkit's headers (the edition); -Winvalid-pch with -Werror fails a
+# library built with other flags loudly instead of recompiling silently.
+function(_qv_lib_pch)
+  if(TARGET qv_lib_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/qv_lib_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Carries the libraries' precompiled header.\n")
+  endif()
+  add_library(qv_lib_pch OBJECT ${src})
+  set_target_properties(qv_lib_pch PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(qv_lib_pch PRIVATE qv_wx)
+  target_precompile_headers(qv_lib_pch PRIVATE <wx/wx.h>)
+endfunction()
+
+# qv_wx_pch(<target>): compile a library on the shared precompiled
+# wxWidgets header.
 function(qv_wx_pch target)
-  target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+  _qv_lib_pch()
+  target_precompile_headers(${target} REUSE_FROM qv_lib_pch)
 endfunction()
 
 # _qv_targets_below(<dir> <out>): every target defined in the folder and
