@@ -340,6 +340,9 @@ int dataProcessing::sendBitmapElement(entityBase *element, bool output, double d
         if (isFailure(result))
             return result == JOB_STOPPED ? result : failJob(result);
         lastPenSent = currentPen;
+        // The element may be gone by the time a held block came back.
+        if (isStopped())
+            return JOB_STOPPED;
     }
     // The image comes from the scanner bitmap element through its reader.
     scannerBitmapImage image;
@@ -373,6 +376,9 @@ int dataProcessing::sendEntityVectors(entityBase *element, projectData *projectR
     return sendMarkRuns(element, p, n, dx, dy, dz);
 }
 
+// A block the device held may come back long after the user stopped the
+// job, closed the dialog and went on editing: after each send, a stop ends
+// the run before the pen or the points are read again, as they may be gone.
 int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy,
                                  double dz)
 {
@@ -395,6 +401,8 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
             const int extras = sendLaserExtras(pen);
             if (isFailure(extras))
                 return extras == JOB_STOPPED ? extras : failJob(extras);
+            if (isStopped())
+                return int(JOB_STOPPED);
             run.pen = penFieldsOf(*pen);
         }
         int result = sendVectorRun(run);
@@ -402,6 +410,8 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
             return result == JOB_STOPPED ? result : failJob(result);
         if (run.pen.present)
             lastPenSent = currentPen;
+        if (isStopped())
+            return int(JOB_STOPPED);
 
         vectorRun end;
         end.points = p + i;

@@ -32,6 +32,9 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -450,6 +453,51 @@ TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
     EXPECT_EQ(liveInstances(card), 0);
     EXPECT_EQ(linesWith(card, "exit").size(), 1u);
     EXPECT_TRUE(messages.take().empty());
+}
+
+// The user stops a job whose block the card holds, closes the dialog and
+// edits the project: the pens are replaced or the elements deleted. When the card gives
+// the block back at last, the job ends without reading what was deleted
+// (the sanitizer build reports any read of it).
+TEST_F(dlgMarkTest, whatTheUserDeletesAfterStoppingAHeldJobIsNotReadWhenTheBlockComesBack)
+{
+    const std::vector<std::pair<const char *, std::function<void(projectData &)>>> edits = {
+        // As opening a project or the default configuration replaces them.
+        {"pens replaced",
+         [](projectData &edited) {
+             discardPens(&edited);
+             edited.pens.push_back(new penData(testPen()));
+         }},
+        {"elements deleted", [](projectData &edited) { edited.rootGroup->removeAll(true); }},
+    };
+    for (const auto &[what, edit] : edits) {
+        SCOPED_TRACE(what);
+        if (project.rootGroup->getChildCount() == 0) {
+            addElement(1, 1);
+            addElement(2, 2);
+        }
+        configureCard();
+        auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+        auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+        ASSERT_TRUE(hang && held);
+        openDialog();
+        hang(1, 0);
+        click(dialog->markButton);
+        ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
+        click(dialog->stopButton);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+        click(cancelButton());
+        flushPendingDeletes();
+        ASSERT_EQ(dialog, nullptr);
+
+        edit(project);
+        pen = project.pens[0];
+        closeDeviceDriver();
+        hang(0, 0);
+        // The driver goes only once the job's thread has left it.
+        EXPECT_TRUE(pumpUntil([&] { return unansweredDeviceCalls() == 0 && liveInstances(card) == 0; }));
+        messages.take();
+    }
 }
 
 TEST_F(dlgMarkTest, anEmptySelectionDisablesItsBoxAndTheProjectIsMarked)
