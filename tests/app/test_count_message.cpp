@@ -4,6 +4,7 @@
 // leaves the rectangle and the group as they were; the next selection in
 // the tree shows nothing. Each edition.
 #include "guiEnvironment.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 
@@ -35,15 +36,6 @@ namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 
-vadoExternalIOLib *plugin(vadoExternalIOLibs *list, const char *file)
-{
-    if (list)
-        for (vadoExternalIOLib *lib : list->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
-}
-
 // Every modal dialog shown while it lives, answered OK: what each said.
 class shownBoxes : public wxModalDialogHook {
 public:
@@ -61,86 +53,19 @@ protected:
     void Exit(wxDialog *) override {}
 };
 
-class CountMessage : public guiTest {
+class CountMessage : public mainWindowTest {
 protected:
-    void SetUp() override
-    {
-        guiTest::SetUp();
-#if !QV_EDITION_TOOL
-        defaultsWithoutDevices(testProject());
-#endif
-        loadElementPlugins(testProject());
-        window = openMainWindow();
-        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
-    }
-    void TearDown() override
-    {
-        if (canvasSwitcher()) {
-            windowTree()->SetFocus();
-            runToolkitEvents();
-            canvas()->SelectElement(nullptr, false);
-            canvas()->UpdateElementPanel();
-            testProject()->rootGroup->removeAll(true);
-            runToolkitEvents();
-        }
-        guiTest::TearDown();
-    }
-    DrawCanvas *canvas() const
-    {
-        return canvasSwitcher()->GetMainCanvas();
-    }
-    const propertyPanel &panel() const
-    {
-        return canvas()->Panel();
-    }
-
-    void clickAt(const wxPoint &screen)
-    {
-        simulator.MouseMove(screen);
-        runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
-        simulator.MouseClick();
-        runToolkitEvents();
-    }
-
-    // Brings the field's page to the front and scrolls the field into
-    // view; where its text then is on the screen.
-    bool fieldInView(wxWindow *field, wxPoint &at)
-    {
-        wxNotebook *book = parameterNotebook();
-        for (size_t i = 0; i < book->GetPageCount(); ++i)
-            for (wxWindow *w = field; w; w = w->GetParent())
-                if (w == book->GetPage(i)) {
-                    book->SetSelection(i);
-                    runToolkitEvents();
-                    if (auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i))) {
-                        int unitX = 0, unitY = 0;
-                        page->GetScrollPixelsPerUnit(&unitX, &unitY);
-                        wxPoint from;
-                        for (wxWindow *up = field; up && up != page; up = up->GetParent())
-                            from += up->GetPosition();
-                        from = page->CalcUnscrolledPosition(from);
-                        page->Scroll(unitX > 0 ? from.x / unitX : 0, unitY > 0 ? std::max(0, from.y - 8) / unitY : 0);
-                    }
-                    const wxRect view = book->GetPage(i)->GetScreenRect();
-                    return runToolkitEventsUntil(
-                        [&] {
-                            // Left of the spin box's buttons, on its text.
-                            const wxSize size = field->GetSize();
-                            at = field->ClientToScreen(wxPoint(std::min(size.x / 4, 12), size.y / 2));
-                            return view.Contains(at);
-                        },
-                        10);
-                }
-        return false;
-    }
+    const propertyPanel &panel() const { return canvas()->Panel(); }
 
     // Clicks into the count, types over what it shows and presses Enter,
     // as a user does; waits until the element holds the value or the
     // field shows the old one again.
     void typeCountAndEnter(wxSpinCtrl *field, int typed)
     {
+        // Left of the spin box's buttons, on its text.
         wxPoint at;
-        ASSERT_TRUE(fieldInView(field, at));
+        ASSERT_TRUE(
+            fieldInView(field, at, [](const wxSize &size) { return wxPoint(std::min(size.x / 4, 12), size.y / 2); }));
         clickAt(at);
         ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
         field->SetSelection(-1, -1);
@@ -164,9 +89,6 @@ protected:
             [&] { return windowSelection().getChildCount() == 1 && windowSelection().getChild(true) == element; }, 10));
         runToolkitEvents();
     }
-
-    MainWin *window = nullptr;
-    wxUIActionSimulator simulator;
 };
 
 } // namespace

@@ -127,16 +127,7 @@ std::string fileBytes(const wxString &path);
 
 } // namespace
 
-class FirstUse : public guiTest {
-protected:
-    void SetUp() override
-    {
-        guiTest::SetUp();
-#if !QV_EDITION_TOOL
-        defaultsWithoutDevices(testProject());
-#endif
-    }
-};
+class FirstUse : public windowTest {};
 
 #if !QV_EDITION_TOOL
 TEST_F(FirstUse, MarkWithoutCardShowsItsErrorAboveTheProgress)

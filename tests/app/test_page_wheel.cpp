@@ -56,49 +56,22 @@ wxPoint viewStart(scrolledPage *page)
     return wxPoint(x * unitX, y * unitY);
 }
 
-// Where the control's middle is on the screen, once the page is scrolled so
-// that the control lies in its view; false when the page cannot bring it
-// there.
-bool scrolledToMiddle(scrolledPage *page, wxWindow *control, wxPoint &middle)
-{
-    int unitX = 0, unitY = 0;
-    page->GetScrollPixelsPerUnit(&unitX, &unitY);
-    wxPoint at;
-    for (wxWindow *w = control; w && w != page; w = w->GetParent())
-        at += w->GetPosition();
-    at = page->CalcUnscrolledPosition(at);
-    page->Scroll(unitX > 0 ? at.x / unitX : 0, unitY > 0 ? std::max(0, at.y - 8) / unitY : 0);
-    const wxRect view = page->GetScreenRect();
-    return runToolkitEventsUntil(
-        [&] {
-            const wxSize size = control->GetSize();
-            middle = control->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
-            return view.Contains(middle);
-        },
-        10);
-}
-
-class PageWheel : public guiTest {
+class PageWheel : public mainWindowTest {
 protected:
     void SetUp() override
     {
-        guiTest::SetUp();
+        mainWindowTest::SetUp();
         ASSERT_TRUE(toolkitMessages::installed()) << "the toolkit's messages are not watched";
-#if !QV_EDITION_TOOL
-        defaultsWithoutDevices(testProject());
-#endif
-        // The element plug-ins, as start-up loads them.
-        loadElementPlugins(testProject());
-        window = openMainWindow();
-        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
         ASSERT_NE(xDisplay(), nullptr);
     }
+    // Only the selection cleared and the elements removed: the focus and
+    // the pages stay as the test left them.
     void TearDown() override
     {
         if (canvasSwitcher())
-            canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+            canvas()->SelectElement(nullptr, false);
         testProject()->rootGroup->removeAll(true);
-        guiTest::TearDown();
+        windowTest::TearDown();
     }
     // The elements whose pages want the most room: a plug-in element, the
     // groups of each kind (and in the laser edition a slice group and a
@@ -169,7 +142,6 @@ protected:
         book->SetSelection(0);
         runToolkitEvents();
     }
-    MainWin *window = nullptr;
 };
 
 } // namespace
@@ -190,7 +162,7 @@ TEST_F(PageWheel, OverAControlWithoutFocusTheWheelScrollsThePageAndChangesNothin
             for (wxWindow *control : controls) {
                 const std::string where = what + " / " + title + " / " + controlName(control);
                 wxPoint middle;
-                if (!scrolledToMiddle(page, control, middle)) {
+                if (!scrolledIntoView(page, control, middle)) {
                     ADD_FAILURE() << where << ": the page does not scroll to it";
                     continue;
                 }
@@ -246,7 +218,7 @@ TEST_F(PageWheel, AFocusedFieldTakesTheWheel)
     book->SetSelection(static_cast<size_t>(book->FindPage(page)));
     runToolkitEvents();
     wxPoint middle;
-    ASSERT_TRUE(scrolledToMiddle(page, field, middle));
+    ASSERT_TRUE(scrolledIntoView(page, field, middle));
     field->SetFocus();
     runToolkitEvents();
     pointerTo(middle);
@@ -318,7 +290,6 @@ TEST_F(PageWheel, KeysInEveryChoiceLeaveGtkQuiet)
 {
     const auto elements = elementsWithPages();
     sizeTo(wxSize(1000, 700));
-    wxUIActionSimulator simulator;
     int typed = 0;
     for (const auto &[element, what] : elements) {
         select(element);
@@ -334,7 +305,7 @@ TEST_F(PageWheel, KeysInEveryChoiceLeaveGtkQuiet)
             for (wxWindow *choice : choices) {
                 SCOPED_TRACE(what + " / " + title + " / " + controlName(choice));
                 wxPoint middle;
-                if (!scrolledToMiddle(page, choice, middle))
+                if (!scrolledIntoView(page, choice, middle))
                     continue;
                 pointerTo(middle);
                 simulator.MouseClick();
@@ -510,7 +481,6 @@ TEST_F(PageWheel, ShrinkingToTheLeastSizeWithEachPageInFrontLeavesGtkQuiet)
 TEST_F(PageWheel, ChoosingAnotherElementAfterScrollingAPageLeavesGtkQuiet)
 {
     const auto elements = elementsWithPages();
-    wxUIActionSimulator simulator;
     for (size_t n = 0; n < elements.size(); ++n) {
         const auto &[element, what] = elements[n];
         select(element);
@@ -524,7 +494,7 @@ TEST_F(PageWheel, ChoosingAnotherElementAfterScrollingAPageLeavesGtkQuiet)
             if (labels.empty())
                 return;
             wxPoint middle;
-            if (!scrolledToMiddle(page, labels.front(), middle))
+            if (!scrolledIntoView(page, labels.front(), middle))
                 return;
             page->Scroll(0, 0);
             runToolkitEvents();

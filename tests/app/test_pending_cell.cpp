@@ -10,6 +10,7 @@
 // through the X server as a user's do, on menus and tools too; each
 // edition, at the size the window opens with and at its least size.
 #include "guiEnvironment.h"
+#include "windowTestSupport.h"
 
 #include "canvas/gtkNotebookSupport.h"
 
@@ -41,15 +42,6 @@
 namespace {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
-
-vadoExternalIOLib *plugin(const char *file)
-{
-    if (primaryPluginLibs)
-        for (vadoExternalIOLib *lib : primaryPluginLibs->libs)
-            if (lib->path.EndsWith(wxString("/") + file))
-                return lib;
-    return nullptr;
-}
 
 // The top-level elements, in the root group's order: the rectangle typed
 // into and the one nobody touches.
@@ -117,25 +109,14 @@ bool widgetMiddle(void *widget, wxPoint &middle)
     return true;
 }
 
-class PendingCell : public guiTest {
+class PendingCell : public mainWindowTest {
 protected:
     void SetUp() override
     {
-        guiTest::SetUp();
-#if !QV_EDITION_TOOL
-        defaultsWithoutDevices(testProject());
-#endif
-        loadElementPlugins(testProject());
+        mainWindowTest::SetUp();
         ASSERT_NE(plugin("librectangle.so"), nullptr);
-        window = openMainWindow();
-        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
         openedSize = window->GetSize();
         window->Document().setFile(wxString::FromUTF8(dir.path.string()), file());
-    }
-    void TearDown() override
-    {
-        forgetElements();
-        guiTest::TearDown();
     }
 
     wxString file() const
@@ -151,10 +132,6 @@ protected:
         return dir.wx(file().utf8_string());
     }
 
-    DrawCanvas *canvas() const
-    {
-        return canvasSwitcher()->GetMainCanvas();
-    }
     wxGrid *grid() const
     {
         return coordinatesGrid();
@@ -164,25 +141,6 @@ protected:
     {
         window->SetSize(size);
         runToolkitEventsUntil([&] { return window->GetSize() == size || window->GetSize().x > size.x; }, 10);
-        runToolkitEvents();
-    }
-
-    void forgetElements()
-    {
-        if (!canvasSwitcher())
-            return;
-        windowTree()->SetFocus();
-        runToolkitEvents();
-        canvas()->SelectElement(nullptr, false);
-        canvas()->UpdateElementPanel();
-        testProject()->rootGroup->removeAll(true);
-        runToolkitEvents();
-    }
-
-    void runMenu(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        window->OnMenu(command);
         runToolkitEvents();
     }
 
@@ -199,15 +157,6 @@ protected:
         testProject()->projectSaved = true;
         windowTree()->Refresh();
         runToolkitEvents();
-    }
-
-    entityBase *element(int index) const
-    {
-        int n = 0;
-        for (entityBase *child : testProject()->rootGroup->children)
-            if (n++ == index)
-                return child;
-        return nullptr;
     }
 
     pointList pointsOf(int index) const
@@ -237,44 +186,16 @@ protected:
         return differ;
     }
 
-    // Shows the element's pages, as the program does.
-    void show(int index)
-    {
-        canvas()->SelectElement(nullptr, false);
-        canvas()->SelectElement(element(index), false);
-        canvas()->UpdateElementPanel();
-        runToolkitEvents();
-    }
-
-    void clickAt(const wxPoint &screen)
-    {
-        simulator.MouseMove(screen);
-        runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
-        simulator.MouseClick();
-        runToolkitEvents();
-    }
-
     // Brings the geometry page to the front and scrolls the cell into view;
     // where its middle then is on the screen.
     bool cellInView(int row, int col, wxPoint &middle)
     {
-        wxNotebook *book = parameterNotebook();
-        const int index = book->FindPage(geometryPage());
-        if (index < 0)
+        wxWindow *page = pageToFront(grid());
+        if (!page)
             return false;
-        book->SetSelection(static_cast<size_t>(index));
-        runToolkitEvents();
-        if (auto *page = dynamic_cast<scrolledPage *>(geometryPage())) {
-            int unitX = 0, unitY = 0;
-            page->GetScrollPixelsPerUnit(&unitX, &unitY);
-            wxPoint at;
-            for (wxWindow *up = grid(); up && up != page; up = up->GetParent())
-                at += up->GetPosition();
-            at = page->CalcUnscrolledPosition(at);
-            page->Scroll(unitX > 0 ? at.x / unitX : 0, unitY > 0 ? std::max(0, at.y - 8) / unitY : 0);
-        }
+        scrollToControl(page, grid());
         grid()->MakeCellVisible(row, col);
-        const wxRect view = geometryPage()->GetScreenRect();
+        const wxRect view = page->GetScreenRect();
         return runToolkitEventsUntil(
             [&] {
                 const wxRect cell = grid()->CellToRect(row, col);
@@ -327,26 +248,6 @@ protected:
                 return editor && editor->GetValue() == text;
             },
             10);
-    }
-
-    // The menu command's key, through the X server.
-    void pressAccelerator(int command)
-    {
-        wxMenuItem *item = window->GetMenuBar()->FindItem(command);
-        ASSERT_NE(item, nullptr);
-        std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
-        ASSERT_TRUE(key) << "the command has no key";
-        int modifiers = wxMOD_NONE;
-        if (key->GetFlags() & wxACCEL_CTRL)
-            modifiers |= wxMOD_CONTROL;
-        if (key->GetFlags() & wxACCEL_SHIFT)
-            modifiers |= wxMOD_SHIFT;
-        if (key->GetFlags() & wxACCEL_ALT)
-            modifiers |= wxMOD_ALT;
-        int code = key->GetKeyCode();
-        if (code >= 'A' && code <= 'Z')
-            code += 'a' - 'A';
-        simulator.Char(code, modifiers);
     }
 
     // Opens the menu that holds the command from the menu bar and clicks
@@ -431,15 +332,9 @@ protected:
                 10));
             break;
         }
-        case wayKind::canvasClick: {
-            // Far from the elements, which lie about the working area's
-            // middle.
-            wxWindow *view = canvas();
-            const wxSize size = view->GetClientSize();
-            clickAt(view->ClientToScreen(wxPoint(size.x * 7 / 8, size.y * 7 / 8)));
-            ASSERT_TRUE(runToolkitEventsUntil([&] { return windowSelection().getChildCount() == 0; }, 10));
+        case wayKind::canvasClick:
+            clickOnEmptyCanvas();
             break;
-        }
         case wayKind::key:
             pressAccelerator(way.command);
             break;
@@ -512,9 +407,7 @@ protected:
     }
 
     scratchDir dir{"pendingCell"};
-    MainWin *window = nullptr;
     wxSize openedSize;
-    wxUIActionSimulator simulator;
 };
 
 } // namespace

@@ -184,25 +184,14 @@ std::string stateOf(const entityBase *element)
     return state.utf8_string();
 }
 
-class PendingEntry : public guiTest {
+class PendingEntry : public mainWindowTest {
 protected:
     void SetUp() override
     {
-        guiTest::SetUp();
-#if !QV_EDITION_TOOL
-        defaultsWithoutDevices(testProject());
-#endif
-        loadElementPlugins(testProject());
+        mainWindowTest::SetUp();
         ASSERT_NE(plugin("libellipse.so"), nullptr);
         ASSERT_NE(plugin("librectangle.so"), nullptr);
-        window = openMainWindow();
-        runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
         window->Document().setFile(wxString::FromUTF8(dir.path.string()), file());
-    }
-    void TearDown() override
-    {
-        forgetElements();
-        guiTest::TearDown();
     }
 
     wxString file() const
@@ -216,23 +205,6 @@ protected:
     wxString path() const
     {
         return dir.wx(file().utf8_string());
-    }
-
-    DrawCanvas *canvas() const
-    {
-        return canvasSwitcher()->GetMainCanvas();
-    }
-
-    void forgetElements()
-    {
-        if (!canvasSwitcher())
-            return;
-        windowTree()->SetFocus();
-        runToolkitEvents();
-        canvas()->SelectElement(nullptr, false);
-        canvas()->UpdateElementPanel();
-        testProject()->rootGroup->removeAll(true);
-        runToolkitEvents();
     }
 
     // Moves the element along X as the Geometry page does.
@@ -277,65 +249,15 @@ protected:
         runToolkitEvents();
     }
 
-    entityBase *element(int index) const
-    {
-        int n = 0;
-        for (entityBase *child : testProject()->rootGroup->children)
-            if (n++ == index)
-                return child;
-        return nullptr;
-    }
-
-    // Shows the element's pages, as the program does.
-    void show(int index)
-    {
-        canvas()->SelectElement(nullptr, false);
-        canvas()->SelectElement(element(index), false);
-        canvas()->UpdateElementPanel();
-        runToolkitEvents();
-    }
-
     // Brings the page that holds the field to the front and scrolls the
-    // field into view; where its middle then is on the screen.
-    bool fieldInView(wxWindow *field, wxPoint &middle)
+    // field into view; where the click then goes on the screen: the field's
+    // middle, or a quarter into a spin field, on its entry (its buttons sit
+    // at its right end).
+    static bool entryInView(wxWindow *field, wxPoint &middle)
     {
-        wxNotebook *book = parameterNotebook();
-        for (size_t i = 0; i < book->GetPageCount(); ++i)
-            for (wxWindow *w = field; w; w = w->GetParent())
-                if (w == book->GetPage(i)) {
-                    book->SetSelection(i);
-                    runToolkitEvents();
-                    if (auto *page = dynamic_cast<scrolledPage *>(book->GetPage(i))) {
-                        int unitX = 0, unitY = 0;
-                        page->GetScrollPixelsPerUnit(&unitX, &unitY);
-                        wxPoint at;
-                        for (wxWindow *up = field; up && up != page; up = up->GetParent())
-                            at += up->GetPosition();
-                        at = page->CalcUnscrolledPosition(at);
-                        page->Scroll(unitX > 0 ? at.x / unitX : 0, unitY > 0 ? std::max(0, at.y - 8) / unitY : 0);
-                    }
-                    const wxRect view = book->GetPage(i)->GetScreenRect();
-                    return runToolkitEventsUntil(
-                        [&] {
-                            // A spin field's entry: its buttons sit at its
-                            // right end.
-                            const wxSize size = field->GetSize();
-                            const bool spin =
-                                dynamic_cast<wxSpinCtrl *>(field) || dynamic_cast<wxSpinCtrlDouble *>(field);
-                            middle = field->ClientToScreen(wxPoint(spin ? size.x / 4 : size.x / 2, size.y / 2));
-                            return view.Contains(middle);
-                        },
-                        10);
-                }
-        return false;
-    }
-
-    void clickAt(const wxPoint &screen)
-    {
-        simulator.MouseMove(screen);
-        runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
-        simulator.MouseClick();
-        runToolkitEvents();
+        const bool spin = dynamic_cast<wxSpinCtrl *>(field) || dynamic_cast<wxSpinCtrlDouble *>(field);
+        return fieldInView(field, middle,
+                           [spin](const wxSize &size) { return wxPoint(spin ? size.x / 4 : size.x / 2, size.y / 2); });
     }
 
     // Clicks into the field and types the text over what it shows, as a
@@ -343,7 +265,7 @@ protected:
     bool typeInto(wxWindow *field, const wxString &text)
     {
         wxPoint middle;
-        if (!fieldInView(field, middle))
+        if (!entryInView(field, middle))
             return false;
         clickAt(middle);
         if (!runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10))
@@ -359,26 +281,6 @@ protected:
         return runToolkitEventsUntil([&] { return fieldText(field) == text; }, 10);
     }
 
-    // The menu command's key, through the X server.
-    void pressAccelerator(int command)
-    {
-        wxMenuItem *item = window->GetMenuBar()->FindItem(command);
-        ASSERT_NE(item, nullptr);
-        std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
-        ASSERT_TRUE(key) << "the command has no key";
-        int modifiers = wxMOD_NONE;
-        if (key->GetFlags() & wxACCEL_CTRL)
-            modifiers |= wxMOD_CONTROL;
-        if (key->GetFlags() & wxACCEL_SHIFT)
-            modifiers |= wxMOD_SHIFT;
-        if (key->GetFlags() & wxACCEL_ALT)
-            modifiers |= wxMOD_ALT;
-        int code = key->GetKeyCode();
-        if (code >= 'A' && code <= 'Z')
-            code += 'a' - 'A';
-        simulator.Char(code, modifiers);
-    }
-
     // Takes the way out; fails the test when it did not happen.
     void takeWayOut(const wayOut &way, messageRecord &question)
     {
@@ -386,15 +288,9 @@ protected:
         case wayKind::treeClick:
             clickInTree(OTHER);
             break;
-        case wayKind::canvasClick: {
-            // Far from the elements, which lie about the working area's
-            // middle.
-            wxWindow *view = canvas();
-            const wxSize size = view->GetClientSize();
-            clickAt(view->ClientToScreen(wxPoint(size.x * 7 / 8, size.y * 7 / 8)));
-            ASSERT_TRUE(runToolkitEventsUntil([&] { return windowSelection().getChildCount() == 0; }, 10));
+        case wayKind::canvasClick:
+            clickOnEmptyCanvas();
             break;
-        }
         case wayKind::accelerator:
             if (way.command == wxID_SAVE) {
                 pressAccelerator(way.command);
@@ -469,8 +365,6 @@ protected:
     }
 
     scratchDir dir{"pendingEntry"};
-    MainWin *window = nullptr;
-    wxUIActionSimulator simulator;
 };
 
 } // namespace
@@ -649,7 +543,7 @@ TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
                     ASSERT_TRUE(typeInto(field, typed)) << "GTK did not take the typing";
                 } else {
                     wxPoint middle;
-                    ASSERT_TRUE(fieldInView(field, middle));
+                    ASSERT_TRUE(entryInView(field, middle));
                     clickAt(middle);
                     ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
                     ASSERT_EQ(fieldText(field), shown);
