@@ -1034,8 +1034,11 @@ void MainWin::StoreWindowGeometry()
 
 wxRect MainWin::ClampToDisplay(const wxRect &stored)
 {
-    constexpr int minWidth = 200;
-    constexpr int minHeight = 150;
+    // No smaller than the window can be made: a smaller stored size would
+    // be kept on the display, and the window, grown to its least size at
+    // that place, would then reach past the display's edge.
+    constexpr int minWidth = leastFrameWidth;
+    constexpr int minHeight = leastFrameHeight;
     // 64-bit arithmetic: the stored values come from a file.
     const long long cx = static_cast<long long>(stored.x) + stored.width / 2;
     const long long cy = static_cast<long long>(stored.y) + stored.height / 2;

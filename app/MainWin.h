@@ -144,7 +144,7 @@ public:
     void StoreWindowGeometry();
     void ApplyWindowGeometry();
     // The rectangle ApplyWindowGeometry uses for a stored one: at least
-    // 200 x 150 pixels, no larger than the display's client area, and moved
+    // the window's least size, no larger than the display's client area, and moved
     // inside it (the display under the stored rectangle's centre, else the
     // first).
     static wxRect ClampToDisplay(const wxRect &stored);

@@ -474,9 +474,10 @@ TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)
         wxRect stored;
     };
     const std::vector<testCase> cases = {
-        {"inside", wxRect(area.x + 10, area.y + 20, 400, 300)},
-        {"far right and below", wxRect(area.x + 50000, area.y + 40000, 400, 300)},
-        {"far left and above", wxRect(area.x - 50000, area.y - 40000, 400, 300)},
+        {"inside", wxRect(area.x + 10, area.y + 20, 600, 400)},
+        {"far right and below", wxRect(area.x + 50000, area.y + 40000, 600, 400)},
+        {"far left and above", wxRect(area.x - 50000, area.y - 40000, 600, 400)},
+        {"below the least size in the far corner", wxRect(area.GetRight() - 10, area.GetBottom() - 10, 300, 200)},
         {"larger than the display", wxRect(area.x, area.y, area.width * 3, area.height * 3)},
         {"zero and negative size", wxRect(area.x, area.y, 0, -5)},
         {"extreme values", wxRect(INT_MIN, INT_MAX, INT_MAX, INT_MIN)},
@@ -485,8 +486,9 @@ TEST_F(MainWindow, StoredGeometryIsKeptOnTheDisplay)
         SCOPED_TRACE(c.what);
         const wxRect r = MainWin::ClampToDisplay(c.stored);
         EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
-        EXPECT_GE(r.width, 200);
-        EXPECT_GE(r.height, 150);
+        // No smaller than the window can be made.
+        EXPECT_GE(r.width, MainWin::leastFrameWidth);
+        EXPECT_GE(r.height, MainWin::leastFrameHeight);
     }
     EXPECT_EQ(MainWin::ClampToDisplay(cases[0].stored), cases[0].stored);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "commandsTestSupport.h"
+#include "gtkNotebookSupport.h"
 #include "tableTestSupport.h"
 
 #include "app/EntityPanel.h"
@@ -17,6 +18,7 @@
 #include "model/resultCodes.h"
 
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -129,6 +131,38 @@ void expectBuiltInDefaults(const projectData *project)
     EXPECT_EQ(project->workingAreaTop, 50000);
     EXPECT_EQ(project->gridX, 2000);
     EXPECT_EQ(project->pens.size(), 2u);
+}
+
+// Where the window really stands on the screen and how large it is, its
+// frame included, as the X server tells GTK: the frame a window manager
+// draws, or the window itself without one.
+inline wxRect screenFrame(wxWindow *window)
+{
+    struct gdkRectangle {
+        int x, y, width, height;
+    };
+    const auto gdkWindow = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+    const auto frameExtents = gtkQuery::call<void (*)(void *, gdkRectangle *)>("gdk_window_get_frame_extents");
+    if (!gdkWindow || !frameExtents || !gdkWindow(window->GetHandle()))
+        return wxRect();
+    gdkRectangle frame{};
+    frameExtents(gdkWindow(window->GetHandle()), &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+// Runs the toolkit's events, as a desktop does, until the window stands on
+// the screen where and as large as the program believes: a window manager
+// answers a move or resize, and tells a new window's frame, some time
+// later. Bounded only as a guard.
+inline bool windowSettles(wxWindow *window)
+{
+    return runToolkitEventsUntil([window] { return screenFrame(window) == window->GetRect(); }, 30);
+}
+
+inline std::string describeRect(const wxRect &r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
 }
 
 class EditionCommands : public windowCommandsTest, public ::testing::WithParamInterface<editionRow> {
@@ -421,6 +455,12 @@ TEST_P(EditionCommands, OpenSaveAndReopenThroughTheWindow)
 #if QV_EDITION_TOOL
     testProject()->pens[0]->toolSize = 15000;
 #endif
+    // No toolkit events run here: the window was just shown and a window
+    // manager has not yet told its frame. Once it does, the frame goes
+    // around the 700 x 500 the window was given (702 x 525 under openbox),
+    // after the Save has stored 700 x 500; a user's Save always comes after
+    // that answer. OpenedGeometryIsWhereTheWindowStandsAndWhatSaveStores
+    // runs the events as a desktop does and checks the settled window.
     testWindow()->SetSize(700, 500);
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("trip")));
     ASSERT_TRUE(testProject()->projectSaved);
@@ -677,6 +717,71 @@ TEST_P(EditionCommands, TheCommandLineProjectIsLoadedWithoutAFileName)
     EXPECT_TRUE(testProject()->projectEmpty);
     EXPECT_TRUE(testWindow()->Document().fileName().empty());
     EXPECT_EQ(testWindow()->GetTitle(), untitled());
+}
+
+// The geometry a project file stores, as the window takes it on Open and as
+// the next Save stores it, with the toolkit's events run after each command
+// as a desktop runs them (the window manager answers later) and compared
+// with where the window really stands. A size below the window's least
+// size, near the display's far corner, must not leave the window reaching
+// past the display's edge once it has grown to its least size.
+TEST_P(EditionCommands, OpenedGeometryIsWhereTheWindowStandsAndWhatSaveStores)
+{
+    if (edition().tool)
+        openBrandedWindow();
+    MainWin *window = testWindow();
+    ASSERT_TRUE(windowSettles(window)) << describeRect(screenFrame(window));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxSize least(MainWin::leastFrameWidth, MainWin::leastFrameHeight);
+    struct geometryCase {
+        const char *what;
+        wxRect stored;
+        wxRect shown; // where the window stands after Open
+    };
+    const geometryCase cases[] = {
+        {"inside the display", wxRect(area.x + 90, area.y + 70, 700, 500), wxRect(area.x + 90, area.y + 70, 700, 500)},
+        {"below the least size in the far corner", wxRect(area.GetRight() - 80, area.GetBottom() - 60, 300, 200),
+         wxRect(area.GetRight() + 1 - least.x, area.GetBottom() + 1 - least.y, least.x, least.y)},
+        {"below the least size at the origin", wxRect(area.x, area.y, 100, 50), wxRect(area.GetPosition(), least)},
+        {"larger than the display", wxRect(area.x + 40, area.y + 30, area.width + 500, area.height + 400), area},
+    };
+    addLine("line", 0, 0, 10, 10);
+    for (const geometryCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A project file that stores the geometry (written as another
+        // program might have written it).
+        const std::string file = named(std::string("stored-") + std::to_string(&c - cases));
+        testProject()->windowX = c.stored.x;
+        testProject()->windowY = c.stored.y;
+        testProject()->windowWidth = c.stored.width;
+        testProject()->windowHeight = c.stored.height;
+        ASSERT_TRUE(window->Document().save(dir.wx(file), false));
+        // The user's window is elsewhere and of another size.
+        window->SetSize(area.x + 200, area.y + 150, 820, 610);
+        ASSERT_TRUE(windowSettles(window)) << describeRect(screenFrame(window));
+
+        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(file)));
+        ASSERT_EQ(elementCount(), 1);
+        ASSERT_TRUE(windowSettles(window)) << describeRect(screenFrame(window));
+        const wxRect shown = screenFrame(window);
+        EXPECT_EQ(shown, c.shown) << describeRect(shown);
+        EXPECT_TRUE(area.Contains(shown)) << describeRect(shown);
+        EXPECT_EQ(shown, MainWin::ClampToDisplay(c.stored)) << describeRect(shown);
+
+        // Save stores where the window stands; opening the file written
+        // puts the window back there from elsewhere.
+        markProjectChanged(testProject());
+        runMenu(wxID_SAVE);
+        ASSERT_TRUE(testProject()->projectSaved);
+        EXPECT_EQ(wxRect(testProject()->windowX, testProject()->windowY, testProject()->windowWidth,
+                         testProject()->windowHeight),
+                  shown);
+        window->SetSize(area.x + 200, area.y + 150, 820, 610);
+        ASSERT_TRUE(windowSettles(window)) << describeRect(screenFrame(window));
+        wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx(file)));
+        ASSERT_TRUE(windowSettles(window)) << describeRect(screenFrame(window));
+        EXPECT_EQ(screenFrame(window), shown) << describeRect(screenFrame(window));
+    }
 }
 
 } // namespace
