@@ -1243,9 +1243,13 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                         // (A field or a choice with one value only.)
                         if ((spin && spin->GetMax() <= spin->GetMin()) || (items && items->GetCount() < 2))
                             continue;
-                        // (Not the column that shows what the device reads:
-                        // the motion controller's does not follow the wheel
-                        // even clicked, which is not this rule's concern.)
+                        // (Not yet the column that shows what the device
+                        // reads: its spin field can be edited and goes to the
+                        // plug-in's read, but the motion controller's, once
+                        // clicked, does not get the wheel at its middle at
+                        // all: GTK finds the page's panel there, not the
+                        // field, so the wheel reaches neither the field nor
+                        // the guard. An open fault of the page's layout.)
                         if (std::any_of(config->decoder->elements.begin(), config->decoder->elements.end(),
                                         [&](const auto &e) { return e->valueControl == control; }))
                             continue;
