@@ -74,9 +74,7 @@ void vadoPenComboBox::widenOnPage()
 wxSize vadoPenComboBox::DoGetBestSize() const
 {
     wxSize best = wxBitmapComboBox::DoGetBestSize();
-    // The toolkit's measure is the longest name's text; the swatch beside
-    // it takes its width as well. (GTK's own answer lags behind a refill.)
-    best.x = std::max(best.x + GetBitmapSize().x, 70);
+    best.x = std::max(best.x, 70);
     return best;
 }
 

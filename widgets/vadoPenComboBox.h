@@ -71,8 +71,8 @@ public:
     projectData *project;
 
 protected:
-    // At least 70 pixels wide, and as wide as the longest pen name with its
-    // swatch.
+    // At least 70 pixels wide, and as wide as the toolkit measures the
+    // longest pen name.
     wxSize DoGetBestSize() const override;
 #ifdef __WXGTK__
     // A read-only box has no text entry: the keys typed while it has the

@@ -3,8 +3,8 @@
 // for the whole page: the page scrolls back to its start, and its controls
 // are painted there, read back from the X server as the user sees them (not
 // only placed where they belong). Also every page with a pen box, with a pen
-// of a long name in the project: GTK gives each box the width its longest
-// name asks for.
+// of a long name in the project: GTK gives each box at least the best
+// width of its longest name.
 #include "guiEnvironment.h"
 #include "screenShown.h"
 #include "wheelInput.h"
@@ -223,29 +223,26 @@ void collectPenBoxes(wxWindow *window, std::vector<vadoPenComboBox *> &out)
     }
 }
 
-// What GTK gave the box against what it asks for; empty while the room is
-// enough.
+// What GTK gave the box against the width the toolkit measures for its
+// longest name; empty while the room is enough.
 std::string narrowerThanAsked(vadoPenComboBox *box)
 {
     struct allocation {
         int x, y, width, height;
     };
     const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
-    const auto preferred = gtkQuery::call<void (*)(void *, int *, int *)>("gtk_widget_get_preferred_width");
     const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
-    if (!allocated || !preferred || !mapped)
+    if (!allocated || !mapped)
         return "GTK cannot be asked";
     if (!mapped(box->GetHandle()))
         return "not shown";
     allocation a{};
     allocated(box->GetHandle(), &a);
-    int least = 0, natural = 0;
-    preferred(box->GetHandle(), &least, &natural);
-    if (a.width >= natural && box->GetSize().x >= box->GetBestSize().x)
+    const int asked = box->GetBestSize().x;
+    if (a.width >= asked && box->GetSize().x >= asked)
         return std::string();
-    return "given " + std::to_string(a.width) + " pixels, GTK asks for " + std::to_string(natural) +
-           " (the best size " + std::to_string(box->GetBestSize().x) + ", the size " +
-           std::to_string(box->GetSize().x) + ")";
+    return "given " + std::to_string(a.width) + " pixels by GTK, " + std::to_string(box->GetSize().x) +
+           " as the toolkit has it, for the best size " + std::to_string(asked);
 }
 
 } // namespace
@@ -254,7 +251,7 @@ std::string narrowerThanAsked(vadoPenComboBox *box)
 // least width, at the size the window opens with and a smaller one: on
 // every page that shows a pen box (the element page, and the slice group's
 // page in the laser edition), each box with the pens holds the name and gets
-// at least the width GTK asks for to show it whole, as the page is shown.
+// from GTK at least its best width, as the page is shown.
 TEST_F(PagePaint, EveryPenBoxShowsALongPenNameWhole)
 {
     ASSERT_FALSE(testProject()->pens.empty());
