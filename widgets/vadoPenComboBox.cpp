@@ -26,6 +26,9 @@ vadoPenComboBox::vadoPenComboBox(wxWindow *parent, wxWindowID id, long style, pr
     : wxBitmapComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(70, -1), 0, nullptr, style),
       project(penProject), group(boxGroup ? std::move(boxGroup) : std::make_shared<penBoxGroup>())
 {
+    // The 70 pixels are the least width, not a fixed one (DoGetBestSize):
+    // a sizer keeps a box to its least size, which would cut a long name.
+    SetMinSize(wxDefaultSize);
     Enable(true);
     group->live.push_back(this);
 }
@@ -45,7 +48,34 @@ bool vadoPenComboBox::Enable(bool enable)
         for (const penData *pen : project->pens)
             AppendPen(utf16beToString(pen->penName, PEN_NAME_TEXT_SIZE), pen->onColour, false);
     }
-    return wxBitmapComboBox::Enable(enable);
+    // Other names, another width.
+    InvalidateBestSize();
+    const bool done = wxBitmapComboBox::Enable(enable);
+    widenOnPage();
+    return done;
+}
+
+void vadoPenComboBox::widenOnPage()
+{
+    if (GetSize().x >= GetBestSize().x)
+        return;
+    for (wxWindow *w = GetParent(); w && !w->IsTopLevel(); w = w->GetParent()) {
+        if (dynamic_cast<scrolledPage *>(w)) {
+            // The page's area first, then the panel that holds the box,
+            // whose own size may stay.
+            w->Layout();
+            if (GetParent() != w)
+                GetParent()->Layout();
+            return;
+        }
+    }
+}
+
+wxSize vadoPenComboBox::DoGetBestSize() const
+{
+    wxSize best = wxBitmapComboBox::DoGetBestSize();
+    best.x = std::max(best.x, 70);
+    return best;
 }
 
 #ifdef __WXGTK__
@@ -90,6 +120,8 @@ void vadoPenComboBox::RenamePen(unsigned int index, const wxString &name)
     if (index >= GetCount())
         return;
     wxBitmapComboBox::SetString(index, name);
+    InvalidateBestSize();
+    widenOnPage();
     Refresh(true);
 }
 

@@ -71,6 +71,9 @@ public:
     projectData *project;
 
 protected:
+    // At least 70 pixels wide, and as wide as the toolkit measures the
+    // longest pen name.
+    wxSize DoGetBestSize() const override;
 #ifdef __WXGTK__
     // A read-only box has no text entry: the keys typed while it has the
     // focus are for no input method. (The toolkit's combo box hands them to
@@ -80,6 +83,9 @@ protected:
 
 private:
     friend class penBoxGroup;
+    // Once the box needs more width than it has (other names), the page it
+    // is on lays it out anew.
+    void widenOnPage();
     std::shared_ptr<penBoxGroup> group;
     unsigned int commandCount = 0; // entries of AppendCommand at the end
 };

@@ -1093,14 +1093,25 @@ bool choiceListOpen(wxWindow *choice)
     return shown != 0;
 }
 
+// Where the user points at the control: a choice on its button, a spin
+// field in its text. (Not a spin field's middle: in a wide one that is the
+// padding between its text and its buttons, which GTK leaves to the panel
+// below, so that neither a click nor the wheel there reaches the field.)
+wxPoint pointAt(wxWindow *control)
+{
+    const wxRect place = onScreen(control->GetHandle());
+    if (dynamic_cast<wxItemContainerImmutable *>(control))
+        return middleOf(place);
+    return wxPoint(place.x + place.width / 4, place.y + place.height / 2);
+}
+
 // Clicks the control where the click changes nothing: a spin field in its
 // text, a choice on its button (its list closed again by Escape). Empty
 // once GTK has given it the keyboard focus, else what went wrong.
 std::string clickControl(wxWindow *control)
 {
-    const wxRect place = onScreen(control->GetHandle());
     const bool choice = dynamic_cast<wxItemContainerImmutable *>(control) != nullptr;
-    clickOnScreen(choice ? middleOf(place) : wxPoint(place.x + place.width / 4, place.y + place.height / 2));
+    clickOnScreen(pointAt(control));
     if (!runToolkitEventsUntil([&] { return holdsFocus(control); }, 10))
         return "the click did not give it the keyboard focus";
     if (choice) {
@@ -1215,12 +1226,12 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                             EXPECT_TRUE(
                                 runToolkitEventsUntil([&] { return laidOutOnScreen(control->GetHandle()); }, 10))
                                 << at << ": not laid out";
-                            const wxPoint middle = middleOf(onScreen(control->GetHandle()));
-                            if (!screen.Contains(middle)) {
+                            const wxPoint over = pointAt(control);
+                            if (!screen.Contains(over)) {
                                 ADD_FAILURE() << at << ": off the screen";
                                 continue;
                             }
-                            pointerTo(middle);
+                            pointerTo(over);
                             for (const bool down : {true, true, false}) {
                                 EXPECT_TRUE(turnWheel(down));
                                 EXPECT_EQ(wheelValueOf(control), values.at(control)) << at << ": the wheel changed it";
@@ -1243,12 +1254,6 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                         // (A field or a choice with one value only.)
                         if ((spin && spin->GetMax() <= spin->GetMin()) || (items && items->GetCount() < 2))
                             continue;
-                        // (Not the column that shows what the device reads:
-                        // the motion controller's does not follow the wheel
-                        // even clicked, which is not this rule's concern.)
-                        if (std::any_of(config->decoder->elements.begin(), config->decoder->elements.end(),
-                                        [&](const auto &e) { return e->valueControl == control; }))
-                            continue;
                         const std::string failed = clickControl(control);
                         if (first) {
                             first = false;
@@ -1267,7 +1272,7 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                             down = spin->GetValue() > spin->GetMin();
                         else if (items)
                             down = items->GetSelection() + 1 < static_cast<int>(items->GetCount());
-                        pointerTo(middleOf(onScreen(control->GetHandle())));
+                        pointerTo(pointAt(control));
                         EXPECT_TRUE(turnWheel(down));
                         EXPECT_TRUE(runToolkitEventsUntil([&] { return wheelValueOf(control) != before; }, 10))
                             << at << ": the clicked control did not take the wheel, from " << before

@@ -2,7 +2,9 @@
 // it with the wheel in a small window and then made the window large enough
 // for the whole page: the page scrolls back to its start, and its controls
 // are painted there, read back from the X server as the user sees them (not
-// only placed where they belong).
+// only placed where they belong). Also every page with a pen box, with a pen
+// of a long name in the project: GTK gives each box at least the best
+// width of its longest name.
 #include "guiEnvironment.h"
 #include "screenShown.h"
 #include "wheelInput.h"
@@ -16,7 +18,14 @@
 #include "canvas/customNotebookPage.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
+#include "model/penData.h"
+#include "model/textFields.h"
 #include "model/vadoExternalIOLib.h"
+#include "widgets/vadoPenComboBox.h"
+#if !QV_EDITION_TOOL
+#include "canvas/entitySliceGroupNotebookPage.h"
+#include "model/entitySliceGroup.h"
+#endif
 
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -24,6 +33,8 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,4 +206,111 @@ TEST_F(PagePaint, APageScrolledByTheWheelIsPaintedWhenTheWindowGrows)
         EXPECT_TRUE(runToolkitEventsUntil(painted, 10))
             << blank.size() << " of " << controls.size() << " controls not painted, the first " << blank.front();
     }
+}
+
+namespace {
+
+// The pen boxes below the window that list pens (an enabled box holds the
+// project's pens; a greyed one is empty).
+void collectPenBoxes(wxWindow *window, std::vector<vadoPenComboBox *> &out)
+{
+    for (wxWindow *child : window->GetChildren()) {
+        if (auto *box = dynamic_cast<vadoPenComboBox *>(child)) {
+            if (box->IsShown() && box->IsEnabled())
+                out.push_back(box);
+        }
+        collectPenBoxes(child, out);
+    }
+}
+
+// What GTK gave the box against the width the toolkit measures for its
+// longest name; empty while the room is enough.
+std::string narrowerThanAsked(vadoPenComboBox *box)
+{
+    struct allocation {
+        int x, y, width, height;
+    };
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    if (!allocated || !mapped)
+        return "GTK cannot be asked";
+    if (!mapped(box->GetHandle()))
+        return "not shown";
+    allocation a{};
+    allocated(box->GetHandle(), &a);
+    const int asked = box->GetBestSize().x;
+    if (a.width >= asked && box->GetSize().x >= asked)
+        return std::string();
+    return "given " + std::to_string(a.width) + " pixels by GTK, " + std::to_string(box->GetSize().x) +
+           " as the toolkit has it, for the best size " + std::to_string(asked);
+}
+
+} // namespace
+
+// The first pen of the project's list named longer than the pen boxes'
+// least width, at the size the window opens with and a smaller one: on
+// every page that shows a pen box (the element page, and the slice group's
+// page in the laser edition), each box with the pens holds the name and gets
+// from GTK at least its best width, as the page is shown.
+TEST_F(PagePaint, EveryPenBoxShowsALongPenNameWhole)
+{
+    ASSERT_FALSE(testProject()->pens.empty());
+    penData *first = testProject()->pens[0];
+    uint8_t savedName[sizeof first->penName];
+    std::memcpy(savedName, first->penName, sizeof savedName);
+    const wxString longName = "Newcomer Pen for the long outlines";
+    stringToUtf16be(longName, first->penName, PEN_NAME_TEXT_SIZE);
+
+    struct shownPage {
+        entityBase *element;
+        const char *what;
+        size_t boxes; // the pen boxes holding pens its pages show
+    };
+    std::vector<shownPage> table;
+    table.push_back(
+        {plugin(primaryPluginLibs, "librectangle.so")->createElement(nullptr, testProject(), false), "rectangle", 1});
+#if !QV_EDITION_TOOL
+    entitySliceGroup *slices = addOneLayerSliceGroup();
+    // Every row of the pen table in use, each box on the first pen.
+    slices->params.rowEnables = ROW_FIRST | ROW_LAST | 0x1F;
+    table.push_back({slices, "slice group", 2 * entitySliceGroupNotebookPage::PEN_ROWS});
+#endif
+    for (const wxSize &size : {openSize, wxSize(650, 380)}) {
+        // (The window manager may keep the window larger than asked.)
+        window->SetSize(size);
+        runToolkitEventsUntil([&] { return window->GetSize() == size || window->GetSize().x > size.x; }, 10);
+        runToolkitEvents();
+        for (const shownPage &row : table) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+            DrawCanvas *canvas = canvasSwitcher()->GetMainCanvas();
+            canvas->SelectElement(nullptr, false);
+            canvas->SelectElement(row.element, false);
+            canvas->UpdateElementPanel();
+            runToolkitEvents();
+            wxNotebook *book = parameterNotebook();
+            size_t checked = 0;
+            for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                book->SetSelection(i);
+                runToolkitEvents();
+                std::vector<vadoPenComboBox *> boxes;
+                collectPenBoxes(book->GetPage(i), boxes);
+                for (vadoPenComboBox *box : boxes) {
+                    const std::string where =
+                        book->GetPageText(i).utf8_string() + " / pen box " +
+                        std::to_string(std::find(boxes.begin(), boxes.end(), box) - boxes.begin());
+                    ++checked;
+                    ASSERT_GT(box->GetCount(), 0u) << where;
+                    EXPECT_EQ(box->GetString(0), longName) << where;
+                    std::string narrow;
+                    EXPECT_TRUE(runToolkitEventsUntil([&] { return (narrow = narrowerThanAsked(box)).empty(); }, 10))
+                        << where << ": " << narrow;
+                }
+            }
+            EXPECT_EQ(checked, row.boxes);
+            book->SetSelection(0);
+            runToolkitEvents();
+        }
+    }
+    canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+    std::memcpy(first->penName, savedName, sizeof savedName);
 }
