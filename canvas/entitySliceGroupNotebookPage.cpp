@@ -122,7 +122,9 @@ entitySliceGroupNotebookPage::entitySliceGroupNotebookPage(wxWindow *notebook, D
     pens->AddGrowableCol(1);
     pens->AddGrowableCol(2);
     panel->SetSizer(pens);
-    grid->Add(panel, wxGBPosition(6, 1), wxGBSpan(1, 3), wxEXPAND);
+    // Below the slider, the table takes the page's whole width: its boxes
+    // need it to show a pen's swatch and name whole.
+    grid->Add(panel, wxGBPosition(6, 0), wxGBSpan(1, 4), wxEXPAND);
     grid->Add(new wxStaticLine(this), wxGBPosition(7, 1), wxGBSpan(1, 4), wxEXPAND);
 
     auto check = [this](const wxString &text) {

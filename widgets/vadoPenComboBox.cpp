@@ -74,6 +74,12 @@ void vadoPenComboBox::widenOnPage()
 wxSize vadoPenComboBox::DoGetBestSize() const
 {
     wxSize best = wxBitmapComboBox::DoGetBestSize();
+#ifdef __WXGTK__
+    // The toolkit's own measure also counts the colour swatch before the
+    // name, which wx's measure of the longest name leaves out.
+    if (m_widget)
+        best.x = std::max(best.x, GTKGetPreferredSize(m_widget).x);
+#endif
     best.x = std::max(best.x, 70);
     return best;
 }

@@ -143,9 +143,6 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     penLabel = text(translate("Assign to pen"));
     grid->Add(penLabel, wxGBPosition(row, 1), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
     penBox = new vadoPenComboBox(panel, wxID_ANY, wxCB_READONLY | wxCB_DROPDOWN, project, std::move(penBoxes));
-    // Wide enough for the pens' names, which a pen box's own start width
-    // cuts off.
-    penBox->SetMinSize(wxSize(penBox->GetBestSize().GetWidth(), -1));
     penBox->Bind(wxEVT_COMBOBOX, &DlgImportIMG::OnCommand, this);
     penBox->Bind(wxEVT_KILL_FOCUS, &DlgImportIMG::OnKillFocus, this);
     grid->Add(penBox, wxGBPosition(row++, 3), wxGBSpan(1, 3));
