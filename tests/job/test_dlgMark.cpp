@@ -161,6 +161,25 @@ protected:
         return !job->marking.load() && !job->pilotRunning.load();
     }
     wxWindow *cancelButton() { return dialog->FindWindow(wxID_CANCEL); }
+    // Starts a job whose first block the card holds, stops it (the card
+    // does not answer) and closes the dialog, the job's thread still in the
+    // card; hang is the card's switch that lets the block go.
+    void stopAJobTheCardHolds(void (*&hang)(int, int))
+    {
+        configureCard();
+        hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
+        auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
+        ASSERT_TRUE(hang && held);
+        openDialog();
+        hang(1, 0);
+        click(dialog->markButton);
+        ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
+        click(dialog->stopButton);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+        click(cancelButton());
+        flushPendingDeletes();
+        ASSERT_EQ(dialog, nullptr);
+    }
 
     postingHost hostPosting;
     deviceMessageLog &messages = hostPosting.deviceMessages;
@@ -428,19 +447,8 @@ TEST_F(dlgMarkTest, windowsArePaintedWhileADeviceIsWaitedFor)
 // plug-in, never under it.
 TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
 {
-    configureCard();
-    auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
-    auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
-    ASSERT_TRUE(hang && held);
-    openDialog();
-    hang(1, 0);
-    click(dialog->markButton);
-    ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
-    click(dialog->stopButton);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
-    click(cancelButton());
-    flushPendingDeletes();
-    ASSERT_EQ(dialog, nullptr);
+    void (*hang)(int, int) = nullptr;
+    ASSERT_NO_FATAL_FAILURE(stopAJobTheCardHolds(hang));
 
     closeDeviceDriver();
     EXPECT_EQ(judge.guardsRunOut(), 0);
@@ -456,9 +464,9 @@ TEST_F(dlgMarkTest, aDriverAStuckJobStillUsesIsDeletedOnlyAfterIt)
 }
 
 // The user stops a job whose block the card holds, closes the dialog and
-// edits the project: the pens are replaced or the elements deleted. When the card gives
-// the block back at last, the job ends without reading what was deleted
-// (the sanitizer build reports any read of it).
+// edits the project: the pens are replaced or the elements deleted. When
+// the card gives the block back at last, the job ends without reading what
+// was deleted (the sanitizer build reports any read of it).
 TEST_F(dlgMarkTest, whatTheUserDeletesAfterStoppingAHeldJobIsNotReadWhenTheBlockComesBack)
 {
     const std::vector<std::pair<const char *, std::function<void(projectData &)>>> edits = {
@@ -476,19 +484,8 @@ TEST_F(dlgMarkTest, whatTheUserDeletesAfterStoppingAHeldJobIsNotReadWhenTheBlock
             addElement(1, 1);
             addElement(2, 2);
         }
-        configureCard();
-        auto hang = simSymbol<void (*)(int, int)>(card, "qv_simdev_hang");
-        auto held = simSymbol<int (*)()>(card, "qv_simdev_held_calls");
-        ASSERT_TRUE(hang && held);
-        openDialog();
-        hang(1, 0);
-        click(dialog->markButton);
-        ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
-        click(dialog->stopButton);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
-        click(cancelButton());
-        flushPendingDeletes();
-        ASSERT_EQ(dialog, nullptr);
+        void (*hang)(int, int) = nullptr;
+        ASSERT_NO_FATAL_FAILURE(stopAJobTheCardHolds(hang));
 
         edit(project);
         pen = project.pens[0];
