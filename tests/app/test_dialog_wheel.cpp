@@ -71,14 +71,26 @@ std::vector<std::pair<wxNotebook *, size_t>> pagesOf(wxWindow *dialog)
     return pages;
 }
 
-// The dialog shown whole on the screen, in front.
+wxPoint windowOrigin(void *widget);
+
+// The dialog shown whole on the screen, in front, where it was moved to.
+// The place is the X server's word, not wx's: wx has the new place at
+// once, while the window may still stand where it was first shown, and a
+// click aimed at a tab there lands beside it once the window moves.
 void showWhole(wxDialog *dialog)
 {
     if (!dialog->IsShown())
         dialog->Show();
     dialog->Move(40, 40);
     dialog->Raise();
-    runToolkitEventsUntil([&] { return dialog->IsShownOnScreen() && dialog->GetScreenPosition().y >= 40; }, 30);
+    runToolkitEventsUntil(
+        [&] {
+            // Its client area: at the corner, or inside the frame a window
+            // manager draws around it.
+            const wxPoint at = windowOrigin(dialog->GetHandle());
+            return dialog->IsShownOnScreen() && at.x >= 40 && at.x < 40 + 64 && at.y >= 40 && at.y < 40 + 128;
+        },
+        30);
     runToolkitEvents();
 }
 
