@@ -508,6 +508,7 @@ void dataProcessing::beginJob()
 void dataProcessing::beginPass()
 {
     lastPenSent = -1;
+    pilotSwitchedOn = false;
     firstError.store(0);
     errorReported.store(false);
     tova_thread_mutex_lock(queueMutex);
@@ -553,7 +554,7 @@ void dataProcessing::invalidData()
         host().callOnGuiThread([] { host().showError(RESULT_INVALID_DATA, wxString()); });
 }
 
-int dataProcessing::sendBlock(int device, const void *block)
+int dataProcessing::deliver(int device, const void *block)
 {
     if (discardBlocks && block) {
         uint32_t length;
@@ -566,7 +567,9 @@ int dataProcessing::sendBlock(int device, const void *block)
     void *instance = instanceOf(device);
     if (!library || !instance || !library->tova_set_bin_value || !block)
         return JOB_STOPPED;
+    callsInDevice.fetch_add(1);
     const int result = library->tova_set_bin_value(instance, IO_BINARY_BLOCKS, block);
+    callsInDevice.fetch_sub(1);
     if (result != IO_OK) {
         refused(device, result);
         return JOB_STOPPED;
@@ -576,6 +579,18 @@ int dataProcessing::sendBlock(int device, const void *block)
     blocksSent.fetch_add(1, std::memory_order_relaxed);
     bytesSent.fetch_add(length, std::memory_order_relaxed);
     return RESULT_OK;
+}
+
+int dataProcessing::sendBlock(int device, const void *block)
+{
+    const int result = deliver(device, block);
+    // The device may have held the call long after the user stopped the
+    // job, closed the dialog and went on to delete, open or rebuild what
+    // the job was walking: a job that comes back from a device to a stop
+    // ends there, and the walk reads nothing more after a failure.
+    if (result == RESULT_OK && stopRequested.load())
+        return JOB_STOPPED;
+    return result;
 }
 
 int dataProcessing::sendToMotionAndWait(int device, const void *block)
@@ -656,13 +671,25 @@ int dataProcessing::sendLaserExtras(const penData *pen)
 
 bool dataProcessing::sendOutputState(bool on)
 {
-    if (!project)
+    // After a stop the pilot laser may only go off.
+    if (on && stopRequested.load())
         return false;
+    // The output that was switched on is the one switched off, whatever
+    // the project says by now: after a stop the user may have opened
+    // another one.
+    if (!pilotSwitchedOn) {
+        if (!project)
+            return false;
+        litOutput = {project->pilotPort, project->pilotBit, project->pilotInvert};
+    }
     void *block = nullptr;
-    if (buildOutputPortBlock(project->pilotPort, project->pilotBit, project->pilotInvert, on, &block) != RESULT_OK)
+    if (buildOutputPortBlock(litOutput.port, litOutput.bit, litOutput.invert, on, &block) != RESULT_OK)
         return false;
-    const int result = sendBlock(DEVICE_CARD, block);
+    // Delivered whatever stop stands: switching off is what a stop needs.
+    const int result = deliver(DEVICE_CARD, block);
     tova_util_release_bin_data(block);
+    if (result == RESULT_OK && on)
+        pilotSwitchedOn = true;
     return result == RESULT_OK;
 }
 

@@ -106,11 +106,26 @@ public:
     // the card refused the block or is not open; RESULT_NO_MEMORY.
     int executeAndWait();
 
-    // Hands one block to a device's binary input 7. 0 when it took it.
-    // A device that refuses it stops the job: the box with the plug-in's
-    // error is posted to the GUI thread (once per job) and the result is
-    // JOB_STOPPED. JOB_STOPPED also for a device that is not open.
+    // Hands one block of the job to a device's binary input 7. 0 when it
+    // took it and no stop stands. A device that refuses it stops the job:
+    // the box with the plug-in's error is posted to the GUI thread (once per
+    // job) and the result is JOB_STOPPED. JOB_STOPPED also for a device that
+    // is not open, and whenever a stop stands once the device gives the call
+    // back, whatever it did with the block.
+    //
+    // This is the one rule that keeps a stopped job off what the user
+    // deletes: a device may hold the call until long after the user stopped
+    // the job and closed the dialog (it does not answer), and meanwhile the
+    // user may delete elements, open a project or replace the pens. Every
+    // block the job hands to a device is its own (built by the driver, or a
+    // copy of an element plug-in's), and a job thread that comes back from a
+    // device to a stop leaves without reading the project again: no level of
+    // the walk goes on after a failure.
     int sendBlock(int device, const void *block);
+    // Whether the job's thread is inside a device's plug-in right now (a
+    // block call). Only such a thread may be left behind when a device does
+    // not answer; one outside sees the stop within a few milliseconds.
+    bool jobInDevice() const { return callsInDevice.load() > 0; }
     // Data for a motion controller (slot DEVICE_MOTION1 or DEVICE_MOTION2):
     // drops the device's old reports, sends the block and waits for the
     // device's busy and then idle report. 0, or JOB_STOPPED.
@@ -125,7 +140,9 @@ public:
     // The laser-extras block of a pen: 0, RESULT_NO_MEMORY, JOB_STOPPED.
     int sendLaserExtras(const penData *pen);
     // The output-port block for the project's pilot-laser output; false
-    // when it was not sent (no such output, no memory, refused).
+    // when it was not sent (no such output, no memory, refused; "on" after a
+    // stop). "Off" goes out after a stop as well: that is what stopping
+    // needs.
     bool sendOutputState(bool on);
     // The bitmap-parameter block and then the 8-bit image block.
     int sendBitmap(double left, double top, const penData *pen, uint32_t modeFlags, const uint8_t *rgb, uint32_t width,
@@ -213,6 +230,9 @@ public:
     dataProcessing &operator=(const dataProcessing &) = delete;
 
 private:
+    // The hand-over of sendBlock without its stop rule: 0 when the device
+    // took the block. Only for what a stop itself needs sent.
+    int deliver(int device, const void *block);
     // Takes the device's first queued report: 1 busy, 0 idle, -1 none.
     int takeState(int device);
     void pushState(int device, uint8_t busy);
@@ -266,6 +286,16 @@ private:
     bool card3D;
     std::atomic<int> firstError;
     std::atomic<bool> errorReported;
+    // Block calls of the job's thread under way.
+    std::atomic<int> callsInDevice{0};
+    // A pilot-on block went out in this pass (the card may have stopped
+    // anywhere in the round it ran), and which output it switched.
+    bool pilotSwitchedOn = false;
+    struct {
+        uint32_t port;
+        int32_t bit;
+        uint32_t invert;
+    } litOutput{0, -1, 0};
 };
 
 // What the walk needs of a scanner bitmap: its display image (RGB bytes,

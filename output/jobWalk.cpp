@@ -4,7 +4,10 @@
 //
 // The walk reads the element tree without a lock: the modal mark dialog
 // keeps the rest of the program from changing it while a job thread runs.
-// It writes nothing into the elements.
+// The dialog may close under a job only while a device holds one of its
+// block calls; every block the job hands over is its own, and a job that
+// comes back from the device to a stop leaves without reading the tree
+// again (sendBlock). It writes nothing into the elements.
 
 #include "output/dataProcessing.h"
 
@@ -135,14 +138,14 @@ int dataProcessing::process(entityBase *element, projectData *projectRecord, wxP
         return JOB_STOPPED;
 
     int result = walk(element, progress, output, penIndex, 0, 0, 0);
-    const bool pilotUsed = output && penIndex != -1;
     if (result == RESULT_OK && output)
         result = executeAndWait();
     if (result == RESULT_OK && (isStopped() || jobError() != 0))
         result = JOB_STOPPED;
-    if (result != RESULT_OK && output && penIndex != -1 && pilotUsed) {
+    if (result != RESULT_OK && output && penIndex != -1 && pilotSwitchedOn) {
         // A pilot round that did not run to its end may have left the pilot
         // laser lit: switch it off and let the card run that at once.
+        // Nothing else goes out after a stop.
         if (sendOutputState(false))
             sendExecuteOnly();
     }
@@ -272,10 +275,27 @@ int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
     }
 
     uint32_t receiver = 0;
+    void *lent = nullptr;
+    const int got = plugins().getBinValue(element, &receiver, &lent);
+    // The job sends a copy of its own and gives the plug-in's block back at
+    // once, before any device sees it: a device may hold the block after
+    // the user deleted the element, and with it the plug-in instance that
+    // owned the block.
     void *block = nullptr;
-    const int got = plugins().getBinValue(element, &receiver, &block);
     int result = RESULT_OK;
-    if (got == RESULT_OK && block) {
+    if (got == RESULT_OK && lent) {
+        uint32_t length;
+        std::memcpy(&length, static_cast<const uint8_t *>(lent) + 4, 4);
+        if (length < TOVA_BIN_HEADER_SIZE)
+            result = failJob(RESULT_INVALID_DATA);
+        else if (!(block = std::malloc(length)))
+            result = failJob(RESULT_NO_MEMORY);
+        else
+            std::memcpy(block, lent, length);
+    }
+    // Whatever was delivered goes back to the plug-in, sent or not.
+    plugins().releaseBinData(element, receiver);
+    if (block) {
         const uint8_t *bytes = static_cast<const uint8_t *>(block);
         const int device = deviceForReceiver(receiver);
         // A block the host cannot deliver as the plug-in asked would leave a
@@ -306,14 +326,13 @@ int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
             if (length >= MOTION_BLOCK_SIZE)
                 estimatedTime += motionTime(bytes);
         }
+        std::free(block);
     } else if (got != RESULT_OK && got != RESULT_NOT_FOUND) {
         // The plug-in could not deliver its data (RESULT_NOT_FOUND: it has
         // nothing to deliver this time).
         result = failJob(
             got >= RESULT_INCOMPATIBLE_COMPONENT && got <= RESULT_UNSUPPORTED_VARIANT ? got : RESULT_INVALID_DATA);
     }
-    // Whatever was delivered goes back to the plug-in, sent or not.
-    plugins().releaseBinData(element, receiver);
     if (output)
         estimatedTime += tova_util_diff_time(started);
     return result;
@@ -340,9 +359,6 @@ int dataProcessing::sendBitmapElement(entityBase *element, bool output, double d
         if (isFailure(result))
             return result == JOB_STOPPED ? result : failJob(result);
         lastPenSent = currentPen;
-        // The element may be gone by the time a held block came back.
-        if (isStopped())
-            return JOB_STOPPED;
     }
     // The image comes from the scanner bitmap element through its reader.
     scannerBitmapImage image;
@@ -376,9 +392,6 @@ int dataProcessing::sendEntityVectors(entityBase *element, projectData *projectR
     return sendMarkRuns(element, p, n, dx, dy, dz);
 }
 
-// A block the device held may come back long after the user stopped the
-// job, closed the dialog and went on editing: after each send, a stop ends
-// the run before the pen or the points are read again, as they may be gone.
 int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, uint32_t n, double dx, double dy,
                                  double dz)
 {
@@ -401,8 +414,6 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
             const int extras = sendLaserExtras(pen);
             if (isFailure(extras))
                 return extras == JOB_STOPPED ? extras : failJob(extras);
-            if (isStopped())
-                return int(JOB_STOPPED);
             run.pen = penFieldsOf(*pen);
         }
         int result = sendVectorRun(run);
@@ -410,8 +421,6 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
             return result == JOB_STOPPED ? result : failJob(result);
         if (run.pen.present)
             lastPenSent = currentPen;
-        if (isStopped())
-            return int(JOB_STOPPED);
 
         vectorRun end;
         end.points = p + i;
@@ -431,7 +440,7 @@ int dataProcessing::sendMarkRuns(entityBase *element, const geometryPoint *p, ui
 int dataProcessing::switchPilot(bool on)
 {
     if (sendOutputState(on))
-        return RESULT_OK;
+        return isStopped() ? int(JOB_STOPPED) : int(RESULT_OK);
     if (isStopped())
         return JOB_STOPPED; // the device refused the block and said why
     // No such output on the card, or no memory for the block.
@@ -492,7 +501,8 @@ int dataProcessing::sendExecuteOnly()
     void *block = buildExecuteBlock();
     if (!block)
         return RESULT_NO_MEMORY;
-    const int result = sendBlock(DEVICE_CARD, block);
+    // Runs the pilot laser's switching off after a stop.
+    const int result = deliver(DEVICE_CARD, block);
     std::free(block);
     return result;
 }

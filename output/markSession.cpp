@@ -224,7 +224,7 @@ bool markSession::shutDown(unsigned boundMs)
         return true;
     if (boundMs > 0 && device && !stopDevice()) {
         tellNoAnswer();
-        return waitForThreads(0);
+        return waitForThreads(boundMs);
     }
     if (waitForThreads(boundMs))
         return true;
@@ -272,11 +272,15 @@ bool markSession::waitForThreads(unsigned boundMs)
             tova_thread_join(mark);
         if (!running)
             return true;
-        if (!giveUp && std::chrono::steady_clock::now() >= until)
+        // Only a thread that a device holds is left behind: one outside the
+        // devices has seen the stop and ends within a few milliseconds, and
+        // must not walk the project while the user edits it.
+        const bool inDevice = device && device->jobInDevice();
+        if (boundMs == 0 || (!giveUp && inDevice && std::chrono::steady_clock::now() >= until))
             return false;
         whileWaitingForDevice();
         // A judged wait runs the hook at least once, as a timed one does.
-        if (giveUp && giveUp())
+        if (giveUp && giveUp() && inDevice)
             return false;
         tova_util_sleep(CLOSE_STEP_MS);
     }

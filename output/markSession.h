@@ -19,10 +19,14 @@
 // A device that does not answer. The GUI thread never waits on a plug-in
 // without a bound: a stop is handed to the plug-in from a helper thread and
 // waited for at most answerBoundMs, and so is the end of the job's threads
-// after it. When either does not come, the user is told that the device
-// does not answer (unanswered() turns true) and the window goes on; a
-// session whose threads never ended is handed to keepUnanswered instead of
-// being deleted, so that a late return of the plug-in finds it intact.
+// after it while a device holds one of them in a block call (a thread
+// outside the devices ends within milliseconds of the stop and is waited
+// for). When either does not come, the user is told that the device does
+// not answer (unanswered() turns true) and the window goes on; a session
+// whose threads never ended is handed to keepUnanswered instead of being
+// deleted, so that a late return of the plug-in finds it intact, and the
+// job that comes back from the device to the stop reads nothing of the
+// project again (dataProcessing::sendBlock).
 //
 // Stop. A stop request stays in force until the user starts a job again
 // (the Mark button, the pilot button): a Stop that comes between two passes
@@ -150,8 +154,9 @@ private:
     // The driver's stop from a helper thread; false when the plug-in has not
     // returned within the bound.
     bool stopDevice();
-    // Waits (in steps of 25 ms, up to the bound) for both threads to end
-    // and joins those that did; true when none runs.
+    // Waits (in steps of 25 ms) for both threads to end and joins those
+    // that did; true when none runs. Past the bound it gives up only while
+    // a device holds the job's thread; a bound of 0 only looks.
     bool waitForThreads(unsigned boundMs);
     void tellNoAnswer();
 

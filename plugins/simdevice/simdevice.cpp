@@ -140,6 +140,24 @@ void holdWhileHung(unsigned kind)
     hangReleased.wait(lock, [&] { return !(hangCalls & kind); });
     --heldCalls;
 }
+// One block call held by its number (qv_simdev_hold_block): the holdAt-th
+// tova_set_bin_value after the control was set waits until the control is
+// cleared; guarded by hangMutex.
+int holdAt = 0;
+int blockCallsSinceArmed = 0;
+
+void holdNumberedBlock()
+{
+    if (!testControls)
+        return;
+    std::unique_lock<std::mutex> lock(hangMutex);
+    if (holdAt == 0 || ++blockCallsSinceArmed != holdAt)
+        return;
+    ++heldCalls;
+    ++heldEver;
+    hangReleased.wait(lock, [&] { return holdAt == 0; });
+    --heldCalls;
+}
 // A call refused on purpose (qv_simdev_refuse_block, qv_simdev_refuse_init):
 // after `skip` calls that pass, the next fails with `code`; guarded by
 // controlMutex.
@@ -1010,8 +1028,21 @@ SIMDEV_EXPORT void qv_simdev_hang(int blocks, int stops)
     qv_simdev_hang_calls((blocks ? HANG_BLOCKS : 0u) | (stops ? HANG_STOPS : 0u));
 }
 
-// How many calls are held by qv_simdev_hang or qv_simdev_hang_calls right
-// now.
+// qv_simdev_hold_block(n): the n-th block call (tova_set_bin_value) from
+// now on, of any instance, waits until qv_simdev_hold_block(0) releases it;
+// the calls before and after it pass.
+SIMDEV_EXPORT void qv_simdev_hold_block(int nth)
+{
+    {
+        std::lock_guard<std::mutex> lock(hangMutex);
+        holdAt = nth > 0 ? nth : 0;
+        blockCallsSinceArmed = 0;
+    }
+    hangReleased.notify_all();
+}
+
+// How many calls are held by qv_simdev_hang, qv_simdev_hang_calls or
+// qv_simdev_hold_block right now.
 SIMDEV_EXPORT int qv_simdev_held_calls(void)
 {
     std::lock_guard<std::mutex> lock(hangMutex);
@@ -1394,6 +1425,7 @@ SIMDEV_EXPORT int tova_set_bin_value(void *instance, uint32_t input, const void 
     if (input != IO_BINARY_BLOCKS)
         return IO_ERR_IO_NOT_SUPPORTED;
     holdWhileHung(HANG_BLOCKS);
+    holdNumberedBlock();
     if (const int code = refused(blockRefusal, s)) {
         note(s->serial, "refused %d", code);
         return code;
