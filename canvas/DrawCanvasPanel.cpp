@@ -24,6 +24,7 @@
 #include "model/entitySplitGroup.h"
 #include "model/hostCapabilities.h"
 #include "model/hostServices.h"
+#include "model/motionSteps.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
@@ -765,6 +766,25 @@ bool newlyRefused(const std::vector<int> &before, const std::vector<int> &after)
     return false;
 }
 
+// Whether a split or move group the element lies in refused its last build
+// and told the user so. A group inside or around another active group
+// builds nothing and says nothing: its refusal is no answer to a count.
+bool refusedAloudAround(const entityBase *element)
+{
+    int depth = 0;
+    for (const entityBase *up = element ? element->parent : nullptr; up && depth <= WALK_MAX_DEPTH;
+         up = up->parent, ++depth) {
+        int result = RESULT_OK;
+        if (up->type == ENTITY_TYPE_SPLIT_GROUP)
+            result = static_cast<const entitySplitGroup *>(up)->lastResult();
+        else if (up->type == ENTITY_TYPE_MOVE_GROUP)
+            result = static_cast<const entityMoveGroup *>(up)->lastResult();
+        if (result != RESULT_OK && !insideActiveGroup(up) && !holdsActiveGroup(up, up->serial))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
@@ -805,18 +825,28 @@ bool DrawCanvas::ApplyElementControl(int id, entityBase *element)
         }
         // A split or move group around the element that cannot build from
         // the new count says so (its one box) and refuses the count: the
-        // element and the group go back to what they were.
+        // element and the group go back to what they were. That holds as
+        // well for a group that was refused already: its box for this count
+        // is the one the rebuild here showed.
         const std::vector<int> built = enclosingBuildResults(element);
-        if (!built.empty() && root) {
-            root->recalculate(true);
-            if (newlyRefused(built, enclosingBuildResults(element))) {
-                *copies[axis] = previous;
+        if (built.empty() || !root)
+            return true;
+        root->recalculate(true);
+        const bool newly = newlyRefused(built, enclosingBuildResults(element));
+        if (newly || refusedAloudAround(element)) {
+            *copies[axis] = previous;
+            // A group that built before builds its pieces again from the
+            // old count; one refused before stays as its refusal left it,
+            // without a second box.
+            if (newly)
                 root->recalculate(true);
-                p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(previous, INT32_MAX)));
-                return false;
-            }
+            p.countSpins[axis]->SetValue(static_cast<int>(std::min<uint32_t>(previous, INT32_MAX)));
+            return false;
         }
-        return true;
+        // Taken, and the groups are built from it already: the common end
+        // would only rebuild them again.
+        markProjectChanged(project);
+        return false;
     }
     if ((axis = axisOf(p.distanceFields, id)) >= 0) {
         int32_t *distances[3] = {&element->copyDistanceX, &element->copyDistanceY, &element->copyDistanceZ};

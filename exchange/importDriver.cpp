@@ -129,8 +129,7 @@ wxString beyondStorableRange(const importRun &run)
         return host().translate("The drawing holds coordinates that are not finite numbers!");
     return wxString::Format(host().translate("The drawing reaches %s mm, beyond the %s mm from the origin that a "
                                              "project holds!"),
-                            wxString::FromCDouble(offending, 4),
-                            wxString::FromCDouble(INT32_MAX / COORDINATE_FILE_SCALE, 4));
+                            messageNumber(offending), messageNumber(INT32_MAX / COORDINATE_FILE_SCALE));
 }
 
 // Everything the import made goes: its elements and the pens it added. The

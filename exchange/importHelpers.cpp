@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 
 void *allocateFileText(size_t bytes)
 {
@@ -402,4 +404,13 @@ bool containsText(const char *text, size_t length, const char *word)
     if (n == 0)
         return true;
     return memmem(text, length, word, n) != nullptr;
+}
+
+wxString messageNumber(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) < 1e9)
+        return wxString::FromCDouble(value, 4);
+    char digits[64];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+    return written.ec == std::errc() ? wxString(digits, static_cast<size_t>(written.ptr - digits)) : wxString("?");
 }

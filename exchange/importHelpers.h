@@ -135,3 +135,10 @@ void lowerCaseAsciiNoting(char *text, size_t length, std::vector<uint64_t> &uppe
 void restoreUpperCase(char *text, size_t length, const std::vector<uint64_t> &upperCase);
 // Whether the text [text, text + length) contains the zero-terminated word.
 bool containsText(const char *text, size_t length, const char *word);
+
+// A number as the import's messages print it, with '.' whatever the locale:
+// four decimals for any length a drawing can sensibly have, and from a
+// thousand kilometres on (where the fixed form would run to hundreds of
+// digits for a hostile file's numbers) six significant digits with an
+// exponent.
+wxString messageNumber(double value);

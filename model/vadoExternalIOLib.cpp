@@ -272,6 +272,11 @@ entityBase *vadoExternalIOLib::createElement(entityBase *parent, projectData *pr
         host().selectEntityItem(element->treeItem);
         if (vado_trigger_input)
             vado_trigger_input(element, 0);
+        // The owner shows its input's value from now on, not from the next
+        // recalculation some other edit happens to cause (which would then
+        // change an element nobody edited).
+        if (projectRecord && projectRecord->rootGroup)
+            projectRecord->rootGroup->updateGeometries(projectRecord, owner, false, nullptr);
         break;
     default: {
 #if !QV_EDITION_TOOL

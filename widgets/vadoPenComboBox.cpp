@@ -6,6 +6,7 @@
 #include "widgets/toolkitLayout.h"
 
 #include <wx/bitmap.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 #include <memory>
@@ -51,15 +52,16 @@ bool vadoPenComboBox::Enable(bool enable)
     // Other names, another width.
     InvalidateBestSize();
     const bool done = wxBitmapComboBox::Enable(enable);
-    widenOnPage();
+    widenInWindow();
     return done;
 }
 
-void vadoPenComboBox::widenOnPage()
+void vadoPenComboBox::widenInWindow()
 {
-    if (GetSize().x >= GetBestSize().x)
+    const int lacking = GetBestSize().x - GetSize().x;
+    if (lacking <= 0)
         return;
-    for (wxWindow *w = GetParent(); w && !w->IsTopLevel(); w = w->GetParent()) {
+    for (wxWindow *w = GetParent(); w; w = w->GetParent()) {
         if (dynamic_cast<scrolledPage *>(w)) {
             // The page's area first, then the panel that holds the box,
             // whose own size may stay.
@@ -68,7 +70,32 @@ void vadoPenComboBox::widenOnPage()
                 GetParent()->Layout();
             return;
         }
+        if (w->IsTopLevel()) {
+            widenWindow(w, lacking);
+            if (GetParent() != w)
+                GetParent()->Layout();
+            return;
+        }
     }
+}
+
+void vadoPenComboBox::widenWindow(wxWindow *window, int lacking)
+{
+    // A window sized to its contents (a dialog) grows by what its contents
+    // need now, but never by more than the box lacks: a window the user
+    // made smaller than its contents stays as wide as he left it.
+    wxSizer *sizer = window->GetSizer();
+    if (!sizer)
+        return;
+    const wxSize now = window->GetSize();
+    const int needed = sizer->ComputeFittingWindowSize(window).x;
+    const wxSize least = window->GetMinSize();
+    if (least.x > 0 && needed > least.x)
+        window->SetMinSize(wxSize(std::min(needed, least.x + lacking), least.y));
+    const int width = std::min(needed, now.x + lacking);
+    if (width > now.x)
+        window->SetSize(wxSize(width, now.y));
+    window->Layout();
 }
 
 wxSize vadoPenComboBox::DoGetBestSize() const
@@ -127,7 +154,7 @@ void vadoPenComboBox::RenamePen(unsigned int index, const wxString &name)
         return;
     wxBitmapComboBox::SetString(index, name);
     InvalidateBestSize();
-    widenOnPage();
+    widenInWindow();
     Refresh(true);
 }
 
@@ -153,6 +180,8 @@ void penBoxGroup::InsertPenInLiveBoxes(int index, const wxString &name, uint32_t
             continue;
         const unsigned int position = std::min(static_cast<unsigned int>(index), count);
         box->Insert(name, bitmap, position);
+        box->InvalidateBestSize();
+        box->widenInWindow();
     }
 }
 

@@ -83,9 +83,11 @@ protected:
 
 private:
     friend class penBoxGroup;
-    // Once the box needs more width than it has (other names), the page it
-    // is on lays it out anew.
-    void widenOnPage();
+    // Once the box needs more width than it has (other names), the window
+    // it stands in lays it out anew: the scrolled page it is on, or else its
+    // top-level window, which grows to hold it.
+    void widenInWindow();
+    static void widenWindow(wxWindow *window, int lacking);
     std::shared_ptr<penBoxGroup> group;
     unsigned int commandCount = 0; // entries of AppendCommand at the end
 };

@@ -172,3 +172,81 @@ TEST_F(CountMessage, ACountTheSplitGroupCannotBuildFromShowsOneBoxAndIsRefused)
     EXPECT_EQ(split->lastResult(), RESULT_OK);
     EXPECT_EQ(split->pieceCount(), piecesAlongX);
 }
+
+// A group refused already (the hatch added under counts the group can build
+// from, its one box shown then): a further count it cannot build from shows
+// one box for its Enter, not one for each rebuild, and is refused as any
+// such count is: the element keeps its count, the field shows it, and the
+// project stays as it was.
+TEST_F(CountMessage, ACountUnderAGroupRefusedAlreadyShowsOneBoxAndIsRefused)
+{
+    entityBase *other = plugin(primaryPluginLibs, "libellipse.so")->createElement(nullptr, testProject(), false);
+    ASSERT_NE(other, nullptr);
+    entityBase *rectangle = plugin(primaryPluginLibs, "librectangle.so")->createElement(nullptr, testProject(), false);
+    ASSERT_NE(rectangle, nullptr);
+    vadoExternalIOLib *hatch = plugin(additionalPluginLibs, "libhatch.so");
+    ASSERT_NE(hatch, nullptr);
+
+    shownBoxes boxes;
+    canvas()->SelectElement(nullptr, false);
+    canvas()->SelectElement(rectangle, false);
+    wxCommandEvent group(wxEVT_MENU, ID_MENU_GROUP_TO_SPLIT);
+    window->OnMenu(group);
+    runToolkitEvents();
+    ASSERT_TRUE(rectangle->parent && rectangle->parent->type == ENTITY_TYPE_SPLIT_GROUP);
+    auto *split = static_cast<entitySplitGroup *>(rectangle->parent);
+    split->params.mode = (split->params.mode & ~7u) | SPLIT_MODE_X;
+    split->params.distanceX = 5000;
+    split->recalculate(true);
+    ASSERT_EQ(split->lastResult(), RESULT_OK);
+    canvas()->SelectElement(nullptr, false);
+    canvas()->SelectElement(rectangle, false);
+    canvas()->UpdateElementPanel();
+    runToolkitEvents();
+
+    // 100 along X and Y: the group builds.
+    for (int axis : {0, 1}) {
+        typeCountAndEnter(panel().countSpins[axis], 100);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front().utf8_string();
+    ASSERT_EQ(rectangle->copiesX, 100u);
+    ASSERT_EQ(rectangle->copiesY, 100u);
+    ASSERT_EQ(split->lastResult(), RESULT_OK);
+
+    // The hatch by its tool: the group cannot build, and says so once.
+    canvas()->SelectElement(nullptr, false);
+    canvas()->SelectElement(rectangle, false);
+    window->ToolBar()->OnLeftClick(hatch->toolId, false);
+    runToolkitEvents();
+    ASSERT_EQ(boxes.texts.size(), 1u) << "one box for the hatch";
+    ASSERT_NE(split->lastResult(), RESULT_OK);
+
+    canvas()->SelectElement(nullptr, false);
+    canvas()->SelectElement(rectangle, false);
+    canvas()->UpdateElementPanel();
+    runToolkitEvents();
+    testProject()->projectSaved = true;
+    boxes.texts.clear();
+    typeCountAndEnter(panel().countSpins[0], 99);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(boxes.texts.size(), 1u) << "one box for one Enter";
+    EXPECT_EQ(boxes.texts[0], resultMessage(RESULT_INVALID_DATA, wxString()));
+    EXPECT_EQ(rectangle->copiesX, 100u) << "the refused count was kept";
+    EXPECT_EQ(panel().countSpins[0]->GetValue(), 100);
+    EXPECT_EQ(rectangle->copiesY, 100u);
+    EXPECT_TRUE(testProject()->projectSaved) << "nothing changed, yet the project counts as changed";
+
+    // The focus leaving the count: nothing more to show; the ellipse
+    // nobody touched keeps its counts.
+    boxes.texts.clear();
+    clickInTree(other);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().utf8_string();
+    EXPECT_EQ(rectangle->copiesX, 100u);
+    EXPECT_EQ(other->copiesX, 1u);
+    EXPECT_EQ(other->copiesY, 1u);
+}

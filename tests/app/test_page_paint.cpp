@@ -2,9 +2,9 @@
 // it with the wheel in a small window and then made the window large enough
 // for the whole page: the page scrolls back to its start, and its controls
 // are painted there, read back from the X server as the user sees them (not
-// only placed where they belong). Also every page with a pen box, with a pen
-// of a long name in the project: GTK gives each box at least the best
-// width of its longest name.
+// only placed where they belong). Also every page with a pen box, and the
+// image import dialog's, with a pen of a long name in the project: GTK
+// gives each box at least the best width of its longest name.
 #include "guiEnvironment.h"
 #include "screenShown.h"
 #include "wheelInput.h"
@@ -13,9 +13,12 @@
 #include "canvas/gtkNotebookSupport.h"
 #include "support/toolkitMessages.h"
 
+#include "app/shellImport.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/DrawCanvasSwitcher.h"
 #include "canvas/customNotebookPage.h"
+#include "exchange/importImage.h"
+#include "exchange/ui/DlgImportIMG.h"
 #include "model/entityBase.h"
 #include "model/entityGroup.h"
 #include "model/penData.h"
@@ -29,12 +32,14 @@
 
 #include <wx/image.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,5 +317,125 @@ TEST_F(PagePaint, EveryPenBoxShowsALongPenNameWhole)
         }
     }
     canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+    std::memcpy(first->penName, savedName, sizeof savedName);
+}
+
+namespace {
+
+// The image import dialog shown for real instead of modally, worked by the
+// test while it is, then cancelled.
+class workedImageDialog : public wxExpectModalBase<wxDialog> {
+public:
+    explicit workedImageDialog(std::function<void(DlgImportIMG *)> work) : work(std::move(work)) {}
+
+protected:
+    int OnInvoked(wxDialog *dialog) const override
+    {
+        auto *image = dynamic_cast<DlgImportIMG *>(dialog);
+        EXPECT_NE(image, nullptr) << "not the image import dialog";
+        if (image)
+            work(image);
+        if (dialog->IsShown())
+            dialog->Hide();
+        return wxID_CANCEL;
+    }
+    wxString GetDefaultDescription() const override { return "the image import dialog worked for real"; }
+
+private:
+    std::function<void(DlgImportIMG *)> work;
+};
+
+// Where GTK has put the widget on the screen.
+wxRect placeOnScreen(wxWindow *control)
+{
+    struct allocation {
+        int x, y, width, height;
+    };
+    const auto allocated = gtkQuery::call<void (*)(void *, allocation *)>("gtk_widget_get_allocation");
+    const auto hasWindow = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_has_window");
+    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
+    const auto origin = gtkQuery::call<int (*)(void *, int *, int *)>("gdk_window_get_origin");
+    void *widget = control->GetHandle();
+    if (!allocated || !hasWindow || !windowOf || !origin || !widget || !windowOf(widget))
+        return wxRect();
+    allocation a{};
+    allocated(widget, &a);
+    int x = 0, y = 0;
+    origin(windowOf(widget), &x, &y);
+    return hasWindow(widget) ? wxRect(x, y, a.width, a.height) : wxRect(x + a.x, y + a.y, a.width, a.height);
+}
+
+// A press and release of the left button at the point of the screen, once
+// GTK has the pointer there.
+void clickAtOnScreen(const wxPoint &screen)
+{
+    pointerTo(screen);
+    wxUIActionSimulator simulator;
+    simulator.MouseClick();
+    runToolkitEvents();
+}
+
+} // namespace
+
+// The image import dialog opened in a mode other than dithering, its pen
+// box empty and greyed, the first pen named longer than the box's least
+// width: the user clicks "Floyd Steinberg Dithered", and the box, filled
+// now, gets from GTK at least its best width and lies whole inside the
+// dialog as the screen shows it.
+TEST_F(PagePaint, TheImageDialogsPenBoxShowsALongPenNameWholeOnceDitheringIsChosen)
+{
+    ASSERT_FALSE(testProject()->pens.empty());
+    penData *first = testProject()->pens[0];
+    uint8_t savedName[sizeof first->penName];
+    std::memcpy(savedName, first->penName, sizeof savedName);
+    const wxString longName = "Newcomer Pen for the long outlines";
+    stringToUtf16be(longName, first->penName, PEN_NAME_TEXT_SIZE);
+    rasterImportSettings &raster = testWindow()->Document().imageImportSettings();
+    const uint32_t savedFlags = raster.flags;
+    const wxString path = wxString(QV_SOURCE_DIR) + "/samples/logo.png";
+    for (const uint32_t mode : {uint32_t(IMAGE_MODE_VECTORISE), uint32_t(IMAGE_MODE_LIGHT_TABLE)}) {
+        SCOPED_TRACE("opened in mode " + std::to_string(mode));
+        raster.flags = (raster.flags & ~uint32_t(IMAGE_MODE_MASK)) | mode;
+        bool worked = false;
+        wxTEST_DIALOG(
+            importFile(testWindow(), "logo.png", path, testProject(), raster),
+            workedImageDialog([&](DlgImportIMG *dialog) {
+                dialog->Show();
+                dialog->Raise();
+                wxRadioButton *dither = dialog->ditherButton;
+                ASSERT_TRUE(runToolkitEventsUntil(
+                    [&] { return dialog->IsShownOnScreen() && placeOnScreen(dither).width > 1; }, 30))
+                    << "the dialog is not shown";
+                runToolkitEvents();
+                vadoPenComboBox *box = dialog->penBox;
+                ASSERT_FALSE(box->IsEnabled());
+                // The click on the choice's label, through the X
+                // server.
+                const wxRect label = placeOnScreen(dither);
+                clickAtOnScreen(wxPoint(label.x + std::min(label.width / 2, 40), label.y + label.height / 2));
+                ASSERT_TRUE(runToolkitEventsUntil([&] { return box->IsEnabled(); }, 10))
+                    << "the click did not choose dithering";
+                ASSERT_GT(box->GetCount(), 0u);
+                EXPECT_EQ(box->GetString(0), longName);
+                std::string narrow;
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return (narrow = narrowerThanAsked(box)).empty(); }, 10))
+                    << narrow;
+                // Whole inside the dialog, its swatch's left edge
+                // too.
+                wxRect shown;
+                EXPECT_TRUE(runToolkitEventsUntil(
+                    [&] {
+                        shown = placeOnScreen(box);
+                        const wxRect area = placeOnScreen(dialog);
+                        return area.Contains(shown);
+                    },
+                    10))
+                    << "the box at " << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height
+                    << " is not inside the dialog";
+                worked = true;
+            }));
+        EXPECT_TRUE(worked);
+    }
+    raster.flags = savedFlags;
     std::memcpy(first->penName, savedName, sizeof savedName);
 }

@@ -3,11 +3,14 @@
 
 #include "importTestSupport.h"
 
+#include "exchange/importDriver.h"
 #include "exchange/importHPGL.h"
 #include "model/entityBase.h"
 #include "model/resultCodes.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -468,4 +471,38 @@ TEST(hpglContent, RecognisesHpglAtTheStartOnly)
     for (const contentCase &c : cases)
         EXPECT_EQ(isHPGLData(c.text.data(), c.text.size()), c.result) << c.text;
     EXPECT_EQ(isHPGLData(nullptr, 0), RESULT_READ_FAILED);
+}
+
+// A drawing beyond what a project holds, at hostile distances and at one a
+// survey drawing has: the import is refused and adds nothing, and its
+// message names each distance in a few characters that read back as the
+// distance (a message box as wide as hundreds of digits is beyond the
+// screen, its close box with it).
+TEST_F(hpglTest, FarDrawingsAreRefusedInAMessageOfReadableNumbers)
+{
+    const double unitsAway[] = {1e300,  -1e300, 1.7e308, -4.9e307, 9.3e18, 123456789012345678901234567890.5,
+                                2.5e12, 6e10};
+    for (const double away : unitsAway) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.17g", away);
+        SCOPED_TRACE(number);
+        const std::string path = writeFile("far.plt", std::string("PA") + number + "," + number + ";PD;PA0,0;PU;");
+        ui.messages.clear();
+        project.projectSaved = true;
+        EXPECT_EQ(importFileWith("far.plt", wxString::FromUTF8(path), &project, ui), RESULT_INVALID_DATA);
+        EXPECT_EQ(project.rootGroup->getChildCount(), 0);
+        EXPECT_TRUE(project.projectSaved);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string &message = ui.messages[0];
+        EXPECT_LT(message.size(), path.size() + 120) << message;
+        // The first number is the distance reached, in millimetres.
+        const size_t at = message.find("reaches ");
+        ASSERT_NE(at, std::string::npos) << message;
+        const char *start = message.c_str() + at + 8;
+        char *end = nullptr;
+        const double shown = std::strtod(start, &end);
+        EXPECT_LE(end - start, 16) << message;
+        const double reached = away * ui.hpgl.unitSize;
+        EXPECT_LE(std::fabs(shown - reached), std::fabs(reached) * 1e-5) << message;
+    }
 }

@@ -198,7 +198,8 @@ TEST_F(pluginElements, createsAndAttachesEveryKind)
     EXPECT_EQ(order->type, ENTITY_TYPE_POSTPROC);
     EXPECT_EQ(owner->attachments->children.back(), order);
 
-    // A data input becomes the input of its primary element and is reset.
+    // A data input becomes the input of its primary element and is reset;
+    // the element then reads the value the input holds now.
     entityBase *digits = number->createElement(nullptr, project.get(), false);
     ASSERT_NE(digits, nullptr);
     recorder.tree.clear();
@@ -209,7 +210,7 @@ TEST_F(pluginElements, createsAndAttachesEveryKind)
     EXPECT_EQ(recorder.treeLog(), (std::vector<std::string>{"add Serial number", "select"}));
     EXPECT_EQ(transcript(serial),
               (std::vector<std::string>{call("create_instance", counter), call("set_refresh_callback", counter),
-                                        call("trigger_input", counter, ",0")}));
+                                        call("trigger_input", counter, ",0"), call("get_char_output", counter)}));
 
     // Owners that cannot take the element: nothing is made.
     clearTranscript(serial);
