@@ -11,7 +11,6 @@
 #include "model/textFields.h"
 #include "plugins/pluginInterface.h"
 #include "widgets/recordColours.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -260,9 +259,6 @@ DlgPenSettings::DlgPenSettings(MainWin &window, wxWindow *parent, const wxString
                  wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
             slider->Bind(type, &DlgPenSettings::OnScroll, this);
     Bind(wxEVT_CLOSE_WINDOW, &DlgPenSettings::OnClose, this);
-    // The dialog does not scroll: the wheel changes no control it is not
-    // meant for.
-    guardWheelInDialog(this);
 
     penBox->SetSelection(0);
     ShowPen(0);

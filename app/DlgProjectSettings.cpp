@@ -11,7 +11,6 @@
 #include "output/deviceSetup.h"
 #include "plugins/pluginInterface.h"
 #include "widgets/recordColours.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -284,9 +283,6 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
              gridField[0], gridField[1], outerField, innerField, slopeField, factorField[0], factorField[1],
              offsetField[0], offsetField[1], frequencyMin, frequencyMax, jumpMin, jumpMax, markMin, markMax})
         field->Bind(wxEVT_KILL_FOCUS, &DlgProjectSettings::OnKillFocus, this);
-    // The dialog does not scroll: the wheel changes no control it is not
-    // meant for.
-    guardWheelInDialog(this);
 
     RefillPortList();
     UpdateControlStates();

@@ -831,9 +831,6 @@ wxBEGIN_EVENT_TABLE(DlgConfigflowExternalIOLib,
 {
     ok = false;
     decoder->Build(this, &ok);
-    // As in every other dialog: a control takes the wheel only once the user
-    // clicked it, whatever gave it the focus.
-    guardWheelInDialog(this);
 }
 
 void DlgConfigflowExternalIOLib::OnButton(wxCommandEvent &event)

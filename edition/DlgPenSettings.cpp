@@ -12,7 +12,6 @@
 #include "model/projectData.h"
 #include "model/textFields.h"
 #include "widgets/recordColours.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -74,9 +73,6 @@ DlgPenSettings::DlgPenSettings(MainWin &window, const wxString &title, projectDa
     Bind(wxEVT_SCROLL_THUMBTRACK, &DlgPenSettings::OnScroll, this);
     Bind(wxEVT_SCROLL_CHANGED, &DlgPenSettings::OnScroll, this);
     Bind(wxEVT_CLOSE_WINDOW, &DlgPenSettings::OnClose, this);
-    // The dialog does not scroll: the wheel changes no control it is not
-    // meant for.
-    guardWheelInDialog(this);
     penList->SetSelection(0);
     ShowPen(0);
     EnableOffColour();

@@ -10,7 +10,6 @@
 #include "model/pluginServices.h"
 #include "model/textFields.h"
 #include "widgets/recordColours.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -87,9 +86,6 @@ DlgProjectSettings::DlgProjectSettings(wxWindow *parent, const wxString &title, 
     Bind(wxEVT_BUTTON, &DlgProjectSettings::OnCommand, this);
     Bind(wxEVT_CHOICE, &DlgProjectSettings::OnCommand, this);
     Bind(wxEVT_TEXT_ENTER, &DlgProjectSettings::OnCommand, this);
-    // The dialog does not scroll: the wheel changes no control it is not
-    // meant for.
-    guardWheelInDialog(this);
     EnableCustomDotControls();
 }
 

@@ -1,6 +1,8 @@
 #include "widgets/toolkitLayout.h"
 
 #include <wx/bookctrl.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -629,21 +631,56 @@ void guardAndWatchBelow(void *widget)
 void guardWheelInDialog(wxTopLevelWindow *dialog)
 {
     using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    using getData = void *(*)(void *, const char *);
+    using setData = void (*)(void *, const char *, void *);
     const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
-    if (!dialog || !connect)
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto mark = toolkitFunction<setData>("g_object_set_data");
+    constexpr const char *dialogGuarded = "qv-wheel-dialog-guarded";
+    void *window = dialog ? dialog->GetHandle() : nullptr;
+    if (!window || !connect || !marked || !mark || marked(window, dialogGuarded))
         return;
-    guardAndWatchBelow(dialog->GetHandle());
+    mark(window, dialogGuarded, window);
+    guardAndWatchBelow(window);
     // Before GTK's own handler, which moves the focus.
-    connect(dialog->GetHandle(), "set-focus", reinterpret_cast<void *>(&focusMoving), nullptr, nullptr, 0);
-    connect(dialog->GetHandle(), "unmap", reinterpret_cast<void *>(&windowLeaving), nullptr, nullptr, 0);
-    // A control made later is guarded as the toolkit makes its widgets
-    // (the creation reaches the dialog from every window below it).
-    dialog->Bind(wxEVT_CREATE, [](wxWindowCreateEvent &created) {
-        if (wxWindow *window = created.GetWindow())
-            guardAndWatchBelow(window->GetHandle());
-        created.Skip();
-    });
+    connect(window, "set-focus", reinterpret_cast<void *>(&focusMoving), nullptr, nullptr, 0);
+    connect(window, "unmap", reinterpret_cast<void *>(&windowLeaving), nullptr, nullptr, 0);
 }
+
+namespace {
+
+// The rule of the wheel in every dialog any program of ours opens, the
+// dialogs of the toolkit included, with no call in the dialog: each window
+// is guarded as the toolkit makes its widget (a dialog at its showing with
+// everything it has then, a control made or first shown later when it
+// comes), whatever dialog it stands in. The main window is no dialog: its
+// pages keep their own rule. The filter is in place before any window
+// exists, from the moment the program is loaded.
+class wheelRuleInDialogs : public wxEventFilter {
+public:
+    wheelRuleInDialogs() { wxEvtHandler::AddFilter(this); }
+    ~wheelRuleInDialogs() override { wxEvtHandler::RemoveFilter(this); }
+    wheelRuleInDialogs(const wheelRuleInDialogs &) = delete;
+    wheelRuleInDialogs &operator=(const wheelRuleInDialogs &) = delete;
+
+    int FilterEvent(wxEvent &event) override
+    {
+        if (event.GetEventType() != wxEVT_CREATE)
+            return Event_Skip;
+        auto *window = dynamic_cast<wxWindow *>(event.GetEventObject());
+        auto *dialog = window ? dynamic_cast<wxDialog *>(wxGetTopLevelParent(window)) : nullptr;
+        if (dialog) {
+            guardWheelInDialog(dialog);
+            if (window != dialog)
+                guardAndWatchBelow(window->GetHandle());
+        }
+        return Event_Skip;
+    }
+};
+
+wheelRuleInDialogs everyDialog;
+
+} // namespace
 
 void markCommandEntries(wxWindow *choice, unsigned count)
 {

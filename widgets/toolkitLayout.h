@@ -97,6 +97,11 @@ void widenForTitle(wxTopLevelWindow *window);
 // works takes it as the toolkit has it, except that the wheel never
 // selects a choice's command entries (see markCommandEntries). It holds
 // for every control the dialog has now and gets later.
+//
+// Every dialog (every wxDialog, ours or the toolkit's) is guarded as the
+// toolkit makes it, by a filter of the whole program's events that this
+// library installs as it is loaded: no dialog needs to call this. A second
+// call for the same dialog does nothing.
 void guardWheelInDialog(wxTopLevelWindow *dialog);
 
 // The last count entries of the choice are commands (the pen box's "Append

@@ -78,9 +78,6 @@ DlgImportCSV::DlgImportCSV(wxWindow *parent, const wxString &title, bool importM
     top->Add(grid, 0, wxALL | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
-    // The dialog does not scroll: the wheel changes only a control the user
-    // works.
-    guardWheelInDialog(this);
     // Fitted to its few controls, the dialog would be narrower than its
     // title ("HPGL Export Parameters").
     widenForTitle(this);

@@ -1,7 +1,6 @@
 #include "exchange/ui/DlgImportDXF.h"
 
 #include "exchange/importSettings.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaResourceBundle.h"
 
 #include <wx/button.h>
@@ -34,9 +33,6 @@ wxBEGIN_EVENT_TABLE(DlgImportDXF, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportDXF::O
     }
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
-    // The dialog does not scroll: the wheel changes only a control the user
-    // works.
-    guardWheelInDialog(this);
     CentreOnParent();
 }
 

@@ -4,7 +4,6 @@
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/rasterFilters.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 #include "widgets/vadoPenComboBox.h"
@@ -195,9 +194,6 @@ DlgImportIMG::DlgImportIMG(wxWindow *parent, const wxString &title, projectData 
     box->Add(panel, 1, wxEXPAND | wxALL, 4);
     box->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
     SetSizerAndFit(box);
-    // The dialog does not scroll: the wheel changes only a control the user
-    // works.
-    guardWheelInDialog(this);
 
     const uint32_t mode = s.mode();
     wxRadioButton *current = mode == IMAGE_MODE_VECTORISE     ? vectoriseButton

@@ -1,7 +1,6 @@
 #include "exchange/ui/DlgImportSVG.h"
 
 #include "exchange/importSVG.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -77,9 +76,6 @@ wxBEGIN_EVENT_TABLE(DlgImportSVG, wxDialog) EVT_BUTTON(wxID_ANY, DlgImportSVG::O
     }
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
-    // The dialog does not scroll: the wheel changes only a control the user
-    // works.
-    guardWheelInDialog(this);
     Centre();
 }
 

@@ -2,7 +2,6 @@
 
 #include "exchange/importSettings.h"
 #include "model/entitySliceGroup.h"
-#include "widgets/toolkitLayout.h"
 #include "widgets/tovaFloatCtrl.h"
 #include "widgets/tovaResourceBundle.h"
 
@@ -100,9 +99,6 @@ wxBEGIN_EVENT_TABLE(DlgImportSliceable, wxDialog) EVT_BUTTON(wxID_ANY, DlgImport
     top->Add(grid, 0, wxALL | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 5);
     SetSizerAndFit(top);
-    // The dialog does not scroll: the wheel changes only a control the user
-    // works.
-    guardWheelInDialog(this);
     Centre();
 }
 

@@ -5,13 +5,16 @@
 // settings as they were), whatever focus the program gave (the dialog
 // opened, a tab chosen); a control the user clicked takes it; a pen box
 // moves among the pens but never to "Append new pen...", which a key still
-// chooses.
+// chooses. The dialogs are found as a user finds them: every command of the
+// menu bar and the tool bar given in a few situations, and every dialog it
+// opens worked.
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
 #include "support/toolkitMessages.h"
 
 #include "app/shellImport.h"
+#include "canvas/DrawCanvas.h"
 #include "exchange/ui/DlgImportIMG.h"
 #if QV_EDITION_TOOL
 #include "edition/DlgPenSettings.h"
@@ -21,17 +24,37 @@
 #include "app/DlgProjectSettings.h"
 #endif
 #include "model/entityGroup.h"
+#include "model/entityPrimary.h"
 #include "model/penData.h"
 #include "model/resultCodes.h"
-#include "widgets/toolkitLayout.h"
+#include "model/textFields.h"
+#include "model/vadoExternalIOLib.h"
 #include "widgets/vadoPenComboBox.h"
+#if !QV_EDITION_TOOL
+#include "model/entitySliceGroup.h"
+#include "model/meshBuilders.h"
+#include "output/dataProcessing.h"
+#include "output/deviceSetup.h"
+#include "plugins/ioPluginInterface.h"
+#endif
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/dir.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/fontdlg.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/toolbar.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -402,6 +425,9 @@ protected:
 #if !QV_EDITION_TOOL
         defaultsWithoutDevices(testProject());
 #endif
+        // The element plug-ins as start-up loads them: their tools are on
+        // the tool bar.
+        loadElementPlugins(testProject());
         MainWin *window = openMainWindow();
         runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30);
         ASSERT_NE(xDisplay(), nullptr);
@@ -411,6 +437,14 @@ protected:
         if (windowPenDialog())
             testWindow()->ClosePenSettingsDialog();
         flushPendingDeletes();
+        // The elements (an import's) go before the window does: the
+        // project outlives it, and the next test's window starts empty.
+        if (canvasSwitcher()) {
+            canvasSwitcher()->GetMainCanvas()->SelectElement(nullptr, false);
+            canvasSwitcher()->GetMainCanvas()->UpdateElementPanel();
+            testProject()->rootGroup->removeAll(true);
+            runToolkitEvents();
+        }
         guiTest::TearDown();
     }
     wxDialog *openPenDialog()
@@ -707,8 +741,9 @@ TEST_F(DialogWheel, AFocusedFieldTakesTheWheel)
         << controlName(field) << " in " << dialog->GetTitle().utf8_string() << " did not take the wheel";
 }
 
-// A guarded dialog's spin field made after the dialog is shown, and one made
-// hidden and shown later: neither follows the wheel without the focus.
+// A dialog of no program's making, which does nothing about the wheel: its
+// spin field made after the dialog is shown, and one made hidden and shown
+// later, follow the wheel no more than the others without the focus.
 TEST_F(DialogWheel, ControlsMadeOrShownLaterAreGuardedToo)
 {
     wxDialog dialog(testWindow(), wxID_ANY, "later");
@@ -720,7 +755,6 @@ TEST_F(DialogWheel, ControlsMadeOrShownLaterAreGuardedToo)
     sizer->Add(ok, 0, wxALL, 5);
     sizer->Add(hidden, 0, wxALL, 5);
     dialog.SetSizer(sizer);
-    guardWheelInDialog(&dialog);
     showWhole(&dialog);
     auto *made =
         new wxSpinCtrl(&dialog, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, -1), wxSP_ARROW_KEYS, 0, 100, 50);
@@ -794,3 +828,361 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogWheelTable,
                                            wheelDialog{"SvgImport", "shapes.svg", 0},
                                            wheelDialog{"ImageImport", "logo.png", 0}),
                          dialogName);
+
+namespace {
+
+// Whether the window has, now or on a notebook page not chosen, a shown and
+// enabled control the wheel turns.
+bool hasWheelControls(wxWindow *window)
+{
+    const bool book = dynamic_cast<wxBookCtrlBase *>(window) != nullptr;
+    for (wxWindow *child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (!child->IsShown() && !book)
+            continue;
+        if (wheelTurnsIt(child) ? child->IsEnabled() : hasWheelControls(child))
+            return true;
+    }
+    return false;
+}
+
+// A command of the main window as the user gives it: an entry of the menu
+// bar or a tool of the tool bar.
+struct windowCommand {
+    int id;
+    std::string name;
+    bool tool;
+    bool check;
+};
+
+void menuCommands(wxMenu *menu, const std::string &path, std::vector<windowCommand> &out)
+{
+    for (wxMenuItem *item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        const std::string name = path + " > " + wxMenuItem::GetLabelText(item->GetItemLabel()).utf8_string();
+        if (item->IsSubMenu())
+            menuCommands(item->GetSubMenu(), name, out);
+        else
+            out.push_back({item->GetId(), name, false, item->IsCheckable()});
+    }
+}
+
+// Every command of the window, each once (a tool that repeats a menu entry
+// is the entry), but Quit, which ends the program.
+std::vector<windowCommand> windowCommands()
+{
+    std::vector<windowCommand> commands;
+    wxMenuBar *bar = testWindow()->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        menuCommands(bar->GetMenu(i), wxMenuItem::GetLabelText(bar->GetMenuLabel(i)).utf8_string(), commands);
+    wxToolBar *tools = windowToolBar();
+    for (size_t i = 0; tools && i < tools->GetToolsCount(); ++i) {
+        const wxToolBarToolBase *tool = tools->GetToolByPos(static_cast<int>(i));
+        if (!tool || tool->IsSeparator() || tool->IsControl())
+            continue;
+        const int id = tool->GetId();
+        if (std::any_of(commands.begin(), commands.end(), [&](const windowCommand &c) { return c.id == id; }))
+            continue;
+        commands.push_back({id, "tool \"" + tool->GetShortHelp().utf8_string() + "\"", true, tool->CanBeToggled()});
+    }
+    commands.erase(
+        std::remove_if(commands.begin(), commands.end(), [](const windowCommand &c) { return c.id == wxID_EXIT; }),
+        commands.end());
+    return commands;
+}
+
+bool commandEnabled(const windowCommand &command)
+{
+    if (command.tool)
+        return windowToolBar()->GetToolEnabled(command.id);
+    wxMenuBar *bar = testWindow()->GetMenuBar();
+    return bar && bar->IsEnabled(command.id);
+}
+
+// The command given as the menu bar or the tool bar gives it: a check tool
+// pressed or released.
+void give(const windowCommand &command, bool pressed = true)
+{
+    wxCommandEvent event(wxEVT_MENU, command.id);
+    if (command.tool && command.check) {
+        windowToolBar()->ToggleTool(command.id, pressed);
+        event.SetInt(pressed ? 1 : 0);
+    }
+    event.SetEventObject(command.tool ? static_cast<wxObject *>(windowToolBar()) : testWindow());
+    testWindow()->GetEventHandler()->ProcessEvent(event);
+    runToolkitEvents();
+}
+
+// Every modal dialog opened while it lives: the program's own dialogs are
+// worked (once each, by their kind and title) and cancelled; a file dialog
+// is answered with a file (one to be written in a folder of the test's, or
+// the one to be read that the walk gives), a message box with Yes or OK, so
+// that what comes after it comes too; the toolkit's choosers are cancelled.
+class everyDialog : public wxModalDialogHook {
+public:
+    everyDialog(std::function<void(wxDialog *)> work, wxString folder)
+        : work(std::move(work)), folder(std::move(folder))
+    {
+        Register();
+    }
+    ~everyDialog() override { Unregister(); }
+    everyDialog(const everyDialog &) = delete;
+    everyDialog &operator=(const everyDialog &) = delete;
+    // The file a dialog asking for one to read is answered with, and
+    // whether one has asked since this was last cleared.
+    wxString fileToRead;
+    bool readAsked = false;
+
+protected:
+    int Enter(wxDialog *dialog) override
+    {
+        if (auto *files = dynamic_cast<wxFileDialog *>(dialog)) {
+            if (files->GetWindowStyle() & wxFD_SAVE) {
+                const wxString pattern = files->GetWildcard().AfterFirst('|').BeforeFirst('|').BeforeFirst(';');
+                files->SetPath(folder + "/written" + pattern.AfterLast('*'));
+                return wxID_OK;
+            }
+            readAsked = true;
+            if (fileToRead.empty())
+                return wxID_CANCEL;
+            files->SetPath(fileToRead);
+            return wxID_OK;
+        }
+        if (auto *box = dynamic_cast<wxMessageDialogBase *>(dialog))
+            return box->GetMessageDialogStyle() & wxYES_NO ? wxID_YES : wxID_OK;
+        if (dynamic_cast<wxColourDialog *>(dialog) || dynamic_cast<wxDirDialog *>(dialog) ||
+            dynamic_cast<wxFontDialog *>(dialog))
+            return wxID_CANCEL;
+        work(dialog);
+        if (dialog->IsShown())
+            dialog->Hide();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog *) override {}
+
+private:
+    std::function<void(wxDialog *)> work;
+    wxString folder;
+};
+
+// What is selected when the commands are given.
+enum class selected { anElement, aSlice };
+
+struct situation {
+    const char *id;
+    selected what;
+};
+
+void PrintTo(const situation &s, std::ostream *out)
+{
+    *out << s.id;
+}
+
+std::string situationName(const ::testing::TestParamInfo<situation> &info)
+{
+    return info.param.id;
+}
+
+class EveryDialogFound : public DialogWheel, public ::testing::WithParamInterface<situation> {
+protected:
+    void SetUp() override
+    {
+        DialogWheel::SetUp();
+        folder = wxFileName::CreateTempFileName("qv-dialog-walk");
+        wxRemoveFile(folder);
+        ASSERT_TRUE(wxFileName::Mkdir(folder));
+        wxArrayString files;
+        wxDir::GetAllFiles(wxString(QV_SOURCE_DIR) + "/samples", &files, wxString(), wxDIR_FILES);
+        files.Sort();
+        samples.assign(files.begin(), files.end());
+        ASSERT_FALSE(samples.empty());
+    }
+    void TearDown() override
+    {
+        if (testWindow()) {
+            leaveNothingUnderWay();
+#if !QV_EDITION_TOOL
+            closeDeviceDriver();
+            forgetDeviceChoices(testProject());
+#endif
+        }
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        DialogWheel::TearDown();
+    }
+    DrawCanvas *canvas() const
+    {
+        return canvasSwitcher()->GetMainCanvas();
+    }
+    // No tool pressed, no element being made, no point being dragged.
+    void leaveNothingUnderWay()
+    {
+        wxToolBar *tools = windowToolBar();
+        for (size_t i = 0; tools && i < tools->GetToolsCount(); ++i) {
+            const wxToolBarToolBase *tool = tools->GetToolByPos(static_cast<int>(i));
+            if (tool && tool->CanBeToggled() && tool->IsToggled())
+                give({tool->GetId(), std::string(), true, true}, false);
+        }
+        windowCreation().interactivePlugin = nullptr;
+        windowCreation().creationPending = false;
+        windowCreation().interactiveElement = nullptr;
+        windowCreation().pointDragMode = false;
+    }
+    void forgetElements()
+    {
+        canvas()->SelectElement(nullptr, false);
+        canvas()->UpdateElementPanel();
+        testProject()->rootGroup->removeAll(true);
+        runToolkitEvents();
+    }
+    // The situation afresh, whatever the last command did: a line, in the
+    // laser edition a slice group beside it and the card chosen with a
+    // pilot laser on one of its ports; the element or a slice selected;
+    // the project saved.
+    void setUpSituation(const situation &s)
+    {
+        leaveNothingUnderWay();
+        forgetElements();
+        static entityDescriptor lineKind(0);
+        *lineKind.name = "Line";
+        auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
+        line->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
+        appendPoint(line, 0, 0, 0, true);
+        appendPoint(line, 10, 5, 0, true);
+        line->updateGeometry(true);
+        testProject()->rootGroup->addChild(line, &lineKind, true, false);
+        entityBase *chosen = line;
+#if !QV_EDITION_TOOL
+        auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
+        const std::vector<geometryPoint> mesh = boxMesh(0, 0, 0, 20, 10, 10);
+        slices->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+        std::memcpy(slices->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+        slices->pointCount = static_cast<uint32_t>(mesh.size());
+        slices->params.sliceFlags = 0;
+        slices->params.sliceDistance = 1000;
+        slices->params.sliceOffset = 0;
+        slices->params.displayFlags = 0;
+        testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
+        slices->recalculate(true);
+        if (s.what == selected::aSlice) {
+            chosen = slices->layerAt(2);
+            EXPECT_NE(chosen, nullptr) << "the box was not sliced";
+        }
+        uint8_t card[DEVICE_PATH_FIELD_SIZE] = {};
+        EXPECT_TRUE(stringToUtf16be("flowplugins/libsimcard.so", card, sizeof card));
+        if (std::memcmp(card, testProject()->scannerCardPath, sizeof card) != 0 ||
+            testProject()->pilotPort != PORT_DIGITAL2_8 || testProject()->pilotBit != 0) {
+            closeDeviceDriver();
+            std::memcpy(testProject()->scannerCardPath, card, sizeof card);
+            testProject()->pilotPort = PORT_DIGITAL2_8;
+            testProject()->pilotBit = 0;
+            EXPECT_TRUE(setupDevices(testProject())) << "the simulated card did not open";
+        }
+#else
+        (void)s;
+#endif
+        // As a click on it selects it.
+        canvas()->SelectElement(chosen, true);
+        canvas()->UpdateElementPanel();
+        testProject()->projectSaved = true;
+        runToolkitEvents();
+    }
+    // The dialog the walk came upon: worked, if it has controls the wheel
+    // turns, unless one of its kind and title was already.
+    void workFound(wxDialog *dialog, const std::string &command)
+    {
+        const std::string what = controlName(dialog) + " " + dialog->GetTitle().utf8_string() + " (" + command + ")";
+        const std::string kind = controlName(dialog) + dialog->GetTitle().utf8_string();
+        if (!found.insert(kind).second)
+            return;
+        showWhole(dialog);
+        if (!hasWheelControls(dialog))
+            return;
+        const auto pens = penRecords();
+        const bool saved = testProject()->projectSaved;
+        const auto untouched = [&] {
+            EXPECT_TRUE(penRecords() == pens) << what << ": the wheel changed a pen or appended one";
+            EXPECT_EQ(testProject()->projectSaved, saved) << what << ": the wheel marked the project changed";
+        };
+        if (workEveryControl(dialog, what, untouched) > 0)
+            worked.push_back(what);
+    }
+    // A dialog the command left open beside the window (the pen settings):
+    // worked, then closed.
+    void workLeftOpen(const std::string &command)
+    {
+        std::vector<wxDialog *> open;
+        for (wxWindow *window : wxTopLevelWindows)
+            if (auto *dialog = dynamic_cast<wxDialog *>(window); dialog && dialog->IsShown())
+                open.push_back(dialog);
+        for (wxDialog *dialog : open) {
+            workFound(dialog, command);
+            if (dialog == windowPenDialog())
+                testWindow()->ClosePenSettingsDialog();
+            else
+                dialog->Hide();
+            flushPendingDeletes();
+        }
+    }
+
+    wxString folder;
+    std::vector<wxString> samples;
+    std::set<std::string> found;
+    std::vector<std::string> worked;
+};
+
+} // namespace
+
+// Every command of the menu bar and the tool bar, given in the situation
+// (a command that asks for a file to read given once with each sample
+// file): every dialog it opens, the program's and those of the plug-ins,
+// is worked as the table above works one, every page, no control changed
+// by the wheel until the user clicks it, and a clicked control takes the
+// wheel.
+TEST_P(EveryDialogFound, TheWheelChangesOnlyAControlTheUserClickedInEveryDialogOpened)
+{
+    const situation &s = GetParam();
+    setUpSituation(s);
+    const std::vector<windowCommand> commands = windowCommands();
+    ASSERT_FALSE(commands.empty());
+    std::string command;
+    everyDialog *answering = nullptr;
+    everyDialog dialogs(
+        [&](wxDialog *dialog) {
+            workFound(dialog, answering->readAsked
+                                  ? command + " with " + wxFileName(answering->fileToRead).GetFullName().utf8_string()
+                                  : command);
+        },
+        folder);
+    answering = &dialogs;
+    for (const windowCommand &c : commands) {
+        for (const wxString &sample : samples) {
+            setUpSituation(s);
+            if (!commandEnabled(c))
+                break;
+            command = c.name;
+            dialogs.fileToRead = sample;
+            dialogs.readAsked = false;
+            give(c);
+            workLeftOpen(command);
+            if (!dialogs.readAsked)
+                break;
+        }
+    }
+    leaveNothingUnderWay();
+    EXPECT_FALSE(worked.empty()) << s.id << ": no dialog with a control the wheel turns was opened";
+    std::string list;
+    for (const std::string &w : worked)
+        list += (list.empty() ? "" : "; ") + w;
+    RecordProperty("dialogsWorked", list);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenusAndTools, EveryDialogFound,
+                         ::testing::Values(situation{"AnElementSelected", selected::anElement}
+#if !QV_EDITION_TOOL
+                                           ,
+                                           situation{"ASliceSelected", selected::aSlice}
+#endif
+                                           ),
+                         situationName);
