@@ -332,8 +332,8 @@ public:
         bool lit = false;
         for (size_t i = 0; i < cardBefore + heldOnCard; ++i)
             lit = lit || cardAfter[i] == "pilot on";
-        const std::vector<std::string> stopping = lit ? std::vector<std::string>{"pilot off", "exec"}
-                                                       : std::vector<std::string>{};
+        const std::vector<std::string> stopping =
+            lit ? std::vector<std::string>{"pilot off", "exec"} : std::vector<std::string>{};
         EXPECT_EQ(sentAfter, stopping);
         messages.take();
     }
@@ -394,9 +394,9 @@ const std::vector<kindRow> &kinds()
          [](heldJobTest &t) -> entityGroup * {
              entityPrimary *owner = addElement(t.project.rootGroup, t.project,
                                                {pt(0, 0), pt(2, 0), pt(2, 2), pt(0, 2), pt(0, 0, true)}, t.pen);
-             entityAdditional *hatch = addAttachment(
-                 owner, t.project,
-                 {pt(0, 0.5), pt(2, 0.5, true), pt(0, 1), pt(2, 1, true), pt(0, 1.5), pt(2, 1.5, true)});
+             entityAdditional *hatch =
+                 addAttachment(owner, t.project,
+                               {pt(0, 0.5), pt(2, 0.5, true), pt(0, 1), pt(2, 1, true), pt(0, 1.5), pt(2, 1.5, true)});
              hatch->pen = t.pen;
              return nullptr;
          }},
@@ -469,8 +469,7 @@ const std::vector<editRow> &edits()
         {"New", false,
          [](heldJobTest &t, entityGroup *) { ASSERT_TRUE(t.document->newProject(t.ui, [] { closeDeviceDriver(); })); }},
         {"group rebuild", true, [](heldJobTest &, entityGroup *group) { group->recalculate(true); }},
-        {"pens replaced",
-         false,
+        {"pens replaced", false,
          [](heldJobTest &t, entityGroup *) {
              // As opening a project or the default configuration does.
              discardPens(&t.project);
