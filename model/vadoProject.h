@@ -66,7 +66,10 @@ public:
     // (droppedElements tells them). A file that ends before its container
     // says, or whose lengths and counts lie, is read as far as it goes and
     // reported the same way (readIncompletely); so are chunks skipped whole
-    // or in part (skippedChunks). One warning says all of it.
+    // (skippedChunks) and bytes dropped behind a record (droppedTails).
+    // Groups refused at their rebuild are kept as read and leave the
+    // project saved; those whose rebuild says nothing are named. One
+    // warning says all of it.
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
