@@ -1,13 +1,11 @@
 #include "document/projectDocument.h"
 
-#include "model/elementWalk.h"
 #include "model/entityGroup.h"
 #include "model/hostServices.h"
 #include "model/penData.h"
 #include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoProject.h"
-#include "model/walkLimits.h"
 
 #include <wx/app.h>
 #include <wx/defs.h>
@@ -65,10 +63,11 @@ wxString joinedTexts(wxString text, const std::vector<heldBox> &boxes)
     return text;
 }
 
-// The held boxes of a reading as one box. When the reading said what it
-// left out or changed (its warning, the last box it shows), that warning
-// leads and carries the texts of the others; otherwise the texts stand
-// together under the first box's title and icon.
+// The held boxes of a reading as one box. When the reading showed its
+// warning (what it left out or changed, groups it names, the last box it
+// shows), that warning leads and carries the texts of the others;
+// otherwise the texts stand together under the first box's title and
+// icon (a refused group's own box in a file read whole).
 void showAsOneBox(std::vector<heldBox> boxes, bool readingWarned)
 {
     if (boxes.empty())
@@ -84,14 +83,6 @@ void showAsOneBox(std::vector<heldBox> boxes, bool readingWarned)
         host().showErrorMessage(text);
     else
         host().showWarning(text);
-}
-
-// Whether the reading showed its warning: it does for whatever it did not
-// read whole, and for copies past what one pass visits.
-bool readingWarned(const vadoProject &reader, projectData *project)
-{
-    return !reader.readWhole() ||
-           (project->rootGroup && walkNestedCopies(project->rootGroup) > WALK_MAX_COPIES_PER_PASS);
 }
 
 } // namespace
@@ -463,12 +454,12 @@ bool projectDocument::load(const wxString &path, documentUi &ui)
     }
     std::vector<heldBox> held = boxes.release();
     if (result == PROJECT_LOAD_OK) {
-        showAsOneBox(std::move(held), readingWarned(reader, record));
+        showAsOneBox(std::move(held), reader.warningShown());
         record->projectEmpty = false;
         // Elements that could not be read, or that lay beyond where the file
-        // was cut, are not in the project, and groups refused at their
-        // rebuild are not what the file held: saving it now would lose
-        // them, so it counts as changed.
+        // was cut, are not in the project: saving it now would lose them,
+        // so it counts as changed. (Groups refused at their rebuild are kept
+        // as read, and saved so: they leave it saved.)
         record->projectSaved = reader.readWhole();
         // Nor may the first Save replace the file: what it still holds
         // beyond what was read would be gone.
@@ -582,7 +573,7 @@ bool projectDocument::loadDefaultConfiguration(documentUi &ui)
     boxHold boxes;
     // The saved and empty flags are left as they are.
     const bool loaded = reader.load(vadoProject::userDefaultsPath(), record, true) == PROJECT_LOAD_OK;
-    showAsOneBox(boxes.release(), loaded && readingWarned(reader, record));
+    showAsOneBox(boxes.release(), loaded && reader.warningShown());
     return loaded;
 }
 #endif

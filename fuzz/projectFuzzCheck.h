@@ -474,7 +474,7 @@ inline bool projectReadsBackWhole(const uint8_t *bytes, size_t size, bool readBa
             reader.readIncompletely() && second.readIncompletely() && readsWholeWithoutDeviceBlocks(out.memory());
 #endif
         if (second.droppedElements() != 0 || (second.readIncompletely() && !damageKept) ||
-            !second.skippedChunks().empty() || !second.valuesOutOfRange().empty() ||
+            !second.skippedChunks().empty() || !second.droppedTails().empty() || !second.valuesOutOfRange().empty() ||
             describeKept(again) != describeKept(project))
             return false;
     }

@@ -101,48 +101,95 @@ bool isWrittenTopLevelId(const uint8_t *id)
     return std::memcmp(id, projectForm::penChunkId(), 4) == 0;
 }
 
-// An annotation, name or version is skipped whatever it holds (text in any
-// encoding, no text at all). Only a length that lies is damage: one that
-// took in the chunks behind it (the settings, the pens, the elements),
-// whose bytes then end in whole chunks of the ids the writer puts at the
-// top level, one behind the other up to the last byte. From the end
-// backwards, so that each position is looked at once.
-bool endsInTopLevelChunks(const uint8_t *bytes, size_t size)
+// The ids the writer puts inside an element chunk ("ENTY").
+bool isWrittenInElementId(const uint8_t *id)
 {
-    if (size < 8)
-        return false;
-    // run[p]: whole chunks of those ids run from p to the end.
-    std::vector<bool> run(size + 1, false);
-    run[size] = true;
-    bool found = false;
-    for (size_t at = size - 8 + 1; at-- > 0;) {
-        if (!isWrittenTopLevelId(bytes + at))
-            continue;
-        const uint64_t next = at + 8 + static_cast<uint64_t>(loadU32(bytes + at + 4));
-        if (next <= size && run[static_cast<size_t>(next)])
-            run[at] = found = true;
-    }
-    return found;
+    static const char *const ids[] = {"ENTP", "ENTI", "ENTA", "ENTO"};
+    for (const char *known : ids)
+        if (std::memcmp(id, known, 4) == 0)
+            return true;
+    return false;
 }
 
-// No annotation, name or version the program knows comes near this size:
-// a length beyond it took in what follows.
-constexpr uint64_t SKIPPED_BY_NAME_LIMIT = 16u << 20;
-
-// Whether the payload of a chunk skipped by its name (the annotation, the
-// version, a name) took in the chunks behind it.
-bool swallowsChunksBehind(chunkReader &in)
+// The ids the writer puts inside a group chunk: the group's record, its
+// parameters, its members (nested groups among them) and its attachments.
+bool isWrittenInGroupId(const uint8_t *id)
 {
-    if (in.remaining() > SKIPPED_BY_NAME_LIMIT)
-        return true;
-    std::vector<uint8_t> bytes;
+    static const char *const ids[] = {
+        "DATA",
+        "SPLT",
+        "SPDS",
+        "MOVE",
+        "ENTA",
+        "ENTO",
+        "ENTY",
+        "LTIM",
+        "ENTG",
+        "ENSG",
+        "ENMG",
+#if !QV_EDITION_TOOL
+        "SLIC",
+        "SCBM",
+        "ENSL"
+#endif
+    };
+    for (const char *known : ids)
+        if (std::memcmp(id, known, 4) == 0)
+            return true;
+    return false;
+}
+
+// The annotation, the version and a name are skipped whatever they hold
+// (text in any encoding, no text at all), at any length, at the top level
+// and inside elements and groups alike. Only a length that lies is damage:
+// one that took in the chunks behind it (at the top level the settings,
+// the pens, the elements; inside an element or group its records and
+// members), whose payload then ends in whole chunks of the ids the writer
+// puts there, one behind the other up to its last byte. The last of such
+// a run is a chunk of those ids whose length reaches the payload's end
+// exactly, and any such chunk is a run of its own: one pass over the
+// payload, in blocks, looks for it.
+bool swallowsChunksBehind(chunkReader &in, bool (*writtenHere)(const uint8_t *id))
+{
+    const uint64_t size = in.remaining();
+    if (size < 8)
+        return false;
+    constexpr size_t BLOCK = 64 * 1024;
+    // The last 7 bytes of a block begin headers that the next completes.
+    constexpr size_t CARRIED = 7;
+    std::vector<uint8_t> window;
     try {
-        bytes.resize(static_cast<size_t>(in.remaining()));
+        window.resize(CARRIED + BLOCK);
     } catch (const std::bad_alloc &) {
         return false;
     }
-    bytes.resize(in.readSome(bytes.data(), bytes.size()));
-    return endsInTopLevelChunks(bytes.data(), bytes.size());
+    size_t held = 0;
+    uint64_t base = 0; // payload offset of window[0]
+    while (in.remaining() > 0) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(BLOCK, in.remaining()));
+        const size_t got = in.readSome(window.data() + held, wanted);
+        if (got == 0)
+            break;
+        held += got;
+        for (size_t at = 0; at + 8 <= held; ++at) {
+            // Every id the writer puts anywhere begins with a capital.
+            const uint8_t first = window[at];
+            if (first < 'A' || first > 'Z' || !writtenHere(window.data() + at))
+                continue;
+            if (base + at + 8 + static_cast<uint64_t>(loadU32(window.data() + at + 4)) == size)
+                return true;
+        }
+        const size_t kept = std::min(held, CARRIED);
+        std::memmove(window.data(), window.data() + held - kept, kept);
+        base += held - kept;
+        held = kept;
+    }
+    return false;
+}
+
+bool isSkippedByName(const chunkHeader &header)
+{
+    return header.is("NAME") || header.is("ANNO") || header.is("VERS");
 }
 
 #if !QV_EDITION_TOOL
@@ -433,7 +480,7 @@ bool isKnownChunk(const chunkHeader &header)
 // Marks a split or move group whose stored grid names one axis for X and
 // Y: its rebuild refuses it, and the load's warning says so by name. One
 // inside another active group, or holding one, is refused for its place
-// first: that is damage, told as such.
+// first, and told so by name.
 void markSharedAxisRefusal(entityGroup *group)
 {
     if (insideActiveGroup(group) || holdsActiveGroup(group, group->serial))
@@ -449,11 +496,14 @@ void markSharedAxisRefusal(entityGroup *group)
 
 // The split and move groups below the group whose last rebuild refused
 // what they hold (generated pieces and reference copies hold none of their
-// own), counted; those refused for a grid with one axis for X and Y are
-// listed by kind (split) and name as well. The marks the reading set are
-// cleared: later rebuilds report for themselves.
-unsigned collectRefusedGroups(entityGroup *group, std::vector<std::pair<bool, wxString>> &sharedAxis)
+// own), counted. Those whose rebuild said nothing of it are listed, to be
+// told by name: a grid with one axis for X and Y (the reader says it), a
+// place inside another active group or around one (the rebuild would say
+// it at every edit). The others showed their own box. The marks the
+// reading set are cleared: later rebuilds report for themselves.
+unsigned collectRefusedGroups(entityGroup *group, std::vector<vadoProject::namedRefusal> &byName)
 {
+    using reason = vadoProject::refusalReason;
     unsigned count = 0;
     if (!group)
         return 0;
@@ -461,26 +511,68 @@ unsigned collectRefusedGroups(entityGroup *group, std::vector<std::pair<bool, wx
         if (!child || !isGroupElement(child) || child->serial == group->serial ||
             child->type == ENTITY_TYPE_REFERENCE_GROUP)
             continue;
+        bool refused = false, toldByReader = false;
         if (child->type == ENTITY_TYPE_SPLIT_GROUP) {
             auto *split = static_cast<entitySplitGroup *>(child);
-            if (split->buildRefused()) {
-                ++count;
-                if (split->refusalToldByReader)
-                    sharedAxis.emplace_back(true, split->name);
-            }
+            refused = split->buildRefused();
+            toldByReader = split->refusalToldByReader;
             split->refusalToldByReader = false;
         } else if (child->type == ENTITY_TYPE_MOVE_GROUP) {
             auto *move = static_cast<entityMoveGroup *>(child);
-            if (move->lastResult() != RESULT_OK) {
-                ++count;
-                if (move->refusalToldByReader)
-                    sharedAxis.emplace_back(false, move->name);
-            }
+            refused = move->lastResult() != RESULT_OK;
+            toldByReader = move->refusalToldByReader;
             move->refusalToldByReader = false;
         }
-        count += collectRefusedGroups(static_cast<entityGroup *>(child), sharedAxis);
+        if (refused) {
+            ++count;
+            const bool split = child->type == ENTITY_TYPE_SPLIT_GROUP;
+            if (insideActiveGroup(child))
+                byName.push_back({reason::insideActiveGroup, split, child->name});
+            else if (holdsActiveGroup(child, child->serial))
+                byName.push_back({reason::holdsActiveGroup, split, child->name});
+            else if (toldByReader)
+                byName.push_back({reason::sharedGridAxis, split, child->name});
+        }
+        count += collectRefusedGroups(static_cast<entityGroup *>(child), byName);
     }
     return count;
+}
+
+// What the load's warning says of a group refused by name.
+wxString refusalText(const vadoProject::namedRefusal &refusal, const wxString &fileName)
+{
+    using reason = vadoProject::refusalReason;
+    wxString text;
+    switch (refusal.reason) {
+    case reason::sharedGridAxis:
+        text = host().translate(refusal.split
+                                    ? "In \"%s\" the split group \"%s\" is refused: its grid moves X and Y on the same "
+                                      "axis, which would move the workpiece twice. It is kept as read, without pieces; "
+                                      "choose another axis for X or Y on its page."
+                                    : "In \"%s\" the move group \"%s\" is refused: its grid moves X and Y on the same "
+                                      "axis, which would move the workpiece twice. It is kept as read, without "
+                                      "repetitions; choose another axis for X or Y on its page.");
+        break;
+    case reason::insideActiveGroup:
+        text = host().translate(refusal.split
+                                    ? "In \"%s\" the split group \"%s\" is refused: it lies inside another split or "
+                                      "move group, which would output its contents twice. It is kept as read, without "
+                                      "pieces; ungroup the group around it to use it."
+                                    : "In \"%s\" the move group \"%s\" is refused: it lies inside another split or "
+                                      "move group, which would output its contents twice. It is kept as read, without "
+                                      "repetitions; ungroup the group around it to use it.");
+        break;
+    case reason::holdsActiveGroup:
+        text = host().translate(refusal.split
+                                    ? "In \"%s\" the split group \"%s\" is refused: it holds another split or move "
+                                      "group, whose contents it would output twice. It is kept as read, without "
+                                      "pieces; ungroup the group inside it to use it."
+                                    : "In \"%s\" the move group \"%s\" is refused: it holds another split or move "
+                                      "group, whose contents it would output twice. It is kept as read, without "
+                                      "repetitions; ungroup the group inside it to use it.");
+        break;
+    }
+    return wxString::Format(text, fileName, refusal.name);
 }
 
 const groupKind *findGroupKind(const chunkHeader &header)
@@ -521,6 +613,22 @@ wxString describeRangeNote(const std::string &what)
     if (what == "project settings")
         return host().translate("project settings");
     return wxString::FromUTF8(what);
+}
+
+// The bytes dropped behind the records of one chunk id, as the warning
+// names them.
+wxString describeTail(const vadoProject::droppedTail &tail)
+{
+    const wxString bytes = tail.bytes == 1 ? host().translate("1 byte")
+                                           : wxString::Format(host().translate("%s bytes"), groupedNumber(tail.bytes));
+    const wxString id = wxString::FromUTF8(tail.id);
+    if (tail.id == "PROJ")
+        return wxString::Format(host().translate("%s behind the project settings (%s)"), bytes, id);
+    if (tail.id == projectForm::penChunkId())
+        return wxString::Format(host().translate("%s behind pen records (%s)"), bytes, id);
+    if (tail.id == "SPLT" || tail.id == "SPDS" || tail.id == "MOVE" || tail.id == "SLIC")
+        return wxString::Format(host().translate("%s behind group parameters (%s)"), bytes, id);
+    return wxString::Format(host().translate("%s behind element records (%s)"), bytes, id);
 }
 
 // Ids the warning names at most; more are summed up as "...".
@@ -656,6 +764,7 @@ int vadoProject::save(const wxString &fileName, projectData *project, bool setti
 int vadoProject::load(const wxString &fileName, projectData *project, bool merge)
 {
     dropped = 0;
+    warned = false;
     wxLogNull quiet;
     wxFile file;
     if (!project || !wxFileName::FileExists(fileName) || !file.Open(fileName, wxFile::read))
@@ -668,23 +777,21 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
     file.Close();
     if (result != PROJECT_LOAD_OK)
         return result;
-    // One warning says all that the reading left out or changed: a group
-    // refused at its rebuild said why in a box the document holds while the
-    // file is read and shows behind this warning, or (inside another active
-    // group) nothing, so it counts as damage here; one refused for a grid
-    // with one axis for X and Y said nothing and is named here.
+    // One warning says all that the reading left out or changed. A group
+    // refused at its rebuild said why in a box that the document holds
+    // while the file is read and shows with this warning; one whose
+    // rebuild said nothing is named here. Neither is damage: the group is
+    // kept as read, and a Save writes it so.
     wxString warning;
     const auto say = [&warning](const wxString &line) { warning += (warning.empty() ? "" : "\n") + line; };
-    // Groups refused for a grid with one axis for X and Y are told by name:
-    // nothing of the file is damaged there.
-    if (incomplete || refused > sharedAxisGroups.size()) {
+    if (incomplete) {
         const wxString message =
             cutShort ? host().translate("\"%s\" ends before its stated length: the project was read incompletely.")
                      : host().translate("\"%s\" is damaged: the project was read incompletely.");
         say(wxString::Format(message, fileName));
     }
-    // In a file found damaged, chunks skipped are more of the same: the
-    // damage is what the user needs to hear of.
+    // In a file found damaged, chunks skipped and bytes dropped are more of
+    // the same: the damage is what the user needs to hear of.
     if (!skipped.empty() && !incomplete) {
         wxString ids;
         for (const std::string &id : skipped)
@@ -693,15 +800,16 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                                               "and saving the project will drop it."),
                              fileName, ids));
     }
-    for (const auto &[split, groupName] : sharedAxisGroups)
-        say(wxString::Format(
-            host().translate(split ? "In \"%s\" the split group \"%s\" is refused: its grid moves X and Y on the same "
-                                     "axis, which would move the workpiece twice. It is kept as read, without pieces; "
-                                     "choose another axis for X or Y on its page."
-                                   : "In \"%s\" the move group \"%s\" is refused: its grid moves X and Y on the same "
-                                     "axis, which would move the workpiece twice. It is kept as read, without "
-                                     "repetitions; choose another axis for X or Y on its page."),
-            fileName, groupName));
+    if (!tails.empty() && !incomplete) {
+        wxString records;
+        for (const droppedTail &tail : tails)
+            records += (records.empty() ? "" : ", ") + describeTail(tail);
+        say(wxString::Format(host().translate("\"%s\" holds bytes behind records that this program does not read "
+                                              "(%s): they were dropped, and saving the project will not store them."),
+                             fileName, records));
+    }
+    for (const namedRefusal &refusal : namedRefusals)
+        say(refusalText(refusal, fileName));
     if (!outOfRange.empty()) {
         wxString names;
         for (const std::string &what : outOfRange)
@@ -718,7 +826,7 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                                    dropped, fileName));
     }
     // What the reading left out or changed makes the project changed.
-    const bool changed = !warning.empty();
+    const bool changed = !readWhole();
     // Copies that multiply through nested groups beyond what one pass may
     // visit: the file is kept whole, but the canvas draws part of it and a
     // job refuses it; the user learns why at once, in the same box as the
@@ -729,7 +837,8 @@ int vadoProject::load(const wxString &fileName, projectData *project, bool merge
                                               "limit of %s: only part of them is drawn, and jobs and time estimates "
                                               "of them are refused."),
                              fileName, groupedNumber(copies), groupedNumber(WALK_MAX_COPIES_PER_PASS)));
-    if (!warning.empty())
+    warned = !warning.empty();
+    if (warned)
         host().showWarning(warning);
     if (changed)
         markProjectChanged(project);
@@ -742,7 +851,9 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     const smallPageArrays pages;
     dropped = 0;
     refused = 0;
-    sharedAxisGroups.clear();
+    namedRefusals.clear();
+    tails.clear();
+    warned = false;
     outOfRange.clear();
     depth = 0;
     incomplete = false;
@@ -825,8 +936,8 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
         // they hold, but their lengths are checked like any other: one that
         // takes in the chunks behind it (the settings, the pens) would leave
         // them unread.
-        if (header.is("NAME") || header.is("ANNO") || header.is("VERS")) {
-            if (swallowsChunksBehind(in))
+        if (isSkippedByName(header)) {
+            if (swallowsChunksBehind(in, isWrittenTopLevelId))
                 in.noteDamage();
             continue;
         }
@@ -855,7 +966,7 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
     if (in.damaged())
         incomplete = true;
     if (!settingsOnly)
-        refused = collectRefusedGroups(project->rootGroup, sharedAxisGroups);
+        refused = collectRefusedGroups(project->rootGroup, namedRefusals);
     outOfRange = in.outOfRange();
     // Whatever was not read whole must not pass for the file.
     if (!readWhole())
@@ -890,8 +1001,17 @@ void vadoProject::noteSkipped(const chunkHeader &header)
 
 void vadoProject::noteUnreadTail(const chunkHeader &header, const chunkReader &in)
 {
-    if (in.remaining() > 0)
-        noteSkipped(header);
+    const uint64_t left = in.remaining();
+    if (left == 0)
+        return;
+    // Only the ids of records come here: the list stays short.
+    const std::string id = describeId(header);
+    for (droppedTail &tail : tails)
+        if (tail.id == id) {
+            tail.bytes += left;
+            return;
+        }
+    tails.push_back({id, left});
 }
 
 void vadoProject::skipChunk(const chunkHeader &header, chunkReader &in)
@@ -962,6 +1082,12 @@ void vadoProject::readEntity(chunkReader &in, projectData *project, entityGroup 
                 return;
             }
             primary = element;
+            continue;
+        }
+        // Skipped whatever it holds, as at the top level.
+        if (isSkippedByName(header)) {
+            if (swallowsChunksBehind(in, isWrittenInElementId))
+                in.noteDamage();
             continue;
         }
         entityBase *member = nullptr;
@@ -1095,6 +1221,12 @@ void vadoProject::readGroup(const chunkHeader &header, chunkReader &in, projectD
         chunkScope scope(in, sub.length);
         if (sub.length == 0)
             continue;
+        // Skipped whatever it holds, as at the top level.
+        if (isSkippedByName(sub)) {
+            if (swallowsChunksBehind(in, isWrittenInGroupId))
+                in.noteDamage();
+            continue;
+        }
         if (sub.is("DATA")) {
             if (group) {
                 in.noteDamage(); // one record per group

@@ -25,7 +25,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 class chunkReader;
@@ -67,7 +66,10 @@ public:
     // (droppedElements tells them). A file that ends before its container
     // says, or whose lengths and counts lie, is read as far as it goes and
     // reported the same way (readIncompletely); so are chunks skipped whole
-    // or in part (skippedChunks). One warning says all of it.
+    // (skippedChunks) and bytes dropped behind a record (droppedTails).
+    // Groups refused at their rebuild are kept as read and leave the
+    // project saved; those whose rebuild says nothing are named. One
+    // warning says all of it.
     int load(const wxString &fileName, projectData *project, bool merge);
     // The same from a reader (a file or memory); reports nothing.
     int load(chunkReader &in, projectData *project, bool merge);
@@ -92,18 +94,41 @@ public:
     // Active groups (split and move groups) whose rebuild after the last
     // load refused what was read: settings or contents it cannot build
     // from, or a place inside another active group. They are kept as read,
-    // without pieces or steps; the project is marked changed and callers
-    // must not mark it saved.
+    // without pieces or steps, and a Save writes them as read: nothing of
+    // the file is lost, so they leave the project saved. Each is told: by
+    // the box its rebuild shows, or (where the rebuild says nothing) by
+    // name in the load's warning.
     unsigned refusedGroups() const { return refused; }
     // The ids of the chunks that the last load skipped whole (ids this
-    // program does not know: a later version's, or a damaged id) or in part
-    // (bytes behind the record it reads, which a length that runs into the
-    // next chunk also leaves), each once, as the warning names them
-    // (printable ids as they are, others as hexadecimal). Saving drops what
-    // was skipped: the project is marked changed and callers must not mark
-    // it saved. The chunks read and skipped by name (the annotation, the
-    // version, a name) are not among them.
+    // program does not know: a later version's, or a damaged id), each
+    // once, as the warning names them (printable ids as they are, others as
+    // hexadecimal). Saving drops what was skipped: the project is marked
+    // changed and callers must not mark it saved. The chunks skipped by
+    // name (the annotation, the version, a name, at the top level and
+    // inside elements and groups) are not among them.
     const std::vector<std::string> &skippedChunks() const { return skipped; }
+    // Bytes behind a record that the last load read and dropped (a chunk
+    // longer than its record, as a length that runs into the next chunk
+    // also leaves it), per chunk id in the order met. The warning says
+    // what was dropped behind which records; saving drops it too, so the
+    // project is marked changed and callers must not mark it saved.
+    struct droppedTail {
+        std::string id;
+        uint64_t bytes = 0;
+    };
+    const std::vector<droppedTail> &droppedTails() const { return tails; }
+    // Why a refused group is told by name in the load's warning: its
+    // rebuild says nothing of its own there (the reader's warning says it
+    // for a grid with one axis for X and Y; a place inside or around
+    // another active group would make every edit say it again).
+    enum class refusalReason { sharedGridAxis, insideActiveGroup, holdsActiveGroup };
+    struct namedRefusal {
+        refusalReason reason;
+        bool split; // else a move group
+        wxString name;
+    };
+    // Those of the last load, in the element tree's order.
+    const std::vector<namedRefusal> &refusalsByName() const { return namedRefusals; }
     // What the last load brought into its range (an element's layer
     // outside 0..9; in the tool edition a pen's or the settings' value
     // beyond what their dialogs allow, a text without its end), each
@@ -113,10 +138,15 @@ public:
     const std::vector<std::string> &valuesOutOfRange() const { return outOfRange; }
     // Nothing of the file was left out, skipped, cut, refused or changed:
     // the project is the file, and saving it over the file loses nothing.
+    // (Groups refused at their rebuild are kept as read: see
+    // refusedGroups.)
     bool readWhole() const
     {
-        return dropped == 0 && !incomplete && refused == 0 && skipped.empty() && outOfRange.empty();
+        return dropped == 0 && !incomplete && skipped.empty() && tails.empty() && outOfRange.empty();
     }
+    // The last load from a file showed its warning (what it left out or
+    // changed, groups refused by name, copies past what one pass visits).
+    bool warningShown() const { return warned; }
     // The message (untranslated) that a project load shows for a result
     // other than PROJECT_LOAD_OK, after the file name and ":\n".
     static const char *loadResultMessage(int result);
@@ -159,15 +189,16 @@ private:
     // A chunk that no reader took: an unknown id is noted as skipped, a
     // known one out of its place as damage.
     void skipChunk(const chunkHeader &header, chunkReader &in);
-    // Notes the chunk as skipped when its reader left bytes of it unread.
+    // Notes the bytes its reader left unread of the chunk as dropped.
     void noteUnreadTail(const chunkHeader &header, const chunkReader &in);
     void noteSkipped(const chunkHeader &header);
 
     unsigned dropped;
     unsigned refused = 0;
-    // The refused groups (of refused) whose grid names one axis for X and
-    // Y, told by name: (split group, name).
-    std::vector<std::pair<bool, wxString>> sharedAxisGroups;
+    // The refused groups (of refused) told by name, in the tree's order.
+    std::vector<namedRefusal> namedRefusals;
+    std::vector<droppedTail> tails;
+    bool warned = false;
     std::vector<std::string> outOfRange;
     int depth;
     bool incomplete;

@@ -1,15 +1,17 @@
-// Project > Open of a project whose split group asks for a grid with one
-// axis for X and Y, through the main window in either edition: the file is
-// read whole and only the group is refused, so one warning box names the
-// group and says why, and no error box comes before it. The project counts
-// as changed: the first Save asks for a name, and what it writes holds the
-// group as it was read.
+// Project > Open of a project whose split group its rebuild refuses,
+// through the main window in either edition: the file is read whole and
+// only the group is refused. One box tells it (for a grid with one axis for
+// X and Y a warning that names the group and says why, else the group's
+// own message) and nothing calls the file damaged. The group is kept as
+// read: the project opens saved, Save writes over the file without asking
+// for a name, and what it writes holds the group as it was read.
 #include "guiEnvironment.h"
 
 #include "model/chunkReader.h"
 #include "model/elementGeometry.h"
 #include "model/entityPrimary.h"
 #include "model/entitySplitGroup.h"
+#include "model/projectData.h"
 #include "model/resultCodes.h"
 #include "model/vadoProject.h"
 
@@ -93,10 +95,15 @@ TEST_F(OpenRefusedGrid, OneWarningNamesTheGroupAndWhy)
     EXPECT_TRUE(split->buildRefused());
     EXPECT_EQ(split->pieceCount(), 0);
 
-    // The first Save asks for a name; the group is written as it was read.
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(win->GetTitle(), win->ProjectTitle(wxString("grid") + MainWin::ProjectExtension()));
+
+    // Save writes over the file without asking (a file dialog would be
+    // unexpected); the group is written as it was read.
     wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
-    wxTEST_DIALOG(win->OnMenu(save), wxExpectModal<wxFileDialog>(rescued));
-    const std::vector<uint8_t> bytes = fileBytes(rescued);
+    wxTEST_DIALOG(win->OnMenu(save), wxExpectModal<wxMessageDialog>(wxID_OK).Optional());
+    EXPECT_FALSE(wxFileExists(rescued));
+    const std::vector<uint8_t> bytes = fileBytes(stored);
     ASSERT_FALSE(bytes.empty());
     {
         projectData again;
@@ -122,6 +129,78 @@ TEST_F(OpenRefusedGrid, OneWarningNamesTheGroupAndWhy)
     testProject()->rootGroup->removeAll(true);
     wxRemoveFile(stored);
     wxRemoveFile(rescued);
+    wxRmdir(folder);
+}
+
+// A split group whose Split Distance is 0.001 mm, which would cut its
+// contents into more pieces than a group makes: its rebuild refuses it in
+// one box of its own. Saved with Save As, opened with Open: that box again,
+// alone, and the file is not called damaged; the project opens saved, and
+// Save writes the same file again without asking for a name.
+TEST_F(OpenRefusedGrid, ASplitDistanceRefusedIsToldInTheGroupsOwnWordsNotAsDamage)
+{
+    MainWin *win = openMainWindow();
+    char pattern[] = "/tmp/qv-distance-open-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const wxString folder = wxString::FromUTF8(pattern);
+    const wxString stored = folder + "/distance" + MainWin::ProjectExtension();
+    const wxString refusal = "Splitting the contents every 0.001 mm along X would make 30001 pieces, but at most "
+                             "10000 are possible. Choose a larger split distance.";
+
+    // One piece at first: no motion between pieces is needed.
+    testProject()->splitDefaults->distanceY = 100000;
+    auto *element = new entityPrimary(testProject(), testProject()->rootGroup);
+    element->name = "outline";
+    element->points = vado_geom_realloc(nullptr, 2);
+    std::memset(element->points, 0, 2 * sizeof(geometryPoint));
+    element->points[1].x = 30;
+    element->points[1].y = 20;
+    element->points[1].flags = VADO_PT_JUMP;
+    element->pointCount = 2;
+    element->pen = testProject()->pens[0];
+    testProject()->rootGroup->addChild(element, nullptr, false, false);
+    element->updateGeometry(true);
+    entitySplitGroup *split = makeSplitGroup(testProject(), testProject()->rootGroup, {element});
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->lastResult(), 0);
+    split->name = "Plate";
+    split->params.mode = SPLIT_MODE_X;
+    split->params.distanceX = 1;
+    messageRecord built;
+    wxTEST_DIALOG(split->recalculate(true), recordedMessageBox(wxID_OK, &built));
+    EXPECT_EQ(built.shown, 1);
+    EXPECT_EQ(built.message, refusal);
+    ASSERT_TRUE(split->buildRefused());
+
+    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+    wxTEST_DIALOG(win->OnMenu(saveAs), wxExpectModal<wxFileDialog>(stored));
+    const std::vector<uint8_t> written = fileBytes(stored);
+    ASSERT_FALSE(written.empty());
+
+    wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+    messageRecord box;
+    wxTEST_DIALOG(win->OnMenu(open), wxExpectModal<wxFileDialog>(stored), recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.message, refusal);
+    EXPECT_EQ(box.message.Find("damaged"), wxNOT_FOUND);
+    EXPECT_EQ(win->GetTitle(), win->ProjectTitle(wxString("distance") + MainWin::ProjectExtension()));
+    EXPECT_EQ(win->GetTitle().Find("damaged"), wxNOT_FOUND);
+    EXPECT_TRUE(testProject()->projectSaved);
+    ASSERT_EQ(testProject()->rootGroup->getChildCount(), 1);
+    auto *back = static_cast<entitySplitGroup *>(testProject()->rootGroup->children.front());
+    ASSERT_EQ(back->type, ENTITY_TYPE_SPLIT_GROUP);
+    EXPECT_TRUE(back->buildRefused());
+    EXPECT_EQ(back->params.distanceX, 1u);
+
+    // Save: no file dialog, and the file as it was written.
+    wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+    wxTEST_DIALOG(win->OnMenu(save), wxExpectModal<wxMessageDialog>(wxID_OK).Optional());
+    EXPECT_TRUE(testProject()->projectSaved);
+    EXPECT_EQ(fileBytes(stored), written);
+
+    testProject()->rootGroup->removeAll(true);
+    wxRemoveFile(stored);
     wxRmdir(folder);
 }
 

@@ -130,7 +130,8 @@ TEST_F(ProjectCommands, AProjectCutShortOpensWithAWarning)
 }
 
 // A split group whose stored distances its rebuild refuses: Open shows one
-// box, the warning, and what the group's own error box says stands in it.
+// box, the group's own error box, and does not call the file damaged; the
+// group is kept as read, so the project opens saved.
 TEST_F(ProjectCommands, AProjectWithARefusedSplitGroupOpensWithOneBox)
 {
     entityPrimary *line = addLine("line", 0, 0, 10, 10);
@@ -141,16 +142,15 @@ TEST_F(ProjectCommands, AProjectWithARefusedSplitGroupOpensWithOneBox)
     wxTEST_DIALOG(runMenu(wxID_SAVEAS), wxExpectModal<wxFileDialog>(dir.wx("refused")));
     runMenu(wxID_NEW);
 
-    messageRecord warning;
+    messageRecord box;
     wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(dir.wx("refused.zizer")),
-                  recordedMessageBox(wxID_OK, &warning));
-    EXPECT_EQ(warning.caption, "Warning");
-    EXPECT_TRUE(warning.style & wxICON_EXCLAMATION);
-    EXPECT_EQ(warning.message, "\"" + dir.wx("refused.zizer") +
-                                   "\" is damaged: the project was read incompletely.\nInvalid or corrupt data, "
-                                   "operation can't be executed with this geometry!");
+                  recordedMessageBox(wxID_OK, &box));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(box.message, "Invalid or corrupt data, operation can't be executed with this geometry!");
     ASSERT_EQ(elementCount(), 1);
-    EXPECT_FALSE(testProject()->projectSaved);
+    EXPECT_TRUE(testProject()->projectSaved);
 }
 
 TEST_F(ProjectCommands, OpenAsksBeforeDiscardingUnsavedWork)

@@ -351,22 +351,25 @@ TEST_F(documentTest, DamagedProjectIsReportedAndItsFirstSaveAsksForAName)
     EXPECT_EQ(ui.choices.size(), 4u) << "only Open's dialog";
 }
 
-// Damage that only the rebuild or a closer look sees: groups whose stored
+// What only the rebuild or a closer look sees: groups whose stored
 // settings or contents their rebuild refuses (an error box of the group's
-// own, or nothing where the group sits inside another), image headers whose
-// sizes are not the picture's (or whose archive they cut short, which
-// leaves the picture out), a split group's line chunk repeated, a group
-// moved inside a split group, a line count one short. Whatever reported it,
-// Open warns, the project counts as changed, and the first Save asks for a
-// name and writes nothing unasked over the file; a refused split group
+// own, or nothing where the group sits inside another), image headers
+// whose sizes are not the picture's (or whose archive they cut short,
+// which leaves the picture out), a split group's line chunk repeated, a
+// group moved inside a split group, a line count one short. Damage is
+// told in one warning, first; the project counts as changed, and the
+// first Save asks for a name and writes nothing unasked over the file. A
+// group refused at its rebuild in a file otherwise whole is no damage:
+// Open shows one box, the group's own or one naming it, the project opens
+// saved and Save writes over the file unasked. Either way a split group
 // keeps the lines it read.
-TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
+TEST_F(documentTest, RefusedAndMisreadPartsAreToldOnceAndOnlyDamageAsksForAName)
 {
     static fuzzPlugins seedPlugins;
     const auto files = damageSuite::seeds();
     ASSERT_EQ(files.size(), 5u);
     setPluginServices(&seedPlugins);
-    size_t variants = 0;
+    size_t variants = 0, keptAsRead = 0;
     for (auto make : {damageSuite::refusedGroups, damageSuite::lyingImageHeaders, damageSuite::misplacedLines}) {
         for (const auto &[name, seed] : files) {
             for (const damageSuite::variant &v : make(seed)) {
@@ -380,40 +383,61 @@ TEST_F(documentTest, RefusedAndMisreadPartsMakeTheFirstSaveAskForAName)
                 ui.choices.clear();
                 ui.paths = {file("damaged.zizer")};
                 ASSERT_TRUE(document->open(ui));
-                EXPECT_TRUE(hostCalls.errors.empty()) << "no box of a group's own";
-                EXPECT_TRUE(hostCalls.errorMessages.empty()) << hostCalls.errorMessages[0];
-                // Read incompletely, or (an archive cut short) the picture
-                // left out: said in one warning, first. What a refused
-                // group's rebuild said of itself (invalid data, a ring too
-                // narrow, distances that would cut too many pieces) stands
-                // behind it in the same box.
-                ASSERT_EQ(hostCalls.warnings.size(), 1u);
-                const std::string &warning = hostCalls.warnings.back();
-                EXPECT_TRUE(
-                    warning.rfind("\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.",
-                                  0) == 0 ||
-                    warning.rfind("1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.",
-                                  0) == 0)
-                    << warning;
-                EXPECT_FALSE(document->saved());
-                EXPECT_TRUE(document->saveAsksForName());
-                ui.paths = {""};
-                EXPECT_FALSE(document->saveFile(ui));
-                EXPECT_EQ(ui.choices.size(), 2u) << "Open's dialog and Save's";
-                EXPECT_EQ(readFile(file("damaged.zizer")), v.file);
-                // Saved elsewhere, the lines of every split group read back
-                // as they were read.
-                std::remove(file("rescued.zizer").c_str());
-                ui.paths = {file("rescued.zizer")};
-                ASSERT_TRUE(document->saveFile(ui));
+                EXPECT_TRUE(hostCalls.errors.empty()) << "the boxes held while the file is read";
+                ASSERT_EQ(hostCalls.errorMessages.size() + hostCalls.warnings.size(), 1u) << "one box";
+                const std::string box =
+                    hostCalls.warnings.empty() ? hostCalls.errorMessages.back() : hostCalls.warnings.back();
+                const bool damage =
+                    box.rfind("\"" + file("damaged.zizer") + "\" is damaged: the project was read incompletely.", 0) ==
+                        0 ||
+                    box.rfind("1 element of \"" + file("damaged.zizer") + "\" could not be read and was left out.",
+                              0) == 0;
+                if (make == damageSuite::lyingImageHeaders) {
+                    EXPECT_TRUE(damage) << box;
+                }
+                if (damage) {
+                    // Read incompletely, or (an archive cut short) the
+                    // picture left out: said first. What a refused group's
+                    // rebuild said of itself (invalid data, a ring too
+                    // narrow, distances that would cut too many pieces)
+                    // stands behind it in the same box.
+                    EXPECT_FALSE(document->saved());
+                    EXPECT_TRUE(document->saveAsksForName());
+                    ui.paths = {""};
+                    EXPECT_FALSE(document->saveFile(ui));
+                    EXPECT_EQ(ui.choices.size(), 2u) << "Open's dialog and Save's";
+                    EXPECT_EQ(readFile(file("damaged.zizer")), v.file);
+                    // Saved elsewhere.
+                    std::remove(file("rescued.zizer").c_str());
+                    ui.paths = {file("rescued.zizer")};
+                    ASSERT_TRUE(document->saveFile(ui));
+                } else {
+                    ++keptAsRead;
+                    EXPECT_EQ(box.find("\" is damaged"), std::string::npos) << box;
+                    EXPECT_EQ(box.find("read incompletely"), std::string::npos) << box;
+                    EXPECT_TRUE(document->saved());
+                    EXPECT_FALSE(document->saveAsksForName());
+                    // Save writes over the file unasked, and writes the same
+                    // again after the next Open.
+                    ASSERT_TRUE(document->saveFile(ui));
+                    EXPECT_EQ(ui.choices.size(), 1u) << "Open's dialog alone";
+                    const std::vector<uint8_t> saved = readFile(file("damaged.zizer"));
+                    document->reset();
+                    ASSERT_TRUE(document->load(file("damaged.zizer"), ui));
+                    EXPECT_TRUE(document->saved());
+                    ASSERT_TRUE(document->saveFile(ui));
+                    EXPECT_EQ(readFile(file("damaged.zizer")), saved);
+                }
+                // The lines of every split group read back as they were read.
                 const std::vector<std::string> lines = splitLineCounts();
                 document->reset();
-                ASSERT_TRUE(document->load(file("rescued.zizer"), ui));
+                ASSERT_TRUE(document->load(document->filePath(), ui));
                 EXPECT_EQ(splitLineCounts(), lines);
             }
         }
     }
     EXPECT_GT(variants, 20u);
+    EXPECT_GT(keptAsRead, 10u);
     setPluginServices(&pluginCalls);
 }
 

@@ -1,11 +1,12 @@
-// A project whose split and move groups ask for a grid with one axis for X
-// and Y, opened through the document in the edition the test is built for:
-// the file is read whole, only the groups are refused, and Open says so in
-// its one warning, group by group and why, without an error box of the
-// groups' own. The project counts as changed; the first Save asks for a
-// name, and what it writes keeps the groups as they were read. Groups
-// whose rebuilds say something of their own while Open reads the file say
-// it in Open's one box.
+// Projects the program wrote whose split and move groups their rebuild
+// refuses (a grid with one axis for X and Y, a place inside or around
+// another active group, settings or contents it cannot build from),
+// opened through the document in the edition the test is built for: the
+// file is read whole and only the groups are refused. Open tells each in
+// its one box, by name and why where the rebuild says nothing of its own,
+// else with the rebuild's own message, and never calls the file damaged.
+// The groups are kept as read: the project opens saved, Save writes over
+// the file unasked, and what it writes is the file again.
 
 #include "document/projectDocument.h"
 #include "model/chunkReader.h"
@@ -156,8 +157,8 @@ TEST_F(refusedGridOpen, OneWarningNamesEachRefusedGroupAndWhy)
                   "\" the move group \"Tray grid\" is refused: its grid moves X and Y on the same axis, which would "
                   "move the workpiece twice. It is kept as read, without repetitions; choose another axis for X or "
                   "Y on its page.");
-    EXPECT_FALSE(document.saved());
-    EXPECT_TRUE(document.saveAsksForName());
+    EXPECT_TRUE(document.saved());
+    EXPECT_FALSE(document.saveAsksForName());
 
     // Both groups are there as read, with their contents.
     ASSERT_EQ(project.rootGroup->children.size(), 2u);
@@ -172,17 +173,12 @@ TEST_F(refusedGridOpen, OneWarningNamesEachRefusedGroupAndWhy)
     EXPECT_NE(moveBack->lastResult(), 0);
     EXPECT_EQ(moveBack->repetitionCount(), 0);
 
-    // The first Save asks for a name: cancelled, the file stays.
-    ui.paths = {""};
+    // Save writes over the file without asking: the groups as they were
+    // stored.
     ui.dialogs = 0;
-    EXPECT_FALSE(document.saveFile(ui));
-    EXPECT_EQ(ui.dialogs, 1);
-    EXPECT_EQ(fileBytes(stored), bytes);
-    // Saved elsewhere: the groups as they were stored.
-    const std::string copy = file(("copy" + extension).c_str());
-    ui.paths = {copy};
     ASSERT_TRUE(document.saveFile(ui));
-    EXPECT_EQ(fileBytes(copy), bytes);
+    EXPECT_EQ(ui.dialogs, 0);
+    EXPECT_EQ(fileBytes(stored), bytes);
 
     // A later rebuild reports for itself again.
     calls.errors.clear();
@@ -191,48 +187,113 @@ TEST_F(refusedGridOpen, OneWarningNamesEachRefusedGroupAndWhy)
     project.rootGroup->removeAll(true);
 }
 
-// A grid on one axis inside another active group is refused for its place
-// first, as its group is for holding it: both are damage the file should
-// not hold, told as such, with no box of their own.
-TEST_F(refusedGridOpen, InsideAnotherActiveGroupItIsDamage)
+// Every box the host was asked to show, in the order of its lists.
+std::vector<std::string> allBoxes(const headlessHost &calls, const pathsUi &ui)
 {
-    auto *move = new entityMoveGroup(&project, project.rootGroup);
-    project.rootGroup->addChild(move, move->descriptor, false, false);
-    move->name = "Tray";
-    move->params.mode = MOVE_MODE_X;
-    move->params.stepsX = 2;
-    auto *split = new entitySplitGroup(&project, move);
-    move->addChild(split, split->descriptor, false, false);
-    split->name = "Plate grid";
-    addOutline(project, split, 0, 0);
-    split->params.mode = SPLIT_MODE_GRID;
-    split->params.axisX = 1;
-    split->params.axisY = 1;
+    std::vector<std::string> boxes;
+    for (size_t i = 0; i < calls.errors.size(); ++i)
+        boxes.push_back("error " + std::to_string(calls.errors[i]) + " " + calls.errorNames[i]);
+    boxes.insert(boxes.end(), calls.errorMessages.begin(), calls.errorMessages.end());
+    boxes.insert(boxes.end(), calls.warnings.begin(), calls.warnings.end());
+    boxes.insert(boxes.end(), ui.errors.begin(), ui.errors.end());
+    return boxes;
+}
+
+// A split or move group inside another one is refused for its place, and
+// so is the group around it (a grid on one axis inside is refused for its
+// place first). No command makes one, but a file may hold one, and a Save
+// of it writes it again: every Open of that Save names both groups and
+// why, in one box, and none calls the file damaged.
+TEST_F(refusedGridOpen, AGroupInsideAnotherActiveGroupIsToldByName)
+{
     const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
     const std::string stored = file(("nested" + extension).c_str());
-    ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
-    project.rootGroup->removeAll(true);
+    const std::string holds = "\" is refused: it holds another split or move group, whose contents it would output "
+                              "twice. It is kept as read, without ";
+    const std::string inside = "\" is refused: it lies inside another split or move group, which would output its "
+                               "contents twice. It is kept as read, without ";
+    const struct {
+        const char *what;
+        bool outerSplit, innerSplit, innerGrid;
+    } rows[] = {
+        {"a split grid on one axis inside a move group", false, true, true},
+        {"a move group inside a split group", true, false, false},
+        {"a split group inside a split group", true, true, false},
+        {"a move group inside a move group", false, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        entityGroup *outer = nullptr;
+        if (row.outerSplit) {
+            auto *split = new entitySplitGroup(&project, project.rootGroup);
+            split->params.mode = SPLIT_MODE_X;
+            outer = split;
+        } else {
+            auto *move = new entityMoveGroup(&project, project.rootGroup);
+            move->params.mode = MOVE_MODE_X;
+            move->params.stepsX = 2;
+            outer = move;
+        }
+        project.rootGroup->addChild(outer, outer->descriptor, false, false);
+        outer->name = "Tray";
+        entityGroup *inner = nullptr;
+        if (row.innerSplit) {
+            auto *split = new entitySplitGroup(&project, outer);
+            if (row.innerGrid) {
+                split->params.mode = SPLIT_MODE_GRID;
+                split->params.axisX = 1;
+                split->params.axisY = 1;
+            }
+            inner = split;
+        } else {
+            inner = new entityMoveGroup(&project, outer);
+        }
+        outer->addChild(inner, inner->descriptor, false, false);
+        inner->name = "Plate";
+        addOutline(project, inner, 0, 0);
+        // Built (refused) and written as the program builds and writes it.
+        outer->recalculate(true);
+        ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
+        const std::vector<uint8_t> bytes = fileBytes(stored);
+        project.rootGroup->removeAll(true);
 
-    projectDocument document(&project);
-    pathsUi ui;
-    calls.errors.clear();
-    calls.warnings.clear();
-    ui.paths = {stored};
-    ASSERT_TRUE(document.open(ui));
-    EXPECT_TRUE(calls.errors.empty());
-    ASSERT_EQ(calls.warnings.size(), 1u);
-    EXPECT_EQ(calls.warnings[0], "\"" + stored + "\" is damaged: the project was read incompletely.");
-    EXPECT_FALSE(document.saved());
-    EXPECT_TRUE(document.saveAsksForName());
-    project.rootGroup->removeAll(true);
+        const std::string told =
+            "In \"" + stored + "\" the " + (row.outerSplit ? "split" : "move") + " group \"Tray" + holds +
+            (row.outerSplit ? "pieces" : "repetitions") + "; ungroup the group inside it to use it.\nIn \"" + stored +
+            "\" the " + (row.innerSplit ? "split" : "move") + " group \"Plate" + inside +
+            (row.innerSplit ? "pieces" : "repetitions") + "; ungroup the group around it to use it.";
+        // Opened, saved with Save, and opened again: the same each time.
+        for (const char *open : {"first Open", "Open of the Save"}) {
+            SCOPED_TRACE(open);
+            projectDocument document(&project);
+            pathsUi ui;
+            calls.clearErrors();
+            calls.errorMessages.clear();
+            calls.warnings.clear();
+            ui.paths = {stored};
+            ASSERT_TRUE(document.open(ui));
+            EXPECT_EQ(allBoxes(calls, ui), std::vector<std::string>{told});
+            EXPECT_TRUE(document.saved());
+            EXPECT_FALSE(document.saveAsksForName());
+            ASSERT_EQ(project.rootGroup->children.size(), 1u);
+            ui.dialogs = 0;
+            ASSERT_TRUE(document.saveFile(ui));
+            EXPECT_EQ(ui.dialogs, 0) << "Save asks for no name";
+            EXPECT_EQ(fileBytes(stored), bytes);
+            project.rootGroup->removeAll(true);
+        }
+    }
 }
 
 // A group whose rebuild refuses what it holds says why in a box of its own
-// when it is edited. While Open reads the file that box is held: its text
-// stands in Open's one warning, behind what the reading says of the file.
-// Each refusal in a file otherwise whole and in one cut short (a line
-// behind the group takes the cut): one box, a warning, naming both.
-TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
+// when it is edited (a split distance of 0.001 mm says it in words). While
+// Open reads the file that box is held and shown as Open's one box. In a
+// file the program wrote, whole but for the group's settings or contents,
+// that box is all that is said: the file is not called damaged, the
+// project opens saved and Save writes the file again unasked. In a file
+// cut short (a line behind the group takes the cut) the reading's warning
+// leads, the group's text behind it, and the first Save asks for a name.
+TEST_F(refusedGridOpen, ARefusedGroupIsToldInItsOwnWordsNotAsDamage)
 {
     const std::string extension = projectForm::formType() == std::string("DARE") ? ".dare" : ".zizer";
     const std::string stored = file(("group" + extension).c_str());
@@ -292,6 +353,9 @@ TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
         for (const bool cut : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (cut ? ", the file cut short" : ", the file otherwise whole"));
             row.build();
+            // Built (refused) as the program builds a group it made.
+            for (entityBase *child : project.rootGroup->children)
+                static_cast<entityGroup *>(child)->recalculate(true);
             addOutline(project, project.rootGroup, 100, 0);
             ASSERT_EQ(vadoProject().save(wxString::FromUTF8(stored), &project, false), 0);
             project.rootGroup->removeAll(true);
@@ -303,6 +367,7 @@ TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
                 std::ofstream(stored, std::ios::binary | std::ios::trunc)
                     .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             }
+            const std::vector<uint8_t> bytes = fileBytes(stored);
 
             projectDocument document(&project);
             pathsUi ui;
@@ -311,16 +376,28 @@ TEST_F(refusedGridOpen, ARefusedGroupsOwnBoxStandsInOpensOneWarning)
             calls.warnings.clear();
             ui.paths = {stored};
             ASSERT_TRUE(document.open(ui));
-            const size_t boxes =
-                calls.errors.size() + calls.errorMessages.size() + calls.warnings.size() + ui.errors.size();
-            EXPECT_EQ(boxes, 1u);
-            ASSERT_EQ(calls.warnings.size(), 1u);
-            const std::string &warning = calls.warnings[0];
-            const std::string reading = cut ? "\"" + stored + "\" ends before its stated length"
-                                            : "\"" + stored + "\" is damaged: the project was read incompletely.";
-            EXPECT_EQ(warning.rfind(reading, 0), 0u) << warning;
-            EXPECT_NE(warning.find("\n" + row.told), std::string::npos) << warning;
-            EXPECT_FALSE(document.saved());
+            const std::vector<std::string> boxes = allBoxes(calls, ui);
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string &box = boxes[0];
+            EXPECT_NE(box.find(row.told), std::string::npos) << box;
+            if (cut) {
+                ASSERT_EQ(calls.warnings.size(), 1u);
+                EXPECT_EQ(box.rfind("\"" + stored + "\" ends before its stated length", 0), 0u) << box;
+                EXPECT_NE(box.find("\n" + row.told), std::string::npos) << box;
+                EXPECT_FALSE(document.saved());
+                EXPECT_TRUE(document.saveAsksForName());
+            } else {
+                EXPECT_EQ(box.rfind(row.told, 0), 0u) << "the group's own text alone: " << box;
+                EXPECT_EQ(box.find("damaged"), std::string::npos) << box;
+                EXPECT_EQ(box.find("read incompletely"), std::string::npos) << box;
+                EXPECT_TRUE(document.saved());
+                EXPECT_FALSE(document.saveAsksForName());
+                // Save writes over the file unasked, the group as stored.
+                ui.dialogs = 0;
+                ASSERT_TRUE(document.saveFile(ui));
+                EXPECT_EQ(ui.dialogs, 0);
+                EXPECT_EQ(fileBytes(stored), bytes);
+            }
             project.rootGroup->removeAll(true);
         }
     }

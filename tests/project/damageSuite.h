@@ -16,12 +16,15 @@
 // their points, pictures of the same size and split groups with as many
 // stored lines.
 //
-// Beyond those, damage that the reader must always see: groups whose
-// stored settings or contents their rebuild refuses, image headers whose
-// sizes are not the picture's, a split group's line chunk repeated, a
-// group moved inside a split group, and line counts one short. Each of
-// these must be read with the warning and marked changed. And what must
-// always be read whole: the settings and pens written behind the elements.
+// Beyond those, damage that the reader must always see: image headers
+// whose sizes are not the picture's, a split group's line chunk repeated,
+// a group moved inside a split group, and line counts one short. Each of
+// these must be read with the warning and marked changed, or (a group
+// moved inside a split group, which a file may hold as it is) refuse the
+// groups and keep them as read. Groups whose stored settings or contents
+// their rebuild refuses are refused and kept as read: not marked changed,
+// and what a Save writes is read the same again. And what must always be
+// read whole: the settings and pens written behind the elements.
 
 #include "fuzz/projectSeeds.h"
 #include "model/byteOrder.h"
@@ -200,6 +203,9 @@ inline std::string difference(const bytes &a, const bytes &b)
 struct reading {
     int result = -1;
     bool warned = false;
+    // Groups refused at their rebuild (kept as read: no warning of their
+    // own here, and the project stays saved).
+    unsigned refused = 0;
     // The project no longer counts as saved (so the first Save asks for a
     // name, projectDocument::load).
     bool changed = false;
@@ -218,9 +224,10 @@ inline reading read(const bytes &file)
     reading r;
     r.result = reader.load(in, &project, false);
     r.warned = !reader.readWhole();
+    r.refused = reader.refusedGroups();
     // Each reason is one the document's Open tells.
-    EXPECT_EQ(r.warned, reader.readIncompletely() || reader.droppedElements() > 0 || reader.refusedGroups() > 0 ||
-                            !reader.skippedChunks().empty() || !reader.valuesOutOfRange().empty());
+    EXPECT_EQ(r.warned, reader.readIncompletely() || reader.droppedElements() > 0 || !reader.skippedChunks().empty() ||
+                            !reader.droppedTails().empty() || !reader.valuesOutOfRange().empty());
     r.changed = !project.projectSaved;
     r.kept = std::to_string(project.pens.size()) + " pens ";
     describe(project.rootGroup, r.kept);
@@ -897,10 +904,10 @@ inline std::vector<namedCase> namedCases()
         {"a move group's parameters' id with one bit changed", "move", flipIdBit("MOVE", 0, 0x01), "(LOVE)"},
         {"an unknown chunk behind the elements", "plugins", appended("XTRA", 24), "(XTRA)"},
         {"a pen chunk's length doubled", "plugins", setLength(pen, nullptr, [](uint32_t n) { return 2 * n; }),
-         "(" + pen + ")"},
+         "bytes behind pen records (" + pen + ")"},
         {"the project record's length grown by a pen", "plugins",
          setLength("PROJ", nullptr, [](uint32_t n) { return n + 8 + static_cast<uint32_t>(sizeof(penData)); }),
-         "(PROJ)"},
+         "bytes behind the project settings (PROJ)"},
         // The records read as chunk headers come to a length past their
         // container: damage, which the warning then names alone.
         {"a data input chunk of length 0", "plugins", setLength("ENTI", nullptr, zero), "is damaged"},
@@ -908,7 +915,8 @@ inline std::vector<namedCase> namedCases()
         {"an element chunk of length 0", "plugins", setLength("ENTP", nullptr, zero), "is damaged"},
         {"a group's attachment chunk of length 0", "plugins", setLength("ENTO", "ENTG", zero), "is damaged"},
         {"plug-in data of 36 bytes", "plugins", longerPluginData(0), "", longerPluginData(0)},
-        {"plug-in data 16 bytes shorter than written", "plugins", longerPluginData(16), "(ENTP)"},
+        {"plug-in data 16 bytes shorter than written", "plugins", longerPluginData(16),
+         "(16 bytes behind element records (ENTP))"},
         {"a move group's parameters twice", "move", twice("MOVE"), "is damaged"},
         {"a split group's parameters twice", "split", twice("SPLT"), "is damaged"},
         {"the project record twice", "plugins", twice("PROJ"), "is damaged"},
@@ -1240,12 +1248,194 @@ inline std::vector<namedCase> skippedByNameCases()
     return out;
 }
 
+// The first top-level chunk with the id, n bytes longer than its record
+// (the bytes behind it).
+inline change longerBy(const std::string &id, size_t n)
+{
+    return [=](const bytes &file) {
+        for (const chunkAt &c : topLevelChunks(file)) {
+            if (c.id != id)
+                continue;
+            bytes out = file;
+            out.insert(out.begin() + static_cast<long>(c.at + 8 + c.length), n, uint8_t(0xA5));
+            setU32(out, c.at + 4, c.length + static_cast<uint32_t>(n));
+            growContainers(out, {0}, static_cast<int64_t>(n));
+            return out;
+        }
+        return bytes();
+    };
+}
+
+// The chunk put into the first chunk with the container's id (at whatever
+// depth), in front of its sub-chunk number `index` (behind the last when
+// it has fewer); with swallowRest its length takes in every sub-chunk
+// behind it, up to the container's end. The containers around it grow by
+// the chunk's bytes.
+inline change insertedInside(const std::string &container, const bytes &chunk, size_t index, bool swallowRest)
+{
+    return [=](const bytes &file) {
+        const std::vector<chunkAt> chunks = chunksOf(file);
+        const auto box =
+            std::find_if(chunks.begin(), chunks.end(), [&](const chunkAt &c) { return c.id == container; });
+        if (box == chunks.end())
+            return bytes();
+        const size_t end = box->at + 8 + box->length;
+        size_t at = box->at + 8;
+        for (size_t i = 0; i < index && end - at >= 8; ++i)
+            at += 8 + loadU32(file.data() + at + 4);
+        bytes put = chunk;
+        if (swallowRest)
+            setU32(put, 4, loadU32(put.data() + 4) + static_cast<uint32_t>(end - at));
+        bytes out = file;
+        out.insert(out.begin() + static_cast<long>(at), put.begin(), put.end());
+        std::vector<size_t> around = box->containers;
+        around.push_back(box->at);
+        growContainers(out, around, static_cast<int64_t>(chunk.size()));
+        return out;
+    };
+}
+
+// A chunk header with the id and the length alone, put in front of the
+// first top-level chunk with the id `before`.
+inline change headerBefore(const std::string &id, uint32_t length, const std::string &before)
+{
+    return [=](const bytes &file) {
+        for (const chunkAt &c : topLevelChunks(file)) {
+            if (c.id != before)
+                continue;
+            bytes header(id.begin(), id.end());
+            header.resize(8);
+            storeU32(header.data() + 4, length);
+            bytes out = file;
+            out.insert(out.begin() + static_cast<long>(c.at), header.begin(), header.end());
+            growContainers(out, {0}, 8);
+            return out;
+        }
+        return bytes();
+    };
+}
+
+// Names, annotations and versions are skipped whatever they hold and
+// however long they are, at the top level and inside elements and groups;
+// only a length that takes in what stands behind it (or that lies about
+// the file) is damage. Records longer than what the program reads have
+// the bytes behind them dropped, and the warning says so.
+inline std::vector<namedCase> skippedByNameAnywhereCases()
+{
+    const change same = [](const bytes &f) { return f; };
+    const std::string pen = projectForm::penChunkId();
+    const std::string damaged = "is damaged: the project was read incompletely.";
+    const std::string text = "Plate ";
+    std::string large;
+    while (large.size() < 70000) // more than one block of the reader's scan
+        large += text;
+    const bytes utf16be = {0, 'P', 0, 'l', 0, 'a', 0, 't', 0, 'e'};
+    const struct {
+        const char *what;
+        bytes payload;
+    } payloads[] = {
+        {"text", textBytes("Plate")},
+        {"UTF-16", utf16be},
+        {"binary", {0x00, 0xFF, 0x80, 0x01, 0xFE, 0x7F}},
+        {"one byte", {'x'}},
+        {"a chunk header that ends short of the end", {'E', 'N', 'T', 'P', 0, 0, 0, 0, 'x'}},
+        {"70,000 bytes of text", textBytes(large)},
+    };
+    const char *const ids[] = {"NAME", "ANNO", "VERS"};
+    struct container {
+        const char *id;
+        const char *seed;
+    };
+    const std::vector<container> containers = {
+        {"ENTY", "plugins"},
+        {"ENTG", "nested"},
+        {"ENSG", "nested"},
+        {"ENMG", "nested"},
+#if !QV_EDITION_TOOL
+        {"ENSL", "nested"},
+#endif
+    };
+    std::vector<namedCase> out;
+    size_t n = 0;
+    for (const container &c : containers) {
+        for (const auto &p : payloads) {
+            const char *id = ids[n % 3];
+            const size_t index = n % 3 == 2 ? 1000 : n % 3; // first, second, last
+            ++n;
+            out.push_back({std::string(id) + " of " + p.what + " inside " + c.id + " at " + std::to_string(index),
+                           c.seed, insertedInside(c.id, chunkBytes(id, p.payload), index, false), "", same});
+        }
+        // A name whose length takes in the element's or group's records.
+        out.push_back({std::string("a name inside ") + c.id + " taking in all behind it", c.seed,
+                       insertedInside(c.id, chunkBytes("NAME", textBytes("Plate")), 0, true), damaged});
+    }
+    out.push_back({"a name inside ENTY whose length passes its end", "plugins",
+                   insertedInside("ENTY", chunkBytes("NAME", textBytes("Plate")), 0, false), ""});
+    out.back().make = [](const bytes &f) {
+        bytes out = insertedInside("ENTY", chunkBytes("NAME", textBytes("Plate")), 0, false)(f);
+        for (const chunkAt &c : chunksOf(out))
+            if (c.id == "NAME") {
+                setU32(out, c.at + 4, 0x7FFFFFFF);
+                break;
+            }
+        return out;
+    };
+    out.back().warning = damaged;
+
+    // At the top level, beyond 16 MiB.
+    const size_t big = (16u << 20) + 1;
+    std::string huge;
+    huge.reserve(big);
+    while (huge.size() < big)
+        huge += text;
+    huge.resize(big);
+    const auto hugeChunk = [huge](const std::string &id) { return chunkBytes(id, textBytes(huge)); };
+    const auto inserted = [](bytes chunk, const std::string &before) {
+        return [=](const bytes &file) {
+            for (const chunkAt &c : topLevelChunks(file)) {
+                if (c.id != before)
+                    continue;
+                bytes out = file;
+                out.insert(out.begin() + static_cast<long>(c.at), chunk.begin(), chunk.end());
+                growContainers(out, {0}, static_cast<int64_t>(chunk.size()));
+                return out;
+            }
+            return bytes();
+        };
+    };
+    out.push_back({"a name of 16 MiB and one byte before the settings", "plugins", inserted(hugeChunk("NAME"), "PROJ"),
+                   "", same});
+    out.push_back({"an annotation of 16 MiB and one byte", "plugins", withPayload("ANNO", textBytes(huge)), "", same});
+    out.push_back({"a version of 16 MiB and one byte", "nested", withPayload("VERS", textBytes(huge)), "", same});
+    out.push_back({"a name of 16 MiB and one byte taking in the pens", "plugins",
+                   insertedSwallowing("NAME", huge, pen, 2), damaged});
+    out.push_back({"a name of length 0x7FFFFFFF before the settings", "plugins",
+                   headerBefore("NAME", 0x7FFFFFFF, "PROJ"), damaged});
+    out.push_back({"an annotation of length 0xFFFFFFFF before the settings", "plugins",
+                   headerBefore("ANNO", 0xFFFFFFFF, "PROJ"), damaged});
+
+    // Records longer than what the program reads.
+    const std::string tail = "\" holds bytes behind records that this program does not read (";
+    out.push_back({"the project record 1 byte longer", "plugins", longerBy("PROJ", 1),
+                   tail + "1 byte behind the project settings (PROJ)): they were dropped, and saving the project will "
+                          "not store them."});
+    out.push_back({"the project record 300 bytes longer", "move", longerBy("PROJ", 300),
+                   tail + "300 bytes behind the project settings (PROJ))"});
+    out.push_back({"a pen record 4 bytes longer", "plugins", longerBy(pen, 4),
+                   tail + "4 bytes behind pen records (" + pen +
+                       ")): they were dropped, and saving the project will not store them."});
+    out.push_back({"the project record 2 and a pen record 6 bytes longer", "split",
+                   [pen](const bytes &f) { return longerBy(pen, 6)(longerBy("PROJ", 2)(f)); },
+                   tail + "2 bytes behind the project settings (PROJ), 6 bytes behind pen records (" + pen + "))"});
+    return out;
+}
+
 // Every table.
 inline std::vector<namedCase> allNamedCases()
 {
     std::vector<namedCase> cases = namedCases();
     for (auto more : {
-             valueCases, missingChunkCases, skippedByNameCases
+             valueCases, missingChunkCases, skippedByNameCases, skippedByNameAnywhereCases
 #if !QV_EDITION_TOOL
                  ,
                  soundBlockCases
@@ -1261,6 +1451,9 @@ enum class judged {
     seenOrWhole, // refused, warned, or a Save writes the seed again
     seenOrSameElements, // as seenOrWhole, or (values changed) the seed's elements
     alwaysSeen, // warned
+    // warned, or groups refused and kept as read: what a Save writes reads
+    // back with the same groups refused, and is written the same again
+    seenOrRefusedAsRead,
     alwaysWhole, // read without a word, and a Save writes the seed again
 };
 
@@ -1277,9 +1470,9 @@ inline const damageKind kinds[] = {
     {"length bytes changed", lengthByteFlips, judged::seenOrWhole},
     {"payload bytes changed", payloadByteFlips, judged::seenOrSameElements},
     {"one bit changed in a chunk id", idBitFlips, judged::seenOrWhole},
-    {"refused groups", refusedGroups, judged::alwaysSeen},
+    {"refused groups", refusedGroups, judged::seenOrRefusedAsRead},
     {"lying image headers", lyingImageHeaders, judged::alwaysSeen},
-    {"repeated, moved and short split lines", misplacedLines, judged::alwaysSeen},
+    {"repeated, moved and short split lines", misplacedLines, judged::seenOrRefusedAsRead},
     {"settings behind the elements", settingsBehindElements, judged::alwaysWhole},
 };
 
@@ -1315,7 +1508,7 @@ inline void run()
     ASSERT_EQ(files.size(), 5u);
     setPluginServices(&host);
     for (const damageKind &kind : kinds) {
-        size_t variants = 0, refused = 0, warned = 0, whole = 0, changedValues = 0, lost = 0;
+        size_t variants = 0, refused = 0, warned = 0, keptRefused = 0, whole = 0, changedValues = 0, lost = 0;
         for (const auto &[name, file] : files) {
             ASSERT_GT(file.size(), 12u) << name;
             const reading original = read(file);
@@ -1348,6 +1541,20 @@ inline void run()
                 if (kind.judge == judged::alwaysSeen) {
                     EXPECT_TRUE(r.result == PROJECT_LOAD_OK && r.warned) << what << " not seen\n  read: " << r.kept;
                 }
+                const bool refusedAsRead = r.result == PROJECT_LOAD_OK && !r.warned && r.refused > 0;
+                if (kind.judge == judged::seenOrRefusedAsRead) {
+                    EXPECT_TRUE(r.result == PROJECT_LOAD_OK && (r.warned || r.refused > 0))
+                        << what << " not seen\n  read: " << r.kept;
+                }
+                if (refusedAsRead) {
+                    // Kept as read: a Save of it refuses the same groups,
+                    // loses nothing, and is written the same again.
+                    const reading again = read(r.saved);
+                    EXPECT_FALSE(again.warned) << what;
+                    EXPECT_EQ(again.refused, r.refused) << what;
+                    EXPECT_EQ(again.kept, r.kept) << what;
+                    EXPECT_TRUE(again.saved == r.saved) << what << ": " << difference(again.saved, r.saved);
+                }
                 if (kind.judge == judged::alwaysWhole) {
                     EXPECT_TRUE(quiet) << what << " warned";
                 }
@@ -1355,6 +1562,8 @@ inline void run()
                     ++refused;
                 } else if (r.warned) {
                     ++warned;
+                } else if (refusedAsRead && kind.judge == judged::seenOrRefusedAsRead) {
+                    ++keptRefused;
                 } else if (r.saved == original.saved) {
                     ++whole;
                 } else if (kind.judge == judged::seenOrSameElements && r.kept == original.kept) {
@@ -1366,9 +1575,9 @@ inline void run()
                 }
             }
         }
-        std::printf("%s: %zu copies, %zu refused, %zu read with a warning, %zu read whole, %zu with values "
-                    "changed, %zu silently less\n",
-                    kind.name, variants, refused, warned, whole, changedValues, lost);
+        std::printf("%s: %zu copies, %zu refused, %zu read with a warning, %zu with groups refused as read, %zu read "
+                    "whole, %zu with values changed, %zu silently less\n",
+                    kind.name, variants, refused, warned, keptRefused, whole, changedValues, lost);
     }
     setPluginServices(&previous);
 }

@@ -228,7 +228,8 @@ TEST_F(moveFileTest, PointCountIsTheContentsOnceWhateverCameLast)
 // role names the axis in use is built as stored and the file opens whole,
 // saved again to the same bytes. A grid on one axis would move the
 // workpiece twice: it is built from nothing and counted as refused, and
-// Open's one warning names it and says why, with no box of its own.
+// Open's one warning names it and says why, with no box of its own; the
+// group is kept as read, so the file is read whole all the same.
 TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
 {
     const struct {
@@ -270,7 +271,8 @@ TEST_F(moveFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
         EXPECT_EQ(back->params.axisY, row.axisY);
         EXPECT_EQ(layout(back), row.layout);
         const bool refused = row.layout[0] == 0;
-        EXPECT_EQ(reader.readWhole(), !refused);
+        EXPECT_TRUE(reader.readWhole());
+        EXPECT_EQ(reader.warningShown(), refused);
         EXPECT_EQ(reader.refusedGroups(), refused ? 1u : 0u);
         if (refused) {
             EXPECT_TRUE(hostCalls.errors.empty());

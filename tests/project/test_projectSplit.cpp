@@ -187,9 +187,11 @@ TEST_F(splitFileTest, PositionChunkOfAnXSplitWithFourLines)
 
 // A group whose rebuild refuses what was read (settings the page would
 // not give, a ring too small for the contents, more copies than a pass may
-// visit) builds nothing, is counted as refused and leaves the project
-// changed; saved again, it keeps the lines it read (the chunk does not
-// shrink to the closing zero), and the file opens as it was.
+// visit) builds nothing and is counted as refused. Its own box says why,
+// and that is all: the file is not called damaged and the project stays
+// saved, for the group is kept as read. Saved again, it keeps the lines it
+// read (the chunk does not shrink to the closing zero), and the file opens
+// as it was.
 TEST_F(splitFileTest, ARefusedGroupIsToldAndKeepsItsLines)
 {
     ASSERT_EQ(addXSplitWithDraggedLine()->pairCount, 4u);
@@ -230,11 +232,11 @@ TEST_F(splitFileTest, ARefusedGroupIsToldAndKeepsItsLines)
         vadoProject reader;
         ASSERT_EQ(reader.load(path, &loaded, false), PROJECT_LOAD_OK);
         EXPECT_EQ(reader.refusedGroups(), 1u);
-        EXPECT_FALSE(reader.readWhole());
-        EXPECT_FALSE(loaded.projectSaved);
+        EXPECT_TRUE(reader.readWhole());
+        EXPECT_FALSE(reader.warningShown());
+        EXPECT_TRUE(loaded.projectSaved);
         EXPECT_EQ(hostCalls.errors.size() + hostCalls.errorMessages.size(), 1u) << "the group's own box";
-        ASSERT_EQ(hostCalls.warnings.size(), 1u);
-        EXPECT_NE(hostCalls.warnings[0].find("read incompletely"), std::string::npos);
+        EXPECT_TRUE(hostCalls.warnings.empty()) << hostCalls.warnings[0];
         entitySplitGroup *back = loadedGroup(&loaded);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->buildRefused());
@@ -321,7 +323,8 @@ TEST_F(splitFileTest, DamagedChunksKeepTheGroupAndItsContents)
 // role names the axis in use is built as stored and the file opens whole,
 // saved again to the same bytes. A grid on one axis would move the
 // workpiece twice: it is built from nothing and counted as refused, and
-// Open's one warning names it and says why, with no box of its own.
+// Open's one warning names it and says why, with no box of its own; the
+// group is kept as read, so the file is read whole all the same.
 TEST_F(splitFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
 {
     const struct {
@@ -369,7 +372,8 @@ TEST_F(splitFileTest, OneAxisForXAndYOpensWholeOutsideTheGrid)
             EXPECT_TRUE(hostCalls.errors.empty());
             EXPECT_TRUE(hostCalls.warnings.empty());
         } else {
-            EXPECT_FALSE(reader.readWhole());
+            EXPECT_TRUE(reader.readWhole());
+            EXPECT_TRUE(reader.warningShown());
             EXPECT_EQ(reader.refusedGroups(), 1u);
             EXPECT_TRUE(hostCalls.errors.empty());
             ASSERT_EQ(hostCalls.warnings.size(), 1u);
