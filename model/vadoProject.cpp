@@ -75,6 +75,15 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     return true;
 }
 
+// Whether the chunk id is one of the ids.
+template <size_t N> bool idAmong(const uint8_t *id, const char *const (&ids)[N])
+{
+    for (const char *known : ids)
+        if (std::memcmp(id, known, 4) == 0)
+            return true;
+    return false;
+}
+
 // The ids the writer puts at the top level of a file.
 bool isWrittenTopLevelId(const uint8_t *id)
 {
@@ -95,20 +104,14 @@ bool isWrittenTopLevelId(const uint8_t *id)
         "ENSL"
 #endif
     };
-    for (const char *known : ids)
-        if (std::memcmp(id, known, 4) == 0)
-            return true;
-    return std::memcmp(id, projectForm::penChunkId(), 4) == 0;
+    return idAmong(id, ids) || std::memcmp(id, projectForm::penChunkId(), 4) == 0;
 }
 
 // The ids the writer puts inside an element chunk ("ENTY").
 bool isWrittenInElementId(const uint8_t *id)
 {
     static const char *const ids[] = {"ENTP", "ENTI", "ENTA", "ENTO"};
-    for (const char *known : ids)
-        if (std::memcmp(id, known, 4) == 0)
-            return true;
-    return false;
+    return idAmong(id, ids);
 }
 
 // The ids the writer puts inside a group chunk: the group's record, its
@@ -133,10 +136,7 @@ bool isWrittenInGroupId(const uint8_t *id)
         "ENSL"
 #endif
     };
-    for (const char *known : ids)
-        if (std::memcmp(id, known, 4) == 0)
-            return true;
-    return false;
+    return idAmong(id, ids);
 }
 
 // The annotation, the version and a name are skipped whatever they hold

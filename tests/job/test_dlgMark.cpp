@@ -7,6 +7,7 @@
 #include "app/guiTestSupport.h"
 #include "devices/devicesTestSupport.h"
 #include "job/bitmapTestSupport.h"
+#include "job/markDialogTestSupport.h"
 
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
@@ -37,54 +38,6 @@
 #include <vector>
 
 namespace {
-
-// Posts calls from other threads to the event loop, as the application does.
-class postingHost : public headlessHost {
-public:
-    void callOnGuiThread(std::function<void()> call) override
-    {
-        if (wxIsMainThread())
-            call();
-        else
-            wxTheApp->CallAfter(std::move(call));
-    }
-    // As the program's host does, when the test asks for it.
-    void whileWaitingForDevice() override
-    {
-        if (repaintWhileWaiting)
-            repaintWindowsWhileWaiting();
-    }
-    bool repaintWhileWaiting = false;
-};
-
-bool pumpUntil(const std::function<bool()> &condition, double seconds = 60.0)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return condition();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(2);
-    }
-    wxTheApp->ProcessPendingEvents();
-    return true;
-}
-
-void send(wxWindow *control, wxEventType type)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    if (type == wxEVT_CHECKBOX)
-        event.SetInt(static_cast<wxCheckBox *>(control)->GetValue());
-    if (type == wxEVT_CHOICE)
-        event.SetInt(static_cast<wxChoice *>(control)->GetSelection());
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void click(wxWindow *button)
-{
-    send(button, wxEVT_BUTTON);
-}
 
 geometryPoint at(double x, double y)
 {

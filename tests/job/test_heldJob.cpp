@@ -13,6 +13,7 @@
 #include "app/guiTestSupport.h"
 #include "job/bitmapTestSupport.h"
 #include "job/jobTestSupport.h"
+#include "job/markDialogTestSupport.h"
 
 #include "document/projectDocument.h"
 #include "model/entityMoveGroup.h"
@@ -33,18 +34,6 @@
 #include <vector>
 
 namespace {
-
-// Posts calls from other threads to the event loop, as the program does.
-class postingHost : public headlessHost {
-public:
-    void callOnGuiThread(std::function<void()> call) override
-    {
-        if (wxIsMainThread())
-            call();
-        else
-            wxTheApp->CallAfter(std::move(call));
-    }
-};
 
 // Answers the document's questions with Yes.
 class yesUi : public documentUi {
@@ -110,33 +99,6 @@ private:
     std::mutex mutex;
     std::map<const entityBase *, void *> lent;
 };
-
-bool pumpUntil(const std::function<bool()> &condition, double seconds = 120.0)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return condition();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(1);
-    }
-    wxTheApp->ProcessPendingEvents();
-    return true;
-}
-
-void send(wxWindow *control, wxEventType type)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    if (type == wxEVT_CHOICE)
-        event.SetInt(static_cast<wxChoice *>(control)->GetSelection());
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void click(wxWindow *button)
-{
-    send(button, wxEVT_BUTTON);
-}
 
 class heldJobTest;
 
