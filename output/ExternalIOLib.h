@@ -24,6 +24,7 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,13 @@ public:
     tova_get_bin_value_fn tova_get_bin_value;
     tova_release_bin_data_fn tova_release_bin_data;
     tova_get_config_info_data_fn tova_get_config_info_data;
+
+    // The threads of mark jobs that run on an instance of this library
+    // right now (dataProcessing::holdDevicesForJob). While one runs, no
+    // other job starts on the device, through any driver: a device that
+    // still holds a stopped job's call keeps that job to itself until the
+    // call comes back.
+    std::atomic<int> jobThreads{0};
 
     ExternalIOLib(const ExternalIOLib &) = delete;
     ExternalIOLib &operator=(const ExternalIOLib &) = delete;

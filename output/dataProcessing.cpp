@@ -499,10 +499,46 @@ int dataProcessing::waitNotBusy(int device)
     }
 }
 
-void dataProcessing::beginJob()
+bool dataProcessing::devicesHoldJob() const
 {
+    for (int device = 0; device < DEVICE_COUNT; ++device)
+        if (ExternalIOLib *library = libOf(device); library && instanceOf(device) && library->jobThreads.load() > 0)
+            return true;
+    return false;
+}
+
+bool dataProcessing::beginJob()
+{
+    // Clearing the stop while a thread of the job before still runs would
+    // wake that job: a device giving back a block call it held since the
+    // user stopped the job would find no stop, and the job would mark on
+    // (or walk elements the user deleted meanwhile).
+    if (devicesHoldJob())
+        return false;
     stopRequested.store(false);
     beginPass();
+    return true;
+}
+
+deviceJobHold::deviceJobHold(const dataProcessing &driver) : held{}
+{
+    for (int device = 0; device < DEVICE_COUNT; ++device)
+        if (ExternalIOLib *library = driver.libOf(device); library && driver.instanceOf(device)) {
+            library->jobThreads.fetch_add(1);
+            held[device] = library;
+        }
+}
+
+deviceJobHold::~deviceJobHold()
+{
+    for (ExternalIOLib *library : held)
+        if (library)
+            library->jobThreads.fetch_sub(1);
+}
+
+std::unique_ptr<deviceJobHold> dataProcessing::holdDevicesForJob() const
+{
+    return std::make_unique<deviceJobHold>(*this);
 }
 
 void dataProcessing::beginPass()

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +44,21 @@ struct storedConfigBlock;
 
 // The three devices, also the index of their slots.
 enum deviceSlot : int { DEVICE_CARD = 0, DEVICE_MOTION1 = 1, DEVICE_MOTION2 = 2, DEVICE_COUNT = 3 };
+
+class dataProcessing;
+
+// A job's thread on the devices a driver has open: while one lives, no
+// other job starts on them (dataProcessing::beginJob).
+class deviceJobHold {
+public:
+    explicit deviceJobHold(const dataProcessing &driver);
+    ~deviceJobHold();
+    deviceJobHold(const deviceJobHold &) = delete;
+    deviceJobHold &operator=(const deviceJobHold &) = delete;
+
+private:
+    ExternalIOLib *held[DEVICE_COUNT];
+};
 
 class dataProcessing {
 public:
@@ -76,9 +92,27 @@ public:
     void stop();
     bool isStopped() const { return stopRequested.load(); }
 
-    // The start of a job the user asked for: beginPass, and a stop request
-    // of an earlier job no longer stands.
-    void beginJob();
+    // ---- jobs ----------------------------------------------------------------
+    //
+    // A job is what the user starts with the Mark or the pilot button: its
+    // passes, or its preview rounds and the mark job they hand over to. The
+    // driver runs one job at a time, and a stop belongs to the job it
+    // stopped: it stands until every thread of that job has left the
+    // devices, and only then may the next job start with a stop request of
+    // its own. So a device that holds a stopped job's block call keeps that
+    // job stopped for as long as it holds the call (nothing can wake it to
+    // send on), and no new job sends to the device meanwhile, through this
+    // driver or through a fresh one opened on the same plug-in.
+    //
+    // The start of a job the user asked for: beginPass, and the stop request
+    // of the job before no longer stands. False, changing nothing, while a
+    // thread of an earlier job still runs on one of the driver's devices.
+    bool beginJob();
+    // Whether a job's thread runs on one of the driver's open devices.
+    bool devicesHoldJob() const;
+    // Held by each thread that runs a job on the driver's devices, from
+    // before the thread starts until it has left them for good.
+    std::unique_ptr<deviceJobHold> holdDevicesForJob() const;
     // The start of one pass of a job: no pen sent yet, no device error yet,
     // an empty state queue. A stop request stays in force: only the user
     // starting a job clears it (beginJob), so a Stop that arrives between
@@ -230,6 +264,7 @@ public:
     dataProcessing &operator=(const dataProcessing &) = delete;
 
 private:
+    friend class deviceJobHold;
     // The hand-over of sendBlock without its stop rule: 0 when the device
     // took the block. Only for what a stop itself needs sent.
     int deliver(int device, const void *block);

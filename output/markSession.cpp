@@ -115,9 +115,17 @@ bool markSession::StartMarking()
 {
     if (device && pilotRunning.load() && !marking.load()) {
         // Never beside the preview: it hands over once its round is done.
-        device->stopRequested.store(false);
-        markAfterPilot.store(true);
-        return true;
+        if (!device->isStopped()) {
+            markAfterPilot.store(true);
+            return true;
+        }
+        // A stopped preview is not woken to hand over: its stop stands
+        // until it has ended, which a thread outside the devices does
+        // within milliseconds. One that a device holds refuses the job.
+        if (!waitForThreads(answerBoundMs)) {
+            refuseStart();
+            return false;
+        }
     }
     return startMarkThread(true);
 }
@@ -150,12 +158,18 @@ bool markSession::startMarkThread(bool userStart)
     // The previous mark thread has cleared `marking` as its last action.
     if (previous)
         tova_thread_join(previous);
-    if (userStart)
-        device->beginJob();
+    if (userStart && !device->beginJob()) {
+        marking.store(false);
+        refuseStart();
+        return false;
+    }
+    auto hold = device->holdDevicesForJob();
     std::lock_guard<std::mutex> lock(threadsMutex);
     markThreadEnded.store(false);
+    markHold = std::move(hold);
     markHandle = tova_thread_create(&markSession::MarkThread, this);
     if (!markHandle) {
+        markHold.reset();
         markThreadEnded.store(true);
         marking.store(false);
         return false;
@@ -177,13 +191,19 @@ bool markSession::startPilot()
     }
     if (previous)
         tova_thread_join(previous);
-    device->beginJob();
+    if (!device->beginJob()) {
+        refuseStart();
+        return false;
+    }
     markAfterPilot.store(false);
     pilotRunning.store(true);
+    auto hold = device->holdDevicesForJob();
     std::lock_guard<std::mutex> lock(threadsMutex);
     pilotThreadEnded.store(false);
+    pilotHold = std::move(hold);
     pilotHandle = tova_thread_create(&markSession::PilotThread, this);
     if (!pilotHandle) {
+        pilotHold.reset();
         pilotThreadEnded.store(true);
         pilotRunning.store(false);
         return false;
@@ -314,6 +334,14 @@ void markSession::notify()
     });
 }
 
+void markSession::refuseStart()
+{
+    host().showDeviceMessage(deviceMessageKind::warning,
+                             host().translate("The device still holds the job that was stopped. A new job can "
+                                              "start once the device has answered."),
+                             watcher ? watcher->messageParent() : nullptr);
+}
+
 void markSession::reportError(int code)
 {
     std::shared_ptr<lifeline> line = alive;
@@ -352,6 +380,9 @@ void markSession::markLoop()
         if (!markRepeatedly.load() || device->isStopped() || closing.load())
             break;
     }
+    // Out of the devices for good: the next job may start once `marking`
+    // is clear.
+    markHold.reset();
     marking.store(false);
     notify();
 }
@@ -451,6 +482,7 @@ void markSession::pilotLoop()
             continue;
         break;
     }
+    pilotHold.reset();
     pilotRunning.store(false);
     // A Mark pressed while the loop was ending is not lost.
     if (markAfterPilot.exchange(false) && !device->isStopped() && !closing.load())

@@ -30,7 +30,11 @@
 //
 // Stop. A stop request stays in force until the user starts a job again
 // (the Mark button, the pilot button): a Stop that comes between two passes
-// or while the pilot hands over to the mark job is never lost.
+// or while the pilot hands over to the mark job is never lost. A job starts
+// only once every thread of the job before has ended (its stop is its own,
+// dataProcessing::beginJob): a start while a device still holds a stopped
+// job's call, in this session or in one of an earlier dialog, is refused
+// with a message that says so.
 
 #include "output/deviceCalls.h"
 #include "tova.h"
@@ -41,9 +45,11 @@
 #include <mutex>
 
 class dataProcessing;
+class deviceJobHold;
 class entityBase;
 class entityGroup;
 class projectData;
+class wxWindow;
 
 enum : int { PILOT_MODE_OFF = 0, PILOT_MODE_MANUAL = 1, PILOT_MODE_AUTO = 2 };
 
@@ -71,6 +77,8 @@ public:
     public:
         virtual ~observer();
         virtual void markStateChanged() = 0;
+        // The window the session's messages stand over; null: none.
+        virtual wxWindow *messageParent() { return nullptr; }
     };
 
     // driver: the opened device driver, or null (then nothing can start).
@@ -87,10 +95,13 @@ public:
     void markPressed();
     // Starts the mark thread; when it runs already, requests a stop
     // instead; while the pilot thread runs, asks it to hand over after its
-    // round. The user's start clears an earlier stop first. False when
-    // nothing was started.
+    // round, unless the preview was stopped: then the mark job starts anew
+    // once the preview has ended. The user's start clears an earlier stop
+    // first. False when nothing was started or handed over (a refused start
+    // has told the user why).
     bool StartMarking();
-    // The pilot button: starts the pilot thread unless a thread runs.
+    // The pilot button: starts the pilot thread unless a thread runs. A
+    // refused start has told the user why.
     bool startPilot();
     // The Stop button: the bounded stop, then a bounded wait for the job's
     // threads; tells the user when the device does not answer.
@@ -150,6 +161,8 @@ private:
     void notify();
     void post(void (markSession::*call)());
     void reportError(int code);
+    // A job the user asked for cannot start yet (beginJob refused): says why.
+    void refuseStart();
     entityBase *outlineFor(int mode, int *result);
     // The driver's stop from a helper thread; false when the plug-in has not
     // returned within the bound.
@@ -173,6 +186,11 @@ private:
     std::mutex threadsMutex; // the two handles and the decision to start a thread
     tova_thread markHandle = nullptr;
     tova_thread pilotHandle = nullptr;
+    // What each thread holds of the devices while it runs
+    // (dataProcessing::holdDevicesForJob); released by the thread when it
+    // has left them for good, before it clears `marking` or `pilotRunning`.
+    std::unique_ptr<deviceJobHold> markHold;
+    std::unique_ptr<deviceJobHold> pilotHold;
     // Set by a thread as the very last thing it does: then it can be
     // joined without waiting on anything.
     std::atomic<bool> markThreadEnded{true};

@@ -70,6 +70,7 @@ public:
 
 private:
     void markStateChanged() override;
+    wxWindow *messageParent() override { return this; }
     void cancel();
     void close();
     void storeSettings();

@@ -50,16 +50,11 @@ geometryPoint at(double x, double y)
 
 } // namespace
 
-class dlgMarkTest : public ::testing::Test {
+class dlgMarkTest : public markDialogFixture<> {
 protected:
     void SetUp() override
     {
-        setHostServices(&hostPosting);
-        closeDeviceDriver();
-        loaded = std::make_unique<collectionsFrom>(TEST_FLOW_FOLDER);
-        card = libraryIn(cardLibs, TEST_FLOW_FOLDER "/libsimcard.so");
-        ASSERT_NE(card, nullptr);
-        judge.watch(heldCallsOf(card));
+        markDialogFixture::SetUp();
         pen = new penData(testPen());
         pen->penFlags = PEN_FLAG_DEFAULT;
         project.pens = {pen};
@@ -70,13 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        if (dialog)
-            dialog->Destroy();
-        flushPendingDeletes();
-        wxTheApp->ProcessPendingEvents();
-        closeDeviceDriver();
-        loaded.reset();
-        setHostServices(nullptr);
+        markDialogFixture::TearDown();
         selection.clearList();
     }
     entityPrimary *addElement(double x, double y)
@@ -97,23 +86,12 @@ protected:
         setupDevices(&project);
         clearTranscript(card);
     }
-    void openDialog()
-    {
-        dialog = new DlgMark(nullptr, &selection, &project, markSettings);
-        EXPECT_TRUE(dialog->IsShown()); // it shows itself, then opens the devices
-        dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
-            if (event.GetEventObject() == dialog)
-                dialog = nullptr;
-            event.Skip();
-        });
-        dialog->Show();
-    }
+    void openDialog() { markDialogFixture::openDialog(project, selection, markSettings); }
     bool idle()
     {
         markSession *job = dialog->session();
         return !job->marking.load() && !job->pilotRunning.load();
     }
-    wxWindow *cancelButton() { return dialog->FindWindow(wxID_CANCEL); }
     // Starts a job whose first block the card holds, stops it (the card
     // does not answer) and closes the dialog, the job's thread still in the
     // card; hang is the card's switch that lets the block go.
@@ -134,18 +112,10 @@ protected:
         ASSERT_EQ(dialog, nullptr);
     }
 
-    postingHost hostPosting;
-    deviceMessageLog &messages = hostPosting.deviceMessages;
-    std::unique_ptr<collectionsFrom> loaded;
-    ExternalIOLib *card = nullptr;
-    // Every wait for the card is given up on exactly when the test holds
-    // one of its calls, never because the machine is slow.
-    heldCallsJudge judge;
     projectData project;
     penData *pen = nullptr;
     entityGroup selection{nullptr, nullptr};
     markSettingsRecord markSettings; // the run's, as the document keeps them
-    DlgMark *dialog = nullptr;
 };
 
 TEST_F(dlgMarkTest, withoutDevicesOnlyCancelIsUsable)

@@ -118,20 +118,13 @@ struct editRow {
     std::function<void(heldJobTest &, entityGroup *)> apply;
 };
 
-class heldJobTest : public ::testing::TestWithParam<size_t> {
+class heldJobTest : public markDialogFixture<::testing::TestWithParam<size_t>> {
 public:
     void SetUp() override
     {
-        setHostServices(&hostPosting);
+        markDialogFixture::SetUp();
         setPluginServices(&plugins);
         installScannerBitmapOutput();
-        closeDeviceDriver();
-        loaded = std::make_unique<collectionsFrom>(FLOW_FOLDER);
-        card = libraryIn(cardLibs, FLOW_FOLDER "/libsimcard.so");
-        motion = libraryIn(motionLibs, FLOW_FOLDER "/libsimmotion.so");
-        ASSERT_TRUE(card && motion);
-        judge.watch(heldCallsOf(card));
-        judge.watch(heldCallsOf(motion));
         document = std::make_unique<projectDocument>(&project);
         // The project that Open reads: one stroke of its own.
         otherFile = wxFileName(wxFileName::GetHomeDir(), "other.zizer").GetFullPath();
@@ -144,19 +137,13 @@ public:
     }
     void TearDown() override
     {
-        if (dialog)
-            dialog->Destroy();
-        flushPendingDeletes();
-        wxTheApp->ProcessPendingEvents();
-        closeDeviceDriver();
-        pumpUntil([] { return unansweredDeviceCalls() == 0; });
+        closeDialogAndDevices();
         document->selection().clearList();
         project.rootGroup->removeAll(true);
         document.reset();
-        loaded.reset();
+        markDialogFixture::TearDown();
         setScannerBitmapReader(nullptr);
         setPluginServices(nullptr);
-        setHostServices(nullptr);
     }
 
     // A fresh project with one default pen and the devices set up.
@@ -185,16 +172,7 @@ public:
         clearTranscript(motion);
     }
 
-    void openDialog()
-    {
-        dialog = new DlgMark(nullptr, &document->selection(), &project, markSettings);
-        dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
-            if (event.GetEventObject() == dialog)
-                dialog = nullptr;
-            event.Skip();
-        });
-        dialog->Show();
-    }
+    void openDialog() { markDialogFixture::openDialog(project, document->selection(), markSettings); }
     // Mark, or the pilot preview in manual mode.
     void start(const kindRow &kind)
     {
@@ -235,11 +213,81 @@ public:
         }
         *cardCount = blocks.size();
         *motionCount = kind.pilot ? 0 : blocksOf(motion).size();
-        click(dialog->FindWindow(wxID_CANCEL));
+        click(cancelButton());
         flushPendingDeletes();
         ASSERT_EQ(dialog, nullptr);
         closeDeviceDriver();
         EXPECT_TRUE(messages.take().empty());
+    }
+
+    // A job the user stopped while a device held one of its block calls:
+    // the device's controls and what the devices had received by then.
+    struct heldJob {
+        // A test that fails half-way leaves no call held.
+        ~heldJob()
+        {
+            if (hold)
+                hold(0);
+        }
+        std::shared_ptr<tova_dlib_s> controls;
+        void (*hold)(int) = nullptr;
+        int (*held)() = nullptr;
+        ExternalIOLib *device = nullptr;
+        size_t cardBefore = 0;
+        size_t motionBefore = 0;
+    };
+
+    // Starts the kind's job in a new dialog with the nth block call of the
+    // device held, stops it (the device does not answer) and closes the
+    // dialog: the job's thread stays in the device.
+    void startHoldAndStop(const kindRow &kind, ExternalIOLib *device, int nth, heldJob *job)
+    {
+        // The device's own controls, from the file the program loads.
+        job->controls.reset(loadProgramLibrary(device->libraryPath), [](tova_dlib handle) {
+            if (handle)
+                tova_dlib_release(handle);
+        });
+        job->hold = reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(job->controls.get(), "qv_simdev_hold_block"));
+        job->held = reinterpret_cast<int (*)()>(tova_dlib_get_symbol(job->controls.get(), "qv_simdev_held_calls"));
+        job->device = device;
+        ASSERT_TRUE(job->hold && job->held);
+        openDialog();
+        ASSERT_NE(deviceDriver, nullptr);
+        job->hold(nth);
+        start(kind);
+        ASSERT_TRUE(pumpUntil([&] { return job->held() == 1; }));
+        job->cardBefore = blocksOf(card).size();
+        job->motionBefore = blocksOf(motion).size();
+        click(dialog->stopButton);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+        click(cancelButton());
+        flushPendingDeletes();
+        ASSERT_EQ(dialog, nullptr);
+        // The job's thread is still in the device.
+        ASSERT_GE(unansweredDeviceCalls(), 1u);
+    }
+
+    // Once the held block was let go and the job ended: nothing went out
+    // after it, or, after a pilot round that had switched the pilot laser
+    // on, its switching off.
+    void expectNothingSentAfter(const heldJob &job)
+    {
+        const std::vector<std::string> cardAfter = blocksOf(card);
+        const std::vector<std::string> motionAfter = blocksOf(motion);
+        const size_t heldOnCard = job.device == card ? 1 : 0;
+        const size_t heldOnMotion = job.device == motion ? 1 : 0;
+        ASSERT_GE(cardAfter.size(), job.cardBefore + heldOnCard);
+        ASSERT_GE(motionAfter.size(), job.motionBefore + heldOnMotion);
+        std::vector<std::string> sentAfter(cardAfter.begin() + long(job.cardBefore + heldOnCard), cardAfter.end());
+        EXPECT_EQ(motionAfter.size(), job.motionBefore + heldOnMotion) << "a motion after the stop";
+        // The card may have stopped anywhere in a round it ran: once a
+        // round switched the pilot laser on, it is switched off at the end.
+        bool lit = false;
+        for (size_t i = 0; i < job.cardBefore + heldOnCard; ++i)
+            lit = lit || cardAfter[i] == "pilot on";
+        const std::vector<std::string> stopping =
+            lit ? std::vector<std::string>{"pilot off", "exec"} : std::vector<std::string>{};
+        EXPECT_EQ(sentAfter, stopping);
     }
 
     // One row of the table: the nth block call of the device is held.
@@ -249,73 +297,29 @@ public:
         entityGroup *group = kind.build(*this);
         if (edit.groupsOnly && !group)
             return;
-        // The device's own controls, from the file the program loads.
-        std::shared_ptr<tova_dlib_s> controls(loadProgramLibrary(device->libraryPath), [](tova_dlib handle) {
-            if (handle)
-                tova_dlib_release(handle);
-        });
-        auto hold = reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(controls.get(), "qv_simdev_hold_block"));
-        auto held = reinterpret_cast<int (*)()>(tova_dlib_get_symbol(controls.get(), "qv_simdev_held_calls"));
-        ASSERT_TRUE(hold && held);
-        openDialog();
-        ASSERT_NE(deviceDriver, nullptr);
-        hold(nth);
-        start(kind);
-        ASSERT_TRUE(pumpUntil([&] { return held() == 1; }));
-        const size_t cardBefore = blocksOf(card).size();
-        const size_t motionBefore = blocksOf(motion).size();
-        click(dialog->stopButton);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
-        click(dialog->FindWindow(wxID_CANCEL));
-        flushPendingDeletes();
-        ASSERT_EQ(dialog, nullptr);
-        // The job's thread is still in the device.
-        ASSERT_GE(unansweredDeviceCalls(), 1u);
+        heldJob job;
+        ASSERT_NO_FATAL_FAILURE(startHoldAndStop(kind, device, nth, &job));
 
         edit.apply(*this, group);
-        hold(0);
+        job.hold(0);
         // The job comes back, ends, and its session and driver go.
         closeDeviceDriver();
         EXPECT_TRUE(pumpUntil([] { return unansweredDeviceCalls() == 0; }));
         EXPECT_EQ(judge.guardsRunOut(), 0);
-
-        // What went out after the held block: nothing, or, after a pilot
-        // round that had switched the pilot laser on, its switching off.
-        const std::vector<std::string> cardAfter = blocksOf(card);
-        const std::vector<std::string> motionAfter = blocksOf(motion);
-        const size_t heldOnCard = device == card ? 1 : 0;
-        const size_t heldOnMotion = device == motion ? 1 : 0;
-        ASSERT_GE(cardAfter.size(), cardBefore + heldOnCard);
-        ASSERT_GE(motionAfter.size(), motionBefore + heldOnMotion);
-        std::vector<std::string> sentAfter(cardAfter.begin() + long(cardBefore + heldOnCard), cardAfter.end());
-        EXPECT_EQ(motionAfter.size(), motionBefore + heldOnMotion) << "a motion after the stop";
-        // The card may have stopped anywhere in a round it ran: once a
-        // round switched the pilot laser on, it is switched off at the end.
-        bool lit = false;
-        for (size_t i = 0; i < cardBefore + heldOnCard; ++i)
-            lit = lit || cardAfter[i] == "pilot on";
-        const std::vector<std::string> stopping =
-            lit ? std::vector<std::string>{"pilot off", "exec"} : std::vector<std::string>{};
-        EXPECT_EQ(sentAfter, stopping);
+        expectNothingSentAfter(job);
         messages.take();
     }
 
-    postingHost hostPosting;
-    deviceMessageLog &messages = hostPosting.deviceMessages;
     owningPlugins plugins;
-    std::unique_ptr<collectionsFrom> loaded;
-    ExternalIOLib *card = nullptr;
-    ExternalIOLib *motion = nullptr;
-    // Waits for a device end when the test holds one of its calls, never
-    // because the machine is slow.
-    heldCallsJudge judge;
     projectData project;
     std::unique_ptr<projectDocument> document;
     yesUi ui;
     wxString otherFile;
+    // A copy of the project as built, on the same devices: opening it keeps
+    // the driver.
+    wxString sameDevicesFile = wxFileName(wxFileName::GetHomeDir(), "same.zizer").GetFullPath();
     penData *pen = nullptr;
     markSettingsRecord markSettings;
-    DlgMark *dialog = nullptr;
 };
 
 entityPrimary *stroke(heldJobTest &t, entityGroup *parent, double y)
@@ -468,5 +472,207 @@ INSTANTIATE_TEST_SUITE_P(everyKind, heldJobTest, ::testing::Range<size_t>(0, kin
                              for (const char *c = kinds()[info.param].name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)))
                                      name += *c;
+                             return name;
+                         });
+
+// ---- a second job while the device still holds the stopped one -------------------------------
+
+namespace {
+
+const char *const stillHeld =
+    "The device still holds the job that was stopped. A new job can start once the device has answered.";
+
+// How the user starts the second job: Mark or the pilot preview in a new
+// mark dialog, or Mark in the dialog of the stopped preview.
+struct secondStartRow {
+    const char *name;
+    bool pilot;
+    bool sameDialog;
+};
+
+// What the user does in between, the device still holding the stopped job.
+struct betweenRow {
+    const char *name;
+    bool keepsDriver; // the next dialog uses the driver that holds the job
+    std::function<void(heldJobTest &)> apply;
+};
+
+struct secondJobCase {
+    size_t kind; // of kinds(): the first job
+    secondStartRow start;
+    betweenRow between;
+};
+
+const std::vector<secondJobCase> &secondJobCases()
+{
+    static const std::vector<secondJobCase> rows = [] {
+        const std::vector<secondStartRow> starts = {
+            {"Mark in a new dialog", false, false},
+            {"the pilot preview in a new dialog", true, false},
+            {"Mark in the same dialog", false, true},
+        };
+        const std::vector<betweenRow> betweens = {
+            {"nothing", true, [](heldJobTest &) {}},
+            {"the elements deleted", true, [](heldJobTest &t) { t.project.rootGroup->removeAll(true); }},
+            {"Open of a project on the same devices", true,
+             [](heldJobTest &t) { ASSERT_TRUE(t.document->load(t.sameDevicesFile, t.ui)); }},
+            {"New", false,
+             [](heldJobTest &t) {
+                 ASSERT_TRUE(t.document->newProject(t.ui, [] { closeDeviceDriver(); }));
+                 // The devices kept set up again, as the program's host
+                 // does after New, and the pilot output chosen again, as on
+                 // the hardware page.
+                 ASSERT_TRUE(setupDevices(&t.project));
+                 t.project.pilotPort = PORT_DIGITAL2_8;
+                 t.project.pilotBit = 0;
+             }},
+        };
+        std::vector<secondJobCase> out;
+        for (size_t kind = 0; kind < kinds().size(); ++kind) {
+            const std::string name = kinds()[kind].name;
+            if (name != "a vector with two runs" && name != "a pilot round")
+                continue;
+            for (const secondStartRow &start : starts)
+                for (const betweenRow &between : betweens) {
+                    // Only a stopped preview leaves its dialog open under a
+                    // held call (Cancel stops a mark job and closes), and
+                    // nothing can be edited behind that dialog.
+                    if (start.sameDialog && (!kinds()[kind].pilot || std::string(between.name) != "nothing"))
+                        continue;
+                    out.push_back({kind, start, between});
+                }
+        }
+        return out;
+    }();
+    return rows;
+}
+
+} // namespace
+
+class secondJobTest : public heldJobTest {
+public:
+    // The user's start of the second job.
+    void startSecond(const secondStartRow &row)
+    {
+        if (row.pilot) {
+            dialog->pilotChoice->SetSelection(PILOT_MODE_MANUAL);
+            send(dialog->pilotChoice, wxEVT_CHOICE);
+            ASSERT_TRUE(dialog->pilotButton->IsEnabled());
+            click(dialog->pilotButton);
+        } else {
+            click(dialog->markButton);
+        }
+    }
+    // The first job held at its nth card block and stopped, then the user's
+    // steps, then the block let go.
+    void secondWhileHeld(const secondJobCase &row, int nth)
+    {
+        const kindRow &kind = kinds()[row.kind];
+        startProject(kind);
+        kind.build(*this);
+        vadoProject writer;
+        ASSERT_EQ(writer.save(sameDevicesFile, &project, false), RESULT_OK);
+        heldJob job;
+        if (row.start.sameDialog) {
+            // The preview stopped, its dialog left open.
+            job.controls.reset(loadProgramLibrary(card->libraryPath), [](tova_dlib handle) {
+                if (handle)
+                    tova_dlib_release(handle);
+            });
+            job.hold =
+                reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(job.controls.get(), "qv_simdev_hold_block"));
+            job.held = reinterpret_cast<int (*)()>(tova_dlib_get_symbol(job.controls.get(), "qv_simdev_held_calls"));
+            job.device = card;
+            ASSERT_TRUE(job.hold && job.held);
+            openDialog();
+            job.hold(nth);
+            start(kind);
+            ASSERT_TRUE(pumpUntil([&] { return job.held() == 1; }));
+            job.cardBefore = blocksOf(card).size();
+            click(dialog->stopButton);
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+            ASSERT_NE(dialog, nullptr);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(startHoldAndStop(kind, card, nth, &job));
+        }
+        dataProcessing *heldDriver = deviceDriver;
+        ASSERT_NO_FATAL_FAILURE(row.between.apply(*this));
+        if (row.between.keepsDriver) {
+            EXPECT_EQ(deviceDriver, heldDriver);
+        }
+        if (!row.start.sameDialog) {
+            openDialog();
+            ASSERT_NE(deviceDriver, nullptr);
+            EXPECT_TRUE(messages.texts().empty());
+        }
+
+        // Refused, with the reason, and nothing sent.
+        ASSERT_NO_FATAL_FAILURE(startSecond(row.start));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{stillHeld});
+        markSession *second = dialog->session();
+        if (!row.start.sameDialog) {
+            EXPECT_FALSE(second->marking.load() || second->pilotRunning.load());
+        }
+        EXPECT_EQ(blocksOf(card).size(), job.cardBefore);
+
+        // The device lets the block go: the stopped job ends with nothing
+        // more than stopping needs.
+        job.hold(0);
+        EXPECT_TRUE(pumpUntil(
+            [&] { return unansweredDeviceCalls() == 0 && !second->marking.load() && !second->pilotRunning.load(); }));
+        EXPECT_EQ(judge.guardsRunOut(), 0);
+        expectNothingSentAfter(job);
+        EXPECT_TRUE(messages.texts().empty());
+
+        // The same start again: it runs, on its own, to its end.
+        const size_t before = blocksOf(card).size();
+        ASSERT_NO_FATAL_FAILURE(startSecond(row.start));
+        if (row.start.pilot) {
+            ASSERT_TRUE(pumpUntil([&] { return second->pilotRounds.load() >= 1; }));
+            click(dialog->stopButton);
+            ASSERT_TRUE(pumpUntil([&] { return !second->pilotRunning.load(); }));
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return second->passesDone.load() == 1 && !second->marking.load(); }));
+            EXPECT_EQ(second->lastResult.load(), RESULT_OK);
+        }
+        const std::vector<std::string> after = blocksOf(card);
+        ASSERT_GT(after.size(), before);
+        EXPECT_EQ(after.back(), "exec");
+        EXPECT_TRUE(messages.texts().empty());
+        click(cancelButton());
+        flushPendingDeletes();
+        EXPECT_EQ(dialog, nullptr);
+        closeDeviceDriver();
+        EXPECT_TRUE(pumpUntil([] { return unansweredDeviceCalls() == 0; }));
+    }
+};
+
+TEST_P(secondJobTest, aSecondJobNeverWakesTheStoppedOneTheDeviceStillHolds)
+{
+    const secondJobCase &row = secondJobCases()[GetParam()];
+    size_t cardBlocks = 0, motionBlocks = 0;
+    ASSERT_NO_FATAL_FAILURE(countBlocks(kinds()[row.kind], &cardBlocks, &motionBlocks));
+    ASSERT_GT(cardBlocks, 0u);
+    for (size_t nth = 1; nth <= cardBlocks; ++nth) {
+        SCOPED_TRACE("card block " + std::to_string(nth) + " of " + std::to_string(cardBlocks));
+        ASSERT_NO_FATAL_FAILURE(secondWhileHeld(row, int(nth)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(everyStart, secondJobTest, ::testing::Range<size_t>(0, secondJobCases().size()),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             const secondJobCase &row = secondJobCases()[info.param];
+                             std::string name;
+                             const std::string words = std::string(kinds()[row.kind].name) + " held, " +
+                                                       row.between.name + ", then " + row.start.name;
+                             bool upper = false;
+                             for (char c : words) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+                                 upper = false;
+                             }
                              return name;
                          });
