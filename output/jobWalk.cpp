@@ -320,10 +320,12 @@ int dataProcessing::deviceData(entityBase *element, bool output, bool exchange)
             } else {
                 result = sendToMotionAndWait(device, block);
             }
-        } else if (bytes[9] == BLOCK_MOTION && (bytes[MOTION_OFFSET_FLAGS] & 1)) {
+        } else if (bytes[9] == BLOCK_MOTION) {
+            // Only what the block's length holds is read: a motion block
+            // may be no more than its header.
             uint32_t length;
             std::memcpy(&length, bytes + 4, 4);
-            if (length >= MOTION_BLOCK_SIZE)
+            if (length >= MOTION_BLOCK_SIZE && (bytes[MOTION_OFFSET_FLAGS] & 1))
                 estimatedTime += motionTime(bytes);
         }
         std::free(block);

@@ -410,6 +410,56 @@ TEST_F(deviceDataTest, dataThatCannotGoWhereItShouldFailsTheJobAndIsReleased)
     }
 }
 
+// A plug-in's block is read only as far as its length goes, estimated and
+// marked: a block of its header alone moves nothing and counts no time; one
+// shorter than its header fails the job. The sanitizer build reports any
+// read beyond either.
+TEST_F(deviceDataTest, aShortPluginBlockIsReadOnlyAsFarAsItsLength)
+{
+    struct shortBlock {
+        const char *name;
+        std::vector<uint8_t> block;
+        int estimated; // the estimate's result
+        int marked; // the job's result
+    };
+    std::vector<uint8_t> headerOnly = deviceBlock(BLOCK_TYPE_DEVICE, BLOCK_MOTION, 0);
+    std::vector<uint8_t> shorter(headerOnly.begin(), headerOnly.begin() + 16);
+    const uint32_t shorterLength = 16; // the header's length word is in host order
+    std::memcpy(&shorter[4], &shorterLength, 4);
+    const std::vector<shortBlock> blocks = {
+        {"a motion block of its header alone", headerOnly, RESULT_OK, dataProcessing::JOB_STOPPED},
+        {"a block shorter than its header", shorter, RESULT_INVALID_DATA, RESULT_INVALID_DATA},
+    };
+    ASSERT_TRUE(openDevices({}, true));
+    for (const shortBlock &b : blocks) {
+        SCOPED_TRACE(b.name);
+        root->removeAll(true);
+        scripted.data.clear();
+        scripted.releases = 0;
+        addDelivering(DESCRIPTOR_IF_DEVICE_DATA, {0, BIN_OUTPUT_MOTION1, b.block});
+        addElement(root, project, {pt(1, 0)});
+
+        dataProcessing simulation(&project, nullptr);
+        EXPECT_EQ(simulation.process(root, &project, nullptr, false, -1), b.estimated);
+        if (b.estimated == RESULT_OK) {
+            EXPECT_GT(simulation.getEstimatedTime(), 0.0); // the stroke's, nothing for the move
+        }
+        EXPECT_EQ(scripted.releases, 1);
+
+        clearTranscript(card);
+        clearTranscript(motion);
+        scripted.releases = 0;
+        EXPECT_EQ(runJob(), b.marked);
+        EXPECT_EQ(scripted.releases, 1);
+        EXPECT_TRUE(scripted.live.empty());
+        // Nothing marked after the block that failed the job.
+        EXPECT_EQ(countOf(cardBlocks(), "mark s0 1000,0"), 0);
+        hostQueue.serve();
+        hostQueue.errors.clear();
+        messages.take();
+    }
+}
+
 TEST_F(deviceDataTest, nothingToDeliverIsNotAFailure)
 {
     ASSERT_TRUE(openDevices());
