@@ -720,9 +720,9 @@ void entityBase::cloneChildren(entityGroup *destination, entityGroup *source, en
 
 entityBase *entityBase::clone()
 {
-    // One new object per kind. The kinds whose classes come with their own
-    // code (split, move and slice groups) join this switch together with
-    // those classes; until then, and for plain elements, there is no copy.
+    // One new object per kind. Split, move and slice groups override clone
+    // with copies of their parameters and a rebuild; any other type has no
+    // copy.
     entityBase *copy = nullptr;
     try {
         switch (type) {

@@ -86,9 +86,9 @@ public:
     // pen, descriptor, attachments, data-input member, children and plug-in
     // state; null on failure. An active group's copy holds copies of its
     // own children only, not of the pieces it generated; a reference
-    // group's copy refers to the same elements. Plain elements and the kinds
-    // whose classes come later (scanner bitmap, split, move and slice
-    // groups) have no copy yet and give null.
+    // group's copy refers to the same elements. Split, move and slice
+    // groups copy themselves (their overrides); an element of a type this
+    // does not know gives null.
     virtual entityBase *clone();
     // Reads what save wrote, from the record sub-header on, never past the
     // reader's limit (the end of the element's chunk); returns the bytes
