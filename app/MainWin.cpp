@@ -406,8 +406,14 @@ MainWin::~MainWin()
 {
 #if !QV_EDITION_TOOL
     closeDeviceDriver();
+    // A stopped job that a device still holds keeps a thread of ours in the
+    // plug-in: the program ends without waiting for it, and before anything
+    // it may reach when the call comes back is destroyed.
+    if (unansweredDeviceCalls() > 0)
+        host().exitProcessLeavingPluginThreads(0);
+    else
 #endif
-    host().exitProcess(0);
+        host().exitProcess(0);
 
     // Only reached when the host returns (tests): the windows go with the
     // frame, so nothing may point to them any more.

@@ -170,6 +170,12 @@ void hostServices::exitProcess(int code)
     std::exit(code);
 }
 
+void hostServices::exitProcessLeavingPluginThreads(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 size_t runPendingGuiCalls()
 {
     size_t ran = 0;

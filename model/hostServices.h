@@ -211,6 +211,12 @@ public:
     // Ends the process when the main window goes. The base flushes the
     // streams and exits with the code.
     virtual void exitProcess(int code);
+    // The same while a plug-in still holds a thread of the program in a
+    // call that has not come back (a device that does not answer): the base
+    // flushes the streams and ends the process at once, running no
+    // destructors, so that a call coming back during the exit finds nothing
+    // freed and no exit waits for it.
+    virtual void exitProcessLeavingPluginThreads(int code);
 
 protected:
     // True when boxes are held: the box is kept, and the caller shows

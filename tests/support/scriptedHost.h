@@ -10,6 +10,7 @@
 
 struct exitRecord {
     int calls = 0;
+    int leavingThreads = 0; // of them, while a plug-in held a thread
     int code = -1;
 };
 
@@ -24,8 +25,11 @@ public:
     // start and end, bounds); null: the base's answer.
     std::function<bool(const wxString &, int *, int *, int, int)> rangeAnswer;
 
-    // The process never ends in a test: its end is recorded.
+    // The process never ends in a test: its end is recorded. A test that
+    // lets it end for real (in a process of its own) says how here; it is
+    // told whether the program left threads in plug-ins.
     exitRecord exits;
+    std::function<void(int code, bool leavingThreads)> ending;
 
     int choosePopupEntry(wxWindow *window, wxMenu &menu) override
     {
@@ -43,5 +47,15 @@ public:
     {
         ++exits.calls;
         exits.code = code;
+        if (ending)
+            ending(code, false);
+    }
+    void exitProcessLeavingPluginThreads(int code) override
+    {
+        ++exits.leavingThreads;
+        ++exits.calls;
+        exits.code = code;
+        if (ending)
+            ending(code, true);
     }
 };
