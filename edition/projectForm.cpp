@@ -34,6 +34,8 @@ constexpr size_t DOT_STYLE_OFFSET = 60;
 constexpr size_t NAMES_OFFSET = 84;
 constexpr size_t UNITS_OFFSET = NAMES_OFFSET + CUSTOM_PARAM_COUNT * CUSTOM_NAME_FIELD_SIZE;
 static_assert(UNITS_OFFSET + CUSTOM_PARAM_COUNT * CUSTOM_UNIT_FIELD_SIZE == PROJECT_RECORD_SIZE, "record layout");
+// The bytes at the end of each name and unit field that are always 0.
+constexpr size_t TEXT_ZERO_TAIL = 4;
 
 // Offsets in the pen chunk.
 constexpr size_t PEN_FLAGS_OFFSET = 40;
@@ -197,20 +199,23 @@ bool decodeProjectRecord(const uint8_t *in, size_t size, projectRecord &record)
     }
     std::memset(host + DOT_STYLE_OFFSET + 2, 0, 2);
     std::memset(host + 4, 0, 4);
+    // A text field is the chunk's when the chunk holds what the writer
+    // stores of it: all but its last four bytes, which are always 0 (and
+    // set so below). A shorter chunk's last unit field is its own, then.
     for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i) {
         const size_t name = NAMES_OFFSET + i * CUSTOM_NAME_FIELD_SIZE;
-        if (name + CUSTOM_NAME_FIELD_SIZE <= size)
-            std::memcpy(host + name, in + name, CUSTOM_NAME_FIELD_SIZE);
+        if (name + CUSTOM_NAME_FIELD_SIZE - TEXT_ZERO_TAIL <= size)
+            std::memcpy(host + name, in + name, CUSTOM_NAME_FIELD_SIZE - TEXT_ZERO_TAIL);
         const size_t unit = UNITS_OFFSET + i * CUSTOM_UNIT_FIELD_SIZE;
-        if (unit + CUSTOM_UNIT_FIELD_SIZE <= size)
-            std::memcpy(host + unit, in + unit, CUSTOM_UNIT_FIELD_SIZE);
+        if (unit + CUSTOM_UNIT_FIELD_SIZE - TEXT_ZERO_TAIL <= size)
+            std::memcpy(host + unit, in + unit, CUSTOM_UNIT_FIELD_SIZE - TEXT_ZERO_TAIL);
     }
     std::memcpy(&record, host, sizeof(host));
 
     bool inRange = true;
     for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i) {
-        std::memset(record.customParamNames[i] + CUSTOM_NAME_FIELD_SIZE - 4, 0, 4);
-        std::memset(record.customParamUnits[i] + CUSTOM_UNIT_FIELD_SIZE - 4, 0, 4);
+        std::memset(record.customParamNames[i] + CUSTOM_NAME_FIELD_SIZE - TEXT_ZERO_TAIL, 0, TEXT_ZERO_TAIL);
+        std::memset(record.customParamUnits[i] + CUSTOM_UNIT_FIELD_SIZE - TEXT_ZERO_TAIL, 0, TEXT_ZERO_TAIL);
         inRange = terminateText(record.customParamNames[i], CUSTOM_NAME_TEXT_SIZE) && inRange;
         inRange = terminateText(record.customParamUnits[i], CUSTOM_UNIT_TEXT_SIZE) && inRange;
     }

@@ -10,6 +10,7 @@
 // Its users decode the records with the byte-order helpers.
 #include "model/byteOrder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,15 @@ public:
     size_t readSome(void *data, size_t size);
     // All size bytes or false (what could be read is consumed).
     bool read(void *data, size_t size) { return readSome(data, size) == size; }
+    // Reads what the chunk holds of a record of size bytes: its leading
+    // bytes, up to the limit. A chunk shorter than the record it carries is
+    // no damage (its reader says what the missing fields hold); returns how
+    // many. (A chunk cut by the end of the file is damage already: its
+    // length passed its container.)
+    size_t readLeading(void *data, size_t size)
+    {
+        return readSome(data, static_cast<size_t>(std::min<uint64_t>(size, remaining())));
+    }
     bool readU32(uint32_t &value);
     bool readI32(int32_t &value);
     // Skips up to count bytes, never past the limit; returns how many.

@@ -59,7 +59,7 @@ bool readPenChunk(chunkReader &in, projectData *project, bool merge)
     if (!pen)
         return false;
     uint8_t raw[sizeof(penData)] = {};
-    in.readSome(raw, sizeof(raw)); // a short record keeps zeros
+    in.readLeading(raw, sizeof(raw)); // a shorter chunk leaves the missing words 0
     if (!projectForm::decodePen(raw, *pen))
         in.noteOutOfRange("pen settings");
     // Merged pens join as ordinary pens: the current default (and pilot)
@@ -906,8 +906,10 @@ int vadoProject::load(chunkReader &in, projectData *project, bool merge)
             continue;
         if (header.is("PROJ")) {
             once(header);
+            // A shorter chunk sets its leading fields; the others keep
+            // what they held (the defaults).
             uint8_t record[PROJECT_RECORD_SIZE];
-            const size_t got = in.readSome(record, sizeof(record));
+            const size_t got = in.readLeading(record, sizeof(record));
             if (!projectForm::decodeProjectRecord(record, got, *project))
                 in.noteOutOfRange("project settings");
             noteUnreadTail(header, in);
