@@ -431,6 +431,9 @@ int entityMoveGroup::buildSteps()
             return RESULT_INVALID_DATA;
     }
 
+    // The motion plug-in's panel goes into the notebook once for all the
+    // motion elements below.
+    const motionPageHold pageHeld;
     entityGroup *repetition0 = nullptr;
     for (size_t i = 0; i < n; ++i) {
         entityGroup *repetition = i == 0 ? buildDeepCopy(nullptr, this) : buildReferenceCopy(repetition0);

@@ -884,6 +884,9 @@ int entitySplitGroup::buildPieces()
         return RESULT_NO_MEMORY;
     }
 
+    // The motion plug-in's panel goes into the notebook once for all the
+    // motion elements below.
+    const motionPageHold pageHeld;
     entityBase *motionA = nullptr, *motionB = nullptr;
     motionParams blockA{}, blockB{};
     // The rounded targets of the last piece that was built.

@@ -127,6 +127,16 @@ entityPrimary *makeMotionElement(projectData *project, entityGroup *owner)
     return motion;
 }
 
+motionPageHold::motionPageHold()
+{
+    plugins().holdLibraryPage(MOTION_PLUGIN, true);
+}
+
+motionPageHold::~motionPageHold()
+{
+    plugins().holdLibraryPage(MOTION_PLUGIN, false);
+}
+
 void reportMissingMotionPlugin()
 {
     host().showErrorMessage(host().translate("Could not load external Plug-In!") + "\n" + MOTION_PLUGIN_FILE);

@@ -66,6 +66,18 @@ double motionSpeedLimit(const projectData *project, uint32_t mode, uint8_t axisX
 // owner's serial, hidden from the tree and appended to the owner. Null when
 // the plug-in is not there or refused the element.
 entityPrimary *makeMotionElement(projectData *project, entityGroup *owner);
+// Keeps the motion plug-in's panel in the parameter notebook while it
+// stands: a rebuild that makes thousands of motion elements puts the panel
+// into the notebook for the first and takes it out after the last, instead
+// of once per element. Each element is still made with the panel as a page
+// of the notebook. Made around the loop that makes the motion elements.
+class motionPageHold {
+public:
+    motionPageHold();
+    ~motionPageHold();
+    motionPageHold(const motionPageHold &) = delete;
+    motionPageHold &operator=(const motionPageHold &) = delete;
+};
 // Tells the user, in a box titled "Error", that the motion plug-in is not
 // there, naming its file.
 void reportMissingMotionPlugin();

@@ -282,6 +282,18 @@ int pluginHost::setLoadedData(entityBase *element, const void *data, uint32_t le
     return handOverData(library, element, data, length);
 }
 
+void pluginHost::holdLibraryPage(const wxString &libraryPath, bool hold)
+{
+    vadoExternalIOLib *library =
+        primaryPluginLibs ? primaryPluginLibs->findByPath(nativeLibraryPath(libraryPath)) : nullptr;
+    if (!library)
+        return;
+    if (hold)
+        library->holdPage();
+    else
+        library->releasePage();
+}
+
 int pluginHost::setMotionParameters(entityBase *element, const motionParams &params)
 {
     vadoExternalIOLib *library = instanceLibrary(element);

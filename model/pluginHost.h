@@ -27,6 +27,7 @@ public:
     int clonePluginState(entityBase *source, entityBase *copy) override;
     const void *getSaveData(entityBase *element, uint32_t *length) override;
     int setLoadedData(entityBase *element, const void *data, uint32_t length) override;
+    void holdLibraryPage(const wxString &libraryPath, bool hold) override;
     int setMotionParameters(entityBase *element, const motionParams &params) override;
     void triggerInput(entityBase *input, int step) override;
     bool exportsTriggerInput(const entityBase *input) override;

@@ -39,6 +39,7 @@ wxString pluginServices::libraryPath(const vadoExternalIOLib *)
 {
     return wxString();
 }
+void pluginServices::holdLibraryPage(const wxString &, bool) {}
 int pluginServices::setMotionParameters(entityBase *, const motionParams &)
 {
     return RESULT_NOT_FOUND;

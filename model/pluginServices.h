@@ -79,6 +79,13 @@ public:
     // project file names it; empty for an unknown library.
     virtual wxString libraryPath(const vadoExternalIOLib *library);
 
+    // Holds (hold true) or releases the parameter page of the library with
+    // this path among the primary element plug-ins: while held, the panel
+    // that an instance put into the parameter notebook stays there for the
+    // library's next instances and leaves when the last hold ends (see
+    // vadoExternalIOLib::holdPage). Nothing for an unknown library.
+    virtual void holdLibraryPage(const wxString &libraryPath, bool hold);
+
     // vado_set_parameters (element, 40, params, 0): the motion of a motion
     // element. RESULT_NOT_FOUND when the element has no instance or its
     // library lacks the entry point; otherwise 0.

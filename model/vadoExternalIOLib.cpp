@@ -181,7 +181,10 @@ int vadoExternalIOLib::instantiate(entityBase *element, bool takeDescriptor, boo
         return RESULT_INVALID_DATA;
     element->page = ensurePanel();
     wxBookCtrlBase *notebook = host().parameterNotebook();
-    pageInserted = false;
+    // A page that an earlier instance of a hold put in is still the
+    // library's to take out.
+    if (pageHolds == 0)
+        pageInserted = false;
     // The plug-in builds its controls in a window that has its place in the
     // notebook. A panel that the notebook already shows stays where it is.
     if (panel && notebook && notebook->FindPage(panel) == wxNOT_FOUND) {
@@ -198,7 +201,11 @@ int vadoExternalIOLib::instantiate(entityBase *element, bool takeDescriptor, boo
     registerPluginInstance(element);
     if (takeDescriptor)
         element->descriptor = &descriptor;
-    if (panel)
+    // Within a hold the panel is laid out once, as the hold ends: laying
+    // out a page costs more than making a motion element.
+    if (panel && pageHolds > 0)
+        layoutPending = true;
+    else if (panel)
         panel->Layout();
     if (!keepPageShown)
         hidePage();
@@ -208,6 +215,27 @@ int vadoExternalIOLib::instantiate(entityBase *element, bool takeDescriptor, boo
 }
 
 void vadoExternalIOLib::hidePage()
+{
+    if (pageHolds == 0)
+        removeInsertedPage();
+}
+
+void vadoExternalIOLib::holdPage()
+{
+    ++pageHolds;
+}
+
+void vadoExternalIOLib::releasePage()
+{
+    if (pageHolds == 0 || --pageHolds > 0)
+        return;
+    if (layoutPending && panel)
+        panel->Layout();
+    layoutPending = false;
+    removeInsertedPage();
+}
+
+void vadoExternalIOLib::removeInsertedPage()
 {
     if (!pageInserted)
         return;

@@ -85,8 +85,19 @@ public:
     // Returns the plug-in's result.
     int instantiate(entityBase *element, bool takeDescriptor, bool keepPageShown = false);
     // Takes the panel out of the notebook again after instantiate with
-    // keepPageShown.
+    // keepPageShown; while the page is held, when the hold ends.
     void hidePage();
+
+    // While a hold stands, the panel that an instance put into the notebook
+    // stays there for the library's next instances, which find it in place,
+    // and leaves when the last hold ends. Putting a page into the toolkit's
+    // notebook and taking it out again costs about a millisecond (the page
+    // is realized and unrealized each time): a group that makes thousands
+    // of elements of one library in one rebuild holds the page around them.
+    // The panel is laid out once as well, when the hold ends, before it
+    // leaves the notebook. Holds nest.
+    void holdPage();
+    void releasePage();
 
     wxWindow *panel; // the parameter panel shared by the library's elements; null until first needed
     bool valid; // loaded, entry points resolved, accepted by vado_get_ui_parameters
@@ -128,7 +139,12 @@ private:
     wxWindow *ensurePanel();
     void onPanelDestroyed(wxWindowDestroyEvent &event);
     void load();
+    // Takes the panel out of the notebook if this library put it there.
+    void removeInsertedPage();
     bool pageInserted;
+    int pageHolds = 0;
+    // An instance was made within the hold; the panel is laid out at its end.
+    bool layoutPending = false;
 };
 
 // One list per kind: the libraries in list order (libs), range iteration
