@@ -103,6 +103,16 @@ inline bool focusWithin(wxWindow *control)
     return focus && (focus == widget || isAncestor(focus, widget));
 }
 
+// Whether the keys the user types reach the control: its window is the
+// one the X server sends them to, and the control has its focus.
+inline bool keysReach(wxWindow *control)
+{
+    const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
+    const auto active = gtkQuery::call<int (*)(void *)>("gtk_window_is_active");
+    void *widget = control ? control->GetHandle() : nullptr;
+    return widget && toplevelOf && active && active(toplevelOf(widget)) && focusWithin(control);
+}
+
 inline wxPoint centreOf(const wxRect &rect)
 {
     return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);

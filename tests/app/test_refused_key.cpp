@@ -213,7 +213,7 @@ void workField(tovaFloatCtrl *field, const wxPoint &click, const std::string &wh
 {
     commandWalk::clickScreenAt(click);
     ASSERT_TRUE(
-        runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field && commandWalk::focusWithin(field); }, 10))
+        runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field && commandWalk::keysReach(field); }, 10))
         << where << ": the click did not give it the focus";
     const std::string shown = field->wxTextCtrl::GetValue().utf8_string();
     const long length = field->GetLastPosition();
@@ -681,7 +681,7 @@ protected:
     {
         guiTest::SetUp();
         ASSERT_NE(xDisplay(), nullptr);
-        frame = new wxFrame(nullptr, wxID_ANY, "field", wxPoint(60, 60), wxSize(320, 120));
+        frame = new wxFrame(nullptr, wxID_ANY, "field", wxDefaultPosition, wxSize(320, 120));
         auto *sizer = new wxBoxSizer(wxVERTICAL);
         field = new tovaFloatCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(200, -1), wxTE_PROCESS_ENTER, 15.0);
         other = new tovaFloatCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(200, -1), wxTE_PROCESS_ENTER, 2.0);
@@ -689,14 +689,24 @@ protected:
         sizer->Add(other, 0, wxALL, 8);
         frame->SetSizer(sizer);
         frame->Show();
+        // Where it was moved to, as the X server has it: a click aimed at
+        // the field lands there (a window manager may place a new window
+        // after it is shown).
+        frame->Move(60, 60);
         frame->Raise();
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return commandWalk::laidOut(field->GetHandle()); }, 30));
+        ASSERT_TRUE(runToolkitEventsUntil(
+            [&] {
+                const wxPoint at = commandWalk::windowOrigin(frame->GetHandle());
+                return commandWalk::laidOut(field->GetHandle()) && at.x >= 60 && at.x < 60 + 64 && at.y >= 60 &&
+                       at.y < 60 + 128;
+            },
+            30));
         field->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent &event) {
             ++entered;
             event.Skip();
         });
         commandWalk::clickScreenAt(commandWalk::centreOf(commandWalk::screenRect(field->GetHandle())));
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return commandWalk::focusWithin(field); }, 10));
+        ASSERT_TRUE(runToolkitEventsUntil([&] { return commandWalk::keysReach(field); }, 10));
     }
     void TearDown() override
     {
@@ -812,7 +822,7 @@ TEST_F(LoneField, TheKeysThatEditStillEdit)
     ASSERT_TRUE(pressKey(KEY_BACKSPACE));
     EXPECT_EQ(field->wxTextCtrl::GetValue(), "");
     ASSERT_TRUE(pressKey(KEY_TAB));
-    EXPECT_TRUE(runToolkitEventsUntil([&] { return commandWalk::focusWithin(other); }, 10)) << "Tab did not leave";
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return commandWalk::keysReach(other); }, 10)) << "Tab did not leave";
     EXPECT_DOUBLE_EQ(field->GetValue(1, 10), 1.0);
     EXPECT_EQ(field->wxTextCtrl::GetValue(), "1.0000");
     field->ChangeValue("");
