@@ -222,6 +222,8 @@ void workField(tovaFloatCtrl *field, const wxPoint &click, const std::string &wh
     ASSERT_TRUE(pressKey(KEY_END, false, true));
     ASSERT_EQ(stateOf(field), (entryState{shown, 0, length, length})) << where << ": Shift+End did not select it";
     typeRefused(field, overAll, where + ", over all of it");
+    if (::testing::Test::HasFatalFailure())
+        return;
     if (length >= 3) {
         ASSERT_TRUE(pressKey(KEY_HOME));
         ASSERT_TRUE(pressKey(KEY_RIGHT));
@@ -229,12 +231,18 @@ void workField(tovaFloatCtrl *field, const wxPoint &click, const std::string &wh
         ASSERT_TRUE(pressKey(KEY_RIGHT, false, true));
         ASSERT_EQ(stateOf(field), (entryState{shown, 1, 3, 3})) << where;
         typeRefused(field, overPart, where + ", over a part");
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
     ASSERT_TRUE(pressKey(KEY_END));
     ASSERT_EQ(stateOf(field), (entryState{shown, length, length, length})) << where;
     typeRefused(field, atEnd, where + ", at the end");
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(pressKey(KEY_HOME));
     typeRefused(field, atStart, where + ", at the start");
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_FALSE(field->IsModified()) << where << ": counts as typed into";
     ASSERT_TRUE(pressKey(KEY_TAB));
     ASSERT_TRUE(runToolkitEventsUntil([&] { return !commandWalk::focusWithin(field); }, 10))
