@@ -29,13 +29,13 @@ template <typename F> F toolkitCall(const char *name)
 // the validator refuses are held back instead, and the selection, which the
 // entry then drops, is put back.
 struct typedKey {
-    void *entry; // the field's GtkEntry
-    const wxValidator *validator;
+    void *entry = nullptr; // the field's GtkEntry
+    const wxValidator *validator = nullptr;
     wxString commit; // what the input method committed for the key
     bool held = false; // a deletion was held back
     int cursor = 0, bound = 0; // the entry's caret and selection end then
     wxString text; // and its text
-    typedKey *outer; // a key typed in a modal loop run meanwhile
+    typedKey *outer = nullptr; // the key taken when this one came (in a modal loop)
 };
 
 typedKey *keyTyped = nullptr;
@@ -141,10 +141,11 @@ tovaTextCtrl::tovaTextCtrl(wxWindow *parent, wxWindowID id, const wxString &valu
 #ifdef __WXGTK__
 int tovaTextCtrl::GTKIMFilterKeypress(GdkEventKey *event) const
 {
+    typing::typedKey key;
+    key.entry = GetHandle();
     // (wxWidgets asks this of a const window; the validator is the field's.)
-    typing::typedKey key{
-        GetHandle(),     const_cast<tovaTextCtrl *>(this)->GetValidator(), wxString(), false, 0, 0, wxString(),
-        typing::keyTyped};
+    key.validator = const_cast<tovaTextCtrl *>(this)->GetValidator();
+    key.outer = typing::keyTyped;
     typing::keyTyped = &key;
     const int taken = wxTextCtrl::GTKIMFilterKeypress(event);
     typing::keyTyped = key.outer;
