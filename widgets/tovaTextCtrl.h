@@ -1,6 +1,8 @@
 #pragma once
 
 // The program's plain one-line text field; the base of the number field.
+// A character its validator refuses changes nothing when typed: the text and
+// the selection stay as they were.
 
 #include <wx/textctrl.h>
 
@@ -16,6 +18,10 @@ protected:
     // Enter and leaving the field take what was typed: nothing of it is
     // pending afterwards (see applyFocusedEntry).
     bool TryBefore(wxEvent &event) override;
+#ifdef __WXGTK__
+    // A typed key as GTK's input method takes it (see tovaTextCtrl.cpp).
+    int GTKIMFilterKeypress(GdkEventKey *event) const override;
+#endif
 };
 
 // A value typed into a field counts once the field is left (or Enter ends
