@@ -200,6 +200,44 @@ function(_qv_test_code_options target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# _qv_gui_main(<edition>): tests/gui_main.cpp compiled once for the window
+# test programs of the edition (qv_gui_main_laser, qv_gui_main_tool), as
+# each of them would compile it: a program's code (-fPIE, not a library's
+# -fPIC), the edition's definitions, on the shared precompiled header.
+# Compiled into every program, it took a tenth of the test programs'
+# compile time, most of it reading the precompiled header.
+function(_qv_gui_main edition)
+  if(TARGET qv_gui_main_${edition})
+    return()
+  endif()
+  _qv_test_pch()
+  add_library(qv_gui_main_${edition} OBJECT ${CMAKE_SOURCE_DIR}/tests/gui_main.cpp)
+  set_target_properties(qv_gui_main_${edition} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(qv_gui_main_${edition} PRIVATE -fPIE)
+  target_precompile_headers(qv_gui_main_${edition} REUSE_FROM qv_test_pch)
+  _qv_test_code_options(qv_gui_main_${edition})
+  target_include_directories(qv_gui_main_${edition} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(qv_gui_main_${edition} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                            QV_RUN_DIR="${QV_RUN_DIR}")
+  target_link_libraries(qv_gui_main_${edition} PRIVATE qv_model_${edition} qv_wx GTest::gtest)
+endfunction()
+
+# _qv_program_folder(<variant> <folder>): tests/programFolderForTests.cpp
+# compiled once for every test program that names the folder as its
+# program folder (qv_program_folder_run: the staged run directory;
+# qv_program_folder_testrun: the tests' one, qv_uses_plugin_test_copies).
+# It needs none of the precompiled header, whose reading was most of its
+# cost in every program.
+function(_qv_program_folder variant folder)
+  if(TARGET qv_program_folder_${variant})
+    return()
+  endif()
+  add_library(qv_program_folder_${variant} OBJECT ${CMAKE_SOURCE_DIR}/tests/programFolderForTests.cpp)
+  set_target_properties(qv_program_folder_${variant} PROPERTIES UNITY_BUILD OFF)
+  target_compile_definitions(qv_program_folder_${variant} PRIVATE QV_TEST_PROGRAM_FOLDER="${folder}")
+  target_link_libraries(qv_program_folder_${variant} PRIVATE qv_test_host)
+endfunction()
+
 # qv_add_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # A GoogleTest program run by CTest from the staged run directory, which is
 # also the folder its plug-ins and resources come from, in a home folder of
@@ -213,11 +251,27 @@ function(qv_add_test name)
   # The programs find their plug-ins and resources beside themselves; a test
   # program that uses the model names the run directory as its folder.
   # It also gets the tests' shared host (tests/support).
+  set(folder_objects "")
   if(A_LIBS MATCHES "qv_(model|output|exchange|document|app|canvas)")
-    list(APPEND A_SOURCES ${CMAKE_SOURCE_DIR}/tests/programFolderForTests.cpp)
+    _qv_program_folder(run ${QV_RUN_DIR})
+    set(folder_objects $<TARGET_OBJECTS:qv_program_folder_run>)
     list(PREPEND A_LIBS qv_test_host)
   endif()
-  add_executable(${name} ${A_SOURCES})
+  # The window tests' entry point is compiled once per edition for all of
+  # them (_qv_gui_main), not once per program.
+  set(gui_main ${CMAKE_SOURCE_DIR}/tests/gui_main.cpp)
+  set(gui_main_objects "")
+  if(gui_main IN_LIST A_SOURCES)
+    list(REMOVE_ITEM A_SOURCES ${gui_main})
+    if(A_LIBS MATCHES "_tool(;|$)")
+      _qv_gui_main(tool)
+      set(gui_main_objects $<TARGET_OBJECTS:qv_gui_main_tool>)
+    else()
+      _qv_gui_main(laser)
+      set(gui_main_objects $<TARGET_OBJECTS:qv_gui_main_laser>)
+    endif()
+  endif()
+  add_executable(${name} ${A_SOURCES} ${folder_objects} ${gui_main_objects})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   _qv_test_pch()
   target_precompile_headers(${name} REUSE_FROM qv_test_pch)
@@ -366,8 +420,12 @@ endfunction()
 # directory is the staged one's, linked.
 function(qv_uses_plugin_test_copies)
   get_property(copies GLOBAL PROPERTY QV_PLUGIN_TEST_COPIES)
+  _qv_program_folder(testrun ${QV_PLUGIN_TEST_RUN_DIR})
   foreach(t ${ARGN})
     target_compile_definitions(${t} PRIVATE QV_TEST_PROGRAM_FOLDER="${QV_PLUGIN_TEST_RUN_DIR}")
+    get_target_property(sources ${t} SOURCES)
+    list(TRANSFORM sources REPLACE "qv_program_folder_run" "qv_program_folder_testrun")
+    set_target_properties(${t} PROPERTIES SOURCES "${sources}")
     if(copies)
       add_dependencies(${t} ${copies})
     endif()

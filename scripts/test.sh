@@ -7,9 +7,16 @@
 # without.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-"$top/scripts/deps.sh"
+# Each step says what it took: wall-clock time and the processor time of
+# everything it started, so that a slow run shows where its time went.
+phase() {
+  local TIMEFORMAT="test.sh: $1: %0R s, processor %0U s user + %0S s system"
+  shift
+  time "$@"
+}
+phase packages "$top/scripts/deps.sh"
 # The style first: a file that drifted from .clang-format fails the run.
-"$top/scripts/check-style.sh"
+phase style "$top/scripts/check-style.sh"
 build="$top/build-test"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -17,19 +24,19 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # clone (at another path) reuses what the first compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Test -DQV_SANITIZE=ON >/dev/null
-cmake --build "$build"
+phase "test build" cmake --build "$build"
 # The design notes' list of process-wide state must name every writable datum
 # the program libraries hold.
-"$top/scripts/check-globals.sh" "$build"
+phase "process-wide state" "$top/scripts/check-globals.sh" "$build"
 
 # --- Every source and header compiles on its own -------------------------
 # The unity batches above hide a missing include; this compiles each source
 # (as -DQV_UNITY=OFF would) and each header alone, syntax only, in parallel.
-"$top/scripts/check-includes.sh" "$build"
+phase "includes" "$top/scripts/check-includes.sh" "$build"
 # -------------------------------------------------------------------------
 
 jobs=$(nproc)
-ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
+phase "headless tests" ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 # The window tests run under a window manager, as users run the programs:
 # it frames and sizes the windows, and answers a resize later than a bare
 # X server. CTest starts each window test program on an X display of its
@@ -39,8 +46,9 @@ ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 # window gets the size it asks for at once (layout faults hide in either
 # order of events); the canvas tests, which size their canvases
 # themselves, are not run twice.
-ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure
-QV_TEST_WM=none ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$jobs" --output-on-failure
+phase "window tests" ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure
+QV_TEST_WM=none phase "window tests without a window manager" \
+  ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$jobs" --output-on-failure
 
 # ---- The window tests once more, against a Release build -----------------
 # The optimiser and the allocator of a Release build show faults that the
@@ -50,5 +58,7 @@ QV_TEST_WM=none ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$jobs
 # plug-ins and the resources), no headless test program.
 release="$top/build-rel"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
-cmake --build "$release" --target qv_window_tests
-ctest --test-dir "$release" -L gui -j "$jobs" --output-on-failure
+phase "Release build" cmake --build "$release" --target qv_window_tests
+phase "Release window tests" ctest --test-dir "$release" -L gui -j "$jobs" --output-on-failure
+
+echo "test.sh: every step passed, in $SECONDS s"

@@ -166,13 +166,17 @@ outcome outcomeOf(const wayOut &way)
     return outcome::stays;
 }
 
-// What a user can see of an element and of everything in it: name, box,
-// matrix, reference copies, layer and flags.
+// What an edit can change of an element and of everything in it: name,
+// points, matrix, reference copies, layer and flags. Not the box: it
+// follows from the points and the matrix, and the box of an element no
+// edit has touched yet (one a plug-in has just made) is filled in by the
+// first drawing of the canvas, whenever GTK gets to it, typed or not.
 std::string stateOf(const entityBase *element)
 {
     wxString state = element->name;
-    for (const geometryPoint &corner : {element->topLeft, element->bottomRight})
-        state += wxString::Format(" (%.6f %.6f %.6f)", corner.x, corner.y, corner.z);
+    for (uint32_t i = 0; element->points && i < element->pointCount; ++i)
+        state += wxString::Format(" (%.6f %.6f %.6f %u)", element->points[i].x, element->points[i].y,
+                                  element->points[i].z, static_cast<unsigned>(element->points[i].flags));
     for (double cell : element->matrixCells)
         state += wxString::Format(" %.6f", cell);
     state += wxString::Format(" copies %u %u %u at %d %d %d, layer %d, flags %u, %u points", element->copiesX,
@@ -514,8 +518,10 @@ TEST_F(PendingEntry, ALeftFieldTakesNothingIntoTheNextSelection)
                 SCOPED_TRACE(std::string(row.what) + (typing ? ", typed into" : ", not typed into") +
                              ", then the element " + std::to_string(next) + " clicked in the tree");
                 makeElements(row.apart);
-                // Every box as the elements make it, before anything is
-                // compared.
+                // Every box as the elements make it (what the canvas's first
+                // drawing would compute for those it has not drawn yet), and
+                // the groups rebuilt from them, before anything is compared.
+                entityGroup::completeGeometry(testProject()->rootGroup);
                 testProject()->rootGroup->recalculate(true);
                 if (row.apart) {
                     // The field then shows another left edge than the

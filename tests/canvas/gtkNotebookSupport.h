@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,11 @@ inline void runToolkitEvents()
 // passed; returns whether it holds. GTK lays a resized window out at the
 // next tick of its frame clock, a timer that "nothing pending" does not
 // wait for: what depends on a new size is looked at once it is there, and
-// a window that never gets there still fails.
+// a window that never gets there still fails. What is awaited comes from
+// outside (the X server, the window manager, the frame clock): between two
+// rounds the test pauses for a moment instead of asking again at once,
+// which would keep a core and the X server busy for nothing, taken from
+// the tests that run beside it.
 inline bool runToolkitEventsUntil(const std::function<bool()> &condition, double seconds = 60)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -71,6 +76,7 @@ inline bool runToolkitEventsUntil(const std::function<bool()> &condition, double
             return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
