@@ -557,8 +557,8 @@ void DrawCanvas::OnGridCellChange(wxGridEvent &event)
     if (!panel.gridTable->takeTypedValue(row, col, &text))
         text = panel.grid->GetCellValue(row, col);
     double value = 0.0;
-    // The decimal point is '.' whatever the locale.
-    if (text.ToCDouble(&value) && std::isfinite(value)) {
+    // Read as the cell editor reads it: '.' or ',' whatever the locale.
+    if (coordinateGridTable::readNumber(text, &value)) {
         double inverse[16];
         std::copy(element->matrix, element->matrix + 16, inverse);
         if (vado_matrix_invert(inverse)) {

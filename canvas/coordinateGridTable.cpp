@@ -5,7 +5,11 @@
 #include "model/entityGroup.h"
 #include "widgets/tovaFloatCtrl.h"
 
+#include <wx/valtext.h>
+
+#include <charconv>
 #include <climits>
+#include <cmath>
 
 coordinateGridTable::coordinateGridTable(int columns, entityGroup &selected)
     : columns(columns), rows(1), withZ(false), selection(selected), element(nullptr), elementChanges(0),
@@ -48,6 +52,17 @@ void coordinateGridTable::editStarted()
 bool coordinateGridTable::editStillFor() const
 {
     return editElement && editElementChanges == elementChanges && liveElement() == editElement;
+}
+
+bool coordinateGridTable::readNumber(const wxString &text, double *value)
+{
+    bool whole = false;
+    const double read = tovaFloatCtrl::ParseText(text, &whole);
+    if (!whole || !std::isfinite(read))
+        return false;
+    if (value)
+        *value = read;
+    return true;
 }
 
 wxString coordinateGridTable::GetValue(int row, int col)
@@ -124,4 +139,63 @@ bool coordinateGridTable::DeleteRows(size_t pos, size_t count)
         GetView()->ProcessTableMessage(message);
     }
     return true;
+}
+
+namespace {
+
+// The characters a number field takes as typed.
+bool numberCharacter(int key)
+{
+    return (key >= '0' && key <= '9') || key == '.' || key == ',' || key == 'e' || key == 'E' || key == '+' ||
+           key == '-';
+}
+
+} // namespace
+
+coordinateCellEditor::coordinateCellEditor(int decimals) : wxGridCellFloatEditor(-1, decimals) {}
+
+void coordinateCellEditor::Create(wxWindow *parent, wxWindowID id, wxEvtHandler *handler)
+{
+    wxGridCellFloatEditor::Create(parent, id, handler);
+    // The float editor's own filter takes only the locale's separator and
+    // drops a typed ',' unseen: "7,25" would read as 725.
+    Text()->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+}
+
+bool coordinateCellEditor::IsAcceptedKey(wxKeyEvent &event)
+{
+    return wxGridCellEditor::IsAcceptedKey(event) && numberCharacter(event.GetKeyCode());
+}
+
+void coordinateCellEditor::StartingKey(wxKeyEvent &event)
+{
+    if (numberCharacter(event.GetKeyCode()))
+        wxGridCellTextEditor::StartingKey(event);
+    else
+        event.Skip();
+}
+
+bool coordinateCellEditor::EndEdit(int, int, const wxGrid *, const wxString &oldText, wxString *newText)
+{
+    const wxString text = Text()->GetValue();
+    double value = 0.0;
+    if (!coordinateGridTable::readNumber(text, &value))
+        return false;
+    double old = 0.0;
+    if (!oldText.empty() && coordinateGridTable::readNumber(oldText, &old) && old == value)
+        return false;
+    // The shortest text that reads back as the same double.
+    char buffer[64];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (written.ec != std::errc())
+        return false;
+    taken = wxString::FromAscii(buffer, static_cast<size_t>(written.ptr - buffer));
+    if (newText)
+        *newText = taken;
+    return true;
+}
+
+void coordinateCellEditor::ApplyEdit(int row, int col, wxGrid *grid)
+{
+    grid->GetTable()->SetValue(row, col, taken);
 }

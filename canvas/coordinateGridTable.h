@@ -9,8 +9,8 @@
 // The table never trusts its element on its own: a cell is read only while
 // that element is still the single member of the selection and the row is
 // below its current point count, so a deleted or shrunk element shows empty
-// cells instead of being read. A typed cell is kept as typed until the
-// canvas has applied it (takeTypedValue).
+// cells instead of being read. A typed cell is kept (as the number its
+// editor read, with '.') until the canvas has applied it (takeTypedValue).
 //
 // A value typed into a cell belongs to the element the cell showed when its
 // editor opened. GTK tells the editor it was left only after a click
@@ -20,6 +20,7 @@
 // GUI thread only.
 
 #include <wx/grid.h>
+#include <wx/string.h>
 
 #include <map>
 #include <utility>
@@ -53,6 +54,12 @@ public:
     // and the table showed no other element in between.
     bool editStillFor() const;
 
+    // What a cell's text stands for: the whole text read as a number with
+    // '.' or ',' as the decimal separator, as the number fields read theirs
+    // whatever the locale. False for a text that is no finite number either
+    // way (empty, letters, "1.234,5"): such a text changes nothing.
+    static bool readNumber(const wxString &text, double *value);
+
     int GetNumberRows() override { return rows; }
     int GetNumberCols() override { return columns; }
     wxString GetValue(int row, int col) override;
@@ -75,4 +82,24 @@ private:
     unsigned long editElementChanges;
     entityBase *editElement;
     std::map<std::pair<int, int>, wxString> typed;
+};
+
+// The editor of every cell of the coordinates grid: a float editor that
+// takes the characters a number field takes ('.' and ',' alike) and reads
+// the text with coordinateGridTable::readNumber. A text that reads as no
+// number, or as the value the cell showed, is no edit; a number goes into
+// the table with '.' so that the canvas reads the same value.
+class coordinateCellEditor : public wxGridCellFloatEditor {
+public:
+    explicit coordinateCellEditor(int decimals);
+
+    void Create(wxWindow *parent, wxWindowID id, wxEvtHandler *handler) override;
+    bool IsAcceptedKey(wxKeyEvent &event) override;
+    void StartingKey(wxKeyEvent &event) override;
+    bool EndEdit(int row, int col, const wxGrid *grid, const wxString &oldText, wxString *newText) override;
+    void ApplyEdit(int row, int col, wxGrid *grid) override;
+    wxGridCellEditor *Clone() const override { return new coordinateCellEditor(*this); }
+
+private:
+    wxString taken; // the number EndEdit took, with '.'
 };

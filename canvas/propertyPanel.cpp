@@ -175,7 +175,12 @@ void propertyPanel::buildGeometryPage(wxWindow *parent, DrawCanvas *canvas)
     // However low the page, the grid keeps room for a few rows beside its
     // scroll bars (which GTK cannot draw in less); the page scrolls to it.
     grid->SetMinSize(wxSize(AXES * 40, 4 * grid->GetDefaultRowSize()));
-    grid->SetDefaultEditor(new wxGridCellFloatEditor(-1, DECIMALS));
+    // Every cell reads typed text as the number fields do: the float
+    // columns take their editor from the grid's float type, any other cell
+    // the default one.
+    grid->RegisterDataType(wxGRID_VALUE_FLOAT, new wxGridCellFloatRenderer(-1, DECIMALS),
+                           new coordinateCellEditor(DECIMALS));
+    grid->SetDefaultEditor(new coordinateCellEditor(DECIMALS));
     for (int col = 0; col < AXES; ++col)
         grid->SetColFormatFloat(col, -1, DECIMALS);
     sizer->Add(grid, wxGBPosition(8, 1), wxGBSpan(10, AXES + 1), wxEXPAND, 0);

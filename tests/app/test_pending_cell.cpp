@@ -9,6 +9,11 @@
 // showed another element gives that element nothing. Clicks and keys go
 // through the X server as a user's do, on menus and tools too; each
 // edition, at the size the window opens with and at its least size.
+//
+// A cell reads typed text as the number fields do: '.' or ',' as the
+// decimal separator, whatever the language; a text that is no number
+// either way (two separators, letters, nothing) changes nothing. Run with
+// QV_TEST_GERMAN=1 the same table is typed by a German user.
 #include "guiEnvironment.h"
 #include "windowTestSupport.h"
 
@@ -35,11 +40,26 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A German user's locale, in place before the toolkit starts (the test
+// program's main starts it after static initialisation).
+const bool germanUser = [] {
+    const char *wanted = std::getenv("QV_TEST_GERMAN");
+    if (!wanted || std::strcmp(wanted, "1") != 0)
+        return false;
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    return true;
+}();
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 
@@ -538,4 +558,140 @@ TEST_F(PendingCell, ALateCommitAfterTheGridShowedAnotherElementGivesNothing)
         EXPECT_EQ(pointsDiffer(OTHER, before[OTHER]), "") << "the element shown";
         EXPECT_TRUE(testProject()->projectSaved) << "the project was marked";
     }
+}
+
+namespace {
+
+// A text typed into a cell and what it stands for: a value, or nothing.
+struct cellText {
+    const char *typed;
+    bool reads;
+    double value;
+};
+
+const cellText cellTexts[] = {
+    {"7,25", true, 7.25},  {"7.25", true, 7.25},    {"-3,5", true, -3.5},    {",5", true, 0.5},
+    {"1,5e1", true, 15.0}, {"1.234,5", false, 0.0}, {"1,234.5", false, 0.0}, {"7,2,5", false, 0.0},
+    {"7e", false, 0.0},    {"e", false, 0.0},       {"", false, 0.0},
+};
+
+// The window as the user of the run gets it: for a German user built with
+// the program's German texts.
+class CellText : public PendingCell {
+protected:
+    void SetUp() override
+    {
+        PendingCell::SetUp();
+        if (!germanUser || HasFatalFailure())
+            return;
+        // The shared environment pins LC_ALL to "C".
+        unsetenv("LC_ALL");
+        tables = germanTablesIf(true);
+        window->Destroy();
+        flushPendingDeletes();
+        window = openMainWindow();
+        ASSERT_TRUE(
+            runToolkitEventsUntil([&] { return window->IsShownOnScreen() && window->GetClientSize().x > 0; }, 30));
+        window->Document().setFile(wxString::FromUTF8(dir.path.string()), file());
+        ASSERT_EQ(window->GetMenuBar()->GetMenuLabelText(0), "Projekt") << "the program is not German";
+    }
+    void TearDown() override
+    {
+        PendingCell::TearDown();
+        tables.reset();
+        if (germanUser)
+            setenv("LC_ALL", "C", 1);
+    }
+
+    // Types the text into the cell and ends it with Enter, through the X
+    // server; an empty text is a typed digit taken back.
+    void typeAndEnter(int row, int col, const wxString &text)
+    {
+        if (text.empty()) {
+            ASSERT_TRUE(typeIntoCell(row, col, "5")) << "GTK did not take the typing";
+            simulator.Char(WXK_BACK);
+            ASSERT_TRUE(runToolkitEventsUntil(
+                [&] {
+                    wxTextCtrl *editor = focusedCellEditor();
+                    return editor && editor->GetValue().empty();
+                },
+                10))
+                << "the digit stayed";
+        } else if (!typeIntoCell(row, col, text)) {
+            // What the cell made of the keys is ended all the same: the
+            // checks tell what it did with it.
+            wxTextCtrl *editor = focusedCellEditor();
+            ASSERT_NE(editor, nullptr) << "GTK did not take the typing";
+            ADD_FAILURE() << "the cell holds \"" << editor->GetValue().utf8_string() << "\"";
+        }
+        ASSERT_TRUE(testProject()->projectSaved) << "typing alone changed the project";
+        simulator.Char(WXK_RETURN);
+        ASSERT_TRUE(editorSettled()) << "the cell editor is still open";
+    }
+
+    std::unique_ptr<installedTranslations> tables;
+};
+
+double &coordinate(geometryPoint &point, int col)
+{
+    return col == 0 ? point.x : col == 1 ? point.y : point.z;
+}
+
+} // namespace
+
+// Each text typed into each column of a point's row and ended with Enter:
+// a number with either separator moves the point to it and marks the
+// project changed; any other text leaves both elements, the cell and the
+// mark as they were. The grid shows it, and the file holds it.
+TEST_F(CellText, ACellReadsEitherSeparatorAndNothingElse)
+{
+    const int columns = grid()->GetNumberCols();
+    ASSERT_EQ(columns, QV_EDITION_TOOL ? 2 : 3);
+    int cases = 0;
+    for (int col = 0; col < columns; ++col)
+        for (const cellText &text : cellTexts) {
+            // Rows 1 and 2 in turn: two clicks on one spot in quick
+            // succession would be a double click.
+            const int row = 1 + cases++ % 2;
+            SCOPED_TRACE(std::string(germanUser ? "German" : "English") + ", row " + std::to_string(row) + ", column " +
+                         std::to_string(col) + ", typed \"" + text.typed + "\"");
+            makeElements();
+            std::filesystem::remove(dir.file(file().utf8_string()));
+            const pointList before[ELEMENTS] = {pointsOf(EDITED), pointsOf(OTHER)};
+            ASSERT_GT(before[EDITED].size(), static_cast<size_t>(row));
+            pointList wanted[ELEMENTS] = {before[EDITED], before[OTHER]};
+            if (text.reads) {
+                ASSERT_NE(coordinate(wanted[EDITED][row], col), text.value) << "the point is there already";
+                coordinate(wanted[EDITED][row], col) = text.value;
+            }
+
+            show(EDITED);
+            const wxString shownBefore = grid()->GetCellValue(row, col);
+            typeAndEnter(row, col, wxString::FromUTF8(text.typed));
+            if (HasFatalFailure())
+                return;
+
+            EXPECT_EQ(pointsDiffer(EDITED, wanted[EDITED]), "") << "the element typed into";
+            EXPECT_EQ(pointsDiffer(OTHER, wanted[OTHER]), "") << "the element nobody touched";
+            EXPECT_EQ(testProject()->projectSaved, !text.reads) << "the changed mark";
+            // The cell shows the point's coordinate (a column the element
+            // has no text for stays empty).
+            const wxString shown = grid()->GetCellValue(row, col);
+            if (shownBefore.empty()) {
+                EXPECT_EQ(shown, "");
+            } else {
+                double value = NAN;
+                EXPECT_TRUE(shown.ToCDouble(&value)) << "the cell shows \"" << shown.utf8_string() << "\"";
+                EXPECT_NEAR(value, coordinate(wanted[EDITED][row], col), 1e-6)
+                    << "the cell shows \"" << shown.utf8_string() << "\"";
+            }
+
+            // Saved and opened again.
+            runMenu(wxID_SAVE);
+            ASSERT_TRUE(testProject()->projectSaved) << "not saved";
+            wxTEST_DIALOG(runMenu(wxID_OPEN), wxExpectModal<wxFileDialog>(path()));
+            ASSERT_EQ(testProject()->rootGroup->getChildCount(), ELEMENTS);
+            EXPECT_EQ(pointsDiffer(EDITED, wanted[EDITED]), "") << "the file's element typed into";
+            EXPECT_EQ(pointsDiffer(OTHER, wanted[OTHER]), "") << "the file's element nobody touched";
+        }
 }
