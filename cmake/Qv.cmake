@@ -196,8 +196,18 @@ endfunction()
 # libraries and plug-ins they test keep the build type's optimisation. The
 # shared precompiled header is made the same way (an optimisation level
 # is part of what it must match).
+#
+# In the sanitizer build the test code is instrumented for the address
+# sanitizer but not for the undefined-behaviour one: the program's
+# libraries and plug-ins, whose code every test runs, keep both, while
+# the checks on every access and every arithmetic step of the expanded test
+# macros were about a third of what compiling a test source cost, the
+# largest single part of the test command on a small machine.
 function(_qv_test_code_options target)
   target_compile_options(${target} PRIVATE -O0)
+  if(QV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # _qv_gui_main(<edition>): tests/gui_main.cpp compiled once for the window
