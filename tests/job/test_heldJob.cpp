@@ -174,9 +174,10 @@ public:
 
     void openDialog() { markDialogFixture::openDialog(project, document->selection(), markSettings); }
     // Mark, or the pilot preview in manual mode.
-    void start(const kindRow &kind)
+    void start(const kindRow &kind) { startJob(kind.pilot); }
+    void startJob(bool pilot)
     {
-        if (kind.pilot) {
+        if (pilot) {
             dialog->pilotChoice->SetSelection(PILOT_MODE_MANUAL);
             send(dialog->pilotChoice, wxEVT_CHOICE);
             ASSERT_TRUE(dialog->pilotButton->IsEnabled());
@@ -238,9 +239,9 @@ public:
     };
 
     // Starts the kind's job in a new dialog with the nth block call of the
-    // device held, stops it (the device does not answer) and closes the
-    // dialog: the job's thread stays in the device.
-    void startHoldAndStop(const kindRow &kind, ExternalIOLib *device, int nth, heldJob *job)
+    // device held, stops it (the device does not answer) and, unless asked
+    // to keep it, closes the dialog: the job's thread stays in the device.
+    void startHoldAndStop(const kindRow &kind, ExternalIOLib *device, int nth, heldJob *job, bool keepDialog = false)
     {
         // The device's own controls, from the file the program loads.
         job->controls.reset(loadProgramLibrary(device->libraryPath), [](tova_dlib handle) {
@@ -260,6 +261,8 @@ public:
         job->motionBefore = blocksOf(motion).size();
         click(dialog->stopButton);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
+        if (keepDialog)
+            return;
         click(cancelButton());
         flushPendingDeletes();
         ASSERT_EQ(dialog, nullptr);
@@ -552,17 +555,7 @@ const std::vector<secondJobCase> &secondJobCases()
 class secondJobTest : public heldJobTest {
 public:
     // The user's start of the second job.
-    void startSecond(const secondStartRow &row)
-    {
-        if (row.pilot) {
-            dialog->pilotChoice->SetSelection(PILOT_MODE_MANUAL);
-            send(dialog->pilotChoice, wxEVT_CHOICE);
-            ASSERT_TRUE(dialog->pilotButton->IsEnabled());
-            click(dialog->pilotButton);
-        } else {
-            click(dialog->markButton);
-        }
-    }
+    void startSecond(const secondStartRow &row) { startJob(row.pilot); }
     // The first job held at its nth card block and stopped, then the user's
     // steps, then the block let go.
     void secondWhileHeld(const secondJobCase &row, int nth)
@@ -573,27 +566,10 @@ public:
         vadoProject writer;
         ASSERT_EQ(writer.save(sameDevicesFile, &project, false), RESULT_OK);
         heldJob job;
+        // The preview stopped in the same dialog leaves it open.
+        ASSERT_NO_FATAL_FAILURE(startHoldAndStop(kind, card, nth, &job, row.start.sameDialog));
         if (row.start.sameDialog) {
-            // The preview stopped, its dialog left open.
-            job.controls.reset(loadProgramLibrary(card->libraryPath), [](tova_dlib handle) {
-                if (handle)
-                    tova_dlib_release(handle);
-            });
-            job.hold =
-                reinterpret_cast<void (*)(int)>(tova_dlib_get_symbol(job.controls.get(), "qv_simdev_hold_block"));
-            job.held = reinterpret_cast<int (*)()>(tova_dlib_get_symbol(job.controls.get(), "qv_simdev_held_calls"));
-            job.device = card;
-            ASSERT_TRUE(job.hold && job.held);
-            openDialog();
-            job.hold(nth);
-            start(kind);
-            ASSERT_TRUE(pumpUntil([&] { return job.held() == 1; }));
-            job.cardBefore = blocksOf(card).size();
-            click(dialog->stopButton);
-            EXPECT_EQ(messages.texts(), std::vector<std::string>{"The device does not answer!"});
             ASSERT_NE(dialog, nullptr);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(startHoldAndStop(kind, card, nth, &job));
         }
         dataProcessing *heldDriver = deviceDriver;
         ASSERT_NO_FATAL_FAILURE(row.between.apply(*this));
