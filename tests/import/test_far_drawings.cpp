@@ -298,7 +298,8 @@ protected:
             return;
         }
         EXPECT_TRUE(hostCalls.errors.empty() && hostCalls.errorMessages.empty() && hostCalls.warnings.empty())
-            << result << "\n" << allMessages();
+            << result << "\n"
+            << allMessages();
         ASSERT_EQ(ui.messages.size(), 1u);
         const std::string &message = ui.messages[0];
         EXPECT_LT(message.size(), path.size() + 120) << message;
