@@ -2,7 +2,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/dialog.h>
-#include <wx/eventfilter.h>
+#include <wx/module.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -471,214 +472,287 @@ bool wheelReachesCommand(void *comboBox, void *event)
     return target >= total - commands && target < total;
 }
 
-constexpr const char *wheelGuarded = "qv-wheel-guarded";
-constexpr const char *wheelClicked = "qv-wheel-clicked";
+// The controls of a dialog that see the wheel only once the user chose
+// them: those whose value GTK's wheel changes (spin fields, choices and
+// combo boxes, sliders but not scroll bars) and every text field, which a
+// dialog may have turn a value by the wheel too (the font chooser's
+// preview turns the size). Taking the wheel from a field that does nothing
+// with it changes nothing: it goes on to the parents all the same.
+bool wheelWaitsForClick(void *widget)
+{
+    return toolkitKindOf(widget, "GtkEntry") || toolkitKindOf(widget, "GtkComboBox") ||
+           toolkitKindOf(widget, "GtkScale");
+}
 
-// The guarded control the widget is (or is part of: a choice's button, a
-// combo box's entry); none outside one.
-void *guardedControlOf(void *widget)
+// The control the widget is or is part of (a choice's button, a combo
+// box's entry, a spin field: the outermost); none outside one.
+void *valueControlOf(void *widget)
 {
     using widgetOf = void *(*)(void *);
-    using getData = void *(*)(void *, const char *);
     const auto parentOf = toolkitFunction<widgetOf>("gtk_widget_get_parent");
-    const auto marked = toolkitFunction<getData>("g_object_get_data");
-    if (!parentOf || !marked)
+    if (!parentOf)
         return nullptr;
+    void *control = nullptr;
     for (void *w = widget; w; w = parentOf(w))
-        if (marked(w, wheelGuarded))
-            return w;
-    return nullptr;
+        if (wheelWaitsForClick(w))
+            control = w;
+    return control;
 }
 
-// Whether the keyboard focus of the control's window is in the control.
-bool focusIn(void *control)
+// Whether the widget stands in a dialog: one of the program's (a wxDialog)
+// or one the toolkit opens of its own (the colour, font and file choosers,
+// which wxWidgets never makes a window of its own for). The main window and
+// the toolkit's pop-ups (a choice's list) are none.
+bool inDialog(void *widget)
 {
     using widgetOf = void *(*)(void *);
-    using ancestry = int (*)(void *, void *);
+    using hintOf = int (*)(void *);
     const auto toplevelOf = toolkitFunction<widgetOf>("gtk_widget_get_toplevel");
-    const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
-    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
-    if (!toplevelOf || !focusOf || !isAncestor || !control)
+    const auto typeHint = toolkitFunction<hintOf>("gtk_window_get_type_hint");
+    void *toplevel = toplevelOf && widget ? toplevelOf(widget) : nullptr;
+    if (!toplevel || !typeHint || !toolkitKindOf(toplevel, "GtkWindow"))
         return false;
-    void *toplevel = toplevelOf(control);
-    void *focus = toplevel && toolkitKindOf(toplevel, "GtkWindow") ? focusOf(toplevel) : nullptr;
-    return focus && (focus == control || isAncestor(focus, control));
+    for (const wxWindow *window : wxTopLevelWindows)
+        if (window->GetHandle() == toplevel)
+            return dynamic_cast<const wxDialog *>(window) != nullptr;
+    constexpr int dialogHint = 1;
+    return toolkitKindOf(toplevel, "GtkDialog") || typeHint(toplevel) == dialogHint;
 }
 
-// Every event that reached a widget of a guarded control, after GTK has
-// handled it: a button or a key pressed in the control, which then has the
-// keyboard focus, is the user's own choice of it. Focus that comes without
-// one (the dialog shown, a tab chosen, the program's own) is not.
-void eventAtControl(void *, void *event, void *control)
+// The control of a dialog the user chose last, by a click or a key in it,
+// as long as it stays chosen: not once the keyboard focus moves out of it
+// (whoever moves it), another place of the window is clicked, or the
+// window leaves the screen (shown again, the program gives it the focus).
+// Held weakly, one for each window: a control destroyed is chosen no more.
+struct chosenControl {
+    void *control = nullptr;
+};
+
+constexpr const char *chosenKey = "qv-wheel-chosen";
+
+void letGo(chosenControl *chosen)
 {
-    using eventType = int (*)(void *);
-    using setData = void (*)(void *, const char *, void *);
-    const auto typeOf = toolkitFunction<eventType>("gdk_event_get_event_type");
-    const auto mark = toolkitFunction<setData>("g_object_set_data");
-    enum { buttonPress = 4, keyPress = 8 };
-    if (!typeOf || !mark || !event)
-        return;
-    const int type = typeOf(event);
-    if ((type == buttonPress || type == keyPress) && focusIn(control))
-        mark(control, wheelClicked, control);
+    using weakPointer = void (*)(void *, void **);
+    const auto unwatch = toolkitFunction<weakPointer>("g_object_remove_weak_pointer");
+    if (chosen->control && unwatch)
+        unwatch(chosen->control, &chosen->control);
+    chosen->control = nullptr;
 }
 
-// The control below which every widget reports its events, once each.
-void watchEventsBelow(void *widget, void *control)
+void windowGone(void *chosen)
 {
-    using forAll = void (*)(void *, void (*)(void *, void *), void *);
-    using getData = void *(*)(void *, const char *);
-    using setData = void (*)(void *, const char *, void *);
-    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
-    const auto children = toolkitFunction<forAll>("gtk_container_forall");
-    const auto marked = toolkitFunction<getData>("g_object_get_data");
-    const auto mark = toolkitFunction<setData>("g_object_set_data");
-    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
-    constexpr const char *watched = "qv-wheel-events-watched";
-    if (!children || !marked || !mark || !connect || !widget)
-        return;
-    if (!marked(widget, watched)) {
-        connect(widget, "event-after", reinterpret_cast<void *>(&eventAtControl), control, nullptr, 0);
-        mark(widget, watched, control);
-    }
-    if (toolkitKindOf(widget, "GtkContainer"))
-        children(widget, &watchEventsBelow, control);
+    letGo(static_cast<chosenControl *>(chosen));
+    delete static_cast<chosenControl *>(chosen);
 }
 
-// The keyboard focus about to move in a guarded window (before GTK moves
-// it): the control that had it is no longer the user's choice once the
-// focus leaves it, whoever moves it; nor is it when the window leaves the
-// screen (shown again, the program gives it the focus).
-void forgetClicked(void *window, void *newFocus)
-{
-    using widgetOf = void *(*)(void *);
-    using ancestry = int (*)(void *, void *);
-    using setData = void (*)(void *, const char *, void *);
-    const auto focusOf = toolkitFunction<widgetOf>("gtk_window_get_focus");
-    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
-    const auto mark = toolkitFunction<setData>("g_object_set_data");
-    if (!focusOf || !isAncestor || !mark || !toolkitKindOf(window, "GtkWindow"))
-        return;
-    void *control = guardedControlOf(focusOf(window));
-    if (control && !(newFocus && (newFocus == control || isAncestor(newFocus, control))))
-        mark(control, wheelClicked, nullptr);
-}
+void chooseIn(void *window, void *control);
 
+// The keyboard focus about to move in the window (before GTK moves it).
 void focusMoving(void *window, void *newFocus, void *)
 {
-    forgetClicked(window, newFocus);
+    using getData = void *(*)(void *, const char *);
+    using ancestry = int (*)(void *, void *);
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    const auto isAncestor = toolkitFunction<ancestry>("gtk_widget_is_ancestor");
+    const auto *chosen = marked ? static_cast<const chosenControl *>(marked(window, chosenKey)) : nullptr;
+    if (!chosen || !chosen->control || !isAncestor)
+        return;
+    if (!newFocus || (newFocus != chosen->control && !isAncestor(newFocus, chosen->control)))
+        chooseIn(window, nullptr);
 }
 
 void windowLeaving(void *window, void *)
 {
-    forgetClicked(window, nullptr);
+    chooseIn(window, nullptr);
 }
 
-// A wheel event at a control of a guarded dialog that would change its
-// value, before the control's own handler. Unless the user clicked the
-// control (or pressed a key in it) and it has kept the keyboard focus
-// since, the control does not see it and nothing else does (the dialog
-// does not scroll), except a scrolled page of the dialog, which scrolls.
-// The control the user works takes it as GTK has it, but a choice is never
-// moved to a command entry.
-int wheelAtDialogControl(void *control, void *event, void *)
+// The control (none: nothing) chosen in the window from now on. The window
+// tells from the first choice on when the focus moves and when it leaves
+// the screen.
+void chooseIn(void *window, void *control)
 {
     using getData = void *(*)(void *, const char *);
-    using propagate = void (*)(void *, void *);
+    using setFullData = void (*)(void *, const char *, void *, void (*)(void *));
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    using weakPointer = void (*)(void *, void **);
     const auto marked = toolkitFunction<getData>("g_object_get_data");
-    const auto bubble = toolkitFunction<propagate>("gtk_propagate_event");
-    if (!marked || !bubble)
-        return 0;
-    if (focusIn(control) && marked(control, wheelClicked))
-        return toolkitKindOf(control, "GtkComboBox") && wheelReachesCommand(control, event) ? 1 : 0;
-    const auto *page = static_cast<wxWindow *>(marked(control, wheelWatched));
-    if (page && page->m_wxwindow)
-        bubble(page->m_wxwindow, event);
+    const auto mark = toolkitFunction<setFullData>("g_object_set_data_full");
+    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
+    const auto watch = toolkitFunction<weakPointer>("g_object_add_weak_pointer");
+    if (!marked || !mark || !connect || !watch || !window)
+        return;
+    auto *chosen = static_cast<chosenControl *>(marked(window, chosenKey));
+    if (!chosen && control) {
+        chosen = new chosenControl;
+        mark(window, chosenKey, chosen, &windowGone);
+        // Before GTK's own handler, which moves the focus.
+        connect(window, "set-focus", reinterpret_cast<void *>(&focusMoving), nullptr, nullptr, 0);
+        connect(window, "unmap", reinterpret_cast<void *>(&windowLeaving), nullptr, nullptr, 0);
+    }
+    if (!chosen || chosen->control == control)
+        return;
+    letGo(chosen);
+    chosen->control = control;
+    if (control)
+        watch(control, &chosen->control);
+}
+
+// Whether the control is the one chosen in its window.
+bool isChosen(void *control)
+{
+    using widgetOf = void *(*)(void *);
+    using getData = void *(*)(void *, const char *);
+    const auto toplevelOf = toolkitFunction<widgetOf>("gtk_widget_get_toplevel");
+    const auto marked = toolkitFunction<getData>("g_object_get_data");
+    void *window = toplevelOf && marked ? toplevelOf(control) : nullptr;
+    const auto *chosen = window ? static_cast<const chosenControl *>(marked(window, chosenKey)) : nullptr;
+    return chosen && chosen->control == control;
+}
+
+// A GLib value as GLib lays it out: a signal's instance and arguments.
+struct toolkitValue {
+    unsigned long type;
+    union {
+        long long whole;
+        double real;
+        void *pointer;
+    } data[2];
+};
+
+// The toolkit's calls the rule makes at every event of its controls and at
+// every widget after every event: looked up once, as the rule is put in
+// place (none before, when no event comes to it).
+struct wheelRuleCalls {
+    int (*eventType)(void *) = nullptr;
+    void *(*objectIn)(const toolkitValue *) = nullptr;
+    void *(*boxedIn)(const toolkitValue *) = nullptr;
+    void *(*toplevelOf)(void *) = nullptr;
+    void *(*eventWidget)(void *) = nullptr;
+    void *(*parentOf)(void *) = nullptr;
+    void (*propagate)(void *, void *) = nullptr;
+    void (*chainUp)(void *, ...) = nullptr;
+};
+
+wheelRuleCalls wheelRule;
+
+// Every event that reached any widget of the program, after GTK has
+// handled it there. In a dialog, a button pressed on a control (at the
+// widget the press came to) chooses it, on any other place lets the chosen
+// one go; a key pressed in a control chooses it. Focus that comes without
+// them (the dialog shown, a tab chosen, the program's own) chooses nothing.
+int eventAfterAnywhere(void *, unsigned count, const toolkitValue *values, void *)
+{
+    enum { buttonPress = 4, keyPress = 8 };
+    const wheelRuleCalls &calls = wheelRule;
+    void *event = count >= 2 ? calls.boxedIn(&values[1]) : nullptr;
+    const int type = event ? calls.eventType(event) : 0;
+    if (type != buttonPress && type != keyPress)
+        return 1;
+    void *widget = calls.objectIn(&values[0]);
+    if (type == buttonPress) {
+        // Once for each press, where it came, not again as it goes up.
+        if (!widget || widget != calls.eventWidget(event) || !inDialog(widget))
+            return 1;
+        chooseIn(calls.toplevelOf(widget), valueControlOf(widget));
+    } else if (void *control = valueControlOf(widget); control && inDialog(control)) {
+        chooseIn(calls.toplevelOf(control), control);
+    }
     return 1;
 }
 
-// Every control below the widget whose value the wheel changes, shown or
-// not, gets the handler above, once, and its widgets report the clicks
-// and keys they get.
-void guardWheelBelow(void *widget, void *)
+// Every event at a control of the kinds above, wherever the control stands,
+// before its own handlers of the event's kind (which are not told of an
+// event this takes): those of the toolkit's classes and those a dialog
+// connects, as the font chooser's preview does. A wheel event at a control
+// of a dialog (the program's and the toolkit's alike, and those yet to be
+// made): unless the user chose the control (see chooseIn), the control
+// does not see it and keeps its value; it goes on to the control's parents
+// as from a label (a scrolled page of the dialog scrolls, nothing else
+// takes it). The control the user works takes it as GTK has it, but a
+// choice is never moved to a command entry. Every other event, and every
+// event elsewhere (the main window, whose pages keep their own rule), goes
+// on as GTK has it.
+int eventAtControl(void *widget, void *event, void *)
 {
-    wheelHook hook{reinterpret_cast<void *>(&wheelAtDialogControl), wheelGuarded, nullptr};
-    hookWheelBelow(widget, &hook);
-}
-
-void watchGuardedBelow(void *widget, void *)
-{
-    using forAll = void (*)(void *, void (*)(void *, void *), void *);
-    const auto children = toolkitFunction<forAll>("gtk_container_forall");
-    if (!children || !widget)
-        return;
-    if (guardedControlOf(widget) == widget) {
-        watchEventsBelow(widget, widget);
-        return;
-    }
-    if (toolkitKindOf(widget, "GtkContainer"))
-        children(widget, &watchGuardedBelow, nullptr);
-}
-
-void guardAndWatchBelow(void *widget)
-{
-    guardWheelBelow(widget, nullptr);
-    watchGuardedBelow(widget, nullptr);
-}
-
-} // namespace
-
-void guardWheelInDialog(wxTopLevelWindow *dialog)
-{
-    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
-    using getData = void *(*)(void *, const char *);
-    using setData = void (*)(void *, const char *, void *);
-    const auto connect = toolkitFunction<signalConnect>("g_signal_connect_data");
-    const auto marked = toolkitFunction<getData>("g_object_get_data");
-    const auto mark = toolkitFunction<setData>("g_object_set_data");
-    constexpr const char *dialogGuarded = "qv-wheel-dialog-guarded";
-    void *window = dialog ? dialog->GetHandle() : nullptr;
-    if (!window || !connect || !marked || !mark || marked(window, dialogGuarded))
-        return;
-    mark(window, dialogGuarded, window);
-    guardAndWatchBelow(window);
-    // Before GTK's own handler, which moves the focus.
-    connect(window, "set-focus", reinterpret_cast<void *>(&focusMoving), nullptr, nullptr, 0);
-    connect(window, "unmap", reinterpret_cast<void *>(&windowLeaving), nullptr, nullptr, 0);
-}
-
-namespace {
-
-// The rule of the wheel in every dialog any program of ours opens, the
-// dialogs of the toolkit included, with no call in the dialog: each window
-// is guarded as the toolkit makes its widget (a dialog at its showing with
-// everything it has then, a control made or first shown later when it
-// comes), whatever dialog it stands in. The main window is no dialog: its
-// pages keep their own rule. The filter is in place before any window
-// exists, from the moment the program is loaded.
-class wheelRuleInDialogs : public wxEventFilter {
-public:
-    wheelRuleInDialogs() { wxEvtHandler::AddFilter(this); }
-    ~wheelRuleInDialogs() override { wxEvtHandler::RemoveFilter(this); }
-    wheelRuleInDialogs(const wheelRuleInDialogs &) = delete;
-    wheelRuleInDialogs &operator=(const wheelRuleInDialogs &) = delete;
-
-    int FilterEvent(wxEvent &event) override
-    {
-        if (event.GetEventType() != wxEVT_CREATE)
-            return Event_Skip;
-        auto *window = dynamic_cast<wxWindow *>(event.GetEventObject());
-        auto *dialog = window ? dynamic_cast<wxDialog *>(wxGetTopLevelParent(window)) : nullptr;
-        if (dialog) {
-            guardWheelInDialog(dialog);
-            if (window != dialog)
-                guardAndWatchBelow(window->GetHandle());
+    enum { scroll = 31 };
+    const wheelRuleCalls &calls = wheelRule;
+    if (event && calls.eventType(event) == scroll && inDialog(widget)) {
+        void *control = valueControlOf(widget);
+        if (!control || !isChosen(control)) {
+            if (void *parent = control ? calls.parentOf(control) : nullptr)
+                calls.propagate(parent, event);
+            return 1;
         }
-        return Event_Skip;
+        if (widget == control && toolkitKindOf(control, "GtkComboBox") && wheelReachesCommand(control, event))
+            return 1;
     }
+    int handled = 0;
+    calls.chainUp(widget, event, &handled);
+    return handled;
+}
+
+// Puts the rule in the toolkit itself, once for the process, as the
+// program starts (GTK is up then, no window is): the class handler of
+// every event for every text field, choice and slider, and a watch of
+// every widget after every event.
+void installWheelRule()
+{
+    using typeOf = unsigned long (*)();
+    using classRef = void *(*)(unsigned long);
+    using lookup = unsigned (*)(const char *, unsigned long);
+    using override = void (*)(const char *, unsigned long, void *);
+    using addHook = unsigned long (*)(unsigned, unsigned, void *, void *, void *);
+    const auto widgetType = toolkitFunction<typeOf>("gtk_widget_get_type");
+    const auto ref = toolkitFunction<classRef>("g_type_class_ref");
+    const auto signalNamed = toolkitFunction<lookup>("g_signal_lookup");
+    const auto overrideHandler = toolkitFunction<override>("g_signal_override_class_handler");
+    const auto hook = toolkitFunction<addHook>("g_signal_add_emission_hook");
+    if (wheelRule.chainUp || !widgetType || !ref || !signalNamed || !overrideHandler || !hook)
+        return;
+    wheelRuleCalls calls;
+    calls.eventType = toolkitFunction<decltype(calls.eventType)>("gdk_event_get_event_type");
+    calls.objectIn = toolkitFunction<decltype(calls.objectIn)>("g_value_get_object");
+    calls.boxedIn = toolkitFunction<decltype(calls.boxedIn)>("g_value_get_boxed");
+    calls.toplevelOf = toolkitFunction<decltype(calls.toplevelOf)>("gtk_widget_get_toplevel");
+    calls.eventWidget = toolkitFunction<decltype(calls.eventWidget)>("gtk_get_event_widget");
+    calls.parentOf = toolkitFunction<decltype(calls.parentOf)>("gtk_widget_get_parent");
+    calls.propagate = toolkitFunction<decltype(calls.propagate)>("gtk_propagate_event");
+    calls.chainUp = toolkitFunction<decltype(calls.chainUp)>("g_signal_chain_from_overridden_handler");
+    // The classes are kept for the run: their signals are looked up by
+    // name, and the handlers stay.
+    std::vector<unsigned long> kinds;
+    for (const char *kind : {"gtk_entry_get_type", "gtk_combo_box_get_type", "gtk_scale_get_type"})
+        if (const auto type = toolkitFunction<typeOf>(kind)) {
+            kinds.push_back(type());
+            ref(kinds.back());
+        }
+    ref(widgetType());
+    const unsigned after = signalNamed("event-after", widgetType());
+    if (!calls.eventType || !calls.objectIn || !calls.boxedIn || !calls.toplevelOf || !calls.eventWidget ||
+        !calls.parentOf || !calls.propagate || !calls.chainUp || kinds.size() != 3 || !after)
+        return;
+    wheelRule = calls;
+    for (unsigned long kind : kinds)
+        overrideHandler("event", kind, reinterpret_cast<void *>(&eventAtControl));
+    hook(after, 0, reinterpret_cast<void *>(&eventAfterAnywhere), nullptr, nullptr);
+}
+
+// The rule is in place before any window exists, for every dialog any
+// program of ours opens, with no call in the dialog.
+class wheelRuleInDialogs : public wxModule {
+public:
+    bool OnInit() override
+    {
+        installWheelRule();
+        return true;
+    }
+    void OnExit() override {}
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(wheelRuleInDialogs);
 };
 
-wheelRuleInDialogs everyDialog;
+wxIMPLEMENT_DYNAMIC_CLASS(wheelRuleInDialogs, wxModule);
 
 } // namespace
 

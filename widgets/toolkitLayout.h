@@ -86,25 +86,24 @@ wxSize scrollBarsLeastRoom(wxWindow *scrolled);
 // draw it so) and the bar's icon and buttons beside it.
 void widenForTitle(wxTopLevelWindow *window);
 
-// Keeps the mouse wheel from changing the dialog's controls unseen: a dialog
-// does not scroll, so the wheel over a spin field, a choice or a slider
-// would reach the control itself. A control takes the wheel only once the
-// user has clicked it (or pressed a key in it) and while it keeps the
-// keyboard focus from then on; the focus the program gives (the dialog
-// shown, a tab chosen, a control focused by the code) does not count.
-// Otherwise the control ignores the wheel and keeps its value (inside a
-// scrolled page the page scrolls as it always does). The control the user
-// works takes it as the toolkit has it, except that the wheel never
-// selects a choice's command entries (see markCommandEntries). It holds
-// for every control the dialog has now and gets later.
+// The mouse wheel never changes a dialog's controls unseen: a dialog does
+// not scroll, so the wheel over a spin field, a choice or a slider would
+// reach the control itself. A control takes the wheel only once the user
+// has clicked it (or pressed a key in it) and while it keeps the keyboard
+// focus from then on; the focus the program gives (the dialog shown, a tab
+// chosen, a control focused by the code) does not count. Otherwise the
+// control ignores the wheel and keeps its value (inside a scrolled page
+// the page scrolls as it always does). The control the user works takes it
+// as GTK has it, except that the wheel never selects a choice's command
+// entries (see markCommandEntries).
 //
-// Every dialog (every wxDialog, ours or the toolkit's) is guarded as the
-// toolkit makes it, by a filter of the whole program's events that this
-// library installs as it is loaded: no dialog needs to call this. A second
-// call for the same dialog does nothing.
-void guardWheelInDialog(wxTopLevelWindow *dialog);
+// It holds in every dialog, the program's (every wxDialog) and the
+// toolkit's own (the colour, font and file choosers), for every control
+// each has now and gets later: this library puts it into the toolkit's own
+// handling of the wheel at those controls as the program starts. No dialog
+// needs to do anything for it.
 
 // The last count entries of the choice are commands (the pen box's "Append
 // new pen..."), run as they are chosen: chosen by a click or the keyboard,
-// never by the wheel in a guarded dialog.
+// never by the wheel in a dialog.
 void markCommandEntries(wxWindow *choice, unsigned count);
