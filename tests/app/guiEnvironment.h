@@ -35,6 +35,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 
 inline exitRecord &recordedExit()
 {
@@ -57,11 +58,21 @@ public:
     }
 };
 
+// The dialogs a test's own hook lets the program show for real (the
+// toolkit's choosers, worked through the X server while they are modal).
+inline std::set<const wxDialog *> &dialogsShownForReal()
+{
+    static std::set<const wxDialog *> shown;
+    return shown;
+}
+
 class unexpectedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog *dialog) override
     {
         if (fileDialogsShown::on() && dynamic_cast<wxFileDialog *>(dialog))
+            return wxID_NONE;
+        if (dialogsShownForReal().count(dialog))
             return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;

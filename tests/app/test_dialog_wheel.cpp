@@ -6,8 +6,13 @@
 // opened, a tab chosen); a control the user clicked takes it; a pen box
 // moves among the pens but never to "Append new pen...", which a key still
 // chooses. The dialogs are found as a user finds them: every command of the
-// menu bar and the tool bar given in a few situations, and every dialog it
-// opens worked.
+// menu bar and the tool bar given in a few situations, every dialog it
+// opens worked, and every button of those dialogs clicked. The toolkit's
+// own colour, font and file choosers that commands and buttons open are
+// shown for real and worked alike, their GTK controls (no wxWidgets window
+// stands for them) turned while they are modal: neither their controls nor
+// what they have chosen change, nor, after Select, what the dialog that
+// opened them keeps and the project stores.
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
@@ -38,6 +43,7 @@
 #include "plugins/ioPluginInterface.h"
 #endif
 
+#include <wx/bmpbuttn.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/colordlg.h>
@@ -52,9 +58,11 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -134,18 +142,22 @@ bool mappedNow(wxWindow *window)
     return window && window->GetHandle() && mapped && mapped(window->GetHandle());
 }
 
-// Whether the keyboard focus of the control's window is in the control, as
+// Whether the keyboard focus of the widget's window is in the widget, as
 // GTK has it (a choice's focus is on its button).
-bool focusWithin(wxWindow *control)
+bool focusWithin(void *widget)
 {
     const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
     const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
     const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
-    void *widget = control ? control->GetHandle() : nullptr;
     if (!toplevelOf || !focusOf || !isAncestor || !widget)
         return false;
     void *focus = focusOf(toplevelOf(widget));
     return focus && (focus == widget || isAncestor(focus, widget));
+}
+
+bool focusWithin(wxWindow *control)
+{
+    return control && focusWithin(control->GetHandle());
 }
 
 // The screen position of the origin of the GDK window GTK draws the widget
@@ -199,8 +211,8 @@ void clickAt(const wxPoint &screen)
     runToolkitEvents();
 }
 
-// The GTK scale of a slider (the slider's own widget, or in it).
-void *scaleOf(wxWindow *slider)
+// The GTK scale of a slider (the widget itself, or in it).
+void *scaleIn(void *slider)
 {
     const auto childrenOf = gtkQuery::call<void *(*)(void *)>("gtk_container_get_children");
     const auto freeList = gtkQuery::call<void (*)(void *)>("g_list_free");
@@ -224,12 +236,12 @@ void *scaleOf(wxWindow *slider)
         freeList(children);
         return found;
     };
-    return slider->GetHandle() ? find(slider->GetHandle()) : nullptr;
+    return slider ? find(slider) : nullptr;
 }
 
 // The middle of a slider's knob on the screen: a click there takes the
 // knob and moves nothing.
-wxPoint knobOf(wxWindow *slider)
+wxPoint knobOf(void *slider)
 {
     struct rectangle {
         int x, y, width, height;
@@ -237,7 +249,7 @@ wxPoint knobOf(wxWindow *slider)
     const auto knobRange = gtkQuery::call<void (*)(void *, int *, int *)>("gtk_range_get_slider_range");
     const auto troughRect = gtkQuery::call<void (*)(void *, rectangle *)>("gtk_range_get_range_rect");
     const auto orientation = gtkQuery::call<int (*)(void *)>("gtk_orientable_get_orientation");
-    void *scale = scaleOf(slider);
+    void *scale = scaleIn(slider);
     if (!knobRange || !troughRect || !orientation || !scale)
         return wxPoint();
     int start = 0, end = 0;
@@ -252,12 +264,12 @@ wxPoint knobOf(wxWindow *slider)
 }
 
 // Whether a choice's list is open.
-bool listOpen(wxWindow *choice)
+bool listOpen(void *choice)
 {
     const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
     int shown = 0;
-    if (property && choice->GetHandle())
-        property(choice->GetHandle(), "popup-shown", &shown, nullptr);
+    if (property && choice)
+        property(choice, "popup-shown", &shown, nullptr);
     return shown != 0;
 }
 
@@ -266,33 +278,41 @@ bool isChoice(wxWindow *w)
     return dynamic_cast<wxItemContainerImmutable *>(w) != nullptr;
 }
 
-// Clicks the control as a user does where the click itself changes nothing:
-// a spin field in its text, a choice on its button (the list it opens
-// closed again by Escape), a slider on its knob. Returns what went wrong,
-// empty once GTK has given the control the keyboard focus.
-std::string clickInto(wxWindow *control)
+// Clicks the control's widget as a user does where the click itself changes
+// nothing: a spin field in its text, a choice on its button (the list it
+// opens closed again by Escape), a slider on its knob. Returns what went
+// wrong, empty once GTK has given the control the keyboard focus (or, for
+// one the toolkit does not focus on a click, as the file chooser's type
+// choice, once the click is taken).
+std::string clickInto(void *widget, bool slider, bool choice)
 {
-    if (!runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
+    const auto focusOnClick = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_focus_on_click");
+    if (!runToolkitEventsUntil([&] { return laidOut(widget); }, 10))
         return "GTK has not laid it out";
-    const wxRect place = screenRect(control->GetHandle());
-    if (dynamic_cast<wxSlider *>(control))
-        clickAt(knobOf(control));
-    else if (isChoice(control))
+    const wxRect place = screenRect(widget);
+    if (slider)
+        clickAt(knobOf(widget));
+    else if (choice)
         clickAt(centreOf(place));
     else
         // In its text, clear of the frame and of the buttons.
         clickAt(wxPoint(place.x + place.width / 4, place.y + place.height / 2));
-    if (!runToolkitEventsUntil([&] { return focusWithin(control); }, 10))
+    if ((!focusOnClick || focusOnClick(widget)) && !runToolkitEventsUntil([&] { return focusWithin(widget); }, 10))
         return "the click did not give it the keyboard focus";
-    if (isChoice(control)) {
-        if (!runToolkitEventsUntil([&] { return listOpen(control); }, 10))
+    if (choice) {
+        if (!runToolkitEventsUntil([&] { return listOpen(widget); }, 10))
             return "the click did not open its list";
         wxUIActionSimulator keys;
         keys.Char(WXK_ESCAPE);
-        if (!runToolkitEventsUntil([&] { return !listOpen(control); }, 10))
+        if (!runToolkitEventsUntil([&] { return !listOpen(widget); }, 10))
             return "Escape did not close its list";
     }
     return std::string();
+}
+
+std::string clickInto(wxWindow *control)
+{
+    return clickInto(control->GetHandle(), dynamic_cast<wxSlider *>(control) != nullptr, isChoice(control));
 }
 
 // Whether the control has another value a notch could move it to. GTK's
@@ -328,6 +348,276 @@ bool notchDownMoves(wxWindow *control)
     return true;
 }
 
+// ---- The toolkit's own dialogs: the colour, font and file choosers, whose
+// controls are GTK's alone (no wxWidgets window stands for them).
+
+bool toolkitIs(void *instance, const char *type)
+{
+    const auto kindNamed = gtkQuery::call<unsigned long (*)(const char *)>("g_type_from_name");
+    const auto isA = gtkQuery::call<int (*)(void *, unsigned long)>("g_type_check_instance_is_a");
+    const unsigned long kind = kindNamed && instance ? kindNamed(type) : 0;
+    return kind && isA && isA(instance, kind);
+}
+
+std::string toolkitName(void *instance)
+{
+    const auto typeName = gtkQuery::call<const char *(*)(void *)>("g_type_name_from_instance");
+    const char *name = typeName && instance ? typeName(instance) : nullptr;
+    return name ? name : "?";
+}
+
+// The GTK controls whose value the wheel may change: spin fields, choices,
+// sliders, and text fields (the font chooser's preview turns the size).
+bool wheelTurnsWidget(void *widget)
+{
+    return toolkitIs(widget, "GtkEntry") || toolkitIs(widget, "GtkComboBox") || toolkitIs(widget, "GtkScale");
+}
+
+// The shown, enabled ones below the widget, the toolkit's inner widgets
+// included, as GTK has laid them out (a combo box with its entry as one).
+void collectToolkitControls(void *widget, std::vector<void *> &out)
+{
+    const auto forAll = gtkQuery::call<void (*)(void *, void (*)(void *, void *), void *)>("gtk_container_forall");
+    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
+    const auto sensitive = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_is_sensitive");
+    if (!forAll || !mapped || !sensitive || !widget || !mapped(widget))
+        return;
+    if (wheelTurnsWidget(widget)) {
+        if (sensitive(widget) && laidOut(widget))
+            out.push_back(widget);
+        return;
+    }
+    if (toolkitIs(widget, "GtkContainer"))
+        forAll(
+            widget,
+            [](void *child, void *list) { collectToolkitControls(child, *static_cast<std::vector<void *> *>(list)); },
+            &out);
+}
+
+std::vector<void *> toolkitControls(void *window)
+{
+    std::vector<void *> controls;
+    collectToolkitControls(window, controls);
+    return controls;
+}
+
+// A GTK control's value: a spin field's or a slider's number, a choice's
+// item (-1: none).
+double toolkitNumber(void *widget)
+{
+    const auto spinValue = gtkQuery::call<double (*)(void *)>("gtk_spin_button_get_value");
+    const auto active = gtkQuery::call<int (*)(void *)>("gtk_combo_box_get_active");
+    const auto rangeValue = gtkQuery::call<double (*)(void *)>("gtk_range_get_value");
+    if (!spinValue || !active || !rangeValue)
+        return 0;
+    if (toolkitIs(widget, "GtkSpinButton"))
+        return spinValue(widget);
+    if (toolkitIs(widget, "GtkComboBox"))
+        return active(widget);
+    return rangeValue(widget);
+}
+
+// Its value as text (a text field's text).
+std::string toolkitValueOf(void *widget)
+{
+    const auto entryText = gtkQuery::call<const char *(*)(void *)>("gtk_entry_get_text");
+    if (toolkitIs(widget, "GtkEntry") && !toolkitIs(widget, "GtkSpinButton"))
+        return std::string("text ") + (entryText ? entryText(widget) : "?");
+    char text[64];
+    std::snprintf(text, sizeof text, toolkitIs(widget, "GtkComboBox") ? "item %.0f" : "%.6g", toolkitNumber(widget));
+    return text;
+}
+
+// Its least and greatest value (a choice's first and last item).
+std::pair<double, double> toolkitRange(void *widget)
+{
+    const auto spinRange = gtkQuery::call<void (*)(void *, double *, double *)>("gtk_spin_button_get_range");
+    const auto model = gtkQuery::call<void *(*)(void *)>("gtk_combo_box_get_model");
+    const auto rows = gtkQuery::call<int (*)(void *, void *)>("gtk_tree_model_iter_n_children");
+    const auto adjustmentOf = gtkQuery::call<void *(*)(void *)>("gtk_range_get_adjustment");
+    const auto lower = gtkQuery::call<double (*)(void *)>("gtk_adjustment_get_lower");
+    const auto upper = gtkQuery::call<double (*)(void *)>("gtk_adjustment_get_upper");
+    double least = 0, most = 0;
+    if (!spinRange || !model || !rows || !adjustmentOf || !lower || !upper)
+        return {least, most};
+    if (toolkitIs(widget, "GtkSpinButton"))
+        spinRange(widget, &least, &most);
+    else if (toolkitIs(widget, "GtkComboBox"))
+        most = model(widget) ? rows(model(widget), nullptr) - 1 : 0;
+    else if (void *adjustment = adjustmentOf(widget)) {
+        least = lower(adjustment);
+        most = upper(adjustment);
+    }
+    return {least, most};
+}
+
+// As canMove and notchDownMoves, for a GTK control (a text field has no
+// value a notch moves).
+bool toolkitCanMove(void *widget)
+{
+    if (toolkitIs(widget, "GtkEntry") && !toolkitIs(widget, "GtkSpinButton"))
+        return false;
+    const auto [least, most] = toolkitRange(widget);
+    return most > least && (!toolkitIs(widget, "GtkComboBox") || toolkitNumber(widget) >= 0);
+}
+
+bool toolkitNotchDownMoves(void *widget)
+{
+    const auto [least, most] = toolkitRange(widget);
+    if (toolkitIs(widget, "GtkSpinButton"))
+        return toolkitNumber(widget) >= most;
+    return toolkitNumber(widget) <= least;
+}
+
+// What the chooser has chosen now: a colour, a font, a file type.
+std::string chosenIn(void *chooser)
+{
+    struct toolkitColour {
+        double red, green, blue, alpha;
+    };
+    const auto colourOf = gtkQuery::call<void (*)(void *, toolkitColour *)>("gtk_color_chooser_get_rgba");
+    const auto selectionOf = gtkQuery::call<void *(*)(void *)>("gtk_color_selection_dialog_get_color_selection");
+    const auto selectedColour =
+        gtkQuery::call<void (*)(void *, toolkitColour *)>("gtk_color_selection_get_current_rgba");
+    const auto fontOf = gtkQuery::call<char *(*)(void *)>("gtk_font_chooser_get_font");
+    const auto filterOf = gtkQuery::call<void *(*)(void *)>("gtk_file_chooser_get_filter");
+    const auto filterName = gtkQuery::call<const char *(*)(void *)>("gtk_file_filter_get_name");
+    const auto freeText = gtkQuery::call<void (*)(void *)>("g_free");
+    if (!colourOf || !selectionOf || !selectedColour || !fontOf || !filterOf || !filterName || !freeText)
+        return "?";
+    if (toolkitIs(chooser, "GtkColorChooser") || toolkitIs(chooser, "GtkColorSelectionDialog")) {
+        toolkitColour colour{};
+        if (toolkitIs(chooser, "GtkColorChooser"))
+            colourOf(chooser, &colour);
+        else
+            selectedColour(selectionOf(chooser), &colour);
+        char text[96];
+        std::snprintf(text, sizeof text, "colour %.4f %.4f %.4f %.4f", colour.red, colour.green, colour.blue,
+                      colour.alpha);
+        return text;
+    }
+    if (toolkitIs(chooser, "GtkFontChooser")) {
+        char *font = fontOf(chooser);
+        const std::string name = font ? font : "(none)";
+        freeText(font);
+        return "font " + name;
+    }
+    if (toolkitIs(chooser, "GtkFileChooser")) {
+        void *filter = filterOf(chooser);
+        const char *name = filter ? filterName(filter) : nullptr;
+        return std::string("file type ") + (name ? name : "(none)");
+    }
+    return std::string();
+}
+
+// The toolkit's dialog as the user works it while it is modal, the program
+// waiting for its answer. Three notches (down, down, up) over every control
+// the wheel turns, none clicked: nothing changes, neither the controls nor
+// what the dialog has chosen. Then either its accepting button (Select,
+// OK) is clicked, or each control is clicked in turn and takes the wheel (a
+// notch moves it, a notch back returns it) before Cancel is clicked.
+// Returns the response GTK was given; 0 when none came.
+int workChooser(wxDialog *dialog, const std::string &what, bool accept)
+{
+    using signalConnect = unsigned long (*)(void *, const char *, void *, void *, void *, int);
+    const auto connect = gtkQuery::call<signalConnect>("g_signal_connect_data");
+    const auto disconnect = gtkQuery::call<void (*)(void *, unsigned long)>("g_signal_handler_disconnect");
+    const auto buttonFor = gtkQuery::call<void *(*)(void *, int)>("gtk_dialog_get_widget_for_response");
+    void *window = dialog->GetHandle();
+    if (!connect || !disconnect || !buttonFor || !window) {
+        ADD_FAILURE() << what << ": GTK is not loaded";
+        return 0;
+    }
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return laidOut(window); }, 10)) << what << ": not shown";
+    // Where it was moved to, as the X server has it (the window manager
+    // places a new window after it is shown): the pointer then goes where
+    // GTK has the controls.
+    if (const auto move = gtkQuery::call<void (*)(void *, int, int)>("gtk_window_move"))
+        move(window, 40, 40);
+    EXPECT_TRUE(runToolkitEventsUntil(
+        [&] {
+            // Its client area: at the corner, or inside the frame a window
+            // manager draws around it.
+            const wxPoint at = windowOrigin(window);
+            return at.x >= 40 && at.x < 40 + 64 && at.y >= 40 && at.y < 40 + 128;
+        },
+        30))
+        << what << ": not moved";
+    runToolkitEvents();
+    const std::vector<void *> controls = toolkitControls(window);
+    std::map<void *, std::string> values;
+    for (void *control : controls)
+        values[control] = toolkitValueOf(control);
+    const std::string chosen = chosenIn(window);
+    const auto changed = [&] {
+        std::string list;
+        for (const auto &[control, value] : values)
+            if (toolkitValueOf(control) != value)
+                list += " " + toolkitName(control) + " " + value + " -> " + toolkitValueOf(control) + ";";
+        if (chosenIn(window) != chosen)
+            list += " " + chosen + " -> " + chosenIn(window) + ";";
+        return list;
+    };
+    for (void *control : controls) {
+        const std::string at =
+            what + " / " + toolkitName(control) + (focusWithin(control) ? " (focus given by the toolkit)" : "");
+        const wxPoint middle = centreOf(screenRect(control));
+        if (!screen.Contains(middle)) {
+            ADD_FAILURE() << at << ": off the screen";
+            continue;
+        }
+        pointerTo(middle);
+        for (const bool down : {true, true, false}) {
+            EXPECT_TRUE(turnWheel(down));
+            EXPECT_EQ(changed(), "") << at << ": the wheel changed it";
+        }
+    }
+    int response = 0;
+    const auto responded = [](void *, int given, void *to) { *static_cast<int *>(to) = given; };
+    using respondedFn = void (*)(void *, int, void *);
+    const unsigned long handler = connect(
+        window, "response", reinterpret_cast<void *>(static_cast<respondedFn>(responded)), &response, nullptr, 0);
+    enum { accepted = -3, ok = -5, cancelled = -6 };
+    if (!accept) {
+        for (void *control : controls) {
+            if (!toolkitCanMove(control))
+                continue;
+            const std::string at = what + " / " + toolkitName(control);
+            const std::string failed =
+                clickInto(control, toolkitIs(control, "GtkScale"), toolkitIs(control, "GtkComboBox"));
+            if (!failed.empty()) {
+                ADD_FAILURE() << at << ": " << failed;
+                continue;
+            }
+            // (The toolkit may round what the control shows as it takes
+            // the focus: the value it turns from is the one it has now.)
+            const std::string before = toolkitValueOf(control);
+            const bool down = toolkitNotchDownMoves(control);
+            EXPECT_TRUE(turnWheel(down));
+            EXPECT_TRUE(runToolkitEventsUntil([&] { return toolkitValueOf(control) != before; }, 10))
+                << at << ": the clicked control did not take the wheel";
+            EXPECT_TRUE(turnWheel(!down));
+            EXPECT_TRUE(runToolkitEventsUntil([&] { return toolkitValueOf(control) == before; }, 10))
+                << at << ": the notch back did not return it";
+        }
+    }
+    void *button = accept ? buttonFor(window, ok) : buttonFor(window, cancelled);
+    if (accept && !button)
+        button = buttonFor(window, accepted);
+    EXPECT_NE(button, nullptr) << what << ": no button to answer it";
+    if (button && runToolkitEventsUntil([&] { return laidOut(button); }, 10))
+        clickAt(centreOf(screenRect(button)));
+    if (!runToolkitEventsUntil([&] { return response != 0; }, 10)) {
+        ADD_FAILURE() << what << ": the click was not taken";
+        // Answered all the same, so that the program goes on.
+        if (const auto respond = gtkQuery::call<void (*)(void *, int)>("gtk_dialog_response"))
+            respond(window, cancelled);
+    }
+    disconnect(window, handler);
+    return response;
+}
+
 // The dialog's pages, each chosen by a click on its tab as a user chooses
 // it (the first as the dialog opens with it); a dialog without a notebook
 // has the one page.
@@ -349,16 +639,33 @@ public:
         if (!book || static_cast<size_t>(book->GetSelection()) == page)
             return true;
         const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
-        void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
-        if (!tab)
-            return false;
-        // Where GTK has laid the tab out (a dialog just shown may not have
+        const auto tabFor = [&](size_t index) {
+            return tabOf && index < book->GetPageCount() ? tabOf(book->GetHandle(), book->GetPage(index)->GetHandle())
+                                                         : nullptr;
+        };
+        void *shown = tabFor(static_cast<size_t>(book->GetSelection()));
+        void *tab = tabFor(page);
+        // Where GTK has laid the tabs out (a dialog just shown may not have
         // been yet).
-        if (!runToolkitEventsUntil([&] { return laidOut(tab); }, 10))
+        if (!tab || !shown || !runToolkitEventsUntil([&] { return laidOut(shown); }, 10))
             return false;
-        clickAt(centreOf(screenRect(tab)));
-        return runToolkitEventsUntil(
-            [&] { return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page)); }, 10);
+        const auto chosen = [&] {
+            return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page));
+        };
+        if (laidOut(tab)) {
+            clickAt(centreOf(screenRect(tab)));
+            return runToolkitEventsUntil(chosen, 10);
+        }
+        // A tab the strip has no room for (the notebook scrolls its tabs):
+        // the tab shown clicked, then the arrow keys, one page a key.
+        clickAt(centreOf(screenRect(shown)));
+        wxUIActionSimulator keys;
+        for (size_t step = 0; step < book->GetPageCount() && !chosen(); ++step) {
+            const int from = book->GetSelection();
+            keys.Char(static_cast<size_t>(from) < page ? WXK_RIGHT : WXK_LEFT);
+            runToolkitEventsUntil([&] { return book->GetSelection() != from; }, 10);
+        }
+        return runToolkitEventsUntil(chosen, 10);
     }
 
 private:
@@ -915,15 +1222,23 @@ void give(const windowCommand &command, bool pressed = true)
     runToolkitEvents();
 }
 
+// The toolkit's choosers: dialogs of GTK's own that wxWidgets only opens.
+bool isChooser(wxDialog *dialog)
+{
+    return dynamic_cast<wxFileDialog *>(dialog) || dynamic_cast<wxColourDialog *>(dialog) ||
+           dynamic_cast<wxDirDialog *>(dialog) || dynamic_cast<wxFontDialog *>(dialog);
+}
+
 // Every modal dialog opened while it lives: the program's own dialogs are
-// worked (once each, by their kind and title) and cancelled; a file dialog
-// is answered with a file (one to be written in a folder of the test's, or
+// worked (once each, by their kind and title) and answered as the work
+// says; a toolkit's chooser is shown for real when showChooser says so
+// (which then has it worked while it is modal); otherwise a file dialog is
+// answered with a file (one to be written in a folder of the test's, or
 // the one to be read that the walk gives), a message box with Yes or OK, so
-// that what comes after it comes too; the toolkit's choosers are cancelled.
+// that what comes after it comes too; the other choosers are cancelled.
 class everyDialog : public wxModalDialogHook {
 public:
-    everyDialog(std::function<void(wxDialog *)> work, wxString folder)
-        : work(std::move(work)), folder(std::move(folder))
+    everyDialog(std::function<int(wxDialog *)> work, wxString folder) : work(std::move(work)), folder(std::move(folder))
     {
         Register();
     }
@@ -934,10 +1249,18 @@ public:
     // whether one has asked since this was last cleared.
     wxString fileToRead;
     bool readAsked = false;
+    std::function<bool(wxDialog *)> showChooser;
 
 protected:
     int Enter(wxDialog *dialog) override
     {
+        // (A file dialog asks twice: its own showing, then the dialog's.)
+        if (dialogsShownForReal().count(dialog))
+            return wxID_NONE;
+        if (isChooser(dialog) && showChooser && showChooser(dialog)) {
+            dialogsShownForReal().insert(dialog);
+            return wxID_NONE;
+        }
         if (auto *files = dynamic_cast<wxFileDialog *>(dialog)) {
             if (files->GetWindowStyle() & wxFD_SAVE) {
                 const wxString pattern = files->GetWildcard().AfterFirst('|').BeforeFirst('|').BeforeFirst(';');
@@ -952,18 +1275,17 @@ protected:
         }
         if (auto *box = dynamic_cast<wxMessageDialogBase *>(dialog))
             return box->GetMessageDialogStyle() & wxYES_NO ? wxID_YES : wxID_OK;
-        if (dynamic_cast<wxColourDialog *>(dialog) || dynamic_cast<wxDirDialog *>(dialog) ||
-            dynamic_cast<wxFontDialog *>(dialog))
+        if (isChooser(dialog))
             return wxID_CANCEL;
-        work(dialog);
+        const int answer = work(dialog);
         if (dialog->IsShown())
             dialog->Hide();
-        return wxID_CANCEL;
+        return answer;
     }
-    void Exit(wxDialog *) override {}
+    void Exit(wxDialog *dialog) override { dialogsShownForReal().erase(dialog); }
 
 private:
-    std::function<void(wxDialog *)> work;
+    std::function<int(wxDialog *)> work;
     wxString folder;
 };
 
@@ -985,11 +1307,14 @@ std::string situationName(const ::testing::TestParamInfo<situation> &info)
     return info.param.id;
 }
 
-class EveryDialogFound : public DialogWheel, public ::testing::WithParamInterface<situation> {
+// The walk over the program's dialogs as a user finds them, and over the
+// dialogs their buttons open.
+class DialogWalk : public DialogWheel {
 protected:
     void SetUp() override
     {
         DialogWheel::SetUp();
+        pensAtStart = penRecords();
         folder = wxFileName::CreateTempFileName("qv-dialog-walk");
         wxRemoveFile(folder);
         ASSERT_TRUE(wxFileName::Mkdir(folder));
@@ -1009,6 +1334,11 @@ protected:
 #endif
         }
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        // The pen dialog's buttons give one pen's values to all, or work
+        // out its delays: the next test starts with the pens this one had.
+        if (testProject()->pens.size() == pensAtStart.size())
+            for (size_t i = 0; i < pensAtStart.size(); ++i)
+                std::memcpy(testProject()->pens[i], pensAtStart[i].data(), sizeof(penData));
         DialogWheel::TearDown();
     }
     DrawCanvas *canvas() const
@@ -1088,8 +1418,9 @@ protected:
         testProject()->projectSaved = true;
         runToolkitEvents();
     }
-    // The dialog the walk came upon: worked, if it has controls the wheel
-    // turns, unless one of its kind and title was already.
+    // The dialog the walk came upon, unless one of its kind and title was
+    // already: worked, if it has controls the wheel turns; then its
+    // buttons.
     void workFound(wxDialog *dialog, const std::string &command)
     {
         const std::string what = controlName(dialog) + " " + dialog->GetTitle().utf8_string() + " (" + command + ")";
@@ -1097,16 +1428,148 @@ protected:
         if (!found.insert(kind).second)
             return;
         showWhole(dialog);
-        if (!hasWheelControls(dialog))
-            return;
-        const auto pens = penRecords();
-        const bool saved = testProject()->projectSaved;
-        const auto untouched = [&] {
-            EXPECT_TRUE(penRecords() == pens) << what << ": the wheel changed a pen or appended one";
-            EXPECT_EQ(testProject()->projectSaved, saved) << what << ": the wheel marked the project changed";
-        };
-        if (workEveryControl(dialog, what, untouched) > 0)
-            worked.push_back(what);
+        if (hasWheelControls(dialog)) {
+            const auto pens = penRecords();
+            const bool saved = testProject()->projectSaved;
+            const auto untouched = [&] {
+                EXPECT_TRUE(penRecords() == pens) << what << ": the wheel changed a pen or appended one";
+                EXPECT_EQ(testProject()->projectSaved, saved) << what << ": the wheel marked the project changed";
+            };
+            if (workEveryControl(dialog, what, untouched) > 0)
+                worked.push_back(what);
+        }
+        workButtons(dialog, what);
+    }
+    // What opened the dialog now met: the command given, or the button
+    // last clicked in a dialog.
+    std::string opener() const
+    {
+        return openers.empty() ? commandGiven : openers.back();
+    }
+    // A toolkit's chooser met: shown for real and worked while it is modal
+    // (see workChooser), once for each button (or command) that opens it
+    // and way it is answered. Opened by a button of a dialog, a colour or
+    // font is answered as the button's click asks (Select, or Cancel after
+    // its controls were clicked and turned), a file or folder chooser with
+    // Cancel; opened by a command, with Cancel too, and the command is
+    // given again for the walk to go on.
+    bool showChooser(wxDialog *dialog)
+    {
+        const bool files = dynamic_cast<wxFileDialog *>(dialog) || dynamic_cast<wxDirDialog *>(dialog);
+        const bool accept = chooserAccepts && !openers.empty() && !files;
+        const std::string what =
+            controlName(dialog) + " \"" + dialog->GetTitle().utf8_string() + "\" (" + opener() + ")";
+        if (!choosersWorked.insert(what + (accept ? " selected" : " cancelled")).second)
+            return false;
+        chooserShown = true;
+        chooserAccepted = accept;
+        if (openers.empty())
+            commandAgain = true;
+        wxTheApp->CallAfter([this, dialog, what, accept] {
+            if (!dialogsShownForReal().count(dialog)) {
+                ADD_FAILURE() << what << ": its modal loop never ran";
+                return;
+            }
+            const int response = workChooser(dialog, what, accept);
+            if (response != 0)
+                worked.push_back(what);
+            chooserKinds.insert(wxString(dialog->GetClassInfo()->GetClassName()).utf8_string());
+        });
+        return true;
+    }
+    // Whether the button may open a dialog: any button but those that
+    // answer the dialog and the mark dialog's picture buttons, which start
+    // and stop the device's work.
+    static bool buttonToTry(wxWindow *w)
+    {
+        auto *button = dynamic_cast<wxButton *>(w);
+        if (!button || dynamic_cast<wxBitmapButton *>(w))
+            return false;
+        const int id = button->GetId();
+        return id != wxID_OK && id != wxID_CANCEL && id != wxID_APPLY && id != wxID_CLOSE && id != wxID_YES &&
+               id != wxID_NO && id != wxID_HELP;
+    }
+    // What the dialog keeps, as the user sees it, every page: each
+    // button's colour (the colours it stores), each text field's text and
+    // each wheel control's value.
+    static void collectKept(wxWindow *window, std::map<wxWindow *, std::string> &kept)
+    {
+        for (wxWindow *child : window->GetChildren()) {
+            if (child->IsTopLevel())
+                continue;
+            if (dynamic_cast<wxButton *>(child))
+                kept[child] = "colour " + child->GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+            else if (auto *text = dynamic_cast<wxTextCtrl *>(child))
+                kept[child] = "text " + text->GetValue().utf8_string();
+            else if (wheelTurnsIt(child))
+                kept[child] = wheelValueOf(child);
+            collectKept(child, kept);
+        }
+    }
+    static std::map<wxWindow *, std::string> keptIn(wxWindow *dialog)
+    {
+        std::map<wxWindow *, std::string> kept;
+        collectKept(dialog, kept);
+        return kept;
+    }
+    static std::string keptChanges(wxWindow *dialog, const std::map<wxWindow *, std::string> &before)
+    {
+        std::string changed;
+        for (const auto &[control, now] : keptIn(dialog)) {
+            const auto was = before.find(control);
+            if (was != before.end() && was->second != now)
+                changed += " " + controlName(control) + " " + was->second + " -> " + now + ";";
+        }
+        return changed;
+    }
+    // Every button of the dialog that may open one, each page, clicked as
+    // the user clicks it; the dialog it opens is worked by the hook. A
+    // colour or font chooser is opened twice: its controls under the wheel
+    // unclicked, then Select; then its controls clicked and turned, then
+    // Cancel. After each, the dialog keeps what it had (the chooser's
+    // colour is the button's colour the dialog stores) and so do the pens.
+    void workButtons(wxDialog *dialog, const std::string &what)
+    {
+        const pageTabs pages(dialog);
+        std::set<wxWindow *> clicked;
+        for (size_t page = 0; page < pages.count(); ++page) {
+            const std::string where = what + pages.name(page);
+            for (int index = 0;; ++index) {
+                EXPECT_TRUE(pages.choose(page)) << where << ": the click on the tab did not choose it";
+                std::vector<wxWindow *> buttons;
+                collectControls(dialog, buttonToTry, buttons);
+                const auto next = std::find_if(buttons.begin(), buttons.end(),
+                                               [&](wxWindow *b) { return !clicked.count(b) && mappedNow(b); });
+                if (next == buttons.end())
+                    break;
+                clicked.insert(*next);
+                clickOpening(dialog, *next,
+                             where + " / button " + std::to_string(index) + " \"" + (*next)->GetLabel().utf8_string() +
+                                 "\"");
+            }
+        }
+    }
+    void clickOpening(wxDialog *dialog, wxWindow *button, const std::string &name)
+    {
+        for (const bool accept : {true, false}) {
+            const auto kept = keptIn(dialog);
+            const auto pens = penRecords();
+            openers.push_back(name);
+            chooserAccepts = accept;
+            chooserShown = false;
+            if (runToolkitEventsUntil([&] { return laidOut(button->GetHandle()); }, 10))
+                clickAt(centreOf(screenRect(button->GetHandle())));
+            else
+                ADD_FAILURE() << name << ": not laid out";
+            openers.pop_back();
+            if (!chooserShown)
+                return;
+            const std::string answered = chooserAccepted ? ": after Select," : ": after Cancel,";
+            EXPECT_EQ(keptChanges(dialog, kept), "") << name << answered << " the dialog's values changed:";
+            EXPECT_TRUE(penRecords() == pens) << name << answered << " a pen changed";
+            if (!chooserAccepted)
+                return;
+        }
     }
     // A dialog the command left open beside the window (the pen settings):
     // worked, then closed.
@@ -1130,7 +1593,23 @@ protected:
     std::vector<wxString> samples;
     std::set<std::string> found;
     std::vector<std::string> worked;
+    std::vector<std::vector<unsigned char>> pensAtStart;
+    // The command being given, and the buttons whose clicks opened the
+    // dialogs met now.
+    std::string commandGiven;
+    std::vector<std::string> openers;
+    // How the next chooser a button opens is answered (Select or Cancel);
+    // whether one was shown since and how it was answered; whether one the
+    // command opened was shown, so that it is given again.
+    bool chooserAccepts = false;
+    bool chooserShown = false;
+    bool chooserAccepted = false;
+    bool commandAgain = false;
+    std::set<std::string> choosersWorked;
+    std::set<std::string> chooserKinds;
 };
+
+class EveryDialogFound : public DialogWalk, public ::testing::WithParamInterface<situation> {};
 
 } // namespace
 
@@ -1150,32 +1629,106 @@ TEST_P(EveryDialogFound, TheWheelChangesOnlyAControlTheUserClickedInEveryDialogO
     everyDialog *answering = nullptr;
     everyDialog dialogs(
         [&](wxDialog *dialog) {
-            workFound(dialog, answering->readAsked
+            workFound(dialog, !openers.empty() ? openers.back()
+                              : answering->readAsked
                                   ? command + " with " + wxFileName(answering->fileToRead).GetFullName().utf8_string()
                                   : command);
+            return wxID_CANCEL;
         },
         folder);
     answering = &dialogs;
+    dialogs.showChooser = [this](wxDialog *dialog) { return showChooser(dialog); };
     for (const windowCommand &c : commands) {
         for (const wxString &sample : samples) {
             setUpSituation(s);
             if (!commandEnabled(c))
                 break;
             command = c.name;
+            commandGiven = command;
             dialogs.fileToRead = sample;
             dialogs.readAsked = false;
             give(c);
             workLeftOpen(command);
+            // A chooser the command opened was worked and cancelled: the
+            // command again, the chooser answered unseen this time.
+            for (int again = 0; commandAgain && again < 3; ++again) {
+                commandAgain = false;
+                setUpSituation(s);
+                dialogs.readAsked = false;
+                give(c);
+                workLeftOpen(command);
+            }
+            EXPECT_FALSE(commandAgain) << command << ": its choosers were shown every time";
+            commandAgain = false;
             if (!dialogs.readAsked)
                 break;
         }
     }
     leaveNothingUnderWay();
     EXPECT_FALSE(worked.empty()) << s.id << ": no dialog with a control the wheel turns was opened";
+    // The toolkit's own: a colour chooser opened by a colour button, a
+    // file chooser by a command.
+    EXPECT_TRUE(chooserKinds.count("wxColourDialog")) << s.id << ": no colour chooser worked";
+    EXPECT_TRUE(chooserKinds.count("wxFileDialog")) << s.id << ": no file chooser worked";
     std::string list;
     for (const std::string &w : worked)
         list += (list.empty() ? "" : "; ") + w;
     RecordProperty("dialogsWorked", list);
+}
+
+// The project settings opened from the menu, every button of every page
+// clicked (the device configuration's too: the laser edition has the
+// simulated card chosen) and every chooser they open worked as the walk
+// works it, its controls under the wheel unclicked and then Select; each
+// dialog then takes OK, clicked. The colours the project keeps are the ones
+// it had, and the card's stored configuration is the one the same clicks
+// store with every chooser cancelled unseen.
+TEST_F(DialogWalk, ChoosersSelectedAfterTheWheelLeaveTheProjectAsItWas)
+{
+    setUpSituation({"AnElementSelected", selected::anElement});
+    projectData *project = testProject();
+    const uint32_t background = project->backgroundColour;
+    const uint32_t border = project->borderColour;
+    const auto settingsTakenWith = [&](bool choosersShown) {
+        const std::string run = choosersShown ? "choosers shown" : "choosers cancelled unseen";
+        int taken = 0;
+        everyDialog dialogs(
+            [&](wxDialog *dialog) {
+                const std::string what =
+                    controlName(dialog) + " " + dialog->GetTitle().utf8_string() + " (" + run + ")";
+                showWhole(dialog);
+                workButtons(dialog, what);
+                wxWindow *ok = dialog->FindWindow(wxID_OK);
+                EXPECT_NE(ok, nullptr) << what;
+                // Either dialog marks the project changed as it takes OK.
+                project->projectSaved = true;
+                if (ok && runToolkitEventsUntil([&] { return laidOut(ok->GetHandle()); }, 10))
+                    clickAt(centreOf(screenRect(ok->GetHandle())));
+                EXPECT_TRUE(runToolkitEventsUntil([&] { return !project->projectSaved; }, 10))
+                    << what << ": the click on OK was not taken";
+                ++taken;
+                return wxID_OK;
+            },
+            folder);
+        if (choosersShown)
+            dialogs.showChooser = [this](wxDialog *dialog) { return showChooser(dialog); };
+        commandGiven = "Project Settings";
+        runMenu(wxID_PREFERENCES);
+        return taken;
+    };
+#if !QV_EDITION_TOOL
+    EXPECT_EQ(settingsTakenWith(false), 2) << "the settings and the card's configuration";
+    const std::vector<uint8_t> unseen(project->cardBlock.data, project->cardBlock.data + project->cardBlock.length);
+    EXPECT_FALSE(unseen.empty()) << "the card's configuration was not stored";
+    EXPECT_EQ(settingsTakenWith(true), 2);
+    const std::vector<uint8_t> shown(project->cardBlock.data, project->cardBlock.data + project->cardBlock.length);
+    EXPECT_TRUE(shown == unseen) << "the card's stored configuration changed";
+#else
+    EXPECT_EQ(settingsTakenWith(true), 1);
+#endif
+    EXPECT_EQ(project->backgroundColour, background);
+    EXPECT_EQ(project->borderColour, border);
+    EXPECT_TRUE(chooserKinds.count("wxColourDialog")) << "no colour chooser worked";
 }
 
 INSTANTIATE_TEST_SUITE_P(MenusAndTools, EveryDialogFound,
