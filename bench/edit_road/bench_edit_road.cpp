@@ -17,12 +17,9 @@
 // (default 1000 10000 100000).
 
 #include "app/EntityPanel.h"
-#include "app/MainWin.h"
-#include "app/guiHostServices.h"
 #include "app/startup/processHeap.h"
-#include "bench/windowBenchStart.h"
+#include "bench/mainWindowBench.h"
 #include "canvas/DrawCanvas.h"
-#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entityPrimary.h"
 #include "model/importedDescriptor.h"
@@ -45,15 +42,6 @@
 #include <vector>
 
 namespace {
-
-using clockType = std::chrono::steady_clock;
-
-// Every modal dialog (the merge's name) is answered OK without being shown.
-class answerOk : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog *) override { return wxID_OK; }
-    void Exit(wxDialog *) override {}
-};
 
 // count two-point elements at the end of the root group, with tree items.
 void addStrokeElements(MainWin *window, int count, std::mt19937 &rng)
@@ -156,14 +144,12 @@ int main(int argc, char **argv)
         return 2;
     guiHostServices host;
     setHostServices(&host);
+    // Every modal dialog (the merge's name) is answered OK without being
+    // shown.
     answerOk hook;
     hook.Register();
 
-    MainWin *window = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()), host);
-    window->SetSize(1280, 1000);
-    window->Show();
-    window->ResetProjectOnCanvas();
-    settle(window);
+    MainWin *window = openMainWindow(host);
 
     std::mt19937 rng(42);
     for (int count : counts) {

@@ -20,27 +20,21 @@
 // Needs a display: run under xvfb-run (or scripts/own-display.sh).
 // Usage: motion_window [--runs N] [COUNT...]
 
-#include "app/MainWin.h"
-#include "app/guiHostServices.h"
-#include "bench/windowBenchStart.h"
+#include "bench/mainWindowBench.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/entityMoveGroupNotebookPage.h"
 #include "canvas/entitySplitGroupNotebookPage.h"
-#include "document/projectDocument.h"
 #include "model/entityMoveGroup.h"
 #include "model/entityPrimary.h"
 #include "model/entitySplitGroup.h"
 #include "model/importedDescriptor.h"
 #include "model/programFolder.h"
-#include "model/projectData.h"
 #include "model/vadoExternalIOLib.h"
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/app.h>
-#include <wx/modalhook.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,28 +42,6 @@
 #include <vector>
 
 namespace {
-
-using clockType = std::chrono::steady_clock;
-
-double secondsSince(clockType::time_point from)
-{
-    return std::chrono::duration<double>(clockType::now() - from).count();
-}
-
-// Message boxes (a refused build, a missing plug-in) are answered at once
-// and counted.
-class answerOk : public wxModalDialogHook {
-public:
-    int answers = 0;
-
-protected:
-    int Enter(wxDialog *) override
-    {
-        ++answers;
-        return wxID_OK;
-    }
-    void Exit(wxDialog *) override {}
-};
 
 entityPrimary *addLine(projectData *project, double x0, double y0, double x1, double y1)
 {
@@ -139,6 +111,36 @@ void print(const char *kind, long count, const figures &f)
     std::fflush(stdout);
 }
 
+// The runs' rebuilds of the group just made, its page shown: another speed
+// typed into the page's field each time (none the default: the page
+// rebuilds only on a change), then recalculate alone. False, after saying
+// so, where the group was not made or its page is not shown.
+template <class Page, class Group>
+bool timeRebuilds(MainWin *window, Group *group, const char *kind, int runs, figures &f)
+{
+    if (!group) {
+        std::fprintf(stderr, "motion_window: no %s group made\n", kind);
+        return false;
+    }
+    select(window->MainCanvas(), group);
+    auto *page = dynamic_cast<Page *>(group->page);
+    if (!page) {
+        std::fprintf(stderr, "motion_window: the %s group's page is not shown\n", kind);
+        return false;
+    }
+    wxTheApp->Yield(true);
+    window->Update();
+    for (int r = 0; r < runs; ++r) {
+        f.through.push_back(typeAndLeave(window, page->speed, wxString::Format("%d", 30 + (r % 2))));
+        const auto start = clockType::now();
+        group->recalculate(true);
+        f.rebuild.push_back(secondsSince(start));
+        wxTheApp->Yield(true);
+    }
+    f.motions = group->motionCount();
+    return true;
+}
+
 // A split group along Y of the count's pieces, 0.1 mm each: one vertical
 // line crosses them all.
 figures splitRebuilds(MainWin *window, long count, int runs)
@@ -158,30 +160,8 @@ figures splitRebuilds(MainWin *window, long count, int runs)
     defaults.speed = 20000;
     entitySplitGroup *group = makeSplitGroup(project, project->rootGroup, {line});
     defaults = kept;
-    if (!group) {
-        std::fprintf(stderr, "motion_window: no split group made\n");
-        return f;
-    }
-    DrawCanvas *canvas = window->MainCanvas();
-    select(canvas, group);
-    auto *page = dynamic_cast<entitySplitGroupNotebookPage *>(group->page);
-    if (!page) {
-        std::fprintf(stderr, "motion_window: the split group's page is not shown\n");
-        return f;
-    }
-    wxTheApp->Yield(true);
-    window->Update();
-    for (int r = 0; r < runs; ++r) {
-        // Another speed each time (none the default): the page rebuilds
-        // only on a change.
-        f.through.push_back(typeAndLeave(window, page->speed, wxString::Format("%d", 30 + (r % 2))));
-        const auto start = clockType::now();
-        group->recalculate(true);
-        f.rebuild.push_back(secondsSince(start));
-        wxTheApp->Yield(true);
-    }
-    f.pieces = group->pieceCount();
-    f.motions = group->motionCount();
+    if (timeRebuilds<entitySplitGroupNotebookPage>(window, group, "split", runs, f))
+        f.pieces = group->pieceCount();
     return f;
 }
 
@@ -208,28 +188,8 @@ figures moveRebuilds(MainWin *window, long count, int runs)
     defaults.stepsY = static_cast<uint32_t>((count + across - 1) / across);
     entityMoveGroup *group = makeMoveGroup(project, project->rootGroup, {line});
     defaults = kept;
-    if (!group) {
-        std::fprintf(stderr, "motion_window: no move group made\n");
-        return f;
-    }
-    DrawCanvas *canvas = window->MainCanvas();
-    select(canvas, group);
-    auto *page = dynamic_cast<entityMoveGroupNotebookPage *>(group->page);
-    if (!page) {
-        std::fprintf(stderr, "motion_window: the move group's page is not shown\n");
-        return f;
-    }
-    wxTheApp->Yield(true);
-    window->Update();
-    for (int r = 0; r < runs; ++r) {
-        f.through.push_back(typeAndLeave(window, page->speed, wxString::Format("%d", 30 + (r % 2))));
-        const auto start = clockType::now();
-        group->recalculate(true);
-        f.rebuild.push_back(secondsSince(start));
-        wxTheApp->Yield(true);
-    }
-    f.pieces = static_cast<int>(group->params.stepsX * group->params.stepsY);
-    f.motions = group->motionCount();
+    if (timeRebuilds<entityMoveGroupNotebookPage>(window, group, "move", runs, f))
+        f.pieces = static_cast<int>(group->params.stepsX * group->params.stepsY);
     return f;
 }
 
@@ -261,15 +221,12 @@ int main(int argc, char **argv)
         return 2;
     guiHostServices host;
     setHostServices(&host);
+    // Message boxes (a refused build, a missing plug-in) are answered at
+    // once and counted.
     answerOk hook;
     hook.Register();
 
-    MainWin *window = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()), host);
-    window->SetSize(1280, 1000);
-    window->Show();
-    window->ResetProjectOnCanvas();
-    wxTheApp->Yield(true);
-    window->Update();
+    MainWin *window = openMainWindow(host);
     if (!primaryPluginLibs || !primaryPluginLibs->findByPath("priplugins/libaxisdrive.so")) {
         std::fprintf(stderr, "motion_window: the motion plug-in is not in %s/priplugins\n", QV_RUN_DIR);
         return 1;

@@ -23,22 +23,17 @@
 // stream as it happens, with the texts still waiting then.
 
 #include "app/EntityPanel.h"
-#include "app/MainWin.h"
-#include "app/guiHostServices.h"
+#include "bench/mainWindowBench.h"
 #include "bench/processMemory.h"
-#include "bench/windowBenchStart.h"
 #include "canvas/DrawCanvas.h"
 #include "canvas/entitySliceGroupNotebookPage.h"
-#include "document/projectDocument.h"
 #include "model/entityGroup.h"
 #include "model/entitySliceGroup.h"
 #include "model/pluginServices.h"
-#include "model/projectData.h"
 #include "widgets/tovaFloatCtrl.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/modalhook.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,13 +45,6 @@
 #include <vector>
 
 namespace {
-
-using clockType = std::chrono::steady_clock;
-
-double secondsSince(clockType::time_point from)
-{
-    return std::chrono::duration<double>(clockType::now() - from).count();
-}
 
 // The program's host, timing the element tree's one layout after the
 // layers went in (when its hold is released), and the share of the layers'
@@ -79,20 +67,6 @@ public:
         guiHostServices::addEntities(elements);
         insertSeconds += secondsSince(start);
     }
-};
-
-// Message boxes (a refused slicing) are answered at once and counted.
-class answerOk : public wxModalDialogHook {
-public:
-    int answers = 0;
-
-protected:
-    int Enter(wxDialog *) override
-    {
-        ++answers;
-        return wxID_OK;
-    }
-    void Exit(wxDialog *) override {}
 };
 
 void addTriangle(std::vector<geometryPoint> &mesh, const double *a, const double *b, const double *c)
@@ -208,16 +182,12 @@ int main(int argc, char **argv)
         return 2;
     timedHost host;
     setHostServices(&host);
+    // Message boxes (a refused slicing) are answered at once and counted.
     answerOk hook;
     hook.Register();
 
-    MainWin *mainWindow = new MainWin(std::make_unique<projectDocument>(std::make_unique<projectData>()), host);
+    MainWin *mainWindow = openMainWindow(host);
     EntityPanel *elementTree = mainWindow->ElementTree();
-    mainWindow->SetSize(1280, 1000);
-    mainWindow->Show();
-    mainWindow->ResetProjectOnCanvas();
-    wxTheApp->Yield(true);
-    mainWindow->Update();
 
     double firstPerLayer = 0;
     for (long count : counts) {

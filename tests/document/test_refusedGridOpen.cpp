@@ -8,6 +8,7 @@
 // The groups are kept as read: the project opens saved, Save writes over
 // the file unasked, and what it writes is the file again.
 
+#include "document/pathsUi.h"
 #include "document/projectDocument.h"
 #include "model/chunkReader.h"
 #include "model/elementGeometry.h"
@@ -33,37 +34,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the file dialogs from a queue (an empty path cancels) and
-// counts them.
-class pathsUi : public documentUi {
-public:
-    std::deque<std::string> paths;
-    int dialogs = 0;
-    std::vector<std::string> errors;
-
-    int ask(const wxString &, const wxString &, long) override { return wxYES; }
-    bool chooseFile(const wxString &, const wxString &, const wxString &, const wxString &, bool,
-                    wxString *path) override
-    {
-        ++dialogs;
-        if (paths.empty())
-            return false;
-        const std::string next = paths.front();
-        paths.pop_front();
-        if (next.empty())
-            return false;
-        *path = wxString::FromUTF8(next);
-        return true;
-    }
-    void showError(const wxString &message, const wxString &) override { errors.push_back(message.ToStdString()); }
-};
-
-std::vector<uint8_t> fileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A rectangle outline of 20 x 10 mm at (x, y).
 void addOutline(projectData &project, entityGroup *into, double x, double y)

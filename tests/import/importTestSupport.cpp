@@ -157,6 +157,38 @@ std::vector<std::string> folderEntries(const std::string &folder)
     return names;
 }
 
+std::string binaryDxfLine(double x)
+{
+    std::string file("AutoCAD Binary DXF\r\n\x1a", 21);
+    file += '\0';
+    auto text = [&](int code, const char *value) {
+        file += static_cast<char>(code);
+        file.append(value, std::strlen(value) + 1);
+    };
+    auto real = [&](int code, double value) {
+        file += static_cast<char>(code);
+        char bytes[8];
+        std::memcpy(bytes, &value, 8);
+        file.append(bytes, 8);
+    };
+    text(0, "SECTION");
+    text(2, "HEADER");
+    text(0, "ENDSEC");
+    text(0, "SECTION");
+    text(2, "ENTITIES");
+    text(0, "LINE");
+    text(8, "0");
+    real(10, 0);
+    real(20, 0);
+    real(30, 0);
+    real(11, x);
+    real(21, 0);
+    real(31, 0);
+    text(0, "ENDSEC");
+    text(0, "EOF");
+    return file;
+}
+
 void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected, const char *what,
                   double tolerance)
 {

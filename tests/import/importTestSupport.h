@@ -84,6 +84,10 @@ std::string readFileText(const std::string &path);
 // The names in a folder ("." and ".." left out), sorted.
 std::vector<std::string> folderEntries(const std::string &folder);
 
+// A binary DXF drawing of one line from the origin to (x, 0): one-byte
+// group codes, NUL-terminated texts and little-endian doubles.
+std::string binaryDxfLine(double x);
+
 // Compares point lists to the tolerance (mm).
 void expectPoints(const std::vector<pointRecord> &actual, const std::vector<pointRecord> &expected, const char *what,
                   double tolerance = 1e-9);

@@ -581,33 +581,7 @@ TEST_F(driverTest, DxfReadsTheRecognisedTextWithItsOwnBytes)
     // A binary drawing read from the driver's one read of the file: the
     // double 100.0 holds the byte 'Y', which lower-casing alone would turn
     // into 400.0.
-    std::string file("AutoCAD Binary DXF\r\n\x1a", 21);
-    file += '\0';
-    auto text = [&](int code, const char *value) {
-        file += static_cast<char>(code);
-        file.append(value, std::strlen(value) + 1);
-    };
-    auto real = [&](int code, double value) {
-        file += static_cast<char>(code);
-        char bytes[8];
-        std::memcpy(bytes, &value, 8);
-        file.append(bytes, 8);
-    };
-    text(0, "SECTION");
-    text(2, "HEADER");
-    text(0, "ENDSEC");
-    text(0, "SECTION");
-    text(2, "ENTITIES");
-    text(0, "LINE");
-    text(8, "0");
-    real(10, 0);
-    real(20, 0);
-    real(30, 0);
-    real(11, 100);
-    real(21, 0);
-    real(31, 0);
-    text(0, "ENDSEC");
-    text(0, "EOF");
+    const std::string file = binaryDxfLine(100);
     importReader reader = IMPORT_READER_NONE;
     ASSERT_EQ(import("binary.dxf", file, &reader), RESULT_OK);
     EXPECT_EQ(reader, IMPORT_READER_DXF);

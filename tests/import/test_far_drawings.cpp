@@ -70,39 +70,6 @@ std::string dxfAsciiFile(double x)
            decimal(x) + "\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
 }
 
-// One-byte group codes, NUL-terminated texts and little-endian doubles.
-std::string dxfBinaryFile(double x)
-{
-    std::string file("AutoCAD Binary DXF\r\n\x1a", 21);
-    file += '\0';
-    auto text = [&](int code, const char *value) {
-        file += static_cast<char>(code);
-        file.append(value, std::strlen(value) + 1);
-    };
-    auto real = [&](int code, double value) {
-        file += static_cast<char>(code);
-        char bytes[8];
-        std::memcpy(bytes, &value, 8);
-        file.append(bytes, 8);
-    };
-    text(0, "SECTION");
-    text(2, "HEADER");
-    text(0, "ENDSEC");
-    text(0, "SECTION");
-    text(2, "ENTITIES");
-    text(0, "LINE");
-    text(8, "0");
-    real(10, 0);
-    real(20, 0);
-    real(30, 0);
-    real(11, x);
-    real(21, 0);
-    real(31, 0);
-    text(0, "ENDSEC");
-    text(0, "EOF");
-    return file;
-}
-
 std::string svgFile(double x)
 {
     return "<svg xmlns='http://www.w3.org/2000/svg'><line x1='0' y1='0' x2='" + decimal(x) +
@@ -171,7 +138,7 @@ const std::vector<formatVariant> &variants()
         {IMPORT_READER_CSV, "CSV", csvFile, 0.001 * csvImportSettings::defaults(false).scaleFactor, false},
         {IMPORT_READER_XYZ, "XYZ", xyzFile, csvImportSettings::defaults(true).scaleFactor, false},
         {IMPORT_READER_DXF, "DXF text", dxfAsciiFile, 1, false},
-        {IMPORT_READER_DXF, "DXF binary", dxfBinaryFile, 1, false},
+        {IMPORT_READER_DXF, "DXF binary", binaryDxfLine, 1, false},
         {IMPORT_READER_SVG, "SVG", svgFile, svgImportSettings().scaleFactor, false},
         {IMPORT_READER_STL, "STL text", stlTextFile, sliceableImportSettings().importScale, false},
         {IMPORT_READER_STL, "STL binary", stlBinaryFile, sliceableImportSettings().importScale, true},

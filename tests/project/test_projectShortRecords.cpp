@@ -14,6 +14,7 @@
 // configuration, read with the same reader at every reset, holds short
 // records as quietly.
 
+#include "document/pathsUi.h"
 #include "document/projectDocument.h"
 #include "fuzz/projectFuzzCheck.h"
 #include "model/byteOrder.h"
@@ -42,34 +43,6 @@
 namespace {
 
 using bytes = std::vector<uint8_t>;
-
-// Answers the file dialogs from a queue (none left: cancelled) and counts
-// them; every question is answered yes.
-class pathsUi : public documentUi {
-public:
-    std::deque<std::string> paths;
-    int dialogs = 0;
-    std::vector<std::string> errors;
-
-    int ask(const wxString &, const wxString &, long) override { return wxYES; }
-    bool chooseFile(const wxString &, const wxString &, const wxString &, const wxString &, bool,
-                    wxString *path) override
-    {
-        ++dialogs;
-        if (paths.empty())
-            return false;
-        *path = wxString::FromUTF8(paths.front());
-        paths.pop_front();
-        return true;
-    }
-    void showError(const wxString &message, const wxString &) override { errors.push_back(message.ToStdString()); }
-};
-
-bytes fileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void writeBytes(const std::string &path, const bytes &content)
 {
@@ -112,6 +85,24 @@ using penField = field<penData>;
 
 // ---- the edition's records, laid out as the file tables give them --------
 
+// Where a field stands in the edition's record: Vardelo's offset, Quorvex's.
+constexpr size_t at(size_t tool, size_t laser)
+{
+    return QV_EDITION_TOOL ? tool : laser;
+}
+
+// A pen field that Vardelo's pen settings allow no 0 in (the frequency, 1 Hz
+// at the lowest; the speeds, 1 mm/s; the tool, 0.0001 mm): a shorter chunk
+// that leaves it out brings it to the lowest they allow. Quorvex reads 0.
+penField lowestInTool(penField f, const char *lowest)
+{
+    if (QV_EDITION_TOOL) {
+        f.missing = lowest;
+        f.clamped = true;
+    }
+    return f;
+}
+
 #if QV_EDITION_TOOL
 constexpr const char *PEN_ID = "TPEN";
 constexpr size_t SETTINGS_SIZE = 924, PEN_SIZE = 328;
@@ -123,100 +114,6 @@ constexpr size_t SETTINGS_MID_FIELD = 84 + 10, PEN_MID_FIELD = 16 + 2;
 // Where the end of the file cuts a record: the third parameter name; the
 // pen behind its name.
 constexpr size_t SETTINGS_CUT = 462, PEN_CUT = 200;
-
-const std::vector<settingsField> settingsFields = {
-    {"version", 0, 4, [](const projectData &p) { return number(p.version); }},
-    {"working-area size", 8, 4, [](const projectData &p) { return number(p.workingAreaWidth); }},
-    {"second extent", 12, 4, [](const projectData &p) { return number(p.workingAreaHeight); }},
-    {"corner x", 16, 4, [](const projectData &p) { return number(p.workingAreaLeft); }},
-    {"corner y", 20, 4, [](const projectData &p) { return number(p.workingAreaTop); }},
-    {"grid x", 24, 4, [](const projectData &p) { return number(p.gridX); }},
-    {"grid y", 28, 4, [](const projectData &p) { return number(p.gridY); }},
-    {"background", 32, 4, [](const projectData &p) { return number(p.backgroundColour); }},
-    {"border", 36, 4, [](const projectData &p) { return number(p.borderColour); }},
-    {"flags", 40, 4, [](const projectData &p) { return number(p.projectFlags); }},
-    {"window x", 44, 4, [](const projectData &p) { return number(p.windowX); }},
-    {"window height", 56, 4, [](const projectData &p) { return number(p.windowHeight); }},
-    {"dot style", 60, 2, [](const projectData &p) { return number(p.customDot.dotStyle); }},
-    {"dot flags", 64, 4, [](const projectData &p) { return number(p.customDot.dotFlags); }},
-    {"dot edges", 68, 4, [](const projectData &p) { return number(p.customDot.dotEdges); }},
-    {"dot slope", 80, 4, [](const projectData &p) { return number(p.customDot.dotSlope); }},
-    // The texts: the file carries all but the four zero bytes of a field.
-    {"name 1", 84, 128, [](const projectData &p) { return text(p.customParamNames[0], 64); }},
-    {"name 2", 84 + 132, 128, [](const projectData &p) { return text(p.customParamNames[1], 64); }},
-    {"name 5", 84 + 4 * 132, 128, [](const projectData &p) { return text(p.customParamNames[4], 64); }},
-    {"unit 1", 744, 32, [](const projectData &p) { return text(p.customParamUnits[0], 16); }},
-    {"unit 4", 744 + 3 * 36, 32, [](const projectData &p) { return text(p.customParamUnits[3], 16); }},
-    {"unit 5", 744 + 4 * 36, 32, [](const projectData &p) { return text(p.customParamUnits[4], 16); }},
-};
-
-// 0 where the pen settings allow no 0: the lowest frequency (1 Hz), the
-// lowest speeds (1 mm/s) and the smallest tool (0.0001 mm).
-const std::vector<penField> penFields = {
-    {"power", 0, 4, [](const penData &p) { return number(p.power); }},
-    {"frequency", 4, 4, [](const penData &p) { return number(p.frequency); }, "1", true},
-    {"off speed", 8, 4, [](const penData &p) { return number(p.jumpSpeed); }, "1000", true},
-    {"on speed", 12, 4, [](const penData &p) { return number(p.markSpeed); }, "1000", true},
-    {"off delay", 16, 4, [](const penData &p) { return number(p.toolOffDelay); }},
-    {"on delay", 20, 4, [](const penData &p) { return number(p.toolOnDelay); }},
-    {"in-polygon delay", 24, 4, [](const penData &p) { return number(p.inPolygonDelay); }},
-    {"tool size", 28, 4, [](const penData &p) { return number(p.toolSize); }, "1", true},
-    {"on colour", 32, 4, [](const penData &p) { return number(p.onColour); }},
-    {"off colour", 36, 4, [](const penData &p) { return number(p.offColour); }},
-    {"flags", 40, 4, [](const penData &p) { return number(p.penFlags); }},
-    {"name", 48, 128, [](const penData &p) { return text(p.penName, 128); }, ""},
-    {"version", 304, 4, [](const penData &p) { return number(p.penVersion); }},
-    {"custom 1", 308, 4, [](const penData &p) { return number(p.customParams[0]); }},
-    {"custom 4", 320, 4, [](const penData &p) { return number(p.customParams[3]); }},
-    {"custom 5", 324, 4, [](const penData &p) { return number(p.customParams[4]); }},
-};
-
-void fillSettings(projectData &p)
-{
-    p.version = 2;
-    p.workingAreaWidth = p.workingAreaHeight = 120000; // the writer stores the side twice
-    p.workingAreaLeft = -60000;
-    p.workingAreaTop = 40000;
-    p.gridX = 1000;
-    p.gridY = 1500;
-    p.backgroundColour = 0x302010;
-    p.borderColour = 0xF0A0A0;
-    p.projectFlags = 1;
-    p.windowX = 10;
-    p.windowHeight = 700;
-    p.customDot.dotStyle = 1;
-    p.customDot.dotFlags = 3;
-    p.customDot.dotEdges = 7;
-    p.customDot.dotSlope = 100;
-    const char *names[] = {"Druck", "Kraft \xC3\x84", "Tiefe", "Takt", "Last"};
-    const char *units[] = {"bar", "N", "mm", "Hz", "\xC2\xB5m"};
-    for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i) {
-        std::memset(p.customParamNames[i], 0, CUSTOM_NAME_FIELD_SIZE);
-        std::memset(p.customParamUnits[i], 0, CUSTOM_UNIT_FIELD_SIZE);
-        setText(p.customParamNames[i], CUSTOM_NAME_TEXT_SIZE, names[i]);
-        setText(p.customParamUnits[i], CUSTOM_UNIT_TEXT_SIZE, units[i]);
-    }
-}
-
-void fillPen(penData &p, int n, const char *name)
-{
-    std::memset(&p, 0, sizeof p);
-    p.power = 60000 + n;
-    p.frequency = 30000 + n;
-    p.jumpSpeed = 40000000 + n;
-    p.markSpeed = 2000000 + n;
-    p.toolOffDelay = -300000 - n;
-    p.toolOnDelay = 250000 + n;
-    p.inPolygonDelay = 200000 + n;
-    p.toolSize = 5000 + n;
-    p.onColour = 0x0000E5u + static_cast<uint32_t>(n);
-    p.offColour = 0xD0D0FFu - static_cast<uint32_t>(n);
-    p.penFlags = n == 0 ? PEN_FLAG_DEFAULT | PEN_FLAG_OFF_MOVES : PEN_FLAG_OFF_MOVES;
-    setText(p.penName, PEN_NAME_TEXT_SIZE, name);
-    p.penVersion = 1;
-    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
-        p.customParams[i] = (i % 2 ? -1 : 1) * (7 + i + n);
-}
 #else
 constexpr const char *PEN_ID = "LPEN";
 constexpr size_t SETTINGS_SIZE = 608, PEN_SIZE = 360;
@@ -227,73 +124,134 @@ constexpr size_t SETTINGS_MID_FIELD = 0x060 + 10, PEN_MID_FIELD = 0x010 + 2;
 // Where the end of the file cuts a record: the first motion controller's
 // path; the pen behind its name.
 constexpr size_t SETTINGS_CUT = 304, PEN_CUT = 180;
+#endif
 
-const std::vector<settingsField> settingsFields = {
-    {"version", 0x000, 4, [](const projectData &p) { return number(p.version); }},
-    {"working-area width", 0x008, 4, [](const projectData &p) { return number(p.workingAreaWidth); }},
-    {"working-area height", 0x00C, 4, [](const projectData &p) { return number(p.workingAreaHeight); }},
-    {"corner x", 0x014, 4, [](const projectData &p) { return number(p.workingAreaLeft); }},
-    {"corner y", 0x018, 4, [](const projectData &p) { return number(p.workingAreaTop); }},
-    {"grid x", 0x020, 4, [](const projectData &p) { return number(p.gridX); }},
-    {"grid y", 0x024, 4, [](const projectData &p) { return number(p.gridY); }},
-    {"background", 0x02C, 4, [](const projectData &p) { return number(p.backgroundColour); }},
-    {"border", 0x030, 4, [](const projectData &p) { return number(p.borderColour); }},
-    {"flags", 0x034, 4, [](const projectData &p) { return number(p.projectFlags); }},
-    {"window x", 0x038, 4, [](const projectData &p) { return number(p.windowX); }},
-    {"window height", 0x044, 4, [](const projectData &p) { return number(p.windowHeight); }},
-    {"dot style", 0x048, 2, [](const projectData &p) { return number(p.customDot.dotStyle); }},
-    {"dot flags", 0x04C, 4, [](const projectData &p) { return number(p.customDot.dotFlags); }},
-    {"dot edges", 0x050, 4, [](const projectData &p) { return number(p.customDot.dotEdges); }},
-    {"dot slope", 0x05C, 4, [](const projectData &p) { return number(p.customDot.dotSlope); }},
-    {"card path", 0x060, 150, [](const projectData &p) { return text(p.scannerCardPath, 150); }},
-    {"motion controller 2 path", 0x18C, 150, [](const projectData &p) { return text(p.motionController2Path, 150); }},
-    {"pilot port", 0x224, 4, [](const projectData &p) { return number(p.pilotPort); }},
-    {"pilot bit", 0x228, 4, [](const projectData &p) { return number(p.pilotBit); }},
-    {"pilot offset y", 0x23C, 4, [](const projectData &p) { return number(p.pilotOffsetY); }},
-    {"lowest frequency", 0x240, 4, [](const projectData &p) { return number(p.frequencyMin); }, "", false, "1"},
-    {"highest frequency", 0x244, 4, [](const projectData &p) { return number(p.frequencyMax); }, "", false, "1000000"},
-    {"spare maximum", 0x24C, 4, [](const projectData &p) { return number(p.spareMax); }, "", false, "1000000"},
-    {"lowest jump speed", 0x250, 4, [](const projectData &p) { return number(p.jumpSpeedMin); }, "", false, "1"},
-    {"highest mark speed", 0x25C, 4, [](const projectData &p) { return number(p.markSpeedMax); }, "", false, "100000"},
-};
+const std::vector<settingsField> settingsFields = [] {
+    // What both editions' records hold, each where its edition lays it.
+    std::vector<settingsField> fields = {
+        {"version", at(0, 0x000), 4, [](const projectData &p) { return number(p.version); }},
+        {"working-area width", at(8, 0x008), 4, [](const projectData &p) { return number(p.workingAreaWidth); }},
+        {"working-area height", at(12, 0x00C), 4, [](const projectData &p) { return number(p.workingAreaHeight); }},
+        {"corner x", at(16, 0x014), 4, [](const projectData &p) { return number(p.workingAreaLeft); }},
+        {"corner y", at(20, 0x018), 4, [](const projectData &p) { return number(p.workingAreaTop); }},
+        {"grid x", at(24, 0x020), 4, [](const projectData &p) { return number(p.gridX); }},
+        {"grid y", at(28, 0x024), 4, [](const projectData &p) { return number(p.gridY); }},
+        {"background", at(32, 0x02C), 4, [](const projectData &p) { return number(p.backgroundColour); }},
+        {"border", at(36, 0x030), 4, [](const projectData &p) { return number(p.borderColour); }},
+        {"flags", at(40, 0x034), 4, [](const projectData &p) { return number(p.projectFlags); }},
+        {"window x", at(44, 0x038), 4, [](const projectData &p) { return number(p.windowX); }},
+        {"window height", at(56, 0x044), 4, [](const projectData &p) { return number(p.windowHeight); }},
+        {"dot style", at(60, 0x048), 2, [](const projectData &p) { return number(p.customDot.dotStyle); }},
+        {"dot flags", at(64, 0x04C), 4, [](const projectData &p) { return number(p.customDot.dotFlags); }},
+        {"dot edges", at(68, 0x050), 4, [](const projectData &p) { return number(p.customDot.dotEdges); }},
+        {"dot slope", at(80, 0x05C), 4, [](const projectData &p) { return number(p.customDot.dotSlope); }},
+    };
+#if QV_EDITION_TOOL
+    fields.insert(
+        fields.end(),
+        {
+            // The texts: the file carries all but the four zero bytes of a field.
+            {"name 1", 84, 128, [](const projectData &p) { return text(p.customParamNames[0], 64); }},
+            {"name 2", 84 + 132, 128, [](const projectData &p) { return text(p.customParamNames[1], 64); }},
+            {"name 5", 84 + 4 * 132, 128, [](const projectData &p) { return text(p.customParamNames[4], 64); }},
+            {"unit 1", 744, 32, [](const projectData &p) { return text(p.customParamUnits[0], 16); }},
+            {"unit 4", 744 + 3 * 36, 32, [](const projectData &p) { return text(p.customParamUnits[3], 16); }},
+            {"unit 5", 744 + 4 * 36, 32, [](const projectData &p) { return text(p.customParamUnits[4], 16); }},
+        });
+#else
+    fields.insert(
+        fields.end(),
+        {
+            {"card path", 0x060, 150, [](const projectData &p) { return text(p.scannerCardPath, 150); }},
+            {"motion controller 2 path", 0x18C, 150,
+             [](const projectData &p) { return text(p.motionController2Path, 150); }},
+            {"pilot port", 0x224, 4, [](const projectData &p) { return number(p.pilotPort); }},
+            {"pilot bit", 0x228, 4, [](const projectData &p) { return number(p.pilotBit); }},
+            {"pilot offset y", 0x23C, 4, [](const projectData &p) { return number(p.pilotOffsetY); }},
+            {"lowest frequency", 0x240, 4, [](const projectData &p) { return number(p.frequencyMin); }, "", false, "1"},
+            {"highest frequency", 0x244, 4, [](const projectData &p) { return number(p.frequencyMax); }, "", false,
+             "1000000"},
+            {"spare maximum", 0x24C, 4, [](const projectData &p) { return number(p.spareMax); }, "", false, "1000000"},
+            {"lowest jump speed", 0x250, 4, [](const projectData &p) { return number(p.jumpSpeedMin); }, "", false,
+             "1"},
+            {"highest mark speed", 0x25C, 4, [](const projectData &p) { return number(p.markSpeedMax); }, "", false,
+             "100000"},
+        });
+#endif
+    return fields;
+}();
 
-const std::vector<penField> penFields = {
-    {"power", 0x000, 4, [](const penData &p) { return number(p.power); }},
-    {"frequency", 0x004, 4, [](const penData &p) { return number(p.frequency); }},
-    {"jump speed", 0x008, 4, [](const penData &p) { return number(p.jumpSpeed); }},
-    {"mark speed", 0x00C, 4, [](const penData &p) { return number(p.markSpeed); }},
-    {"laser off delay", 0x010, 4, [](const penData &p) { return number(p.laserOffDelay); }},
-    {"laser on delay", 0x014, 4, [](const penData &p) { return number(p.laserOnDelay); }},
-    {"spot size", 0x01C, 4, [](const penData &p) { return number(p.spotSize); }},
-    {"on colour", 0x020, 4, [](const penData &p) { return number(p.onColour); }},
-    {"flags", 0x028, 4, [](const penData &p) { return number(p.penFlags); }},
-    {"name", 0x030, 128, [](const penData &p) { return text(p.penName, 128); }, ""},
-    {"version", 0x130, 4, [](const penData &p) { return number(p.penVersion); }},
-    {"jump delay", 0x134, 4, [](const penData &p) { return number(p.jumpDelay); }},
-    {"laser extra 3", 0x144, 4, [](const penData &p) { return number(p.laserExtra3); }},
-    {"wobble frequency", 0x14C, 4, [](const penData &p) { return number(p.wobbleFrequency); }},
-    {"stand-by frequency", 0x160, 4, [](const penData &p) { return number(p.standbyFrequency); }},
-    {"waveform", 0x164, 4, [](const penData &p) { return number(p.waveform); }},
-};
+const std::vector<penField> penFields = [] {
+    // What both editions' pens hold, where both lay it.
+    std::vector<penField> fields = {
+        {"power", 0, 4, [](const penData &p) { return number(p.power); }},
+        lowestInTool({"frequency", 4, 4, [](const penData &p) { return number(p.frequency); }}, "1"),
+        lowestInTool({"jump speed", 8, 4, [](const penData &p) { return number(p.jumpSpeed); }}, "1000"),
+        lowestInTool({"mark speed", 12, 4, [](const penData &p) { return number(p.markSpeed); }}, "1000"),
+        {"on colour", 32, 4, [](const penData &p) { return number(p.onColour); }},
+        {"flags", 40, 4, [](const penData &p) { return number(p.penFlags); }},
+        {"name", 48, 128, [](const penData &p) { return text(p.penName, 128); }, ""},
+        {"version", 304, 4, [](const penData &p) { return number(p.penVersion); }},
+    };
+#if QV_EDITION_TOOL
+    fields.insert(fields.end(),
+                  {
+                      {"off delay", 16, 4, [](const penData &p) { return number(p.toolOffDelay); }},
+                      {"on delay", 20, 4, [](const penData &p) { return number(p.toolOnDelay); }},
+                      {"in-polygon delay", 24, 4, [](const penData &p) { return number(p.inPolygonDelay); }},
+                      lowestInTool({"tool size", 28, 4, [](const penData &p) { return number(p.toolSize); }}, "1"),
+                      {"off colour", 36, 4, [](const penData &p) { return number(p.offColour); }},
+                      {"custom 1", 308, 4, [](const penData &p) { return number(p.customParams[0]); }},
+                      {"custom 4", 320, 4, [](const penData &p) { return number(p.customParams[3]); }},
+                      {"custom 5", 324, 4, [](const penData &p) { return number(p.customParams[4]); }},
+                  });
+#else
+    fields.insert(fields.end(),
+                  {
+                      {"laser off delay", 0x010, 4, [](const penData &p) { return number(p.laserOffDelay); }},
+                      {"laser on delay", 0x014, 4, [](const penData &p) { return number(p.laserOnDelay); }},
+                      {"spot size", 0x01C, 4, [](const penData &p) { return number(p.spotSize); }},
+                      {"jump delay", 0x134, 4, [](const penData &p) { return number(p.jumpDelay); }},
+                      {"laser extra 3", 0x144, 4, [](const penData &p) { return number(p.laserExtra3); }},
+                      {"wobble frequency", 0x14C, 4, [](const penData &p) { return number(p.wobbleFrequency); }},
+                      {"stand-by frequency", 0x160, 4, [](const penData &p) { return number(p.standbyFrequency); }},
+                      {"waveform", 0x164, 4, [](const penData &p) { return number(p.waveform); }},
+                  });
+#endif
+    return fields;
+}();
 
+// Values that differ from the defaults and from 0 in every field the
+// tables check.
 void fillSettings(projectData &p)
 {
     p.version = 2;
     p.workingAreaWidth = 120000;
-    p.workingAreaHeight = 80000;
+    // Vardelo's writer stores the side twice.
+    p.workingAreaHeight = QV_EDITION_TOOL ? 120000 : 80000;
     p.workingAreaLeft = -60000;
     p.workingAreaTop = 40000;
     p.gridX = 1000;
     p.gridY = 1500;
     p.backgroundColour = 0x302010;
-    p.borderColour = 0x40C0E0;
-    p.projectFlags = 0xF;
+    p.borderColour = QV_EDITION_TOOL ? 0xF0A0A0 : 0x40C0E0;
+    p.projectFlags = QV_EDITION_TOOL ? 1 : 0xF;
     p.windowX = 10;
     p.windowHeight = 700;
     p.customDot.dotStyle = 1;
     p.customDot.dotFlags = 3;
     p.customDot.dotEdges = 7;
     p.customDot.dotSlope = 100;
+#if QV_EDITION_TOOL
+    const char *names[] = {"Druck", "Kraft \xC3\x84", "Tiefe", "Takt", "Last"};
+    const char *units[] = {"bar", "N", "mm", "Hz", "\xC2\xB5m"};
+    for (int i = 0; i < CUSTOM_PARAM_COUNT; ++i) {
+        std::memset(p.customParamNames[i], 0, CUSTOM_NAME_FIELD_SIZE);
+        std::memset(p.customParamUnits[i], 0, CUSTOM_UNIT_FIELD_SIZE);
+        setText(p.customParamNames[i], CUSTOM_NAME_TEXT_SIZE, names[i]);
+        setText(p.customParamUnits[i], CUSTOM_UNIT_TEXT_SIZE, units[i]);
+    }
+#else
     std::memset(p.scannerCardPath, 0, sizeof p.scannerCardPath);
     std::memset(p.motionController2Path, 0, sizeof p.motionController2Path);
     setText(p.scannerCardPath, DEVICE_PATH_FIELD_SIZE, "cards/libfield.so");
@@ -306,8 +264,11 @@ void fillSettings(projectData &p)
     p.spareMax = 3;
     p.jumpSpeedMin = 5;
     p.markSpeedMax = 8000;
+#endif
 }
 
+// The pen numbered n: values that differ from pen to pen, from 0 and from
+// the lowest the pen settings allow.
 void fillPen(penData &p, int n, const char *name)
 {
     std::memset(&p, 0, sizeof p);
@@ -315,20 +276,30 @@ void fillPen(penData &p, int n, const char *name)
     p.frequency = 30000 + n;
     p.jumpSpeed = 40000000 + n;
     p.markSpeed = 2000000 + n;
+    p.onColour = 0x0000E5u + static_cast<uint32_t>(n);
+    setText(p.penName, PEN_NAME_TEXT_SIZE, name);
+    p.penVersion = 1;
+#if QV_EDITION_TOOL
+    p.penFlags = n == 0 ? PEN_FLAG_DEFAULT | PEN_FLAG_OFF_MOVES : PEN_FLAG_OFF_MOVES;
+    p.toolOffDelay = -300000 - n;
+    p.toolOnDelay = 250000 + n;
+    p.inPolygonDelay = 200000 + n;
+    p.toolSize = 5000 + n;
+    p.offColour = 0xD0D0FFu - static_cast<uint32_t>(n);
+    for (int i = 0; i < PEN_CUSTOM_PARAM_COUNT; ++i)
+        p.customParams[i] = (i % 2 ? -1 : 1) * (7 + i + n);
+#else
+    p.penFlags = n == 0 ? PEN_FLAG_DEFAULT | PEN_FLAG_OFF_MOVES : PEN_FLAG_PILOT;
     p.laserOffDelay = 400 + n;
     p.laserOnDelay = 250 + n;
     p.spotSize = 900 + n;
-    p.onColour = 0x0000E5u + static_cast<uint32_t>(n);
-    p.penFlags = n == 0 ? PEN_FLAG_DEFAULT | PEN_FLAG_OFF_MOVES : PEN_FLAG_PILOT;
-    setText(p.penName, PEN_NAME_TEXT_SIZE, name);
-    p.penVersion = 1;
     p.jumpDelay = 450 + n;
     p.laserExtra3 = 13 + n;
     p.wobbleFrequency = 2000 + n;
     p.standbyFrequency = 40000 + n;
     p.waveform = 3 + n;
-}
 #endif
+}
 
 // ---- the copies -----------------------------------------------------------
 
