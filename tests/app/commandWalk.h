@@ -3,18 +3,27 @@
 // The dialogs of the main window found as a user finds them: every command of
 // the menu bar and the tool bar given, and every modal dialog it opens handed
 // to the test while it is shown for real (file dialogs answered with a file,
-// message boxes with Yes or OK, the toolkit's choosers cancelled). With what
-// GTK has of a widget (where it is, whether it is shown and focused), a
-// click through the X server, and a dialog's pages chosen by their tabs.
+// message boxes with Yes or OK, the toolkit's choosers cancelled or shown
+// for real), in the situation the walk sets up. With what GTK has of a
+// widget (where it is, whether it is shown and focused), a click through
+// the X server, and a dialog's pages chosen by their tabs.
 
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
 #include "canvas/gtkNotebookSupport.h"
 
+#include "model/entityGroup.h"
+#include "model/entityPrimary.h"
 #include "model/penData.h"
+#include "model/vadoExternalIOLib.h"
+#if !QV_EDITION_TOOL
+#include "model/entitySliceGroup.h"
+#include "model/meshBuilders.h"
+#endif
 
 #include <wx/colordlg.h>
+#include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
@@ -26,6 +35,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -86,21 +96,25 @@ inline bool laidOut(void *widget)
 {
     const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
     const wxRect rect = screenRect(widget);
-    return mapped && mapped(widget) && rect.width > 1 && rect.height > 1;
+    return widget && mapped && mapped(widget) && rect.width > 1 && rect.height > 1;
 }
 
-// Whether the keyboard focus of the control's window is in the control, as
-// GTK has it.
-inline bool focusWithin(wxWindow *control)
+// Whether the keyboard focus of the widget's window is in the widget, as
+// GTK has it (a choice's focus is on its button).
+inline bool focusWithin(void *widget)
 {
     const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
     const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
     const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
-    void *widget = control ? control->GetHandle() : nullptr;
     if (!toplevelOf || !focusOf || !isAncestor || !widget)
         return false;
     void *focus = focusOf(toplevelOf(widget));
     return focus && (focus == widget || isAncestor(focus, widget));
+}
+
+inline bool focusWithin(wxWindow *control)
+{
+    return control && focusWithin(control->GetHandle());
 }
 
 // Whether the keys the user types reach the control: its window is the
@@ -111,6 +125,16 @@ inline bool keysReach(wxWindow *control)
     const auto active = gtkQuery::call<int (*)(void *)>("gtk_window_is_active");
     void *widget = control ? control->GetHandle() : nullptr;
     return widget && toplevelOf && active && active(toplevelOf(widget)) && focusWithin(control);
+}
+
+// Whether a choice's list is open.
+inline bool listOpen(void *choice)
+{
+    const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
+    int shown = 0;
+    if (property && choice)
+        property(choice, "popup-shown", &shown, nullptr);
+    return shown != 0;
 }
 
 inline wxPoint centreOf(const wxRect &rect)
@@ -128,23 +152,27 @@ inline void clickScreenAt(const wxPoint &screen)
     runToolkitEvents();
 }
 
+// Whether the window stands where it was moved to, as the X server has it:
+// its client area at the corner, or inside the frame a window manager
+// draws around it.
+inline bool standsAt(void *window, const wxPoint &corner)
+{
+    const wxPoint at = windowOrigin(window);
+    return at.x >= corner.x && at.x < corner.x + 64 && at.y >= corner.y && at.y < corner.y + 128;
+}
+
 // The dialog shown whole on the screen, in front, where it was moved to.
 // The place is the X server's word, not wx's: wx has the new place at
-// once, while the window may still stand where it was first shown.
+// once, while the window may still stand where it was first shown, and a
+// click aimed at a tab there lands beside it once the window moves.
 inline void showWhole(wxDialog *dialog)
 {
     if (!dialog->IsShown())
         dialog->Show();
     dialog->Move(40, 40);
     dialog->Raise();
-    runToolkitEventsUntil(
-        [&] {
-            // Its client area: at the corner, or inside the frame a window
-            // manager draws around it.
-            const wxPoint at = windowOrigin(dialog->GetHandle());
-            return dialog->IsShownOnScreen() && at.x >= 40 && at.x < 40 + 64 && at.y >= 40 && at.y < 40 + 128;
-        },
-        30);
+    runToolkitEventsUntil([&] { return dialog->IsShownOnScreen() && standsAt(dialog->GetHandle(), wxPoint(40, 40)); },
+                          30);
     runToolkitEvents();
 }
 
@@ -169,12 +197,33 @@ public:
         if (!book || static_cast<size_t>(book->GetSelection()) == page)
             return true;
         const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
-        void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
-        if (!tab || !runToolkitEventsUntil([&] { return laidOut(tab); }, 10))
+        const auto tabFor = [&](size_t index) {
+            return tabOf && index < book->GetPageCount() ? tabOf(book->GetHandle(), book->GetPage(index)->GetHandle())
+                                                         : nullptr;
+        };
+        void *shown = tabFor(static_cast<size_t>(book->GetSelection()));
+        void *tab = tabFor(page);
+        // Where GTK has laid the tabs out (a dialog just shown may not have
+        // been yet).
+        if (!tab || !shown || !runToolkitEventsUntil([&] { return laidOut(shown); }, 10))
             return false;
-        clickScreenAt(centreOf(screenRect(tab)));
-        return runToolkitEventsUntil(
-            [&] { return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page)); }, 10);
+        const auto chosen = [&] {
+            return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page));
+        };
+        if (laidOut(tab)) {
+            clickScreenAt(centreOf(screenRect(tab)));
+            return runToolkitEventsUntil(chosen, 10);
+        }
+        // A tab the strip has no room for (the notebook scrolls its tabs):
+        // the tab shown clicked, then the arrow keys, one page a key.
+        clickScreenAt(centreOf(screenRect(shown)));
+        wxUIActionSimulator keys;
+        for (size_t step = 0; step < book->GetPageCount() && !chosen(); ++step) {
+            const int from = book->GetSelection();
+            keys.Char(static_cast<size_t>(from) < page ? WXK_RIGHT : WXK_LEFT);
+            runToolkitEventsUntil([&] { return book->GetSelection() != from; }, 10);
+        }
+        return runToolkitEventsUntil(chosen, 10);
     }
 
 private:
@@ -260,15 +309,33 @@ inline void releaseCheckTools()
     }
 }
 
+// No tool pressed, no element being made, no point being dragged.
+inline void leaveNothingUnderWay()
+{
+    releaseCheckTools();
+    windowCreation().interactivePlugin = nullptr;
+    windowCreation().creationPending = false;
+    windowCreation().interactiveElement = nullptr;
+    windowCreation().pointDragMode = false;
+}
+
+// The toolkit's choosers: dialogs of GTK's own that wxWidgets only opens.
+inline bool isChooser(wxDialog *dialog)
+{
+    return dynamic_cast<wxFileDialog *>(dialog) || dynamic_cast<wxColourDialog *>(dialog) ||
+           dynamic_cast<wxDirDialog *>(dialog) || dynamic_cast<wxFontDialog *>(dialog);
+}
+
 // Every modal dialog opened while it lives: the program's own dialogs are
-// handed to work, shown, and then cancelled; a file dialog is answered with
-// a file (one to be written in the folder given, or the one to be read
-// that the walk gives), a message box with Yes or OK, so that what comes
-// after it comes too; the toolkit's choosers are cancelled.
+// handed to work, shown, and answered as the work says; a toolkit's
+// chooser is shown for real when showChooser says so (which then has it
+// worked while it is modal); otherwise a file dialog is answered with a
+// file (one to be written in the folder given, or the one to be read that
+// the walk gives), a message box with Yes or OK, so that what comes after
+// it comes too; the other choosers are cancelled.
 class everyDialog : public wxModalDialogHook {
 public:
-    everyDialog(std::function<void(wxDialog *)> work, wxString folder)
-        : work(std::move(work)), folder(std::move(folder))
+    everyDialog(std::function<int(wxDialog *)> work, wxString folder) : work(std::move(work)), folder(std::move(folder))
     {
         Register();
     }
@@ -279,10 +346,18 @@ public:
     // whether one has asked since this was last cleared.
     wxString fileToRead;
     bool readAsked = false;
+    std::function<bool(wxDialog *)> showChooser;
 
 protected:
     int Enter(wxDialog *dialog) override
     {
+        // (A file dialog asks twice: its own showing, then the dialog's.)
+        if (dialogsShownForReal().count(dialog))
+            return wxID_NONE;
+        if (isChooser(dialog) && showChooser && showChooser(dialog)) {
+            dialogsShownForReal().insert(dialog);
+            return wxID_NONE;
+        }
         if (auto *files = dynamic_cast<wxFileDialog *>(dialog)) {
             if (files->GetWindowStyle() & wxFD_SAVE) {
                 const wxString pattern = files->GetWildcard().AfterFirst('|').BeforeFirst('|').BeforeFirst(';');
@@ -297,19 +372,80 @@ protected:
         }
         if (auto *box = dynamic_cast<wxMessageDialogBase *>(dialog))
             return box->GetMessageDialogStyle() & wxYES_NO ? wxID_YES : wxID_OK;
-        if (dynamic_cast<wxColourDialog *>(dialog) || dynamic_cast<wxDirDialog *>(dialog) ||
-            dynamic_cast<wxFontDialog *>(dialog))
+        if (isChooser(dialog))
             return wxID_CANCEL;
-        work(dialog);
+        const int answer = work(dialog);
         if (dialog->IsShown())
             dialog->Hide();
-        return wxID_CANCEL;
+        return answer;
     }
-    void Exit(wxDialog *) override {}
+    void Exit(wxDialog *dialog) override { dialogsShownForReal().erase(dialog); }
 
 private:
-    std::function<void(wxDialog *)> work;
+    std::function<int(wxDialog *)> work;
     wxString folder;
 };
+
+// Every dialog a command left open beside the window (the pen settings):
+// worked, then closed.
+inline void workLeftOpen(const std::function<void(wxDialog *)> &work)
+{
+    std::vector<wxDialog *> open;
+    for (wxWindow *top : wxTopLevelWindows)
+        if (auto *dialog = dynamic_cast<wxDialog *>(top); dialog && dialog->IsShown())
+            open.push_back(dialog);
+    for (wxDialog *dialog : open) {
+        work(dialog);
+        if (dialog == windowPenDialog())
+            testWindow()->ClosePenSettingsDialog();
+        else
+            dialog->Hide();
+        flushPendingDeletes();
+    }
+}
+
+// The sample files of the tree, in order: those a command asking for a file
+// to read is given in turn.
+inline std::vector<wxString> sampleFiles()
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(wxString(QV_SOURCE_DIR) + "/samples", &files, wxString(), wxDIR_FILES);
+    files.Sort();
+    return std::vector<wxString>(files.begin(), files.end());
+}
+
+// The line the commands are given beside: from (0, 0) to (10, 5) mm, drawn
+// with the first pen.
+inline entityPrimary *addLine()
+{
+    static entityDescriptor lineKind(0);
+    *lineKind.name = "Line";
+    auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
+    line->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
+    appendPoint(line, 0, 0, 0, true);
+    appendPoint(line, 10, 5, 0, true);
+    line->updateGeometry(true);
+    testProject()->rootGroup->addChild(line, &lineKind, true, false);
+    return line;
+}
+
+#if !QV_EDITION_TOOL
+// A slice group of a box mesh, sliced 1 mm apart.
+inline entitySliceGroup *meshSliceGroup()
+{
+    auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
+    const std::vector<geometryPoint> mesh = boxMesh(0, 0, 0, 20, 10, 10);
+    slices->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
+    std::memcpy(slices->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
+    slices->pointCount = static_cast<uint32_t>(mesh.size());
+    slices->params.sliceFlags = 0;
+    slices->params.sliceDistance = 1000;
+    slices->params.sliceOffset = 0;
+    slices->params.displayFlags = 0;
+    testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
+    slices->recalculate(true);
+    return slices;
+}
+#endif
 
 } // namespace commandWalk

@@ -18,8 +18,10 @@
 #include "model/entityPrimary.h"
 #include "model/projectData.h"
 #if !QV_EDITION_TOOL
+#include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
 #endif
+#include "model/resultCodes.h"
 #include "support/guiTestHost.h"
 #if !QV_EDITION_TOOL
 #include "support/heldCallsJudge.h"
@@ -40,6 +42,22 @@
 inline exitRecord &recordedExit()
 {
     return windowTestHost().exits;
+}
+
+// A German user's locale when the run asks for one (QV_TEST_GERMAN=1), in
+// place before the toolkit starts: called in a static initialiser, as the
+// test program's main starts the toolkit after static initialisation.
+// Whether the program is a German user's.
+inline bool germanUserIfAsked()
+{
+    const char *wanted = std::getenv("QV_TEST_GERMAN");
+    if (!wanted || std::strcmp(wanted, "1") != 0)
+        return false;
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    return true;
 }
 
 // While it lives, file dialogs are shown for real instead of being
@@ -241,6 +259,23 @@ inline entitySliceGroup *addOneLayerSliceGroup()
     group->addChild(layer, nullptr, false, false);
     group->params.layerCount = 1;
     return group;
+}
+
+// A scanner bitmap of a grey picture of 40 by 30 pixels, 40 mm wide and
+// 30 mm high, drawn with the first pen, added to the test's project.
+inline entityScannerBitmap *addScannerBitmap()
+{
+    auto *bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
+    auto *picture = new wxImage(40, 30);
+    picture->SetRGB(wxRect(0, 0, 40, 30), 90, 90, 90);
+    EXPECT_EQ(bitmap->setImage(picture), RESULT_OK);
+    bitmap->descriptor = new entityDescriptor(1);
+    bitmap->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
+    bitmap->points[1].x = 40;
+    bitmap->points[1].y = -30;
+    bitmap->updateGeometry(true);
+    testProject()->rootGroup->addChild(bitmap, nullptr, false, false);
+    return bitmap;
 }
 #endif
 

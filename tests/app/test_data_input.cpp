@@ -53,21 +53,6 @@ protected:
         canvas()->UpdateElementPanel();
         runToolkitEvents();
     }
-    // Clicks into the field, types over what it shows and presses Enter,
-    // as a user does.
-    void typeAndEnter(tovaFloatCtrl *field, const wxString &text)
-    {
-        wxPoint at;
-        ASSERT_TRUE(fieldInView(field, at));
-        clickAt(at);
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
-        field->SetSelection(-1, -1);
-        runToolkitEvents();
-        simulator.Text(text.utf8_string().c_str());
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return field->wxTextCtrl::GetValue() == text; }, 10));
-        simulator.Char(WXK_RETURN);
-        runToolkitEvents();
-    }
 };
 
 } // namespace

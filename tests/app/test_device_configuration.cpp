@@ -1,6 +1,7 @@
 // The IO plug-ins' configuration dialogs under Xvfb: opened with the hardware
 // page's "Configure" buttons on the simulated card and motion controller,
 // and built from descriptions made in the test.
+#include "commandWalk.h"
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
@@ -1023,85 +1024,15 @@ TEST_F(DeviceConfiguration, PagesScrollInASmallDialogAndTheWheelChangesNoField)
 
 namespace {
 
-// What GTK has of a widget, asked of the toolkit itself.
-struct toolkitRoom {
-    int x, y, width, height;
-};
-
-// Where GTK has put the widget on the screen.
-wxRect onScreen(void *widget)
-{
-    const auto allocated = gtkQuery::call<void (*)(void *, toolkitRoom *)>("gtk_widget_get_allocation");
-    const auto hasWindow = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_has_window");
-    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
-    const auto origin = gtkQuery::call<int (*)(void *, int *, int *)>("gdk_window_get_origin");
-    if (!allocated || !hasWindow || !windowOf || !origin || !widget || !windowOf(widget))
-        return wxRect();
-    toolkitRoom room{};
-    allocated(widget, &room);
-    int x = 0, y = 0;
-    origin(windowOf(widget), &x, &y);
-    if (hasWindow(widget))
-        return wxRect(x, y, room.width, room.height);
-    return wxRect(x + room.x, y + room.y, room.width, room.height);
-}
-
-// GTK has shown the widget and given it its room (until then it has one
-// pixel).
-bool laidOutOnScreen(void *widget)
-{
-    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
-    const wxRect rect = onScreen(widget);
-    return mapped && widget && mapped(widget) && rect.width > 1 && rect.height > 1;
-}
-
-wxPoint middleOf(const wxRect &rect)
-{
-    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-}
-
-// Whether the keyboard focus of the control's window is in it, as GTK has
-// it.
-bool holdsFocus(wxWindow *control)
-{
-    const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
-    const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
-    const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
-    void *widget = control ? control->GetHandle() : nullptr;
-    if (!toplevelOf || !focusOf || !isAncestor || !widget)
-        return false;
-    void *focus = focusOf(toplevelOf(widget));
-    return focus && (focus == widget || isAncestor(focus, widget));
-}
-
-// A click of the left button at the point of the screen, through the X
-// server.
-void clickOnScreen(const wxPoint &screen)
-{
-    pointerTo(screen);
-    wxUIActionSimulator simulator;
-    simulator.MouseClick();
-    runToolkitEvents();
-}
-
-bool choiceListOpen(wxWindow *choice)
-{
-    const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
-    int shown = 0;
-    if (property && choice->GetHandle())
-        property(choice->GetHandle(), "popup-shown", &shown, nullptr);
-    return shown != 0;
-}
-
 // Where the user points at the control: a choice on its button, a spin
 // field in its text. (Not a spin field's middle: in a wide one that is the
 // padding between its text and its buttons, which GTK leaves to the panel
 // below, so that neither a click nor the wheel there reaches the field.)
 wxPoint pointAt(wxWindow *control)
 {
-    const wxRect place = onScreen(control->GetHandle());
+    const wxRect place = commandWalk::screenRect(control->GetHandle());
     if (dynamic_cast<wxItemContainerImmutable *>(control))
-        return middleOf(place);
+        return commandWalk::centreOf(place);
     return wxPoint(place.x + place.width / 4, place.y + place.height / 2);
 }
 
@@ -1111,15 +1042,15 @@ wxPoint pointAt(wxWindow *control)
 std::string clickControl(wxWindow *control)
 {
     const bool choice = dynamic_cast<wxItemContainerImmutable *>(control) != nullptr;
-    clickOnScreen(pointAt(control));
-    if (!runToolkitEventsUntil([&] { return holdsFocus(control); }, 10))
+    commandWalk::clickScreenAt(pointAt(control));
+    if (!runToolkitEventsUntil([&] { return commandWalk::focusWithin(control); }, 10))
         return "the click did not give it the keyboard focus";
     if (choice) {
-        if (!runToolkitEventsUntil([&] { return choiceListOpen(control); }, 10))
+        if (!runToolkitEventsUntil([&] { return commandWalk::listOpen(control->GetHandle()); }, 10))
             return "the click did not open its list";
         wxUIActionSimulator keys;
         keys.Char(WXK_ESCAPE);
-        if (!runToolkitEventsUntil([&] { return !choiceListOpen(control); }, 10))
+        if (!runToolkitEventsUntil([&] { return !commandWalk::listOpen(control->GetHandle()); }, 10))
             return "Escape did not close its list";
     }
     return std::string();
@@ -1160,38 +1091,38 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                 showAndPlace(config);
                 wxNotebook *book = config->decoder->notebook;
                 std::map<wxWindow *, std::string> values;
-                const wxRect screen = wxDisplay(0u).GetGeometry();
                 // A tab clicked as the user clicks it.
                 const auto choose = [&](size_t page) {
                     if (static_cast<size_t>(book->GetSelection()) == page)
                         return true;
                     const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
                     void *tab = tabOf ? tabOf(book->GetHandle(), book->GetPage(page)->GetHandle()) : nullptr;
-                    if (!tab || !runToolkitEventsUntil([&] { return laidOutOnScreen(book->GetHandle()); }, 10))
+                    if (!tab || !runToolkitEventsUntil([&] { return commandWalk::laidOut(book->GetHandle()); }, 10))
                         return false;
                     // A tab the strip has no room for is reached by the
-                    const wxRect strip = onScreen(book->GetHandle());
-                    const wxRect first =
-                        onScreen(tabOf(book->GetHandle(), book->GetPage(book->GetSelection())->GetHandle()));
+                    const wxRect strip = commandWalk::screenRect(book->GetHandle());
+                    const wxRect first = commandWalk::screenRect(
+                        tabOf(book->GetHandle(), book->GetPage(book->GetSelection())->GetHandle()));
                     // strip's arrow at its end (or start), a page a click.
-                    for (int arrow = 0; arrow < 8 && !laidOutOnScreen(tab); ++arrow) {
+                    for (int arrow = 0; arrow < 8 && !commandWalk::laidOut(tab); ++arrow) {
                         const int was = book->GetSelection();
                         const bool on = page > static_cast<size_t>(was);
-                        clickOnScreen(wxPoint(on ? strip.GetRight() - first.height / 3 : strip.x + first.height / 3,
-                                              first.y + first.height / 2));
+                        commandWalk::clickScreenAt(
+                            wxPoint(on ? strip.GetRight() - first.height / 3 : strip.x + first.height / 3,
+                                    first.y + first.height / 2));
                         runToolkitEventsUntil([&] { return book->GetSelection() != was; }, 10);
                         if (static_cast<size_t>(book->GetSelection()) == page)
                             break;
                     }
                     if (static_cast<size_t>(book->GetSelection()) != page) {
-                        if (!runToolkitEventsUntil([&] { return laidOutOnScreen(tab); }, 10))
+                        if (!runToolkitEventsUntil([&] { return commandWalk::laidOut(tab); }, 10))
                             return false;
-                        clickOnScreen(middleOf(onScreen(tab)));
+                        commandWalk::clickScreenAt(commandWalk::centreOf(commandWalk::screenRect(tab)));
                     }
                     return runToolkitEventsUntil(
                         [&] {
                             return static_cast<size_t>(book->GetSelection()) == page &&
-                                   laidOutOnScreen(book->GetPage(page)->GetHandle());
+                                   commandWalk::laidOut(book->GetPage(page)->GetHandle());
                         },
                         10);
                 };
@@ -1220,23 +1151,19 @@ TEST_F(DeviceConfiguration, TheWheelChangesOnlyAControlTheUserClicked)
                         EXPECT_TRUE(choose(page)) << where << ": the click on the tab did not choose it";
                         for (wxWindow *control : shownControls()) {
                             values.emplace(control, wheelValueOf(control));
-                            const bool given = holdsFocus(control);
+                            const bool given = commandWalk::focusWithin(control);
                             const std::string at =
                                 where + " / " + controlName(control) + (given ? " (focus given by the program)" : "");
                             EXPECT_TRUE(
-                                runToolkitEventsUntil([&] { return laidOutOnScreen(control->GetHandle()); }, 10))
+                                runToolkitEventsUntil([&] { return commandWalk::laidOut(control->GetHandle()); }, 10))
                                 << at << ": not laid out";
-                            const wxPoint over = pointAt(control);
-                            if (!screen.Contains(over)) {
-                                ADD_FAILURE() << at << ": off the screen";
-                                continue;
-                            }
-                            pointerTo(over);
-                            for (const bool down : {true, true, false}) {
-                                EXPECT_TRUE(turnWheel(down));
-                                EXPECT_EQ(wheelValueOf(control), values.at(control)) << at << ": the wheel changed it";
-                            }
-                            ++notched;
+                            const std::string was = values.at(control);
+                            const auto valueChanged = [&] {
+                                const std::string now = wheelValueOf(control);
+                                return now == was ? std::string() : was + " -> " + now;
+                            };
+                            if (notchesChangeNothing(pointAt(control), at, valueChanged))
+                                ++notched;
                         }
                     }
                 };

@@ -13,6 +13,7 @@
 // stands for them) turned while they are modal: neither their controls nor
 // what they have chosen change, nor, after Select, what the dialog that
 // opened them keeps and the project stores.
+#include "commandWalk.h"
 #include "guiEnvironment.h"
 #include "wheelInput.h"
 
@@ -74,18 +75,9 @@
 
 namespace {
 
-const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
+using namespace commandWalk;
 
-// Every pen record as its bytes.
-std::vector<std::vector<unsigned char>> penRecords()
-{
-    std::vector<std::vector<unsigned char>> records;
-    for (const penData *pen : testProject()->pens) {
-        const auto *bytes = reinterpret_cast<const unsigned char *>(pen);
-        records.emplace_back(bytes, bytes + sizeof(penData));
-    }
-    return records;
-}
+const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 
 // The pages of the dialog's notebooks (none: the dialog itself once).
 std::vector<std::pair<wxNotebook *, size_t>> pagesOf(wxWindow *dialog)
@@ -102,113 +94,10 @@ std::vector<std::pair<wxNotebook *, size_t>> pagesOf(wxWindow *dialog)
     return pages;
 }
 
-wxPoint windowOrigin(void *widget);
-
-// The dialog shown whole on the screen, in front, where it was moved to.
-// The place is the X server's word, not wx's: wx has the new place at
-// once, while the window may still stand where it was first shown, and a
-// click aimed at a tab there lands beside it once the window moves.
-void showWhole(wxDialog *dialog)
-{
-    if (!dialog->IsShown())
-        dialog->Show();
-    dialog->Move(40, 40);
-    dialog->Raise();
-    runToolkitEventsUntil(
-        [&] {
-            // Its client area: at the corner, or inside the frame a window
-            // manager draws around it.
-            const wxPoint at = windowOrigin(dialog->GetHandle());
-            return dialog->IsShownOnScreen() && at.x >= 40 && at.x < 40 + 64 && at.y >= 40 && at.y < 40 + 128;
-        },
-        30);
-    runToolkitEvents();
-}
-
 wxPoint middleOf(wxWindow *control)
 {
     const wxSize size = control->GetSize();
     return control->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
-}
-
-// What GTK has of a widget, asked of the toolkit itself.
-struct toolkitAllocation {
-    int x, y, width, height;
-};
-
-bool mappedNow(wxWindow *window)
-{
-    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
-    return window && window->GetHandle() && mapped && mapped(window->GetHandle());
-}
-
-// Whether the keyboard focus of the widget's window is in the widget, as
-// GTK has it (a choice's focus is on its button).
-bool focusWithin(void *widget)
-{
-    const auto toplevelOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_toplevel");
-    const auto focusOf = gtkQuery::call<void *(*)(void *)>("gtk_window_get_focus");
-    const auto isAncestor = gtkQuery::call<int (*)(void *, void *)>("gtk_widget_is_ancestor");
-    if (!toplevelOf || !focusOf || !isAncestor || !widget)
-        return false;
-    void *focus = focusOf(toplevelOf(widget));
-    return focus && (focus == widget || isAncestor(focus, widget));
-}
-
-bool focusWithin(wxWindow *control)
-{
-    return control && focusWithin(control->GetHandle());
-}
-
-// The screen position of the origin of the GDK window GTK draws the widget
-// in.
-wxPoint windowOrigin(void *widget)
-{
-    const auto windowOf = gtkQuery::call<void *(*)(void *)>("gtk_widget_get_window");
-    const auto origin = gtkQuery::call<int (*)(void *, int *, int *)>("gdk_window_get_origin");
-    int x = 0, y = 0;
-    if (windowOf && origin && widget && windowOf(widget))
-        origin(windowOf(widget), &x, &y);
-    return wxPoint(x, y);
-}
-
-// Where GTK has put the widget on the screen.
-wxRect screenRect(void *widget)
-{
-    const auto allocated = gtkQuery::call<void (*)(void *, toolkitAllocation *)>("gtk_widget_get_allocation");
-    const auto hasWindow = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_has_window");
-    if (!allocated || !hasWindow || !widget)
-        return wxRect();
-    toolkitAllocation room{};
-    allocated(widget, &room);
-    const wxPoint origin = windowOrigin(widget);
-    if (hasWindow(widget))
-        return wxRect(origin.x, origin.y, room.width, room.height);
-    return wxRect(origin.x + room.x, origin.y + room.y, room.width, room.height);
-}
-
-// Whether GTK has shown the widget and given it its room (until then it
-// has an allocation of one pixel).
-bool laidOut(void *widget)
-{
-    const auto mapped = gtkQuery::call<gtkQuery::widgetTest>("gtk_widget_get_mapped");
-    const wxRect rect = screenRect(widget);
-    return mapped && mapped(widget) && rect.width > 1 && rect.height > 1;
-}
-
-wxPoint centreOf(const wxRect &rect)
-{
-    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-}
-
-// A press and release of the left button where the pointer is, once GTK
-// has the pointer there.
-void clickAt(const wxPoint &screen)
-{
-    pointerTo(screen);
-    wxUIActionSimulator simulator;
-    simulator.MouseClick();
-    runToolkitEvents();
 }
 
 // The GTK scale of a slider (the widget itself, or in it).
@@ -263,16 +152,6 @@ wxPoint knobOf(void *slider)
     return origin + wxPoint(trough.x + trough.width / 2, (start + end) / 2);
 }
 
-// Whether a choice's list is open.
-bool listOpen(void *choice)
-{
-    const auto property = gtkQuery::call<void (*)(void *, const char *, ...)>("g_object_get");
-    int shown = 0;
-    if (property && choice)
-        property(choice, "popup-shown", &shown, nullptr);
-    return shown != 0;
-}
-
 bool isChoice(wxWindow *w)
 {
     return dynamic_cast<wxItemContainerImmutable *>(w) != nullptr;
@@ -291,12 +170,12 @@ std::string clickInto(void *widget, bool slider, bool choice)
         return "GTK has not laid it out";
     const wxRect place = screenRect(widget);
     if (slider)
-        clickAt(knobOf(widget));
+        clickScreenAt(knobOf(widget));
     else if (choice)
-        clickAt(centreOf(place));
+        clickScreenAt(centreOf(place));
     else
         // In its text, clear of the frame and of the buttons.
-        clickAt(wxPoint(place.x + place.width / 4, place.y + place.height / 2));
+        clickScreenAt(wxPoint(place.x + place.width / 4, place.y + place.height / 2));
     if ((!focusOnClick || focusOnClick(widget)) && !runToolkitEventsUntil([&] { return focusWithin(widget); }, 10))
         return "the click did not give it the keyboard focus";
     if (choice) {
@@ -528,22 +407,13 @@ int workChooser(wxDialog *dialog, const std::string &what, bool accept)
         ADD_FAILURE() << what << ": GTK is not loaded";
         return 0;
     }
-    const wxRect screen = wxDisplay(0u).GetGeometry();
     EXPECT_TRUE(runToolkitEventsUntil([&] { return laidOut(window); }, 10)) << what << ": not shown";
     // Where it was moved to, as the X server has it (the window manager
     // places a new window after it is shown): the pointer then goes where
     // GTK has the controls.
     if (const auto move = gtkQuery::call<void (*)(void *, int, int)>("gtk_window_move"))
         move(window, 40, 40);
-    EXPECT_TRUE(runToolkitEventsUntil(
-        [&] {
-            // Its client area: at the corner, or inside the frame a window
-            // manager draws around it.
-            const wxPoint at = windowOrigin(window);
-            return at.x >= 40 && at.x < 40 + 64 && at.y >= 40 && at.y < 40 + 128;
-        },
-        30))
-        << what << ": not moved";
+    EXPECT_TRUE(runToolkitEventsUntil([&] { return standsAt(window, wxPoint(40, 40)); }, 30)) << what << ": not moved";
     runToolkitEvents();
     const std::vector<void *> controls = toolkitControls(window);
     std::map<void *, std::string> values;
@@ -562,16 +432,7 @@ int workChooser(wxDialog *dialog, const std::string &what, bool accept)
     for (void *control : controls) {
         const std::string at =
             what + " / " + toolkitName(control) + (focusWithin(control) ? " (focus given by the toolkit)" : "");
-        const wxPoint middle = centreOf(screenRect(control));
-        if (!screen.Contains(middle)) {
-            ADD_FAILURE() << at << ": off the screen";
-            continue;
-        }
-        pointerTo(middle);
-        for (const bool down : {true, true, false}) {
-            EXPECT_TRUE(turnWheel(down));
-            EXPECT_EQ(changed(), "") << at << ": the wheel changed it";
-        }
+        notchesChangeNothing(centreOf(screenRect(control)), at, changed);
     }
     int response = 0;
     const auto responded = [](void *, int given, void *to) { *static_cast<int *>(to) = given; };
@@ -607,7 +468,7 @@ int workChooser(wxDialog *dialog, const std::string &what, bool accept)
         button = buttonFor(window, accepted);
     EXPECT_NE(button, nullptr) << what << ": no button to answer it";
     if (button && runToolkitEventsUntil([&] { return laidOut(button); }, 10))
-        clickAt(centreOf(screenRect(button)));
+        clickScreenAt(centreOf(screenRect(button)));
     if (!runToolkitEventsUntil([&] { return response != 0; }, 10)) {
         ADD_FAILURE() << what << ": the click was not taken";
         // Answered all the same, so that the program goes on.
@@ -617,60 +478,6 @@ int workChooser(wxDialog *dialog, const std::string &what, bool accept)
     disconnect(window, handler);
     return response;
 }
-
-// The dialog's pages, each chosen by a click on its tab as a user chooses
-// it (the first as the dialog opens with it); a dialog without a notebook
-// has the one page.
-class pageTabs {
-public:
-    explicit pageTabs(wxDialog *dialog)
-    {
-        std::vector<wxWindow *> books;
-        collectControls(
-            dialog, [](wxWindow *w) { return dynamic_cast<wxNotebook *>(w) != nullptr; }, books);
-        if (!books.empty())
-            book = static_cast<wxNotebook *>(books.front());
-    }
-    size_t count() const { return book ? book->GetPageCount() : 1; }
-    std::string name(size_t page) const { return book ? " / " + book->GetPageText(page).utf8_string() : ""; }
-    // Clicks the tab; false when the page did not come.
-    bool choose(size_t page) const
-    {
-        if (!book || static_cast<size_t>(book->GetSelection()) == page)
-            return true;
-        const auto tabOf = gtkQuery::call<void *(*)(void *, void *)>("gtk_notebook_get_tab_label");
-        const auto tabFor = [&](size_t index) {
-            return tabOf && index < book->GetPageCount() ? tabOf(book->GetHandle(), book->GetPage(index)->GetHandle())
-                                                         : nullptr;
-        };
-        void *shown = tabFor(static_cast<size_t>(book->GetSelection()));
-        void *tab = tabFor(page);
-        // Where GTK has laid the tabs out (a dialog just shown may not have
-        // been yet).
-        if (!tab || !shown || !runToolkitEventsUntil([&] { return laidOut(shown); }, 10))
-            return false;
-        const auto chosen = [&] {
-            return static_cast<size_t>(book->GetSelection()) == page && mappedNow(book->GetPage(page));
-        };
-        if (laidOut(tab)) {
-            clickAt(centreOf(screenRect(tab)));
-            return runToolkitEventsUntil(chosen, 10);
-        }
-        // A tab the strip has no room for (the notebook scrolls its tabs):
-        // the tab shown clicked, then the arrow keys, one page a key.
-        clickAt(centreOf(screenRect(shown)));
-        wxUIActionSimulator keys;
-        for (size_t step = 0; step < book->GetPageCount() && !chosen(); ++step) {
-            const int from = book->GetSelection();
-            keys.Char(static_cast<size_t>(from) < page ? WXK_RIGHT : WXK_LEFT);
-            runToolkitEventsUntil([&] { return book->GetSelection() != from; }, 10);
-        }
-        return runToolkitEventsUntil(chosen, 10);
-    }
-
-private:
-    wxNotebook *book = nullptr;
-};
 
 // Every value the dialog's wheel controls show, all pages.
 std::map<wxWindow *, std::string> wheelValues(wxDialog *dialog)
@@ -781,7 +588,6 @@ protected:
     int workEveryControl(wxDialog *dialog, const std::string &what, const std::function<void()> &untouched)
     {
         showWhole(dialog);
-        const wxRect screen = wxDisplay(0u).GetGeometry();
         // The pages not chosen are hidden: their controls are recorded as
         // they come.
         auto values = wheelValues(dialog);
@@ -798,16 +604,9 @@ protected:
                                        (focusWithin(control) ? " (focus given by the program)" : "");
                 EXPECT_TRUE(runToolkitEventsUntil([&] { return laidOut(control->GetHandle()); }, 10))
                     << at << ": not laid out";
-                const wxPoint middle = centreOf(screenRect(control->GetHandle()));
-                if (!screen.Contains(middle)) {
-                    ADD_FAILURE() << at << ": off the screen";
-                    continue;
-                }
-                pointerTo(middle);
-                for (const bool down : {true, true, false}) {
-                    EXPECT_TRUE(turnWheel(down));
-                    EXPECT_EQ(wheelValueOf(control), values.at(control)) << at << ": the wheel changed it";
-                }
+                notchesChangeNothing(centreOf(screenRect(control->GetHandle())), at, [&] {
+                    return changedSince({{control, values.at(control)}});
+                });
             }
         }
         EXPECT_FALSE(values.empty()) << what << ": no control the wheel turns";
@@ -854,7 +653,6 @@ protected:
         int turned = 0;
         auto *ok = dialog->FindWindow(wxID_OK);
         EXPECT_NE(ok, nullptr) << what;
-        const wxRect screen = wxDisplay(0u).GetGeometry();
         for (const auto &[book, page] : pagesOf(dialog)) {
             if (book) {
                 book->SetSelection(page);
@@ -870,18 +668,9 @@ protected:
                     runToolkitEvents();
                 }
                 EXPECT_NE(wxWindow::FindFocus(), control) << where;
-                const wxPoint middle = middleOf(control);
-                if (!screen.Contains(middle)) {
-                    ADD_FAILURE() << where << ": off the screen";
-                    continue;
-                }
-                pointerTo(middle);
                 const std::string before = wheelValueOf(control);
-                for (const bool down : {true, true, false}) {
-                    EXPECT_TRUE(turnWheel(down));
-                    EXPECT_EQ(wheelValueOf(control), before) << where << ": the wheel changed it";
-                }
-                ++turned;
+                if (notchesChangeNothing(middleOf(control), where, [&] { return changedSince({{control, before}}); }))
+                    ++turned;
             }
         }
         return turned;
@@ -1116,7 +905,7 @@ TEST_P(DialogWheelTable, TheWheelChangesOnlyAControlTheUserClicked)
                           wxWindow *ok = dialog->FindWindow(wxID_OK);
                           EXPECT_NE(ok, nullptr);
                           if (ok && runToolkitEventsUntil([&] { return laidOut(ok->GetHandle()); }, 10))
-                              clickAt(centreOf(screenRect(ok->GetHandle())));
+                              clickScreenAt(centreOf(screenRect(ok->GetHandle())));
                           taken = runToolkitEventsUntil([&] { return okTaken(dialog); }, 10);
                           return wxID_OK;
                       }));
@@ -1154,141 +943,6 @@ bool hasWheelControls(wxWindow *window)
     return false;
 }
 
-// A command of the main window as the user gives it: an entry of the menu
-// bar or a tool of the tool bar.
-struct windowCommand {
-    int id;
-    std::string name;
-    bool tool;
-    bool check;
-};
-
-void menuCommands(wxMenu *menu, const std::string &path, std::vector<windowCommand> &out)
-{
-    for (wxMenuItem *item : menu->GetMenuItems()) {
-        if (item->IsSeparator())
-            continue;
-        const std::string name = path + " > " + wxMenuItem::GetLabelText(item->GetItemLabel()).utf8_string();
-        if (item->IsSubMenu())
-            menuCommands(item->GetSubMenu(), name, out);
-        else
-            out.push_back({item->GetId(), name, false, item->IsCheckable()});
-    }
-}
-
-// Every command of the window, each once (a tool that repeats a menu entry
-// is the entry), but Quit, which ends the program.
-std::vector<windowCommand> windowCommands()
-{
-    std::vector<windowCommand> commands;
-    wxMenuBar *bar = testWindow()->GetMenuBar();
-    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
-        menuCommands(bar->GetMenu(i), wxMenuItem::GetLabelText(bar->GetMenuLabel(i)).utf8_string(), commands);
-    wxToolBar *tools = windowToolBar();
-    for (size_t i = 0; tools && i < tools->GetToolsCount(); ++i) {
-        const wxToolBarToolBase *tool = tools->GetToolByPos(static_cast<int>(i));
-        if (!tool || tool->IsSeparator() || tool->IsControl())
-            continue;
-        const int id = tool->GetId();
-        if (std::any_of(commands.begin(), commands.end(), [&](const windowCommand &c) { return c.id == id; }))
-            continue;
-        commands.push_back({id, "tool \"" + tool->GetShortHelp().utf8_string() + "\"", true, tool->CanBeToggled()});
-    }
-    commands.erase(
-        std::remove_if(commands.begin(), commands.end(), [](const windowCommand &c) { return c.id == wxID_EXIT; }),
-        commands.end());
-    return commands;
-}
-
-bool commandEnabled(const windowCommand &command)
-{
-    if (command.tool)
-        return windowToolBar()->GetToolEnabled(command.id);
-    wxMenuBar *bar = testWindow()->GetMenuBar();
-    return bar && bar->IsEnabled(command.id);
-}
-
-// The command given as the menu bar or the tool bar gives it: a check tool
-// pressed or released.
-void give(const windowCommand &command, bool pressed = true)
-{
-    wxCommandEvent event(wxEVT_MENU, command.id);
-    if (command.tool && command.check) {
-        windowToolBar()->ToggleTool(command.id, pressed);
-        event.SetInt(pressed ? 1 : 0);
-    }
-    event.SetEventObject(command.tool ? static_cast<wxObject *>(windowToolBar()) : testWindow());
-    testWindow()->GetEventHandler()->ProcessEvent(event);
-    runToolkitEvents();
-}
-
-// The toolkit's choosers: dialogs of GTK's own that wxWidgets only opens.
-bool isChooser(wxDialog *dialog)
-{
-    return dynamic_cast<wxFileDialog *>(dialog) || dynamic_cast<wxColourDialog *>(dialog) ||
-           dynamic_cast<wxDirDialog *>(dialog) || dynamic_cast<wxFontDialog *>(dialog);
-}
-
-// Every modal dialog opened while it lives: the program's own dialogs are
-// worked (once each, by their kind and title) and answered as the work
-// says; a toolkit's chooser is shown for real when showChooser says so
-// (which then has it worked while it is modal); otherwise a file dialog is
-// answered with a file (one to be written in a folder of the test's, or
-// the one to be read that the walk gives), a message box with Yes or OK, so
-// that what comes after it comes too; the other choosers are cancelled.
-class everyDialog : public wxModalDialogHook {
-public:
-    everyDialog(std::function<int(wxDialog *)> work, wxString folder) : work(std::move(work)), folder(std::move(folder))
-    {
-        Register();
-    }
-    ~everyDialog() override { Unregister(); }
-    everyDialog(const everyDialog &) = delete;
-    everyDialog &operator=(const everyDialog &) = delete;
-    // The file a dialog asking for one to read is answered with, and
-    // whether one has asked since this was last cleared.
-    wxString fileToRead;
-    bool readAsked = false;
-    std::function<bool(wxDialog *)> showChooser;
-
-protected:
-    int Enter(wxDialog *dialog) override
-    {
-        // (A file dialog asks twice: its own showing, then the dialog's.)
-        if (dialogsShownForReal().count(dialog))
-            return wxID_NONE;
-        if (isChooser(dialog) && showChooser && showChooser(dialog)) {
-            dialogsShownForReal().insert(dialog);
-            return wxID_NONE;
-        }
-        if (auto *files = dynamic_cast<wxFileDialog *>(dialog)) {
-            if (files->GetWindowStyle() & wxFD_SAVE) {
-                const wxString pattern = files->GetWildcard().AfterFirst('|').BeforeFirst('|').BeforeFirst(';');
-                files->SetPath(folder + "/written" + pattern.AfterLast('*'));
-                return wxID_OK;
-            }
-            readAsked = true;
-            if (fileToRead.empty())
-                return wxID_CANCEL;
-            files->SetPath(fileToRead);
-            return wxID_OK;
-        }
-        if (auto *box = dynamic_cast<wxMessageDialogBase *>(dialog))
-            return box->GetMessageDialogStyle() & wxYES_NO ? wxID_YES : wxID_OK;
-        if (isChooser(dialog))
-            return wxID_CANCEL;
-        const int answer = work(dialog);
-        if (dialog->IsShown())
-            dialog->Hide();
-        return answer;
-    }
-    void Exit(wxDialog *dialog) override { dialogsShownForReal().erase(dialog); }
-
-private:
-    std::function<int(wxDialog *)> work;
-    wxString folder;
-};
-
 // What is selected when the commands are given.
 enum class selected { anElement, aSlice };
 
@@ -1318,10 +972,7 @@ protected:
         folder = wxFileName::CreateTempFileName("qv-dialog-walk");
         wxRemoveFile(folder);
         ASSERT_TRUE(wxFileName::Mkdir(folder));
-        wxArrayString files;
-        wxDir::GetAllFiles(wxString(QV_SOURCE_DIR) + "/samples", &files, wxString(), wxDIR_FILES);
-        files.Sort();
-        samples.assign(files.begin(), files.end());
+        samples = sampleFiles();
         ASSERT_FALSE(samples.empty());
     }
     void TearDown() override
@@ -1345,20 +996,6 @@ protected:
     {
         return canvasSwitcher()->GetMainCanvas();
     }
-    // No tool pressed, no element being made, no point being dragged.
-    void leaveNothingUnderWay()
-    {
-        wxToolBar *tools = windowToolBar();
-        for (size_t i = 0; tools && i < tools->GetToolsCount(); ++i) {
-            const wxToolBarToolBase *tool = tools->GetToolByPos(static_cast<int>(i));
-            if (tool && tool->CanBeToggled() && tool->IsToggled())
-                give({tool->GetId(), std::string(), true, true}, false);
-        }
-        windowCreation().interactivePlugin = nullptr;
-        windowCreation().creationPending = false;
-        windowCreation().interactiveElement = nullptr;
-        windowCreation().pointDragMode = false;
-    }
     void forgetElements()
     {
         canvas()->SelectElement(nullptr, false);
@@ -1374,27 +1011,9 @@ protected:
     {
         leaveNothingUnderWay();
         forgetElements();
-        static entityDescriptor lineKind(0);
-        *lineKind.name = "Line";
-        auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
-        line->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
-        appendPoint(line, 0, 0, 0, true);
-        appendPoint(line, 10, 5, 0, true);
-        line->updateGeometry(true);
-        testProject()->rootGroup->addChild(line, &lineKind, true, false);
-        entityBase *chosen = line;
+        entityBase *chosen = addLine();
 #if !QV_EDITION_TOOL
-        auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
-        const std::vector<geometryPoint> mesh = boxMesh(0, 0, 0, 20, 10, 10);
-        slices->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
-        std::memcpy(slices->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
-        slices->pointCount = static_cast<uint32_t>(mesh.size());
-        slices->params.sliceFlags = 0;
-        slices->params.sliceDistance = 1000;
-        slices->params.sliceOffset = 0;
-        slices->params.displayFlags = 0;
-        testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
-        slices->recalculate(true);
+        entitySliceGroup *slices = meshSliceGroup();
         if (s.what == selected::aSlice) {
             chosen = slices->layerAt(2);
             EXPECT_NE(chosen, nullptr) << "the box was not sliced";
@@ -1558,7 +1177,7 @@ protected:
             chooserAccepts = accept;
             chooserShown = false;
             if (runToolkitEventsUntil([&] { return laidOut(button->GetHandle()); }, 10))
-                clickAt(centreOf(screenRect(button->GetHandle())));
+                clickScreenAt(centreOf(screenRect(button->GetHandle())));
             else
                 ADD_FAILURE() << name << ": not laid out";
             openers.pop_back();
@@ -1571,24 +1190,6 @@ protected:
                 return;
         }
     }
-    // A dialog the command left open beside the window (the pen settings):
-    // worked, then closed.
-    void workLeftOpen(const std::string &command)
-    {
-        std::vector<wxDialog *> open;
-        for (wxWindow *window : wxTopLevelWindows)
-            if (auto *dialog = dynamic_cast<wxDialog *>(window); dialog && dialog->IsShown())
-                open.push_back(dialog);
-        for (wxDialog *dialog : open) {
-            workFound(dialog, command);
-            if (dialog == windowPenDialog())
-                testWindow()->ClosePenSettingsDialog();
-            else
-                dialog->Hide();
-            flushPendingDeletes();
-        }
-    }
-
     wxString folder;
     std::vector<wxString> samples;
     std::set<std::string> found;
@@ -1648,7 +1249,7 @@ TEST_P(EveryDialogFound, TheWheelChangesOnlyAControlTheUserClickedInEveryDialogO
             dialogs.fileToRead = sample;
             dialogs.readAsked = false;
             give(c);
-            workLeftOpen(command);
+            commandWalk::workLeftOpen([&](wxDialog *dialog) { workFound(dialog, command); });
             // A chooser the command opened was worked and cancelled: the
             // command again, the chooser answered unseen this time.
             for (int again = 0; commandAgain && again < 3; ++again) {
@@ -1656,7 +1257,7 @@ TEST_P(EveryDialogFound, TheWheelChangesOnlyAControlTheUserClickedInEveryDialogO
                 setUpSituation(s);
                 dialogs.readAsked = false;
                 give(c);
-                workLeftOpen(command);
+                commandWalk::workLeftOpen([&](wxDialog *dialog) { workFound(dialog, command); });
             }
             EXPECT_FALSE(commandAgain) << command << ": its choosers were shown every time";
             commandAgain = false;
@@ -1703,7 +1304,7 @@ TEST_F(DialogWalk, ChoosersSelectedAfterTheWheelLeaveTheProjectAsItWas)
                 // Either dialog marks the project changed as it takes OK.
                 project->projectSaved = true;
                 if (ok && runToolkitEventsUntil([&] { return laidOut(ok->GetHandle()); }, 10))
-                    clickAt(centreOf(screenRect(ok->GetHandle())));
+                    clickScreenAt(centreOf(screenRect(ok->GetHandle())));
                 EXPECT_TRUE(runToolkitEventsUntil([&] { return !project->projectSaved; }, 10))
                     << what << ": the click on OK was not taken";
                 ++taken;

@@ -13,6 +13,7 @@
 #include "guiEnvironment.h"
 #include "windowTestSupport.h"
 
+#include "canvas/drawnAndMarkedSupport.h"
 #include "canvas/gtkNotebookSupport.h"
 
 #include "canvas/DrawCanvas.h"
@@ -180,23 +181,6 @@ std::string fileBytes(const wxString &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A motion block as the plug-in keeps it for the file: ten big-endian words.
-motionParams savedMotion(entityBase *element, bool *ok)
-{
-    uint32_t length = 0;
-    const auto *data = static_cast<const uint8_t *>(plugins().getSaveData(element, &length));
-    motionParams block{};
-    *ok = data && length == sizeof block;
-    if (!*ok)
-        return block;
-    uint32_t words[10];
-    for (int i = 0; i < 10; ++i)
-        words[i] = (uint32_t(data[4 * i]) << 24) | (uint32_t(data[4 * i + 1]) << 16) |
-                   (uint32_t(data[4 * i + 2]) << 8) | uint32_t(data[4 * i + 3]);
-    std::memcpy(&block, words, sizeof block);
-    return block;
-}
-
 // The motion elements of a group, in its order.
 std::vector<entityBase *> motionsOf(entityGroup *group)
 {
@@ -326,16 +310,9 @@ protected:
     // waits until the group holds the speed.
     void typeSpeed(motionGroupNotebookPage *page, const char *text, uint32_t *stored, uint32_t wanted)
     {
-        tovaFloatCtrl *field = page->speed;
-        wxPoint at;
-        ASSERT_TRUE(fieldInView(field, at));
-        clickAt(at);
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
-        field->SetSelection(-1, -1);
-        runToolkitEvents();
-        simulator.Text(text);
-        ASSERT_TRUE(runToolkitEventsUntil([&] { return field->wxTextCtrl::GetValue() == text; }, 10));
-        simulator.Char(WXK_RETURN);
+        typeAndEnter(page->speed, text);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(runToolkitEventsUntil([&] { return *stored == wanted; }, 10))
             << "the group holds " << *stored << " um/s";
         runToolkitEvents();
@@ -369,7 +346,7 @@ TEST_F(MotionRebuild, EachMotionElementIsMadeWithItsPanelInTheNotebookWhichTakes
         entityBase *own = motion->createElement(nullptr, testProject(), false);
         ASSERT_NE(own, nullptr);
         bool ownOk = false;
-        const motionParams ownMotion = savedMotion(own, &ownOk);
+        const motionParams ownMotion = drawnAndMarked::savedMotionBlock(own, &ownOk);
         ASSERT_TRUE(ownOk);
         std::vector<entityBase *> lines;
         for (const auto &at : row.lines)
@@ -438,7 +415,7 @@ TEST_F(MotionRebuild, EachMotionElementIsMadeWithItsPanelInTheNotebookWhichTakes
 
             // The plug-in keeps the last motion pushed, at the speed typed.
             bool ok = false;
-            const motionParams kept = savedMotion(element, &ok);
+            const motionParams kept = drawnAndMarked::savedMotionBlock(element, &ok);
             ASSERT_TRUE(ok);
             EXPECT_EQ(0, std::memcmp(&kept, &own.back().block, sizeof kept)) << "not the last motion pushed";
             EXPECT_NE(kept.axisMask, 0u);
@@ -467,7 +444,7 @@ TEST_F(MotionRebuild, EachMotionElementIsMadeWithItsPanelInTheNotebookWhichTakes
 
         // The element nobody touched keeps its instance and its motion.
         bool ok = false;
-        const motionParams ownAfter = savedMotion(own, &ok);
+        const motionParams ownAfter = drawnAndMarked::savedMotionBlock(own, &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(0, std::memcmp(&ownAfter, &ownMotion, sizeof ownAfter));
         EXPECT_EQ(own->page, motion->panel);

@@ -95,17 +95,7 @@ protected:
 #if !QV_EDITION_TOOL
         entitySliceGroup *slices = addOneLayerSliceGroup();
         elements.emplace_back(slices, "slice group");
-        auto *bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
-        auto *picture = new wxImage(40, 30);
-        picture->SetRGB(wxRect(0, 0, 40, 30), 90, 90, 90);
-        EXPECT_EQ(bitmap->setImage(picture), RESULT_OK);
-        bitmap->descriptor = new entityDescriptor(1);
-        bitmap->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
-        bitmap->points[1].x = 40;
-        bitmap->points[1].y = -30;
-        bitmap->updateGeometry(true);
-        testProject()->rootGroup->addChild(bitmap, nullptr, false, false);
-        elements.emplace_back(bitmap, "scanner bitmap");
+        elements.emplace_back(addScannerBitmap(), "scanner bitmap");
 #endif
         windowTree()->Refresh();
         runToolkitEvents();

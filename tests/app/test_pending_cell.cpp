@@ -48,18 +48,7 @@
 
 namespace {
 
-// A German user's locale, in place before the toolkit starts (the test
-// program's main starts it after static initialisation).
-const bool germanUser = [] {
-    const char *wanted = std::getenv("QV_TEST_GERMAN");
-    if (!wanted || std::strcmp(wanted, "1") != 0)
-        return false;
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANGUAGE");
-    setenv("LANG", "de_DE.UTF-8", 1);
-    return true;
-}();
+const bool germanUser = germanUserIfAsked();
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new guiEnvironment);
 

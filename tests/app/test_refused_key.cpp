@@ -25,14 +25,12 @@
 #if !QV_EDITION_TOOL
 #include "model/entityScannerBitmap.h"
 #include "model/entitySliceGroup.h"
-#include "model/meshBuilders.h"
 #endif
 
 #include "appTestSupport.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -341,18 +339,8 @@ protected:
         elements.emplace_back(groupOfEllipse(ID_MENU_GROUP_TO_MOVE, MOVE_MODE_GRID), "move group along X and Y");
         elements.emplace_back(groupOfEllipse(ID_MENU_GROUP_TO_MOVE, MOVE_MODE_RADIAL), "move group around");
 #if !QV_EDITION_TOOL
-        elements.emplace_back(meshSliceGroup(), "slice group");
-        auto *bitmap = new entityScannerBitmap(testProject(), testProject()->rootGroup);
-        auto *picture = new wxImage(40, 30);
-        picture->SetRGB(wxRect(0, 0, 40, 30), 90, 90, 90);
-        EXPECT_EQ(bitmap->setImage(picture), RESULT_OK);
-        bitmap->descriptor = new entityDescriptor(1);
-        bitmap->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
-        bitmap->points[1].x = 40;
-        bitmap->points[1].y = -30;
-        bitmap->updateGeometry(true);
-        testProject()->rootGroup->addChild(bitmap, nullptr, false, false);
-        elements.emplace_back(bitmap, "scanner bitmap");
+        elements.emplace_back(commandWalk::meshSliceGroup(), "slice group");
+        elements.emplace_back(addScannerBitmap(), "scanner bitmap");
 #endif
         canvas()->SelectElement(nullptr, false);
         canvas()->UpdateElementPanel();
@@ -361,25 +349,6 @@ protected:
         runToolkitEvents();
         return elements;
     }
-
-#if !QV_EDITION_TOOL
-    // A slice group of a box mesh, sliced 1 mm apart.
-    entitySliceGroup *meshSliceGroup()
-    {
-        auto *slices = new entitySliceGroup(testProject(), testProject()->rootGroup);
-        const std::vector<geometryPoint> mesh = boxMesh(0, 0, 0, 20, 10, 10);
-        slices->points = vado_geom_realloc(nullptr, static_cast<int>(mesh.size()));
-        std::memcpy(slices->points, mesh.data(), mesh.size() * sizeof(geometryPoint));
-        slices->pointCount = static_cast<uint32_t>(mesh.size());
-        slices->params.sliceFlags = 0;
-        slices->params.sliceDistance = 1000;
-        slices->params.sliceOffset = 0;
-        slices->params.displayFlags = 0;
-        testProject()->rootGroup->addChild(slices, slices->descriptor, true, false);
-        slices->recalculate(true);
-        return slices;
-    }
-#endif
 
     // Every number field of the element's pages worked (workField), page
     // by page; the pages then show what they showed, the project is not
@@ -479,38 +448,20 @@ protected:
     void SetUp() override
     {
         RefusedKey::SetUp();
-        wxArrayString files;
-        wxDir::GetAllFiles(wxString(QV_SOURCE_DIR) + "/samples", &files, wxString(), wxDIR_FILES);
-        files.Sort();
-        samples.assign(files.begin(), files.end());
+        samples = commandWalk::sampleFiles();
         ASSERT_FALSE(samples.empty());
         ASSERT_TRUE(wxFileName::Mkdir(dir.wx("written")));
-    }
-    void leaveNothingUnderWay()
-    {
-        commandWalk::releaseCheckTools();
-        windowCreation().interactivePlugin = nullptr;
-        windowCreation().creationPending = false;
-        windowCreation().interactiveElement = nullptr;
-        windowCreation().pointDragMode = false;
     }
     // The situation afresh, whatever the last command did: a line selected
     // (in the laser edition beside a slice group of a mesh), the project
     // saved to its file.
     void setUpSituation()
     {
-        leaveNothingUnderWay();
+        commandWalk::leaveNothingUnderWay();
         forgetElements();
-        static entityDescriptor lineKind(0);
-        *lineKind.name = "Line";
-        auto *line = new entityPrimary(testProject(), testProject()->rootGroup);
-        line->pen = testProject()->pens.empty() ? nullptr : testProject()->pens[0];
-        appendPoint(line, 0, 0, 0, true);
-        appendPoint(line, 10, 5, 0, true);
-        line->updateGeometry(true);
-        testProject()->rootGroup->addChild(line, &lineKind, true, false);
+        entityPrimary *line = commandWalk::addLine();
 #if !QV_EDITION_TOOL
-        meshSliceGroup();
+        commandWalk::meshSliceGroup();
 #endif
         window->Document().setFile(wxString::FromUTF8(dir.path.string()), file());
         testProject()->projectEmpty = false;
@@ -567,24 +518,6 @@ protected:
         EXPECT_EQ(testProject()->projectSaved, saved) << what << ": the project's state changed";
         EXPECT_TRUE(bytesNow() == bytes) << what << ": Save would write other bytes";
     }
-    // A dialog the command left open beside the window (the pen settings):
-    // worked, then closed.
-    void workLeftOpen(const std::string &command)
-    {
-        std::vector<wxDialog *> open;
-        for (wxWindow *top : wxTopLevelWindows)
-            if (auto *dialog = dynamic_cast<wxDialog *>(top); dialog && dialog->IsShown())
-                open.push_back(dialog);
-        for (wxDialog *dialog : open) {
-            workFound(dialog, command);
-            if (dialog == windowPenDialog())
-                testWindow()->ClosePenSettingsDialog();
-            else
-                dialog->Hide();
-            flushPendingDeletes();
-        }
-    }
-
     // The point drag tool pressed, the pointer moved onto the line's end
     // through the X server and the right button clicked there: the
     // canvas's context menu. False when the canvas did not find the point.
@@ -628,6 +561,7 @@ TEST_F(RefusedKeyInDialogs, ARefusedKeyChangesNoFieldOfAnyDialog)
             workFound(dialog, answering->readAsked
                                   ? command + " with " + wxFileName(answering->fileToRead).GetFullName().utf8_string()
                                   : command);
+            return wxID_CANCEL;
         },
         dir.wx("written"));
     answering = &dialogs;
@@ -640,7 +574,7 @@ TEST_F(RefusedKeyInDialogs, ARefusedKeyChangesNoFieldOfAnyDialog)
             dialogs.fileToRead = sample;
             dialogs.readAsked = false;
             commandWalk::give(c);
-            workLeftOpen(command);
+            commandWalk::workLeftOpen([&](wxDialog *dialog) { workFound(dialog, command); });
             if (HasFatalFailure())
                 return;
             if (!dialogs.readAsked)
@@ -666,12 +600,12 @@ TEST_F(RefusedKeyInDialogs, ARefusedKeyChangesNoFieldOfAnyDialog)
         command = name;
         dialogs.fileToRead.clear();
         ASSERT_TRUE(rightClickOnLineEnd()) << name;
-        workLeftOpen(command);
+        commandWalk::workLeftOpen([&](wxDialog *dialog) { workFound(dialog, command); });
         if (HasFatalFailure())
             break;
     }
     windowTestHost().popupAnswer = nullptr;
-    leaveNothingUnderWay();
+    commandWalk::leaveNothingUnderWay();
     // The pen and project settings at least, and import dialogs.
     EXPECT_GE(dialogsWorked.size(), 3u);
     std::string list;
@@ -704,9 +638,8 @@ protected:
         frame->Raise();
         ASSERT_TRUE(runToolkitEventsUntil(
             [&] {
-                const wxPoint at = commandWalk::windowOrigin(frame->GetHandle());
-                return commandWalk::laidOut(field->GetHandle()) && at.x >= 60 && at.x < 60 + 64 && at.y >= 60 &&
-                       at.y < 60 + 128;
+                return commandWalk::laidOut(field->GetHandle()) &&
+                       commandWalk::standsAt(frame->GetHandle(), wxPoint(60, 60));
             },
             30));
         field->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent &event) {

@@ -9,6 +9,7 @@
 #include <wx/bmpcbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/uiaction.h>
@@ -52,6 +53,25 @@ inline void pointerTo(const wxPoint &screen)
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
     runToolkitEventsUntil([&] { return wxGetMousePosition() == screen; }, 10);
+}
+
+// Three notches of the wheel (down, down, up) with the pointer at the point
+// of the screen, where nobody clicked: after each, changes (what changed,
+// as text) must be empty. False, a failure, when the point is off the
+// screen.
+inline bool notchesChangeNothing(const wxPoint &point, const std::string &at,
+                                 const std::function<std::string()> &changes)
+{
+    if (!wxDisplay(0u).GetGeometry().Contains(point)) {
+        ADD_FAILURE() << at << ": off the screen";
+        return false;
+    }
+    pointerTo(point);
+    for (const bool down : {true, true, false}) {
+        EXPECT_TRUE(turnWheel(down));
+        EXPECT_EQ(changes(), "") << at << ": the wheel changed it";
+    }
+    return true;
 }
 
 // A control whose value GTK changes by the wheel.

@@ -21,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/string.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -159,6 +160,10 @@ protected:
         simulator.Char(code, modifiers);
     }
 
+    // Clicks into the field, types over what it shows and presses Enter, as
+    // a user does.
+    void typeAndEnter(wxTextCtrl *field, const wxString &text);
+
     MainWin *window = nullptr;
     wxUIActionSimulator simulator;
 };
@@ -225,4 +230,18 @@ inline bool fieldInView(wxWindow *field, wxPoint &screen,
 {
     wxWindow *page = pageToFront(field);
     return page && scrolledIntoView(page, field, screen, within);
+}
+
+inline void mainWindowTest::typeAndEnter(wxTextCtrl *field, const wxString &text)
+{
+    wxPoint at;
+    ASSERT_TRUE(fieldInView(field, at));
+    clickAt(at);
+    ASSERT_TRUE(runToolkitEventsUntil([&] { return wxWindow::FindFocus() == field; }, 10));
+    field->SetSelection(-1, -1);
+    runToolkitEvents();
+    simulator.Text(text.utf8_string().c_str());
+    ASSERT_TRUE(runToolkitEventsUntil([&] { return field->wxTextCtrl::GetValue() == text; }, 10));
+    simulator.Char(WXK_RETURN);
+    runToolkitEvents();
 }

@@ -20,6 +20,7 @@
 #include "model/entityReferenceGroup.h"
 #include "model/entitySplitGroup.h"
 #include "model/penData.h"
+#include "model/pluginServices.h"
 #include "model/projectData.h"
 #include "model/segmentDistance.h"
 
@@ -29,6 +30,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <sstream>
@@ -36,6 +39,28 @@
 #include <vector>
 
 namespace drawnAndMarked {
+
+// The block the motion plug-in holds for a motion element, read as it keeps
+// it for the file: ten big-endian words. All zero, and ok false, when it
+// holds none of that size.
+inline motionParams savedMotionBlock(entityBase *element, bool *ok = nullptr)
+{
+    uint32_t length = 0;
+    const auto *data = static_cast<const uint8_t *>(plugins().getSaveData(element, &length));
+    motionParams block{};
+    const bool whole = data && length == sizeof block;
+    if (ok)
+        *ok = whole;
+    if (!whole)
+        return block;
+    uint32_t words[10];
+    static_assert(sizeof words == sizeof block, "a motion block is ten words");
+    for (int i = 0; i < 10; ++i)
+        words[i] = (uint32_t(data[4 * i]) << 24) | (uint32_t(data[4 * i + 1]) << 16) |
+                   (uint32_t(data[4 * i + 2]) << 8) | uint32_t(data[4 * i + 3]);
+    std::memcpy(&block, words, sizeof block);
+    return block;
+}
 
 // Pixels per mm of the canvas: 0.01 mm per pixel.
 constexpr double ZOOM = 100;

@@ -144,17 +144,8 @@ protected:
     // The block the motion plug-in holds for a motion element.
     const motionParams &motionOf(entityBase *element)
     {
-        uint32_t length = 0;
-        const auto *data = static_cast<const uint8_t *>(plugins().getSaveData(element, &length));
         motionParams &block = blocks[element];
-        block = motionParams{};
-        if (data && length == sizeof(motionParams)) {
-            uint32_t words[10];
-            for (int i = 0; i < 10; ++i)
-                words[i] = (uint32_t(data[4 * i]) << 24) | (uint32_t(data[4 * i + 1]) << 16) |
-                           (uint32_t(data[4 * i + 2]) << 8) | uint32_t(data[4 * i + 3]);
-            std::memcpy(&block, words, sizeof block);
-        }
+        block = savedMotionBlock(element);
         return block;
     }
 
