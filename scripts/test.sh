@@ -36,6 +36,17 @@ phase "includes" "$top/scripts/check-includes.sh" "$build"
 # -------------------------------------------------------------------------
 
 jobs=$(nproc)
+# A window test spends much of its time waiting for the X server, the
+# window manager and GTK's frame clock (two at a time on 2 cores kept the
+# processors busy 63 % of the phase's time): twice as many run side by
+# side as there are cores, as far as memory allows (one under the
+# sanitizers takes up to about 750 MB: one for each free gigabyte, never
+# fewer than the cores). None of them depends on the machine's speed.
+window_jobs=$((jobs * 2))
+free_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+if [ "${free_gb:-0}" -lt "$window_jobs" ]; then
+  window_jobs=$((free_gb > jobs ? free_gb : jobs))
+fi
 phase "headless tests" ctest --test-dir "$build" -L headless -j "$jobs" --output-on-failure
 # The window tests run under a window manager, as users run the programs:
 # it frames and sizes the windows, and answers a resize later than a bare
@@ -46,9 +57,9 @@ phase "headless tests" ctest --test-dir "$build" -L headless -j "$jobs" --output
 # window gets the size it asks for at once (layout faults hide in either
 # order of events); the canvas tests, which size their canvases
 # themselves, are not run twice.
-phase "window tests" ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure
+phase "window tests" ctest --test-dir "$build" -L gui -j "$window_jobs" --output-on-failure
 QV_TEST_WM=none phase "window tests without a window manager" \
-  ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$jobs" --output-on-failure
+  ctest --test-dir "$build" -L gui -E '^test_canvas_gui' -j "$window_jobs" --output-on-failure
 
 # ---- The window tests once more, against a Release build -----------------
 # The optimiser and the allocator of a Release build show faults that the
@@ -59,6 +70,6 @@ QV_TEST_WM=none phase "window tests without a window manager" \
 release="$top/build-rel"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
 phase "Release build" cmake --build "$release" --target qv_window_tests
-phase "Release window tests" ctest --test-dir "$release" -L gui -j "$jobs" --output-on-failure
+phase "Release window tests" ctest --test-dir "$release" -L gui -j "$window_jobs" --output-on-failure
 
 echo "test.sh: every step passed, in $SECONDS s"
