@@ -26,6 +26,7 @@
 #include <wx/choice.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -613,7 +614,19 @@ public:
         }
         const std::vector<std::string> after = blocksOf(card);
         ASSERT_GT(after.size(), before);
-        EXPECT_EQ(after.back(), "exec");
+        const std::vector<std::string> sent(after.begin() + long(before), after.end());
+        if (row.start.pilot) {
+            // A round ran to its end; the Stop lands anywhere in a later
+            // one (before its first "pilot on" nothing follows the move),
+            // and the pilot laser is left off.
+            EXPECT_NE(std::find(sent.begin(), sent.end(), "exec"), sent.end());
+            const auto lastSwitch = std::find_if(sent.rbegin(), sent.rend(), [](const std::string &block) {
+                return block == "pilot on" || block == "pilot off";
+            });
+            EXPECT_TRUE(lastSwitch == sent.rend() || *lastSwitch == "pilot off") << "the pilot laser left lit";
+        } else {
+            EXPECT_EQ(sent.back(), "exec");
+        }
         EXPECT_TRUE(messages.texts().empty());
         click(cancelButton());
         flushPendingDeletes();
